@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "utils/app_error.h"
+
+inline constexpr const char* DATA_DIR_NAME = "Tallowmere_Data";
+// Names the data folder had under the former product name, tried in this order.
+const QStringList& LEGACY_DATA_DIR_NAMES();
+
+class DataDirError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// <home>/Tallowmere_Data. Creates and moves nothing, so it is safe to call at any time.
+QString data_dir_path();
+// <home>/<former name> for each former name, in order. Creates nothing.
+QStringList legacy_data_dir_paths();
+// Moves a folder left under the former name onto the current name, once per process and
+// only when nothing exists under the current name yet. Returns the former folder that
+// was moved (by this call or an earlier one), or nothing. A refused rename is swallowed.
+std::optional<QString> migrate_legacy_data_dir();
+// The data folder after the one-time move, created when missing. Throws DataDirError
+// when the folder cannot be created.
+QString data_dir();
+// data_dir() joined with Parts, created with every missing parent. Throws DataDirError.
+QString data_subdir(const QStringList& Parts = {});
+QString data_subdir(const QString& Part);
+
+// The folder holding the program's read-only data (resources/, ui/): beside the installed
+// program or, in a build tree, the source tree. Never the working folder.
+QString program_dir();
+QString resources_dir();
+
+// Test seam: forget that the move was tried in this process.
+void reset_legacy_migration_state_for_tests();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <optional>
+
+// Number of dated folders kept under backups/, counted in name order.
+inline constexpr int BACKUP_RETENTION_DAYS = 14;
+
+// The backups folder in the data folder, created when missing.
+QString backups_dir();
+// Whether today's folder already holds a copy of this database (any name stem*suffix).
+bool has_backed_up_today(const QString& DbPath);
+// create_backup() unless today already has a copy; nothing otherwise.
+std::optional<QString> backup_if_needed_today(const QString& DbPath);
+// Copies the database with SQLite's online backup into today's folder, proves the copy
+// (integrity check and equal row counts per table) and prunes old folders. Returns the
+// copy's path, or nothing when the database does not exist or the copy failed
+// verification (the failed copy is removed). Other failures throw (SqliteError,
+// BackupError). Runs on the caller's thread.
+std::optional<QString> create_backup(const QString& DbPath);
+
+// Row count of every table, without SQLite's own tables. Throws SqliteError.
+QMap<QString, qint64> table_row_counts(const QString& DbPath);

@@ -1,0 +1,39 @@
+#include <QCoreApplication>
+#include <QTextStream>
+#include <exception>
+
+#include "config.h"
+#include "constants.h"
+#include "core/app_paths.h"
+#include "core/crash_logger.h"
+#include "core/db_backup.h"
+
+int main(int Argc, char** Argv) {
+    QTextStream Out(stdout);
+    QTextStream Err(stderr);
+    try {
+        // Before anything else touches the data folder: move a folder left under the
+        // former product name, once.
+        migrate_legacy_data_dir();
+
+        QCoreApplication App(Argc, Argv);
+        QCoreApplication::setOrganizationName(QString::fromLatin1(ORGANIZATION_NAME));
+        QCoreApplication::setApplicationName(QString::fromLatin1(APPLICATION_NAME));
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
+
+        const AppConfig Config = AppConfig::load();
+        // A missing or failed daily copy does not stop the start.
+        backup_if_needed_today(Config.db_path);
+
+        Out << QString::fromUtf8(APP_NAME) << ' ' << APP_VERSION << '\n'
+            << "Data folder: " << data_dir() << '\n'
+            << "Database: " << Config.db_path.value() << '\n'
+            << "The main window is not available yet; the program stops after preparing its data folder.\n";
+        return 0;
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("startup"), Error);
+        Err << "Tallowmere could not start: " << QString::fromUtf8(Error.what()) << '\n'
+            << "Details were written to " << crash_log_file() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,90 @@
+#include "tests/support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <cstdlib>
+
+#include "core/app_paths.h"
+
+namespace {
+
+std::optional<QByteArray> current_env(const char* Name) {
+    const char* Value = std::getenv(Name);
+    if (Value == nullptr) {
+        return std::nullopt;
+    }
+    return QByteArray(Value);
+}
+
+void apply_env(const char* Name, const std::optional<QByteArray>& Value) {
+    if (Value) {
+        qputenv(Name, *Value);
+    } else {
+        qunsetenv(Name);
+    }
+}
+
+} // namespace
+
+TemporaryHome::TemporaryHome() : Dir(std::make_unique<QTemporaryDir>()) {
+    if (!Dir->isValid()) {
+        throw std::runtime_error("could not create a temporary home folder");
+    }
+    const QString Root = Dir->path();
+    QDir(Root).mkpath(QStringLiteral(".config"));
+    QDir(Root).mkpath(QStringLiteral(".local/share"));
+    QDir(Root).mkpath(QStringLiteral(".cache"));
+    QDir(Root).mkpath(QStringLiteral(".local/state"));
+    set_env("HOME", Root.toUtf8());
+    set_env("XDG_CONFIG_HOME", (Root + QStringLiteral("/.config")).toUtf8());
+    set_env("XDG_DATA_HOME", (Root + QStringLiteral("/.local/share")).toUtf8());
+    set_env("XDG_CACHE_HOME", (Root + QStringLiteral("/.cache")).toUtf8());
+    set_env("XDG_STATE_HOME", (Root + QStringLiteral("/.local/state")).toUtf8());
+    // Qt caches the settings folder on first use; point it here explicitly.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Root + QStringLiteral("/.config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Root + QStringLiteral("/.config"));
+    reset_legacy_migration_state_for_tests();
+}
+
+TemporaryHome::~TemporaryHome() {
+    for (auto It = Saved.cbegin(); It != Saved.cend(); ++It) {
+        apply_env(It.key().constData(), It.value());
+    }
+    reset_legacy_migration_state_for_tests();
+    // Make the folder writable again so that removal succeeds after permission tests.
+    QFile::setPermissions(Dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString TemporaryHome::path() const { return Dir->path(); }
+
+QString TemporaryHome::data_dir() const { return Dir->path() + QStringLiteral("/Tallowmere_Data"); }
+
+void TemporaryHome::set_env(const char* Name, const std::optional<QByteArray>& Value) {
+    if (!Saved.contains(QByteArray(Name))) {
+        Saved.insert(QByteArray(Name), current_env(Name));
+    }
+    apply_env(Name, Value);
+}
+
+void TempHomeTest::SetUp() { Home = std::make_unique<TemporaryHome>(); }
+
+void TempHomeTest::TearDown() { Home.reset(); }
+
+void write_test_file(const QString& Path, const QByteArray& Bytes) {
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Path.toStdString();
+    ASSERT_EQ(File.write(Bytes), Bytes.size());
+}
+
+QByteArray read_test_file(const QString& Path) {
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << Path.toStdString();
+        return {};
+    }
+    return File.readAll();
+}

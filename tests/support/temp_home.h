@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+// Points HOME, the XDG folders and the per-user settings store at a fresh temporary
+// folder for as long as it lives, and puts the environment back afterwards. Also forgets
+// the one-time data folder move, so every test starts like a new process.
+class TemporaryHome {
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    QString path() const;
+    // <home>/Tallowmere_Data (not created).
+    QString data_dir() const;
+    // Sets an environment variable until this object goes; an empty optional unsets it.
+    void set_env(const char* Name, const std::optional<QByteArray>& Value);
+
+private:
+    std::unique_ptr<QTemporaryDir> Dir;
+    QMap<QByteArray, std::optional<QByteArray>> Saved;
+};
+
+// Base fixture: each test gets its own TemporaryHome.
+class TempHomeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString home() const { return Home->path(); }
+    TemporaryHome& temp_home() { return *Home; }
+
+private:
+    std::unique_ptr<TemporaryHome> Home;
+};
+
+// Writes bytes to a file, creating its folder. Fails the test on error.
+void write_test_file(const QString& Path, const QByteArray& Bytes);
+QByteArray read_test_file(const QString& Path);

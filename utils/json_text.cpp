@@ -1,0 +1,541 @@
+#include "utils/json_text.h"
+
+#include <QStringDecoder>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const JsonValue::Array EMPTY_ARRAY;
+const JsonValue::Object EMPTY_OBJECT;
+
+bool is_json_space(QChar C) {
+    return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r';
+}
+
+class Parser {
+public:
+    explicit Parser(const QString& Source) : Text(Source) {}
+
+    JsonValue parse_document() {
+        skip_space();
+        JsonValue Result = parse_value();
+        skip_space();
+        if (Pos != Text.size()) {
+            fail(QStringLiteral("Extra data after the JSON value"));
+        }
+        return Result;
+    }
+
+private:
+    const QString& Text;
+    qsizetype Pos = 0;
+    int Depth = 0;
+
+    [[noreturn]] void fail(const QString& What) const {
+        throw JsonParseError(QStringLiteral("%1 at character %2").arg(What).arg(Pos), Pos);
+    }
+
+    void skip_space() {
+        while (Pos < Text.size() && is_json_space(Text.at(Pos))) {
+            ++Pos;
+        }
+    }
+
+    bool take_literal(QStringView Literal) {
+        if (QStringView(Text).mid(Pos, Literal.size()) == Literal) {
+            Pos += Literal.size();
+            return true;
+        }
+        return false;
+    }
+
+    JsonValue parse_value() {
+        if (Pos >= Text.size()) {
+            fail(QStringLiteral("Expecting a value"));
+        }
+        const QChar C = Text.at(Pos);
+        if (C == u'{') {
+            return parse_object();
+        }
+        if (C == u'[') {
+            return parse_array();
+        }
+        if (C == u'"') {
+            return JsonValue(parse_string());
+        }
+        if (take_literal(u"null")) {
+            return JsonValue();
+        }
+        if (take_literal(u"true")) {
+            return JsonValue(true);
+        }
+        if (take_literal(u"false")) {
+            return JsonValue(false);
+        }
+        if (take_literal(u"NaN")) {
+            return JsonValue(std::numeric_limits<double>::quiet_NaN());
+        }
+        if (take_literal(u"Infinity")) {
+            return JsonValue(std::numeric_limits<double>::infinity());
+        }
+        if (take_literal(u"-Infinity")) {
+            return JsonValue(-std::numeric_limits<double>::infinity());
+        }
+        if (C == u'-' || (C >= u'0' && C <= u'9')) {
+            return parse_number();
+        }
+        fail(QStringLiteral("Expecting a value"));
+    }
+
+    void enter() {
+        if (++Depth > 512) {
+            fail(QStringLiteral("Nesting too deep"));
+        }
+    }
+
+    JsonValue parse_object() {
+        enter();
+        ++Pos;  // {
+        JsonValue Result = JsonValue::object();
+        skip_space();
+        if (Pos < Text.size() && Text.at(Pos) == u'}') {
+            ++Pos;
+            --Depth;
+            return Result;
+        }
+        while (true) {
+            skip_space();
+            if (Pos >= Text.size() || Text.at(Pos) != u'"') {
+                fail(QStringLiteral("Expecting a property name in double quotes"));
+            }
+            const QString Key = parse_string();
+            skip_space();
+            if (Pos >= Text.size() || Text.at(Pos) != u':') {
+                fail(QStringLiteral("Expecting ':' delimiter"));
+            }
+            ++Pos;
+            skip_space();
+            Result.insert(Key, parse_value());
+            skip_space();
+            if (Pos < Text.size() && Text.at(Pos) == u',') {
+                ++Pos;
+                continue;
+            }
+            if (Pos < Text.size() && Text.at(Pos) == u'}') {
+                ++Pos;
+                break;
+            }
+            fail(QStringLiteral("Expecting ',' delimiter"));
+        }
+        --Depth;
+        return Result;
+    }
+
+    JsonValue parse_array() {
+        enter();
+        ++Pos;  // [
+        JsonValue Result = JsonValue::array();
+        skip_space();
+        if (Pos < Text.size() && Text.at(Pos) == u']') {
+            ++Pos;
+            --Depth;
+            return Result;
+        }
+        while (true) {
+            skip_space();
+            Result.append(parse_value());
+            skip_space();
+            if (Pos < Text.size() && Text.at(Pos) == u',') {
+                ++Pos;
+                continue;
+            }
+            if (Pos < Text.size() && Text.at(Pos) == u']') {
+                ++Pos;
+                break;
+            }
+            fail(QStringLiteral("Expecting ',' delimiter"));
+        }
+        --Depth;
+        return Result;
+    }
+
+    int hex_digit(QChar C) const {
+        const char16_t U = C.unicode();
+        if (U >= u'0' && U <= u'9') return U - u'0';
+        if (U >= u'a' && U <= u'f') return U - u'a' + 10;
+        if (U >= u'A' && U <= u'F') return U - u'A' + 10;
+        return -1;
+    }
+
+    QString parse_string() {
+        ++Pos;  // opening quote
+        QString Result;
+        while (true) {
+            if (Pos >= Text.size()) {
+                fail(QStringLiteral("Unterminated string"));
+            }
+            const QChar C = Text.at(Pos);
+            if (C == u'"') {
+                ++Pos;
+                return Result;
+            }
+            if (C.unicode() < 0x20) {
+                fail(QStringLiteral("Invalid control character"));
+            }
+            if (C != u'\\') {
+                Result.append(C);
+                ++Pos;
+                continue;
+            }
+            ++Pos;
+            if (Pos >= Text.size()) {
+                fail(QStringLiteral("Unterminated string"));
+            }
+            const QChar E = Text.at(Pos++);
+            switch (E.unicode()) {
+            case u'"': Result.append(u'"'); break;
+            case u'\\': Result.append(u'\\'); break;
+            case u'/': Result.append(u'/'); break;
+            case u'b': Result.append(u'\b'); break;
+            case u'f': Result.append(u'\f'); break;
+            case u'n': Result.append(u'\n'); break;
+            case u'r': Result.append(u'\r'); break;
+            case u't': Result.append(u'\t'); break;
+            case u'u': {
+                if (Pos + 4 > Text.size()) {
+                    fail(QStringLiteral("Invalid \\uXXXX escape"));
+                }
+                int Unit = 0;
+                for (int I = 0; I < 4; ++I) {
+                    const int D = hex_digit(Text.at(Pos + I));
+                    if (D < 0) {
+                        fail(QStringLiteral("Invalid \\uXXXX escape"));
+                    }
+                    Unit = Unit * 16 + D;
+                }
+                Pos += 4;
+                Result.append(QChar(static_cast<char16_t>(Unit)));
+                break;
+            }
+            default:
+                fail(QStringLiteral("Invalid escape"));
+            }
+        }
+    }
+
+    JsonValue parse_number() {
+        const qsizetype Start = Pos;
+        bool IsReal = false;
+        if (Text.at(Pos) == u'-') {
+            ++Pos;
+        }
+        auto digits = [&]() {
+            const qsizetype From = Pos;
+            while (Pos < Text.size() && Text.at(Pos) >= u'0' && Text.at(Pos) <= u'9') {
+                ++Pos;
+            }
+            return Pos - From;
+        };
+        if (Pos < Text.size() && Text.at(Pos) == u'0') {
+            ++Pos;
+        } else if (digits() == 0) {
+            fail(QStringLiteral("Expecting a value"));
+        }
+        if (Pos + 1 < Text.size() && Text.at(Pos) == u'.' && Text.at(Pos + 1).isDigit()) {
+            ++Pos;
+            digits();
+            IsReal = true;
+        }
+        if (Pos < Text.size() && (Text.at(Pos) == u'e' || Text.at(Pos) == u'E')) {
+            qsizetype Save = Pos;
+            ++Pos;
+            if (Pos < Text.size() && (Text.at(Pos) == u'+' || Text.at(Pos) == u'-')) {
+                ++Pos;
+            }
+            if (digits() == 0) {
+                Pos = Save;
+            } else {
+                IsReal = true;
+            }
+        }
+        const QByteArray Number = QStringView(Text).mid(Start, Pos - Start).toLatin1();
+        if (!IsReal) {
+            qint64 IntValue = 0;
+            const auto [End, Error] = std::from_chars(Number.constData(), Number.constData() + Number.size(), IntValue);
+            if (Error == std::errc() && End == Number.constData() + Number.size()) {
+                return JsonValue(IntValue);
+            }
+            // Too large for 64 bits: keep it as a real rather than fail.
+        }
+        bool Ok = false;
+        const double Real = Number.toDouble(&Ok);
+        if (!Ok && !std::isinf(Real)) {
+            fail(QStringLiteral("Invalid number"));
+        }
+        return JsonValue(Real);
+    }
+};
+
+void append_escaped(QString& Out, const QString& Value, bool AsciiOnly) {
+    Out.append(u'"');
+    for (const QChar C : Value) {
+        const char16_t U = C.unicode();
+        switch (U) {
+        case u'"': Out.append(QStringLiteral("\\\"")); continue;
+        case u'\\': Out.append(QStringLiteral("\\\\")); continue;
+        case u'\n': Out.append(QStringLiteral("\\n")); continue;
+        case u'\r': Out.append(QStringLiteral("\\r")); continue;
+        case u'\t': Out.append(QStringLiteral("\\t")); continue;
+        case u'\b': Out.append(QStringLiteral("\\b")); continue;
+        case u'\f': Out.append(QStringLiteral("\\f")); continue;
+        default: break;
+        }
+        if (U < 0x20 || (AsciiOnly && U > 0x7E)) {
+            Out.append(QStringLiteral("\\u%1").arg(static_cast<uint>(U), 4, 16, QLatin1Char('0')));
+        } else {
+            Out.append(C);
+        }
+    }
+    Out.append(u'"');
+}
+
+struct WriterStyle {
+    int Indent;  // 0: one line
+    bool AsciiOnly;
+};
+
+void write_value(QString& Out, const JsonValue& Value, const WriterStyle& Style, int Level) {
+    switch (Value.type()) {
+    case JsonValue::Type::Null: Out.append(QStringLiteral("null")); return;
+    case JsonValue::Type::Bool: Out.append(Value.to_bool() ? QStringLiteral("true") : QStringLiteral("false")); return;
+    case JsonValue::Type::Int: Out.append(QString::number(Value.to_int())); return;
+    case JsonValue::Type::Double: Out.append(format_json_double(Value.to_double())); return;
+    case JsonValue::Type::String: append_escaped(Out, Value.to_string(), Style.AsciiOnly); return;
+    case JsonValue::Type::Array:
+    case JsonValue::Type::Object: break;
+    }
+    const bool IsObject = Value.is_object();
+    const qsizetype Count = IsObject ? Value.members().size() : Value.items().size();
+    const QChar Open = IsObject ? u'{' : u'[';
+    const QChar Close = IsObject ? u'}' : u']';
+    if (Count == 0) {
+        Out.append(Open).append(Close);
+        return;
+    }
+    Out.append(Open);
+    const QString Inner = QString(Style.Indent * (Level + 1), u' ');
+    for (qsizetype I = 0; I < Count; ++I) {
+        if (Style.Indent > 0) {
+            Out.append(I == 0 ? QStringLiteral("\n") : QStringLiteral(",\n")).append(Inner);
+        } else if (I > 0) {
+            Out.append(QStringLiteral(", "));
+        }
+        if (IsObject) {
+            const auto& [Key, Member] = Value.members().at(I);
+            append_escaped(Out, Key, Style.AsciiOnly);
+            Out.append(QStringLiteral(": "));
+            write_value(Out, Member, Style, Level + 1);
+        } else {
+            write_value(Out, Value.items().at(I), Style, Level + 1);
+        }
+    }
+    if (Style.Indent > 0) {
+        Out.append(u'\n').append(QString(Style.Indent * Level, u' '));
+    }
+    Out.append(Close);
+}
+
+} // namespace
+
+bool JsonValue::to_bool(bool Fallback) const {
+    return is_bool() ? std::get<bool>(Data) : Fallback;
+}
+
+qint64 JsonValue::to_int(qint64 Fallback) const {
+    if (is_int()) {
+        return std::get<qint64>(Data);
+    }
+    if (is_double()) {
+        const double D = std::get<double>(Data);
+        if (std::isfinite(D) && std::fabs(D) < 9.2e18) {
+            return static_cast<qint64>(D);
+        }
+    }
+    return Fallback;
+}
+
+double JsonValue::to_double(double Fallback) const {
+    if (is_double()) {
+        return std::get<double>(Data);
+    }
+    if (is_int()) {
+        return static_cast<double>(std::get<qint64>(Data));
+    }
+    return Fallback;
+}
+
+QString JsonValue::to_string(const QString& Fallback) const {
+    return is_string() ? std::get<QString>(Data) : Fallback;
+}
+
+const JsonValue::Array& JsonValue::items() const {
+    return is_array() ? std::get<Array>(Data) : EMPTY_ARRAY;
+}
+
+JsonValue::Array& JsonValue::items() {
+    if (!is_array()) {
+        Data = Array{};
+    }
+    return std::get<Array>(Data);
+}
+
+void JsonValue::append(const JsonValue& Item) { items().append(Item); }
+
+qsizetype JsonValue::size() const {
+    if (is_array()) return items().size();
+    if (is_object()) return members().size();
+    return 0;
+}
+
+const JsonValue::Object& JsonValue::members() const {
+    return is_object() ? std::get<Object>(Data) : EMPTY_OBJECT;
+}
+
+JsonValue::Object& JsonValue::members() {
+    if (!is_object()) {
+        Data = Object{};
+    }
+    return std::get<Object>(Data);
+}
+
+bool JsonValue::contains(const QString& Key) const { return find(Key) != nullptr; }
+
+const JsonValue* JsonValue::find(const QString& Key) const {
+    for (const Member& Entry : members()) {
+        if (Entry.first == Key) {
+            return &Entry.second;
+        }
+    }
+    return nullptr;
+}
+
+JsonValue JsonValue::value(const QString& Key) const {
+    const JsonValue* Found = find(Key);
+    return Found ? *Found : JsonValue();
+}
+
+void JsonValue::insert(const QString& Key, const JsonValue& Value) {
+    Object& Entries = members();
+    for (Member& Entry : Entries) {
+        if (Entry.first == Key) {
+            Entry.second = Value;
+            return;
+        }
+    }
+    Entries.append({Key, Value});
+}
+
+bool JsonValue::remove(const QString& Key) {
+    Object& Entries = members();
+    for (qsizetype I = 0; I < Entries.size(); ++I) {
+        if (Entries.at(I).first == Key) {
+            Entries.removeAt(I);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool JsonValue::operator==(const JsonValue& Other) const {
+    if (is_number() && Other.is_number()) {
+        if (is_int() && Other.is_int()) {
+            return to_int() == Other.to_int();
+        }
+        return to_double() == Other.to_double();
+    }
+    return Data == Other.Data;
+}
+
+JsonParseError::JsonParseError(const QString& Message, qsizetype At) : AppError(Message), Position(At) {}
+
+JsonValue parse_json(const QString& Text) { return Parser(Text).parse_document(); }
+
+JsonValue parse_json_utf8(const QByteArray& Utf8) {
+    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString Text = Decoder.decode(Utf8);
+    if (Decoder.hasError()) {
+        throw JsonParseError(QStringLiteral("The text is not valid UTF-8"), 0);
+    }
+    // A byte-order mark is not JSON; files saved by some editors start with one.
+    if (Text.startsWith(QChar(0xFEFF))) {
+        throw JsonParseError(QStringLiteral("Unexpected byte-order mark"), 0);
+    }
+    return parse_json(Text);
+}
+
+QString write_json(const JsonValue& Value, JsonStyle Style) {
+    WriterStyle Settings{0, true};
+    switch (Style) {
+    case JsonStyle::Settings: Settings = {4, true}; break;
+    case JsonStyle::Compact: Settings = {0, true}; break;
+    case JsonStyle::Cache: Settings = {2, false}; break;
+    }
+    QString Out;
+    write_value(Out, Value, Settings, 0);
+    return Out;
+}
+
+QString format_json_double(double Value) {
+    if (std::isnan(Value)) {
+        return QStringLiteral("NaN");
+    }
+    if (std::isinf(Value)) {
+        return Value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    }
+    // Shortest round-trip digits, then laid out the way the program's files have always
+    // written reals: fixed notation for exponents -5 < e < 16, else d.ddde+XX.
+    char Buffer[64];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value, std::chars_format::scientific);
+    const std::string Sci(Buffer, Result.ptr);
+    const std::size_t EPos = Sci.find('e');
+    std::string Mantissa = Sci.substr(0, EPos);
+    const int Exponent = std::stoi(Sci.substr(EPos + 1));
+    bool Negative = false;
+    if (!Mantissa.empty() && Mantissa[0] == '-') {
+        Negative = true;
+        Mantissa.erase(0, 1);
+    }
+    std::string Digits;
+    for (char C : Mantissa) {
+        if (C != '.') {
+            Digits.push_back(C);
+        }
+    }
+    const int DecimalPoint = Exponent + 1;  // value = 0.Digits * 10^DecimalPoint
+    std::string Out;
+    if (DecimalPoint > -4 && DecimalPoint <= 16) {
+        if (DecimalPoint <= 0) {
+            Out = "0." + std::string(static_cast<std::size_t>(-DecimalPoint), '0') + Digits;
+        } else if (static_cast<std::size_t>(DecimalPoint) >= Digits.size()) {
+            Out = Digits + std::string(static_cast<std::size_t>(DecimalPoint) - Digits.size(), '0') + ".0";
+        } else {
+            Out = Digits.substr(0, static_cast<std::size_t>(DecimalPoint)) + "." +
+                  Digits.substr(static_cast<std::size_t>(DecimalPoint));
+        }
+    } else {
+        Out = Digits.substr(0, 1);
+        if (Digits.size() > 1) {
+            Out += "." + Digits.substr(1);
+        }
+        const int E = DecimalPoint - 1;
+        char ExpText[16];
+        std::snprintf(ExpText, sizeof(ExpText), "e%c%02d", E < 0 ? '-' : '+', E < 0 ? -E : E);
+        Out += ExpText;
+    }
+    if (Negative) {
+        Out.insert(Out.begin(), '-');
+    }
+    return QString::fromLatin1(Out.c_str());
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <utility>
+#include <variant>
+
+#include "utils/app_error.h"
+
+// An ordered JSON value. Objects keep their members in the order they were read or
+// inserted (QJsonObject sorts keys, which changes stored text). Integers and reals are
+// kept apart so that 12 and 12.0 write back as they were read.
+class JsonValue {
+public:
+    enum class Type { Null, Bool, Int, Double, String, Array, Object };
+    using Member = std::pair<QString, JsonValue>;
+    using Array = QVector<JsonValue>;
+    using Object = QVector<Member>;
+
+    JsonValue() = default;
+    JsonValue(std::nullptr_t) {}
+    JsonValue(bool Value) : Data(Value) {}
+    JsonValue(int Value) : Data(static_cast<qint64>(Value)) {}
+    JsonValue(qint64 Value) : Data(Value) {}
+    JsonValue(double Value) : Data(Value) {}
+    JsonValue(const QString& Value) : Data(Value) {}
+    JsonValue(const char* Value) : Data(QString::fromUtf8(Value)) {}
+    JsonValue(const Array& Value) : Data(Value) {}
+    JsonValue(const Object& Value) : Data(Value) {}
+
+    static JsonValue array() { return JsonValue(Array{}); }
+    static JsonValue object() { return JsonValue(Object{}); }
+
+    Type type() const { return static_cast<Type>(Data.index()); }
+    bool is_null() const { return type() == Type::Null; }
+    bool is_bool() const { return type() == Type::Bool; }
+    bool is_int() const { return type() == Type::Int; }
+    bool is_double() const { return type() == Type::Double; }
+    bool is_number() const { return is_int() || is_double(); }
+    bool is_string() const { return type() == Type::String; }
+    bool is_array() const { return type() == Type::Array; }
+    bool is_object() const { return type() == Type::Object; }
+
+    // Typed reads; a value of another type gives Fallback.
+    bool to_bool(bool Fallback = false) const;
+    qint64 to_int(qint64 Fallback = 0) const;   // a real is truncated toward zero
+    double to_double(double Fallback = 0.0) const;
+    QString to_string(const QString& Fallback = QString()) const;
+
+    // Arrays. items() on a non-array is empty.
+    const Array& items() const;
+    Array& items();  // turns a non-array into an empty array first
+    void append(const JsonValue& Item);
+    qsizetype size() const;
+
+    // Objects. members() on a non-object is empty.
+    const Object& members() const;
+    Object& members();  // turns a non-object into an empty object first
+    bool contains(const QString& Key) const;
+    const JsonValue* find(const QString& Key) const;
+    JsonValue value(const QString& Key) const;  // Null when absent
+    // Replaces the value in place when the key exists, else appends the member.
+    void insert(const QString& Key, const JsonValue& Value);
+    bool remove(const QString& Key);
+
+    // Member order counts for objects; an integer equals a real of the same value.
+    bool operator==(const JsonValue& Other) const;
+    bool operator!=(const JsonValue& Other) const { return !(*this == Other); }
+
+private:
+    std::variant<std::monostate, bool, qint64, double, QString, Array, Object> Data;
+};
+
+class JsonParseError : public AppError {
+public:
+    JsonParseError(const QString& Message, qsizetype Position);
+    qsizetype position() const { return Position; }
+
+private:
+    qsizetype Position;
+};
+
+// Parses JSON text (also NaN, Infinity and -Infinity, as the program's older files may
+// hold them). Duplicate keys keep the first position and the last value. Throws
+// JsonParseError.
+JsonValue parse_json(const QString& Text);
+// Decodes UTF-8 first; invalid UTF-8 throws JsonParseError.
+JsonValue parse_json_utf8(const QByteArray& Utf8);
+
+enum class JsonStyle {
+    Settings,  // indent 4, ASCII only (\u escapes of UTF-16 units), no final line break
+    Compact,   // one line, ", " and ": ", ASCII only with lower-case \uXXXX
+    Cache,     // indent 2, UTF-8 as it is
+};
+
+QString write_json(const JsonValue& Value, JsonStyle Style);
+
+// Shortest text that reads back to the same double: "1.0", "0.1", "1e-07", "1e+16".
+QString format_json_double(double Value);

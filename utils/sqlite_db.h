@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <initializer_list>
+
+#include "utils/app_error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// An error reported by SQLite; Code is SQLite's primary or extended result code.
+class SqliteError : public AppError {
+public:
+    SqliteError(const QString& Message, int ResultCode);
+    int code() const { return Code; }
+
+private:
+    int Code;
+};
+
+class SqliteStatement;
+
+// One connection to one database file. Opened with a 5 s busy wait; closed on destruction.
+// A connection belongs to the thread that uses it: open one per operation.
+class SqliteConnection {
+public:
+    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
+
+    explicit SqliteConnection(const QString& Path, OpenMode Mode = OpenMode::ReadWriteCreate);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    sqlite3* handle() const { return Db; }
+    const QString& path() const { return Path; }
+
+    // Runs one or more statements without parameters (schema text, pragmas).
+    void exec(const QString& Sql);
+    SqliteStatement prepare(const QString& Sql);
+    // Prepares, binds the positional parameters in order and returns the statement
+    // ready for step().
+    SqliteStatement query(const QString& Sql, const QVariantList& Params = {});
+    // Runs a statement to its end and returns the number of rows it changed.
+    int execute(const QString& Sql, const QVariantList& Params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& Sql, const QVariantList& Params = {});
+
+    qint64 last_insert_rowid() const;
+    int changes() const;
+    bool in_transaction() const;
+
+    // True when a table of that name exists in the main database.
+    bool has_table(const QString& Table);
+    // Column names of a table in declaration order (PRAGMA table_info).
+    QStringList column_names(const QString& Table);
+
+    [[noreturn]] void raise(const QString& What, int ResultCode) const;
+
+private:
+    sqlite3* Db = nullptr;
+    QString Path;
+};
+
+// A prepared statement. Values bind by position (1-based) from QVariant: null or invalid
+// as NULL, bool and integers as INTEGER, double as REAL, QByteArray as BLOB, anything
+// else as TEXT. Rows are read by column name.
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteConnection& Connection, const QString& Sql);
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& Other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&&) = delete;
+    SqliteStatement(const SqliteStatement&) = delete;
+
+    void bind(int Index, const QVariant& Value);
+    void bind_all(const QVariantList& Values);
+    // Advances to the next row; false when the statement is done.
+    bool step();
+    void reset();
+
+    int column_count() const;
+    QString column_name(int Index) const;
+    bool has_column(const QString& Name) const;
+    QVariant value(int Index) const;
+    QVariant value(const QString& Name) const;   // throws SqliteError for an unknown column
+    QString text(const QString& Name) const;     // NULL reads as empty text
+    qint64 integer(const QString& Name) const;   // NULL reads as 0
+    double real(const QString& Name) const;      // NULL reads as 0.0
+    QByteArray blob(const QString& Name) const;
+    bool is_null(const QString& Name) const;
+
+private:
+    int index_of(const QString& Name) const;
+
+    SqliteConnection* Connection;
+    sqlite3_stmt* Stmt = nullptr;
+    mutable QHash<QString, int> Columns;
+};
+
+// Begins a transaction on construction; rolls it back on destruction unless commit()
+// ran. Use IMMEDIATE for operations that write, so the write lock is taken up front.
+class SqliteTransaction {
+public:
+    enum class Kind { Deferred, Immediate };
+    explicit SqliteTransaction(SqliteConnection& Connection, Kind Mode = Kind::Immediate);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+    void commit();
+
+private:
+    SqliteConnection& Connection;
+    bool Done = false;
+};
+
+// Writes a name as a double-quoted SQL identifier ("a""b").
+QString sql_quote_identifier(const QString& Name);
