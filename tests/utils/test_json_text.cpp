@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "utils/json_text.h"
+
+TEST(JsonDouble, ShortestRoundTripText) {
+    const struct {
+        double Value;
+        const char* Text;
+    } Cases[] = {
+        {1.0, "1.0"},          {0.1, "0.1"},          {1e-07, "1e-07"},       {1e16, "1e+16"},
+        {1e15, "1000000000000000.0"}, {0.0001, "0.0001"}, {0.00001, "1e-05"}, {-2.5, "-2.5"},
+        {-0.0, "-0.0"},        {123.456, "123.456"},  {1.5e-10, "1.5e-10"},  {1.2345e20, "1.2345e+20"},
+        {0.30000000000000004, "0.30000000000000004"}, {100.0, "100.0"},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(format_json_double(Case.Value), QString::fromLatin1(Case.Text)) << Case.Text;
+        EXPECT_EQ(parse_json(format_json_double(Case.Value)).to_double(), Case.Value) << Case.Text;
+    }
+    EXPECT_EQ(format_json_double(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("NaN"));
+    EXPECT_EQ(format_json_double(-std::numeric_limits<double>::infinity()), QStringLiteral("-Infinity"));
+}
+
+TEST(JsonText, ReaderKeepsMemberOrderAndNumberKinds) {
+    const JsonValue Value = parse_json(QStringLiteral(R"({"z": 1, "a": 1.0, "m": [true, null, "x"], "a": 2.5})"));
+    ASSERT_TRUE(Value.is_object());
+    ASSERT_EQ(Value.members().size(), 3);
+    EXPECT_EQ(Value.members().at(0).first, QStringLiteral("z"));
+    EXPECT_EQ(Value.members().at(1).first, QStringLiteral("a"));  // first position, last value
+    EXPECT_TRUE(Value.value(QStringLiteral("z")).is_int());
+    EXPECT_TRUE(Value.value(QStringLiteral("a")).is_double());
+    EXPECT_EQ(Value.value(QStringLiteral("a")).to_double(), 2.5);
+    EXPECT_EQ(write_json(Value, JsonStyle::Compact), QStringLiteral(R"({"z": 1, "a": 2.5, "m": [true, null, "x"]})"));
+}
+
+TEST(JsonText, StylesEscapeAsTheProgramsFilesDo) {
+    JsonValue Object = JsonValue::object();
+    Object.insert(QStringLiteral("name"), QStringLiteral("Caf\u00e9 \"\u20ac\"\n\U0001F600\x7f"));
+    Object.insert(QStringLiteral("list"), JsonValue::array());
+    JsonValue Inner = JsonValue::array();
+    Inner.append(1);
+    Inner.append(JsonValue::object());
+    Object.insert(QStringLiteral("nested"), Inner);
+
+    EXPECT_EQ(write_json(Object, JsonStyle::Compact),
+              QStringLiteral(R"({"name": "Caf\u00e9 \"\u20ac\"\n\ud83d\ude00\u007f", "list": [], "nested": [1, {}]})"));
+    EXPECT_EQ(write_json(Object, JsonStyle::Settings),
+              QStringLiteral("{\n    \"name\": \"Caf\\u00e9 \\\"\\u20ac\\\"\\n\\ud83d\\ude00\\u007f\",\n"
+                             "    \"list\": [],\n    \"nested\": [\n        1,\n        {}\n    ]\n}"));
+    EXPECT_EQ(write_json(Object, JsonStyle::Cache),
+              QStringLiteral("{\n  \"name\": \"Caf\u00e9 \\\"\u20ac\\\"\\n\U0001F600\x7f\",\n"
+                             "  \"list\": [],\n  \"nested\": [\n    1,\n    {}\n  ]\n}"));
+    // Every style reads back to the same value.
+    for (JsonStyle Style : {JsonStyle::Compact, JsonStyle::Settings, JsonStyle::Cache}) {
+        EXPECT_EQ(parse_json(write_json(Object, Style)), Object);
+    }
+}
+
+TEST(JsonText, RejectsMalformedText) {
+    const char* Bad[] = {"", "{", "[1,]", "{\"a\" 1}", "01", "\"tab\there\"", "[1] 2", "{'a': 1}", "\"\\x\"",
+                         "nul", "[1e]"};
+    for (const char* Text : Bad) {
+        EXPECT_THROW(parse_json(QString::fromUtf8(Text)), JsonParseError) << Text;
+    }
+    EXPECT_THROW(parse_json_utf8(QByteArray("\"\xff\"")), JsonParseError);
+    EXPECT_EQ(parse_json(QStringLiteral(" [NaN, -Infinity, 12345678901234567890] ")).items().size(), 3);
+    EXPECT_EQ(parse_json(QStringLiteral("\"\\u00e9\\ud83d\\ude00\"")).to_string(), QStringLiteral("\u00e9\U0001F600"));
+}
