@@ -1,0 +1,55 @@
+#include "utils/numeric.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+QString format_fixed(double Value, int Places) {
+    if (!std::isfinite(Value)) {
+        return std::isnan(Value) ? QStringLiteral("nan") : (Value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"));
+    }
+    const int Decimals = Places < 0 ? 0 : Places;
+    const int Needed = std::snprintf(nullptr, 0, "%.*f", Decimals, Value);
+    std::vector<char> Buffer(static_cast<std::size_t>(Needed) + 1);
+    std::snprintf(Buffer.data(), Buffer.size(), "%.*f", Decimals, Value);
+    return QString::fromLatin1(Buffer.data());
+}
+
+double round_to_places(double Value, int Places) {
+    if (!std::isfinite(Value)) {
+        return Value;
+    }
+    if (Places < 0) {
+        // Whole tens, hundreds, ...: scale down exactly enough to use the same rule.
+        const double Scale = std::pow(10.0, -Places);
+        return std::nearbyint(Value / Scale) * Scale;
+    }
+    return std::strtod(format_fixed(Value, Places).toLatin1().constData(), nullptr);
+}
+
+void NeumaierAccumulator::add(double Value) {
+    const double Next = Sum + Value;
+    if (std::fabs(Sum) >= std::fabs(Value)) {
+        Compensation += (Sum - Next) + Value;
+    } else {
+        Compensation += (Value - Next) + Sum;
+    }
+    Sum = Next;
+}
+
+double neumaier_sum(const QVector<double>& Values) {
+    NeumaierAccumulator Total;
+    for (double Value : Values) {
+        Total.add(Value);
+    }
+    return Total.total();
+}
+
+double neumaier_sum(std::initializer_list<double> Values) {
+    NeumaierAccumulator Total;
+    for (double Value : Values) {
+        Total.add(Value);
+    }
+    return Total.total();
+}

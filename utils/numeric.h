@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <initializer_list>
+
+// Rounds to Places decimal places from the exact binary value, an exact tie going to the
+// even digit (what printf("%.*f") does): 2.675 -> 2.67, 12.25 -> 12.2 at one place.
+double round_to_places(double Value, int Places);
+// The same rounding as text with exactly Places decimals ("2.67", "-0.50").
+QString format_fixed(double Value, int Places);
+
+// Compensated (Neumaier) sum in list order: ten times 0.1 sums to exactly 1.0.
+double neumaier_sum(const QVector<double>& Values);
+double neumaier_sum(std::initializer_list<double> Values);
+
+// Adds values one at a time with Neumaier compensation.
+class NeumaierAccumulator {
+public:
+    void add(double Value);
+    double total() const { return Sum + Compensation; }
+
+private:
+    double Sum = 0.0;
+    double Compensation = 0.0;
+};

@@ -1,0 +1,63 @@
+#include "utils/text_utils.h"
+
+bool is_unicode_space(QChar Character) {
+    // QChar::isSpace covers the separator categories plus tab, line breaks and NEL.
+    // Zero-width space, the BOM and friends are not white space.
+    return Character.isSpace() || Character == QChar(0x1C) || Character == QChar(0x1D) ||
+           Character == QChar(0x1E) || Character == QChar(0x1F);
+}
+
+QString trim_unicode(const QString& Text) {
+    qsizetype Start = 0;
+    qsizetype End = Text.size();
+    while (Start < End && is_unicode_space(Text.at(Start))) {
+        ++Start;
+    }
+    while (End > Start && is_unicode_space(Text.at(End - 1))) {
+        --End;
+    }
+    return Text.mid(Start, End - Start);
+}
+
+QString fold_case(const QString& Text) {
+    // Qt folds one character to one; add the common full foldings that expand.
+    QString Folded;
+    Folded.reserve(Text.size());
+    for (const QChar Character : Text) {
+        switch (Character.unicode()) {
+        case 0x00DF:
+        case 0x1E9E: Folded.append(QStringLiteral("ss")); break;
+        case 0xFB00: Folded.append(QStringLiteral("ff")); break;
+        case 0xFB01: Folded.append(QStringLiteral("fi")); break;
+        case 0xFB02: Folded.append(QStringLiteral("fl")); break;
+        case 0xFB03: Folded.append(QStringLiteral("ffi")); break;
+        case 0xFB04: Folded.append(QStringLiteral("ffl")); break;
+        case 0xFB05:
+        case 0xFB06: Folded.append(QStringLiteral("st")); break;
+        case 0x0130: Folded.append(QStringLiteral("i\u0307")); break;
+        default: Folded.append(Character); break;
+        }
+    }
+    return Folded.toCaseFolded();
+}
+
+QStringList split_whitespace(const QString& Text) {
+    QStringList Parts;
+    QString Current;
+    for (const QChar Character : Text) {
+        if (is_unicode_space(Character)) {
+            if (!Current.isEmpty()) {
+                Parts << Current;
+                Current.clear();
+            }
+        } else {
+            Current.append(Character);
+        }
+    }
+    if (!Current.isEmpty()) {
+        Parts << Current;
+    }
+    return Parts;
+}
+
+QString collapse_whitespace(const QString& Text) { return split_whitespace(Text).join(u' '); }

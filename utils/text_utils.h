@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Small text rules shared across the program.
+
+// Whether a character is white space in the Unicode sense (spaces of every width,
+// no-break spaces, line and paragraph separators, tabs and line breaks).
+bool is_unicode_space(QChar Character);
+// Removes Unicode white space from both ends.
+QString trim_unicode(const QString& Text);
+// Folds case for comparison (full case folding where Qt offers it).
+QString fold_case(const QString& Text);
+// Splits on runs of Unicode white space; no empty parts.
+QStringList split_whitespace(const QString& Text);
+// Collapses every run of Unicode white space to one space and trims the ends.
+QString collapse_whitespace(const QString& Text);
