@@ -1,0 +1,48 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+// Headless code never includes a Qt Widgets header, so it can run on worker threads and
+// in tests without a display.
+TEST(WidgetWall, HeadlessFoldersIncludeNoWidgetHeaders) {
+    const QDir WidgetHeaders(QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets"));
+    ASSERT_TRUE(WidgetHeaders.exists()) << WidgetHeaders.path().toStdString();
+    const QSet<QString> Forbidden = [&] {
+        QSet<QString> Names;
+        for (const QString& Name : WidgetHeaders.entryList(QDir::Files)) {
+            Names.insert(Name);
+        }
+        return Names;
+    }();
+
+    const QDir Root(QStringLiteral(TALLOWMERE_SOURCE_DIR));
+    const QStringList HeadlessFolders{QStringLiteral("utils"), QStringLiteral("models"), QStringLiteral("migrations"),
+                                      QStringLiteral("repositories")};
+    QStringList Files{Root.filePath(QStringLiteral("config.h")), Root.filePath(QStringLiteral("config.cpp")),
+                      Root.filePath(QStringLiteral("constants.h"))};
+    for (const QString& Folder : HeadlessFolders) {
+        QDirIterator It(Root.filePath(Folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (It.hasNext()) {
+            Files << It.next();
+        }
+    }
+    const QRegularExpression Include(QStringLiteral(R"(^\s*#\s*include\s*<(?:QtWidgets/)?([^>]+)>)"),
+                                     QRegularExpression::MultilineOption);
+    for (const QString& Path : Files) {
+        QFile File(Path);
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << Path.toStdString();
+        const QString Text = QString::fromUtf8(File.readAll());
+        auto Matches = Include.globalMatch(Text);
+        while (Matches.hasNext()) {
+            const auto Match = Matches.next();
+            EXPECT_FALSE(Match.captured(0).contains(QStringLiteral("QtWidgets")) ||
+                         Forbidden.contains(Match.captured(1)))
+                << Root.relativeFilePath(Path).toStdString() << " includes " << Match.captured(1).toStdString();
+        }
+    }
+}
