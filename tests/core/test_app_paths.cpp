@@ -2,7 +2,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/app_paths.h"
 #include "core/dev_env.h"
@@ -62,18 +66,43 @@ TEST_F(DataFolder, PlainFileUnderTheCurrentNameFailsCreation) {
     EXPECT_FALSE(migrate_legacy_data_dir().has_value());
 }
 
-TEST_F(DataFolder, RefusedRenameLeavesTheFormerFolderAndIsNotRetried) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may rename inside a read-only folder";
+namespace {
+
+// Makes a folder refuse renames inside it: read-only for a normal user, immutable for root
+// (who may write anywhere). Returns false when neither can be arranged here.
+bool lock_folder(const QString& Path, bool Locked) {
+    const QByteArray Native = Path.toUtf8();
+    if (geteuid() != 0) {
+        return chmod(Native.constData(), Locked ? 0555 : 0755) == 0;
     }
+    const int Fd = open(Native.constData(), O_RDONLY | O_DIRECTORY);
+    if (Fd < 0) {
+        return false;
+    }
+    int Flags = 0;
+    bool Ok = ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0;
+    if (Ok) {
+        Flags = Locked ? (Flags | FS_IMMUTABLE_FL) : (Flags & ~FS_IMMUTABLE_FL);
+        Ok = ioctl(Fd, FS_IOC_SETFLAGS, &Flags) == 0;
+    }
+    close(Fd);
+    return Ok;
+}
+
+}  // namespace
+
+TEST_F(DataFolder, RefusedRenameLeavesTheFormerFolderAndIsNotRetried) {
     write_test_file(legacy() + QStringLiteral("/proposals.db"), "x");
-    // A home folder we may not write to refuses the rename.
-    ASSERT_EQ(chmod(home().toUtf8().constData(), 0555), 0);
-    EXPECT_FALSE(migrate_legacy_data_dir().has_value());
-    chmod(home().toUtf8().constData(), 0755);
+    if (!lock_folder(home(), true)) {
+        GTEST_SKIP() << "this file system cannot refuse a rename to us";
+    }
+    const auto Moved = migrate_legacy_data_dir();
+    lock_folder(home(), false);
+    EXPECT_FALSE(Moved.has_value());
     EXPECT_TRUE(QFileInfo(legacy()).isDir());
-    EXPECT_EQ(data_dir(), current());
+    EXPECT_EQ(data_dir(), current());  // no second attempt: an empty current folder
     EXPECT_TRUE(QFileInfo(legacy() + QStringLiteral("/proposals.db")).isFile());
+    EXPECT_TRUE(QDir(current()).isEmpty());
 }
 
 TEST_F(DataFolder, SubfoldersAreCreatedWithTheirParents) {
