@@ -115,8 +115,11 @@ TEST_F(MigrationRunnerTest, RunningTheWholeChainAgainChangesNothing) {
 
 TEST_F(MigrationRunnerTest, FailingRevisionLeavesTheDatabaseAtItsOldRevision) {
     upgrade_database(db_path(), QStringLiteral("39ddf2193d5a"));
-    // The margins revision then fails on its first ALTER TABLE, after the runner began.
-    exec(QStringLiteral("DROP TABLE proposals"));
+    // The theme rename, ten revisions later, then fails on its UPDATE.
+    exec(QStringLiteral("INSERT INTO proposals (OrganizationId, Title, ThemeName, CreatedAt, UpdatedAt)"
+                        " VALUES ('default', 'Old', 'NGO Classic', 't', 't')"));
+    exec(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON proposals"
+                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const QStringList Before = database_dump(db_path());
 
     EXPECT_THROW(upgrade_database(db_path()), SqliteError);
