@@ -7,6 +7,7 @@
 #include "core/app_paths.h"
 #include "core/crash_logger.h"
 #include "core/db_backup.h"
+#include "core/db_migrations.h"
 
 int main(int Argc, char** Argv) {
     QTextStream Out(stdout);
@@ -24,6 +25,7 @@ int main(int Argc, char** Argv) {
         const AppConfig Config = AppConfig::load();
         // A missing or failed daily copy does not stop the start.
         backup_if_needed_today(Config.db_path);
+        run_migrations(Config.db_path);
 
         Out << QString::fromUtf8(APP_NAME) << ' ' << APP_VERSION << '\n'
             << "Data folder: " << data_dir() << '\n'
