@@ -23,7 +23,8 @@ int main(int Argc, char** Argv) {
         QCoreApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
 
         const AppConfig Config = AppConfig::load();
-        // A missing or failed daily copy does not stop the start.
+        // No copy today (no database yet, or a copy that failed verification) does not stop
+        // the start; an error while copying does.
         backup_if_needed_today(Config.db_path);
         run_migrations(Config.db_path);
 
