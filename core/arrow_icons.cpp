@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -142,7 +143,9 @@ QString ArrowIconFactory::png_path(const QString& Direction, int WidthPx, int He
         return QString();
     }
     const QString FilePath = QDir(Folder).filePath(FileName);
-    if (!Image.save(FilePath, "PNG")) {
+    // Written beside and moved into place, so a sheet never meets a half-written image.
+    QSaveFile Output(FilePath);
+    if (!Output.open(QIODevice::WriteOnly) || !Image.save(&Output, "PNG") || !Output.commit()) {
         return QString();
     }
     cache().insert(Key, FilePath);

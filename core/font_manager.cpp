@@ -1,6 +1,7 @@
 #include "core/font_manager.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGlobal>
@@ -75,10 +76,11 @@ QStringList DESIGNED_FAMILY_STACK() {
     // Avenir Next ships with macOS and Segoe UI with Windows.
     QStringList Stack{QStringLiteral("Avenir Next"), QStringLiteral("Segoe UI"), QStringLiteral("Helvetica Neue")};
 #if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
-    // No designed face ships with a Linux desktop: fall back to the desktop's own
-    // interface face, which needs the platform plug-in and so the application object.
+    // No designed face ships with a Linux desktop: fall back to the face that the desktop's
+    // interface font really draws in (the font it names may be an alias such as
+    // "Sans Serif"). Both need the platform plug-in and so the application object.
     if (gui_application_exists()) {
-        const QString DesktopFace = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        const QString DesktopFace = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
         if (!DesktopFace.isEmpty() && !Stack.contains(DesktopFace)) {
             Stack.append(DesktopFace);
         }

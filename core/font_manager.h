@@ -28,8 +28,8 @@ const QMap<QString, int>& ICON_SIZES();
 const QStringList& AVAILABLE_FONT_FAMILIES();
 // Display names of the choices not shown by their own family name.
 const QMap<QString, QString>& FONT_FAMILY_DISPLAY_NAMES();
-// The designed faces in order of preference. On Linux, where none of them ships, the
-// desktop's own interface face (as Qt reports it) follows them.
+// The designed faces in order of preference. On Linux, where none of them ships, the face
+// that the desktop's interface font draws in follows them, once the application exists.
 QStringList DESIGNED_FAMILY_STACK();
 // Letter spacing of capital labels, in Qt's percentage unit.
 inline constexpr int CAPS_LETTER_SPACING_PERCENT = 105;

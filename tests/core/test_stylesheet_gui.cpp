@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "config.h"
 #include "core/application_look.h"
 #include "core/arrow_icons.h"
 #include "core/font_manager.h"
@@ -129,10 +130,11 @@ TEST_F(StylesheetGuiTest, QtTakesTheSheetWithoutWarnings) {
         EXPECT_FALSE(Capture.messages().filter(QStringLiteral("stylesheet"), Qt::CaseInsensitive).isEmpty());
     }
     MessageCapture Capture;
-    apply_application_look(*qApp);
+    write_test_file(temp_home().data_dir() + QStringLiteral("/config.json"), R"({"base_font_tier": "large"})");
+    apply_application_look(*qApp, AppConfig::load());
     show_every_control();
     EXPECT_TRUE(Capture.messages().isEmpty()) << qPrintable(Capture.messages().join(QLatin1Char('\n')));
     EXPECT_EQ(qApp->styleSheet(), app_stylesheet());
-    EXPECT_EQ(QApplication::font().pixelSize(), FontManager::size(QStringLiteral("medium")));
+    EXPECT_EQ(QApplication::font().pixelSize(), 18);
     qApp->setStyleSheet(QString());
 }
