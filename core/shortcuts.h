@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+#include <Qt>
+#include <array>
+#include <functional>
+
+class QAction;
+class QShortcut;
+class QWidget;
+
+#if defined(Q_OS_WIN) && defined(DELETE)
+#undef DELETE  // winnt.h names an access right DELETE
+#endif
+
+// Application shortcuts by meaning; Qt maps each to the running platform's standard keys.
+enum class Action { NEW, OPEN, SAVE, SAVE_AS, EXPORT, FIND, UNDO, REDO, PREFERENCES, CLOSE, QUIT, HELP, DELETE };
+
+inline constexpr std::array<Action, 13> ALL_ACTIONS{Action::NEW,   Action::OPEN,        Action::SAVE,  Action::SAVE_AS,
+                                                   Action::EXPORT, Action::FIND,       Action::UNDO,  Action::REDO,
+                                                   Action::PREFERENCES, Action::CLOSE, Action::QUIT,  Action::HELP,
+                                                   Action::DELETE};
+
+// The action's text value: its name in lower case ("save_as").
+QString action_value(Action TheAction);
+
+// User-facing names of the actions: LABELS[Action::FIND] is "Search".
+struct LabelsView {
+    QString operator[](Action TheAction) const;
+    bool contains(Action TheAction) const;
+};
+inline constexpr LabelsView LABELS{};
+
+// All of these run on the GUI thread.
+
+// The platform's first binding for the action's standard key; empty where it has none.
+QKeySequence key_sequence(Action TheAction);
+// Display form of the keys in the platform's own notation ("Ctrl+S", "⌘S"); empty without keys.
+QString shortcut_hint(Action TheAction);
+// A shortcut on Owner (owned by it, ended with it) calling Slot; nullptr when the action
+// has no keys on this platform. The window context lets two windows each bind the same key.
+QShortcut* bind(QWidget* Owner, Action TheAction, std::function<void()> Slot,
+                Qt::ShortcutContext Context = Qt::WindowShortcut);
+// Tooltip text: "Save (Ctrl+S)", or the bare label without keys.
+QString describe(Action TheAction);
+// Sets the action's keys (when it has any) and, with WithLabel, its label as the text of
+// QtAction. Returns QtAction.
+QAction* apply_to_action(QAction* QtAction, Action TheAction, bool WithLabel = true);
