@@ -1,10 +1,11 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
 #include <exception>
 
 #include "config.h"
 #include "constants.h"
 #include "core/app_paths.h"
+#include "core/application_look.h"
 #include "core/crash_logger.h"
 #include "core/db_backup.h"
 #include "core/db_migrations.h"
@@ -17,12 +18,13 @@ int main(int Argc, char** Argv) {
         // former product name, once.
         migrate_legacy_data_dir();
 
-        QCoreApplication App(Argc, Argv);
+        QApplication App(Argc, Argv);
         QCoreApplication::setOrganizationName(QString::fromLatin1(ORGANIZATION_NAME));
         QCoreApplication::setApplicationName(QString::fromLatin1(APPLICATION_NAME));
         QCoreApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
 
         const AppConfig Config = AppConfig::load();
+        apply_application_look(App, Config);
         // No copy today (no database yet, or a copy that failed verification) does not stop
         // the start; an error while copying does.
         backup_if_needed_today(Config.db_path);
