@@ -1,5 +1,7 @@
 #include "core/currency_data.h"
 
+#include <algorithm>
+
 // Territory and currency data after Unicode CLDR and ISO 4217, written out in full so that
 // an amount formats the same way in every run of a given build.
 constexpr std::array<CurrencyRow, CURRENCY_ROW_COUNT> CURRENCY_ROWS = {{
@@ -267,13 +269,22 @@ constexpr std::array<CurrencyRow, CURRENCY_ROW_COUNT> CURRENCY_ROWS = {{
     {u"AX", u"\u00c5land Islands", u"EUR", u"\u20ac", 2, u"Euro"},
 }};
 
+namespace {
+
+// Codes are a few ASCII letters: an inline comparison keeps the scans cheap.
+inline bool same_code(QStringView Field, QStringView Code) {
+    return Field.size() == Code.size() && std::equal(Field.begin(), Field.end(), Code.begin());
+}
+
+} // namespace
+
 QString dropdown_label(const CurrencyRow& Row) {
     return Row.TerritoryName.toString() + QStringLiteral(" [") + Row.CurrencyCode.toString() + QLatin1Char(']');
 }
 
 const CurrencyRow* find_row(QStringView TerritoryCode, QStringView CurrencyCode) {
     for (const CurrencyRow& Row : CURRENCY_ROWS) {
-        if (Row.TerritoryCode == TerritoryCode && Row.CurrencyCode == CurrencyCode) {
+        if (same_code(Row.TerritoryCode, TerritoryCode) && same_code(Row.CurrencyCode, CurrencyCode)) {
             return &Row;
         }
     }
@@ -282,7 +293,7 @@ const CurrencyRow* find_row(QStringView TerritoryCode, QStringView CurrencyCode)
 
 const CurrencyRow* find_row_by_territory(QStringView TerritoryCode) {
     for (const CurrencyRow& Row : CURRENCY_ROWS) {
-        if (Row.TerritoryCode == TerritoryCode) {
+        if (same_code(Row.TerritoryCode, TerritoryCode)) {
             return &Row;
         }
     }
@@ -291,7 +302,7 @@ const CurrencyRow* find_row_by_territory(QStringView TerritoryCode) {
 
 const CurrencyRow* find_row_by_currency(QStringView CurrencyCode) {
     for (const CurrencyRow& Row : CURRENCY_ROWS) {
-        if (Row.CurrencyCode == CurrencyCode) {
+        if (same_code(Row.CurrencyCode, CurrencyCode)) {
             return &Row;
         }
     }
