@@ -66,7 +66,7 @@ void BM_ParseNumberScaleWord(benchmark::State& State) {
 }
 BENCHMARK(BM_ParseNumberScaleWord);
 
-} // namespace
+}  // namespace
 
 int main(int Argc, char** Argv) {
     QCoreApplication App(Argc, Argv);

@@ -276,7 +276,7 @@ inline bool same_code(QStringView Field, QStringView Code) {
     return Field.size() == Code.size() && std::equal(Field.begin(), Field.end(), Code.begin());
 }
 
-} // namespace
+}  // namespace
 
 QString dropdown_label(const CurrencyRow& Row) {
     return Row.TerritoryName.toString() + QStringLiteral(" [") + Row.CurrencyCode.toString() + QLatin1Char(']');

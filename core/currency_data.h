@@ -8,11 +8,11 @@
 // One territory and a currency used there. The texts point into the program's own
 // constant table, so a row is cheap to copy and valid for the life of the process.
 struct CurrencyRow {
-    QStringView TerritoryCode; // two upper-case ASCII letters
+    QStringView TerritoryCode;  // two upper-case ASCII letters
     QStringView TerritoryName;
-    QStringView CurrencyCode; // ISO 4217 alphabetic code
+    QStringView CurrencyCode;  // ISO 4217 alphabetic code
     QStringView Symbol;
-    int DecimalPlaces; // 0, 2 or 3
+    int DecimalPlaces;  // 0, 2 or 3
     QStringView CurrencyName;
 
     friend bool operator==(const CurrencyRow& Left, const CurrencyRow& Right) {

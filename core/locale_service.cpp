@@ -22,9 +22,8 @@ const QStringView MONTH_NAMES[12] = {u"January", u"February", u"March",     u"Ap
 // and no-break spaces. With Unicode properties \d is every Nd digit and \s every Unicode
 // space; the control spaces that PCRE leaves out of \s are listed by hand.
 const QRegularExpression& digits_pattern() {
-    static const QRegularExpression DIGITS_PATTERN(
-        QStringLiteral("\\d[\\d\\s\\x{1C}-\\x{1F}\\x{85}.,'\\x{A0}]*"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression DIGITS_PATTERN(QStringLiteral("\\d[\\d\\s\\x{1C}-\\x{1F}\\x{85}.,'\\x{A0}]*"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
     return DIGITS_PATTERN;
 }
 
@@ -106,7 +105,7 @@ QString padded(int Value, int Width) {
     return QStringLiteral("%1").arg(Value, Width, 10, QLatin1Char('0'));
 }
 
-} // namespace
+}  // namespace
 
 const NumberFormatSpec& number_format_spec(QStringView NumberFormatKey) {
     for (const auto& [Key, Spec] : NUMBER_FORMATS) {
@@ -248,7 +247,8 @@ QStringList currency_tokens() {
         add_token(Row.CurrencyCode);
         add_token(Row.Symbol);
     }
-    for (const QStringView Extra : {QStringView(u"Rs."), QStringView(u"INR"), QStringView(u"US$"), QStringView(u"Rs")}) {
+    for (const QStringView Extra :
+         {QStringView(u"Rs."), QStringView(u"INR"), QStringView(u"US$"), QStringView(u"Rs")}) {
         add_token(Extra);
     }
     const auto code_points = [](const QString& Token) {
@@ -274,7 +274,7 @@ QString format_date(QDate Value, QStringView DateFormatKey) {
         return QString::number(Value.day()) + QLatin1Char(' ') + MONTH_NAMES[Value.month() - 1].toString() +
                QLatin1Char(' ') + QString::number(Value.year());
     }
-    QStringView Pattern = DATE_FORMATS[2].second; // ISO
+    QStringView Pattern = DATE_FORMATS[2].second;  // ISO
     for (const auto& [Key, KeyPattern] : DATE_FORMATS) {
         if (Key == DateFormatKey && !KeyPattern.isEmpty()) {
             Pattern = KeyPattern;
@@ -288,10 +288,18 @@ QString format_date(QDate Value, QStringView DateFormatKey) {
             continue;
         }
         switch (Pattern.at(++Index).unicode()) {
-        case u'd': Text.append(padded(Value.day(), 2)); break;
-        case u'm': Text.append(padded(Value.month(), 2)); break;
-        case u'Y': Text.append(padded(Value.year(), 4)); break;
-        default: Text.append(Pattern.at(Index)); break;
+            case u'd':
+                Text.append(padded(Value.day(), 2));
+                break;
+            case u'm':
+                Text.append(padded(Value.month(), 2));
+                break;
+            case u'Y':
+                Text.append(padded(Value.year(), 4));
+                break;
+            default:
+                Text.append(Pattern.at(Index));
+                break;
         }
     }
     return Text;
@@ -319,7 +327,7 @@ CurrencyRow currency_row_of(const AppConfig& Config) {
     return *find_row(u"US", u"USD");
 }
 
-} // namespace
+}  // namespace
 
 LocaleService& LocaleService::instance() {
     QMutexLocker Lock(&shared_instance_mutex());

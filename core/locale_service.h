@@ -160,6 +160,6 @@ private:
     std::shared_ptr<AppConfig> held() const;
     static QString format_with_settings(const AppConfig& Config, double Amount);
 
-    mutable QMutex ConfigMutex; // guards the pointer, not the record it points to
+    mutable QMutex ConfigMutex;  // guards the pointer, not the record it points to
     std::shared_ptr<AppConfig> _config;
 };

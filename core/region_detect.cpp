@@ -1,7 +1,7 @@
 #include "core/region_detect.h"
 
-#include <QRegularExpression>
 #include <curl/curl.h>
+#include <QRegularExpression>
 #include <memory>
 #include <mutex>
 
@@ -80,7 +80,7 @@ std::optional<QByteArray> fetch_with_curl(const TerritoryRequest& Request) {
     curl_easy_setopt(Curl, CURLOPT_URL, Url.constData());
     curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(Curl, CURLOPT_USERAGENT, Request.UserAgent.constData());
-    curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L); // worker threads: no SIGALRM for DNS time-outs
+    curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS time-outs
     curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(Request.TimeoutSeconds));
     // The time-out bounds each wait for data: abort when nothing arrives for that long.
     curl_easy_setopt(Curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -91,7 +91,7 @@ std::optional<QByteArray> fetch_with_curl(const TerritoryRequest& Request) {
     curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(Curl, CURLOPT_NOPROXY, "localhost,127.0.0.1"); // loopback never via a proxy
+    curl_easy_setopt(Curl, CURLOPT_NOPROXY, "localhost,127.0.0.1");  // loopback never via a proxy
     curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &collect_body);
     curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &Collector);
 
@@ -107,7 +107,7 @@ std::optional<QByteArray> fetch_with_curl(const TerritoryRequest& Request) {
     return Collector.Body;
 }
 
-} // namespace
+}  // namespace
 
 TerritoryFetcher default_territory_fetcher() {
     return &fetch_with_curl;

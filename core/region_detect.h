@@ -17,7 +17,7 @@ struct TerritoryRequest {
     QString Url;
     QByteArray UserAgent;
     int TimeoutSeconds;
-    qsizetype MaxBodyBytes; // read no more than this of the reply body
+    qsizetype MaxBodyBytes;  // read no more than this of the reply body
 };
 
 // Opens a request and answers the start of a 2xx reply's body; an empty optional for every

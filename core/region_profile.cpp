@@ -7,9 +7,12 @@
 RegionProfile::RegionProfile(QString TerritoryCodeValue, QString CountryValue, QStringList CertificateTypesValue,
                              std::array<QString, 3> GeographyLabelsValue, bool HasPriorityDistrictsValue,
                              QString PriorityDistrictLabelValue)
-    : TerritoryCode(std::move(TerritoryCodeValue)), Country(std::move(CountryValue)),
-      CertificateTypes(std::move(CertificateTypesValue)), GeographyLabels(std::move(GeographyLabelsValue)),
-      HasPriorityDistricts(HasPriorityDistrictsValue), PriorityDistrictLabel(std::move(PriorityDistrictLabelValue)) {}
+    : TerritoryCode(std::move(TerritoryCodeValue)),
+      Country(std::move(CountryValue)),
+      CertificateTypes(std::move(CertificateTypesValue)),
+      GeographyLabels(std::move(GeographyLabelsValue)),
+      HasPriorityDistricts(HasPriorityDistrictsValue),
+      PriorityDistrictLabel(std::move(PriorityDistrictLabelValue)) {}
 
 namespace {
 
@@ -31,7 +34,7 @@ const std::map<QString, RegionProfile>& regions() {
     return REGIONS;
 }
 
-} // namespace
+}  // namespace
 
 RegionProfile region_for(const QString& TerritoryCode) {
     if (TerritoryCode.isEmpty()) {
@@ -56,7 +59,7 @@ QString country_for(const QString& TerritoryCode) {
 QStringList populated_territories() {
     QStringList Codes;
     for (const auto& Entry : regions()) {
-        Codes.append(Entry.first); // std::map keeps its keys in ascending order
+        Codes.append(Entry.first);  // std::map keeps its keys in ascending order
     }
     return Codes;
 }

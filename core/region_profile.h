@@ -14,14 +14,15 @@ inline constexpr QStringView INDIA = u"IN";
 struct RegionProfile {
     explicit RegionProfile(QString TerritoryCodeValue, QString CountryValue = QString(),
                            QStringList CertificateTypesValue = QStringList(),
-                           std::array<QString, 3> GeographyLabelsValue = {QStringLiteral("Region"), QStringLiteral("Area"),
+                           std::array<QString, 3> GeographyLabelsValue = {QStringLiteral("Region"),
+                                                                          QStringLiteral("Area"),
                                                                           QStringLiteral("Locality")},
                            bool HasPriorityDistrictsValue = false, QString PriorityDistrictLabelValue = QString());
 
-    QString TerritoryCode; // empty in the neutral profile
-    QString Country;       // empty when the territory has no preset
+    QString TerritoryCode;  // empty in the neutral profile
+    QString Country;        // empty when the territory has no preset
     QStringList CertificateTypes;
-    std::array<QString, 3> GeographyLabels; // largest level first
+    std::array<QString, 3> GeographyLabels;  // largest level first
     bool HasPriorityDistricts;
     QString PriorityDistrictLabel;
 

@@ -136,11 +136,11 @@ TEST(NumberFormats, FormatDateInEachForm) {
         const char16_t* Key;
         const char16_t* Expected;
     } Cases[] = {
-        {QDate(2026, 3, 4), u"DMY", u"04/03/2026"},     {QDate(2026, 3, 4), u"MDY", u"03/04/2026"},
-        {QDate(2026, 3, 4), u"ISO", u"2026-03-04"},     {QDate(2026, 3, 4), u"LONG", u"4 March 2026"},
-        {QDate(2026, 5, 1), u"LONG", u"1 May 2026"},    {QDate(2026, 12, 31), u"LONG", u"31 December 2026"},
-        {QDate(2026, 3, 4), u"long", u"2026-03-04"},    {QDate(2026, 3, 4), u"", u"2026-03-04"},
-        {QDate(812, 1, 9), u"DMY", u"09/01/0812"},      {QDate(), u"ISO", u""},
+        {QDate(2026, 3, 4), u"DMY", u"04/03/2026"},  {QDate(2026, 3, 4), u"MDY", u"03/04/2026"},
+        {QDate(2026, 3, 4), u"ISO", u"2026-03-04"},  {QDate(2026, 3, 4), u"LONG", u"4 March 2026"},
+        {QDate(2026, 5, 1), u"LONG", u"1 May 2026"}, {QDate(2026, 12, 31), u"LONG", u"31 December 2026"},
+        {QDate(2026, 3, 4), u"long", u"2026-03-04"}, {QDate(2026, 3, 4), u"", u"2026-03-04"},
+        {QDate(812, 1, 9), u"DMY", u"09/01/0812"},   {QDate(), u"ISO", u""},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(format_date(Case.Date, Case.Key), QString::fromUtf16(Case.Expected))
@@ -161,7 +161,8 @@ protected:
         Config = std::make_shared<AppConfig>(AppConfig::load());
         Service = std::make_unique<LocaleService>(Config);
     }
-    void configure(const QString& Territory, const QString& Currency, const QString& NumberFormat = QStringLiteral("US"),
+    void configure(const QString& Territory, const QString& Currency,
+                   const QString& NumberFormat = QStringLiteral("US"),
                    const QString& Position = QStringLiteral("before"), bool ShowCode = false, int Decimals = 2) {
         Config->currency_territory = Territory;
         Config->currency_code = Currency;
@@ -249,7 +250,7 @@ TEST_F(LocaleServiceTest, SetCurrencySavesAndAnnouncesOnlyTablePairs) {
     EXPECT_EQ(saved().currency_symbol_position.value(), QStringLiteral("after"));
     EXPECT_TRUE(saved().currency_show_code.value());
     Service->set_currency("US", "USD");
-    EXPECT_EQ(saved().currency_symbol_position.value(), QStringLiteral("after")); // absent: left alone
+    EXPECT_EQ(saved().currency_symbol_position.value(), QStringLiteral("after"));  // absent: left alone
     EXPECT_TRUE(saved().currency_show_code.value());
 
     Changed.clear();
@@ -289,7 +290,7 @@ TEST_F(LocaleServiceTest, DetectedTerritoryIsAdoptedOnlyOnFirstRun) {
 
     // A first run in Zimbabwe adopts its first row, USD.
     LocaleService Fresh(std::make_shared<AppConfig>(AppConfig::load()));
-    Service->reload(); // re-read: no longer the fixture's record
+    Service->reload();  // re-read: no longer the fixture's record
     Fresh.reload();
     EXPECT_FALSE(Fresh.apply_detected_territory("ZW"));
     AppConfig Reset = AppConfig::load();
@@ -307,12 +308,12 @@ TEST_F(LocaleServiceTest, ReloadSharesTheGivenRecordOrRereadsTheFile) {
     ScreenRecord->number_format = QStringLiteral("EU");
     EXPECT_EQ(Service->format_currency(1234.5), QStringLiteral("$1.234,50"));
     Service->set_currency("JP", "JPY");
-    EXPECT_EQ(ScreenRecord->currency_decimals.value(), 0); // written into the shared record
+    EXPECT_EQ(ScreenRecord->currency_decimals.value(), 0);  // written into the shared record
 
     AppConfig Elsewhere = AppConfig::load();
     Elsewhere.number_format = QStringLiteral("INDIAN");
     Elsewhere.save();
-    EXPECT_EQ(Service->number_format_key(), QStringLiteral("EU")); // not re-read by itself
+    EXPECT_EQ(Service->number_format_key(), QStringLiteral("EU"));  // not re-read by itself
     Service->reload();
     EXPECT_EQ(Service->number_format_key(), QStringLiteral("INDIAN"));
     EXPECT_EQ(Service->currency_code(), QStringLiteral("JPY"));
@@ -321,8 +322,9 @@ TEST_F(LocaleServiceTest, ReloadSharesTheGivenRecordOrRereadsTheFile) {
 // Every amount the service writes reads back as the same value, rounded to the configured
 // places, whatever the currency's symbol or code and wherever they stand.
 TEST_F(LocaleServiceTest, EveryFormattedAmountParsesBack) {
-    const double Amounts[] = {0.0,      0.5,     7.0,        -7.25,       1234.5,        -1234.5,
-                              999.999, 100000.0, 1234567.891, -98765432.1055, 0.004, -0.004, 1e12 + 0.5};
+    const double Amounts[] = {0.0,     0.5,     7.0,       -7.25,       1234.5,
+                              -1234.5, 999.999, 100000.0,  1234567.891, -98765432.1055,
+                              0.004,   -0.004,  1e12 + 0.5};
     QStringList Failures;
     int Checked = 0;
     for (const CurrencyRow& Row : CURRENCY_ROWS) {
@@ -330,11 +332,12 @@ TEST_F(LocaleServiceTest, EveryFormattedAmountParsesBack) {
             for (const char* Position : {"before", "after"}) {
                 for (const bool ShowCode : {false, true}) {
                     for (int Places = 0; Places <= 3; ++Places) {
-                        configure(Row.TerritoryCode.toString(), Row.CurrencyCode.toString(), Key.toString(),
-                                  Position, ShowCode, Places);
+                        configure(Row.TerritoryCode.toString(), Row.CurrencyCode.toString(), Key.toString(), Position,
+                                  ShowCode, Places);
                         for (const double Amount : Amounts) {
                             const QString Text = Service->format_currency(Amount);
-                            const double Expected = std::strtod(format_fixed(Amount, Places).toLatin1().constData(), nullptr);
+                            const double Expected =
+                                std::strtod(format_fixed(Amount, Places).toLatin1().constData(), nullptr);
                             const std::optional<double> Parsed = Service->parse_currency(Text);
                             ++Checked;
                             if (!Parsed || *Parsed != Expected) {

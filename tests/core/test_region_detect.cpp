@@ -42,13 +42,13 @@ TEST_F(RegionDetectTest, ReadsTheCountryFromTheStartOfTheReply) {
         {200, " zw ", QStringLiteral("ZW")},
         {200, R"({"country":"ind"})", std::nullopt},
         {200, R"({"Country":"in"})", std::nullopt},
-        {200, R"({"country":"aq"})", std::nullopt}, // no currency row
+        {200, R"({"country":"aq"})", std::nullopt},  // no currency row
         {200, R"({"country":"zz"})", std::nullopt},
         {200, R"({"country":"i1"})", std::nullopt},
         {200, "", std::nullopt},
         {200, "not json at all", std::nullopt},
-        {200, R"({"pad":")" + Padding.left(40) + R"(","country":"in"})", QStringLiteral("IN")}, // ends at byte 64
-        {200, R"({"pad":")" + Padding + R"(","country":"in"})", std::nullopt},                // beyond byte 64
+        {200, R"({"pad":")" + Padding.left(40) + R"(","country":"in"})", QStringLiteral("IN")},  // ends at byte 64
+        {200, R"({"pad":")" + Padding + R"(","country":"in"})", std::nullopt},                   // beyond byte 64
         {204, "", std::nullopt},
         {404, R"({"country":"in"})", std::nullopt},
         {429, R"({"country":"in"})", std::nullopt},
@@ -90,7 +90,7 @@ TEST_F(RegionDetectTest, BaseUrlOverrideAndSchemeRule) {
     const struct {
         std::optional<QByteArray> Current;
         std::optional<QByteArray> Legacy;
-        std::optional<QString> ExpectedUrl; // none: refused without a request
+        std::optional<QString> ExpectedUrl;  // none: refused without a request
     } Cases[] = {
         {"https://service.example///", std::nullopt, QStringLiteral("https://service.example/geo")},
         {"", "https://legacy.example/", QStringLiteral("https://legacy.example/geo")},
@@ -142,13 +142,16 @@ TEST_F(RegionDetectTest, FirstRunAdoptsTheGuessOnce) {
 }
 
 TEST_F(RegionDetectTest, UnusableGuessChangesNothingAndTriesAgainNextStart) {
-    AppConfig::load(); // the first run writes the defaults
+    AppConfig::load();  // the first run writes the defaults
     const QByteArray Before = read_test_file(AppConfig::config_file_path());
     const struct {
         int Status;
         QByteArray Body;
         int DelayMs;
-    } Cases[] = {{200, R"({"country":"in"})", 2600}, {200, "", 0}, {204, "", 0}, {200, R"({"country":"aq"})", 0},
+    } Cases[] = {{200, R"({"country":"in"})", 2600},
+                 {200, "", 0},
+                 {204, "", 0},
+                 {200, R"({"country":"aq"})", 0},
                  {503, R"({"country":"in"})", 0}};
     int Expected = 0;
     for (const auto& Case : Cases) {

@@ -4,10 +4,12 @@
 
 namespace {
 
-const std::array<QString, 3> NEUTRAL_LABELS{QStringLiteral("Region"), QStringLiteral("Area"), QStringLiteral("Locality")};
-const std::array<QString, 3> INDIA_LABELS{QStringLiteral("State"), QStringLiteral("District"), QStringLiteral("Village")};
+const std::array<QString, 3> NEUTRAL_LABELS{QStringLiteral("Region"), QStringLiteral("Area"),
+                                            QStringLiteral("Locality")};
+const std::array<QString, 3> INDIA_LABELS{QStringLiteral("State"), QStringLiteral("District"),
+                                          QStringLiteral("Village")};
 
-} // namespace
+}  // namespace
 
 TEST(RegionProfile, IndiaHasThePresetAndEveryOtherCodeTheNeutralProfile) {
     const RegionProfile Neutral{QString()};
@@ -15,9 +17,15 @@ TEST(RegionProfile, IndiaHasThePresetAndEveryOtherCodeTheNeutralProfile) {
         QString Code;
         bool IsIndia;
     } Cases[] = {
-        {QString(), false},           {QStringLiteral(""), false},   {QStringLiteral("   "), false},
-        {QStringLiteral("US"), false}, {QStringLiteral("FR"), false}, {QStringLiteral("IND"), false},
-        {QStringLiteral("IN"), true},  {QStringLiteral(" in "), true}, {QStringLiteral("In"), true},
+        {QString(), false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("   "), false},
+        {QStringLiteral("US"), false},
+        {QStringLiteral("FR"), false},
+        {QStringLiteral("IND"), false},
+        {QStringLiteral("IN"), true},
+        {QStringLiteral(" in "), true},
+        {QStringLiteral("In"), true},
         {QStringLiteral("\u00a0in\t"), true},
     };
     for (const auto& Case : Cases) {

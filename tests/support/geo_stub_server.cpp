@@ -1,12 +1,12 @@
 #include "tests/support/geo_stub_server.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
+#include <stdexcept>
 
 GeoStubServer::GeoStubServer() {
     ListenFd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -104,7 +104,8 @@ void GeoStubServer::answer(int Client) {
     Lock.unlock();
     qsizetype Sent = 0;
     while (Sent < Reply.size()) {
-        const ssize_t Written = ::send(Client, Reply.constData() + Sent, static_cast<size_t>(Reply.size() - Sent), MSG_NOSIGNAL);
+        const ssize_t Written =
+            ::send(Client, Reply.constData() + Sent, static_cast<size_t>(Reply.size() - Sent), MSG_NOSIGNAL);
         if (Written <= 0) {
             return;
         }
