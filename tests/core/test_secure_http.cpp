@@ -276,3 +276,21 @@ TEST(Urlopen, BodyNeverGoesOverPlainHttpToAnotherComputer) {
     EXPECT_EQ(urlopen(Request).Status, 200);
     EXPECT_EQ(Service.requests().last().Body, Request.Body);
 }
+
+TEST(Urlopen, ServesManyThreadsAtOnce) {
+    MakerServiceStub Service;
+    std::atomic<int> Answered{0};
+    std::vector<std::thread> Threads;
+    for (int Index = 0; Index < 8; ++Index) {
+        Threads.emplace_back([&] {
+            if (urlopen(Service.base_url() + QStringLiteral("/version?current_version=1.0.0")).Status == 200) {
+                ++Answered;
+            }
+        });
+    }
+    for (std::thread& Thread : Threads) {
+        Thread.join();
+    }
+    EXPECT_EQ(Answered.load(), 8);
+    EXPECT_EQ(Service.count("GET", "/version"), 8);
+}
