@@ -347,7 +347,7 @@ HttpResponse urlopen(const QString& Url, std::optional<double> TimeoutSeconds) {
 
 HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSeconds) {
     ensure_curl_initialised();
-    const QUrl Start(Request.Url, QUrl::StrictMode);
+    const QUrl Start(Request.Url);
     const QString Scheme = Start.scheme().toLower();
     if (!Start.isValid() || Start.host().isEmpty() ||
         (Scheme != QLatin1String("http") && Scheme != QLatin1String("https"))) {
@@ -358,7 +358,9 @@ HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSe
                            QStringLiteral("refused to send a request body over plain HTTP to another computer"));
     }
 
-    QString CurrentUrl = Request.Url;
+    // The checks above judged QUrl's reading of the address; hand curl that same reading so
+    // that the two parsers can never disagree about the host.
+    QString CurrentUrl = Start.toString(QUrl::FullyEncoded);
     QByteArray Method = Request.Method;
     QByteArray Body = Request.Body;
     QList<QPair<QByteArray, QByteArray>> Headers = Request.Headers;
@@ -382,7 +384,7 @@ HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSe
                     return Header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
                 });
             }
-            CurrentUrl = Reply.RedirectUrl;
+            CurrentUrl = Target.toString(QUrl::FullyEncoded);
             continue;
         }
         if (Reply.Status < 200 || Reply.Status > 299) {

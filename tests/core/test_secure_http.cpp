@@ -270,6 +270,8 @@ TEST(Urlopen, BodyNeverGoesOverPlainHttpToAnotherComputer) {
     Request.Body = R"({"email": "a@b.org"})";
     // Refused before any connection: the test machine never reaches example.org.
     EXPECT_EQ(error_kind_of(Request), NetworkErrorKind::InsecureRequest);
+    Request.Url = QStringLiteral("http://localhost:80@example.org/auth/otp/request");
+    EXPECT_EQ(error_kind_of(Request), NetworkErrorKind::InsecureRequest);
 
     MakerServiceStub Service;
     Request.Url = Service.base_url() + QStringLiteral("/auth/otp/request");
