@@ -123,8 +123,8 @@ TEST_F(ConnectivityMonitorTest, SystemVerdictSendsNoRequest) {
 }
 
 TEST_F(ConnectivityMonitorTest, ProbesTheStandInWithoutBackend) {
-    MakerServiceStub Service;
-    Service.point_at(temp_home());
+    auto Service = std::make_unique<MakerServiceStub>();
+    Service->point_at(temp_home());
     ConnectivityOptions Options;
     Options.Timings = fast_timings();
     Options.LoadSystemReachability = [] { return std::unique_ptr<SystemReachability>(); };
@@ -134,8 +134,22 @@ TEST_F(ConnectivityMonitorTest, ProbesTheStandInWithoutBackend) {
     Monitor.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor.is_online(); }, 5000));
     EXPECT_EQ(Seen, QList<ConnectivityState>{ConnectivityState::CONNECTED});
-    EXPECT_EQ(Service.count("HEAD", "/"), 1);
-    EXPECT_EQ(Service.requests().last().Headers.value("user-agent"), "Tallowmere-Desktop");
+    EXPECT_EQ(Service->count("HEAD", "/"), 1);
+    EXPECT_EQ(Service->requests().last().Headers.value("user-agent"), "Tallowmere-Desktop");
+
+    // The service goes away: a forced check runs a whole failed cycle.
+    Service.reset();
+    Monitor.request_check(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor.state() == ConnectivityState::DISCONNECTED; }, 10000));
+
+    // It comes back: the next forced check finds it.
+    Service = std::make_unique<MakerServiceStub>();
+    Service->point_at(temp_home());
+    Monitor.request_check(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor.is_online(); }, 5000));
+    EXPECT_EQ(Seen, (QList<ConnectivityState>{ConnectivityState::CONNECTED, ConnectivityState::TRYING,
+                                               ConnectivityState::DISCONNECTED, ConnectivityState::TRYING,
+                                               ConnectivityState::CONNECTED}));
     Monitor.stop();
 }
 
