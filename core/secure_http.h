@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "utils/app_error.h"
+
+// The program's one opener of outside connections (libcurl). It takes the certificate
+// trust decision once per process, bounds every blocking step by a time-out, reads at
+// most a given number of body bytes, and follows redirects only to https (a request that
+// starts on plain HTTP to this computer may be sent on only to this computer). All
+// functions are safe to call from any thread at the same time; every call blocks its
+// thread, so never call urlopen on the GUI thread.
+
+inline constexpr double DEFAULT_TIMEOUT_SECONDS = 10.0;
+// Body bytes read when the request names no limit.
+inline constexpr qint64 DEFAULT_MAX_BODY_BYTES = 8 * 1024 * 1024;
+
+// What this machine can verify and where that trust comes from.
+struct TrustStoreStatus {
+    bool SystemStoreIsPopulated = false;
+    std::optional<QString> BundlePath;
+
+    // False: every HTTPS request on this machine will fail verification.
+    bool CanVerify() const { return SystemStoreIsPopulated || BundlePath.has_value(); }
+    // True when the trust decision builds its context from the bundle file.
+    bool UsesBundledCertificates() const { return !SystemStoreIsPopulated && BundlePath.has_value(); }
+    bool operator==(const TrustStoreStatus&) const = default;
+};
+
+// The trust chosen for HTTPS requests when the system store cannot be used: exactly the
+// authorities of one PEM bundle file.
+struct VerificationContext {
+    QString CaBundlePath;
+    bool operator==(const VerificationContext&) const = default;
+};
+
+// Path of a CA bundle shipped with the installation (resources/certs/cacert.pem), or
+// nothing when there is none.
+std::optional<QString> certificate_bundle_path();
+// Whether a fresh default TLS client context trusts any certificate authority. Offline,
+// immediate, never throws.
+bool system_trust_store_is_populated();
+// The cached trust decision: nothing means the library's default verification (the
+// system store) applies. Taken at the first call, once per process.
+std::optional<VerificationContext> ssl_context();
+// Computed afresh at each call; does not consult the cached decision.
+TrustStoreStatus trust_store_status();
+
+// Test seam: replaces the two sources of the trust decision (null functions restore the
+// real ones) and forgets the decision, so the next ssl_context() takes it again.
+void set_trust_sources_for_tests(std::function<bool()> SystemStorePopulated,
+                                 std::function<std::optional<QString>()> BundlePath);
+
+struct HttpRequest {
+    QString Url;
+    QByteArray Method = "GET";  // GET, POST, HEAD, ...
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    QByteArray Body;            // sent when not empty
+    qint64 MaxBodyBytes = DEFAULT_MAX_BODY_BYTES;  // the rest of a longer body is not read
+};
+
+struct HttpResponse {
+    int Status = 0;
+    QString FinalUrl;           // after redirects
+    QByteArray ContentType;
+    QByteArray Body;            // at most MaxBodyBytes
+    bool IsTruncated = false;   // the body went on beyond MaxBodyBytes
+};
+
+// Why an exchange failed. Callers decide by kind, never by the wording of the reason.
+enum class NetworkErrorKind {
+    Timeout,           // a blocking step waited longer than the time-out
+    Refused,           // connection refused, reset, or no route to the host
+    Certificate,       // TLS handshake or certificate verification failed
+    Dns,               // the host name did not resolve
+    HttpStatus,        // the final reply's status is outside 200 to 299
+    InsecureRedirect,  // a redirect to a destination that the rules forbid
+    InsecureRequest,   // a body would travel over plain HTTP to another computer
+    InvalidUrl,        // no request can be formed from the address
+    Protocol,          // the reply broke off or did not follow HTTP
+    Other,
+};
+
+class NetworkError : public AppError {
+public:
+    NetworkError(NetworkErrorKind Kind, const QString& Reason, int HttpStatusCode = 0);
+    NetworkErrorKind kind() const { return Kind; }
+    // The reply's status for HttpStatus, else 0.
+    int http_status() const { return StatusCode; }
+    // The resolver's, socket layer's or TLS library's own words.
+    QString reason() const { return message(); }
+
+private:
+    NetworkErrorKind Kind;
+    int StatusCode;
+};
+
+// Carries out one exchange and returns the reply with its body read (up to the limit).
+// Timeout in seconds bounds each blocking step (connecting, each wait for data), not the
+// whole exchange; nothing means no time-out. Throws NetworkError.
+HttpResponse urlopen(const HttpRequest& Request,
+                     std::optional<double> TimeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
+HttpResponse urlopen(const QString& Url,
+                     std::optional<double> TimeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
+
+// Whether the URL's host is this computer (localhost, 127.0.0.1, ::1).
+bool is_loopback_url(const QString& Url);
+// Where a redirect from a request that started at StartUrl may lead: https only; a
+// request that started on plain HTTP to this computer stays on this computer.
+bool is_redirect_allowed(const QString& StartUrl, const QString& TargetUrl);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "utils/json_text.h"
+
+// Client of the maker's account service, and the one statement of how every request to
+// that service is addressed: the base URL rule, the scheme rule and the User-Agent.
+// Every failure (refused address, offline, time-out, HTTP error, unusable reply) is an
+// ordinary missing answer: the functions return nothing and never throw. They block for
+// the whole exchange, so call them on a worker thread. Nothing is logged.
+
+inline constexpr const char* DEFAULT_BASE_URL = "https://api.tallowmere.org";
+inline constexpr const char* SERVICE_USER_AGENT = "Tallowmere-Desktop";
+inline constexpr double AUTH_REQUEST_TIMEOUT_SECONDS = 10.0;
+
+// TALLOWMERE_SERVICE_BASE_URL (or its former-prefix name), else DEFAULT_BASE_URL, with
+// every trailing "/" removed. Read anew on every call.
+QString service_base_url();
+// Requests may go only to https, or to plain HTTP on the host localhost or 127.0.0.1
+// (with or without a port). The scheme is compared as written, in lower case; an address
+// carrying user information is refused.
+bool is_allowed_service_url(const QString& Url);
+
+// Posts PayloadDict as JSON to the base URL followed by Path ("/..."); the reply's JSON
+// object, or nothing.
+std::optional<JsonValue> post_service_json(const QString& Path, const JsonValue& PayloadDict);
+
+// Asks the service to e-mail a one-time code; the reply's object ("status": "sent",
+// "rate_limited", "invalid_email", ...) or nothing.
+std::optional<JsonValue> request_otp(const QString& Email, const QString& Phone, const QString& OrganizationName,
+                                     const QString& Country, const QString& MachineHash,
+                                     const QString& AppVersion);
+// Checks a typed code; the reply's object ("status", "attempts_left", "receipt") or nothing.
+// The receipt is handed over untouched: checking it is the caller's task.
+std::optional<JsonValue> verify_otp(const QString& Email, const QString& Code, const QString& MachineHash);

@@ -1,0 +1,298 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <thread>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "core/secure_http.h"
+#include "tests/support/maker_service_stub.h"
+
+namespace {
+
+// A real authority certificate (any valid PEM works as a bundle for the decision).
+QString system_bundle_file() {
+    for (const char* Path : {"/etc/ssl/certs/ca-certificates.crt", "/etc/ssl/cert.pem"}) {
+        if (QFile::exists(QString::fromLatin1(Path))) {
+            return QString::fromLatin1(Path);
+        }
+    }
+    return QString();
+}
+
+class TrustDecision : public ::testing::Test {
+protected:
+    void TearDown() override { set_trust_sources_for_tests({}, {}); }
+};
+
+NetworkErrorKind error_kind_of(const HttpRequest& Request, double TimeoutSeconds = 5.0) {
+    try {
+        urlopen(Request, TimeoutSeconds);
+    } catch (const NetworkError& Error) {
+        return Error.kind();
+    }
+    ADD_FAILURE() << "no error for " << Request.Url.toStdString();
+    return NetworkErrorKind::Other;
+}
+
+} // namespace
+
+TEST(TrustStoreStatusRecord, DerivedProperties) {
+    const struct {
+        bool Populated;
+        std::optional<QString> Bundle;
+        bool CanVerify;
+        bool UsesBundle;
+    } Cases[] = {
+        {false, std::nullopt, false, false},
+        {true, std::nullopt, true, false},
+        {false, QStringLiteral("/b.pem"), true, true},
+        {true, QStringLiteral("/b.pem"), true, false},
+    };
+    for (const auto& Case : Cases) {
+        const TrustStoreStatus Status{Case.Populated, Case.Bundle};
+        EXPECT_EQ(Status.CanVerify(), Case.CanVerify);
+        EXPECT_EQ(Status.UsesBundledCertificates(), Case.UsesBundle);
+    }
+    EXPECT_EQ(TrustStoreStatus{}, (TrustStoreStatus{false, std::nullopt}));
+}
+
+TEST_F(TrustDecision, TakenOnceAndNeverAgain) {
+    const QString ValidBundle = system_bundle_file();
+    if (ValidBundle.isEmpty()) {
+        GTEST_SKIP() << "no PEM bundle on this machine";
+    }
+    QTemporaryDir Dir;
+    const QString EmptyBundle = Dir.filePath(QStringLiteral("empty.pem"));
+    QFile(EmptyBundle).open(QIODevice::WriteOnly);
+
+    const struct {
+        const char* Name;
+        bool Populated;
+        std::optional<QString> Bundle;
+        std::optional<VerificationContext> Expected;
+        int BundleAsks;
+    } Cases[] = {
+        {"populated store never asks for a bundle", true, ValidBundle, std::nullopt, 0},
+        {"empty store without bundle", false, std::nullopt, std::nullopt, 1},
+        {"empty store with a valid bundle", false, ValidBundle, VerificationContext{ValidBundle}, 1},
+        {"bundle without certificates", false, EmptyBundle, std::nullopt, 1},
+        {"a folder as bundle", false, Dir.path(), std::nullopt, 1},
+    };
+    for (const auto& Case : Cases) {
+        int SystemAsks = 0;
+        int BundleAsks = 0;
+        bool Populated = Case.Populated;
+        set_trust_sources_for_tests(
+            [&] {
+                ++SystemAsks;
+                return Populated;
+            },
+            [&] {
+                ++BundleAsks;
+                return Case.Bundle;
+            });
+        EXPECT_EQ(ssl_context(), Case.Expected) << Case.Name;
+        Populated = !Populated;  // later changes of the machine do not move the decision
+        EXPECT_EQ(ssl_context(), Case.Expected) << Case.Name;
+        EXPECT_EQ(SystemAsks, 1) << Case.Name;
+        EXPECT_EQ(BundleAsks, Case.BundleAsks) << Case.Name;
+        // The status is computed afresh and reports the change at once.
+        EXPECT_EQ(trust_store_status().SystemStoreIsPopulated, Populated) << Case.Name;
+    }
+}
+
+TEST_F(TrustDecision, ConcurrentFirstRequestsTakeItOnce) {
+    std::atomic<int> SystemAsks{0};
+    set_trust_sources_for_tests(
+        [&] {
+            ++SystemAsks;
+            QThread::msleep(50);
+            return true;
+        },
+        [] { return std::nullopt; });
+    std::vector<std::thread> Threads;
+    for (int Index = 0; Index < 8; ++Index) {
+        Threads.emplace_back([] { EXPECT_FALSE(ssl_context().has_value()); });
+    }
+    for (std::thread& Thread : Threads) {
+        Thread.join();
+    }
+    EXPECT_EQ(SystemAsks.load(), 1);
+}
+
+TEST_F(TrustDecision, PlainHttpTakesNoDecision) {
+    MakerServiceStub Service;
+    int SystemAsks = 0;
+    set_trust_sources_for_tests(
+        [&] {
+            ++SystemAsks;
+            return true;
+        },
+        [] { return std::nullopt; });
+    EXPECT_EQ(urlopen(Service.base_url() + QStringLiteral("/geo")).Status, 200);
+    EXPECT_EQ(SystemAsks, 0);
+}
+
+TEST(TrustStore, ThisMachineHasAuthorities) {
+    // The build machine has the CA certificates package; the count is taken offline.
+    EXPECT_TRUE(system_trust_store_is_populated());
+}
+
+TEST(Urlopen, ReadsReplyWithHeadersAndLimit) {
+    MakerServiceStub Service;
+    MakerServiceStub::Reply Long = MakerServiceStub::json(200, QByteArray(5000, 'x'));
+    Long.ContentType = "text/plain; charset=utf-8";
+    Service.set_reply("GET", "/long", Long);
+
+    HttpRequest Request;
+    Request.Url = Service.base_url() + QStringLiteral("/geo");
+    Request.Headers = {{"User-Agent", "Tallowmere-Desktop"}};
+    const HttpResponse Geo = urlopen(Request);
+    EXPECT_EQ(Geo.Status, 200);
+    EXPECT_EQ(Geo.ContentType, "application/json");
+    EXPECT_TRUE(Geo.Body.startsWith("{\"country\": \"DE\""));
+    EXPECT_FALSE(Geo.IsTruncated);
+    EXPECT_EQ(Service.requests().last().Headers.value("user-agent"), "Tallowmere-Desktop");
+
+    Request.Url = Service.base_url() + QStringLiteral("/long");
+    Request.MaxBodyBytes = 64;
+    const HttpResponse Cut = urlopen(Request);
+    EXPECT_EQ(Cut.Body, QByteArray(64, 'x'));
+    EXPECT_TRUE(Cut.IsTruncated);
+    EXPECT_EQ(Cut.ContentType, "text/plain; charset=utf-8");
+}
+
+TEST(Urlopen, FailuresComeAsKinds) {
+    MakerServiceStub Service;
+    MakerServiceStub::Reply Broken = MakerServiceStub::json(200, "{\"a\":");
+    Broken.IsBrokenOff = true;
+    Service.set_reply("GET", "/broken", Broken);
+    Service.set_reply("GET", "/teapot", MakerServiceStub::json(500, "{}"));
+
+    // A port that was open a moment ago and is now closed.
+    QString ClosedBase;
+    {
+        MakerServiceStub Gone;
+        ClosedBase = Gone.base_url();
+    }
+    const struct {
+        const char* Path;
+        QString Url;
+        NetworkErrorKind Kind;
+    } Cases[] = {
+        {"missing", Service.base_url() + QStringLiteral("/missing"), NetworkErrorKind::HttpStatus},
+        {"server error", Service.base_url() + QStringLiteral("/teapot"), NetworkErrorKind::HttpStatus},
+        {"broken off", Service.base_url() + QStringLiteral("/broken"), NetworkErrorKind::Protocol},
+        {"refused", ClosedBase + QStringLiteral("/"), NetworkErrorKind::Refused},
+        {"no scheme", QStringLiteral("127.0.0.1/geo"), NetworkErrorKind::InvalidUrl},
+        {"other scheme", QStringLiteral("ftp://127.0.0.1/geo"), NetworkErrorKind::InvalidUrl},
+    };
+    for (const auto& Case : Cases) {
+        HttpRequest Request;
+        Request.Url = Case.Url;
+        EXPECT_EQ(error_kind_of(Request), Case.Kind) << Case.Path;
+    }
+    try {
+        urlopen(Service.base_url() + QStringLiteral("/teapot"));
+    } catch (const NetworkError& Error) {
+        EXPECT_EQ(Error.http_status(), 500);
+    }
+}
+
+TEST(Urlopen, TimeOutBoundsEachWait) {
+    MakerServiceStub Service;
+    MakerServiceStub::Reply Slow = MakerServiceStub::json(200, "{}");
+    Slow.DelayMs = 4000;
+    Service.set_reply("GET", "/slow", Slow);
+    HttpRequest Request;
+    Request.Url = Service.base_url() + QStringLiteral("/slow");
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_EQ(error_kind_of(Request, 1.0), NetworkErrorKind::Timeout);
+    EXPECT_LT(Clock.elapsed(), 3500);
+}
+
+TEST(Urlopen, RedirectRules) {
+    const struct {
+        const char* Start;
+        const char* Target;
+        bool IsAllowed;
+    } Cases[] = {
+        {"https://api.example.org/a", "https://cdn.example.org/b", true},
+        {"https://api.example.org/a", "http://api.example.org/b", false},
+        {"HTTPS://api.example.org/a", "HTTP://api.example.org/b", false},
+        {"http://example.org/a", "https://example.org/b", true},
+        {"http://example.org/a", "http://example.org/b", false},
+        {"http://127.0.0.1:8080/a", "http://localhost:9000/b", true},
+        {"http://localhost:8080/a", "https://127.0.0.1/b", true},
+        {"http://127.0.0.1:8080/a", "https://example.org/b", false},
+        {"http://127.0.0.1:8080/a", "http://example.org/b", false},
+        {"https://api.example.org/a", "ftp://example.org/b", false},
+        {"https://api.example.org/a", "file:///etc/passwd", false},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(is_redirect_allowed(QString::fromLatin1(Case.Start), QString::fromLatin1(Case.Target)),
+                  Case.IsAllowed)
+            << Case.Start << " -> " << Case.Target;
+    }
+}
+
+TEST(Urlopen, FollowsLoopbackRedirectsAndRefusesOthers) {
+    MakerServiceStub Service;
+    MakerServiceStub Elsewhere;
+    Service.set_reply("GET", "/moved", MakerServiceStub::redirect(302, (Elsewhere.base_url() + "/geo").toUtf8()));
+    Service.set_reply("POST", "/post-away", MakerServiceStub::redirect(307, "http://example.org/collect"));
+    Service.set_reply("GET", "/to-http", MakerServiceStub::redirect(301, "http://example.org/geo"));
+
+    const HttpResponse Moved = urlopen(Service.base_url() + QStringLiteral("/moved"));
+    EXPECT_EQ(Moved.FinalUrl, Elsewhere.base_url() + QStringLiteral("/geo"));
+    EXPECT_EQ(Elsewhere.count("GET", "/geo"), 1);
+
+    HttpRequest ToHttp;
+    ToHttp.Url = Service.base_url() + QStringLiteral("/to-http");
+    EXPECT_EQ(error_kind_of(ToHttp), NetworkErrorKind::InsecureRedirect);
+
+    HttpRequest PostAway;
+    PostAway.Url = Service.base_url() + QStringLiteral("/post-away");
+    PostAway.Method = "POST";
+    PostAway.Body = R"({"email": "a@b.org"})";
+    EXPECT_EQ(error_kind_of(PostAway), NetworkErrorKind::InsecureRedirect);
+}
+
+TEST(Urlopen, BodyNeverGoesOverPlainHttpToAnotherComputer) {
+    HttpRequest Request;
+    Request.Url = QStringLiteral("http://example.org/auth/otp/request");
+    Request.Method = "POST";
+    Request.Body = R"({"email": "a@b.org"})";
+    // Refused before any connection: the test machine never reaches example.org.
+    EXPECT_EQ(error_kind_of(Request), NetworkErrorKind::InsecureRequest);
+    Request.Url = QStringLiteral("http://localhost:80@example.org/auth/otp/request");
+    EXPECT_EQ(error_kind_of(Request), NetworkErrorKind::InsecureRequest);
+
+    MakerServiceStub Service;
+    Request.Url = Service.base_url() + QStringLiteral("/auth/otp/request");
+    EXPECT_EQ(urlopen(Request).Status, 200);
+    EXPECT_EQ(Service.requests().last().Body, Request.Body);
+}
+
+TEST(Urlopen, ServesManyThreadsAtOnce) {
+    MakerServiceStub Service;
+    std::atomic<int> Answered{0};
+    std::vector<std::thread> Threads;
+    for (int Index = 0; Index < 8; ++Index) {
+        Threads.emplace_back([&] {
+            if (urlopen(Service.base_url() + QStringLiteral("/version?current_version=1.0.0")).Status == 200) {
+                ++Answered;
+            }
+        });
+    }
+    for (std::thread& Thread : Threads) {
+        Thread.join();
+    }
+    EXPECT_EQ(Answered.load(), 8);
+    EXPECT_EQ(Service.count("GET", "/version"), 8);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class TemporaryHome;
+
+// A stand-in for the maker's service: a small HTTP/1.1 server on 127.0.0.1 at a port
+// chosen at run time, serving each connection on its own thread, one request per
+// connection. It starts in the constructor and stops (joining every thread) in the
+// destructor.
+//
+// Built-in answers (all JSON unless said):
+//   GET  /geo               {"country": "<country()>", ...}, default country "DE"
+//   GET  /version           update_available true when current_version differs from
+//                           latest_version (set_latest_version, default "1.0.0")
+//   POST /auth/otp/request  {"status": "sent", "retry_after_seconds": 60} and remembers
+//                           otp_code() for the body's email and machine_hash;
+//                           "invalid_email" when the email holds no "@"
+//   POST /auth/otp/verify   "verified" with a receipt when the code matches the one sent
+//                           for that email and machine_hash, "wrong_code" with
+//                           attempts_left counting down from 3, "too_many_attempts"
+//                           after that, "expired" when no code was sent
+//   HEAD /                  200 without a body
+//   anything else           404
+// set_reply() replaces the answer of one method and path (the path without its query);
+// a reply may be slow, an error status, a redirect, or a connection that breaks off.
+//
+// Point the program at it with point_at(Home), which sets TALLOWMERE_SERVICE_BASE_URL
+// for as long as the TemporaryHome lives.
+class MakerServiceStub {
+public:
+    struct Reply {
+        int Status = 200;
+        QByteArray Body;
+        QByteArray ContentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> Headers;
+        int DelayMs = 0;              // wait before answering (the connection stays silent)
+        bool IsBrokenOff = false;     // promise more body bytes than are sent, then close
+    };
+
+    struct Request {
+        QByteArray Method;
+        QByteArray Path;              // without the query
+        QByteArray Query;             // after "?", undecoded
+        QMap<QByteArray, QByteArray> Headers;  // names in lower case
+        QByteArray Body;
+    };
+
+    MakerServiceStub();
+    ~MakerServiceStub();
+    MakerServiceStub(const MakerServiceStub&) = delete;
+    MakerServiceStub& operator=(const MakerServiceStub&) = delete;
+
+    quint16 port() const { return Port; }
+    // "http://127.0.0.1:<port>"
+    QString base_url() const;
+    void point_at(TemporaryHome& Home) const;
+
+    void set_reply(const QByteArray& Method, const QByteArray& Path, const Reply& Answer);
+    void clear_reply(const QByteArray& Method, const QByteArray& Path);
+    static Reply json(int Status, const QByteArray& Body);
+    static Reply redirect(int Status, const QByteArray& Location);
+
+    void set_latest_version(const QString& Version);
+    void set_country(const QString& Country);
+    void set_otp_code(const QString& Code);
+    QString otp_code() const;
+    // Signs receipts: hex HMAC-SHA256 of "email|machine_hash|verified_at" with this secret.
+    static QByteArray receipt_secret();
+
+    // Every request received so far, in order of arrival.
+    QList<Request> requests() const;
+    int count(const QByteArray& Method, const QByteArray& Path) const;
+
+private:
+    void accept_loop();
+    void serve(int Socket);
+    Reply answer(const Request& Incoming);
+    Reply built_in(const Request& Incoming);
+
+    int ListenSocket = -1;
+    quint16 Port = 0;
+    std::atomic<bool> IsStopping{false};
+    std::thread Acceptor;
+    mutable std::mutex Mutex;
+    std::vector<std::thread> Workers;
+    QMap<QPair<QByteArray, QByteArray>, Reply> Overrides;
+    QList<Request> Received;
+    QString LatestVersion = QStringLiteral("1.0.0");
+    QString Country = QStringLiteral("DE");
+    QString OtpCode = QStringLiteral("123456");
+    struct PendingCode {
+        QString Code;
+        int AttemptsLeft = 3;
+    };
+    QMap<QString, PendingCode> Pending;  // by email + "\n" + machine_hash
+};
