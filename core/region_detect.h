@@ -5,12 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "core/service_endpoint.h"
+
 class LocaleService;
 
 // Seconds the territory request may wait to connect and for each piece of the reply.
 inline constexpr int REQUEST_TIMEOUT_SECONDS = 2;
-// The maker's account and update service; TALLOWMERE_SERVICE_BASE_URL overrides it.
-inline constexpr const char* DEFAULT_BASE_URL = "https://api.tallowmere.app";
 
 // One GET request as the territory guess sends it.
 struct TerritoryRequest {
@@ -25,7 +25,8 @@ struct TerritoryRequest {
 // errors may be thrown.
 using TerritoryFetcher = std::function<std::optional<QByteArray>(const TerritoryRequest&)>;
 
-// The built-in opener (libcurl): certificates verified, redirects followed to https only.
+// The program's HTTPS opener (urlopen): certificates verified, redirects only to https
+// (or, from a loopback start, to loopback).
 TerritoryFetcher default_territory_fetcher();
 
 // True exactly for "default": the guess runs only while nobody has settled the territory.

@@ -1,32 +1,6 @@
 #include "services/auth_api_client.h"
 
-#include <QUrl>
-
-#include "core/dev_env.h"
 #include "core/secure_http.h"
-
-QString service_base_url() {
-    QString Base = env_with_legacy(QStringLiteral("SERVICE_BASE_URL"), QString::fromLatin1(DEFAULT_BASE_URL));
-    while (Base.endsWith(QLatin1Char('/'))) {
-        Base.chop(1);
-    }
-    return Base;
-}
-
-bool is_allowed_service_url(const QString& Url) {
-    if (Url.startsWith(QLatin1String("https://"))) {
-        return true;
-    }
-    if (!Url.startsWith(QLatin1String("http://"))) {
-        return false;
-    }
-    const QUrl Parsed(Url, QUrl::StrictMode);
-    if (!Parsed.isValid() || !Parsed.userInfo().isEmpty()) {
-        return false;
-    }
-    const QString Host = Parsed.host();
-    return Host == QLatin1String("localhost") || Host == QLatin1String("127.0.0.1");
-}
 
 std::optional<JsonValue> post_service_json(const QString& Path, const JsonValue& PayloadDict) {
     const QString Url = service_base_url() + Path;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/service_endpoint.h"
 #include "utils/json_text.h"
 
 // Client of the maker's account service, and the one statement of how every request to
@@ -11,17 +12,8 @@
 // ordinary missing answer: the functions return nothing and never throw. They block for
 // the whole exchange, so call them on a worker thread. Nothing is logged.
 
-inline constexpr const char* DEFAULT_BASE_URL = "https://api.tallowmere.org";
-inline constexpr const char* SERVICE_USER_AGENT = "Tallowmere-Desktop";
 inline constexpr double AUTH_REQUEST_TIMEOUT_SECONDS = 10.0;
 
-// TALLOWMERE_SERVICE_BASE_URL (or its former-prefix name), else DEFAULT_BASE_URL, with
-// every trailing "/" removed. Read anew on every call.
-QString service_base_url();
-// Requests may go only to https, or to plain HTTP on the host localhost or 127.0.0.1
-// (with or without a port). The scheme is compared as written, in lower case; an address
-// carrying user information is refused.
-bool is_allowed_service_url(const QString& Url);
 
 // Posts PayloadDict as JSON to the base URL followed by Path ("/..."); the reply's JSON
 // object, or nothing.

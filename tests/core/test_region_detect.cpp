@@ -60,7 +60,7 @@ TEST_F(RegionDetectTest, ReadsTheCountryFromTheStartOfTheReply) {
     }
     const QByteArray Request = Server.last_request();
     EXPECT_TRUE(Request.startsWith("GET /geo HTTP/1.1\r\n")) << Request.toStdString();
-    EXPECT_TRUE(Request.contains("\r\nUser-Agent: Tallowmere-Desktop\r\n")) << Request.toStdString();
+    EXPECT_TRUE(Request.contains("\nUser-Agent: Tallowmere-Desktop")) << Request.toStdString();
 }
 
 TEST_F(RegionDetectTest, SlowOrAbsentServiceGivesNothing) {

@@ -1,0 +1,28 @@
+#include "core/service_endpoint.h"
+
+#include <QUrl>
+
+#include "core/dev_env.h"
+
+QString service_base_url() {
+    QString Base = env_with_legacy(QStringLiteral("SERVICE_BASE_URL"), QString::fromLatin1(DEFAULT_BASE_URL));
+    while (Base.endsWith(QLatin1Char('/'))) {
+        Base.chop(1);
+    }
+    return Base;
+}
+
+bool is_allowed_service_url(const QString& Url) {
+    if (Url.startsWith(QLatin1String("https://"))) {
+        return true;
+    }
+    if (!Url.startsWith(QLatin1String("http://"))) {
+        return false;
+    }
+    const QUrl Parsed(Url, QUrl::StrictMode);
+    if (!Parsed.isValid() || !Parsed.userInfo().isEmpty()) {
+        return false;
+    }
+    const QString Host = Parsed.host();
+    return Host == QLatin1String("localhost") || Host == QLatin1String("127.0.0.1");
+}
