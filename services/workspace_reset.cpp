@@ -8,6 +8,7 @@
 
 #include "core/crash_logger.h"
 #include "core/db_backup.h"
+#include "repositories/fund_call_cache.h"
 #include "utils/sqlite_db.h"
 #include "utils/text_utils.h"
 
@@ -101,11 +102,7 @@ int SqliteWorkspaceResetStores::count_proposals(const QString& OrganizationId) {
 }
 
 int SqliteWorkspaceResetStores::count_saved_files() {
-    const QDir Folder(CacheDir);
-    if (CacheDir.isEmpty() || !Folder.exists()) {
-        return 0;
-    }
-    return static_cast<int>(Folder.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden).size());
+    return CacheDir.isEmpty() ? 0 : FundCallCache(CacheDir).count();
 }
 
 QList<qint64> SqliteWorkspaceResetStores::delete_proposals_for_organization(const QString& OrganizationId) {
@@ -176,20 +173,7 @@ int SqliteWorkspaceResetStores::delete_draft_calls(const QList<qint64>& Ids) {
 }
 
 int SqliteWorkspaceResetStores::clear_saved_files() {
-    QDir Folder(CacheDir);
-    if (CacheDir.isEmpty() || !Folder.exists()) {
-        return 0;
-    }
-    int Removed = 0;
-    for (const QString& Pattern : {QStringLiteral("*.json"), QStringLiteral("*.json.tmp")}) {
-        for (const QString& Name : Folder.entryList({Pattern}, QDir::Files | QDir::Hidden)) {
-            // A file that cannot be removed stays and is not counted.
-            if (QFile::remove(Folder.filePath(Name))) {
-                ++Removed;
-            }
-        }
-    }
-    return Removed;
+    return CacheDir.isEmpty() ? 0 : FundCallCache(CacheDir).clear();
 }
 
 WorkspaceReset::WorkspaceReset(std::shared_ptr<WorkspaceResetStores> Stores, BackupRoutine Backup)
