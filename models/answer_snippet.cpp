@@ -21,7 +21,7 @@ const QRegularExpression& block_end_pattern() {
 
 // Line feeds are not part of it: they separate the lines of the plain text.
 const QRegularExpression& whitespace_pattern() {
-    static const QRegularExpression Pattern(QStringLiteral("[ \\t\\r\\f\\v]+"));
+    static const QRegularExpression Pattern(QStringLiteral("[ \\t\\r\\f\\x0B]+"));
     return Pattern;
 }
 
