@@ -227,8 +227,13 @@ void distribute_difference(const ProposalBudget& Owner, const BudgetLineRefs& Li
     }
 }
 
-void settle_rounding(const ProposalBudget& Owner, const BudgetLineRefs& Lines, double Total, int Decimals,
-                     bool IsLockIgnored) {
+namespace {
+
+// MayFallBackToParents: when no row without sub-categories can take the remainder, the
+// largest parent takes it. Only for callers that settle each parent's children against
+// its new amount afterwards, so that the roll-up reproduces it.
+void settle_rows(const ProposalBudget& Owner, const BudgetLineRefs& Lines, double Total, int Decimals,
+                 bool IsLockIgnored, bool MayFallBackToParents) {
     for (ProposalBudgetLine* Line : Lines) {
         Line->Amount = round_to_places(Line->Amount, Decimals);
     }
@@ -251,6 +256,9 @@ void settle_rounding(const ProposalBudget& Owner, const BudgetLineRefs& Lines, d
             }
         }
     }
+    if (Candidates.isEmpty() && MayFallBackToParents && IsLockIgnored) {
+        Candidates = Lines;
+    }
     if (!Candidates.isEmpty()) {
         ProposalBudgetLine* Largest = Candidates.front();
         for (ProposalBudgetLine* Line : Candidates) {
@@ -261,6 +269,13 @@ void settle_rounding(const ProposalBudget& Owner, const BudgetLineRefs& Lines, d
         Largest->Amount = round_to_places(Largest->Amount + Remainder, Decimals);
     }
     recompute_percentages(Lines, Total);
+}
+
+}  // namespace
+
+void settle_rounding(const ProposalBudget& Owner, const BudgetLineRefs& Lines, double Total, int Decimals,
+                     bool IsLockIgnored) {
+    settle_rows(Owner, Lines, Total, Decimals, IsLockIgnored, false);
 }
 
 void set_line_amount(const ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target,
@@ -298,7 +313,7 @@ void rescale_to_total(ProposalBudget& Budget, double NewTotal, int Decimals) {
     }
     for (const QString& Tab : Budget.section_tabs()) {
         const BudgetLineRefs TopLevelLines = Budget.top_level_lines(Tab);
-        settle_rounding(Budget, TopLevelLines, Budget.TotalAmount, Decimals, true);
+        settle_rows(Budget, TopLevelLines, Budget.TotalAmount, Decimals, true, true);
         for (ProposalBudgetLine* Line : TopLevelLines) {
             const BudgetLineRefs Children = Budget.children_of(*Line);
             if (!Children.isEmpty()) {

@@ -138,7 +138,9 @@ void set_line_amount(const ProposalBudget& Owner, const BudgetLineRefs& Lines, P
 void set_line_percent(const ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target,
                       double NewPercent, double Total, int Decimals, bool IsRedistributed = true);
 // Sets the total and rescales every row (locked rows and sub-categories too), keeping
-// each row's share; from a total of 0 the kept percentages become amounts.
+// each row's share; from a total of 0 the kept percentages become amounts. Each parent's
+// children are settled against its new amount; a tab of parent rows only lets a parent
+// take the tab's rounding remainder, which its children then follow.
 void rescale_to_total(ProposalBudget& Budget, double NewTotal, int Decimals);
 // Replaces every row by a copy of the template's categories (none: an empty budget).
 void apply_template_to_budget(ProposalBudget& Budget, const BudgetTemplate* Template, int Decimals);

@@ -497,6 +497,24 @@ TEST(BudgetArithmetic, ParentRowsTakeNoShareAndTheTableKeepsItsTotal) {
         EXPECT_TRUE(Budget.is_fully_allocated()) << Case.Name;
     }
 
+    // When a rescaled tab holds only parent rows, the remainder goes to a parent and its
+    // children follow, so the total is still reached.
+    ProposalBudget Parents;
+    Parents.TotalAmount = 1000.0;
+    for (qint64 ParentId : {1, 2}) {
+        ProposalBudgetLine Parent = line(500.0);
+        Parent.LocalId = ParentId;
+        Parents.Lines.append(Parent);
+        for (int Child = 0; Child < 2; ++Child) {
+            ProposalBudgetLine Sub = line(250.0);
+            Sub.ParentLocalId = ParentId;
+            Parents.Lines.append(Sub);
+        }
+    }
+    rescale_to_total(Parents, 1000.01, 2);
+    EXPECT_EQ(amounts_of(Parents), (QList<double>{500.0, 250.0, 250.0, 500.01, 250.01, 250.0}));
+    EXPECT_TRUE(Parents.is_fully_allocated());
+
     // A rounding remainder skips the larger parent row.
     ProposalBudget Budget = make();
     Budget.Lines[3].Amount = 299.995;
