@@ -26,9 +26,9 @@ const QRegularExpression& whitespace_pattern() {
 }
 
 const QRegularExpression& style_element_pattern() {
-    static const QRegularExpression Pattern(QStringLiteral("<style\\b[^>]*>.*?</style\\s*>"),
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression Pattern(
+        QStringLiteral("<style\\b[^>]*>.*?</style\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return Pattern;
 }
 
@@ -95,9 +95,13 @@ QStringList tags_from_text(const QString& Text) {
     return Tags;
 }
 
-QString tags_to_text(const QStringList& Tags) { return Tags.join(QStringLiteral(", ")); }
+QString tags_to_text(const QStringList& Tags) {
+    return Tags.join(QStringLiteral(", "));
+}
 
-QString AnswerSnippet::body_text() const { return html_to_plain_text(BodyHtml); }
+QString AnswerSnippet::body_text() const {
+    return html_to_plain_text(BodyHtml);
+}
 
 QString AnswerSnippet::preview_text(int CharLimit) const {
     QString Text = body_text();
@@ -115,8 +119,14 @@ QString AnswerSnippet::preview_text(int CharLimit) const {
     return Cut + QChar(0x2026);
 }
 
-bool AnswerSnippet::is_any_section() const { return SectionKey.isEmpty(); }
+bool AnswerSnippet::is_any_section() const {
+    return SectionKey.isEmpty();
+}
 
-bool AnswerSnippet::matches_section(const QString& Key) const { return is_any_section() || SectionKey == Key; }
+bool AnswerSnippet::matches_section(const QString& Key) const {
+    return is_any_section() || SectionKey == Key;
+}
 
-bool AnswerSnippet::is_empty() const { return trim_unicode(Label).isEmpty() || body_text().isEmpty(); }
+bool AnswerSnippet::is_empty() const {
+    return trim_unicode(Label).isEmpty() || body_text().isEmpty();
+}

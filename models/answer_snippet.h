@@ -18,9 +18,9 @@ struct AnswerSnippet {
     std::optional<qint64> Id;
     QString OrganizationId = DEFAULT_ORGANIZATION_ID;
     QString Label;
-    QString BodyHtml;  // rich text as the library's editor exports it
+    QString BodyHtml;                      // rich text as the library's editor exports it
     QString SectionKey = ANY_SECTION_KEY;  // always made by section_key_for
-    QStringList Tags;  // as tags_from_text makes them
+    QStringList Tags;                      // as tags_from_text makes them
     int UsedCount = 0;
     QString CreatedAt;
     QString UpdatedAt;

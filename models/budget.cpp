@@ -7,7 +7,9 @@
 
 namespace {
 
-bool has_parent(const ProposalBudgetLine& Line) { return Line.ParentId.has_value() || Line.ParentLocalId != 0; }
+bool has_parent(const ProposalBudgetLine& Line) {
+    return Line.ParentId.has_value() || Line.ParentLocalId != 0;
+}
 
 bool is_child_of(const ProposalBudgetLine& Line, const ProposalBudgetLine& Parent) {
     if (Parent.Id.has_value() && Line.ParentId == Parent.Id) {
@@ -168,9 +170,13 @@ bool ProposalBudget::is_over_allocated(const std::optional<QString>& SectionTab)
     return unallocated_amount(SectionTab) < -AMOUNT_EPSILON;
 }
 
-bool ProposalBudget::is_empty() const { return Lines.isEmpty() && TotalAmount <= 0.0; }
+bool ProposalBudget::is_empty() const {
+    return Lines.isEmpty() && TotalAmount <= 0.0;
+}
 
-double round_amount(double Amount, int Decimals) { return round_to_places(Amount, Decimals); }
+double round_amount(double Amount, int Decimals) {
+    return round_to_places(Amount, Decimals);
+}
 
 double percent_of(double Amount, double Total) {
     if (Total <= 0.0) {

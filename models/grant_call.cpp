@@ -11,7 +11,9 @@ GrantChecklistItem make_checklist_item(const QString& Text, const QString& Categ
     return Item;
 }
 
-QString checklist_item_text(const GrantChecklistItem& Item) { return Item.value(QStringLiteral("Text")).to_string(); }
+QString checklist_item_text(const GrantChecklistItem& Item) {
+    return Item.value(QStringLiteral("Text")).to_string();
+}
 
 QString checklist_item_category(const GrantChecklistItem& Item) {
     return Item.value(QStringLiteral("Category")).to_string();

@@ -17,11 +17,11 @@ using GrantChecklistItem = JsonValue;
 
 GrantChecklistItem make_checklist_item(const QString& Text, const QString& Category, const QString& Status,
                                        const QString& Reason, bool IsConfirmed);
-QString checklist_item_text(const GrantChecklistItem& Item);         // "" when missing
-QString checklist_item_category(const GrantChecklistItem& Item);     // "" when missing
-QString checklist_item_status(const GrantChecklistItem& Item);       // "" when missing
-QString checklist_item_reason(const GrantChecklistItem& Item);       // "" when missing
-bool checklist_item_is_confirmed(const GrantChecklistItem& Item);    // false when missing
+QString checklist_item_text(const GrantChecklistItem& Item);       // "" when missing
+QString checklist_item_category(const GrantChecklistItem& Item);   // "" when missing
+QString checklist_item_status(const GrantChecklistItem& Item);     // "" when missing
+QString checklist_item_reason(const GrantChecklistItem& Item);     // "" when missing
+bool checklist_item_is_confirmed(const GrantChecklistItem& Item);  // false when missing
 
 inline const QString GRANT_CALL_STATUS_DRAFT = QStringLiteral("draft");
 inline const QString GRANT_CALL_STATUS_SAVED = QStringLiteral("saved");

@@ -53,7 +53,9 @@ QStringList AIWritingPreferences::approved_figures() const {
     return Figures;
 }
 
-bool AIWritingPreferences::uses_ize_spelling() const { return Spelling.startsWith(QStringLiteral("-ize")); }
+bool AIWritingPreferences::uses_ize_spelling() const {
+    return Spelling.startsWith(QStringLiteral("-ize"));
+}
 
 bool AIWritingPreferences::leaves_section_empty_on_failure() const {
     return OnFailure.startsWith(QStringLiteral("Leave"));
@@ -93,10 +95,8 @@ const QList<FieldSpec<ProofPoint>>& RecordFields<ProofPoint>::fields() {
 
 const QList<FieldSpec<SectionRule>>& RecordFields<SectionRule>::fields() {
     static const QList<FieldSpec<SectionRule>> Fields = {
-        RECORD_FIELD(SectionRule, SectionName),
-        RECORD_FIELD(SectionRule, Shape),
-        RECORD_FIELD(SectionRule, MinWords),
-        RECORD_FIELD(SectionRule, Tone),
+        RECORD_FIELD(SectionRule, SectionName), RECORD_FIELD(SectionRule, Shape),
+        RECORD_FIELD(SectionRule, MinWords),    RECORD_FIELD(SectionRule, Tone),
         RECORD_FIELD(SectionRule, Creativity),
     };
     return Fields;
@@ -150,10 +150,8 @@ const QList<FieldSpec<AIWritingPreferences>>& RecordFields<AIWritingPreferences>
 
 const QList<FieldSpec<LegalCertificate>>& RecordFields<LegalCertificate>::fields() {
     static const QList<FieldSpec<LegalCertificate>> Fields = {
-        RECORD_REQUIRED_FIELD(LegalCertificate, CertType),
-        RECORD_FIELD(LegalCertificate, Number),
-        RECORD_FIELD(LegalCertificate, ExpiryDate),
-        RECORD_FIELD(LegalCertificate, IsPermanent),
+        RECORD_REQUIRED_FIELD(LegalCertificate, CertType), RECORD_FIELD(LegalCertificate, Number),
+        RECORD_FIELD(LegalCertificate, ExpiryDate),        RECORD_FIELD(LegalCertificate, IsPermanent),
         RECORD_FIELD(LegalCertificate, FilePath),
     };
     return Fields;
@@ -161,11 +159,8 @@ const QList<FieldSpec<LegalCertificate>>& RecordFields<LegalCertificate>::fields
 
 const QList<FieldSpec<TeamMember>>& RecordFields<TeamMember>::fields() {
     static const QList<FieldSpec<TeamMember>> Fields = {
-        RECORD_FIELD(TeamMember, Name),
-        RECORD_FIELD(TeamMember, Role),
-        RECORD_FIELD(TeamMember, MemberType),
-        RECORD_FIELD(TeamMember, Bio),
-        RECORD_FIELD(TeamMember, PhotoPath),
+        RECORD_FIELD(TeamMember, Name), RECORD_FIELD(TeamMember, Role),      RECORD_FIELD(TeamMember, MemberType),
+        RECORD_FIELD(TeamMember, Bio),  RECORD_FIELD(TeamMember, PhotoPath),
     };
     return Fields;
 }

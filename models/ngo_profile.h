@@ -290,10 +290,10 @@ struct NGOProfile {
 
 // ---- Field tables of the profile document ---------------------------------------------
 
-#define DECLARE_RECORD_FIELDS(Record)                        \
-    template <>                                              \
-    struct RecordFields<Record> {                            \
-        static const QList<FieldSpec<Record>>& fields();     \
+#define DECLARE_RECORD_FIELDS(Record)                    \
+    template <>                                          \
+    struct RecordFields<Record> {                        \
+        static const QList<FieldSpec<Record>>& fields(); \
     };
 
 DECLARE_RECORD_FIELDS(BannedTerm)

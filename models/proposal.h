@@ -131,14 +131,40 @@ inline const QList<SectionDefinition> STANDARD_SECTIONS = {
 // Ordered map from theme name to theme, in the order the theme picker lists them.
 inline const QList<std::pair<QString, ThemeDefinition>> THEMES = {
     {"Classic",
-     {"Classic", "Georgia", "Georgia", "Logo header, page-number footer", "Classic TOC", 2.5, 2.5, 2.5, 2.5,
-      {"#2f6fed", "#0d2a6b", "#9db8f7", "#f2a33a", "#9aa6b8"}, "orbits"}},
+     {"Classic",
+      "Georgia",
+      "Georgia",
+      "Logo header, page-number footer",
+      "Classic TOC",
+      2.5,
+      2.5,
+      2.5,
+      2.5,
+      {"#2f6fed", "#0d2a6b", "#9db8f7", "#f2a33a", "#9aa6b8"},
+      "orbits"}},
     {"Modern Blue",
-     {"Modern Blue", "Arial", "Arial", "Sans headers with accent bar, minimal footer", "Two-column TOC", 2.0, 2.0,
-      2.0, 2.0, {"#1b84c9", "#0b3d66", "#7cc7ea", "#f2a33a", "#9aa6b8"}, "waves"}},
+     {"Modern Blue",
+      "Arial",
+      "Arial",
+      "Sans headers with accent bar, minimal footer",
+      "Two-column TOC",
+      2.0,
+      2.0,
+      2.0,
+      2.0,
+      {"#1b84c9", "#0b3d66", "#7cc7ea", "#f2a33a", "#9aa6b8"},
+      "waves"}},
     {"Formal Tender",
-     {"Formal Tender", "Times New Roman", "Times New Roman", "Times headers, bordered header/footer",
-      "Numbered TOC with dotted leaders", 3.0, 2.5, 3.0, 2.5, {"#22303f", "#111a24", "#8a97a8", "#c9a24a", "#b9c0ca"},
+     {"Formal Tender",
+      "Times New Roman",
+      "Times New Roman",
+      "Times headers, bordered header/footer",
+      "Numbered TOC with dotted leaders",
+      3.0,
+      2.5,
+      3.0,
+      2.5,
+      {"#22303f", "#111a24", "#8a97a8", "#c9a24a", "#b9c0ca"},
       "strata"}},
 };
 
@@ -147,7 +173,7 @@ inline const QList<std::pair<QString, QString>> LEGACY_THEME_NAMES = {{"NGO Clas
 
 // Tokens that may stand in a header or footer text, with their labels.
 inline const QList<std::pair<QString, QString>> HEADER_FOOTER_TOKENS = {
-    {"{title}", "Proposal title"},   {"{donor}", "Donor name"},          {"{date}", "Today's date"},
+    {"{title}", "Proposal title"},     {"{donor}", "Donor name"},       {"{date}", "Today's date"},
     {"{page}", "Current page number"}, {"{pages}", "Total page count"},
 };
 

@@ -1,6 +1,8 @@
 #include "models/proposal_template.h"
 
-bool ProposalTemplate::IsFunderFormat() const { return Kind == TEMPLATE_KIND_FUNDER; }
+bool ProposalTemplate::IsFunderFormat() const {
+    return Kind == TEMPLATE_KIND_FUNDER;
+}
 
 bool ProposalTemplate::HasFunderNumbering() const {
     for (const TemplateSection& Section : Sections) {

@@ -20,7 +20,7 @@ struct UserAccount {
     QString PasswordHash;
     QString RecoveryHash;
     QString Role;
-    QString CreatedAt;  // UTC with offset
+    QString CreatedAt;                   // UTC with offset
     std::optional<QString> LastLoginAt;  // absent until the first sign-in
 
     UserAccount(std::optional<qint64> AccountId, QString Name, QString Address, QString PhoneNumber,

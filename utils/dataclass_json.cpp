@@ -8,13 +8,19 @@ namespace {
 
 QString kind_name(const JsonValue& Data) {
     switch (Data.type()) {
-    case JsonValue::Type::Null: return QStringLiteral("null");
-    case JsonValue::Type::Bool: return QStringLiteral("a boolean");
-    case JsonValue::Type::Int:
-    case JsonValue::Type::Double: return QStringLiteral("a number");
-    case JsonValue::Type::String: return QStringLiteral("text");
-    case JsonValue::Type::Array: return QStringLiteral("an array");
-    case JsonValue::Type::Object: return QStringLiteral("an object");
+        case JsonValue::Type::Null:
+            return QStringLiteral("null");
+        case JsonValue::Type::Bool:
+            return QStringLiteral("a boolean");
+        case JsonValue::Type::Int:
+        case JsonValue::Type::Double:
+            return QStringLiteral("a number");
+        case JsonValue::Type::String:
+            return QStringLiteral("text");
+        case JsonValue::Type::Array:
+            return QStringLiteral("an array");
+        case JsonValue::Type::Object:
+            return QStringLiteral("an object");
     }
     return QString();
 }
@@ -40,13 +46,20 @@ namespace dataclass_json_detail {
 
 bool is_zero_like(const JsonValue& Data) {
     switch (Data.type()) {
-    case JsonValue::Type::Null: return true;
-    case JsonValue::Type::Bool: return !Data.to_bool();
-    case JsonValue::Type::Int: return Data.to_int() == 0;
-    case JsonValue::Type::Double: return Data.to_double() == 0.0;
-    case JsonValue::Type::String: return Data.to_string().isEmpty();
-    case JsonValue::Type::Array: return Data.size() == 0;
-    case JsonValue::Type::Object: return Data.members().isEmpty();
+        case JsonValue::Type::Null:
+            return true;
+        case JsonValue::Type::Bool:
+            return !Data.to_bool();
+        case JsonValue::Type::Int:
+            return Data.to_int() == 0;
+        case JsonValue::Type::Double:
+            return Data.to_double() == 0.0;
+        case JsonValue::Type::String:
+            return Data.to_string().isEmpty();
+        case JsonValue::Type::Array:
+            return Data.size() == 0;
+        case JsonValue::Type::Object:
+            return Data.members().isEmpty();
     }
     return false;
 }
@@ -79,7 +92,9 @@ std::optional<bool> JsonCodec<bool>::read(const JsonValue& Data) {
     return std::nullopt;
 }
 
-std::optional<qint64> JsonCodec<qint64>::read(const JsonValue& Data) { return whole_number(Data); }
+std::optional<qint64> JsonCodec<qint64>::read(const JsonValue& Data) {
+    return whole_number(Data);
+}
 
 std::optional<int> JsonCodec<int>::read(const JsonValue& Data) {
     const std::optional<qint64> Value = whole_number(Data);

@@ -53,7 +53,9 @@ template <typename R>
 struct RecordFields {};
 
 template <typename T>
-concept DescribedRecord = requires { RecordFields<T>::fields(); };
+concept DescribedRecord = requires {
+    RecordFields<T>::fields();
+};
 
 // Codec of one declared type: read() gives nullopt when the member does not fit and the
 // field should keep its default.

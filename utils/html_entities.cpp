@@ -24,9 +24,9 @@ constexpr int MAX_NAME_CODE_POINTS = 32;
 
 const HtmlEntity* find_entity(const std::string& Name) {
     const HtmlEntity* End = HTML_ENTITIES + HTML_ENTITY_COUNT;
-    const HtmlEntity* Found = std::lower_bound(HTML_ENTITIES, End, Name, [](const HtmlEntity& Entry, const std::string& Key) {
-        return std::strcmp(Entry.Name, Key.c_str()) < 0;
-    });
+    const HtmlEntity* Found = std::lower_bound(
+        HTML_ENTITIES, End, Name,
+        [](const HtmlEntity& Entry, const std::string& Key) { return std::strcmp(Entry.Name, Key.c_str()) < 0; });
     if (Found != End && Name == Found->Name) {
         return Found;
     }
@@ -61,15 +61,17 @@ const HtmlEntity* find_entity(const QString& Name) {
 
 bool is_name_character(QChar Character) {
     switch (Character.unicode()) {
-    case '\t':
-    case '\n':
-    case '\f':
-    case ' ':
-    case '<':
-    case '&':
-    case '#':
-    case ';': return false;
-    default: return true;
+        case '\t':
+        case '\n':
+        case '\f':
+        case ' ':
+        case '<':
+        case '&':
+        case '#':
+        case ';':
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -78,7 +80,9 @@ bool is_hex_digit(QChar Character) {
     return (Unit >= '0' && Unit <= '9') || (Unit >= 'a' && Unit <= 'f') || (Unit >= 'A' && Unit <= 'F');
 }
 
-bool is_decimal_digit(QChar Character) { return Character.unicode() >= '0' && Character.unicode() <= '9'; }
+bool is_decimal_digit(QChar Character) {
+    return Character.unicode() >= '0' && Character.unicode() <= '9';
+}
 
 QString numeric_reference_text(const QString& Digits, int Base) {
     // Values far out of range only need to be known as out of range.
@@ -128,7 +132,8 @@ qsizetype decode_reference_at(const QString& Text, qsizetype Start, QString& Out
             ++Position;
         }
         const qsizetype DigitsStart = Position;
-        while (Position < Size && (Base == 16 ? is_hex_digit(Text.at(Position)) : is_decimal_digit(Text.at(Position)))) {
+        while (Position < Size &&
+               (Base == 16 ? is_hex_digit(Text.at(Position)) : is_decimal_digit(Text.at(Position)))) {
             ++Position;
         }
         if (Position == DigitsStart) {

@@ -18,8 +18,9 @@ TEST(AnswerSnippet, HtmlToPlainText) {
         {"empty blocks leave no empty line", "<p>A</p><p></p></div><p>B</p>", "A\nB"},
         {"line break joins words", "<p>one<br>two</p>", "onetwo"},
         {"block ends in any case", "<P>a</P ><LI>b</li\t><h3>c</H3>d", "a\nb\nc\nd"},
-        {"pre, cells and lists end no line", "<pre>x</pre><table><tr><td>a</td><td>b</td></tr>"
-                                             "<tr><td>c</td></tr></table><ul><li>i</li></ul>",
+        {"pre, cells and lists end no line",
+         "<pre>x</pre><table><tr><td>a</td><td>b</td></tr>"
+         "<tr><td>c</td></tr></table><ul><li>i</li></ul>",
          "xab\nc\ni"},
         {"style element goes whole",
          "<html><head><title>T</title><STYLE type=\"text/css\">p { margin: 0 }</style></head>"
@@ -27,8 +28,7 @@ TEST(AnswerSnippet, HtmlToPlainText) {
          "TBody"},
         {"no-break spaces and runs", "<p>a&nbsp;\u00a0b \t\r\v\f c</p>", "a b c"},
         {"line feeds inside text stay", "<p>a\nb</p>", "a\nb"},
-        {"markup written as references stays text", "<p>&lt;b&gt;bold&lt;/b&gt; &amp; more</p>",
-         "<b>bold</b> & more"},
+        {"markup written as references stays text", "<p>&lt;b&gt;bold&lt;/b&gt; &amp; more</p>", "<b>bold</b> & more"},
         {"numeric and legacy references", "&#8377;5 &#x20B9;6 &copy 2024 &notit; &ampx",
          QStringLiteral("\u20b95 \u20b96 \u00a9 2024 \u00acit; &x")},
         {"malformed numeric references", "&#128;&#0;&#xD800;&#1114112;&#x1F331;",
@@ -49,11 +49,16 @@ TEST(AnswerSnippet, EveryHtml5NameIsKnown) {
         const char* Name;
         QString Text;
     } Cases[] = {
-        {"AElig", QStringLiteral("\u00c6")}, {"AElig;", QStringLiteral("\u00c6")},
-        {"zwnj;", QStringLiteral("\u200c")}, {"nbsp", QStringLiteral("\u00a0")},
-        {"yuml", QStringLiteral("\u00ff")},  {"acE;", QStringLiteral("\u223e\u0333")},
-        {"Afr;", QStringLiteral("\U0001d504")}, {"hellip;", QStringLiteral("\u2026")},
-        {"hellip", QString()},               {"nosuch;", QString()},
+        {"AElig", QStringLiteral("\u00c6")},
+        {"AElig;", QStringLiteral("\u00c6")},
+        {"zwnj;", QStringLiteral("\u200c")},
+        {"nbsp", QStringLiteral("\u00a0")},
+        {"yuml", QStringLiteral("\u00ff")},
+        {"acE;", QStringLiteral("\u223e\u0333")},
+        {"Afr;", QStringLiteral("\U0001d504")},
+        {"hellip;", QStringLiteral("\u2026")},
+        {"hellip", QString()},
+        {"nosuch;", QString()},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(html_entity_text(Case.Name), Case.Text) << Case.Name;

@@ -12,10 +12,9 @@ TEST(NGOProfile, NewProfileHasDocumentedDefaults) {
     EXPECT_EQ(Profile.ProposalsGeneratedCount, 0);
     EXPECT_TRUE(Profile.FocusAreas.isEmpty() && Profile.Sdgs.isEmpty() && Profile.LegalCertificates.isEmpty() &&
                 Profile.Districts.isEmpty() && Profile.Villages.isEmpty() && Profile.TeamMembers.isEmpty() &&
-                Profile.AuditReports.isEmpty() && Profile.FundingHistory.isEmpty() &&
-                Profile.ImpactMetrics.isEmpty() && Profile.SuccessStories.isEmpty() &&
-                Profile.GalleryPhotos.isEmpty() && Profile.Milestones.isEmpty() && Profile.Accreditations.isEmpty() &&
-                Profile.Awards.isEmpty() && Profile.Partnerships.isEmpty());
+                Profile.AuditReports.isEmpty() && Profile.FundingHistory.isEmpty() && Profile.ImpactMetrics.isEmpty() &&
+                Profile.SuccessStories.isEmpty() && Profile.GalleryPhotos.isEmpty() && Profile.Milestones.isEmpty() &&
+                Profile.Accreditations.isEmpty() && Profile.Awards.isEmpty() && Profile.Partnerships.isEmpty());
     const CoverPageConfig& Cover = Profile.CoverPage;
     EXPECT_EQ(Cover.Layout, "Classic Centered");
     EXPECT_TRUE(Cover.ShowLogo && Cover.ShowNgoName && Cover.ShowTagline && Cover.ShowCoverPhoto &&
@@ -82,9 +81,8 @@ TEST(AIWritingPreferences, ShapeFallsBackToListSectionsByExactName) {
         const char* Section;
         const char* Shape;
     } Cases[] = {
-        {"Budget", "List"},         {"Timeline", "List"},   {"Specific Objectives", "List"},
-        {"Risk Analysis", "List"},  {"Annexures", "List"},  {"budget", "Prose"},
-        {"Objectives", "Prose"},    {"Executive Summary", "Prose"},
+        {"Budget", "List"},    {"Timeline", "List"}, {"Specific Objectives", "List"}, {"Risk Analysis", "List"},
+        {"Annexures", "List"}, {"budget", "Prose"},  {"Objectives", "Prose"},         {"Executive Summary", "Prose"},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(Preferences.shape_for(Case.Section), Case.Shape) << Case.Section;

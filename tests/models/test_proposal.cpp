@@ -69,9 +69,15 @@ TEST(Proposal, ResolveThemeName) {
         const char* Stored;
         const char* Resolved;
     } Cases[] = {
-        {"NGO Classic", "Classic"}, {"Classic", "Classic"},         {"Modern Blue", "Modern Blue"},
-        {"Formal Tender", "Formal Tender"}, {"", ""},               {"ngo classic", "ngo classic"},
-        {" NGO Classic", " NGO Classic"}, {"NGO Classic ", "NGO Classic "}, {"Sunrise", "Sunrise"},
+        {"NGO Classic", "Classic"},
+        {"Classic", "Classic"},
+        {"Modern Blue", "Modern Blue"},
+        {"Formal Tender", "Formal Tender"},
+        {"", ""},
+        {"ngo classic", "ngo classic"},
+        {" NGO Classic", " NGO Classic"},
+        {"NGO Classic ", "NGO Classic "},
+        {"Sunrise", "Sunrise"},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(resolve_theme_name(Case.Stored), Case.Resolved) << Case.Stored;

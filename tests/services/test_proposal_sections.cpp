@@ -26,8 +26,7 @@ TEST(ProposalSections, NormalizeHeadingText) {
         {"", ""},
     };
     for (const auto& Case : Cases) {
-        EXPECT_EQ(normalize_heading_text(QString::fromUtf8(Case.Heading)), QString::fromUtf8(Case.Key))
-            << Case.Heading;
+        EXPECT_EQ(normalize_heading_text(QString::fromUtf8(Case.Heading)), QString::fromUtf8(Case.Key)) << Case.Heading;
     }
 }
 
@@ -52,8 +51,8 @@ TEST(ProposalSections, SectionKeys) {
         QSet<QString> Keys;
     } Cases[] = {
         {"Specific Objectives", {"specific objectives", "specific objective", "immediate objectives"}},
-        {"5. Sustainability:", {"sustainability", "sustainability plan", "exit strategy",
-                                "sustainability and exit strategy"}},
+        {"5. Sustainability:",
+         {"sustainability", "sustainability plan", "exit strategy", "sustainability and exit strategy"}},
         {"Work Plan", {"work plan"}},  // an alternative is not a primary key
         {"Our Story", {"our story"}},
         {"4.2", {}},

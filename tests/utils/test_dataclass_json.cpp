@@ -17,7 +17,9 @@ QStringList field_names() {
     return Names;
 }
 
-QStringList words(const char* Text) { return QString::fromLatin1(Text).split(u' ', Qt::SkipEmptyParts); }
+QStringList words(const char* Text) {
+    return QString::fromLatin1(Text).split(u' ', Qt::SkipEmptyParts);
+}
 
 // A profile in which every field, and every field of every nested record, differs from
 // its default.
@@ -195,8 +197,9 @@ TEST(DataclassJson, WritesTheCompactAsciiDocument) {
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Gr\u00fcn \U0001F331");
     const QString Text = to_json_text(Profile);
-    EXPECT_TRUE(Text.startsWith("{\"Id\": null, \"OrganizationId\": \"default\", \"NGOName\": \"Gr\\u00fcn "
-                                "\\ud83c\\udf31\", \"RegistrationType\": \"Trust\""))
+    EXPECT_TRUE(
+        Text.startsWith("{\"Id\": null, \"OrganizationId\": \"default\", \"NGOName\": \"Gr\\u00fcn "
+                        "\\ud83c\\udf31\", \"RegistrationType\": \"Trust\""))
         << Text.left(120).toStdString();
     EXPECT_TRUE(Text.contains("\"RegistrationDate\": null"));
     EXPECT_TRUE(Text.contains("\"CurrencyStyle\": \"Symbol (\\u20b925,00,000)\""));
@@ -221,7 +224,8 @@ TEST(DataclassJson, ReadsOlderAndOddDocumentsAsDocumented) {
     Check("{\"AIPreferences\": {\"Tone\": \"Simple\"}}", [](NGOProfile& P) { P.AIPreferences.Tone = "Simple"; });
     // Unknown members and members spelled in another letter case are dropped.
     Check("{\"Legacy\": 1, \"ngoname\": \"x\", \"NGOName\": \"Asha\"}", [](NGOProfile& P) { P.NGOName = "Asha"; });
-    Check("{\"CoverPage\": {\"Colour\": \"red\", \"ShowDate\": true}}", [](NGOProfile& P) { P.CoverPage.ShowDate = true; });
+    Check("{\"CoverPage\": {\"Colour\": \"red\", \"ShowDate\": true}}",
+          [](NGOProfile& P) { P.CoverPage.ShowDate = true; });
     // Optional dates and ids.
     Check("{\"RegistrationDate\": null, \"Id\": null}", Unchanged);
     Check("{\"RegistrationDate\": \"\"}", Unchanged);
@@ -237,7 +241,9 @@ TEST(DataclassJson, ReadsOlderAndOddDocumentsAsDocumented) {
     Check("{\"NGOName\": 5, \"IsAspirationalDistrict\": \"yes\", \"ProposalsGeneratedCount\": \"3\"}", Unchanged);
     Check("{\"NGOName\": null, \"CoverPage\": null, \"AIPreferences\": \"x\", \"TeamMembers\": {\"a\": 1}}", Unchanged);
     Check("{\"FocusAreas\": \"Education\", \"Sdgs\": [\"1 No Poverty\", null, 3, \"13 Climate Action\"]}",
-          [](NGOProfile& P) { P.Sdgs = {"1 No Poverty", "13 Climate Action"}; });
+          [](NGOProfile& P) {
+              P.Sdgs = {"1 No Poverty", "13 Climate Action"};
+          });
     Check("{\"ProposalsGeneratedCount\": 3.0, \"Id\": \"7\"}", [](NGOProfile& P) { P.ProposalsGeneratedCount = 3; });
     // A certificate needs only its type; nested records inside list elements are records.
     Check("{\"LegalCertificates\": [{\"CertType\": \"PAN\"}, {\"CertType\": \"80G\", \"ExpiryDate\": \"2030-01-31\"}]}",
@@ -246,12 +252,13 @@ TEST(DataclassJson, ReadsOlderAndOddDocumentsAsDocumented) {
               Later.ExpiryDate = QDate(2030, 1, 31);
               P.LegalCertificates = {LegalCertificate("PAN"), Later};
           });
-    Check("{\"AIPreferences\": {\"SectionRules\": [{\"SectionName\": \"Budget\", \"MinWords\": 90}, "
-          "{\"SectionName\": \"Timeline\"}]}}",
-          [](NGOProfile& P) {
-              P.AIPreferences.SectionRules = {SectionRule{"Budget", "", 90, "", ""},
-                                              SectionRule{"Timeline", "", 0, "", ""}};
-          });
+    Check(
+        "{\"AIPreferences\": {\"SectionRules\": [{\"SectionName\": \"Budget\", \"MinWords\": 90}, "
+        "{\"SectionName\": \"Timeline\"}]}}",
+        [](NGOProfile& P) {
+            P.AIPreferences.SectionRules = {SectionRule{"Budget", "", 90, "", ""},
+                                            SectionRule{"Timeline", "", 0, "", ""}};
+        });
     Check("{\"AIPreferences\": {\"CurrencyStyle\": \"\\u20b9 only\"}}",
           [](NGOProfile& P) { P.AIPreferences.CurrencyStyle = QStringLiteral("\u20b9 only"); });
 }
