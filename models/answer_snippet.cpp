@@ -14,21 +14,24 @@ const QRegularExpression& tag_pattern() {
 }
 
 const QRegularExpression& block_end_pattern() {
-    static const QRegularExpression Pattern(QStringLiteral("</(p|div|li|h[1-6]|tr)\\s*>"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Pattern(
+        QStringLiteral("</(p|div|li|h[1-6]|tr)\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return Pattern;
 }
 
-// Line feeds are not part of it: they separate the lines of the plain text.
+// Line feeds are not part of it: they separate the lines of the plain text. (PCRE's \v
+// would also match line feeds, so the vertical tab is spelled out.)
 const QRegularExpression& whitespace_pattern() {
     static const QRegularExpression Pattern(QStringLiteral("[ \\t\\r\\f\\x0B]+"));
     return Pattern;
 }
 
 const QRegularExpression& style_element_pattern() {
-    static const QRegularExpression Pattern(
-        QStringLiteral("<style\\b[^>]*>.*?</style\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression Pattern(QStringLiteral("<style\\b[^>]*>.*?</style\\s*>"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption |
+                                                QRegularExpression::UseUnicodePropertiesOption);
     return Pattern;
 }
 
