@@ -1,0 +1,567 @@
+#include <gtest/gtest.h>
+
+#include "models/budget.h"
+
+namespace {
+
+ProposalBudgetLine line(double Amount, bool IsLocked = false, const QString& Tab = DEFAULT_SECTION_TAB) {
+    ProposalBudgetLine Line;
+    Line.Amount = Amount;
+    Line.IsLocked = IsLocked;
+    Line.SectionTab = Tab;
+    return Line;
+}
+
+// A one-tab budget of top-level rows, percentages derived from the amounts.
+ProposalBudget budget_of(double Total, const QList<double>& Amounts, const QList<bool>& Locked = {}) {
+    ProposalBudget Budget;
+    Budget.TotalAmount = Total;
+    for (qsizetype Index = 0; Index < Amounts.size(); ++Index) {
+        Budget.Lines.append(line(Amounts[Index], Index < Locked.size() && Locked[Index]));
+    }
+    recompute_percentages(Budget.top_level_lines(), Total);
+    return Budget;
+}
+
+QList<double> amounts_of(const ProposalBudget& Budget) {
+    QList<double> Amounts;
+    for (const ProposalBudgetLine& Line : Budget.Lines) {
+        Amounts.append(Line.Amount);
+    }
+    return Amounts;
+}
+
+QList<double> percents_of(const ProposalBudget& Budget) {
+    QList<double> Percents;
+    for (const ProposalBudgetLine& Line : Budget.Lines) {
+        Percents.append(Line.Percent);
+    }
+    return Percents;
+}
+
+std::string show(const QList<double>& Values) {
+    std::string Text;
+    for (double Value : Values) {
+        Text += std::to_string(Value) + " ";
+    }
+    return Text;
+}
+
+}  // namespace
+
+// ---- Records and queries ---------------------------------------------------------------
+
+TEST(BudgetQueries, DefaultAndEmptyBudgets) {
+    const ProposalBudget Blank;
+    EXPECT_EQ(Blank.section_tabs(), QStringList{"Budget"});
+    EXPECT_EQ(Blank.allocated_amount(), 0.0);
+    EXPECT_EQ(Blank.unallocated_amount(), 0.0);
+    EXPECT_EQ(Blank.allocated_percent(), 0.0);
+    EXPECT_EQ(Blank.unallocated_percent(), 0.0);
+    EXPECT_FALSE(Blank.is_fully_allocated());
+    EXPECT_FALSE(Blank.is_over_allocated());
+    EXPECT_TRUE(Blank.is_empty());
+    EXPECT_EQ(ProposalBudgetLine().SectionTab, "Budget");
+
+    const ProposalBudget NoLines = budget_of(1000.0, {});
+    EXPECT_FALSE(NoLines.is_empty());
+    EXPECT_EQ(NoLines.unallocated_amount(), 1000.0);
+    EXPECT_EQ(NoLines.unallocated_percent(), 100.0);
+    EXPECT_FALSE(NoLines.is_fully_allocated() || NoLines.is_over_allocated());
+}
+
+TEST(BudgetQueries, AllocationStatesAtTheTolerance) {
+    const struct {
+        double Total;
+        QList<double> Amounts;
+        double Unallocated;
+        bool IsFull;
+        bool IsOver;
+        double AllocatedPercent;
+        double UnallocatedPercent;
+    } Cases[] = {
+        {1000.0, {600.0, 399.996}, 0.004, true, false, 100.0, 0.0},
+        {1000.0, {600.0, 399.995}, 0.005, false, false, 100.0, 0.0},
+        {1000.0, {600.0, 400.005}, -0.005, false, false, 100.0, 0.0},
+        {1000.0, {600.0, 400.006}, -0.006, false, true, 100.0, 0.0},
+        {0.0, {50.0}, -50.0, false, true, 0.0, 0.0},
+        {3000.0, {1000.0}, 2000.0, false, false, 33.3, 66.7},
+        {400.0, {49.0}, 351.0, false, false, 12.2, 87.8},
+        {1.0, QList<double>(10, 0.1), 0.0, true, false, 100.0, 0.0},
+    };
+    for (const auto& Case : Cases) {
+        const ProposalBudget Budget = budget_of(Case.Total, Case.Amounts);
+        SCOPED_TRACE(show(Case.Amounts));
+        EXPECT_EQ(Budget.unallocated_amount(), Case.Unallocated);
+        EXPECT_EQ(Budget.is_fully_allocated(), Case.IsFull);
+        EXPECT_EQ(Budget.is_over_allocated(), Case.IsOver);
+        EXPECT_EQ(Budget.allocated_percent(), Case.AllocatedPercent);
+        EXPECT_EQ(Budget.unallocated_percent(), Case.UnallocatedPercent);
+        EXPECT_FALSE(Budget.is_empty());
+    }
+}
+
+TEST(BudgetQueries, TabsTopLevelRowsAndChildren) {
+    ProposalBudget Budget;
+    Budget.TotalAmount = 1000.0;
+    for (const char* Tab : {"Year 2", "Year 1", "Year 2", "Budget"}) {
+        Budget.Lines.append(line(0.0, false, Tab));
+    }
+    EXPECT_EQ(Budget.section_tabs(), (QStringList{"Year 2", "Year 1", "Budget"}));
+    Budget.Lines.append(line(0.0, false, "year 1"));
+    EXPECT_EQ(Budget.section_tabs(), (QStringList{"Year 2", "Year 1", "Budget", "year 1"}));
+
+    ProposalBudget Tabs;
+    Tabs.TotalAmount = 1000.0;
+    Tabs.Lines = {line(1000.0, false, "Year 1"), line(500.0, false, "Year 2"), line(7.0, false, "")};
+    Tabs.Lines[2].ParentId = 0;  // a stored parent id of 0 still makes a sub-category
+    Tabs.Lines.append(line(3.0, false, ""));
+    EXPECT_TRUE(Tabs.is_fully_allocated("Year 1"));
+    EXPECT_EQ(Tabs.unallocated_amount("Year 2"), 500.0);
+    EXPECT_EQ(Tabs.unallocated_amount(), -503.0);
+    EXPECT_TRUE(Tabs.is_over_allocated());
+    EXPECT_EQ(Tabs.top_level_lines("").size(), 1);
+    EXPECT_EQ(Tabs.top_level_lines("").front(), &Tabs.Lines[3]);
+    EXPECT_EQ(Tabs.top_level_lines().size(), 3);
+    EXPECT_EQ(Tabs.lines_in_tab("").size(), 2);
+
+    ProposalBudget Family;
+    ProposalBudgetLine Stored = line(600.0);
+    Stored.Id = 10;
+    ProposalBudgetLine InMemory = line(0.0);
+    InMemory.LocalId = 4;
+    ProposalBudgetLine Orphan = line(0.0);  // no Id, LocalId 0: can have no children
+    ProposalBudgetLine ByStoredId = line(400.0, false, "Year 2");
+    ByStoredId.ParentId = 10;
+    ProposalBudgetLine ByLocalId = line(200.0);
+    ByLocalId.ParentLocalId = 4;
+    Family.Lines = {Stored, InMemory, Orphan, ByStoredId, ByLocalId};
+    EXPECT_EQ(Family.children_of(Family.Lines[0]), BudgetLineRefs{&Family.Lines[3]});
+    EXPECT_EQ(Family.children_of(Family.Lines[1]), BudgetLineRefs{&Family.Lines[4]});
+    EXPECT_TRUE(Family.children_of(Family.Lines[2]).isEmpty());
+    EXPECT_EQ(Family.allocated_amount(), 600.0);  // sub-categories are inside their parents
+
+    // Rows reached through a query are the budget's own rows.
+    Family.top_level_lines().front()->Name = "Personnel";
+    EXPECT_EQ(Family.Lines[0].Name, "Personnel");
+    // A copy holds copies of its rows, in-memory ids included.
+    ProposalBudget Copy = Family;
+    Copy.top_level_lines().front()->Amount = 1.0;
+    EXPECT_EQ(Family.Lines[0].Amount, 600.0);
+    EXPECT_EQ(Copy.Lines[4].ParentLocalId, 4);
+}
+
+TEST(BudgetQueries, TemplateTotalPercent) {
+    BudgetTemplate Template;
+    EXPECT_EQ(Template.total_percent(), 0.0);
+    for (double Percent : {33.3, 33.3, 33.4}) {
+        Template.Categories.append(BudgetTemplateCategory{{}, {}, "Row", Percent, false, 0});
+    }
+    EXPECT_EQ(Template.total_percent(), 100.0);
+}
+
+// ---- Arithmetic ------------------------------------------------------------------------
+
+TEST(BudgetArithmetic, RoundingAndPercentages) {
+    const struct {
+        double Value;
+        int Decimals;
+        double Expected;
+    } Roundings[] = {{2.675, 2, 2.67}, {0.125, 2, 0.12}, {0.375, 2, 0.38}, {12.25, 1, 12.2},
+                     {2.5, 0, 2.0},    {0.15, 1, 0.1},   {33.35, 1, 33.4}};
+    for (const auto& Case : Roundings) {
+        EXPECT_EQ(round_amount(Case.Value, Case.Decimals), Case.Expected) << Case.Value;
+    }
+    const struct {
+        double Amount;
+        double Total;
+        double Expected;
+    } Percents[] = {{1, 3, 33.3}, {2, 3, 66.7}, {0.05, 100, 0.1}, {5, 0, 0.0}, {5, -10, 0.0}, {1, 7, 14.3}};
+    for (const auto& Case : Percents) {
+        EXPECT_EQ(percent_of(Case.Amount, Case.Total), Case.Expected) << Case.Amount << "/" << Case.Total;
+    }
+}
+
+TEST(BudgetArithmetic, RollUpSumsChildrenToSixPlaces) {
+    ProposalBudget Budget;
+    Budget.TotalAmount = 10.0;
+    ProposalBudgetLine Parent = line(99.0);
+    Parent.LocalId = 1;
+    ProposalBudgetLine Tenths = line(5.0);
+    Tenths.LocalId = 2;
+    ProposalBudgetLine Single = line(1.25);
+    Budget.Lines = {Parent, Tenths, Single};
+    for (double Amount : {0.10, 0.20}) {
+        ProposalBudgetLine Child = line(Amount);
+        Child.ParentLocalId = 1;
+        Budget.Lines.append(Child);
+    }
+    for (int Index = 0; Index < 10; ++Index) {
+        ProposalBudgetLine Child = line(0.1);
+        Child.ParentLocalId = 2;
+        Budget.Lines.append(Child);
+    }
+    roll_up_parent_amounts(Budget);
+    EXPECT_EQ(Budget.Lines[0].Amount, 0.3);
+    EXPECT_EQ(Budget.Lines[1].Amount, 1.0);
+    EXPECT_EQ(Budget.Lines[2].Amount, 1.25);  // no children: keeps its own amount
+    EXPECT_EQ(Budget.Lines[0].Percent, 3.0);
+    EXPECT_EQ(Budget.Lines[3].Percent, 1.0);
+}
+
+TEST(BudgetArithmetic, SettleRounding) {
+    const struct {
+        const char* Name;
+        double Total;
+        int Decimals;
+        QList<double> Amounts;
+        QList<bool> Locked;
+        bool IsLockIgnored;
+        QList<double> Expected;
+    } Cases[] = {
+        {"remainder to first largest", 100.0, 2, {33.333, 33.333, 33.334}, {}, false, {33.34, 33.33, 33.33}},
+        {"all locked", 100.0, 2, {33.333, 33.333, 33.334}, {true, true, true}, false, {33.33, 33.33, 33.33}},
+        {"all locked, locks ignored",
+         100.0,
+         2,
+         {33.333, 33.333, 33.334},
+         {true, true, true},
+         true,
+         {33.34, 33.33, 33.33}},
+        {"under-allocated left alone", 100.0, 2, {60.0, 30.0}, {}, false, {60.0, 30.0}},
+        {"whole units, tie to even", 200.0, 0, {122.5, 76.4}, {}, false, {124.0, 76.0}},
+        {"exactly one unit per row", 20.02, 2, {10.0, 10.0}, {}, false, {10.02, 10.0}},
+        {"one unit too many", 20.03, 2, {10.0, 10.0}, {}, false, {10.0, 10.0}},
+        {"largest unlocked row", 100.0, 2, {50.004, 19.99, 30.0}, {true}, false, {50.0, 19.99, 30.01}},
+        {"no total", 0.0, 2, {1.234, 5.678}, {}, false, {1.23, 5.68}},
+    };
+    for (const auto& Case : Cases) {
+        ProposalBudget Budget = budget_of(Case.Total, Case.Amounts, Case.Locked);
+        settle_rounding(Budget, Budget.top_level_lines(), Case.Total, Case.Decimals, Case.IsLockIgnored);
+        EXPECT_EQ(amounts_of(Budget), Case.Expected) << Case.Name << ": " << show(amounts_of(Budget));
+    }
+    ProposalBudget Thirds = budget_of(100.0, {33.333, 33.333, 33.334});
+    settle_rounding(Thirds, Thirds.top_level_lines(), 100.0, 2);
+    EXPECT_EQ(percents_of(Thirds), (QList<double>{33.3, 33.3, 33.3}));
+}
+
+TEST(BudgetArithmetic, SetLineAmount) {
+    const struct {
+        const char* Name;
+        double Total;
+        int Decimals;
+        QList<double> Amounts;
+        QList<bool> Locked;
+        int Target;
+        double NewAmount;
+        bool IsRedistributed;
+        QList<double> Expected;
+        QList<double> ExpectedPercents;
+    } Cases[] = {
+        {"proportional over unlocked rows",
+         10000.0,
+         2,
+         {4000, 3000, 2000, 1000},
+         {false, false, false, true},
+         2,
+         2500.0,
+         true,
+         {3714.29, 2785.71, 2500.0, 1000.0},
+         {37.1, 27.9, 25.0, 10.0}},
+        {"rounding remainder to first tied row",
+         100.0,
+         2,
+         {30, 30, 30, 10},
+         {},
+         3,
+         20.0,
+         true,
+         {26.66, 26.67, 26.67, 20.0},
+         {26.7, 26.7, 26.7, 20.0}},
+        {"zero base shares equally", 90.0, 2, {0, 0, 90}, {}, 2, 60.0, true, {15.0, 15.0, 60.0}, {16.7, 16.7, 66.7}},
+        {"rows stop at zero",
+         200.0,
+         2,
+         {100, 50, 50},
+         {false, false, true},
+         0,
+         260.0,
+         true,
+         {260.0, 0.0, 50.0},
+         {130.0, 0.0, 25.0}},
+        {"no other unlocked row", 100.0, 2, {60, 40}, {true, false}, 1, 30.0, true, {60.0, 30.0}, {60.0, 30.0}},
+        {"sub-category without redistribution", 150.0, 2, {100, 50}, {}, 1, 50.01, false, {99.99, 50.01}, {66.7, 33.3}},
+        {"negative becomes zero", 100.0, 2, {60, 40}, {}, 0, -5.0, true, {0.0, 100.0}, {0.0, 100.0}},
+        {"difference below epsilon is not spread",
+         100.0,
+         3,
+         {60, 40},
+         {},
+         0,
+         60.004,
+         true,
+         {60.004, 40.0},
+         {60.0, 40.0}},
+        {"difference at epsilon is spread", 100.0, 3, {60, 40}, {}, 0, 60.006, true, {60.006, 39.994}, {60.0, 40.0}},
+    };
+    for (const auto& Case : Cases) {
+        ProposalBudget Budget = budget_of(Case.Total, Case.Amounts, Case.Locked);
+        const BudgetLineRefs Rows = Budget.top_level_lines();
+        set_line_amount(Budget, Rows, *Rows[Case.Target], Case.NewAmount, Case.Total, Case.Decimals,
+                        Case.IsRedistributed);
+        EXPECT_EQ(amounts_of(Budget), Case.Expected) << Case.Name << ": " << show(amounts_of(Budget));
+        EXPECT_EQ(percents_of(Budget), Case.ExpectedPercents) << Case.Name << ": " << show(percents_of(Budget));
+    }
+    ProposalBudget Over = budget_of(200.0, {100, 50, 50}, {false, false, true});
+    set_line_amount(Over, Over.top_level_lines(), Over.Lines[0], 260.0, 200.0, 2);
+    EXPECT_EQ(Over.unallocated_amount(), -110.0);
+}
+
+TEST(BudgetArithmetic, SetLinePercent) {
+    ProposalBudget Budget = budget_of(8000.0, {4000, 3000, 1000});
+    const BudgetLineRefs Rows = Budget.top_level_lines();
+    set_line_percent(Budget, Rows, *Rows[2], 12.36, 8000.0, 2);
+    EXPECT_EQ(amounts_of(Budget), (QList<double>{4004.57, 3003.43, 992.0}));
+    EXPECT_EQ(percents_of(Budget), (QList<double>{50.1, 37.5, 12.4}));
+
+    ProposalBudget Negative = budget_of(100.0, {60, 40});
+    set_line_percent(Negative, Negative.top_level_lines(), Negative.Lines[0], -5.0, 100.0, 2);
+    EXPECT_EQ(amounts_of(Negative), (QList<double>{0.0, 100.0}));
+
+    ProposalBudget NoTotal = budget_of(0.0, {0, 0});
+    NoTotal.Lines[0].Percent = 40.0;
+    set_line_percent(NoTotal, NoTotal.top_level_lines(), NoTotal.Lines[0], 55.0, 0.0, 2);
+    EXPECT_EQ(NoTotal.Lines[0].Amount, 0.0);
+    EXPECT_EQ(NoTotal.Lines[0].Percent, 40.0);
+}
+
+TEST(BudgetArithmetic, LockedRowEditIsRefusedUnchanged) {
+    for (bool ByPercent : {false, true}) {
+        ProposalBudget Budget = budget_of(100.0, {60.0, 40.0}, {true, false});
+        const ProposalBudget Before = Budget;
+        const BudgetLineRefs Rows = Budget.top_level_lines();
+        try {
+            if (ByPercent) {
+                set_line_percent(Budget, Rows, *Rows[0], 10.0, 100.0, 2);
+            } else {
+                set_line_amount(Budget, Rows, *Rows[0], 10.0, 100.0, 2);
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const LockedRowError& Error) {
+            EXPECT_EQ(Error.message(), "This row is locked. Unlock it to change its amount.");
+        }
+        EXPECT_EQ(Budget, Before);
+    }
+}
+
+TEST(BudgetArithmetic, RescaleToTotal) {
+    const struct {
+        const char* Name;
+        double OldTotal;
+        double NewTotal;
+        QList<double> Amounts;
+        QList<bool> Locked;
+        QList<double> Expected;
+    } Cases[] = {
+        {"locked rows scale too",
+         5000.0,
+         50000.0,
+         {2500, 1500, 1000},
+         {false, true, false},
+         {25000.0, 15000.0, 10000.0}},
+        {"remainder lands on the largest, locks ignored",
+         1000.0,
+         1000.01,
+         {333.33, 333.33, 333.34},
+         {true, true, true},
+         {333.33, 333.33, 333.35}},
+        {"under-allocation scales", 1000.0, 3000.0, {600, 300}, {}, {1800.0, 900.0}},
+        {"to zero", 1000.0, 0.0, {600, 400}, {}, {0.0, 0.0}},
+        {"negative total is zero", 1000.0, -50.0, {600, 400}, {}, {0.0, 0.0}},
+    };
+    for (const auto& Case : Cases) {
+        ProposalBudget Budget = budget_of(Case.OldTotal, Case.Amounts, Case.Locked);
+        const QList<double> PercentsBefore = percents_of(Budget);
+        rescale_to_total(Budget, Case.NewTotal, 2);
+        EXPECT_EQ(amounts_of(Budget), Case.Expected) << Case.Name << ": " << show(amounts_of(Budget));
+        if (Case.NewTotal <= 0.0) {
+            EXPECT_EQ(Budget.TotalAmount, 0.0);
+            EXPECT_EQ(percents_of(Budget), PercentsBefore) << Case.Name;
+        }
+    }
+
+    // Percentages kept while there was no total become amounts again.
+    ProposalBudget Budget = budget_of(1000.0, {600, 400});
+    rescale_to_total(Budget, 0.0, 2);
+    rescale_to_total(Budget, 2500.0, 2);
+    EXPECT_EQ(amounts_of(Budget), (QList<double>{1500.0, 1000.0}));
+
+    ProposalBudget Empty;
+    rescale_to_total(Empty, 1234.567, 2);
+    EXPECT_EQ(Empty.TotalAmount, 1234.57);
+    EXPECT_TRUE(Empty.Lines.isEmpty());
+}
+
+TEST(BudgetArithmetic, RescaleSettlesSubCategoriesAgainstTheirParent) {
+    ProposalBudget Budget;
+    Budget.TotalAmount = 1000.0;
+    ProposalBudgetLine Parent = line(600.0);
+    Parent.LocalId = 1;
+    ProposalBudgetLine First = line(400.0);
+    First.ParentLocalId = 1;
+    ProposalBudgetLine Second = line(200.0);
+    Second.ParentLocalId = 1;
+    Budget.Lines = {Parent, First, Second, line(400.0)};
+    rescale_to_total(Budget, 1234.57, 2);
+    EXPECT_EQ(amounts_of(Budget), (QList<double>{740.74, 493.83, 246.91, 493.83}));
+    EXPECT_EQ(percents_of(Budget), (QList<double>{60.0, 40.0, 20.0, 40.0}));
+    EXPECT_TRUE(Budget.is_fully_allocated());
+}
+
+TEST(BudgetArithmetic, ApplyTemplate) {
+    BudgetTemplate Template;
+    Template.Name = "Standard";
+    Template.Categories = {BudgetTemplateCategory{{}, {}, "Travel", 33.4, true, 2},
+                           BudgetTemplateCategory{{}, {}, "Personnel", 33.3, false, 0},
+                           BudgetTemplateCategory{{}, {}, "Equipment", 33.3, false, 1}};
+
+    ProposalBudget Budget = budget_of(999.99, {5.0});
+    Budget.Lines[0].SectionTab = "Year 1";
+    apply_template_to_budget(Budget, &Template, 2);
+    EXPECT_EQ(Budget.SourceTemplateName, "Standard");
+    EXPECT_EQ(amounts_of(Budget), (QList<double>{332.99, 333.0, 334.0}));
+    EXPECT_EQ(percents_of(Budget), (QList<double>{33.3, 33.3, 33.4}));
+    QStringList Names;
+    for (const ProposalBudgetLine& Line : Budget.Lines) {
+        Names.append(Line.Name);
+        EXPECT_EQ(Line.SectionTab, DEFAULT_SECTION_TAB);
+        EXPECT_FALSE(Line.ParentId.has_value() || Line.Id.has_value());
+        EXPECT_EQ(Line.ParentLocalId, 0);
+    }
+    EXPECT_EQ(Names, (QStringList{"Personnel", "Equipment", "Travel"}));
+    EXPECT_EQ(Budget.Lines[0].LocalId, 1);
+    EXPECT_EQ(Budget.Lines[2].LocalId, 3);
+    EXPECT_TRUE(Budget.Lines[2].IsLocked);
+    EXPECT_EQ(Budget.Lines[2].SortOrder, 2);
+
+    ProposalBudget NoTotal;
+    apply_template_to_budget(NoTotal, &Template, 2);
+    EXPECT_EQ(amounts_of(NoTotal), (QList<double>{0.0, 0.0, 0.0}));
+    EXPECT_EQ(percents_of(NoTotal), (QList<double>{33.3, 33.3, 33.4}));
+
+    ProposalBudget Reset = Budget;
+    apply_template_to_budget(Reset, nullptr, 2);
+    EXPECT_TRUE(Reset.Lines.isEmpty());
+    EXPECT_TRUE(Reset.SourceTemplateName.isEmpty());
+    EXPECT_EQ(Reset.TotalAmount, 999.99);
+
+    BudgetTemplate Bare;
+    Bare.Name = "Bare";
+    apply_template_to_budget(Reset, &Bare, 2);
+    EXPECT_TRUE(Reset.Lines.isEmpty());
+    EXPECT_EQ(Reset.SourceTemplateName, "Bare");
+}
+
+TEST(BudgetArithmetic, HandEditedRowsAndLocalIds) {
+    const struct {
+        const char* Name;
+        double Total;
+        QString TemplateName;
+        QList<double> Amounts;
+        QList<double> Percents;
+        bool Expected;
+    } Cases[] = {
+        {"no rows", 10000.0, "T", {}, {}, false},
+        {"rows without a template", 0.0, "", {0.0}, {0.0}, true},
+        {"as the template made them", 10000.0, "T", {3330, 3330, 3340}, {33.3, 33.3, 33.4}, false},
+        {"one row moved by 0.02", 10000.0, "T", {3330.02, 3330, 3340}, {33.3, 33.3, 33.4}, true},
+        {"large total widens the tolerance", 2000000.0, "T", {666000.5, 666000, 668000}, {33.3, 33.3, 33.4}, false},
+    };
+    for (const auto& Case : Cases) {
+        ProposalBudget Budget = budget_of(Case.Total, Case.Amounts);
+        Budget.SourceTemplateName = Case.TemplateName;
+        for (qsizetype Index = 0; Index < Case.Percents.size(); ++Index) {
+            Budget.Lines[Index].Percent = Case.Percents[Index];
+        }
+        EXPECT_EQ(has_hand_edited_rows(Budget), Case.Expected) << Case.Name;
+    }
+
+    ProposalBudget Budget;
+    EXPECT_EQ(next_local_id(Budget), 1);
+    for (qint64 Id : {0, 3, 7}) {
+        ProposalBudgetLine Line;
+        Line.LocalId = Id;
+        Budget.Lines.append(Line);
+    }
+    EXPECT_EQ(next_local_id(Budget), 8);
+}
+
+// A row with sub-categories only ever gets its amount from its children. Giving it a
+// share of an edit, or a rounding remainder, would be undone by the roll-up and leave the
+// table short of (or over) its total.
+TEST(BudgetArithmetic, ParentRowsTakeNoShareAndTheTableKeepsItsTotal) {
+    const auto make = [] {
+        ProposalBudget Budget;
+        Budget.TotalAmount = 1000.0;
+        ProposalBudgetLine Parent = line(600.0);
+        Parent.LocalId = 1;
+        ProposalBudgetLine Staff = line(400.0);
+        Staff.ParentLocalId = 1;
+        Staff.LocalId = 2;
+        ProposalBudgetLine Travel = line(200.0);
+        Travel.ParentLocalId = 1;
+        Travel.LocalId = 3;
+        ProposalBudgetLine Equipment = line(300.0);
+        Equipment.LocalId = 4;
+        ProposalBudgetLine Other = line(100.0);
+        Other.LocalId = 5;
+        Budget.Lines = {Parent, Staff, Travel, Equipment, Other};
+        roll_up_parent_amounts(Budget);
+        return Budget;
+    };
+    const struct {
+        const char* Name;
+        int Target;
+        double NewAmount;
+        QList<double> Expected;
+    } Cases[] = {
+        {"decrease goes to the leaf sibling", 4, 50.0, {600.0, 400.0, 200.0, 350.0, 50.0}},
+        {"increase is taken from the leaf sibling", 4, 150.0, {600.0, 400.0, 200.0, 250.0, 150.0}},
+        {"thirds settle on a leaf", 3, 266.666, {600.0, 400.0, 200.0, 266.67, 133.33}},
+    };
+    for (const auto& Case : Cases) {
+        ProposalBudget Budget = make();
+        const BudgetLineRefs TopLevel = Budget.top_level_lines(DEFAULT_SECTION_TAB);
+        set_line_amount(Budget, TopLevel, Budget.Lines[Case.Target], Case.NewAmount, Budget.TotalAmount, 2);
+        roll_up_parent_amounts(Budget);
+        EXPECT_EQ(amounts_of(Budget), Case.Expected) << Case.Name << ": " << show(amounts_of(Budget));
+        EXPECT_EQ(Budget.allocated_amount(), 1000.0) << Case.Name;
+        EXPECT_TRUE(Budget.is_fully_allocated()) << Case.Name;
+    }
+
+    // When a rescaled tab holds only parent rows, the remainder goes to a parent and its
+    // children follow, so the total is still reached.
+    ProposalBudget Parents;
+    Parents.TotalAmount = 1000.0;
+    for (qint64 ParentId : {1, 2}) {
+        ProposalBudgetLine Parent = line(500.0);
+        Parent.LocalId = ParentId;
+        Parents.Lines.append(Parent);
+        for (int Child = 0; Child < 2; ++Child) {
+            ProposalBudgetLine Sub = line(250.0);
+            Sub.ParentLocalId = ParentId;
+            Parents.Lines.append(Sub);
+        }
+    }
+    rescale_to_total(Parents, 1000.01, 2);
+    EXPECT_EQ(amounts_of(Parents), (QList<double>{500.0, 250.0, 250.0, 500.01, 250.01, 250.0}));
+    EXPECT_TRUE(Parents.is_fully_allocated());
+
+    // A rounding remainder skips the larger parent row.
+    ProposalBudget Budget = make();
+    Budget.Lines[3].Amount = 299.995;
+    Budget.Lines[4].Amount = 100.004;
+    settle_rounding(Budget, Budget.top_level_lines(), 1000.0, 2);
+    roll_up_parent_amounts(Budget);
+    EXPECT_EQ(amounts_of(Budget), (QList<double>{600.0, 400.0, 200.0, 300.0, 100.0}));
+}
