@@ -26,3 +26,24 @@ bool is_allowed_service_url(const QString& Url) {
     const QString Host = Parsed.host();
     return Host == QLatin1String("localhost") || Host == QLatin1String("127.0.0.1");
 }
+
+std::optional<JsonValue> exchange_service_json(HttpRequest Request, double TimeoutSeconds) {
+    if (!is_allowed_service_url(Request.Url)) {
+        return std::nullopt;
+    }
+    Request.Headers.append(qMakePair(QByteArray("User-Agent"), QByteArray(SERVICE_USER_AGENT)));
+    try {
+        const HttpResponse Response = urlopen(Request, TimeoutSeconds);
+        if (Response.IsTruncated) {
+            return std::nullopt;
+        }
+        JsonValue Parsed = parse_json_utf8(Response.Body);
+        if (!Parsed.is_object()) {
+            return std::nullopt;
+        }
+        return Parsed;
+    } catch (const std::exception&) {
+        // Offline is an ordinary state for every caller of the service.
+        return std::nullopt;
+    }
+}

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "core/secure_http.h"
+#include "utils/json_text.h"
 
 // How every request to the maker's account and update service is addressed: the base
 // URL, the scheme rule and the User-Agent. Used by the account client, the update check,
@@ -16,3 +20,9 @@ QString service_base_url();
 // (with or without a port). The scheme is compared as written, in lower case; an address
 // carrying user information is refused.
 bool is_allowed_service_url(const QString& Url);
+
+// Sends Request (its URL already composed from service_base_url()) with the service's
+// User-Agent and answers the reply's JSON object. Every failure (an address the scheme
+// rule refuses, offline, time-out, HTTP error, a cut-off or unusable reply) is an ordinary
+// missing answer: nothing is returned and nothing thrown. Blocks: worker threads only.
+std::optional<JsonValue> exchange_service_json(HttpRequest Request, double TimeoutSeconds);

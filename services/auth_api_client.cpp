@@ -1,31 +1,13 @@
 #include "services/auth_api_client.h"
 
-#include "core/secure_http.h"
 
 std::optional<JsonValue> post_service_json(const QString& Path, const JsonValue& PayloadDict) {
-    const QString Url = service_base_url() + Path;
-    if (!is_allowed_service_url(Url)) {
-        return std::nullopt;
-    }
-    try {
-        HttpRequest Request;
-        Request.Url = Url;
-        Request.Method = "POST";
-        Request.Headers = {{"Content-Type", "application/json"}, {"User-Agent", SERVICE_USER_AGENT}};
-        Request.Body = write_json(PayloadDict, JsonStyle::Compact).toUtf8();
-        const HttpResponse Response = urlopen(Request, AUTH_REQUEST_TIMEOUT_SECONDS);
-        if (Response.IsTruncated) {
-            return std::nullopt;
-        }
-        JsonValue Parsed = parse_json_utf8(Response.Body);
-        if (!Parsed.is_object()) {
-            return std::nullopt;
-        }
-        return Parsed;
-    } catch (const std::exception&) {
-        // Offline is an ordinary state here: the caller reads nothing as no connection.
-        return std::nullopt;
-    }
+    HttpRequest Request;
+    Request.Url = service_base_url() + Path;
+    Request.Method = "POST";
+    Request.Headers = {{"Content-Type", "application/json"}};
+    Request.Body = write_json(PayloadDict, JsonStyle::Compact).toUtf8();
+    return exchange_service_json(Request, AUTH_REQUEST_TIMEOUT_SECONDS);
 }
 
 std::optional<JsonValue> request_otp(const QString& Email, const QString& Phone, const QString& OrganizationName,

@@ -3,8 +3,7 @@
 #include <QSysInfo>
 
 #include "constants.h"
-#include "core/secure_http.h"
-#include "services/auth_api_client.h"
+#include "core/service_endpoint.h"
 
 QString update_platform_name() {
     const QString Kernel = QSysInfo::kernelType();
@@ -39,26 +38,10 @@ std::optional<JsonValue> check_for_update() {
     const QString Url = service_base_url() + QStringLiteral("/version?platform=") +
                         form_encode(update_platform_name()) + QStringLiteral("&current_version=") +
                         form_encode(QString::fromLatin1(APP_VERSION));
-    if (!is_allowed_service_url(Url)) {
-        return std::nullopt;
-    }
-    try {
-        HttpRequest Request;
-        Request.Url = Url;
-        Request.Headers = {{"User-Agent", SERVICE_USER_AGENT}};
-        const HttpResponse Response = urlopen(Request, UPDATE_REQUEST_TIMEOUT_SECONDS);
-        if (Response.IsTruncated) {
-            return std::nullopt;
-        }
-        JsonValue Parsed = parse_json_utf8(Response.Body);
-        if (!Parsed.is_object()) {
-            return std::nullopt;
-        }
-        return Parsed;
-    } catch (const std::exception&) {
-        // Best effort: being offline only means that no notice shows.
-        return std::nullopt;
-    }
+    HttpRequest Request;
+    Request.Url = Url;
+    // Best effort: being offline only means that no notice shows.
+    return exchange_service_json(Request, UPDATE_REQUEST_TIMEOUT_SECONDS);
 }
 
 std::optional<UpdateNotice> update_notice_from_reply(const std::optional<JsonValue>& Reply) {
