@@ -166,7 +166,8 @@ GrantCall GrantCallRepository::row_to_model(const SqliteStatement& Row) {
     Call.RequiredDocuments = stored_text_list(Row, QStringLiteral("RequiredDocuments"));
     Call.Description = text_or_empty(Row, QStringLiteral("Description"));
     Call.KeyPoints = Row.text(QStringLiteral("KeyPoints"));
-    for (const JsonValue& Item : stored_list(Row, QStringLiteral("Checklist")).items()) {
+    const JsonValue Checklist = stored_list(Row, QStringLiteral("Checklist"));
+    for (const JsonValue& Item : Checklist.items()) {
         Call.Checklist.append(Item);
     }
     Call.Sdgs = stored_text_list(Row, QStringLiteral("Sdgs"));
