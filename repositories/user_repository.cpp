@@ -35,17 +35,19 @@ UserRepository::UserRepository(const QString& Path) : DbPath(resolve_store_db_pa
 
 QString UserRepository::normalize_email(const QString& Email) { return trim_unicode(Email).toLower(); }
 
-QString UserRepository::utc_timestamp_now() {
-    using namespace std::chrono;
-    const qint64 Micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    const qint64 Seconds = Micros / 1'000'000;
-    const qint64 Fraction = Micros % 1'000'000;
-    QString Text =
-        QDateTime::fromSecsSinceEpoch(Seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+QString UserRepository::format_utc_timestamp(qint64 MicrosecondsSinceEpoch) {
+    const qint64 Seconds = MicrosecondsSinceEpoch / 1'000'000;
+    const qint64 Fraction = MicrosecondsSinceEpoch % 1'000'000;
+    QString Text = QDateTime::fromSecsSinceEpoch(Seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (Fraction != 0) {
         Text += QStringLiteral(".%1").arg(Fraction, 6, 10, QLatin1Char('0'));
     }
     return Text + QStringLiteral("+00:00");
+}
+
+QString UserRepository::utc_timestamp_now() {
+    using namespace std::chrono;
+    return format_utc_timestamp(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 UserAccount UserRepository::row_to_model(const SqliteStatement& Row) {

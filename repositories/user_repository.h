@@ -37,8 +37,9 @@ public:
 
     // Trimmed of Unicode white space at both ends and lower-cased; nothing else.
     static QString normalize_email(const QString& Email);
-    // Now in UTC: "2026-03-05T14:07:09.123456+00:00", without the fraction when the
-    // microseconds are zero.
+    // A UTC instant as "2026-03-05T14:07:09.123456+00:00", without the fraction when the
+    // microseconds are zero. Texts of this form sort in time order.
+    static QString format_utc_timestamp(qint64 MicrosecondsSinceEpoch);
     static QString utc_timestamp_now();
 
 private:
