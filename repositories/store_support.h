@@ -4,7 +4,7 @@
 
 class SqliteConnection;
 
-// Small pieces every database store shares.
+// Helpers every database store shares.
 
 // The database file a store works on: DbPath, or the configured db_path when DbPath is
 // empty. Creates the file's folder with its parents. Throws SqliteError when the folder
