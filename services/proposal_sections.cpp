@@ -1,0 +1,45 @@
+#include "services/proposal_sections.h"
+
+#include <QRegularExpression>
+
+#include "utils/text_utils.h"
+
+QString normalize_heading_text(const QString& Text) {
+    static const QRegularExpression NumberingPattern(
+        QStringLiteral("^\\s*(?:[0-9]+(?:\\.[0-9]+)*\\.?|[ivxlc]+\\.)\\s*"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression OtherCharacters(QStringLiteral("[^a-z0-9& ]+"));
+    static const QRegularExpression WhiteSpaceRun(QStringLiteral("\\s+"),
+                                                  QRegularExpression::UseUnicodePropertiesOption);
+
+    QString Key = trim_unicode(Text);
+    const QRegularExpressionMatch Numbering = NumberingPattern.match(Key);
+    if (Numbering.hasMatch()) {
+        Key.remove(0, Numbering.capturedLength());
+    }
+    Key = Key.toLower();
+    Key.replace(OtherCharacters, QStringLiteral(" "));
+    Key.replace(WhiteSpaceRun, QStringLiteral(" "));
+    return trim_unicode(Key);
+}
+
+QSet<QString> section_keys(const QString& SectionName) {
+    const QString Key = normalize_heading_text(SectionName);
+    if (Key.isEmpty()) {
+        return {};
+    }
+    QSet<QString> Keys{Key};
+    for (const auto& [Primary, Alternatives] : SECTION_ALIASES) {
+        if (Primary != Key) {
+            continue;
+        }
+        for (const QString& Alternative : Alternatives) {
+            const QString AlternativeKey = normalize_heading_text(Alternative);
+            if (!AlternativeKey.isEmpty()) {
+                Keys.insert(AlternativeKey);
+            }
+        }
+        break;
+    }
+    return Keys;
+}
