@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QString>
 #include <QVariant>
+#include <stdexcept>
 #include <ostream>
 
 #include "core/crash_logger.h"
 #include "migrations/migration_runner.h"
+#include "tests/migrations/head_schema.h"
 #include "utils/sqlite_db.h"
 
 // A database brought to the newest revision by the chain, or a new file on which the
@@ -49,4 +51,14 @@ inline QString crash_log_text() {
         return QString();
     }
     return QString::fromUtf8(File.readAll());
+}
+
+// The table of that name at the newest revision.
+inline const ExpectedTable& head_table(const char* Name) {
+    for (const ExpectedTable& Table : head_tables()) {
+        if (QString::fromLatin1(Table.Name) == QLatin1String(Name)) {
+            return Table;
+        }
+    }
+    throw std::out_of_range(Name);
 }

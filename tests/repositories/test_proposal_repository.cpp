@@ -60,7 +60,7 @@ bool is_timestamp(const QString& Text) {
 ExpectedTable store_created_proposals() {
     ExpectedTable Table{"proposals", {}};
     ExpectedColumn CreatedAt{}, UpdatedAt{};
-    for (ExpectedColumn Column : head_tables().at(2).Columns) {
+    for (ExpectedColumn Column : head_table("proposals").Columns) {
         const QString Name = QString::fromLatin1(Column.Name);
         if (Name == QLatin1String("ThemeName")) {
             Column.Default = "'Classic'";
@@ -321,7 +321,7 @@ TEST_F(ProposalStoreSchema, CreatesBothTablesOnANewFileAndLeavesTheChainsShapeAl
     { const ProposalRepository Store(Fresh); }
     SqliteConnection Connection(Fresh, SqliteConnection::OpenMode::ReadOnly);
     EXPECT_EQ(actual_columns(Connection, QStringLiteral("proposals")), expected_columns(store_created_proposals()));
-    EXPECT_EQ(actual_columns(Connection, QStringLiteral("proposal_versions")), expected_columns(head_tables().at(3)));
+    EXPECT_EQ(actual_columns(Connection, QStringLiteral("proposal_versions")), expected_columns(head_table("proposal_versions")));
 
     const QString Chain = prepare_database(home(), DatabaseKind::ChainHead);
     { const ProposalRepository Store(Chain); }
@@ -341,7 +341,7 @@ TEST_F(ProposalStoreSchema, AddsTheMissingColumnsToAnOlderTable) {
     const ProposalRepository Store(Path);
     {
         SqliteConnection Connection(Path, SqliteConnection::OpenMode::ReadOnly);
-        EXPECT_EQ(actual_columns(Connection, QStringLiteral("proposals")), expected_columns(head_tables().at(2)));
+        EXPECT_EQ(actual_columns(Connection, QStringLiteral("proposals")), expected_columns(head_table("proposals")));
     }
     Proposal Expected = titled(QStringLiteral("Old"));
     Expected.Id = 1;
