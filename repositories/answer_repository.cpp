@@ -26,12 +26,13 @@ const QString SCHEMA = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_answer_snippets_section ON answer_snippets (OrganizationId, SectionKey);");
 
 const QString LIST_ORDER = QStringLiteral(" ORDER BY UsedCount DESC, UpdatedAt DESC, Id DESC");
-const QString MATCH_ORDER =
-    QStringLiteral(" ORDER BY (SectionKey = '') ASC, UsedCount DESC, UpdatedAt DESC, Id DESC");
-const QString SEARCH_CLAUSE = QStringLiteral(
-    " AND (Label LIKE ? ESCAPE '\\' OR Tags LIKE ? ESCAPE '\\' OR BodyText LIKE ? ESCAPE '\\')");
+const QString MATCH_ORDER = QStringLiteral(" ORDER BY (SectionKey = '') ASC, UsedCount DESC, UpdatedAt DESC, Id DESC");
+const QString SEARCH_CLAUSE =
+    QStringLiteral(" AND (Label LIKE ? ESCAPE '\\' OR Tags LIKE ? ESCAPE '\\' OR BodyText LIKE ? ESCAPE '\\')");
 
-QString now_text() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")); }
+QString now_text() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+}
 
 // Foreign keys on for every connection, as the other stores with linked tables do.
 class AnswerConnection : public SqliteConnection {
@@ -76,7 +77,7 @@ QString base_query(const QString& OrganizationId, const QString& SearchText, QVa
     return Sql;
 }
 
-} // namespace
+}  // namespace
 
 QString like_term(const QString& SearchText) {
     QString Escaped = SearchText;
@@ -168,10 +169,10 @@ QStringList AnswerRepository::all_tags(const QString& OrganizationId) const {
 
 QStringList AnswerRepository::section_keys(const QString& OrganizationId) const {
     AnswerConnection Connection(DbPath);
-    SqliteStatement Rows = Connection.query(
-        QStringLiteral("SELECT DISTINCT SectionKey FROM answer_snippets WHERE OrganizationId = ? AND "
-                       "SectionKey <> '' ORDER BY SectionKey"),
-        {OrganizationId});
+    SqliteStatement Rows =
+        Connection.query(QStringLiteral("SELECT DISTINCT SectionKey FROM answer_snippets WHERE OrganizationId = ? AND "
+                                        "SectionKey <> '' ORDER BY SectionKey"),
+                         {OrganizationId});
     QStringList Keys;
     while (Rows.step()) {
         Keys << Rows.text(QStringLiteral("SectionKey"));

@@ -1,5 +1,6 @@
 #include "repositories/proposal_repository.h"
 
+#include <zlib.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextDocument>
-#include <zlib.h>
 
 #include "config.h"
 #include "core/crash_logger.h"
@@ -165,7 +165,7 @@ double margin_column(const SqliteStatement& Row, const QString& Name, double Def
     return Row.is_null(Name) ? Default : Row.real(Name);
 }
 
-} // namespace
+}  // namespace
 
 QDate quarter_start(const QDate& Day) {
     const int FirstMonth = ((Day.month() - 1) / 3) * 3 + 1;
@@ -190,11 +190,12 @@ QByteArray compress_snapshot(const QString& Html) {
     const QByteArray Utf8 = Html.toUtf8();
     uLongf Size = compressBound(static_cast<uLong>(Utf8.size()));
     QByteArray Out(static_cast<qsizetype>(Size), Qt::Uninitialized);
-    const int Rc = compress2(reinterpret_cast<Bytef*>(Out.data()), &Size,
-                             reinterpret_cast<const Bytef*>(Utf8.constData()), static_cast<uLong>(Utf8.size()),
-                             Z_DEFAULT_COMPRESSION);
+    const int Rc =
+        compress2(reinterpret_cast<Bytef*>(Out.data()), &Size, reinterpret_cast<const Bytef*>(Utf8.constData()),
+                  static_cast<uLong>(Utf8.size()), Z_DEFAULT_COMPRESSION);
     if (Rc != Z_OK) {
-        throw ProposalStoreError(QStringLiteral("The version snapshot could not be compressed (zlib error %1).").arg(Rc));
+        throw ProposalStoreError(
+            QStringLiteral("The version snapshot could not be compressed (zlib error %1).").arg(Rc));
     }
     Out.resize(static_cast<qsizetype>(Size));
     return Out;
@@ -226,8 +227,8 @@ QString decompress_snapshot(const QByteArray& Compressed) {
         throw UnreadableRowError(QStringLiteral("The version snapshot is not a valid zlib stream: %1").arg(Detail));
     }
     // A leading byte-order mark is part of the stored text and stays.
-    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder Decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString Html = Decoder.decode(Out);
     if (Decoder.hasError()) {
         throw UnreadableRowError(QStringLiteral("The version snapshot is not valid UTF-8."));
@@ -353,9 +354,9 @@ QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) cons
         try {
             Proposals << row_to_proposal(Rows);
         } catch (const UnreadableRowError& Error) {
-            log_exception(QStringLiteral("Skipped proposal %1 while listing proposals")
-                              .arg(Rows.integer(QStringLiteral("Id"))),
-                          Error);
+            log_exception(
+                QStringLiteral("Skipped proposal %1 while listing proposals").arg(Rows.integer(QStringLiteral("Id"))),
+                Error);
         }
     }
     return Proposals;
@@ -403,9 +404,8 @@ void ProposalRepository::update_import_plan(qint64 ProposalId, const QString& Pl
     Transaction.commit();
 }
 
-ProposalVersion ProposalRepository::create_version(const Proposal& Record, const QString& Label,
-                                                   const QString& Trigger, const QString& CreatedBy, bool IsManual,
-                                                   bool IsPinned) const {
+ProposalVersion ProposalRepository::create_version(const Proposal& Record, const QString& Label, const QString& Trigger,
+                                                   const QString& CreatedBy, bool IsManual, bool IsPinned) const {
     if (!Record.Id) {
         throw ProposalStoreError(QStringLiteral("Cannot version an unsaved proposal."));
     }

@@ -126,13 +126,13 @@ int template_number(const JsonValue& Value, const QString& Where) {
     return static_cast<int>(Number);
 }
 
-} // namespace
+}  // namespace
 
 const QString& catalogue_path() {
     static const QString Path = [] {
         const QFileInfo Resources(resources_dir());
-        const QString Root = Resources.canonicalFilePath().isEmpty() ? Resources.absoluteFilePath()
-                                                                     : Resources.canonicalFilePath();
+        const QString Root =
+            Resources.canonicalFilePath().isEmpty() ? Resources.absoluteFilePath() : Resources.canonicalFilePath();
         return QDir(Root).filePath(QStringLiteral("templates/proposal_templates.json"));
     }();
     return Path;
@@ -204,7 +204,8 @@ QList<TemplateCategory> ProposalTemplateRepository::list_categories() const {
     top_level(*Document);
     const QString Where = QStringLiteral("A category of the template catalogue");
     QList<TemplateCategory> Categories;
-    for (const JsonValue& Entry : array_member(*Document, QStringLiteral("Categories"), QStringLiteral("The catalogue"))) {
+    for (const JsonValue& Entry :
+         array_member(*Document, QStringLiteral("Categories"), QStringLiteral("The catalogue"))) {
         require_object(Entry, Where);
         Categories.append(TemplateCategory(required_text(Entry, QStringLiteral("Key"), Where),
                                            required_text(Entry, QStringLiteral("Label"), Where),
@@ -217,7 +218,8 @@ QList<ProposalTemplate> ProposalTemplateRepository::list_templates() const {
     const std::shared_ptr<const JsonValue> Document = raw();
     top_level(*Document);
     QList<ProposalTemplate> Templates;
-    for (const JsonValue& Entry : array_member(*Document, QStringLiteral("Templates"), QStringLiteral("The catalogue"))) {
+    for (const JsonValue& Entry :
+         array_member(*Document, QStringLiteral("Templates"), QStringLiteral("The catalogue"))) {
         Templates.append(to_template(Entry));
     }
     return Templates;
@@ -230,7 +232,8 @@ std::optional<ProposalTemplate> ProposalTemplateRepository::get_by_id(const QStr
     const std::shared_ptr<const JsonValue> Document = raw();
     top_level(*Document);
     const QString Where = QStringLiteral("A template of the catalogue");
-    for (const JsonValue& Entry : array_member(*Document, QStringLiteral("Templates"), QStringLiteral("The catalogue"))) {
+    for (const JsonValue& Entry :
+         array_member(*Document, QStringLiteral("Templates"), QStringLiteral("The catalogue"))) {
         require_object(Entry, Where);
         if (required_text(Entry, QStringLiteral("Id"), Where) == TemplateId) {
             return to_template(Entry);
@@ -252,8 +255,8 @@ QList<ProposalTemplate> ProposalTemplateRepository::search(const QString& Text, 
         }
         if (!Words.isEmpty()) {
             const QString Haystack = Template.search_text();
-            const bool HasEvery = std::all_of(Words.cbegin(), Words.cend(),
-                                              [&](const QString& Word) { return Haystack.contains(Word); });
+            const bool HasEvery =
+                std::all_of(Words.cbegin(), Words.cend(), [&](const QString& Word) { return Haystack.contains(Word); });
             if (!HasEvery) {
                 continue;
             }

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QString>
 #include <QVariant>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 
 #include "core/crash_logger.h"
 #include "migrations/migration_runner.h"

@@ -1,5 +1,5 @@
-#include <QDateTime>
 #include <gtest/gtest.h>
+#include <QDateTime>
 
 #include "repositories/answer_repository.h"
 #include "tests/migrations/head_schema.h"
@@ -49,10 +49,11 @@ protected:
 };
 
 TEST_P(AnswerStore, SavesEveryFieldAndUpdatesOnlyTheEditableOnes) {
-    AnswerSnippet Snippet = snippet(QStringLiteral("M&E approach"),
-                                    QStringLiteral("<p>We track <b>outcomes</b>&nbsp;quarterly.</p><ul><li>KPIs</li></ul>"),
-                                    QStringLiteral("monitoring_evaluation"),
-                                    {QStringLiteral("Water"), QStringLiteral("water"), QStringLiteral("health")});
+    AnswerSnippet Snippet =
+        snippet(QStringLiteral("M&E approach"),
+                QStringLiteral("<p>We track <b>outcomes</b>&nbsp;quarterly.</p><ul><li>KPIs</li></ul>"),
+                QStringLiteral("monitoring_evaluation"),
+                {QStringLiteral("Water"), QStringLiteral("water"), QStringLiteral("health")});
     Snippet.OrganizationId = QStringLiteral("org-2");
     Snippet.UsedCount = 3;
     AnswerSnippet& Returned = Store->save(Snippet);
@@ -140,7 +141,7 @@ TEST_P(AnswerStore, SearchMatchesWhatWasTypedLiterally) {
         {"HEALTH", {QStringLiteral("Health camps")}},
         {"\u00e9cole", {}},  // case is ignored for A to Z only
         {"\u00c9cole", {QStringLiteral("\u00c9cole rurale")}},
-        {"li>", {}},          // the markup is never searched
+        {"li>", {}},  // the markup is never searched
         {"fund", {QStringLiteral("Budget")}},
         {"  ", {QStringLiteral("two  spaces")}},
     };
@@ -205,18 +206,21 @@ TEST_P(AnswerStore, GroupsAndOrdersBySectionUseAndRecency) {
         QStringList Others;
     } Cases[] = {
         {"budget",
-         {QStringLiteral("budget-used"), QStringLiteral("budget-new"), QStringLiteral("any-twin"), QStringLiteral("any")},
+         {QStringLiteral("budget-used"), QStringLiteral("budget-new"), QStringLiteral("any-twin"),
+          QStringLiteral("any")},
          {QStringLiteral("risk")}},
-        {"unknown", {QStringLiteral("any-twin"), QStringLiteral("any")},
+        {"unknown",
+         {QStringLiteral("any-twin"), QStringLiteral("any")},
          {QStringLiteral("budget-used"), QStringLiteral("risk"), QStringLiteral("budget-new")}},
         {"",
          {},
-         {QStringLiteral("budget-used"), QStringLiteral("risk"), QStringLiteral("budget-new"), QStringLiteral("any-twin"),
-          QStringLiteral("any")}},
+         {QStringLiteral("budget-used"), QStringLiteral("risk"), QStringLiteral("budget-new"),
+          QStringLiteral("any-twin"), QStringLiteral("any")}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Key);
-        const SectionSnippets Groups = Store->snippets_for_section(DEFAULT_ORGANIZATION_ID, QString::fromLatin1(Case.Key));
+        const SectionSnippets Groups =
+            Store->snippets_for_section(DEFAULT_ORGANIZATION_ID, QString::fromLatin1(Case.Key));
         EXPECT_EQ(labels(Groups.Matching), Case.Matching);
         EXPECT_EQ(labels(Groups.Others), Case.Others);
     }
@@ -227,7 +231,8 @@ TEST_P(AnswerStore, GroupsAndOrdersBySectionUseAndRecency) {
 }
 
 TEST_P(AnswerStore, TagsKeysAndCountsStayWithinTheOrganisation) {
-    add(snippet(QStringLiteral("a"), QString(), QStringLiteral("risk"), {QStringLiteral("water"), QStringLiteral("health")}));
+    add(snippet(QStringLiteral("a"), QString(), QStringLiteral("risk"),
+                {QStringLiteral("water"), QStringLiteral("health")}));
     add(snippet(QStringLiteral("b"), QString(), QStringLiteral("budget"),
                 {QStringLiteral("health"), QStringLiteral("education")}));
     add(snippet(QStringLiteral("c"), QString(), QStringLiteral("budget")));
@@ -238,7 +243,8 @@ TEST_P(AnswerStore, TagsKeysAndCountsStayWithinTheOrganisation) {
 
     EXPECT_EQ(Store->all_tags(DEFAULT_ORGANIZATION_ID),
               (QStringList{QStringLiteral("education"), QStringLiteral("health"), QStringLiteral("water")}));
-    EXPECT_EQ(Store->section_keys(DEFAULT_ORGANIZATION_ID), (QStringList{QStringLiteral("budget"), QStringLiteral("risk")}));
+    EXPECT_EQ(Store->section_keys(DEFAULT_ORGANIZATION_ID),
+              (QStringList{QStringLiteral("budget"), QStringLiteral("risk")}));
     EXPECT_EQ(Store->count(DEFAULT_ORGANIZATION_ID), 4);
     EXPECT_EQ(Store->count(QStringLiteral("other")), 1);
     EXPECT_EQ(Store->count(QStringLiteral("nobody")), 0);
@@ -267,9 +273,11 @@ TEST_F(AnswerStoreSchema, CreatesTheTableAndIndexesOrLeavesTheChainsAlone) {
     { const AnswerRepository Store(Fresh); }
     {
         SqliteConnection Connection(Fresh, SqliteConnection::OpenMode::ReadOnly);
-        EXPECT_EQ(actual_columns(Connection, QStringLiteral("answer_snippets")), expected_columns(head_table("answer_snippets")));
+        EXPECT_EQ(actual_columns(Connection, QStringLiteral("answer_snippets")),
+                  expected_columns(head_table("answer_snippets")));
         const QMap<QString, QString> Indexes = named_indexes(Connection);
-        EXPECT_EQ(Indexes.value(QStringLiteral("idx_answer_snippets_org")), QStringLiteral("answer_snippets(OrganizationId)"));
+        EXPECT_EQ(Indexes.value(QStringLiteral("idx_answer_snippets_org")),
+                  QStringLiteral("answer_snippets(OrganizationId)"));
         EXPECT_EQ(Indexes.value(QStringLiteral("idx_answer_snippets_section")),
                   QStringLiteral("answer_snippets(OrganizationId,SectionKey)"));
     }
@@ -284,11 +292,7 @@ TEST(LikeTerm, EscapesBackslashFirstThenWildcards) {
         const char* Text;
         const char* Pattern;
     } Cases[] = {
-        {"", "%%"},
-        {"50%", "%50\\%%"},
-        {"a_b", "%a\\_b%"},
-        {"c:\\x", "%c:\\\\x%"},
-        {"\\%_", "%\\\\\\%\\_%"},
+        {"", "%%"}, {"50%", "%50\\%%"}, {"a_b", "%a\\_b%"}, {"c:\\x", "%c:\\\\x%"}, {"\\%_", "%\\\\\\%\\_%"},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(like_term(QString::fromLatin1(Case.Text)), QString::fromLatin1(Case.Pattern)) << Case.Text;

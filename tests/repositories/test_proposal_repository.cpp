@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "config.h"
 #include "repositories/proposal_repository.h"
@@ -20,7 +20,8 @@ Proposal full_proposal() {
     Record.ContentHtml = QStringLiteral("<h1>Summary</h1><p>Wells &amp; pumps for 12 villages.</p>");
     Record.Status = QStringLiteral("Submitted");
     Record.ThemeName = QStringLiteral("Formal Tender");
-    Record.CustomSectionNames = {QStringLiteral("Gender lens"), QStringLiteral("Caf\u00e9 \u0928\u092e\u0938\u094d\u0924\u0947")};
+    Record.CustomSectionNames = {QStringLiteral("Gender lens"),
+                                 QStringLiteral("Caf\u00e9 \u0928\u092e\u0938\u094d\u0924\u0947")};
     Record.MarginTopCm = 1.25;
     Record.MarginBottomCm = 3.0;
     Record.MarginLeftCm = 2.1;
@@ -129,7 +130,8 @@ TEST_P(ProposalStore, InsertWithoutCreatedAtStampsBothTimesAlike) {
     EXPECT_TRUE(is_timestamp(Stored.CreatedAt));
     EXPECT_EQ(Stored.CreatedAt, Stored.UpdatedAt);
     EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT ImportKind || '|' || ImportPlanJson || '|' || TemplateId "
-                                              "FROM proposals")).toString(),
+                                              "FROM proposals"))
+                  .toString(),
               QStringLiteral("||"));
     EXPECT_FALSE(Record.Id);
     EXPECT_TRUE(Record.CreatedAt.isEmpty());
@@ -214,7 +216,8 @@ TEST_P(ProposalStore, ReadsByGrantCallAndOrganisation) {
     const QStringList Everyone{QStringLiteral("Newer"), QStringLiteral("Middle"), QStringLiteral("Older")};
     EXPECT_EQ(titles(Store.list_all()), Everyone);
     EXPECT_EQ(titles(Store.list_all(QString())), Everyone);
-    EXPECT_EQ(titles(Store.list_all(DEFAULT_ORGANIZATION_ID)), (QStringList{QStringLiteral("Middle"), QStringLiteral("Older")}));
+    EXPECT_EQ(titles(Store.list_all(DEFAULT_ORGANIZATION_ID)),
+              (QStringList{QStringLiteral("Middle"), QStringLiteral("Older")}));
     EXPECT_TRUE(Store.list_all(QStringLiteral("nobody")).isEmpty());
 }
 
@@ -321,7 +324,8 @@ TEST_F(ProposalStoreSchema, CreatesBothTablesOnANewFileAndLeavesTheChainsShapeAl
     { const ProposalRepository Store(Fresh); }
     SqliteConnection Connection(Fresh, SqliteConnection::OpenMode::ReadOnly);
     EXPECT_EQ(actual_columns(Connection, QStringLiteral("proposals")), expected_columns(store_created_proposals()));
-    EXPECT_EQ(actual_columns(Connection, QStringLiteral("proposal_versions")), expected_columns(head_table("proposal_versions")));
+    EXPECT_EQ(actual_columns(Connection, QStringLiteral("proposal_versions")),
+              expected_columns(head_table("proposal_versions")));
 
     const QString Chain = prepare_database(home(), DatabaseKind::ChainHead);
     { const ProposalRepository Store(Chain); }
@@ -360,9 +364,9 @@ TEST(QuarterStart, IsTheFirstDayOfTheQuarter) {
         QDate Day;
         QDate Start;
     } Cases[] = {
-        {QDate(2026, 1, 1), QDate(2026, 1, 1)},   {QDate(2026, 3, 31), QDate(2026, 1, 1)},
-        {QDate(2026, 4, 1), QDate(2026, 4, 1)},   {QDate(2026, 5, 17), QDate(2026, 4, 1)},
-        {QDate(2026, 9, 30), QDate(2026, 7, 1)},  {QDate(2026, 12, 31), QDate(2026, 10, 1)},
+        {QDate(2026, 1, 1), QDate(2026, 1, 1)},  {QDate(2026, 3, 31), QDate(2026, 1, 1)},
+        {QDate(2026, 4, 1), QDate(2026, 4, 1)},  {QDate(2026, 5, 17), QDate(2026, 4, 1)},
+        {QDate(2026, 9, 30), QDate(2026, 7, 1)}, {QDate(2026, 12, 31), QDate(2026, 10, 1)},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(quarter_start(Case.Day), Case.Start) << Case.Day.toString(Qt::ISODate).toStdString();

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include "core/app_paths.h"
 #include "repositories/proposal_template_repository.h"
@@ -47,23 +47,25 @@ TEST_F(TemplateCatalogue, ReadsCategoriesAndTemplatesWithTheirDefaults) {
                                        {QStringLiteral("eu"), QStringLiteral("EU programmes"), QString()}}));
 
     const QList<ProposalTemplate> Templates = Store.list_templates();
-    ASSERT_EQ(ids(Templates), (QStringList{QStringLiteral("concept-note"), QStringLiteral("eu-action-grant"),
-                                           QStringLiteral("minimal"), QStringLiteral("Concept-Note"),
-                                           QStringLiteral("concept-note")}));
-    ProposalTemplate Concept(QStringLiteral("concept-note"), 1, QStringLiteral("Concept Note"), QStringLiteral("general"),
-                             TEMPLATE_KIND_BEST_PRACTICE);
+    ASSERT_EQ(ids(Templates),
+              (QStringList{QStringLiteral("concept-note"), QStringLiteral("eu-action-grant"), QStringLiteral("minimal"),
+                           QStringLiteral("Concept-Note"), QStringLiteral("concept-note")}));
+    ProposalTemplate Concept(QStringLiteral("concept-note"), 1, QStringLiteral("Concept Note"),
+                             QStringLiteral("general"), TEMPLATE_KIND_BEST_PRACTICE);
     Concept.Length = QStringLiteral("2-3 pages");
     Concept.Tip = QStringLiteral("Lead with the problem and the change you expect.");
     Concept.Theme = QStringLiteral("Classic");
     Concept.Kicker = QStringLiteral("CONCEPT NOTE");
     Concept.Sections = {
-        TemplateSection(QStringLiteral("Problem"), QString(), QStringLiteral("Who is affected and how badly, with one figure."),
+        TemplateSection(QStringLiteral("Problem"), QString(),
+                        QStringLiteral("Who is affected and how badly, with one figure."),
                         {VISUAL_KPI, VISUAL_PICTOGRAM}),
-        TemplateSection(QStringLiteral("Approach"), QStringLiteral("2"), QStringLiteral("What you will do, step by step."),
-                        {VISUAL_PROCESS}),
+        TemplateSection(QStringLiteral("Approach"), QStringLiteral("2"),
+                        QStringLiteral("What you will do, step by step."), {VISUAL_PROCESS}),
     };
     EXPECT_EQ(Templates.at(0), Concept);
-    EXPECT_EQ(Templates.at(1).SourceUrl, QStringLiteral("https://ec.europa.eu/info/funding-tenders/opportunities/portal"));
+    EXPECT_EQ(Templates.at(1).SourceUrl,
+              QStringLiteral("https://ec.europa.eu/info/funding-tenders/opportunities/portal"));
     EXPECT_TRUE(Templates.at(1).IsFunderFormat());
 
     const struct {
@@ -94,23 +96,29 @@ TEST_F(TemplateCatalogue, FindsByExactIdAndSearchesOnlyTheSearchedFields) {
         bool FunderOnly;
         QStringList Ids;
     } Cases[] = {
-        {"", "", false,
+        {"",
+         "",
+         false,
          {QStringLiteral("concept-note"), QStringLiteral("eu-action-grant"), QStringLiteral("minimal"),
           QStringLiteral("Concept-Note"), QStringLiteral("concept-note")}},
-        {"  \t ", "", false,
+        {"  \t ",
+         "",
+         false,
          {QStringLiteral("concept-note"), QStringLiteral("eu-action-grant"), QStringLiteral("minimal"),
           QStringLiteral("Concept-Note"), QStringLiteral("concept-note")}},
-        {"  STEP  problem ", "", false, {QStringLiteral("concept-note")}},  // heading and guidance, any order
+        {"  STEP  problem ", "", false, {QStringLiteral("concept-note")}},            // heading and guidance, any order
         {"commission co-financing", "", false, {QStringLiteral("eu-action-grant")}},  // funder and guidance
-        {"award criteria", "", false, {QStringLiteral("eu-action-grant")}},          // tip
+        {"award criteria", "", false, {QStringLiteral("eu-action-grant")}},           // tip
         {"grant budget", "", false, {QStringLiteral("eu-action-grant")}},
         {"pro", "", false, {QStringLiteral("concept-note")}},  // inside a longer word
-        {"horizon", "", false, {}},                           // kicker
-        {"pages", "", false, {}},                             // length
-        {"general", "", false, {}},                           // category
-        {"4", "", false, {}},                                 // a section's number
-        {"kpi", "", false, {}},                               // visuals
-        {"with", "", false,
+        {"horizon", "", false, {}},                            // kicker
+        {"pages", "", false, {}},                              // length
+        {"general", "", false, {}},                            // category
+        {"4", "", false, {}},                                  // a section's number
+        {"kpi", "", false, {}},                                // visuals
+        {"with",
+         "",
+         false,
          {QStringLiteral("concept-note"), QStringLiteral("eu-action-grant"), QStringLiteral("concept-note")}},
         {"with", "general", false, {QStringLiteral("concept-note"), QStringLiteral("concept-note")}},
         {"", "eu", false, {QStringLiteral("eu-action-grant")}},
@@ -127,7 +135,8 @@ TEST_F(TemplateCatalogue, FindsByExactIdAndSearchesOnlyTheSearchedFields) {
 
 TEST_F(TemplateCatalogue, ReadsEachPathOnceAndHandsOutFreshRecords) {
     const QString Path = write_catalogue(small_catalogue());
-    const QString OtherPath = write_catalogue(QByteArray("{\"CheckedOn\": \"2020-01-01\"}"), QStringLiteral("other.json"));
+    const QString OtherPath =
+        write_catalogue(QByteArray("{\"CheckedOn\": \"2020-01-01\"}"), QStringLiteral("other.json"));
     const ProposalTemplateRepository First(Path);
     EXPECT_EQ(First.list_templates().size(), 5);
     write_test_file(Path, QByteArray("{\"CheckedOn\": \"1999-09-09\"}"));
@@ -176,10 +185,8 @@ TEST_F(TemplateCatalogue, AnUnreadableFileRaisesTheCatalogueErrorUntilItIsMended
         const ProposalTemplateRepository Store(Path);
         EXPECT_FALSE(Store.get_by_id(QString())) << "an empty id never reads the file";
         const std::function<void()> Operations[] = {
-            [&] { Store.checked_on(); },
-            [&] { Store.list_categories(); },
-            [&] { Store.list_templates(); },
-            [&] { Store.get_by_id(QStringLiteral("concept-note")); },
+            [&] { Store.checked_on(); },     [&] { Store.list_categories(); },
+            [&] { Store.list_templates(); }, [&] { Store.get_by_id(QStringLiteral("concept-note")); },
             [&] { Store.search(); },
         };
         for (const auto& Operation : Operations) {

@@ -46,8 +46,8 @@ protected:
         if (!Html.isNull()) {
             Record.ContentHtml = Html;
         }
-        return Store->create_version(Record, QStringLiteral("label"), IsManual ? VERSION_TRIGGER_MANUAL
-                                                                               : VERSION_TRIGGER_AUTO_POLISH,
+        return Store->create_version(Record, QStringLiteral("label"),
+                                     IsManual ? VERSION_TRIGGER_MANUAL : VERSION_TRIGGER_AUTO_POLISH,
                                      QStringLiteral("Asha"), IsManual, IsPinned);
     }
 
@@ -76,8 +76,12 @@ protected:
 TEST_P(ProposalVersions, StoresACompressedSnapshotAndReadsEveryFieldBack) {
     const QString Html = QStringLiteral("<h1>R\u00e9sum\u00e9</h1><p>\ufeffone two&nbsp;three</p>");
     const ProposalVersion Created = Store->create_version(
-        [&] { Proposal P = Saved; P.ContentHtml = Html; return P; }(), QStringLiteral("Before polish"),
-        VERSION_TRIGGER_AUTO_POLISH, QStringLiteral("Asha"), false, true);
+        [&] {
+            Proposal P = Saved;
+            P.ContentHtml = Html;
+            return P;
+        }(),
+        QStringLiteral("Before polish"), VERSION_TRIGGER_AUTO_POLISH, QStringLiteral("Asha"), false, true);
     ASSERT_TRUE(Created.Id);
     EXPECT_EQ(Created.ProposalId, *Saved.Id);
     EXPECT_EQ(Created.VersionNumber, 1);
@@ -99,9 +103,10 @@ TEST_P(ProposalVersions, StoresACompressedSnapshotAndReadsEveryFieldBack) {
     const ProposalVersion Empty = add(false, false, QStringLiteral(""));
     EXPECT_EQ(Empty.WordCount, 0);
     EXPECT_EQ(Store->get_version(*Empty.Id)->ContentHtml, QString());
-    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT ContentCompressed FROM proposal_versions WHERE Id=?"),
-                         {*Empty.Id}).toByteArray(),
-              zlib_of(QByteArray()));
+    EXPECT_EQ(
+        scalar_sql(Path, QStringLiteral("SELECT ContentCompressed FROM proposal_versions WHERE Id=?"), {*Empty.Id})
+            .toByteArray(),
+        zlib_of(QByteArray()));
 
     execute_sql(Path, QStringLiteral("UPDATE proposal_versions SET Label=NULL, CreatedBy=NULL"));
     const ProposalVersion Bare = *Store->get_version(*Created.Id);
@@ -125,7 +130,11 @@ TEST_P(ProposalVersions, RefusesAProposalThatWasNeverSaved) {
 
 TEST_P(ProposalVersions, NumbersPerProposalAndReusesOnlyTheHighestNumber) {
     Proposal Other = Saved;
-    Other.Id = Store->save([&] { Proposal P = Saved; P.Id.reset(); return P; }());
+    Other.Id = Store->save([&] {
+        Proposal P = Saved;
+        P.Id.reset();
+        return P;
+    }());
     for (int I = 0; I < 3; ++I) {
         Store->create_version(Other, QStringLiteral("o"), VERSION_TRIGGER_MANUAL, QStringLiteral("x"), true);
     }
@@ -334,11 +343,11 @@ TEST(HtmlWordCount, CountsTheWordsOfTheDocumentsPlainText) {
         {"<p></p>", 0},
         {"<p>   </p>", 0},
         {"<p>one two</p><p>three</p>", 3},
-        {"<p>one</p><p>two</p>", 2},              // blocks break words without any space in the source
+        {"<p>one</p><p>two</p>", 2},  // blocks break words without any space in the source
         {"<ul><li>a</li><li>b</li></ul>", 2},
         {"<table><tr><td>x</td><td>y</td></tr></table>", 2},
         {"<p>line<br>break</p>", 2},
-        {"<p>bold<b>ly</b> said</p>", 2},          // inline markup joins letters
+        {"<p>bold<b>ly</b> said</p>", 2},  // inline markup joins letters
         {"<p>a&nbsp;b&#x2003;c</p>", 3},
         {"<p>Wells &amp; pumps</p>", 3},
         {"<html><head><title>Not counted</title><style>p { color: red }</style></head><body>x</body></html>", 1},
