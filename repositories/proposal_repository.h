@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "models/proposal.h"
+#include "utils/app_error.h"
+
+class SqliteConnection;
+class SqliteStatement;
+
+// A refused request to the proposal store: a proposal that was never saved, an id without
+// the row the operation needs, a version of another proposal.
+class ProposalStoreError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Only manual versions may be deleted; the version history shows this as a refusal.
+class VersionNotDeletableError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A stored row that cannot be turned into its record (a snapshot that does not inflate,
+// a list column that is not a JSON list of texts).
+class UnreadableRowError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The one store of the tables proposals and proposal_versions. It keeps only the path of
+// the database file: every operation opens its own connection, runs as one transaction
+// and closes it again, so a store may be used from any single thread at a time. Errors
+// of SQLite reach the caller as SqliteError after the operation's writes rolled back.
+class ProposalRepository {
+public:
+    // An empty DbPath means AppConfig::load().db_path. Creates the folder, both tables
+    // when missing and the columns an older proposals table lacks.
+    explicit ProposalRepository(const QString& DbPath = QString());
+
+    const QString& db_path() const { return DbPath; }
+
+    // Inserts a proposal without Id and returns its new id; updates the row of a proposal
+    // with Id and returns that id. The record passed in is not changed. Throws
+    // ProposalStoreError when no row has the Id (the proposal was deleted meanwhile).
+    qint64 save(const Proposal& Record) const;
+    // Throws UnreadableRowError when the row cannot be read.
+    std::optional<Proposal> get_by_id(qint64 Id) const;
+    // The proposal linked to the grant call that was saved last.
+    std::optional<Proposal> get_by_grant_call_id(qint64 GrantCallId) const;
+    // Newest UpdatedAt first; every organisation's when OrganizationId is empty. A row that
+    // cannot be read is left out and recorded in the crash log.
+    QList<Proposal> list_all(const QString& OrganizationId = QString()) const;
+    // Deletes the organisation's proposals with their versions in one transaction and
+    // returns their ids (an empty id means the default organisation). Budgets are the
+    // caller's to delete.
+    QList<qint64> delete_for_organization(const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) const;
+    int count_created_this_quarter(const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) const;
+    // Changes ImportPlanJson alone; UpdatedAt stays.
+    void update_import_plan(qint64 ProposalId, const QString& PlanJson) const;
+
+    // Stores a snapshot of the proposal's ContentHtml with the next number of that proposal,
+    // then prunes its automatic versions to MAX_AUTO_VERSIONS_PER_PROPOSAL. Throws
+    // ProposalStoreError for a proposal without Id.
+    ProposalVersion create_version(const Proposal& Record, const QString& Label, const QString& Trigger,
+                                   const QString& CreatedBy, bool IsManual = false, bool IsPinned = false) const;
+    // Highest number first. A version whose snapshot cannot be read is left out and
+    // recorded in the crash log.
+    QList<ProposalVersion> list_versions(qint64 ProposalId) const;
+    // Throws UnreadableRowError when the snapshot cannot be read.
+    std::optional<ProposalVersion> get_version(qint64 VersionId) const;
+    void rename_version(qint64 VersionId, const QString& NewLabel) const;
+    void set_pinned(qint64 VersionId, bool IsPinned) const;
+    // Nothing happens for an id without a row; throws VersionNotDeletableError for a
+    // version that is not manual.
+    void delete_version(qint64 VersionId) const;
+    // Takes a safety snapshot of the stored proposal, writes the version's HTML into the
+    // proposal and takes a "restored" version; each step commits on its own. Throws
+    // ProposalStoreError when the proposal or version is missing or the version belongs
+    // to another proposal; nothing is written then. Returns the restored proposal.
+    Proposal restore_version(qint64 ProposalId, qint64 VersionId, const QString& CreatedBy) const;
+
+private:
+    void prune_auto_versions(qint64 ProposalId) const;
+    static void ensure_added_columns(SqliteConnection& Connection);
+    static Proposal row_to_proposal(const SqliteStatement& Row);
+    static ProposalVersion row_to_version(const SqliteStatement& Row);
+
+    QString DbPath;
+};
+
+// First day of the calendar quarter that holds Day.
+QDate quarter_start(const QDate& Day);
+
+// The number of words a reader sees in rich-text HTML: the plain text of the document
+// built from it, split at runs of Unicode white space. The proposal editor counts the
+// same way.
+int html_word_count(const QString& Html);
+
+// Snapshot form of a version: the UTF-8 bytes in one zlib stream at the default level.
+QByteArray compress_snapshot(const QString& Html);
+// The reverse; throws UnreadableRowError for data that is not one complete zlib stream
+// or whose bytes are not valid UTF-8.
+QString decompress_snapshot(const QByteArray& Compressed);

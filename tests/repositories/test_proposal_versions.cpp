@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "repositories/proposal_repository.h"
+#include "tests/migrations/head_schema.h"
+#include "tests/repositories/store_database.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+struct Shape {
+    int Number;
+    bool IsManual;
+    bool IsPinned;
+    bool operator==(const Shape&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const Shape& Version) {
+    return Out << Version.Number << (Version.IsManual ? "m" : "") << (Version.IsPinned ? "p" : "");
+}
+
+QByteArray zlib_of(const QByteArray& Bytes) {
+    uLongf Size = compressBound(static_cast<uLong>(Bytes.size()));
+    QByteArray Out(static_cast<qsizetype>(Size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(Out.data()), &Size, reinterpret_cast<const Bytef*>(Bytes.constData()),
+              static_cast<uLong>(Bytes.size()), Z_DEFAULT_COMPRESSION);
+    Out.resize(static_cast<qsizetype>(Size));
+    return Out;
+}
+
+}  // namespace
+
+class ProposalVersions : public TempHomeTest, public ::testing::WithParamInterface<DatabaseKind> {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        Path = prepare_database(home(), GetParam());
+        Store.emplace(Path);
+        Saved.Title = QStringLiteral("Wells");
+        Saved.ContentHtml = QStringLiteral("<p>first text</p>");
+        Saved.Id = Store->save(Saved);
+    }
+
+    ProposalVersion add(bool IsManual = false, bool IsPinned = false, const QString& Html = QString()) {
+        Proposal Record = Saved;
+        if (!Html.isNull()) {
+            Record.ContentHtml = Html;
+        }
+        return Store->create_version(Record, QStringLiteral("label"),
+                                     IsManual ? VERSION_TRIGGER_MANUAL : VERSION_TRIGGER_AUTO_POLISH,
+                                     QStringLiteral("Asha"), IsManual, IsPinned);
+    }
+
+    qint64 version_id(int Number) const {
+        for (const ProposalVersion& Version : Store->list_versions(*Saved.Id)) {
+            if (Version.VersionNumber == Number) {
+                return *Version.Id;
+            }
+        }
+        return -1;
+    }
+
+    QList<Shape> shapes() const {
+        QList<Shape> Out;
+        for (const ProposalVersion& Version : Store->list_versions(*Saved.Id)) {
+            Out.prepend({Version.VersionNumber, Version.IsManual, Version.IsPinned});
+        }
+        return Out;
+    }
+
+    QString Path;
+    std::optional<ProposalRepository> Store;
+    Proposal Saved;
+};
+
+TEST_P(ProposalVersions, StoresACompressedSnapshotAndReadsEveryFieldBack) {
+    const QString Html = QStringLiteral("<h1>R\u00e9sum\u00e9</h1><p>\ufeffone two&nbsp;three</p>");
+    const ProposalVersion Created = Store->create_version(
+        [&] {
+            Proposal P = Saved;
+            P.ContentHtml = Html;
+            return P;
+        }(),
+        QStringLiteral("Before polish"), VERSION_TRIGGER_AUTO_POLISH, QStringLiteral("Asha"), false, true);
+    ASSERT_TRUE(Created.Id);
+    EXPECT_EQ(Created.ProposalId, *Saved.Id);
+    EXPECT_EQ(Created.VersionNumber, 1);
+    EXPECT_EQ(Created.Label, QStringLiteral("Before polish"));
+    EXPECT_EQ(Created.CreatedBy, QStringLiteral("Asha"));
+    EXPECT_EQ(Created.Trigger, VERSION_TRIGGER_AUTO_POLISH);
+    EXPECT_EQ(Created.ContentHtml, Html);
+    EXPECT_EQ(Created.WordCount, 4);
+    EXPECT_TRUE(Created.IsPinned);
+    EXPECT_FALSE(Created.IsManual);
+    EXPECT_EQ(Store->get_version(*Created.Id), Created);
+    EXPECT_EQ(Store->list_versions(*Saved.Id), QList<ProposalVersion>{Created});
+
+    const QByteArray Blob =
+        scalar_sql(Path, QStringLiteral("SELECT ContentCompressed FROM proposal_versions")).toByteArray();
+    EXPECT_TRUE(Blob.startsWith("\x78\x9c"));
+    EXPECT_EQ(Blob, zlib_of(Html.toUtf8()));
+
+    const ProposalVersion Empty = add(false, false, QStringLiteral(""));
+    EXPECT_EQ(Empty.WordCount, 0);
+    EXPECT_EQ(Store->get_version(*Empty.Id)->ContentHtml, QString());
+    EXPECT_EQ(
+        scalar_sql(Path, QStringLiteral("SELECT ContentCompressed FROM proposal_versions WHERE Id=?"), {*Empty.Id})
+            .toByteArray(),
+        zlib_of(QByteArray()));
+
+    execute_sql(Path, QStringLiteral("UPDATE proposal_versions SET Label=NULL, CreatedBy=NULL"));
+    const ProposalVersion Bare = *Store->get_version(*Created.Id);
+    EXPECT_TRUE(Bare.Label.isEmpty() && Bare.CreatedBy.isEmpty());
+
+    EXPECT_FALSE(Store->get_version(987654));
+    EXPECT_TRUE(Store->list_versions(987654).isEmpty());
+}
+
+TEST_P(ProposalVersions, RefusesAProposalThatWasNeverSaved) {
+    Proposal Unsaved = Saved;
+    Unsaved.Id.reset();
+    try {
+        Store->create_version(Unsaved, QStringLiteral("x"), VERSION_TRIGGER_MANUAL, QStringLiteral("Asha"), true);
+        FAIL() << "an unsaved proposal has no versions";
+    } catch (const ProposalStoreError& Error) {
+        EXPECT_EQ(Error.message(), QStringLiteral("Cannot version an unsaved proposal."));
+    }
+    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT COUNT(*) FROM proposal_versions")).toInt(), 0);
+}
+
+TEST_P(ProposalVersions, NumbersPerProposalAndReusesOnlyTheHighestNumber) {
+    Proposal Other = Saved;
+    Other.Id = Store->save([&] {
+        Proposal P = Saved;
+        P.Id.reset();
+        return P;
+    }());
+    for (int I = 0; I < 3; ++I) {
+        Store->create_version(Other, QStringLiteral("o"), VERSION_TRIGGER_MANUAL, QStringLiteral("x"), true);
+    }
+    EXPECT_EQ(add(true).VersionNumber, 1) << "other proposals' numbers play no part";
+    const ProposalVersion Second = add(true);
+    const ProposalVersion Third = add(true);
+    Store->delete_version(*Third.Id);
+    EXPECT_EQ(add(true).VersionNumber, 3) << "the highest number is given again";
+    Store->delete_version(*Second.Id);
+    EXPECT_EQ(add(true).VersionNumber, 4) << "a gap below the highest number stays";
+    EXPECT_EQ(shapes(), (QList<Shape>{{1, true, false}, {3, true, false}, {4, true, false}}));
+}
+
+TEST_P(ProposalVersions, PrunesOnlyTheOldestAutomaticVersions) {
+    const int Max = MAX_AUTO_VERSIONS_PER_PROPOSAL;
+    // Version 1 manual, 2 pinned, then automatic ones.
+    add(true);
+    add(false, true);
+    for (int I = 0; I < Max; ++I) {
+        add();
+    }
+    QList<Shape> Expected{{1, true, false}, {2, false, true}};
+    for (int N = 3; N < 3 + Max; ++N) {
+        Expected.append({N, false, false});
+    }
+    EXPECT_EQ(shapes(), Expected) << "exactly the limit of automatic versions: nothing pruned";
+
+    add(true);
+    Expected.append({Max + 3, true, false});
+    EXPECT_EQ(shapes(), Expected) << "a manual version prunes nothing at the limit";
+
+    add();
+    Expected.removeAt(2);
+    Expected.append({Max + 4, false, false});
+    EXPECT_EQ(shapes(), Expected) << "the next automatic version pushes out the oldest automatic one";
+
+    // Unpinning version 2 makes it automatic again: 21 stay until the next creation removes two.
+    Store->set_pinned(version_id(2), false);
+    EXPECT_EQ(shapes().size(), Expected.size());
+    add();
+    QList<int> Automatic;
+    for (const Shape& Version : shapes()) {
+        if (!Version.IsManual && !Version.IsPinned) {
+            Automatic.append(Version.Number);
+        }
+    }
+    ASSERT_EQ(Automatic.size(), Max);
+    EXPECT_EQ(Automatic.first(), 5) << "versions 2 and 4 went";
+    EXPECT_EQ(Automatic.last(), Max + 5);
+    EXPECT_EQ(shapes().first(), (Shape{1, true, false}));
+}
+
+TEST_P(ProposalVersions, DeletesOnlyManualVersions) {
+    const ProposalVersion Automatic = add();
+    const ProposalVersion PinnedAutomatic = add(false, true);
+    const ProposalVersion PinnedManual = add(true, true);
+    for (const ProposalVersion& Refused : {Automatic, PinnedAutomatic}) {
+        try {
+            Store->delete_version(*Refused.Id);
+            FAIL() << "an automatic version was deleted";
+        } catch (const VersionNotDeletableError& Error) {
+            EXPECT_EQ(Error.message(), QStringLiteral("Only manual versions can be deleted."));
+        }
+    }
+    Store->delete_version(*PinnedManual.Id);
+    Store->delete_version(99999);
+    EXPECT_EQ(shapes(), (QList<Shape>{{1, false, false}, {2, false, true}}));
+}
+
+TEST_P(ProposalVersions, RenamesAndPinsWithoutTouchingTheSnapshot) {
+    const ProposalVersion Version = add();
+    Store->rename_version(*Version.Id, QStringLiteral("  Board draft  "));
+    Store->set_pinned(*Version.Id, true);
+    ProposalVersion Expected = Version;
+    Expected.Label = QStringLiteral("  Board draft  ");
+    Expected.IsPinned = true;
+    EXPECT_EQ(*Store->get_version(*Version.Id), Expected);
+    Store->rename_version(*Version.Id, QString());
+    EXPECT_EQ(Store->get_version(*Version.Id)->Label, QString());
+    Store->rename_version(5555, QStringLiteral("nobody"));
+    Store->set_pinned(5555, true);
+}
+
+TEST_P(ProposalVersions, RestoreTakesTheSafetySnapshotFirstThenTheRestoredVersion) {
+    for (int N = 1; N <= 7; ++N) {
+        add(N % 2 == 0, false, QStringLiteral("<p>text of %1</p>").arg(N));
+    }
+    const qint64 Third = *Store->list_versions(*Saved.Id).at(4).Id;
+    execute_sql(Path, QStringLiteral("UPDATE proposals SET UpdatedAt='2001-01-01T00:00:00'"));
+    const Proposal Before = *Store->get_by_id(*Saved.Id);
+
+    const Proposal Restored = Store->restore_version(*Saved.Id, Third, QStringLiteral("Ravi"));
+    Proposal Expected = Before;
+    Expected.ContentHtml = QStringLiteral("<p>text of 3</p>");
+    EXPECT_EQ(Restored, Expected) << "the returned record is the one handed to save";
+
+    const Proposal Stored = *Store->get_by_id(*Saved.Id);
+    EXPECT_EQ(Stored.ContentHtml, QStringLiteral("<p>text of 3</p>"));
+    EXPECT_NE(Stored.UpdatedAt, Before.UpdatedAt);
+    Proposal Unchanged = Stored;
+    Unchanged.UpdatedAt = Before.UpdatedAt;
+    EXPECT_EQ(Unchanged, Expected);
+
+    const QList<ProposalVersion> Versions = Store->list_versions(*Saved.Id);
+    ASSERT_EQ(Versions.size(), 9);
+    const ProposalVersion& Restoring = Versions.at(0);
+    const ProposalVersion& Safety = Versions.at(1);
+    EXPECT_EQ(Safety.VersionNumber, 8);
+    EXPECT_EQ(Safety.Label, QStringLiteral("Before restore (safety snapshot)"));
+    EXPECT_EQ(Safety.Trigger, QStringLiteral("auto-before-restore"));
+    EXPECT_EQ(Safety.ContentHtml, Before.ContentHtml) << "the safety snapshot holds the text before the restore";
+    EXPECT_EQ(Restoring.VersionNumber, 9);
+    EXPECT_EQ(Restoring.Label, QStringLiteral("Restored from v3"));
+    EXPECT_EQ(Restoring.Trigger, QStringLiteral("restored"));
+    EXPECT_EQ(Restoring.ContentHtml, QStringLiteral("<p>text of 3</p>"));
+    for (const ProposalVersion* Version : {&Safety, &Restoring}) {
+        EXPECT_EQ(Version->CreatedBy, QStringLiteral("Ravi"));
+        EXPECT_FALSE(Version->IsManual || Version->IsPinned);
+    }
+    EXPECT_LT(*Safety.Id, *Restoring.Id);
+}
+
+TEST_P(ProposalVersions, RestoresTheOldestVersionEvenWhenItsSafetySnapshotPrunesIt) {
+    for (int N = 1; N <= MAX_AUTO_VERSIONS_PER_PROPOSAL; ++N) {
+        add(false, false, QStringLiteral("<p>auto %1</p>").arg(N));
+    }
+    const ProposalVersion Oldest = Store->list_versions(*Saved.Id).last();
+    ASSERT_EQ(Oldest.VersionNumber, 1);
+    const Proposal Restored = Store->restore_version(*Saved.Id, *Oldest.Id, QStringLiteral("Ravi"));
+    EXPECT_EQ(Restored.ContentHtml, QStringLiteral("<p>auto 1</p>"));
+    EXPECT_EQ(Store->get_by_id(*Saved.Id)->ContentHtml, QStringLiteral("<p>auto 1</p>"));
+    EXPECT_FALSE(Store->get_version(*Oldest.Id));
+    EXPECT_EQ(Store->list_versions(*Saved.Id).at(0).Label, QStringLiteral("Restored from v1"));
+}
+
+TEST_P(ProposalVersions, RestoreRefusesMissingAndForeignVersionsWithoutWriting) {
+    const ProposalVersion Own = add();
+    Proposal Other = Saved;
+    Other.Id.reset();
+    Other.ContentHtml = QStringLiteral("<p>someone else's text</p>");
+    Other.Id = Store->save(Other);
+    const ProposalVersion Foreign =
+        Store->create_version(Other, QStringLiteral("o"), VERSION_TRIGGER_MANUAL, QStringLiteral("x"), true);
+    const QStringList Before = database_dump(Path);
+
+    const struct {
+        const char* Name;
+        qint64 ProposalId;
+        qint64 VersionId;
+        const char* Message;
+    } Cases[] = {
+        {"missing proposal", 777, *Own.Id, "Proposal or version not found."},
+        {"missing version", *Saved.Id, 777, "Proposal or version not found."},
+        {"another proposal's version", *Saved.Id, *Foreign.Id, "The version belongs to another proposal."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        try {
+            Store->restore_version(Case.ProposalId, Case.VersionId, QStringLiteral("Ravi"));
+            ADD_FAILURE() << "the restore went ahead";
+        } catch (const ProposalStoreError& Error) {
+            EXPECT_EQ(Error.message(), QString::fromLatin1(Case.Message));
+        }
+        EXPECT_EQ(database_dump(Path), Before);
+    }
+}
+
+TEST_P(ProposalVersions, ListSkipsAnUnreadableSnapshotAndLogsIt) {
+    const QByteArray Valid = zlib_of("<p>ok</p>");
+    const struct {
+        const char* Name;
+        QByteArray Blob;
+    } Cases[] = {
+        {"not zlib at all", QByteArray("<p>plain</p>")},
+        {"raw deflate without the zlib header", Valid.mid(2, Valid.size() - 6)},
+        {"truncated stream", Valid.left(Valid.size() - 3)},
+        {"stream followed by other bytes", Valid + QByteArray("xyz")},
+        {"text that is not UTF-8", zlib_of(QByteArray("caf\xe9", 4))},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        execute_sql(Path, QStringLiteral("DELETE FROM proposal_versions"));
+        QFile::remove(crash_log_file());
+        const ProposalVersion Good = add(true, false, QStringLiteral("<p>ok</p>"));
+        const ProposalVersion Broken = add(true);
+        execute_sql(Path, QStringLiteral("UPDATE proposal_versions SET ContentCompressed=? WHERE Id=?"),
+                    {Case.Blob, *Broken.Id});
+
+        EXPECT_EQ(Store->list_versions(*Saved.Id), QList<ProposalVersion>{Good});
+        EXPECT_TRUE(crash_log_text().contains(QStringLiteral("Skipped version %1").arg(*Broken.Id)))
+            << crash_log_text().toStdString();
+        EXPECT_THROW(Store->get_version(*Broken.Id), UnreadableRowError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ProposalVersions,
+                         ::testing::Values(DatabaseKind::ChainHead, DatabaseKind::StoreCreated),
+                         [](const auto& Info) { return std::string(database_kind_name(Info.param)); });
+
+TEST(HtmlWordCount, CountsTheWordsOfTheDocumentsPlainText) {
+    const struct {
+        const char* Html;
+        int Words;
+    } Cases[] = {
+        {"", 0},
+        {"<p></p>", 0},
+        {"<p>   </p>", 0},
+        {"<p>one two</p><p>three</p>", 3},
+        {"<p>one</p><p>two</p>", 2},  // blocks break words without any space in the source
+        {"<ul><li>a</li><li>b</li></ul>", 2},
+        {"<table><tr><td>x</td><td>y</td></tr></table>", 2},
+        {"<p>line<br>break</p>", 2},
+        {"<p>bold<b>ly</b> said</p>", 2},  // inline markup joins letters
+        {"<p>a&nbsp;b&#x2003;c</p>", 3},
+        {"<p>Wells &amp; pumps</p>", 3},
+        {"<html><head><title>Not counted</title><style>p { color: red }</style></head><body>x</body></html>", 1},
+        {"plain text without markup", 4},
+        {"<p>\u0928\u092e\u0938\u094d\u0924\u0947 \u4e16\u754c</p>", 2},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Html);
+        EXPECT_EQ(html_word_count(QString::fromUtf8(Case.Html)), Case.Words);
+    }
+}
