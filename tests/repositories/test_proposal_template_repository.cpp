@@ -8,10 +8,7 @@
 
 namespace {
 
-QString test_data_dir() {
-    const QString FromEnvironment = qEnvironmentVariable("TALLOWMERE_TEST_DATA");
-    return FromEnvironment.isEmpty() ? QStringLiteral(TALLOWMERE_SOURCE_DIR "/tests/data") : FromEnvironment;
-}
+QString test_data_dir() { return QStringLiteral(TALLOWMERE_TEST_DATA_DIR); }
 
 QByteArray small_catalogue() {
     return read_test_file(test_data_dir() + QStringLiteral("/template_catalogue/small_catalogue.json"));
