@@ -8,8 +8,8 @@
 
 #include "core/crash_logger.h"
 #include "core/db_backup.h"
+#include "models/organization_id.h"
 #include "repositories/fund_call_cache.h"
-#include "utils/sqlite_db.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -18,7 +18,6 @@ namespace {
 const QString LEGACY_TITLE_SUFFIX = QStringLiteral(" grant call");
 const QString LEGACY_DESCRIPTION_MARK = QStringLiteral("country match from tallowmere");
 const QString FINDER_SOURCE_MARK = QStringLiteral("\n\nsource: ");
-const QString DEFAULT_ORGANIZATION = QStringLiteral("default");
 
 const QRegularExpression& finder_source_line() {
     static const QRegularExpression Pattern(QStringLiteral("\\n\\nsource: https?://\\S+\\s*$"),
@@ -27,7 +26,7 @@ const QRegularExpression& finder_source_line() {
 }
 
 QString organization_or_default(const QString& OrganizationId) {
-    return OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION : OrganizationId;
+    return OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
 }
 
 } // namespace
@@ -58,123 +57,70 @@ bool is_finder_draft(const ResetDraftCall& Call, const QStringList& FundNames) {
     return false;
 }
 
-SqliteWorkspaceResetStores::SqliteWorkspaceResetStores(QString Path, QString Folder)
-    : DbPath(std::move(Path)), CacheDir(std::move(Folder)) {}
+RepositoryWorkspaceResetStores::RepositoryWorkspaceResetStores(ProposalRepository ProposalStore,
+                                                               GrantCallRepository CallStore,
+                                                               BudgetRepository BudgetStore, FundCallCache PageCache)
+    : Proposals(std::move(ProposalStore)),
+      Calls(std::move(CallStore)),
+      Budgets(std::move(BudgetStore)),
+      Cache(std::move(PageCache)) {}
 
-QList<ResetDraftCall> SqliteWorkspaceResetStores::list_unedited_drafts(const QString& OrganizationId) {
+QString RepositoryWorkspaceResetStores::db_path() const { return Proposals.db_path(); }
+
+// The database file may be gone (removed by hand after the stores were made): then there
+// is nothing to list or delete, and opening a store's connection would only create an
+// empty file.
+bool RepositoryWorkspaceResetStores::has_database() const { return QFileInfo::exists(db_path()); }
+
+QList<ResetDraftCall> RepositoryWorkspaceResetStores::list_unedited_drafts(const QString& OrganizationId) {
     QList<ResetDraftCall> Drafts;
-    if (!QFileInfo::exists(DbPath)) {
+    if (!has_database()) {
         return Drafts;
     }
-    SqliteConnection Db(DbPath, SqliteConnection::OpenMode::ReadWrite);
-    if (!Db.has_table(QStringLiteral("grant_calls"))) {
-        return Drafts;
-    }
-    const bool HasDescription = Db.column_names(QStringLiteral("grant_calls")).contains(QStringLiteral("Description"));
-    SqliteStatement Rows = Db.query(
-        QStringLiteral("SELECT Id, Title, %1 AS Description FROM grant_calls "
-                       "WHERE OrganizationId = ? AND Status = 'draft' AND CreatedAt = UpdatedAt ORDER BY Id ASC")
-            .arg(HasDescription ? QStringLiteral("Description") : QStringLiteral("''")),
-        {organization_or_default(OrganizationId)});
-    while (Rows.step()) {
-        ResetDraftCall Call;
-        if (!Rows.is_null(QStringLiteral("Id"))) {
-            Call.Id = Rows.integer(QStringLiteral("Id"));
-        }
-        Call.Title = Rows.text(QStringLiteral("Title"));
-        Call.Description = Rows.text(QStringLiteral("Description"));
-        Drafts.append(Call);
+    for (const GrantCall& Call : Calls.list_unedited_drafts(organization_or_default(OrganizationId))) {
+        Drafts.append(ResetDraftCall{Call.Id, Call.Title, Call.Description});
     }
     return Drafts;
 }
 
-int SqliteWorkspaceResetStores::count_proposals(const QString& OrganizationId) {
-    if (!QFileInfo::exists(DbPath)) {
+int RepositoryWorkspaceResetStores::count_proposals(const QString& OrganizationId) {
+    if (!has_database()) {
         return 0;
     }
-    SqliteConnection Db(DbPath, SqliteConnection::OpenMode::ReadWrite);
-    if (!Db.has_table(QStringLiteral("proposals"))) {
-        return 0;
-    }
-    return Db.scalar(QStringLiteral("SELECT COUNT(*) FROM proposals WHERE OrganizationId = ?"),
-                     {organization_or_default(OrganizationId)})
-        .toInt();
+    return static_cast<int>(Proposals.list_all(organization_or_default(OrganizationId)).size());
 }
 
-int SqliteWorkspaceResetStores::count_saved_files() {
-    return CacheDir.isEmpty() ? 0 : FundCallCache(CacheDir).count();
+int RepositoryWorkspaceResetStores::count_saved_files() { return Cache.count(); }
+
+QList<qint64> RepositoryWorkspaceResetStores::delete_proposals_for_organization(const QString& OrganizationId) {
+    if (!has_database()) {
+        return {};
+    }
+    return Proposals.delete_for_organization(organization_or_default(OrganizationId));
 }
 
-QList<qint64> SqliteWorkspaceResetStores::delete_proposals_for_organization(const QString& OrganizationId) {
-    QList<qint64> Ids;
-    if (!QFileInfo::exists(DbPath)) {
-        return Ids;
-    }
-    SqliteConnection Db(DbPath, SqliteConnection::OpenMode::ReadWrite);
-    if (!Db.has_table(QStringLiteral("proposals"))) {
-        return Ids;
-    }
-    SqliteTransaction Transaction(Db);
-    {
-        SqliteStatement Rows = Db.query(QStringLiteral("SELECT Id FROM proposals WHERE OrganizationId = ? ORDER BY Id"),
-                                        {organization_or_default(OrganizationId)});
-        while (Rows.step()) {
-            Ids.append(Rows.integer(QStringLiteral("Id")));
-        }
-    }
-    const bool HasVersions = Db.has_table(QStringLiteral("proposal_versions"));
-    for (const qint64 Id : Ids) {
-        if (HasVersions) {
-            Db.execute(QStringLiteral("DELETE FROM proposal_versions WHERE ProposalId = ?"), {Id});
-        }
-        Db.execute(QStringLiteral("DELETE FROM proposals WHERE Id = ?"), {Id});
-    }
-    Transaction.commit();
-    return Ids;
-}
-
-void SqliteWorkspaceResetStores::delete_budget_for_proposal(qint64 ProposalId) {
-    if (!QFileInfo::exists(DbPath)) {
+void RepositoryWorkspaceResetStores::delete_budget_for_proposal(qint64 ProposalId) {
+    if (!has_database()) {
         return;
     }
-    SqliteConnection Db(DbPath, SqliteConnection::OpenMode::ReadWrite);
-    if (!Db.has_table(QStringLiteral("proposal_budgets"))) {
-        return;
+    Budgets.delete_budget_for_proposal(ProposalId);
+}
+
+int RepositoryWorkspaceResetStores::delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) {
+    if (!has_database()) {
+        return 0;
     }
-    SqliteTransaction Transaction(Db);
-    const QVariant BudgetId =
-        Db.scalar(QStringLiteral("SELECT Id FROM proposal_budgets WHERE ProposalId = ?"), {ProposalId});
-    if (BudgetId.isValid() && !BudgetId.isNull()) {
-        if (Db.has_table(QStringLiteral("proposal_budget_lines"))) {
-            Db.execute(QStringLiteral("DELETE FROM proposal_budget_lines WHERE BudgetId = ?"), {BudgetId});
+    const QSet<qint64> Wanted(Ids.cbegin(), Ids.cend());
+    QList<std::optional<qint64>> StillUnedited;
+    for (const GrantCall& Call : Calls.list_unedited_drafts(organization_or_default(OrganizationId))) {
+        if (Call.Id && Wanted.contains(*Call.Id)) {
+            StillUnedited.append(Call.Id);
         }
-        Db.execute(QStringLiteral("DELETE FROM proposal_budgets WHERE Id = ?"), {BudgetId});
     }
-    Transaction.commit();
+    return Calls.delete_many(StillUnedited);
 }
 
-int SqliteWorkspaceResetStores::delete_draft_calls(const QList<qint64>& Ids) {
-    if (Ids.isEmpty() || !QFileInfo::exists(DbPath)) {
-        return 0;
-    }
-    SqliteConnection Db(DbPath, SqliteConnection::OpenMode::ReadWrite);
-    if (!Db.has_table(QStringLiteral("grant_calls"))) {
-        return 0;
-    }
-    SqliteTransaction Transaction(Db);
-    int Deleted = 0;
-    for (const qint64 Id : Ids) {
-        Deleted += Db.execute(QStringLiteral("DELETE FROM grant_calls WHERE Id = ? AND Status = 'draft' "
-                                             "AND CreatedAt = UpdatedAt"),
-                              {Id});
-    }
-    Transaction.commit();
-    return Deleted;
-}
-
-int SqliteWorkspaceResetStores::clear_saved_files() {
-    return CacheDir.isEmpty() ? 0 : FundCallCache(CacheDir).clear();
-}
+int RepositoryWorkspaceResetStores::clear_saved_files() { return Cache.clear(); }
 
 WorkspaceReset::WorkspaceReset(std::shared_ptr<WorkspaceResetStores> Stores, BackupRoutine Backup)
     : _stores(std::move(Stores)), _backup(Backup ? std::move(Backup) : BackupRoutine(&create_backup)) {}
@@ -214,7 +160,7 @@ ResetResult WorkspaceReset::run(const ResetPlan& Plan) const {
     for (const qint64 ProposalId : Result.DeletedProposalIds) {
         _stores->delete_budget_for_proposal(ProposalId);
     }
-    _stores->delete_draft_calls(Plan.DraftCallIds);
+    _stores->delete_draft_calls(OrganizationId, Plan.DraftCallIds);
     Result.DeletedCallIds = Plan.DraftCallIds;
     Result.DeletedFileCount = _stores->clear_saved_files();
     return Result;

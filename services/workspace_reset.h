@@ -7,6 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "repositories/budget_repository.h"
+#include "repositories/fund_call_cache.h"
+#include "repositories/grant_call_repository.h"
+#include "repositories/proposal_repository.h"
+
 #include "utils/app_error.h"
 
 // "Start fresh" for one organisation: counts what would go (plan), then, after the user
@@ -69,29 +74,35 @@ public:
     // Deletes every version and every proposal of the organisation; the deleted ids.
     virtual QList<qint64> delete_proposals_for_organization(const QString& OrganizationId) = 0;
     virtual void delete_budget_for_proposal(qint64 ProposalId) = 0;
-    virtual int delete_draft_calls(const QList<qint64>& Ids) = 0;
+    // Deletes those of Ids that are still unedited drafts of the organisation: a call the
+    // user saved after the plan was made stays.
+    virtual int delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) = 0;
     // Removes "*.json" and leftover "*.json.tmp" files; how many went.
     virtual int clear_saved_files() = 0;
 };
 
-// The stores on one SQLite database file and one cache folder. Missing tables read as
-// empty. Throws SqliteError on database errors.
-class SqliteWorkspaceResetStores : public WorkspaceResetStores {
+// The program's own stores: proposals with their versions, grant calls, budgets and the
+// fund page cache, all on one database file. Store errors pass through.
+class RepositoryWorkspaceResetStores : public WorkspaceResetStores {
 public:
-    SqliteWorkspaceResetStores(QString DbPath, QString CacheDir);
-    QString db_path() const override { return DbPath; }
+    RepositoryWorkspaceResetStores(ProposalRepository Proposals, GrantCallRepository Calls, BudgetRepository Budgets,
+                                   FundCallCache Cache);
+    QString db_path() const override;
     QList<ResetDraftCall> list_unedited_drafts(const QString& OrganizationId) override;
     int count_proposals(const QString& OrganizationId) override;
     int count_saved_files() override;
     QList<qint64> delete_proposals_for_organization(const QString& OrganizationId) override;
     void delete_budget_for_proposal(qint64 ProposalId) override;
-    // Deletes only calls that are still unedited drafts: one saved after the plan stays.
-    int delete_draft_calls(const QList<qint64>& Ids) override;
+    int delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) override;
     int clear_saved_files() override;
 
 private:
-    QString DbPath;
-    QString CacheDir;
+    bool has_database() const;
+
+    ProposalRepository Proposals;
+    GrantCallRepository Calls;
+    BudgetRepository Budgets;
+    FundCallCache Cache;
 };
 
 // Takes the database path, returns the verified copy's path or nothing.

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "migrations/migration_runner.h"
 #include "services/workspace_reset.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
@@ -11,28 +12,6 @@ namespace {
 
 const QString STAMP = QStringLiteral("2026-12-01T09:00:00");
 const QString LATER = QStringLiteral("2026-12-02T10:30:00");
-
-// The tables a reset touches, with the program's column names (a subset of the columns).
-void create_tables(SqliteConnection& Db) {
-    Db.exec(QStringLiteral(R"(
-        CREATE TABLE proposals (Id INTEGER PRIMARY KEY AUTOINCREMENT, OrganizationId TEXT NOT NULL,
-            GrantCallId INTEGER, Title TEXT NOT NULL, Status TEXT NOT NULL DEFAULT 'Draft',
-            CreatedAt TEXT NOT NULL, UpdatedAt TEXT NOT NULL);
-        CREATE TABLE proposal_versions (Id INTEGER PRIMARY KEY AUTOINCREMENT, ProposalId INTEGER NOT NULL,
-            VersionNumber INTEGER NOT NULL, CreatedAt TEXT NOT NULL, Trigger TEXT NOT NULL,
-            ContentCompressed BLOB NOT NULL);
-        CREATE TABLE grant_calls (Id INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT NOT NULL,
-            Status TEXT NOT NULL DEFAULT 'draft', CreatedAt TEXT NOT NULL, UpdatedAt TEXT NOT NULL,
-            OrganizationId TEXT DEFAULT 'default', Description TEXT DEFAULT '');
-        CREATE TABLE proposal_budgets (Id INTEGER PRIMARY KEY AUTOINCREMENT, ProposalId INTEGER NOT NULL UNIQUE,
-            TotalAmount REAL NOT NULL DEFAULT 0, CreatedAt TEXT NOT NULL, UpdatedAt TEXT NOT NULL);
-        CREATE TABLE proposal_budget_lines (Id INTEGER PRIMARY KEY AUTOINCREMENT, BudgetId INTEGER NOT NULL,
-            Name TEXT NOT NULL, Amount REAL NOT NULL DEFAULT 0,
-            FOREIGN KEY (BudgetId) REFERENCES proposal_budgets(Id) ON DELETE CASCADE);
-        CREATE TABLE ngo_profiles (Id INTEGER PRIMARY KEY AUTOINCREMENT, OrganizationId TEXT NOT NULL UNIQUE,
-            DataJson TEXT NOT NULL, CreatedAt TEXT NOT NULL, UpdatedAt TEXT NOT NULL);
-    )"));
-}
 
 qint64 add_proposal(SqliteConnection& Db, const QString& Organization, bool HasBudget) {
     Db.execute(QStringLiteral("INSERT INTO proposals (OrganizationId, Title, CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?)"),
@@ -82,8 +61,8 @@ protected:
         }
         write_test_file(CacheDir + "/call_2.json.tmp", "{");
         write_test_file(CacheDir + "/readme.txt", "keep");
+        upgrade_database(DbPath);
         SqliteConnection Db(DbPath);
-        create_tables(Db);
         Db.execute(QStringLiteral("INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt) "
                                   "VALUES ('ngo-a', '{}', ?, ?)"),
                    {STAMP, STAMP});
@@ -101,7 +80,9 @@ protected:
     }
 
     WorkspaceReset make_reset(BackupRoutine Backup = {}) {
-        return WorkspaceReset(std::make_shared<SqliteWorkspaceResetStores>(DbPath, CacheDir), std::move(Backup));
+        auto Stores = std::make_shared<RepositoryWorkspaceResetStores>(
+            ProposalRepository(DbPath), GrantCallRepository(DbPath), BudgetRepository(DbPath), FundCallCache(CacheDir));
+        return WorkspaceReset(Stores, std::move(Backup));
     }
 
     QString DbPath;
@@ -245,12 +226,13 @@ TEST_F(WorkspaceResetTest, RunDeletesWhatExistsNowButSparesDraftsSavedMeanwhile)
 }
 
 TEST_F(WorkspaceResetTest, WithoutDatabaseNoBackupIsMade) {
-    QFile::remove(DbPath);
     int BackupCalls = 0;
     const WorkspaceReset Reset = make_reset([&](const QString&) {
         ++BackupCalls;
         return std::optional<QString>();
     });
+    // The stores made the file; it went after they were made.
+    ASSERT_TRUE(QFile::remove(DbPath));
     const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
     EXPECT_EQ(Plan.ProposalCount, 0);
     const ResetResult Result = Reset.run(Plan);
