@@ -9,6 +9,9 @@
 #include "core/crash_logger.h"
 #include "core/db_backup.h"
 #include "core/db_migrations.h"
+#include "core/locale_service.h"
+#include "core/region_detect.h"
+#include "repositories/ngo_profile_repository.h"
 
 int main(int Argc, char** Argv) {
     QTextStream Out(stdout);
@@ -29,10 +32,15 @@ int main(int Argc, char** Argv) {
         // the start; an error while copying does.
         backup_if_needed_today(Config.db_path);
         run_migrations(Config.db_path);
+        NGOProfileRepository(Config.db_path).get_or_create(DEFAULT_ORGANIZATION_ID);
+        // First run: guess the user's country from the maker's service; offline or an
+        // unusable answer leaves the region as it is and the next start tries again.
+        guess_territory_at_startup(LocaleService::instance(), default_territory_fetcher());
 
         Out << QString::fromUtf8(APP_NAME) << ' ' << APP_VERSION << '\n'
             << "Data folder: " << data_dir() << '\n'
             << "Database: " << Config.db_path.value() << '\n'
+            << "Currency: " << LocaleService::instance().currency_code() << '\n'
             << "The main window is not available yet; the program stops after preparing its data folder.\n";
         return 0;
     } catch (const std::exception& Error) {

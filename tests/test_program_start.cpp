@@ -5,40 +5,77 @@
 #include <gtest/gtest.h>
 
 #include "migrations/migration_runner.h"
+#include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
+#include "utils/json_text.h"
 #include "utils/sqlite_db.h"
 
 class ProgramStart : public TempHomeTest {
 protected:
-    // Runs the program offscreen in the temporary home; returns its standard error.
-    QString run_program(int& ExitCode) {
+    // Runs the program offscreen in the temporary home, talking to the stand-in service;
+    // returns its standard output, and its standard error in Errors.
+    QString run_program(int& ExitCode, QString& Errors) {
         QProcess Program;
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("HOME"), home());
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home());
+        Env.insert(QStringLiteral("TALLOWMERE_SERVICE_BASE_URL"), Service.base_url());
         Program.setProcessEnvironment(Env);
         Program.start(QStringLiteral(TALLOWMERE_EXECUTABLE), {});
         EXPECT_TRUE(Program.waitForFinished(60000));
         ExitCode = Program.exitCode();
-        return QString::fromUtf8(Program.readAllStandardError());
+        Errors = QString::fromUtf8(Program.readAllStandardError());
+        return QString::fromUtf8(Program.readAllStandardOutput());
     }
+
+    int geo_requests() const {
+        int Count = 0;
+        for (const auto& Request : Service.requests()) {
+            Count += Request.Path == "/geo" ? 1 : 0;
+        }
+        return Count;
+    }
+
+    MakerServiceStub Service;
 };
 
-TEST_F(ProgramStart, PreparesTheDataFolderWithoutWarnings) {
+TEST_F(ProgramStart, FirstStartPreparesEverythingAndGuessesTheCountryOnce) {
+    Service.set_country(QStringLiteral("in"));
     int ExitCode = -1;
-    const QString Errors = run_program(ExitCode);
+    QString Errors;
+    const QString Output = run_program(ExitCode, Errors);
     EXPECT_EQ(ExitCode, 0) << Errors.toStdString();
     // Qt reports stylesheet problems on standard error; a clean start prints nothing there.
     EXPECT_TRUE(Errors.trimmed().isEmpty()) << Errors.toStdString();
+    EXPECT_TRUE(Output.contains(QStringLiteral("Currency: INR"))) << Output.toStdString();
 
     const QString Data = home() + QStringLiteral("/Tallowmere_Data");
-    EXPECT_TRUE(QFileInfo(Data + QStringLiteral("/config.json")).isFile());
-    SqliteConnection Db(Data + QStringLiteral("/proposals.db"));
-    EXPECT_EQ(stored_revision(Db), head_revision());
+    const JsonValue Settings = parse_json_utf8(read_test_file(Data + QStringLiteral("/config.json")));
+    EXPECT_EQ(Settings.value(QStringLiteral("currency_code")).to_string(), QStringLiteral("INR"));
+    EXPECT_EQ(Settings.value(QStringLiteral("region_source")).to_string(), QStringLiteral("detected"));
+    {
+        SqliteConnection Db(Data + QStringLiteral("/proposals.db"));
+        EXPECT_EQ(stored_revision(Db), head_revision());
+        EXPECT_EQ(Db.scalar(QStringLiteral("SELECT COUNT(*) FROM ngo_profiles WHERE OrganizationId = 'default'"))
+                      .toInt(),
+                  1);
+    }
+    EXPECT_EQ(geo_requests(), 1);
 
-    // The second start of the day makes the daily copy of the now existing database.
-    ASSERT_EQ((run_program(ExitCode), ExitCode), 0);
+    // The second start of the day copies the now existing database and asks nothing again.
+    run_program(ExitCode, Errors);
+    EXPECT_EQ(ExitCode, 0) << Errors.toStdString();
     const QString Today = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_TRUE(QFileInfo(Data + QStringLiteral("/backups/") + Today + QStringLiteral("/proposals.db")).isFile());
+    EXPECT_EQ(geo_requests(), 1);
+}
+
+TEST_F(ProgramStart, UnusableDataFolderEndsTheStartWithAMessage) {
+    write_test_file(home() + QStringLiteral("/Tallowmere_Data"), "a file where the folder belongs");
+    int ExitCode = -1;
+    QString Errors;
+    run_program(ExitCode, Errors);
+    EXPECT_EQ(ExitCode, 1);
+    EXPECT_TRUE(Errors.contains(QStringLiteral("Tallowmere could not start"))) << Errors.toStdString();
 }
