@@ -100,13 +100,31 @@ struct ThemeDefinition {
     QString BodyFontFamily;
     QString HeaderFooterDescription;
     QString TocDescription;
-    double MarginTopCm = DEFAULT_MARGIN_TOP_CM;
-    double MarginBottomCm = DEFAULT_MARGIN_BOTTOM_CM;
-    double MarginLeftCm = DEFAULT_MARGIN_LEFT_CM;
-    double MarginRightCm = DEFAULT_MARGIN_RIGHT_CM;
-    QStringList VisualPalette = {"#2f6fed", "#0d2a6b", "#9db8f7", "#f2a33a", "#9aa6b8"};
-    QString ArtStyle = QStringLiteral("orbits");  // "orbits", "waves" or "strata"
+    double MarginTopCm;
+    double MarginBottomCm;
+    double MarginLeftCm;
+    double MarginRightCm;
+    QStringList VisualPalette;  // five colours, "#rrggbb"
+    QString ArtStyle;           // "orbits", "waves" or "strata"
 
+    // The name, the fonts and the two descriptions have no default: every theme gives them.
+    ThemeDefinition(QString ThemeName, QString HeaderFont, QString BodyFont, QString HeaderFooterText,
+                    QString TocText, double MarginTop = DEFAULT_MARGIN_TOP_CM,
+                    double MarginBottom = DEFAULT_MARGIN_BOTTOM_CM, double MarginLeft = DEFAULT_MARGIN_LEFT_CM,
+                    double MarginRight = DEFAULT_MARGIN_RIGHT_CM,
+                    QStringList Palette = {"#2f6fed", "#0d2a6b", "#9db8f7", "#f2a33a", "#9aa6b8"},
+                    QString Art = QStringLiteral("orbits"))
+        : Name(std::move(ThemeName)),
+          HeaderFontFamily(std::move(HeaderFont)),
+          BodyFontFamily(std::move(BodyFont)),
+          HeaderFooterDescription(std::move(HeaderFooterText)),
+          TocDescription(std::move(TocText)),
+          MarginTopCm(MarginTop),
+          MarginBottomCm(MarginBottom),
+          MarginLeftCm(MarginLeft),
+          MarginRightCm(MarginRight),
+          VisualPalette(std::move(Palette)),
+          ArtStyle(std::move(Art)) {}
     bool operator==(const ThemeDefinition&) const = default;
 };
 

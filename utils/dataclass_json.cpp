@@ -128,8 +128,9 @@ std::optional<QDate> JsonCodec<QDate>::read(const JsonValue& Data) {
     if (!Data.is_string()) {
         throw JsonCodecError(QStringLiteral("A date in the stored document holds %1 instead.").arg(kind_name(Data)));
     }
-    // Only the extended calendar form is read, the one this program writes.
-    static const QRegularExpression DatePattern(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    // Only the extended calendar form is read, the one this program writes. The end is
+    // anchored with \z: "$" would also accept a final line feed.
+    static const QRegularExpression DatePattern(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})\\z"));
     const QString Text = Data.to_string();
     const QRegularExpressionMatch Match = DatePattern.match(Text);
     const QDate Parsed = Match.hasMatch()

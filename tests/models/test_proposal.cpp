@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "models/proposal.h"
 
 TEST(Proposal, NewRecordsHaveDocumentedDefaults) {
@@ -29,6 +31,15 @@ TEST(Proposal, NewRecordsHaveDocumentedDefaults) {
     SectionDefinition Copy = STANDARD_SECTIONS.at(4);
     Copy.SubSections.append("Extra");
     EXPECT_EQ(STANDARD_SECTIONS.at(4).SubSections.size(), 2);
+
+    // A section's name and a theme's name, fonts and descriptions must be given.
+    static_assert(!std::is_default_constructible_v<SectionDefinition>);
+    static_assert(!std::is_default_constructible_v<ThemeDefinition>);
+    const ThemeDefinition Theme("Plain", "Arial", "Georgia", "No header", "Plain TOC");
+    EXPECT_EQ((QList<double>{Theme.MarginTopCm, Theme.MarginBottomCm, Theme.MarginLeftCm, Theme.MarginRightCm}),
+              (QList<double>{2.5, 2.5, 2.5, 2.5}));
+    EXPECT_EQ(Theme.VisualPalette, (QStringList{"#2f6fed", "#0d2a6b", "#9db8f7", "#f2a33a", "#9aa6b8"}));
+    EXPECT_EQ(Theme.ArtStyle, "orbits");
 }
 
 TEST(Proposal, StandardSectionsThemesAndTokens) {

@@ -268,6 +268,7 @@ TEST(DataclassJson, RefusesDocumentsThatWouldLoseData) {
         "{\"RegistrationDate\": \"2019-04-01T10:00:00\"}",
         "{\"RegistrationDate\": \"01/04/2019\"}",
         "{\"RegistrationDate\": \"2019-02-30\"}",
+        "{\"RegistrationDate\": \"2019-04-01\\n\"}",
         "{\"RegistrationDate\": 20190401}",
         "{\"RegistrationDate\": [\"2019-04-01\"]}",
         "{\"LegalCertificates\": [{\"Number\": \"1\"}]}",
