@@ -109,6 +109,8 @@ ConstBudgetLineRefs ProposalBudget::top_level_lines(const std::optional<QString>
     return Found;
 }
 
+// A row is never its own child, even when a broken link points it at itself: its amount
+// would otherwise be rolled up from itself.
 BudgetLineRefs ProposalBudget::children_of(const ProposalBudgetLine& Parent) {
     BudgetLineRefs Found;
     for (ProposalBudgetLine& Line : Lines) {
