@@ -71,9 +71,12 @@ std::optional<QString> detect_territory(const TerritoryFetcher& Fetch) {
     Text.remove(QChar(QChar::ReplacementCharacter));
 
     // Not parsed as JSON: the first "country" member with a two-letter value is enough,
-    // and a reply that is just the code serves too.
-    static const QRegularExpression COUNTRY_MEMBER(QStringLiteral("\"country\"\\s*:\\s*\"([A-Za-z]{2})\""),
-                                                   QRegularExpression::UseUnicodePropertiesOption);
+    // and a reply that is just the code serves too. White space is Unicode's: PCRE's \s
+    // lacks the control spaces U+001C to U+001F and still has U+180E, which Unicode dropped.
+    static const QRegularExpression COUNTRY_MEMBER(
+        QStringLiteral("\"country\"(?:(?!\\x{180E})[\\s\\x{1C}-\\x{1F}])*:(?:(?!\\x{180E})[\\s\\x{1C}-\\x{1F}])*"
+                       "\"([A-Za-z]{2})\""),
+        QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch Match = COUNTRY_MEMBER.match(Text);
     return validated(Match.hasMatch() ? Match.captured(1) : Text);
 }
