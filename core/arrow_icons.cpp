@@ -132,12 +132,10 @@ QString ArrowIconFactory::png_path(const QString& Direction, int WidthPx, int He
     if (Folder.isEmpty() || !make_private_folder(Folder)) {
         return QString();
     }
+    // One pass over the pattern, so a "%" in the token name stays as written.
     const QString FileName = QStringLiteral("arrow_%1_%2x%3_%4_%5x.png")
-                                 .arg(Direction)
-                                 .arg(WidthPx)
-                                 .arg(HeightPx)
-                                 .arg(ColorToken)
-                                 .arg(Scale);
+                                 .arg(Direction, QString::number(WidthPx), QString::number(HeightPx), ColorToken,
+                                      QString::number(Scale));
     // The token name is part of the file name: keep it inside the folder.
     if (FileName.contains(QLatin1Char('/')) || FileName.contains(QLatin1Char('\\'))) {
         return QString();

@@ -20,10 +20,13 @@ const QStringView MONTH_NAMES[12] = {u"January", u"February", u"March",     u"Ap
 
 // One digit, then the longest run of digits, white space, full stops, commas, apostrophes
 // and no-break spaces. With Unicode properties \d is every Nd digit and \s every Unicode
-// space; the control spaces that PCRE leaves out of \s are listed by hand.
+// space; the control spaces that PCRE leaves out of \s are listed by hand, and the
+// Mongolian vowel separator, which PCRE still counts as a space while Unicode no longer
+// does, ends the run.
 const QRegularExpression& digits_pattern() {
-    static const QRegularExpression DIGITS_PATTERN(QStringLiteral("\\d[\\d\\s\\x{1C}-\\x{1F}\\x{85}.,'\\x{A0}]*"),
-                                                   QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression DIGITS_PATTERN(
+        QStringLiteral("\\d(?:(?!\\x{180E})[\\d\\s\\x{1C}-\\x{1F}\\x{85}.,'\\x{A0}])*"),
+        QRegularExpression::UseUnicodePropertiesOption);
     return DIGITS_PATTERN;
 }
 

@@ -1,6 +1,7 @@
 #include "core/region_detect.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include "core/crash_logger.h"
 #include "core/currency_data.h"
@@ -27,6 +28,26 @@ std::optional<QString> validated(const QString& TerritoryCode) {
         return std::nullopt;
     }
     return Candidate;
+}
+
+// UTF-8 with undecodable bytes dropped (a character cut at the limit included). Only
+// they go: a leading byte-order mark and a U+FFFD that the reply itself spells out stay.
+QString decode_dropping_invalid(const QByteArray& Bytes) {
+    static const QByteArray REPLACEMENT("\xEF\xBF\xBD");
+    QString Text;
+    qsizetype From = 0;
+    while (true) {
+        const qsizetype At = Bytes.indexOf(REPLACEMENT, From);
+        QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        QString Piece = Decoder(QByteArrayView(Bytes).sliced(From, (At < 0 ? Bytes.size() : At) - From));
+        Piece.remove(QChar(QChar::ReplacementCharacter));
+        Text += Piece;
+        if (At < 0) {
+            return Text;
+        }
+        Text += QChar(QChar::ReplacementCharacter);
+        From = At + REPLACEMENT.size();
+    }
 }
 
 std::optional<QByteArray> fetch_with_urlopen(const TerritoryRequest& Request) {
@@ -66,14 +87,15 @@ std::optional<QString> detect_territory(const TerritoryFetcher& Fetch) {
     if (!Reply) {
         return std::nullopt;
     }
-    // Undecodable bytes (a character cut at the limit included) are dropped.
-    QString Text = QString::fromUtf8(Reply->left(MAX_REPLY_BYTES));
-    Text.remove(QChar(QChar::ReplacementCharacter));
+    const QString Text = decode_dropping_invalid(Reply->left(MAX_REPLY_BYTES));
 
     // Not parsed as JSON: the first "country" member with a two-letter value is enough,
-    // and a reply that is just the code serves too.
-    static const QRegularExpression COUNTRY_MEMBER(QStringLiteral("\"country\"\\s*:\\s*\"([A-Za-z]{2})\""),
-                                                   QRegularExpression::UseUnicodePropertiesOption);
+    // and a reply that is just the code serves too. White space is Unicode's: PCRE's \s
+    // lacks the control spaces U+001C to U+001F and still has U+180E, which Unicode dropped.
+    static const QRegularExpression COUNTRY_MEMBER(
+        QStringLiteral("\"country\"(?:(?!\\x{180E})[\\s\\x{1C}-\\x{1F}])*:(?:(?!\\x{180E})[\\s\\x{1C}-\\x{1F}])*"
+                       "\"([A-Za-z]{2})\""),
+        QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch Match = COUNTRY_MEMBER.match(Text);
     return validated(Match.hasMatch() ? Match.captured(1) : Text);
 }

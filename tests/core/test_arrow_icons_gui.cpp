@@ -90,6 +90,11 @@ TEST_F(ArrowIconTest, CachedUntilTheFileGoes) {
     const QString Unknown = ArrowIconFactory::png_path(QStringLiteral("down"), 10, 6, QStringLiteral("no_such_token"));
     EXPECT_EQ(QFileInfo(Danger).fileName(), QStringLiteral("arrow_down_10x6_danger_2x.png"));
     EXPECT_EQ(QFileInfo(Unknown).fileName(), QStringLiteral("arrow_down_10x6_no_such_token_2x.png"));
+    // A token name is written as it stands, "%" and digits included.
+    for (const char* Token : {"a%1b", "x%5", "50%"}) {
+        const QString Path = ArrowIconFactory::png_path(QStringLiteral("down"), 10, 6, QString::fromLatin1(Token));
+        EXPECT_EQ(QFileInfo(Path).fileName(), QStringLiteral("arrow_down_10x6_%1_2x.png").arg(QLatin1String(Token)));
+    }
     EXPECT_EQ(QColor(QImage(Danger).pixel(10, 0)).rgb(), QColor(COLORS[QStringLiteral("danger")]).rgb());
     EXPECT_EQ(QColor(QImage(Unknown).pixel(10, 0)).rgb(), QColor(COLORS[QStringLiteral("text_muted")]).rgb());
     EXPECT_EQ(ArrowIconFactory::url(QStringLiteral("down"), 10, 6), First);

@@ -103,6 +103,9 @@ TEST(NumberFormats, ParseNumberReadsTypedAndPastedAmounts) {
         {QStringLiteral("1\u3000234\t5"), u"US", 12345.0},
         {QString::fromUcs4(U"\U0001D7D7\U0001D7D0"), u"US", 92.0},
         {QStringLiteral("1\u2009000 crores"), u"US", 10000000000.0},
+        // U+180E is no longer white space: the number ends before it.
+        {QStringLiteral("1\u180e5"), u"US", 1.0},
+        {QStringLiteral("2\u180e lakh"), u"US", 200000.0},
     };
     for (const auto& Case : Cases) {
         const std::optional<double> Parsed = parse_number(Case.Text, Case.Key);

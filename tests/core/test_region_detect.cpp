@@ -40,6 +40,13 @@ TEST_F(RegionDetectTest, ReadsTheCountryFromTheStartOfTheReply) {
         {200, R"({"ip": "203.0.113.9", "country" :  "Ke", "city": "Nairobi"})", QStringLiteral("KE")},
         {200, "in\n", QStringLiteral("IN")},
         {200, " zw ", QStringLiteral("ZW")},
+        {200, "{\"country\"\x1c:\x1f\"ke\"}", QStringLiteral("KE")},
+        {200, "{\"country\"\u180e:\"ke\"}", std::nullopt},  // U+180E is not white space
+        // Bytes that are not UTF-8 are dropped; characters the reply really holds are not.
+        {200, "i\xffn", QStringLiteral("IN")},
+        {200, "\xef\xbb\xbf{\"country\":\"ke\"}", QStringLiteral("KE")},
+        {200, "\xef\xbb\xbfin", std::nullopt},
+        {200, "in\xef\xbf\xbd", std::nullopt},
         {200, R"({"country":"ind"})", std::nullopt},
         {200, R"({"Country":"in"})", std::nullopt},
         {200, R"({"country":"aq"})", std::nullopt},  // no currency row
