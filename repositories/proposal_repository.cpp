@@ -116,6 +116,10 @@ QStringList section_names_from_json(const QString& Text) {
         throw UnreadableRowError(
             QStringLiteral("The custom section names are not valid JSON: %1").arg(Error.message()));
     }
+    // Older builds wrote an absent list as null; it means no names.
+    if (List.is_null()) {
+        return {};
+    }
     if (!List.is_array()) {
         throw UnreadableRowError(QStringLiteral("The custom section names are not a JSON list."));
     }

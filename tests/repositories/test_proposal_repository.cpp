@@ -164,6 +164,7 @@ TEST_P(ProposalStore, ListSkipsAnUnreadableRowAndLogsIt) {
     } Cases[] = {
         {nullptr, true, {}},
         {"", true, {}},
+        {"null", true, {}},
         {"[\"A\", \"B\"]", true, {QStringLiteral("A"), QStringLiteral("B")}},
         {"[\"A\",", false, {}},
         {"not json", false, {}},
