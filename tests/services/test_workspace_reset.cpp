@@ -201,6 +201,7 @@ TEST_F(WorkspaceResetTest, FailedBackupDeletesNothing) {
             ADD_FAILURE() << Case.Name;
         } catch (const ResetBackupError& Error) {
             EXPECT_EQ(Error.db_path(), DbPath) << Case.Name;
+            EXPECT_EQ(Error.message(), DbPath) << Case.Name;
         }
         EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3) << Case.Name;
         EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls")), 6) << Case.Name;
