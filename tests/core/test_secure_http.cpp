@@ -136,6 +136,13 @@ TEST_F(TrustDecision, PlainHttpTakesNoDecision) {
         [] { return std::nullopt; });
     EXPECT_EQ(urlopen(Service.base_url() + QStringLiteral("/geo")).Status, 200);
     EXPECT_EQ(SystemAsks, 0);
+
+    // A scheme in capitals is still https and takes the decision (the plain stand-in
+    // cannot complete the handshake).
+    HttpRequest Secure;
+    Secure.Url = QStringLiteral("HTTPS://127.0.0.1:%1/geo").arg(Service.port());
+    EXPECT_THROW(urlopen(Secure, 0.5), NetworkError);
+    EXPECT_EQ(SystemAsks, 1);
 }
 
 TEST(TrustStore, ThisMachineHasAuthorities) {
