@@ -149,6 +149,10 @@ ResetResult WorkspaceReset::run(const ResetPlan& Plan) const {
         } catch (const std::exception& Error) {
             log_exception(QStringLiteral("Backup before the workspace reset"), Error);
             Copy.reset();
+        } catch (...) {
+            // Whatever the routine threw, there is no verified copy: delete nothing.
+            log_exception(QStringLiteral("Backup before the workspace reset"), QStringLiteral("unknown error"));
+            Copy.reset();
         }
         if (!Copy.has_value()) {
             throw ResetBackupError(DbPath);

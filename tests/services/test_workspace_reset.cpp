@@ -192,6 +192,7 @@ TEST_F(WorkspaceResetTest, FailedBackupDeletesNothing) {
     } Cases[] = {
         {"no copy", [](const QString&) { return std::optional<QString>(); }},
         {"error", [](const QString&) -> std::optional<QString> { throw std::runtime_error("disk full"); }},
+        {"error of no standard type", [](const QString&) -> std::optional<QString> { throw 28; }},
     };
     for (const auto& Case : Cases) {
         const WorkspaceReset Reset = make_reset(Case.Backup);
