@@ -8,6 +8,7 @@
 #include <mutex>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
 
 #include "core/app_paths.h"
@@ -42,6 +43,26 @@ int count_certificates(X509_STORE* Store) {
     int Count = 0;
     for (int Index = 0; Index < sk_X509_OBJECT_num(Objects); ++Index) {
         if (X509_OBJECT_get_type(sk_X509_OBJECT_value(Objects, Index)) == X509_LU_X509) {
+            ++Count;
+        }
+    }
+    return Count;
+}
+
+// Certificates in the store that are certificate authorities; a store holding only
+// server certificates verifies nobody.
+int count_authorities(X509_STORE* Store) {
+    if (Store == nullptr) {
+        return 0;
+    }
+    STACK_OF(X509_OBJECT)* Objects = X509_STORE_get0_objects(Store);
+    if (Objects == nullptr) {
+        return 0;
+    }
+    int Count = 0;
+    for (int Index = 0; Index < sk_X509_OBJECT_num(Objects); ++Index) {
+        X509* Certificate = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(Objects, Index));
+        if (Certificate != nullptr && X509_check_ca(Certificate) != 0) {
             ++Count;
         }
     }
@@ -283,7 +304,7 @@ bool system_trust_store_is_populated() {
     }
     bool IsPopulated = false;
     if (SSL_CTX_set_default_verify_paths(Context) == 1) {
-        IsPopulated = count_certificates(SSL_CTX_get_cert_store(Context)) > 0;
+        IsPopulated = count_authorities(SSL_CTX_get_cert_store(Context)) > 0;
     }
     SSL_CTX_free(Context);
     return IsPopulated;

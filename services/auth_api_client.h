@@ -6,11 +6,11 @@
 #include "core/service_endpoint.h"
 #include "utils/json_text.h"
 
-// Client of the maker's account service, and the one statement of how every request to
-// that service is addressed: the base URL rule, the scheme rule and the User-Agent.
-// Every failure (refused address, offline, time-out, HTTP error, unusable reply) is an
-// ordinary missing answer: the functions return nothing and never throw. They block for
-// the whole exchange, so call them on a worker thread. Nothing is logged.
+// Client of the maker's account service; its requests are addressed by the rules of
+// core/service_endpoint (base URL, scheme rule, User-Agent). Every failure (refused
+// address, offline, time-out, HTTP error, unusable reply) is an ordinary missing answer:
+// the functions return nothing and never throw. They block for the whole exchange, so
+// call them on a worker thread. Nothing is logged.
 
 inline constexpr double AUTH_REQUEST_TIMEOUT_SECONDS = 10.0;
 

@@ -60,8 +60,9 @@ bool head_reachable(double TimeoutSeconds) {
         urlopen(Request, TimeoutSeconds);
         return true;
     } catch (const NetworkError& Error) {
-        // Any HTTP reply proves that a request went out and an answer came back.
-        return Error.kind() == NetworkErrorKind::HttpStatus;
+        // Any HTTP reply proves that a request went out and an answer came back, a
+        // redirect that the opener will not follow included.
+        return Error.kind() == NetworkErrorKind::HttpStatus || Error.kind() == NetworkErrorKind::InsecureRedirect;
     } catch (...) {
         return false;
     }

@@ -14,8 +14,8 @@ enum class ConnectivityState { CONNECTED, DISCONNECTED, TRYING };
 // "connected", "disconnected", "trying"
 QString connectivity_state_text(ConnectivityState State);
 
-// HEAD request to the service base URL followed by "/": any HTTP reply (error statuses
-// included) is true, every transport failure false. Blocks up to TimeoutSeconds per
+// HEAD request to the service base URL followed by "/": any HTTP reply (error statuses and
+// redirects the opener refuses to follow included) is true, every transport failure false. Blocks up to TimeoutSeconds per
 // network step; never throws. Only the probe worker calls it.
 bool head_reachable(double TimeoutSeconds = 3.0);
 
@@ -51,12 +51,19 @@ private:
     std::function<bool()> Probe;
 };
 
+// Wait between two probes of a retry cycle, and the step each wait adds to the cycle.
+inline constexpr int RETRY_INTERVAL_MS = 5000;
+// A failed probe ends the cycle as disconnected once the waits have reached this.
+inline constexpr int RETRY_CYCLE_MS = 60000;
+// Floor between the start of the latest probe and an unforced request_check that acts.
+inline constexpr int MIN_RECHECK_INTERVAL_MS = 10000;
+
 // Timings of the monitor in milliseconds. The clock adds ClockStepMs to its reading every
 // ClockIntervalMs, so tests can run it faster than real time.
 struct ConnectivityTimings {
-    int RetryIntervalMs = 5000;
-    int RetryCycleMs = 60000;
-    int MinRecheckIntervalMs = 10000;
+    int RetryIntervalMs = RETRY_INTERVAL_MS;
+    int RetryCycleMs = RETRY_CYCLE_MS;
+    int MinRecheckIntervalMs = MIN_RECHECK_INTERVAL_MS;
     int ClockIntervalMs = 1000;
     int ClockStepMs = 1000;
     int StopWaitMs = 5000;

@@ -31,8 +31,8 @@ QString organization_or_default(const QString& OrganizationId) {
 
 } // namespace
 
-ResetBackupError::ResetBackupError(const QString& Path)
-    : AppError(QStringLiteral("The backup of %1 failed, so nothing was deleted.").arg(Path)), DbPath(Path) {}
+// The text is the database path alone; the screen words the failure itself.
+ResetBackupError::ResetBackupError(const QString& Path) : AppError(Path), DbPath(Path) {}
 
 bool is_finder_draft(const ResetDraftCall& Call, const QStringList& FundNames) {
     const QString Title = fold_case(trim_unicode(Call.Title));
@@ -148,6 +148,10 @@ ResetResult WorkspaceReset::run(const ResetPlan& Plan) const {
             Copy = _backup(DbPath);
         } catch (const std::exception& Error) {
             log_exception(QStringLiteral("Backup before the workspace reset"), Error);
+            Copy.reset();
+        } catch (...) {
+            // Whatever the routine threw, there is no verified copy: delete nothing.
+            log_exception(QStringLiteral("Backup before the workspace reset"), QStringLiteral("unknown error"));
             Copy.reset();
         }
         if (!Copy.has_value()) {

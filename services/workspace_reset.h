@@ -20,7 +20,7 @@
 // added and nobody saved since, and the fund call cache (run). Runs on the caller's
 // thread; every store operation opens its own connection and commits by itself.
 
-// The backup failed, so nothing was deleted.
+// The backup failed, so nothing was deleted. Its text is the database path.
 class ResetBackupError : public AppError {
 public:
     explicit ResetBackupError(const QString& DbPath);

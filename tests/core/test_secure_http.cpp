@@ -10,6 +10,7 @@
 
 #include "core/secure_http.h"
 #include "tests/support/maker_service_stub.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -135,11 +136,72 @@ TEST_F(TrustDecision, PlainHttpTakesNoDecision) {
         [] { return std::nullopt; });
     EXPECT_EQ(urlopen(Service.base_url() + QStringLiteral("/geo")).Status, 200);
     EXPECT_EQ(SystemAsks, 0);
+
+    // A scheme in capitals is still https and takes the decision (the plain stand-in
+    // cannot complete the handshake).
+    HttpRequest Secure;
+    Secure.Url = QStringLiteral("HTTPS://127.0.0.1:%1/geo").arg(Service.port());
+    EXPECT_THROW(urlopen(Secure, 0.5), NetworkError);
+    EXPECT_EQ(SystemAsks, 1);
 }
 
 TEST(TrustStore, ThisMachineHasAuthorities) {
     // The build machine has the CA certificates package; the count is taken offline.
     EXPECT_TRUE(system_trust_store_is_populated());
+}
+
+namespace {
+
+// Self-signed, basicConstraints CA:TRUE.
+const QByteArray AUTHORITY_PEM = "-----BEGIN CERTIFICATE-----\n"
+    "MIIBoDCCAUegAwIBAgIUUSPi3QgX+/pZSxZtFC0flD9NLJowCgYIKoZIzj0EAwIw\n"
+    "HTEbMBkGA1UEAwwSU3RhbmQtaW4gQXV0aG9yaXR5MCAXDTI2MTIxNzExMDYzNFoY\n"
+    "DzIxMjYxMTIzMTEwNjM0WjAdMRswGQYDVQQDDBJTdGFuZC1pbiBBdXRob3JpdHkw\n"
+    "WTATBgcqhkjOPQIBBggqhkjOPQMBBwNCAAT4Zo+3sNq9luOZpjPJ9QBiuYAIg6t+\n"
+    "bNLgvVLscld3x74+TajpBUt8AQIfi2RbLOMNU9WHh2mYYpskpl/qfaDto2MwYTAd\n"
+    "BgNVHQ4EFgQU5azmc0wkg8xAJjXXD/f1Wl+aokEwHwYDVR0jBBgwFoAU5azmc0wk\n"
+    "g8xAJjXXD/f1Wl+aokEwDwYDVR0TAQH/BAUwAwEB/zAOBgNVHQ8BAf8EBAMCAQYw\n"
+    "CgYIKoZIzj0EAwIDRwAwRAIgPedENuZ/hXA6pga7YtXONydv4pTan68S1SJ/qxFw\n"
+    "k3cCIDlWqq6UM/01V2M5RgFvXhRLCUyJUEnIGPXo3FagQ7vX\n"
+    "-----END CERTIFICATE-----\n";
+// Self-signed server certificate, basicConstraints CA:FALSE.
+const QByteArray SERVER_PEM = "-----BEGIN CERTIFICATE-----\n"
+    "MIIBmjCCAUCgAwIBAgIUR9OWPOpKr82SHIjsuOrq33mhq58wCgYIKoZIzj0EAwIw\n"
+    "GzEZMBcGA1UEAwwQbGVhZi5leGFtcGxlLm9yZzAgFw0yNjEyMTcxMTA2MzRaGA8y\n"
+    "MTI2MTEyMzExMDYzNFowGzEZMBcGA1UEAwwQbGVhZi5leGFtcGxlLm9yZzBZMBMG\n"
+    "ByqGSM49AgEGCCqGSM49AwEHA0IABO7nJ9kOhBGnl7TRUD+QEi6/BlZkSODufSpk\n"
+    "tWT9ar7fYajFjtMlpCrE0cC+PdQUVAmOk8B89mrCmwtJZI5VW7yjYDBeMB0GA1Ud\n"
+    "DgQWBBRgaCXQRsmxLpefYRYz7XCaCGo1+jAfBgNVHSMEGDAWgBRgaCXQRsmxLpef\n"
+    "YRYz7XCaCGo1+jAMBgNVHRMBAf8EAjAAMA4GA1UdDwEB/wQEAwIHgDAKBggqhkjO\n"
+    "PQQDAgNIADBFAiEA95J+My/j93cojZBcQQ4ohEHoC/M9WBsYCx4Ikgjf9tICICNs\n"
+    "kgko6FcbSKmQu5pB/TpQEZGyG1IcRhZxFhz8zede\n"
+    "-----END CERTIFICATE-----\n";
+
+} // namespace
+
+TEST(TrustStore, CountsOnlyCertificateAuthorities) {
+    // The default trust locations follow SSL_CERT_FILE and SSL_CERT_DIR.
+    TemporaryHome Home;
+    const QString Empty = Home.path() + QStringLiteral("/no-certs");
+    QDir().mkpath(Empty);
+    Home.set_env("SSL_CERT_DIR", QFile::encodeName(Empty));
+    const struct {
+        const char* Name;
+        QByteArray Pem;
+        bool IsPopulated;
+    } Cases[] = {
+        {"empty file", QByteArray(), false},
+        {"server certificate only", SERVER_PEM, false},
+        {"an authority", AUTHORITY_PEM, true},
+        {"server certificate and an authority", SERVER_PEM + AUTHORITY_PEM, true},
+    };
+    for (const auto& Case : Cases) {
+        const QString File = Home.path() + QStringLiteral("/store.pem");
+        write_test_file(File, Case.Pem);
+        Home.set_env("SSL_CERT_FILE", QFile::encodeName(File));
+        EXPECT_EQ(system_trust_store_is_populated(), Case.IsPopulated) << Case.Name;
+        EXPECT_EQ(trust_store_status().SystemStoreIsPopulated, Case.IsPopulated) << Case.Name;
+    }
 }
 
 TEST(Urlopen, ReadsReplyWithHeadersAndLimit) {

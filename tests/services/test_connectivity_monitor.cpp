@@ -290,6 +290,7 @@ TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
         {"not found", MakerServiceStub::json(404, ""), Service.base_url() + "/", true},
         {"method not allowed", MakerServiceStub::json(405, ""), Service.base_url(), true},
         {"server error", MakerServiceStub::json(500, ""), Service.base_url(), true},
+        {"redirect to plain http", MakerServiceStub::redirect(302, "http://example.org/"), Service.base_url(), true},
         {"time-out", Slow, Service.base_url(), false},
         {"refused", std::nullopt, ClosedBase, false},
         {"no scheme", std::nullopt, QStringLiteral("127.0.0.1:%1").arg(Service.port()), false},

@@ -238,11 +238,17 @@ TEST_F(SecureStorageTest, InvalidKeyFailsToSaveAndTouchesNothing) {
 }
 
 TEST_F(SecureStorageTest, UnreadableKeyFileFailsConstruction) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
-    SecureStorage First;
-    QFile::setPermissions(First.key_file(), QFileDevice::Permissions());
+    // A folder where the key file belongs can be read by nobody, root included.
+    const QString KeyPath = temp_home().data_dir() + QStringLiteral("/storage.key");
+    ASSERT_TRUE(QDir().mkpath(KeyPath));
     EXPECT_THROW(SecureStorage(), SecureStorageError);
-    QFile::setPermissions(First.key_file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(QDir(KeyPath).removeRecursively());
+
+    // A key file without read rights (root reads every file, so only other users see it).
+    if (::geteuid() != 0) {
+        SecureStorage First;
+        QFile::setPermissions(First.key_file(), QFileDevice::Permissions());
+        EXPECT_THROW(SecureStorage(), SecureStorageError);
+        QFile::setPermissions(First.key_file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }

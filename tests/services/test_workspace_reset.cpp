@@ -192,6 +192,7 @@ TEST_F(WorkspaceResetTest, FailedBackupDeletesNothing) {
     } Cases[] = {
         {"no copy", [](const QString&) { return std::optional<QString>(); }},
         {"error", [](const QString&) -> std::optional<QString> { throw std::runtime_error("disk full"); }},
+        {"error of no standard type", [](const QString&) -> std::optional<QString> { throw 28; }},
     };
     for (const auto& Case : Cases) {
         const WorkspaceReset Reset = make_reset(Case.Backup);
@@ -201,6 +202,7 @@ TEST_F(WorkspaceResetTest, FailedBackupDeletesNothing) {
             ADD_FAILURE() << Case.Name;
         } catch (const ResetBackupError& Error) {
             EXPECT_EQ(Error.db_path(), DbPath) << Case.Name;
+            EXPECT_EQ(Error.message(), DbPath) << Case.Name;
         }
         EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3) << Case.Name;
         EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls")), 6) << Case.Name;
