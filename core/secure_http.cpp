@@ -32,26 +32,9 @@ std::optional<VerificationContext> CONTEXT;
 std::function<bool()> SYSTEM_STORE_SOURCE;
 std::function<std::optional<QString>()> BUNDLE_SOURCE;
 
-int count_certificates(X509_STORE* Store) {
-    if (Store == nullptr) {
-        return 0;
-    }
-    STACK_OF(X509_OBJECT)* Objects = X509_STORE_get0_objects(Store);
-    if (Objects == nullptr) {
-        return 0;
-    }
-    int Count = 0;
-    for (int Index = 0; Index < sk_X509_OBJECT_num(Objects); ++Index) {
-        if (X509_OBJECT_get_type(sk_X509_OBJECT_value(Objects, Index)) == X509_LU_X509) {
-            ++Count;
-        }
-    }
-    return Count;
-}
-
-// Certificates in the store that are certificate authorities; a store holding only
-// server certificates verifies nobody.
-int count_authorities(X509_STORE* Store) {
+// Certificates in the store; with OnlyAuthorities, only certificate authorities (a store
+// holding only server certificates verifies nobody).
+int count_certificates(X509_STORE* Store, bool OnlyAuthorities) {
     if (Store == nullptr) {
         return 0;
     }
@@ -62,7 +45,7 @@ int count_authorities(X509_STORE* Store) {
     int Count = 0;
     for (int Index = 0; Index < sk_X509_OBJECT_num(Objects); ++Index) {
         X509* Certificate = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(Objects, Index));
-        if (Certificate != nullptr && X509_check_ca(Certificate) != 0) {
+        if (Certificate != nullptr && (!OnlyAuthorities || X509_check_ca(Certificate) != 0)) {
             ++Count;
         }
     }
@@ -78,7 +61,7 @@ std::optional<VerificationContext> build_bundle_context(const QString& Path) {
     }
     const QByteArray NativePath = QFile::encodeName(Path);
     const bool IsLoaded = QFileInfo(Path).isFile() && X509_STORE_load_file(Store, NativePath.constData()) == 1;
-    const int Count = IsLoaded ? count_certificates(Store) : 0;
+    const int Count = IsLoaded ? count_certificates(Store, false) : 0;
     X509_STORE_free(Store);
     if (Count <= 0) {
         return std::nullopt;
@@ -304,7 +287,7 @@ bool system_trust_store_is_populated() {
     }
     bool IsPopulated = false;
     if (SSL_CTX_set_default_verify_paths(Context) == 1) {
-        IsPopulated = count_authorities(SSL_CTX_get_cert_store(Context)) > 0;
+        IsPopulated = count_certificates(SSL_CTX_get_cert_store(Context), true) > 0;
     }
     SSL_CTX_free(Context);
     return IsPopulated;
