@@ -1,12 +1,12 @@
 #include "core/auth_service.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <crypt.h>
+#include <mutex>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <QCryptographicHash>
-#include <QFile>
-#include <mutex>
 
 #include "constants.h"
 #include "core/crash_logger.h"
@@ -167,7 +167,7 @@ QString read_machine_hash(SecureStorage& Secure) {
     return sha256_hex((MACHINE_ID_PREFIX + MachineId).toUtf8());
 }
 
-}  // namespace
+} // namespace
 
 bool is_valid_email(const QString& Email) {
     return EMAIL_PATTERN.match(trim_unicode(Email)).hasMatch();

@@ -13,7 +13,7 @@ std::atomic<qint64> PINNED_MICROS{0};
 
 constexpr qint64 MICROS_PER_SECOND = 1'000'000;
 
-}  // namespace
+} // namespace
 
 qint64 utc_now_microseconds() {
     if (IS_PINNED.load()) {

@@ -1,8 +1,8 @@
-#include <crypt.h>
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <crypt.h>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "core/auth_service.h"
@@ -51,7 +51,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(CredentialRules, OneEmailRule) {
     const struct {

@@ -1,14 +1,14 @@
 #include "tests/support/maker_service_stub.h"
 
+#include <QUrlQuery>
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QUrlQuery>
-#include <chrono>
-#include <stdexcept>
 
 #include "repositories/user_repository.h"
 #include "tests/support/temp_home.h"
@@ -20,40 +20,27 @@ constexpr int POLL_STEP_MS = 20;
 
 QByteArray status_text(int Status) {
     switch (Status) {
-        case 200:
-            return "OK";
-        case 301:
-            return "Moved Permanently";
-        case 302:
-            return "Found";
-        case 303:
-            return "See Other";
-        case 307:
-            return "Temporary Redirect";
-        case 308:
-            return "Permanent Redirect";
-        case 400:
-            return "Bad Request";
-        case 404:
-            return "Not Found";
-        case 405:
-            return "Method Not Allowed";
-        case 429:
-            return "Too Many Requests";
-        case 500:
-            return "Internal Server Error";
-        case 503:
-            return "Service Unavailable";
-        default:
-            return "Status";
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
     }
 }
 
 void send_all(int Socket, const QByteArray& Data) {
     qsizetype Sent = 0;
     while (Sent < Data.size()) {
-        const ssize_t Count =
-            ::send(Socket, Data.constData() + Sent, static_cast<size_t>(Data.size() - Sent), MSG_NOSIGNAL);
+        const ssize_t Count = ::send(Socket, Data.constData() + Sent, static_cast<size_t>(Data.size() - Sent),
+                                     MSG_NOSIGNAL);
         if (Count <= 0) {
             return;
         }
@@ -65,7 +52,7 @@ QByteArray json_bytes(const JsonValue& Value) {
     return write_json(Value, JsonStyle::Compact).toUtf8();
 }
 
-}  // namespace
+} // namespace
 
 MakerServiceStub::MakerServiceStub() {
     ListenSocket = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -172,7 +159,7 @@ EVP_PKEY* receipt_key_pair() {
     return Pair;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray MakerServiceStub::receipt_public_key() {
     QByteArray Raw(32, '\0');
@@ -181,7 +168,8 @@ QByteArray MakerServiceStub::receipt_public_key() {
     return Raw.left(static_cast<qsizetype>(Length));
 }
 
-QString MakerServiceStub::sign_receipt(const QString& Email, const QString& MachineHash, const QString& VerifiedAt) {
+QString MakerServiceStub::sign_receipt(const QString& Email, const QString& MachineHash,
+                                       const QString& VerifiedAt) {
     const QByteArray Message = (Email + QLatin1Char('|') + MachineHash + QLatin1Char('|') + VerifiedAt).toUtf8();
     QByteArray Signature(64, '\0');
     size_t Length = static_cast<size_t>(Signature.size());
