@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <sys/stat.h>
+#include <type_traits>
 
 #include "core/app_paths.h"
 #include "repositories/user_repository.h"
@@ -41,21 +42,17 @@ JsonValue map_to_json(const InsertionOrderedMap<Value>& Map) {
     return Object;
 }
 
-InsertionOrderedMap<qint64> read_counts(const JsonValue& Object) {
-    InsertionOrderedMap<qint64> Map;
+// Entries of the wrong type are skipped; only a file signed with our key reaches here.
+template <typename Value>
+InsertionOrderedMap<Value> read_map(const JsonValue& Object) {
+    InsertionOrderedMap<Value> Map;
     for (const auto& [Key, Item] : Object.members()) {
-        if (Item.is_int()) {
+        if constexpr (std::is_same_v<Value, QString>) {
+            if (Item.is_string()) {
+                Map.insert(Key, Item.to_string());
+            }
+        } else if (Item.is_int()) {
             Map.insert(Key, Item.to_int());
-        }
-    }
-    return Map;
-}
-
-InsertionOrderedMap<QString> read_texts(const JsonValue& Object) {
-    InsertionOrderedMap<QString> Map;
-    for (const auto& [Key, Item] : Object.members()) {
-        if (Item.is_string()) {
-            Map.insert(Key, Item.to_string());
         }
     }
     return Map;
@@ -66,9 +63,9 @@ AuthState state_from_json(const JsonValue& Object) {
     State.SessionToken = read_text(Object.value(SESSION_TOKEN));
     State.SessionEmail = read_text(Object.value(SESSION_EMAIL));
     State.SessionExpiresAt = read_text(Object.value(SESSION_EXPIRES_AT));
-    State.FailedAttempts = read_counts(Object.value(FAILED_ATTEMPTS));
-    State.LockoutUntil = read_texts(Object.value(LOCKOUT_UNTIL));
-    State.LockoutSeconds = read_counts(Object.value(LOCKOUT_SECONDS));
+    State.FailedAttempts = read_map<qint64>(Object.value(FAILED_ATTEMPTS));
+    State.LockoutUntil = read_map<QString>(Object.value(LOCKOUT_UNTIL));
+    State.LockoutSeconds = read_map<qint64>(Object.value(LOCKOUT_SECONDS));
     return State;
 }
 

@@ -34,7 +34,7 @@ public:
     using Entry = std::pair<QString, Value>;
 
     const QList<Entry>& entries() const { return Entries; }
-    bool isEmpty() const { return Entries.isEmpty(); }
+    bool is_empty() const { return Entries.isEmpty(); }
     bool contains(const QString& Key) const { return find(Key) != nullptr; }
     std::optional<Value> value(const QString& Key) const {
         const Value* Found = find(Key);

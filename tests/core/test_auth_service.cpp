@@ -190,6 +190,20 @@ TEST_F(AuthServiceTest, GateAndSessionFollowTheSignedStateAndTheStore) {
     Secure.add_sensitive_field(QStringLiteral("auth_session_token_sha256"), Hash);
     EXPECT_EQ(AuthService().resolve_gate(), GATE_SIGNED_IN);
 
+    // An expiry that is no time means no session.
+    {
+        const QByteArray Key =
+            QByteArray::fromHex(SecureStorage().get_sensitive_field(QStringLiteral("auth_state_key")).toLatin1());
+        AuthState Odd = load_state(Key);
+        ASSERT_TRUE(Odd.SessionToken.has_value());
+        const AuthState Kept = Odd;
+        Odd.SessionExpiresAt = QStringLiteral("next month");
+        save_state(Odd, Key);
+        EXPECT_EQ(AuthService().resolve_gate(), GATE_LOGIN);
+        save_state(Kept, Key);
+        EXPECT_EQ(AuthService().resolve_gate(), GATE_SIGNED_IN);
+    }
+
     // After signing out, the older file copied back brings no session back.
     {
         AuthService Service;
@@ -367,7 +381,7 @@ TEST_F(AuthServiceTest, SignInAnswersAndLocksAfterFiveMisses) {
         EXPECT_EQ(Service.sign_in(QStringLiteral("nobody@example.org"), QStringLiteral("x")).Status,
                   QStringLiteral("not_found"));
     }
-    EXPECT_TRUE(Service.state().FailedAttempts.isEmpty()) << "an address without an account never locks";
+    EXPECT_TRUE(Service.state().FailedAttempts.is_empty()) << "an address without an account never locks";
 
     // Four misses, then the right password: no trace is left.
     for (int I = 0; I < 4; ++I) {
