@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <crypt.h>
+#include <cstdlib>
 #include <mutex>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

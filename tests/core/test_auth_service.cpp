@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QSet>
 #include <crypt.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
