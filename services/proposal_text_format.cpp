@@ -589,6 +589,11 @@ QStringList drop_echoed_heading(const QStringList& Paragraphs, const QString& Se
     return Paragraphs.mid(1);
 }
 
+// split_inline_lists takes the first enumeration kind that qualifies and leaves the lead
+// and the trailing prose as they are. A second pass reads each of them as a prose run of
+// its own (an enumeration of another kind, a bold title right after a list), so they are
+// formatted as prose runs here already, which keeps formatting idempotent. Each segment is
+// shorter than the text it came from, so the recursion ends.
 QStringList format_prose(const QString& Text) {
     QStringList Blocks;
     QString Rest = Text;
@@ -597,9 +602,13 @@ QStringList format_prose(const QString& Text) {
         Blocks.append(QStringLiteral("**") + RunIn.captured(1) + QStringLiteral("**"));
         Rest = trim_unicode(Rest.mid(RunIn.capturedEnd()));
     }
-    for (const QString& Segment : split_inline_lists(Rest)) {
+    const QStringList Segments = split_inline_lists(Rest);
+    const bool Split = Segments.size() > 1 || Segments.front() != Rest;
+    for (const QString& Segment : Segments) {
         if (is_list_line(Segment.section(u'\n', 0, 0))) {
             Blocks.append(Segment);
+        } else if (Split) {
+            Blocks.append(format_prose(Segment));
         } else {
             Blocks.append(group_into_paragraphs(split_sentences(Segment)));
         }

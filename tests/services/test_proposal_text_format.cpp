@@ -381,6 +381,12 @@ TEST(ProposalTextFormat, FormatSectionText) {
          "We train teachers in rural areas. We also equip schools."},
         {"Our plan: 1. Train staff 2. Equip labs. Then we review.", "",
          "Our plan:\n\n1. Train staff\n2. Equip labs.\n\nThen we review."},
+        // The prose around an enumeration is a prose run of its own: a second enumeration
+        // of another kind and a bold title right after a list come out on the first pass.
+        {"We will: (a) train staff (b) equip labs. Our phases: 1. Plan 2. Build", "",
+         "We will:\n\n\xe2\x80\xa2 train staff\n\xe2\x80\xa2 equip labs.\n\nOur phases:\n\n1. Plan\n2. Build"},
+        {"Steps: 1. Plan 2. Build. **Note**: The board agreed.", "",
+         "Steps:\n\n1. Plan\n2. Build.\n\n**Note**\n\nThe board agreed."},
         // Line blocks.
         {"Field Office\n  Main    Road\nPune 411001", "", "Field Office\nMain Road\nPune 411001"},
         {"Thank you", "", "Thank you"},
