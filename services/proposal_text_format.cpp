@@ -233,6 +233,17 @@ QString styled_open(QStringView Tag, const QString& Style) {
 
 constexpr QStringView LIST_ITEM_CLOSE = u"</li>";
 
+// Letters, marks and numbers of every script, lower-cased; everything else dropped.
+QString script_neutral_key(const QString& Text) {
+    QString Key;
+    for (const uint CodePoint : Text.toLower().toUcs4()) {
+        if (QChar::isLetterOrNumber(CodePoint) || QChar::isMark(CodePoint)) {
+            Key += QChar::fromUcs4(CodePoint);
+        }
+    }
+    return Key;
+}
+
 bool is_list_kind(LineKind Kind) {
     return Kind == LineKind::Number || Kind == LineKind::Bullet;
 }
@@ -583,10 +594,22 @@ QStringList drop_echoed_heading(const QStringList& Paragraphs, const QString& Se
         return Paragraphs;
     }
     const std::optional<QString> Heading = heading_text(Paragraphs.front());
-    if (!Heading || comparable(*Heading) != comparable(SectionName)) {
+    if (!Heading) {
         return Paragraphs;
     }
-    return Paragraphs.mid(1);
+    QString NameKey = comparable(SectionName);
+    QString HeadingKey = comparable(*Heading);
+    if (NameKey.isEmpty()) {
+        // The comparison key keeps a-z and 0-9 only, so every heading in another script
+        // would echo a section named in that script. Compare all letters instead, and
+        // never drop anything for a name without letters.
+        NameKey = script_neutral_key(SectionName);
+        HeadingKey = script_neutral_key(*Heading);
+        if (NameKey.isEmpty()) {
+            return Paragraphs;
+        }
+    }
+    return NameKey == HeadingKey ? Paragraphs.mid(1) : Paragraphs;
 }
 
 // split_inline_lists takes the first enumeration kind that qualifies and leaves the lead

@@ -445,6 +445,13 @@ TEST(ProposalTextFormat, FormatSectionText) {
         {"Intro.\n\n**Budget**", "Budget", "Intro.\n\n**Budget**"},
         {"## Budget", "Budget", ""},
         {"**Budget**\n\nWe spend.", "", "**Budget**\n\nWe spend."},
+        // Names in another script: only the same heading echoes.
+        {text("**\xe0\xa4\xac\xe0\xa4\x9c\xe0\xa4\x9f**\n\nText."), text("\xe0\xa4\xac\xe0\xa4\x9c\xe0\xa4\x9f"),
+         "Text."},
+        {text("**\xe0\xa4\xaa\xe0\xa4\xb0\xe0\xa4\xbf\xe0\xa4\x9a\xe0\xa4\xaf**\n\nText."),
+         text("\xe0\xa4\xac\xe0\xa4\x9c\xe0\xa4\x9f"),
+         text("**\xe0\xa4\xaa\xe0\xa4\xb0\xe0\xa4\xbf\xe0\xa4\x9a\xe0\xa4\xaf**\n\nText.")},
+        {"**\xe2\x80\x94**\n\nText.", " - ", "**\xe2\x80\x94**\n\nText."},
         // Emphasis and placeholders stay as written.
         {"We **really** care about [Partner Name] and *you*.", "",
          "We **really** care about [Partner Name] and *you*."},
