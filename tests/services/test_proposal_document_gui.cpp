@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
-#include <gtest/gtest.h>
 
 #include "services/proposal_document.h"
 #include "tests/support/document_builder.h"
