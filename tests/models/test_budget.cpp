@@ -47,6 +47,44 @@ std::string show(const QList<double>& Values) {
     return Text;
 }
 
+// One top-level row per family holding the sum of its sub-lines, each followed by its
+// sub-lines; Locked marks sub-lines by family and position.
+ProposalBudget with_sub_lines(double Total, const QList<QList<double>>& Families,
+                              const QList<QList<bool>>& Locked = {}) {
+    ProposalBudget Budget;
+    Budget.TotalAmount = Total;
+    for (qsizetype Family = 0; Family < Families.size(); ++Family) {
+        ProposalBudgetLine Parent = line(0.0);
+        Parent.LocalId = next_local_id(Budget);
+        Budget.Lines.append(Parent);
+        for (qsizetype Position = 0; Position < Families[Family].size(); ++Position) {
+            const bool IsLocked =
+                Family < Locked.size() && Position < Locked[Family].size() && Locked[Family][Position];
+            ProposalBudgetLine Child = line(Families[Family][Position], IsLocked);
+            Child.LocalId = next_local_id(Budget);
+            Child.ParentLocalId = Parent.LocalId;
+            Budget.Lines.append(Child);
+        }
+    }
+    roll_up_parent_amounts(Budget);
+    return Budget;
+}
+
+// Every amount at or above zero, and every row with sub-lines equal to their sum.
+void expect_sound(const ProposalBudget& Budget, const char* Name) {
+    for (const ProposalBudgetLine& Line : Budget.Lines) {
+        EXPECT_GE(Line.Amount, 0.0) << Name << ": " << Line.Name.toStdString();
+        const ConstBudgetLineRefs Children = Budget.children_of(Line);
+        if (!Children.isEmpty()) {
+            double Sum = 0.0;
+            for (const ProposalBudgetLine* Child : Children) {
+                Sum += Child->Amount;
+            }
+            EXPECT_EQ(round_amount(Sum, 6), Line.Amount) << Name;
+        }
+    }
+}
+
 }  // namespace
 
 // ---- Records and queries ---------------------------------------------------------------
@@ -144,10 +182,18 @@ TEST(BudgetQueries, TabsTopLevelRowsAndChildren) {
     // Rows reached through a query are the budget's own rows.
     Family.top_level_lines().front()->Name = "Personnel";
     EXPECT_EQ(Family.Lines[0].Name, "Personnel");
-    // A copy holds copies of its rows, in-memory ids included.
+    // A copy holds copies of its rows, in-memory ids included, also when rows of the
+    // original were taken before the copy was made (the editor's Cancel copy).
+    const BudgetLineRefs Rows = Family.top_level_lines();
     ProposalBudget Copy = Family;
-    Copy.top_level_lines().front()->Amount = 1.0;
-    EXPECT_EQ(Family.Lines[0].Amount, 600.0);
+    ProposalBudget Assigned;
+    Assigned = Family;
+    Rows.front()->Amount = 1.0;
+    EXPECT_EQ(Family.Lines[0].Amount, 1.0);
+    EXPECT_EQ(Copy.Lines[0].Amount, 600.0);
+    EXPECT_EQ(Assigned.Lines[0].Amount, 600.0);
+    Copy.top_level_lines().front()->Amount = 2.0;
+    EXPECT_EQ(Family.Lines[0].Amount, 1.0);
     EXPECT_EQ(Copy.Lines[4].ParentLocalId, 4);
 }
 
@@ -567,11 +613,92 @@ TEST(BudgetArithmetic, ParentRowsTakeNoShareAndTheTableKeepsItsTotal) {
     EXPECT_EQ(amounts_of(Parents), (QList<double>{500.0, 250.0, 250.0, 500.01, 250.01, 250.0}));
     EXPECT_TRUE(Parents.is_fully_allocated());
 
-    // A rounding remainder skips the larger parent row.
+    // A rounding remainder goes to the largest row without sub-lines, not to the larger
+    // parent row or its sub-lines.
     ProposalBudget Budget = make();
-    Budget.Lines[3].Amount = 299.995;
+    Budget.Lines[3].Amount = 299.994;
     Budget.Lines[4].Amount = 100.004;
     settle_rounding(Budget, Budget.top_level_lines(), 1000.0, 2);
     roll_up_parent_amounts(Budget);
     EXPECT_EQ(amounts_of(Budget), (QList<double>{600.0, 400.0, 200.0, 300.0, 100.0}));
+}
+
+// A rescaled tab whose top-level rows all have sub-lines reaches its new total: the
+// remainder goes onto a sub-line and its parent follows.
+TEST(BudgetArithmetic, RescaledTabsOfParentRowsReachTheirTotal) {
+    const struct {
+        const char* Name;
+        double OldTotal;
+        double NewTotal;
+        QList<QList<double>> Families;
+    } Cases[] = {
+        {"four equal rows", 1000.0, 1000.02, {{250.0}, {250.0}, {250.0}, {250.0}}},
+        {"six uneven rows", 429.68, 880.84, {{296.46}, {83.12}, {24.71}, {8.56}, {2.72}, {14.11}}},
+        {"several sub-lines each", 1000.0, 1000.03, {{100.0, 150.0}, {300.0, 200.0}, {250.0}}},
+        {"down by a little", 1000.0, 999.97, {{250.0}, {250.0}, {250.0}, {250.0}}},
+    };
+    for (const auto& Case : Cases) {
+        ProposalBudget Budget = with_sub_lines(Case.OldTotal, Case.Families);
+        ASSERT_TRUE(Budget.is_fully_allocated()) << Case.Name;
+        rescale_to_total(Budget, Case.NewTotal, 2);
+        EXPECT_EQ(Budget.allocated_amount(), Case.NewTotal) << Case.Name << ": " << show(amounts_of(Budget));
+        EXPECT_TRUE(Budget.is_fully_allocated()) << Case.Name;
+        expect_sound(Budget, Case.Name);
+    }
+}
+
+// A negative remainder never takes a line below zero: it goes to a line that can carry
+// it, else to the largest line, locked or not.
+TEST(BudgetArithmetic, NoRemainderTakesALineBelowZero) {
+    BudgetTemplate Template;
+    Template.Name = "Fixed shares";
+    Template.Categories = {BudgetTemplateCategory{{}, {}, "Personnel", 50.0, true, 0},
+                           BudgetTemplateCategory{{}, {}, "Travel", 50.0, true, 1},
+                           BudgetTemplateCategory{{}, {}, "Contingency", 0.0, false, 2}};
+    ProposalBudget Applied = budget_of(999.99, {});
+    apply_template_to_budget(Applied, &Template, 2);
+    EXPECT_EQ(amounts_of(Applied), (QList<double>{499.99, 500.0, 0.0})) << show(amounts_of(Applied));
+    EXPECT_EQ(percents_of(Applied), (QList<double>{50.0, 50.0, 0.0}));
+    EXPECT_TRUE(Applied.is_fully_allocated());
+
+    // Typing 0 into the only unlocked row of a table that adds up to a unit too much.
+    ProposalBudget Typed = budget_of(999.99, {500.0, 500.0, 0.0}, {true, true, false});
+    set_line_amount(Typed, Typed.top_level_lines(), Typed.Lines[2], 0.0, 999.99, 2);
+    EXPECT_EQ(amounts_of(Typed), (QList<double>{499.99, 500.0, 0.0})) << show(amounts_of(Typed));
+    EXPECT_TRUE(Typed.is_fully_allocated());
+
+    const struct {
+        const char* Name;
+        double Total;
+        int Decimals;
+        QList<double> Amounts;
+        QList<bool> Locked;
+        QList<double> Expected;
+    } Settled[] = {
+        {"whole units, unlocked row at zero", 200.0, 0, {0.0, 100.6, 100.4}, {false, true, true}, {0.0, 100.0, 100.0}},
+        {"no line can carry it alone", 0.01, 2, {0.01, 0.01, 0.01}, {}, {0.0, 0.0, 0.01}},
+    };
+    for (const auto& Case : Settled) {
+        ProposalBudget Budget = budget_of(Case.Total, Case.Amounts, Case.Locked);
+        settle_rounding(Budget, Budget.top_level_lines(), Case.Total, Case.Decimals);
+        EXPECT_EQ(amounts_of(Budget), Case.Expected) << Case.Name << ": " << show(amounts_of(Budget));
+    }
+
+    // Whole units: the scaled sub-lines add up to one more than their rounded parent, and
+    // the only unlocked sub-line is at zero.
+    ProposalBudget Rescaled = with_sub_lines(6.0, {{1.0, 2.0, 0.0}}, {{true, true, false}});
+    ProposalBudgetLine Other = line(3.0);
+    Other.LocalId = next_local_id(Rescaled);
+    Rescaled.Lines.append(Other);
+    rescale_to_total(Rescaled, 9.0, 0);
+    EXPECT_EQ(amounts_of(Rescaled), (QList<double>{4.0, 2.0, 2.0, 0.0, 5.0})) << show(amounts_of(Rescaled));
+    EXPECT_TRUE(Rescaled.is_fully_allocated());
+
+    // An unlocked sub-line that can carry it comes before a locked row.
+    ProposalBudget Mixed = with_sub_lines(10.0, {{5.0}});
+    Mixed.Lines.append(line(0.004));
+    Mixed.Lines.append(line(5.006, true));
+    settle_rounding(Mixed, Mixed.top_level_lines(), 10.0, 2);
+    EXPECT_EQ(amounts_of(Mixed), (QList<double>{4.99, 4.99, 0.0, 5.01})) << show(amounts_of(Mixed));
+    expect_sound(Mixed, "unlocked sub-line");
 }
