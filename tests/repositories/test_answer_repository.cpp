@@ -67,8 +67,7 @@ TEST_P(AnswerStore, SavesEveryFieldAndUpdatesOnlyTheEditableOnes) {
         SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM answer_snippets"));
         ASSERT_TRUE(Row.step());
         EXPECT_EQ(Row.text(QStringLiteral("Tags")), QStringLiteral("Water, water, health"));
-        EXPECT_EQ(Row.text(QStringLiteral("BodyText")), html_to_plain_text(Snippet.BodyHtml));
-        EXPECT_FALSE(Row.text(QStringLiteral("BodyText")).contains(u'<'));
+        EXPECT_EQ(Row.text(QStringLiteral("BodyText")), QStringLiteral("We track outcomes quarterly.\nKPIs"));
         EXPECT_EQ(Row.integer(QStringLiteral("UsedCount")), 3);
     }
     AnswerSnippet Expected = Snippet;
