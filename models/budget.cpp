@@ -58,6 +58,8 @@ double BudgetTemplate::total_percent() const {
     return round_to_places(Sum.total(), PERCENT_DECIMALS);
 }
 
+// Copies every field, as the implicit copy would (a field added to the record must be
+// added here too), then gives the lines a buffer of their own.
 ProposalBudget::ProposalBudget(const ProposalBudget& Other)
     : Id(Other.Id),
       ProposalId(Other.ProposalId),
