@@ -142,7 +142,7 @@ TEST_F(WorkspaceResetTest, PlanCountsThenRunRemovesOnlyThatOrganisation) {
     EXPECT_EQ(count(*Result.BackupPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3);
     EXPECT_EQ(count(*Result.BackupPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls")), 6);
     EXPECT_EQ(Result.DeletedProposalIds, (QList<qint64>{ProposalA1, ProposalA2}));
-    EXPECT_EQ(Result.DeletedCallIds, Plan.DraftCallIds);
+    EXPECT_EQ(Result.DeletedCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
     EXPECT_EQ(Result.DeletedFileCount, 3);  // the partial write counts too
 
     const struct {
@@ -224,9 +224,22 @@ TEST_F(WorkspaceResetTest, RunDeletesWhatExistsNowButSparesDraftsSavedMeanwhile)
     }
     const ResetResult Result = Reset.run(Plan);
     EXPECT_EQ(Result.DeletedProposalIds.size(), 3);
-    EXPECT_EQ(Result.DeletedCallIds, Plan.DraftCallIds);
+    // Only the calls that went: the intake screen closes their tabs.
+    EXPECT_EQ(Plan.DraftCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
+    EXPECT_EQ(Result.DeletedCallIds, QList<qint64>{LegacyDraft});
     EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls WHERE Id = ?"), {FinderDraft}), 1);
     EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposal_budgets")), 1);
+}
+
+// A proposal whose row cannot be read is deleted with the others, so the confirmation
+// counts it too.
+TEST_F(WorkspaceResetTest, PlanCountsEveryProposalTheRunDeletes) {
+    SqliteConnection(DbPath).execute(
+        QStringLiteral("UPDATE proposals SET CustomSectionNames = '{broken' WHERE Id = ?"), {ProposalA2});
+    const WorkspaceReset Reset = make_reset();
+    const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
+    EXPECT_EQ(Plan.ProposalCount, 2);
+    EXPECT_EQ(Reset.run(Plan).DeletedProposalIds, (QList<qint64>{ProposalA1, ProposalA2}));
 }
 
 TEST_F(WorkspaceResetTest, WithoutDatabaseNoBackupIsMade) {
