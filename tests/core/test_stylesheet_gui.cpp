@@ -19,32 +19,10 @@
 #include "core/arrow_icons.h"
 #include "core/font_manager.h"
 #include "core/stylesheet.h"
+#include "tests/support/qt_message_capture.h"
 #include "tests/support/temp_home.h"
 
 namespace {
-
-QStringList CAPTURED;
-
-void capture_message(QtMsgType, const QMessageLogContext&, const QString& Message) {
-    // The offscreen platform says so of every window feature it lacks; that is no fault.
-    if (!Message.startsWith(QLatin1String("This plugin does not support"))) {
-        CAPTURED.append(Message);
-    }
-}
-
-// Collects Qt's messages for as long as it lives.
-class MessageCapture {
-public:
-    MessageCapture() {
-        CAPTURED.clear();
-        Previous = qInstallMessageHandler(capture_message);
-    }
-    ~MessageCapture() { qInstallMessageHandler(Previous); }
-    QStringList messages() const { return CAPTURED; }
-
-private:
-    QtMessageHandler Previous = nullptr;
-};
 
 // Builds one of each styled control, shows it offscreen and lets Qt polish it.
 void show_every_control() {
@@ -124,12 +102,12 @@ TEST_F(StylesheetGuiTest, FourArrowRulesBetweenPressedAndPageRules) {
 TEST_F(StylesheetGuiTest, QtTakesTheSheetWithoutWarnings) {
     {
         // The capture sees what Qt says about a sheet it cannot parse.
-        MessageCapture Capture;
+        QtMessageCapture Capture;
         qApp->setStyleSheet(QStringLiteral("QPushButton { color: #171717; "));
         show_every_control();
         EXPECT_FALSE(Capture.messages().filter(QStringLiteral("stylesheet"), Qt::CaseInsensitive).isEmpty());
     }
-    MessageCapture Capture;
+    QtMessageCapture Capture;
     write_test_file(temp_home().data_dir() + QStringLiteral("/config.json"), R"({"base_font_tier": "large"})");
     apply_application_look(*qApp, AppConfig::load());
     show_every_control();

@@ -1,0 +1,249 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QEvent;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QResizeEvent;
+class QToolButton;
+class QVBoxLayout;
+class WrapFlowLayout;
+
+// The shared kit of the organisation profile and the screens that look like it: buttons
+// and chips in the program's one style, collapsible cards and their responsive grid, the
+// SDG toggle chips with their reason chips, and lists of removable rows. GUI thread only.
+// Every look is composed from the colour tokens and text sizes at the moment a widget is
+// built, and set on that widget alone.
+
+// ---------------------------------------------------------------------------------------
+// Buttons and chips
+
+// Minimum height screens give to long free-text fields.
+inline constexpr int PARAGRAPH_MIN_HEIGHT = 300;
+// Padding of every button kind but "link", at rest and while focused: one pixel less on
+// each side in focus makes up for the 2 px ring replacing the 1 px border, so a button
+// keeps its size and its label stays put.
+inline constexpr const char* BUTTON_PADDING = "6px 14px";
+inline constexpr const char* BUTTON_FOCUS_PADDING = "5px 13px";
+// Corner radius of the "link" kind, whose border shows only in focus.
+inline constexpr int LINK_FOCUS_RADIUS_PX = 4;
+
+// Short colour names over the colour tokens, filled once from COLORS and then fixed:
+// PALETTE["muted"]. An unknown key throws std::out_of_range, like COLORS.
+struct PaletteView {
+    QString operator[](const QString& Key) const;
+    bool contains(const QString& Key) const;
+    const QMap<QString, QString>& table() const;
+};
+inline constexpr PaletteView PALETTE{};
+
+// A push button of one of the kinds "primary" (default), "secondary", "ghost", "disabled",
+// "danger" and "link", without a parent. Any other kind keeps the application's default
+// button look. A "disabled" button only looks so: it stays enabled and still clicks.
+QPushButton* make_button(const QString& Text, const QString& Kind = QStringLiteral("primary"));
+// A pill-shaped label of the kind "default", "on", "sdg" or "danger" (any other name
+// gives "default"), without a parent, in the small text size of the moment.
+QLabel* make_chip_label(const QString& Text, const QString& Kind = QStringLiteral("default"));
+
+// ---------------------------------------------------------------------------------------
+// Profile card
+
+inline constexpr int CARD_MIN_WIDTH = 300;
+inline constexpr int COLLAPSE_BUTTON_PX = 18;
+inline constexpr int CARD_BOTTOM_PADDING_PX = 10;
+
+// A card with a soft accent header band (collapse arrow, title in capitals, "+N%" gain
+// pill, "✔" badge, header actions at the right), a body and an optional footer note. The
+// border tells the state: highlight over editing over complete over neutral. A left click
+// on the band or a click on the arrow folds the card to its header and back.
+class ProfileCard : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ProfileCard(const QString& Title, QWidget* Parent = nullptr);
+
+    QString key() const { return _key; }
+    bool is_collapsed() const { return _IsCollapsed; }
+    // Complete, shown by the green border or, on the highlighted card, by the badge.
+    bool is_filled() const { return _is_complete || _is_badge_complete; }
+
+    // Ignored (expanded, no signal) while the card is being edited.
+    void set_collapsed(bool IsCollapsed);
+    void toggle_collapsed();
+    // Editing expands the card first; ending it leaves the card expanded.
+    void set_editing_style(bool IsEditing);
+    void set_complete(bool IsComplete);
+    // Permanent: there is no way back to the other borders.
+    void set_highlight_border();
+    void set_complete_badge(bool IsComplete);
+    // A gain of 0 or less hides the pill.
+    void set_completeness_gain(int GainPercent, const QStringList& MissingLabels = {});
+    // Both replace what stood there. The widgets taken out lose their parent; one that
+    // still has none when the event loop next runs is deleted, one placed again is kept.
+    void set_header_actions(const QList<QWidget*>& Widgets);
+    void set_body(const QList<QWidget*>& Widgets);
+    // An empty text hides the footer.
+    void set_footer(const QString& Text, bool IsWarning = false);
+
+    QToolButton* collapse_button = nullptr;
+    QLabel* title_label = nullptr;
+    QLabel* gain_label = nullptr;
+    QLabel* badge_label = nullptr;
+    QLabel* footer_label = nullptr;
+
+signals:
+    void CollapsedChanged(const QString& Key, bool IsCollapsed);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void _apply_border();
+    void _style_header_band();
+    void _sync_collapse_button();
+    void _replace_widgets(QLayout* Layout, const QList<QWidget*>& Widgets);
+
+    QString _key;
+    bool _is_editing = false;
+    bool _is_complete = false;
+    bool _is_badge_complete = false;
+    bool _has_highlight_border = false;
+    bool _IsCollapsed = false;
+
+    QVBoxLayout* _root_layout = nullptr;
+    QFrame* _header_frame = nullptr;
+    QHBoxLayout* _header_action_layout = nullptr;
+    QWidget* _content = nullptr;
+    QVBoxLayout* _body_container = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// Responsive card grid
+
+inline constexpr int GRID_BREAKPOINT_NARROW = 900;
+inline constexpr int GRID_BREAKPOINT_WIDE = 1400;
+
+// Lays its cards out in one column below GRID_BREAKPOINT_NARROW, two below
+// GRID_BREAKPOINT_WIDE and three from there, columns sharing the width equally. Cards are
+// re-placed only when the column count, the cards, the filter or a card's collapse state
+// changes; a collapsed card keeps its header height at the top of its cell.
+class ResponsiveCardGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    using CardFilter = std::function<bool(QWidget*)>;
+
+    explicit ResponsiveCardGrid(QWidget* Parent = nullptr);
+
+    // Every card becomes a hidden child of the grid at once. Cards held before and not
+    // named again leave the grid at once and are deleted on the next event-loop pass; a
+    // card named again is kept, with its state.
+    void set_cards(const QList<QWidget*>& Cards);
+    QList<QWidget*> cards() const { return _cards; }
+    // An empty function shows every card.
+    void set_card_filter(const CardFilter& Predicate);
+    QList<QWidget*> visible_cards() const;
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    static int _columns_for_width(int Width);
+    void _relayout();
+    void _on_card_collapsed_changed(const QString& Key, bool IsCollapsed);
+
+    QGridLayout* _grid_layout = nullptr;
+    QList<QWidget*> _cards;
+    int _column_count = 0;
+    CardFilter _card_filter;
+};
+
+// ---------------------------------------------------------------------------------------
+// SDG picker and reason chip
+
+inline constexpr int SDG_CHIP_RADIUS_PX = 10;
+inline constexpr int SDG_CHIP_PADDING_H_PX = 10;
+inline constexpr int SDG_CHIP_BOLD_SLACK_PX = 4;
+inline constexpr int SDG_INFO_BUTTON_PX = 16;
+
+// The seventeen goals as toggle chips that wrap onto further rows. The selection is the
+// chips' checked state; ValuesChanged follows every click and every set_values (once).
+class SdgPickerWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SdgPickerWidget(QWidget* Parent = nullptr);
+
+    // Selected goal labels in goal order, whatever order they were clicked in.
+    QStringList values() const;
+    // Selects exactly the goals named (exact text), deselects the rest, then emits once.
+    void set_values(const QStringList& Values);
+
+signals:
+    void ValuesChanged();
+
+private:
+    WrapFlowLayout* _flow_layout = nullptr;
+    QList<QPushButton*> _buttons;
+};
+
+// One selected goal as a pill "SDG 4" followed by an (i) button that tells why the goal is
+// there: as its tool tip, under the button when clicked, and to screen readers.
+class SdgReasonChip : public QFrame {
+    Q_OBJECT
+
+public:
+    SdgReasonChip(const QString& Label, const QString& ReasonText, QWidget* Parent = nullptr);
+
+    QString reason_text() const { return _reason_text; }
+    void show_reason();
+
+    QLabel* code_label = nullptr;
+    QToolButton* info_button = nullptr;
+
+private:
+    QString _reason_text;
+};
+
+// ---------------------------------------------------------------------------------------
+// Removable rows and layout clearing
+
+// A vertical list of caller-built rows, each with a ✕ button at its right end that removes
+// that row at once. RowRemoved follows each removal, after the row has left the list.
+class DynamicRowsTable : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DynamicRowsTable(QWidget* Parent = nullptr);
+
+    // Appends a row holding RowWidget and returns RowWidget.
+    QWidget* add_row(QWidget* RowWidget);
+    QList<QWidget*> row_widgets() const;
+    // Removes every row, first to last, as if each ✕ were clicked.
+    void clear();
+    bool is_empty() const { return _row_entries.isEmpty(); }
+
+signals:
+    void RowRemoved();
+
+private:
+    void _remove_row(QWidget* RowContainer);
+
+    QVBoxLayout* _rows_layout = nullptr;
+    QList<QPair<QWidget*, QWidget*>> _row_entries;
+};
+
+// Empties Layout, nested layouts included, and leaves it installed. Its widgets leave the
+// screen at once and are deleted on the next event-loop pass.
+void clear_layout(QLayout* Layout);
