@@ -10,6 +10,7 @@
 //   ollama rm ...  records its arguments and ends.
 //
 // With FAKE_OLLAMA_RECORD_DIR set, "serve" writes serve.pid, child.pid and serve.env there
+// and appends its process id to serve.log
 // (OLLAMA_MODELS, OLLAMA_MAX_LOADED_MODELS, OLLAMA_NUM_PARALLEL and FAKE_OLLAMA_MARKER as
 // it received them), and "rm" appends one line per call to rm.log.
 #include <QByteArray>
@@ -58,6 +59,7 @@ void install_term_handler() {
 int serve() {
     install_term_handler();
     record(QStringLiteral("serve.pid"), QByteArray::number(::getpid()));
+    record(QStringLiteral("serve.log"), QByteArray::number(::getpid()) + '\n', true);
     QByteArray Env;
     for (const char* Name : {"OLLAMA_MODELS", "OLLAMA_MAX_LOADED_MODELS", "OLLAMA_NUM_PARALLEL", "FAKE_OLLAMA_MARKER"}) {
         Env += QByteArray(Name) + '=' + qgetenv(Name) + '\n';
