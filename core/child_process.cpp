@@ -156,6 +156,10 @@ std::optional<QString> find_executable(const QString& Name) {
 
 #ifndef Q_OS_WIN
 
+namespace {
+bool wait_for_exit_status(qint64 Pid, double TimeoutSeconds, int* ExitCode);
+}
+
 CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds) {
     int OutputPipe[2];
     if (::pipe2(OutputPipe, O_CLOEXEC) != 0) {
@@ -200,7 +204,8 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
         break;  // end of output
     }
     ::close(OutputPipe[0]);
-    if (IsTimedOut || !wait_for_child(Pid, std::chrono::duration<double>(Deadline - std::chrono::steady_clock::now()).count())) {
+    const double Left = std::chrono::duration<double>(Deadline - std::chrono::steady_clock::now()).count();
+    if (IsTimedOut || !wait_for_exit_status(Pid, Left, &Result.ExitCode)) {
         ::kill(Pid, SIGKILL);
         ::waitpid(Pid, nullptr, 0);
         throw ChildProcessError(QStringLiteral("timeout"), Program + QStringLiteral(" did not finish in time"));
@@ -212,12 +217,20 @@ qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, con
     return start_child(Program, Args, &Env, -1, true);
 }
 
-bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(std::max(0.0, TimeoutSeconds) * 1000));
+namespace {
+
+// Waits for a child; true when it has exited. ExitCode gets its exit status (-1 after a
+// signal, or when an earlier wait collected it).
+bool wait_for_exit_status(qint64 Pid, double TimeoutSeconds, int* ExitCode) {
+    const auto Deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<qint64>(std::max(0.0, TimeoutSeconds) * 1000));
     while (true) {
         int Status = 0;
         const pid_t Done = ::waitpid(static_cast<pid_t>(Pid), &Status, WNOHANG);
         if (Done == Pid) {
+            if (ExitCode != nullptr) {
+                *ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+            }
             return true;
         }
         if (Done < 0 && errno == ECHILD) {
@@ -229,6 +242,12 @@ bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+} // namespace
+
+bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
+    return wait_for_exit_status(Pid, TimeoutSeconds, nullptr);
 }
 
 #else
