@@ -123,6 +123,8 @@ bool wait_until(const std::function<bool()>& Predicate, int TimeoutMs) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Outside a running event loop, objects given to deleteLater go only when asked.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(10);
     }
     return true;
