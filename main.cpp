@@ -5,8 +5,8 @@
 
 #include "config.h"
 #include "constants.h"
-#include "core/app_paths.h"
 #include "core/ai_model_manager.h"
+#include "core/app_paths.h"
 #include "core/application_look.h"
 #include "core/crash_logger.h"
 #include "core/db_backup.h"

@@ -39,18 +39,30 @@ constexpr bool IS_MACOS = false;
 
 QString network_kind_name(NetworkErrorKind Kind) {
     switch (Kind) {
-    case NetworkErrorKind::Timeout: return QStringLiteral("timeout");
-    case NetworkErrorKind::Refused: return QStringLiteral("refused");
-    case NetworkErrorKind::Certificate: return QStringLiteral("certificate");
-    case NetworkErrorKind::Dns: return QStringLiteral("dns");
-    case NetworkErrorKind::HttpStatus: return QStringLiteral("http_status");
-    case NetworkErrorKind::InsecureRedirect: return QStringLiteral("insecure_redirect");
-    case NetworkErrorKind::InsecureRequest: return QStringLiteral("insecure_request");
-    case NetworkErrorKind::InvalidUrl: return QStringLiteral("invalid_url");
-    case NetworkErrorKind::Protocol: return QStringLiteral("protocol");
-    case NetworkErrorKind::Unreachable: return QStringLiteral("unreachable");
-    case NetworkErrorKind::Aborted: return QStringLiteral("aborted");
-    case NetworkErrorKind::Other: break;
+        case NetworkErrorKind::Timeout:
+            return QStringLiteral("timeout");
+        case NetworkErrorKind::Refused:
+            return QStringLiteral("refused");
+        case NetworkErrorKind::Certificate:
+            return QStringLiteral("certificate");
+        case NetworkErrorKind::Dns:
+            return QStringLiteral("dns");
+        case NetworkErrorKind::HttpStatus:
+            return QStringLiteral("http_status");
+        case NetworkErrorKind::InsecureRedirect:
+            return QStringLiteral("insecure_redirect");
+        case NetworkErrorKind::InsecureRequest:
+            return QStringLiteral("insecure_request");
+        case NetworkErrorKind::InvalidUrl:
+            return QStringLiteral("invalid_url");
+        case NetworkErrorKind::Protocol:
+            return QStringLiteral("protocol");
+        case NetworkErrorKind::Unreachable:
+            return QStringLiteral("unreachable");
+        case NetworkErrorKind::Aborted:
+            return QStringLiteral("aborted");
+        case NetworkErrorKind::Other:
+            break;
     }
     return QStringLiteral("network");
 }
@@ -110,7 +122,8 @@ std::optional<qint64> to_whole_number(const QString& Text) {
     return IsNumber ? std::optional<qint64>(Value) : std::nullopt;
 }
 
-[[maybe_unused]] std::optional<QString> command_output(const QString& Program, const QStringList& Args, double TimeoutSeconds) {
+[[maybe_unused]] std::optional<QString> command_output(const QString& Program, const QStringList& Args,
+                                                       double TimeoutSeconds) {
     try {
         const CommandResult Result = run_command(Program, Args, TimeoutSeconds);
         if (Result.ExitCode != 0) {
@@ -124,8 +137,8 @@ std::optional<qint64> to_whole_number(const QString& Text) {
 
 std::optional<qint64> real_total_ram_mb() {
 #if defined(Q_OS_MACOS)
-    const std::optional<QString> Output =
-        command_output(QStringLiteral("sysctl"), {QStringLiteral("-n"), QStringLiteral("hw.memsize")}, MEMORY_COMMAND_TIMEOUT_S);
+    const std::optional<QString> Output = command_output(
+        QStringLiteral("sysctl"), {QStringLiteral("-n"), QStringLiteral("hw.memsize")}, MEMORY_COMMAND_TIMEOUT_S);
     if (!Output.has_value()) {
         return std::nullopt;
     }
@@ -149,10 +162,10 @@ std::optional<qint64> real_available_ram_mb() {
     const std::optional<QString> Output = command_output(QStringLiteral("vm_stat"), {}, MEMORY_COMMAND_TIMEOUT_S);
     return Output.has_value() ? available_ram_mb_from_vm_stat(*Output) : std::nullopt;
 #elif defined(Q_OS_WIN)
-    const std::optional<QString> Output =
-        command_output(QStringLiteral("wmic"),
-                       {QStringLiteral("OS"), QStringLiteral("get"), QStringLiteral("FreePhysicalMemory"), QStringLiteral("/Value")},
-                       WMIC_TIMEOUT_S);
+    const std::optional<QString> Output = command_output(
+        QStringLiteral("wmic"),
+        {QStringLiteral("OS"), QStringLiteral("get"), QStringLiteral("FreePhysicalMemory"), QStringLiteral("/Value")},
+        WMIC_TIMEOUT_S);
     return Output.has_value() ? available_ram_mb_from_wmic(*Output) : std::nullopt;
 #elif defined(Q_OS_LINUX)
     const std::optional<QString> Meminfo = read_text_file(QStringLiteral("/proc/meminfo"));
@@ -210,8 +223,8 @@ AiDiagnosis not_installed_diagnosis() {
         Result.Causes = {QStringLiteral("It has never been installed."),
                          QStringLiteral("It is installed in a folder that is not on this app's search path (PATH).")};
     }
-    Result.Detail = QStringLiteral(
-        "Ollama is the small local service that runs the AI model. It was not found on this computer.");
+    Result.Detail =
+        QStringLiteral("Ollama is the small local service that runs the AI model. It was not found on this computer.");
     Result.NextStep = QStringLiteral("Install Ollama, then click Retry.");
     return Result;
 }
@@ -226,13 +239,15 @@ AiDiagnosis server_unreachable_diagnosis() {
     Result.Causes.append(QStringLiteral("Another program is already using port %1.")
                              .arg(QUrl(ollama_base_url()).port(OLLAMA_DEFAULT_PORT)));
     if (IS_MACOS) {
-        Result.Causes.append(QStringLiteral("macOS blocked the service the first time it ran -- check System Settings "
-                                            "\u25B8 Privacy & Security."));
+        Result.Causes.append(
+            QStringLiteral("macOS blocked the service the first time it ran -- check System Settings "
+                           "\u25B8 Privacy & Security."));
     }
     Result.Causes.append(QStringLiteral("The model folder is not writable: ") + model_data_dir());
     Result.NextStep = (IS_MACOS ? QStringLiteral("Open Terminal") : QStringLiteral("Open a terminal")) +
-                      QStringLiteral(" and run `ollama serve` to see the reason, then click Retry. Details are logged "
-                                     "to ") +
+                      QStringLiteral(
+                          " and run `ollama serve` to see the reason, then click Retry. Details are logged "
+                          "to ") +
                       ai_log_file() + QStringLiteral(".");
     return Result;
 }
@@ -253,12 +268,13 @@ AiDiagnosis insufficient_disk_diagnosis(std::optional<qint64> FreeMb) {
     AiDiagnosis Result;
     Result.Code = QStringLiteral("insufficient_disk");
     Result.Headline = QStringLiteral("Not enough free disk space for the AI model.");
-    Result.Detail = FreeMb.has_value()
-                        ? QStringLiteral("%1 MB free on the drive holding %2; %3 MB is needed to download and unpack it.")
-                              .arg(*FreeMb)
-                              .arg(model_data_dir())
-                              .arg(MIN_FREE_DISK_MB)
-                        : QStringLiteral("Free space on the drive holding %1 could not be read.").arg(model_data_dir());
+    Result.Detail =
+        FreeMb.has_value()
+            ? QStringLiteral("%1 MB free on the drive holding %2; %3 MB is needed to download and unpack it.")
+                  .arg(*FreeMb)
+                  .arg(model_data_dir())
+                  .arg(MIN_FREE_DISK_MB)
+            : QStringLiteral("Free space on the drive holding %1 could not be read.").arg(model_data_dir());
     Result.Causes = {QStringLiteral("The disk is nearly full.")};
     Result.NextStep = QStringLiteral("Free about %1 MB and click Retry.")
                           .arg(std::max<qint64>(MIN_FREE_DISK_MB - FreeMb.value_or(0), 0));
@@ -284,9 +300,11 @@ AiDiagnosis verification_failed_diagnosis() {
     AiDiagnosis Result;
     Result.Code = QStringLiteral("download_verification_failed");
     Result.Headline = QStringLiteral("The model downloaded but did not verify.");
-    Result.Detail = QStringLiteral("Ollama reported success, but the model is not listed afterwards, so the partial "
-                                   "copy was removed rather than left to fail later.");
-    Result.Causes = {QStringLiteral("The transfer was corrupted."), QStringLiteral("The disk filled during unpacking.")};
+    Result.Detail = QStringLiteral(
+        "Ollama reported success, but the model is not listed afterwards, so the partial "
+        "copy was removed rather than left to fail later.");
+    Result.Causes = {QStringLiteral("The transfer was corrupted."),
+                     QStringLiteral("The disk filled during unpacking.")};
     Result.NextStep = QStringLiteral("Click Retry to download it again.");
     return Result;
 }
@@ -294,13 +312,19 @@ AiDiagnosis verification_failed_diagnosis() {
 // A non-empty error member: present and not false, zero, none or empty.
 bool is_error_value_set(const JsonValue& Value) {
     switch (Value.type()) {
-    case JsonValue::Type::Null: return false;
-    case JsonValue::Type::Bool: return Value.to_bool();
-    case JsonValue::Type::Int: return Value.to_int() != 0;
-    case JsonValue::Type::Double: return Value.to_double() != 0.0;
-    case JsonValue::Type::String: return !Value.to_string().isEmpty();
-    case JsonValue::Type::Array:
-    case JsonValue::Type::Object: return Value.size() > 0 || !Value.members().isEmpty();
+        case JsonValue::Type::Null:
+            return false;
+        case JsonValue::Type::Bool:
+            return Value.to_bool();
+        case JsonValue::Type::Int:
+            return Value.to_int() != 0;
+        case JsonValue::Type::Double:
+            return Value.to_double() != 0.0;
+        case JsonValue::Type::String:
+            return !Value.to_string().isEmpty();
+        case JsonValue::Type::Array:
+        case JsonValue::Type::Object:
+            return Value.size() > 0 || !Value.members().isEmpty();
     }
     return false;
 }
@@ -312,12 +336,13 @@ QString error_value_text(const JsonValue& Value) {
 std::atomic<AiModelManager*> SHARED_INSTANCE{nullptr};
 std::once_flag SHARED_INSTANCE_ONCE;
 
-} // namespace
+}  // namespace
 
 // ---- Settings ----
 
 const QStringList& CERTIFICATE_DIAGNOSIS_CODES() {
-    static const QStringList Codes{QStringLiteral("no_certificate_authorities"), QStringLiteral("certificate_rejected")};
+    static const QStringList Codes{QStringLiteral("no_certificate_authorities"),
+                                   QStringLiteral("certificate_rejected")};
     return Codes;
 }
 
@@ -341,15 +366,24 @@ QString ollama_base_url() {
 
 QString state_text(AiModelState State) {
     switch (State) {
-    case AiModelState::NOT_CHECKED: return QStringLiteral("not_checked");
-    case AiModelState::OLLAMA_NOT_INSTALLED: return QStringLiteral("ollama_not_installed");
-    case AiModelState::UNAVAILABLE: return QStringLiteral("unavailable");
-    case AiModelState::LOW_MEMORY: return QStringLiteral("low_memory");
-    case AiModelState::DOWNLOAD_AVAILABLE: return QStringLiteral("download_available");
-    case AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD: return QStringLiteral("needs_internet_for_first_download");
-    case AiModelState::INSUFFICIENT_DISK: return QStringLiteral("insufficient_disk");
-    case AiModelState::DOWNLOADING: return QStringLiteral("downloading");
-    case AiModelState::READY: return QStringLiteral("ready");
+        case AiModelState::NOT_CHECKED:
+            return QStringLiteral("not_checked");
+        case AiModelState::OLLAMA_NOT_INSTALLED:
+            return QStringLiteral("ollama_not_installed");
+        case AiModelState::UNAVAILABLE:
+            return QStringLiteral("unavailable");
+        case AiModelState::LOW_MEMORY:
+            return QStringLiteral("low_memory");
+        case AiModelState::DOWNLOAD_AVAILABLE:
+            return QStringLiteral("download_available");
+        case AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD:
+            return QStringLiteral("needs_internet_for_first_download");
+        case AiModelState::INSUFFICIENT_DISK:
+            return QStringLiteral("insufficient_disk");
+        case AiModelState::DOWNLOADING:
+            return QStringLiteral("downloading");
+        case AiModelState::READY:
+            return QStringLiteral("ready");
     }
     return QString();
 }
@@ -489,7 +523,8 @@ QString hide_vendor_names(const QString& Text) {
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QString Result = Text;
     for (const ModelProfile& Profile : MODEL_PROFILES()) {
-        const QString Name = Profile.PublicName.isEmpty() ? QString::fromLatin1(AI_ASSISTANT_PUBLIC_NAME) : Profile.PublicName;
+        const QString Name =
+            Profile.PublicName.isEmpty() ? QString::fromLatin1(AI_ASSISTANT_PUBLIC_NAME) : Profile.PublicName;
         Result.replace(Profile.Tag, Name, Qt::CaseInsensitive);
     }
     // QString::replace with a pattern would read "\1" in the replacement; the brand has none.
@@ -532,13 +567,20 @@ void set_host_probes_for_tests(const HostProbes& Probes) {
 
 QString probe_reason(const NetworkError& Error) {
     switch (Error.kind()) {
-    case NetworkErrorKind::HttpStatus: return QStringLiteral("http_%1").arg(Error.http_status());
-    case NetworkErrorKind::Timeout: return QStringLiteral("timeout");
-    case NetworkErrorKind::Dns: return QStringLiteral("dns");
-    case NetworkErrorKind::Certificate: return QStringLiteral("tls");
-    case NetworkErrorKind::Refused: return QStringLiteral("refused");
-    case NetworkErrorKind::Unreachable: return QStringLiteral("unreachable");
-    default: return QStringLiteral("network");
+        case NetworkErrorKind::HttpStatus:
+            return QStringLiteral("http_%1").arg(Error.http_status());
+        case NetworkErrorKind::Timeout:
+            return QStringLiteral("timeout");
+        case NetworkErrorKind::Dns:
+            return QStringLiteral("dns");
+        case NetworkErrorKind::Certificate:
+            return QStringLiteral("tls");
+        case NetworkErrorKind::Refused:
+            return QStringLiteral("refused");
+        case NetworkErrorKind::Unreachable:
+            return QStringLiteral("unreachable");
+        default:
+            return QStringLiteral("network");
     }
 }
 
@@ -701,8 +743,9 @@ void ModelDownloadWorker::emit_progress(const JsonValue& Chunk) {
         TotalBytes += Layer.second;
     }
     const qint64 Percent = TotalBytes != 0 ? DoneBytes * 100 / TotalBytes : 0;
-    emit ProgressChanged(static_cast<int>(std::min<qint64>(Percent, 100)), static_cast<double>(DoneBytes) / BYTES_PER_MB,
-                         static_cast<double>(TotalBytes) / BYTES_PER_MB, Phase);
+    emit ProgressChanged(static_cast<int>(std::min<qint64>(Percent, 100)),
+                         static_cast<double>(DoneBytes) / BYTES_PER_MB, static_cast<double>(TotalBytes) / BYTES_PER_MB,
+                         Phase);
 }
 
 // ---- The manager ----
@@ -1103,28 +1146,33 @@ AiDiagnosis AiModelManager::certificate_diagnosis(bool CanStillTry) {
         const QString Machine = IS_MACOS ? QStringLiteral("this Mac") : QStringLiteral("this computer");
         Result.Code = QStringLiteral("no_certificate_authorities");
         Result.Headline = QStringLiteral("This computer cannot verify any secure connection.");
-        Result.Detail = QStringLiteral("Tallowmere's secure-connection layer on %1 has no certificate authorities "
-                                       "installed, so every https address is refused before it is even contacted. The "
-                                       "network itself is fine.")
+        Result.Detail = QStringLiteral(
+                            "Tallowmere's secure-connection layer on %1 has no certificate authorities "
+                            "installed, so every https address is refused before it is even contacted. The "
+                            "network itself is fine.")
                             .arg(Machine);
         Result.Causes = {QStringLiteral("Tallowmere was installed without its certificate-installation step."),
                          QStringLiteral("The certificate bundle is missing from this installation.")};
-        Result.NextStep = QStringLiteral("Reinstall Tallowmere, or bring the certificate bundle of this installation "
-                                         "up to date, then click Retry.") +
+        Result.NextStep = QStringLiteral(
+                              "Reinstall Tallowmere, or bring the certificate bundle of this installation "
+                              "up to date, then click Retry.") +
                           StillWorthTrying;
         return Result;
     }
     Result.Code = QStringLiteral("certificate_rejected");
     Result.Headline = QStringLiteral("Secure connections are being refused on this network.");
-    Result.Detail = QStringLiteral("This computer has certificate authorities installed, but the certificate offered "
-                                   "for https addresses was not trusted. That is a certificate problem, not a "
-                                   "connection problem.");
-    Result.Causes = {QStringLiteral("A company proxy or antivirus is intercepting HTTPS with its own certificate, which "
-                                    "this app has not been told to trust."),
-                     QStringLiteral("This computer's date and time are wrong, which makes valid certificates look "
-                                    "expired or not yet valid.")};
-    Result.NextStep = QStringLiteral("Check the date and time, or try a network without a filtering proxy (a phone "
-                                     "hotspot is the quickest test), then click Retry.") +
+    Result.Detail = QStringLiteral(
+        "This computer has certificate authorities installed, but the certificate offered "
+        "for https addresses was not trusted. That is a certificate problem, not a "
+        "connection problem.");
+    Result.Causes = {
+        QStringLiteral("A company proxy or antivirus is intercepting HTTPS with its own certificate, which "
+                       "this app has not been told to trust."),
+        QStringLiteral("This computer's date and time are wrong, which makes valid certificates look "
+                       "expired or not yet valid.")};
+    Result.NextStep = QStringLiteral(
+                          "Check the date and time, or try a network without a filtering proxy (a phone "
+                          "hotspot is the quickest test), then click Retry.") +
                       StillWorthTrying;
     return Result;
 }
@@ -1139,8 +1187,9 @@ AiDiagnosis AiModelManager::connectivity_diagnosis(const QString& Reason) {
     if (!General.Reachable) {
         Result.Code = QStringLiteral("offline:") + Reason;
         Result.Headline = QStringLiteral("This computer appears to be offline.");
-        Result.Detail = QStringLiteral("The AI model has to be downloaded once, which needs a connection. Everything "
-                                       "else in Tallowmere keeps working offline.");
+        Result.Detail = QStringLiteral(
+            "The AI model has to be downloaded once, which needs a connection. Everything "
+            "else in Tallowmere keeps working offline.");
         Result.Causes = {QStringLiteral("Wi-Fi is off or not connected."), QStringLiteral("The network is down.")};
         Result.NextStep = QStringLiteral("Connect to the internet and click Retry.");
         return Result;
@@ -1151,8 +1200,9 @@ AiDiagnosis AiModelManager::connectivity_diagnosis(const QString& Reason) {
     const QString RegistryHost = QUrl(QString::fromLatin1(INTERNET_CHECK_HOST)).host();
     Result.Code = QStringLiteral("registry_unreachable:") + Reason;
     Result.Headline = QStringLiteral("The internet is working, but the model registry cannot be reached.");
-    Result.Detail = QStringLiteral("%1 answered and %2 did not (%3).")
-                        .arg(QString::fromLatin1(CONNECTIVITY_CHECK_HOST), QString::fromLatin1(INTERNET_CHECK_HOST), Reason);
+    Result.Detail =
+        QStringLiteral("%1 answered and %2 did not (%3).")
+            .arg(QString::fromLatin1(CONNECTIVITY_CHECK_HOST), QString::fromLatin1(INTERNET_CHECK_HOST), Reason);
     if (Reason == QLatin1String("dns")) {
         Result.Causes = {QStringLiteral("The network's DNS is not resolving %1.").arg(RegistryHost),
                          QStringLiteral("A DNS filter or content blocker is in the way.")};
@@ -1167,8 +1217,9 @@ AiDiagnosis AiModelManager::connectivity_diagnosis(const QString& Reason) {
         Result.Causes = {QStringLiteral("A proxy or firewall is blocking the model registry."),
                          QStringLiteral("The registry may be temporarily down.")};
     }
-    Result.NextStep = QStringLiteral("Try another network (a phone hotspot is the quickest test), or ask your IT "
-                                     "contact to allow %1. Then click Retry.")
+    Result.NextStep = QStringLiteral(
+                          "Try another network (a phone hotspot is the quickest test), or ask your IT "
+                          "contact to allow %1. Then click Retry.")
                           .arg(RegistryHost);
     return Result;
 }

@@ -20,19 +20,20 @@ namespace {
 
 QString kind_of_errno(int Error) {
     switch (Error) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("not_found");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permission_denied");
-    default:
-        return QStringLiteral("os_error");
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("not_found");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("permission_denied");
+        default:
+            return QStringLiteral("os_error");
     }
 }
 
 [[noreturn]] void throw_errno(int Error, const QString& What) {
-    throw ChildProcessError(kind_of_errno(Error), What + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(Error)));
+    throw ChildProcessError(kind_of_errno(Error),
+                            What + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(Error)));
 }
 
 #ifndef Q_OS_WIN
@@ -63,7 +64,8 @@ CStrings arguments_of(const QString& Path, const QStringList& Args) {
 QString resolve_or_throw(const QString& Program) {
     const std::optional<QString> Path = find_executable(Program);
     if (!Path.has_value()) {
-        throw ChildProcessError(QStringLiteral("not_found"), Program + QStringLiteral(" was not found on the search path"));
+        throw ChildProcessError(QStringLiteral("not_found"),
+                                Program + QStringLiteral(" was not found on the search path"));
     }
     return *Path;
 }
@@ -141,7 +143,7 @@ pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QS
 
 #endif
 
-} // namespace
+}  // namespace
 
 ChildProcessError::ChildProcessError(const QString& ErrorKind, const QString& Message)
     : AppError(Message), Kind(ErrorKind) {}
@@ -176,10 +178,12 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
     ::close(OutputPipe[1]);
 
     CommandResult Result;
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(TimeoutSeconds * 1000));
+    const auto Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(TimeoutSeconds * 1000));
     bool IsTimedOut = false;
     while (true) {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+        const auto Left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
         if (Left.count() <= 0) {
             IsTimedOut = true;
             break;
@@ -244,7 +248,7 @@ bool wait_for_exit_status(qint64 Pid, double TimeoutSeconds, int* ExitCode) {
     }
 }
 
-} // namespace
+}  // namespace
 
 bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
     return wait_for_exit_status(Pid, TimeoutSeconds, nullptr);

@@ -23,8 +23,8 @@ private:
 };
 
 struct CommandResult {
-    int ExitCode = -1;       // -1 when the command ended by a signal
-    QByteArray Output;       // standard output; standard error is discarded
+    int ExitCode = -1;  // -1 when the command ended by a signal
+    QByteArray Output;  // standard output; standard error is discarded
 };
 
 // The program's path along PATH, as the operating system's command search finds it, or

@@ -17,7 +17,7 @@ HttpRequest request_for(const QString& Path, const QByteArray& JsonBody) {
     return Request;
 }
 
-} // namespace
+}  // namespace
 
 QString ollama_host() {
     QString Value = qEnvironmentVariable("OLLAMA_HOST").trimmed();
@@ -32,8 +32,8 @@ QString ollama_host() {
     }
     const QUrl Url(Value, QUrl::StrictMode);
     const bool HasNoPath = Url.path().isEmpty() || Url.path() == QLatin1String("/");
-    if (!Url.isValid() || Url.scheme().toLower() != QLatin1String("http") || !is_loopback_url(Value) ||
-        !HasNoPath || !Url.userInfo().isEmpty() || Url.hasQuery() || Url.hasFragment()) {
+    if (!Url.isValid() || Url.scheme().toLower() != QLatin1String("http") || !is_loopback_url(Value) || !HasNoPath ||
+        !Url.userInfo().isEmpty() || Url.hasQuery() || Url.hasFragment()) {
         return DEFAULT_HOST;
     }
     const int Port = Url.port(OLLAMA_DEFAULT_PORT);

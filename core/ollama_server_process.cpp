@@ -1,19 +1,19 @@
 #include "core/ollama_server_process.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QCoreApplication>
 #include <chrono>
 #include <thread>
 
 #include "core/child_process.h"
 
 #ifndef Q_OS_WIN
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -49,7 +49,7 @@ bool is_zombie(qint64 Pid) {
 }
 #endif
 
-} // namespace
+}  // namespace
 
 qint64 launch_server_process(const QMap<QString, QString>& Env) {
     return spawn_in_new_session(QStringLiteral("ollama"), {QStringLiteral("serve")}, Env);
@@ -61,17 +61,17 @@ bool is_ollama_process(qint64 Pid) {
     }
     try {
 #ifdef Q_OS_WIN
-        const CommandResult Result =
-            run_command(QStringLiteral("tasklist"),
-                        {QStringLiteral("/FI"), QStringLiteral("PID eq %1").arg(Pid), QStringLiteral("/NH"),
-                         QStringLiteral("/FO"), QStringLiteral("CSV")},
-                        IDENTITY_QUERY_TIMEOUT_S);
+        const CommandResult Result = run_command(QStringLiteral("tasklist"),
+                                                 {QStringLiteral("/FI"), QStringLiteral("PID eq %1").arg(Pid),
+                                                  QStringLiteral("/NH"), QStringLiteral("/FO"), QStringLiteral("CSV")},
+                                                 IDENTITY_QUERY_TIMEOUT_S);
         const QString Name = QString::fromLocal8Bit(Result.Output).trimmed().section(QLatin1Char(','), 0, 0);
         return Result.ExitCode == 0 && Name.remove(QLatin1Char('"')).toLower() == QLatin1String("ollama.exe");
 #else
-        const CommandResult Result = run_command(
-            QStringLiteral("ps"), {QStringLiteral("-p"), QString::number(Pid), QStringLiteral("-o"), QStringLiteral("comm=")},
-            IDENTITY_QUERY_TIMEOUT_S);
+        const CommandResult Result =
+            run_command(QStringLiteral("ps"),
+                        {QStringLiteral("-p"), QString::number(Pid), QStringLiteral("-o"), QStringLiteral("comm=")},
+                        IDENTITY_QUERY_TIMEOUT_S);
         // The command name itself, not any name that merely contains it.
         return Result.ExitCode == 0 && QString::fromUtf8(Result.Output).trimmed().toLower() == QLatin1String("ollama");
 #endif
@@ -177,7 +177,8 @@ bool OllamaServerProcess::wait_for_exit(double TimeoutSeconds) {
     if (ChildPid.has_value()) {
         return wait_for_child(*ChildPid, TimeoutSeconds);
     }
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(TimeoutSeconds * 1000));
+    const auto Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(TimeoutSeconds * 1000));
     while (std::chrono::steady_clock::now() < Deadline) {
         if (!is_owned_alive()) {
             return true;

@@ -24,7 +24,7 @@ void release(QThread* Thread) {
     Thread->deleteLater();
 }
 
-} // namespace
+}  // namespace
 
 void keep_thread_until_finished(QThread* Thread) {
     if (Thread == nullptr) {
@@ -37,7 +37,8 @@ void keep_thread_until_finished(QThread* Thread) {
         }
         kept_threads().insert(Thread);
     }
-    QObject::connect(Thread, &QThread::finished, Thread, [Thread] { release(Thread); }, Qt::DirectConnection);
+    QObject::connect(
+        Thread, &QThread::finished, Thread, [Thread] { release(Thread); }, Qt::DirectConnection);
     if (Thread->isFinished() || !Thread->isRunning()) {
         // Finished before the connection was made, or never started.
         if (!Thread->isRunning()) {

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -19,7 +19,7 @@ constexpr qint64 MB = 1024 * 1024;
 
 class AiRecords : public AiRuntimeTest {};
 
-} // namespace
+}  // namespace
 
 TEST(AiDiagnosisText, LinesInOrderWithTheCodeLast) {
     const struct {
@@ -31,7 +31,10 @@ TEST(AiDiagnosisText, LinesInOrderWithTheCodeLast) {
         {AiDiagnosis{QStringLiteral("low_memory"), {}, {}, {}, {}}, QStringLiteral("(code: low_memory)"), true},
         {AiDiagnosis{{}, {}, {}, {QStringLiteral("One."), QString()}, {}}, QStringLiteral("- One.\n- "), false},
         {AiDiagnosis{{}, QStringLiteral("Headline."), {}, {}, {}}, QStringLiteral("Headline."), false},
-        {AiDiagnosis{QStringLiteral("x:y"), QStringLiteral("H"), QStringLiteral("D\nmore"), {QStringLiteral("C")},
+        {AiDiagnosis{QStringLiteral("x:y"),
+                     QStringLiteral("H"),
+                     QStringLiteral("D\nmore"),
+                     {QStringLiteral("C")},
                      QStringLiteral("N")},
          QStringLiteral("H\nD\nmore\n- C\nN\n(code: x:y)"), true},
     };
@@ -42,8 +45,9 @@ TEST(AiDiagnosisText, LinesInOrderWithTheCodeLast) {
 }
 
 TEST(AiStates, TextValuesInDeclarationOrder) {
-    const QStringList Expected{"not_checked", "ollama_not_installed", "unavailable", "low_memory", "download_available",
-                               "needs_internet_for_first_download", "insufficient_disk", "downloading", "ready"};
+    const QStringList Expected{"not_checked",       "ollama_not_installed", "unavailable",
+                               "low_memory",        "download_available",   "needs_internet_for_first_download",
+                               "insufficient_disk", "downloading",          "ready"};
     for (int Index = 0; Index < Expected.size(); ++Index) {
         EXPECT_EQ(state_text(static_cast<AiModelState>(Index)), Expected[Index]);
     }
@@ -59,7 +63,8 @@ TEST_F(AiRecords, ErrorLogOneLinePerCodeEvenFromManyThreads) {
     for (std::thread& Thread : Threads) {
         Thread.join();
     }
-    const QStringList Lines = QString::fromUtf8(read_test_file(ai_log_file())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList Lines =
+        QString::fromUtf8(read_test_file(ai_log_file())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(Lines.size(), 10);
     const QRegularExpression Layout(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] \\S"));
     for (const QString& Line : Lines) {
@@ -83,8 +88,9 @@ TEST(ModelTiers, ChoiceByInstalledMemory) {
         std::optional<qint64> TotalMb;
         const char* Tag;
     } Cases[] = {
-        {"1.5b", 6143, MODEL_TAG_SMALL}, {"auto", 6144, MODEL_TAG_LARGE},   {"1.5b", 6144, MODEL_TAG_LARGE},
-        {"0.5b", 65536, MODEL_TAG_SMALL}, {"auto", std::nullopt, MODEL_TAG_SMALL}, {"1.5b", std::nullopt, MODEL_TAG_SMALL},
+        {"1.5b", 6143, MODEL_TAG_SMALL},         {"auto", 6144, MODEL_TAG_LARGE},
+        {"1.5b", 6144, MODEL_TAG_LARGE},         {"0.5b", 65536, MODEL_TAG_SMALL},
+        {"auto", std::nullopt, MODEL_TAG_SMALL}, {"1.5b", std::nullopt, MODEL_TAG_SMALL},
         {"other", 8192, MODEL_TAG_LARGE},
     };
     for (const auto& Row : Cases) {
@@ -97,7 +103,8 @@ TEST_F(AiRecords, StoredChoiceIsReadAnewAndAnythingUnknownIsAuto) {
     const struct {
         QString Stored;
         QString Read;
-    } Cases[] = {{"0.5b", "0.5b"}, {"1.5b", "1.5b"}, {"AUTO", "auto"}, {"1.5B", "auto"}, {"0.5b ", "auto"}, {"7b", "auto"}};
+    } Cases[] = {{"0.5b", "0.5b"}, {"1.5b", "1.5b"},  {"AUTO", "auto"},
+                 {"1.5B", "auto"}, {"0.5b ", "auto"}, {"7b", "auto"}};
     for (const auto& Row : Cases) {
         AppConfig Config = AppConfig::load();
         Config.ai_model_choice = Row.Stored;
@@ -150,8 +157,8 @@ TEST(ModelTiers, SizingAndSlotsByMemory) {
         std::optional<qint64> Free;
         int Slots;
     } Cases[] = {
-        {16384, 8000, 3}, {16384, 3500, 1}, {8192, std::nullopt, 2}, {12288, 3501, 3},  {12287, 9000, 2},
-        {8191, 9000, 1},  {std::nullopt, 10000, 1}, {16384, std::nullopt, 3},
+        {16384, 8000, 3}, {16384, 3500, 1}, {8192, std::nullopt, 2},  {12288, 3501, 3},
+        {12287, 9000, 2}, {8191, 9000, 1},  {std::nullopt, 10000, 1}, {16384, std::nullopt, 3},
     };
     for (const auto& Row : Cases) {
         EXPECT_EQ(parallel_slots(Row.Total, Row.Free), Row.Slots)
@@ -160,15 +167,17 @@ TEST(ModelTiers, SizingAndSlotsByMemory) {
 }
 
 TEST(MemoryMeasures, ReadFromTheirSources) {
-    const QString VmStat = QStringLiteral("Mach Virtual Memory Statistics: (page size of 16384 bytes)\n"
-                                          "Pages free:                               1000.\n"
-                                          "Pages active:                             5000.\n"
-                                          "Pages inactive:                           2000.\n");
+    const QString VmStat = QStringLiteral(
+        "Mach Virtual Memory Statistics: (page size of 16384 bytes)\n"
+        "Pages free:                               1000.\n"
+        "Pages active:                             5000.\n"
+        "Pages inactive:                           2000.\n");
     EXPECT_EQ(available_ram_mb_from_vm_stat(VmStat), 46);
     EXPECT_EQ(available_ram_mb_from_vm_stat(QString(VmStat).remove(QStringLiteral("(page size of 16384 bytes)"))), 11);
     EXPECT_EQ(available_ram_mb_from_vm_stat(QStringLiteral("Pages active: 5.\n")), 0);
 
-    const QString Meminfo = QStringLiteral("MemTotal:       16314388 kB\nMemFree:  1 kB\nMemAvailable:    8192000 kB\n");
+    const QString Meminfo =
+        QStringLiteral("MemTotal:       16314388 kB\nMemFree:  1 kB\nMemAvailable:    8192000 kB\n");
     EXPECT_EQ(meminfo_field_mb(Meminfo, QStringLiteral("MemTotal:")), 15932);
     EXPECT_EQ(meminfo_field_mb(Meminfo, QStringLiteral("MemAvailable:")), 8000);
     EXPECT_EQ(meminfo_field_mb(QStringLiteral("MemFree: 1 kB\n"), QStringLiteral("MemAvailable:")), std::nullopt);
@@ -213,7 +222,8 @@ TEST_F(AiRecords, ProbesAgainstLoopbackAnswers) {
     const HostProbes Real = real_host_probes();
     EXPECT_EQ(Real.ProbeHost(Base + QStringLiteral("/api/tags"), 2), (HostProbeResult{true, QString()}));
     Server.set_reply("GET", "/blocked", ModelServerStub::json(403, "{}"));
-    EXPECT_EQ(Real.ProbeHost(Base + QStringLiteral("/blocked"), 2), (HostProbeResult{false, QStringLiteral("http_403")}));
+    EXPECT_EQ(Real.ProbeHost(Base + QStringLiteral("/blocked"), 2),
+              (HostProbeResult{false, QStringLiteral("http_403")}));
     Server.set_reply("GET", "/slow", [] {
         ModelServerStub::Reply Slow = ModelServerStub::json(200, "{}");
         Slow.DelayMs = 3000;
@@ -230,10 +240,14 @@ TEST(HostProbeReasons, WordsFollowTheErrorKind) {
         int Status;
         const char* Reason;
     } Cases[] = {
-        {NetworkErrorKind::HttpStatus, 403, "http_403"}, {NetworkErrorKind::Timeout, 0, "timeout"},
-        {NetworkErrorKind::Dns, 0, "dns"},               {NetworkErrorKind::Certificate, 0, "tls"},
-        {NetworkErrorKind::Refused, 0, "refused"},       {NetworkErrorKind::Unreachable, 0, "unreachable"},
-        {NetworkErrorKind::Protocol, 0, "network"},      {NetworkErrorKind::Other, 0, "network"},
+        {NetworkErrorKind::HttpStatus, 403, "http_403"},
+        {NetworkErrorKind::Timeout, 0, "timeout"},
+        {NetworkErrorKind::Dns, 0, "dns"},
+        {NetworkErrorKind::Certificate, 0, "tls"},
+        {NetworkErrorKind::Refused, 0, "refused"},
+        {NetworkErrorKind::Unreachable, 0, "unreachable"},
+        {NetworkErrorKind::Protocol, 0, "network"},
+        {NetworkErrorKind::Other, 0, "network"},
     };
     for (const auto& Row : Cases) {
         // The wording of the error never decides.

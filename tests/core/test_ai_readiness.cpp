@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -10,9 +10,9 @@
 #include "config.h"
 #include "core/ai_model_manager.h"
 #include "core/secure_http.h"
-#include "utils/json_text.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
+#include "utils/json_text.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void save_model_choice(const QString& Choice) {
 
 class Readiness : public AiRuntimeTest {};
 
-} // namespace
+}  // namespace
 
 // One row per way a readiness check can end, against the user's own server (a stand-in
 // in this process).
@@ -46,48 +46,113 @@ TEST_F(Readiness, EndStatesAgainstARunningServer) {
     };
     const std::vector<Case> Cases = {
         {"model present", LARGE, {LARGE}, [](Readiness&) {}, AiModelState::READY, QString(), QString()},
-        {"2200 MB free is enough", SMALL, {SMALL}, [](Readiness& T) { T.set_free_ram_mb(2200); }, AiModelState::READY,
-         QString(), QString()},
-        {"2199 MB free is not", SMALL, {SMALL}, [](Readiness& T) { T.set_free_ram_mb(2199); }, AiModelState::LOW_MEMORY,
-         QStringLiteral("low_memory"), QStringLiteral("About 2199 MB is free; 2200 MB is needed.")},
-        {"free memory not measurable", SMALL, {SMALL}, [](Readiness& T) { T.set_free_ram_mb(std::nullopt); },
-         AiModelState::LOW_MEMORY, QStringLiteral("low_memory"),
+        {"2200 MB free is enough",
+         SMALL,
+         {SMALL},
+         [](Readiness& T) { T.set_free_ram_mb(2200); },
+         AiModelState::READY,
+         QString(),
+         QString()},
+        {"2199 MB free is not",
+         SMALL,
+         {SMALL},
+         [](Readiness& T) { T.set_free_ram_mb(2199); },
+         AiModelState::LOW_MEMORY,
+         QStringLiteral("low_memory"),
+         QStringLiteral("About 2199 MB is free; 2200 MB is needed.")},
+        {"free memory not measurable",
+         SMALL,
+         {SMALL},
+         [](Readiness& T) { T.set_free_ram_mb(std::nullopt); },
+         AiModelState::LOW_MEMORY,
+         QStringLiteral("low_memory"),
          QStringLiteral("Free memory could not be measured, so the AI is paused to be safe.")},
-        {"auto falls back to the installed small model", LARGE, {SMALL}, [](Readiness&) {}, AiModelState::READY, QString(),
+        {"auto falls back to the installed small model",
+         LARGE,
+         {SMALL},
+         [](Readiness&) {},
+         AiModelState::READY,
+         QString(),
          QString()},
-        {"1.5b chosen with only the small model", LARGE, {SMALL},
-         [](Readiness&) { save_model_choice(QStringLiteral("1.5b")); }, AiModelState::DOWNLOAD_AVAILABLE, QString(),
+        {"1.5b chosen with only the small model",
+         LARGE,
+         {SMALL},
+         [](Readiness&) { save_model_choice(QStringLiteral("1.5b")); },
+         AiModelState::DOWNLOAD_AVAILABLE,
+         QString(),
          QString()},
-        {"the large model is never a fallback", SMALL, {LARGE}, [](Readiness&) {}, AiModelState::DOWNLOAD_AVAILABLE,
-         QString(), QString()},
-        {"a tag differing in case or suffix is not the model", SMALL, {SMALL.toUpper(), SMALL + QStringLiteral("-q4")},
-         [](Readiness&) {}, AiModelState::DOWNLOAD_AVAILABLE, QString(), QString()},
-        {"registry dns, general site up", SMALL, {},
-         [](Readiness& T) { T.set_unreachable_hosts({{REGISTRY, QStringLiteral("dns")}}); },
-         AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD, QStringLiteral("registry_unreachable:dns"),
-         GENERAL_SITE + QStringLiteral(" answered and ") + REGISTRY + QStringLiteral(" did not (dns).")},
-        {"registry timeout, general site down", SMALL, {},
+        {"the large model is never a fallback",
+         SMALL,
+         {LARGE},
+         [](Readiness&) {},
+         AiModelState::DOWNLOAD_AVAILABLE,
+         QString(),
+         QString()},
+        {"a tag differing in case or suffix is not the model",
+         SMALL,
+         {SMALL.toUpper(), SMALL + QStringLiteral("-q4")},
+         [](Readiness&) {},
+         AiModelState::DOWNLOAD_AVAILABLE,
+         QString(),
+         QString()},
+        {"registry dns, general site up",
+         SMALL,
+         {},
          [](Readiness& T) {
-             T.set_unreachable_hosts({{REGISTRY, QStringLiteral("timeout")}, {GENERAL_SITE, QStringLiteral("refused")}});
+             T.set_unreachable_hosts({{REGISTRY, QStringLiteral("dns")}});
          },
-         AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD, QStringLiteral("offline:timeout"), QString()},
-        {"tls on both: the download is still offered", SMALL, {},
+         AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD,
+         QStringLiteral("registry_unreachable:dns"),
+         GENERAL_SITE + QStringLiteral(" answered and ") + REGISTRY + QStringLiteral(" did not (dns).")},
+        {"registry timeout, general site down",
+         SMALL,
+         {},
+         [](Readiness& T) {
+             T.set_unreachable_hosts(
+                 {{REGISTRY, QStringLiteral("timeout")}, {GENERAL_SITE, QStringLiteral("refused")}});
+         },
+         AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD,
+         QStringLiteral("offline:timeout"),
+         QString()},
+        {"tls on both: the download is still offered",
+         SMALL,
+         {},
          [](Readiness& T) {
              T.set_unreachable_hosts({{REGISTRY, QStringLiteral("tls")}, {GENERAL_SITE, QStringLiteral("tls")}});
          },
-         AiModelState::DOWNLOAD_AVAILABLE, QStringLiteral("certificate_rejected"), QString()},
-        {"tls on the registry only, general site down otherwise", SMALL, {},
+         AiModelState::DOWNLOAD_AVAILABLE,
+         QStringLiteral("certificate_rejected"),
+         QString()},
+        {"tls on the registry only, general site down otherwise",
+         SMALL,
+         {},
          [](Readiness& T) {
              T.set_unreachable_hosts({{REGISTRY, QStringLiteral("tls")}, {GENERAL_SITE, QStringLiteral("timeout")}});
          },
-         AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD, QStringLiteral("offline:tls"), QString()},
-        {"1499 MB of disk", SMALL, {}, [MB](Readiness& T) { T.set_free_disk_bytes(1500 * MB - 1); },
-         AiModelState::INSUFFICIENT_DISK, QStringLiteral("insufficient_disk"),
+         AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD,
+         QStringLiteral("offline:tls"),
+         QString()},
+        {"1499 MB of disk",
+         SMALL,
+         {},
+         [MB](Readiness& T) { T.set_free_disk_bytes(1500 * MB - 1); },
+         AiModelState::INSUFFICIENT_DISK,
+         QStringLiteral("insufficient_disk"),
          QStringLiteral("1499 MB free on the drive holding ")},
-        {"1500 MB of disk", SMALL, {}, [MB](Readiness& T) { T.set_free_disk_bytes(1500 * MB); },
-         AiModelState::DOWNLOAD_AVAILABLE, QString(), QString()},
-        {"disk not readable", SMALL, {}, [](Readiness& T) { T.set_free_disk_bytes(std::nullopt); },
-         AiModelState::INSUFFICIENT_DISK, QStringLiteral("insufficient_disk"), QStringLiteral(" could not be read.")},
+        {"1500 MB of disk",
+         SMALL,
+         {},
+         [MB](Readiness& T) { T.set_free_disk_bytes(1500 * MB); },
+         AiModelState::DOWNLOAD_AVAILABLE,
+         QString(),
+         QString()},
+        {"disk not readable",
+         SMALL,
+         {},
+         [](Readiness& T) { T.set_free_disk_bytes(std::nullopt); },
+         AiModelState::INSUFFICIENT_DISK,
+         QStringLiteral("insufficient_disk"),
+         QStringLiteral(" could not be read.")},
     };
     for (const Case& Row : Cases) {
         SCOPED_TRACE(Row.Name);
@@ -102,7 +167,8 @@ TEST_F(Readiness, EndStatesAgainstARunningServer) {
 
         AiModelManager Manager(Row.Tag);
         QStringList Emitted;
-        QObject::connect(&Manager, &AiModelManager::StateChanged, [&Emitted](const QString& Text) { Emitted.append(Text); });
+        QObject::connect(&Manager, &AiModelManager::StateChanged,
+                         [&Emitted](const QString& Text) { Emitted.append(Text); });
         EXPECT_EQ(Manager.ensure_ready(), Row.Expected);
         EXPECT_EQ(Manager.state(), Row.Expected);
         EXPECT_EQ(Emitted, QStringList{state_text(Row.Expected)});
@@ -227,8 +293,9 @@ TEST_F(Readiness, AServerThatNeverAnswersEndsUnavailable) {
     EXPECT_EQ(Manager.ensure_ready(), AiModelState::UNAVAILABLE);
     const AiDiagnosis Diagnosis = Manager.diagnosis();
     EXPECT_EQ(Diagnosis.Code, QStringLiteral("server_unreachable"));
-    EXPECT_EQ(Diagnosis.Detail, QStringLiteral("Ollama is installed, but nothing answered on %1 within 10 seconds.")
-                                    .arg(ollama_base_url()));
+    EXPECT_EQ(
+        Diagnosis.Detail,
+        QStringLiteral("Ollama is installed, but nothing answered on %1 within 10 seconds.").arg(ollama_base_url()));
     EXPECT_FALSE(Diagnosis.as_text().contains(QStringLiteral("macOS")));
     EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("server_unreachable")});
     // The launched server stays owned, so quitting stops it.
@@ -243,12 +310,14 @@ TEST_F(Readiness, ConcurrentChecksStartOneServer) {
     temp_home().set_env("FAKE_OLLAMA_MODELS", SMALL.toUtf8());
     AiModelManager Manager(SMALL);
     std::atomic<int> Emitted{0};
-    QObject::connect(&Manager, &AiModelManager::StateChanged, &Manager, [&Emitted](const QString&) { ++Emitted; },
-                     Qt::DirectConnection);
+    QObject::connect(
+        &Manager, &AiModelManager::StateChanged, &Manager, [&Emitted](const QString&) { ++Emitted; },
+        Qt::DirectConnection);
     std::vector<std::thread> Threads;
     std::vector<AiModelState> Results(3, AiModelState::NOT_CHECKED);
     for (int Index = 0; Index < 3; ++Index) {
-        Threads.emplace_back([&Manager, &Results, Index] { Results[static_cast<size_t>(Index)] = Manager.ensure_ready(); });
+        Threads.emplace_back(
+            [&Manager, &Results, Index] { Results[static_cast<size_t>(Index)] = Manager.ensure_ready(); });
     }
     for (std::thread& Thread : Threads) {
         Thread.join();

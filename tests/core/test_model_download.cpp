@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include "core/ai_model_manager.h"
 #include "core/thread_keeper.h"
@@ -30,8 +30,9 @@ PullRun run_pull(ModelDownloadWorker& Worker, int TimeoutMs = 5000) {
                      [&Run](int Percent, double Done, double Total, const QString& Phase) {
                          Run.Reports.append({Percent, Done, Total, Phase});
                      });
-    QObject::connect(&Worker, &ModelDownloadWorker::Finished,
-                     [&Run](bool Success, const QString& Message) { Run.Ends.append({Success, Message}); });
+    QObject::connect(&Worker, &ModelDownloadWorker::Finished, [&Run](bool Success, const QString& Message) {
+        Run.Ends.append({Success, Message});
+    });
     Worker.start();
     EXPECT_TRUE(Worker.wait(TimeoutMs));
     wait_until([&Run] { return !Run.Ends.isEmpty(); }, 1000);
@@ -47,12 +48,12 @@ class Download : public AiRuntimeTest {};
 
 // Waits until a finished download's follow-up has settled the state.
 bool wait_for_settled(AiModelManager& Manager) {
-    return wait_until([&Manager] {
-        return Manager.state() != AiModelState::DOWNLOADING && !Manager.is_download_follow_up_running();
-    }, 10000);
+    return wait_until(
+        [&Manager] { return Manager.state() != AiModelState::DOWNLOADING && !Manager.is_download_follow_up_running(); },
+        10000);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Download, OneProgressFigureCoversEveryAnnouncedLayer) {
     ModelServerStub Server;
@@ -96,7 +97,8 @@ TEST_F(Download, AnErrorChunkEndsThePullWithItsText) {
     ModelServerStub Server;
     use_server(Server);
     Server.set_reply("POST", "/api/pull",
-                     ModelServerStub::stream({layer("sha256:aa", 10, 100), R"({"error": "pull model manifest: file does not exist"})",
+                     ModelServerStub::stream({layer("sha256:aa", 10, 100),
+                                              R"({"error": "pull model manifest: file does not exist"})",
                                               layer("sha256:aa", 50, 100)}));
     ModelDownloadWorker Worker(SMALL);
     const PullRun Run = run_pull(Worker);
@@ -123,8 +125,9 @@ TEST_F(Download, ACancelEndsAStalledPullWithinAboutASecond) {
     Server.set_reply("POST", "/api/pull", ModelServerStub::stream({layer("sha256:aa", 10, 100)}, 0, true));
     ModelDownloadWorker Worker(SMALL);
     QList<QPair<bool, QString>> Ends;
-    QObject::connect(&Worker, &ModelDownloadWorker::Finished,
-                     [&Ends](bool Success, const QString& Message) { Ends.append({Success, Message}); });
+    QObject::connect(&Worker, &ModelDownloadWorker::Finished, [&Ends](bool Success, const QString& Message) {
+        Ends.append({Success, Message});
+    });
     QSignalSpy Progressed(&Worker, &ModelDownloadWorker::ProgressChanged);
     Worker.start();
     ASSERT_TRUE(wait_until([&] { return Progressed.size() == 1; }, 5000));
@@ -144,7 +147,8 @@ TEST_F(Download, AVerifiedDownloadMakesTheRuntimeReady) {
     AiModelManager Manager(SMALL);
     ASSERT_EQ(Manager.ensure_ready(), AiModelState::DOWNLOAD_AVAILABLE);
     QStringList States;
-    QObject::connect(&Manager, &AiModelManager::StateChanged, [&States](const QString& State) { States.append(State); });
+    QObject::connect(&Manager, &AiModelManager::StateChanged,
+                     [&States](const QString& State) { States.append(State); });
     QSignalSpy Relayed(&Manager, &AiModelManager::DownloadProgressChanged);
 
     ModelDownloadWorker* Worker = Manager.start_download();

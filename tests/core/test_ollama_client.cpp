@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "core/ollama_client.h"
@@ -11,7 +11,7 @@ namespace {
 
 class OllamaClient : public TempHomeTest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(OllamaClient, BaseAddressHonoursOnlyALoopbackHost) {
     const struct {
@@ -75,7 +75,8 @@ TEST_F(OllamaClient, AbortEndsAWaitThatWouldOtherwiseLastForever) {
     });
     QElapsedTimer Timer;
     Timer.start();
-    EXPECT_EQ(ollama_stream(QStringLiteral("/api/pull"), "{}", std::nullopt, [](const QByteArray&) { return true; }, &Abort),
+    EXPECT_EQ(ollama_stream(
+                  QStringLiteral("/api/pull"), "{}", std::nullopt, [](const QByteArray&) { return true; }, &Abort),
               StreamEnd::Aborted);
     EXPECT_LT(Timer.elapsed(), 1800);
     Aborter.join();
@@ -109,12 +110,14 @@ TEST_F(OllamaClient, FailuresCarryTheirKind) {
         return NetworkErrorKind::Other;
     };
     Server.set_reply("POST", "/api/pull", ModelServerStub::json(500, R"({"error": "boom"})"));
-    EXPECT_EQ(KindOf([] { ollama_stream(QStringLiteral("/api/pull"), "{}", 2.0, [](const QByteArray&) { return true; }); }),
-              NetworkErrorKind::HttpStatus);
+    EXPECT_EQ(
+        KindOf([] { ollama_stream(QStringLiteral("/api/pull"), "{}", 2.0, [](const QByteArray&) { return true; }); }),
+        NetworkErrorKind::HttpStatus);
     ModelServerStub::Reply Slow = ModelServerStub::json(200, "{}");
     Slow.DelayMs = 3000;
     Server.set_reply("GET", "/api/tags", Slow);
-    EXPECT_EQ(KindOf([] { ollama_request(QStringLiteral("/api/tags"), QByteArray(), 1.0); }), NetworkErrorKind::Timeout);
+    EXPECT_EQ(KindOf([] { ollama_request(QStringLiteral("/api/tags"), QByteArray(), 1.0); }),
+              NetworkErrorKind::Timeout);
     temp_home().set_env("OLLAMA_HOST", "127.0.0.1:" + QByteArray::number(ModelServerStub::free_port()));
     EXPECT_EQ(KindOf([] { ollama_request(QStringLiteral("/"), QByteArray(), 2.0); }), NetworkErrorKind::Refused);
 }

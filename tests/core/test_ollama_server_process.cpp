@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <csignal>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/ai_model_manager.h"
 #include "core/child_process.h"
@@ -46,12 +46,12 @@ qint64 start_impostor(const QString& Folder) {
     return spawn_in_new_session(Link, {QStringLiteral("30")}, current_env());
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ServerProcess, PidFilesThatNameNoServerAreRemovedAndNothingIsSignalled) {
     const qint64 Impostor = start_impostor(home());
-    const QByteArray Contents[] = {"", "letters", "0", "-5", QByteArray::number(QCoreApplication::applicationPid()),
-                                   QByteArray::number(Impostor)};
+    const QByteArray Contents[] = {
+        "", "letters", "0", "-5", QByteArray::number(QCoreApplication::applicationPid()), QByteArray::number(Impostor)};
     for (const QByteArray& Content : Contents) {
         SCOPED_TRACE(Content.toStdString());
         write_test_file(server_pid_file(), Content);
@@ -172,7 +172,8 @@ TEST_F(ServerProcess, AdoptsTheServerOfAProgramThatWasKilled) {
     EXPECT_EQ(Manager.server_record().owned_pid(), Server);
     EXPECT_EQ(serve_count(), 1);
     Manager.shutdown();
-    EXPECT_EQ(ai_log_codes(), (QStringList{QStringLiteral("orphan_server_adopted"), QStringLiteral("server_stop_forced")}));
+    EXPECT_EQ(ai_log_codes(),
+              (QStringList{QStringLiteral("orphan_server_adopted"), QStringLiteral("server_stop_forced")}));
     EXPECT_TRUE(wait_until([&] { return is_process_gone(Server) && is_process_gone(Runner); }, 3000));
     EXPECT_FALSE(QFile::exists(server_pid_file()));
 }

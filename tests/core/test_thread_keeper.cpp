@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 #include <atomic>
-#include <gtest/gtest.h>
 
 #include "core/thread_keeper.h"
 #include "tests/support/ai_runtime_fixture.h"

@@ -38,10 +38,10 @@ public:
     void set_unreachable_hosts(const QMap<QString, QString>& ReasonByUrl);
 
     QString record_dir() const;
-    QStringList ai_log_codes() const;  // the codes of logs/ai_errors.log, without times
-    QStringList rm_calls() const;      // lines of the fake's rm.log
-    int serve_count() const;           // how many "ollama serve" were started
-    QStringList probed_hosts() const;  // addresses given to the host probe, in order
+    QStringList ai_log_codes() const;                               // the codes of logs/ai_errors.log, without times
+    QStringList rm_calls() const;                                   // lines of the fake's rm.log
+    int serve_count() const;                                        // how many "ollama serve" were started
+    QStringList probed_hosts() const;                               // addresses given to the host probe, in order
     std::optional<qint64> recorded_pid(const QString& Name) const;  // serve.pid, child.pid
 
 private:

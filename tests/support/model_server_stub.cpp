@@ -1,12 +1,12 @@
 #include "tests/support/model_server_stub.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
+#include <stdexcept>
 
 #include "utils/json_text.h"
 
@@ -16,7 +16,8 @@ constexpr int WAKE_STEP_MS = 20;
 
 bool send_bytes(int Socket, const QByteArray& Data) {
     for (qsizetype Done = 0; Done < Data.size();) {
-        const ssize_t Sent = ::send(Socket, Data.constData() + Done, static_cast<size_t>(Data.size() - Done), MSG_NOSIGNAL);
+        const ssize_t Sent =
+            ::send(Socket, Data.constData() + Done, static_cast<size_t>(Data.size() - Done), MSG_NOSIGNAL);
         if (Sent <= 0) {
             return false;
         }
@@ -56,7 +57,7 @@ sockaddr_in loopback_address(quint16 Port) {
     return Address;
 }
 
-} // namespace
+}  // namespace
 
 ModelServerStub::ModelServerStub(quint16 WantedPort) {
     Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -136,7 +137,8 @@ ModelServerStub::Reply ModelServerStub::json(int Status, const QByteArray& Body)
     return Answer;
 }
 
-ModelServerStub::Reply ModelServerStub::stream(const QList<QByteArray>& Lines, int LineGapMs, bool IsStalledAfterLines) {
+ModelServerStub::Reply ModelServerStub::stream(const QList<QByteArray>& Lines, int LineGapMs,
+                                               bool IsStalledAfterLines) {
     Reply Answer;
     Answer.Lines = Lines;
     Answer.LineGapMs = LineGapMs;
@@ -246,10 +248,11 @@ void ModelServerStub::handle(int Socket) {
     if (!pause(Answer.DelayMs)) {
         return;
     }
-    QByteArray Head = "HTTP/1.1 " + QByteArray::number(Answer.Status) + " Stand-in\r\nContent-Type: " +
-                      Answer.ContentType + "\r\nConnection: close\r\n";
+    QByteArray Head = "HTTP/1.1 " + QByteArray::number(Answer.Status) +
+                      " Stand-in\r\nContent-Type: " + Answer.ContentType + "\r\nConnection: close\r\n";
     if (Answer.Lines.isEmpty()) {
-        send_bytes(Socket, Head + "Content-Length: " + QByteArray::number(Answer.Body.size()) + "\r\n\r\n" + Answer.Body);
+        send_bytes(Socket,
+                   Head + "Content-Length: " + QByteArray::number(Answer.Body.size()) + "\r\n\r\n" + Answer.Body);
     } else {
         // A streamed body without a length ends when the connection closes.
         if (!send_bytes(Socket, Head + "\r\n")) {
@@ -302,7 +305,8 @@ ModelServerStub::Reply ModelServerStub::answer_for(const Request& Incoming) {
             Installed.append(Model);
         }
         return stream({pull_line("pulling manifest"), pull_line("pulling aa11", "sha256:aa11", 600, 300),
-                       pull_line("pulling bb22", "sha256:bb22", 400, 100), pull_line("pulling aa11", "sha256:aa11", 600, 600),
+                       pull_line("pulling bb22", "sha256:bb22", 400, 100),
+                       pull_line("pulling aa11", "sha256:aa11", 600, 600),
                        pull_line("pulling bb22", "sha256:bb22", 400, 400), pull_line("verifying sha256 digest"),
                        pull_line("writing manifest"), pull_line("success")});
     }

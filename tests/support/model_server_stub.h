@@ -32,9 +32,9 @@ class ModelServerStub {
 public:
     struct Reply {
         int Status = 200;
-        QByteArray Body;               // sent whole, when Lines is empty
-        QList<QByteArray> Lines;       // streamed, each followed by "\n", LineGapMs apart
-        int DelayMs = 0;               // silence before the status line
+        QByteArray Body;          // sent whole, when Lines is empty
+        QList<QByteArray> Lines;  // streamed, each followed by "\n", LineGapMs apart
+        int DelayMs = 0;          // silence before the status line
         int LineGapMs = 0;
         bool IsStalledAfterLines = false;
         QByteArray ContentType = "application/json";

@@ -13,6 +13,7 @@
 // and appends its process id to serve.log
 // (OLLAMA_MODELS, OLLAMA_MAX_LOADED_MODELS, OLLAMA_NUM_PARALLEL and FAKE_OLLAMA_MARKER as
 // it received them), and "rm" appends one line per call to rm.log.
+#include <unistd.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 #include "core/ollama_client.h"
 #include "tests/support/model_server_stub.h"
@@ -61,7 +61,8 @@ int serve() {
     record(QStringLiteral("serve.pid"), QByteArray::number(::getpid()));
     record(QStringLiteral("serve.log"), QByteArray::number(::getpid()) + '\n', true);
     QByteArray Env;
-    for (const char* Name : {"OLLAMA_MODELS", "OLLAMA_MAX_LOADED_MODELS", "OLLAMA_NUM_PARALLEL", "FAKE_OLLAMA_MARKER"}) {
+    for (const char* Name :
+         {"OLLAMA_MODELS", "OLLAMA_MAX_LOADED_MODELS", "OLLAMA_NUM_PARALLEL", "FAKE_OLLAMA_MARKER"}) {
         Env += QByteArray(Name) + '=' + qgetenv(Name) + '\n';
     }
     record(QStringLiteral("serve.env"), Env);
@@ -89,7 +90,7 @@ int serve() {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int Argc, char** Argv) {
     const QByteArray Command = Argc > 1 ? QByteArray(Argv[1]) : QByteArray();
