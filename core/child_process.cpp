@@ -8,7 +8,10 @@
 #include <thread>
 #include <vector>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <QProcess>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -256,17 +259,65 @@ bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
 
 #else
 
-// Windows: the program runs on macOS and Linux today; these keep the interface whole.
-CommandResult run_command(const QString& Program, const QStringList&, double) {
-    throw ChildProcessError(QStringLiteral("os_error"), Program + QStringLiteral(" cannot be run here"));
+// Windows: short commands through QProcess inside the call (created, waited for and
+// destroyed on the calling thread); the server is started detached in a new process group.
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds) {
+    const QString Path = find_executable(Program).value_or(QString());
+    if (Path.isEmpty()) {
+        throw ChildProcessError(QStringLiteral("not_found"), Program + QStringLiteral(" was not found on the search path"));
+    }
+    QProcess Process;
+    Process.setStandardInputFile(QProcess::nullDevice());
+    Process.setStandardErrorFile(QProcess::nullDevice());
+    Process.start(Path, Args);
+    if (!Process.waitForStarted()) {
+        throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("cannot start ") + Program);
+    }
+    if (!Process.waitForFinished(static_cast<int>(TimeoutSeconds * 1000))) {
+        Process.kill();
+        Process.waitForFinished();
+        throw ChildProcessError(QStringLiteral("timeout"), Program + QStringLiteral(" did not finish in time"));
+    }
+    CommandResult Result;
+    Result.ExitCode = Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
+    Result.Output = Process.readAllStandardOutput();
+    return Result;
 }
 
-qint64 spawn_in_new_session(const QString& Program, const QStringList&, const QMap<QString, QString>&) {
-    throw ChildProcessError(QStringLiteral("os_error"), Program + QStringLiteral(" cannot be started here"));
+qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, const QMap<QString, QString>& Env) {
+    const QString Path = find_executable(Program).value_or(QString());
+    if (Path.isEmpty()) {
+        throw ChildProcessError(QStringLiteral("not_found"), Program + QStringLiteral(" was not found on the search path"));
+    }
+    QProcess Process;
+    QProcessEnvironment Environment;
+    for (auto It = Env.cbegin(); It != Env.cend(); ++It) {
+        Environment.insert(It.key(), It.value());
+    }
+    Process.setProgram(Path);
+    Process.setArguments(Args);
+    Process.setProcessEnvironment(Environment);
+    Process.setStandardInputFile(QProcess::nullDevice());
+    Process.setStandardOutputFile(QProcess::nullDevice());
+    Process.setStandardErrorFile(QProcess::nullDevice());
+    Process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* Arguments) {
+        Arguments->flags |= CREATE_NEW_PROCESS_GROUP;
+    });
+    qint64 Pid = 0;
+    if (!Process.startDetached(&Pid)) {
+        throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("cannot start ") + Program);
+    }
+    return Pid;
 }
 
-bool wait_for_child(qint64, double) {
-    return true;
+bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
+    HANDLE Handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(Pid));
+    if (Handle == nullptr) {
+        return true;
+    }
+    const DWORD Result = WaitForSingleObject(Handle, static_cast<DWORD>(std::max(0.0, TimeoutSeconds) * 1000));
+    CloseHandle(Handle);
+    return Result != WAIT_TIMEOUT;
 }
 
 #endif

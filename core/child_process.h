@@ -8,8 +8,9 @@
 
 #include "utils/app_error.h"
 
-// Short-lived helper commands and detached child processes, without QProcess (which is
-// bound to one thread and ends its child when it goes away). Safe on any thread.
+// Short-lived helper commands and detached child processes. On macOS and Linux they use
+// fork and exec, not QProcess (which is bound to one thread and ends its child when it
+// goes away); Windows uses QProcess only inside one call. Safe on any thread.
 
 // Why a child process could not be run. kind() is a short stable word for logs:
 // "not_found", "permission_denied", "timeout" or "os_error".
