@@ -12,6 +12,7 @@ PACKAGES=(
   libjpeg-dev libfreetype-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 xvfb xauth fonts-dejavu-core
+  procps
 )
 
 missing=()
