@@ -138,6 +138,24 @@ TEST_F(Settings, UnusableFileIsMovedAsideAndLogged) {
     EXPECT_EQ(Log.count("config: unusable settings file moved to"), Expected);
 }
 
+TEST_F(Settings, UnusableFileThatCannotBeMovedAsideIsLeftUntouched) {
+    // The file opens, but its aside name would pass the system's limit on a path.
+    const QString DataDir = move_home_deep(temp_home(), 4068);
+    const QString Path = DataDir + QStringLiteral("/config.json");
+    write_test_file(Path, "not json");
+
+    const AppConfig Config = AppConfig::load();
+    EXPECT_EQ(Config.currency_code.value(), QStringLiteral("USD"));  // the defaults, in memory only
+    EXPECT_EQ(read_test_file(Path), QByteArray("not json"));
+    AppConfig Changed = AppConfig::load();
+    Changed.language = QStringLiteral("fr");
+    EXPECT_THROW(Changed.save(), ConfigError);
+    EXPECT_EQ(read_test_file(Path), QByteArray("not json"));
+    EXPECT_EQ(QDir(DataDir).entryList({QStringLiteral("config.json*")}, QDir::Files),
+              QStringList{QStringLiteral("config.json")});
+    EXPECT_TRUE(read_test_file(crash_log_file()).contains("could not be moved aside"));
+}
+
 TEST_F(Settings, SaveWritesOnlyThisCopysChangesOverTheFile) {
     AppConfig::load();
     AppConfig Screen = AppConfig::load();
