@@ -273,6 +273,7 @@ TEST_F(ConnectivityMonitorTest, StopAndTeardownNeverDestroyARunningProbe) {
 
 TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
     MakerServiceStub Service;
+    MakerServiceStub Far("127.0.0.2");  // another computer to the probe, yet on this machine
     MakerServiceStub::Reply Slow = MakerServiceStub::json(200, QByteArray());
     Slow.DelayMs = 3000;
     QString ClosedBase;
@@ -290,7 +291,8 @@ TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
         {"not found", MakerServiceStub::json(404, ""), Service.base_url() + "/", true},
         {"method not allowed", MakerServiceStub::json(405, ""), Service.base_url(), true},
         {"server error", MakerServiceStub::json(500, ""), Service.base_url(), true},
-        {"redirect to plain http", MakerServiceStub::redirect(302, "http://example.org/"), Service.base_url(), true},
+        {"redirect to plain http", MakerServiceStub::redirect(302, (Far.base_url() + "/").toUtf8()),
+         Service.base_url(), true},
         {"time-out", Slow, Service.base_url(), false},
         {"refused", std::nullopt, ClosedBase, false},
         {"no scheme", std::nullopt, QStringLiteral("127.0.0.1:%1").arg(Service.port()), false},
@@ -304,4 +306,5 @@ TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
         temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", Case.Base.toUtf8());
         EXPECT_EQ(head_reachable(1.0), Case.IsReachable) << Case.Name;
     }
+    EXPECT_TRUE(Far.requests().isEmpty());  // the redirect was not followed
 }
