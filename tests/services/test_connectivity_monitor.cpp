@@ -271,6 +271,26 @@ TEST_F(ConnectivityMonitorTest, StopAndTeardownNeverDestroyARunningProbe) {
     EXPECT_EQ(Probe.Calls.load(), 1);
 }
 
+TEST_F(ConnectivityMonitorTest, StoppedMonitorIgnoresAProbeAnswerAlreadyQueued) {
+    auto Monitor = make_monitor(false);
+    Probe.hold();
+    Monitor->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
+    ASSERT_EQ(Monitor->state(), ConnectivityState::TRYING);
+    QList<ConnectivityState> Changes;
+    QObject::connect(Monitor.get(), &ConnectivityMonitor::StateChanged,
+                     [&Changes](ConnectivityState NewState) { Changes.append(NewState); });
+
+    Probe.Answer = true;
+    Probe.release();
+    // stop() waits for the probe thread: its answer is then queued here, not yet delivered.
+    Monitor->stop();
+    QTest::qWait(100);
+    EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
+    EXPECT_TRUE(Changes.isEmpty());
+    EXPECT_FALSE(Monitor->seconds_since_last_success().has_value());
+}
+
 TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
     MakerServiceStub Service;
     MakerServiceStub Far("127.0.0.2");  // another computer to the probe, yet on this machine
