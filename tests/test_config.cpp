@@ -43,8 +43,7 @@ TEST_F(Settings, FirstLoadWritesEveryDefaultInFieldOrder) {
     EXPECT_FALSE(Text.endsWith('\n'));
     EXPECT_TRUE(Text.startsWith("{\n    \"db_path\": "));
     for (char Byte : Text) {
-        EXPECT_GE(static_cast<unsigned char>(Byte), 0) << "file must be ASCII";
-        ASSERT_LT(static_cast<unsigned char>(Byte), 0x80);
+        ASSERT_LT(static_cast<unsigned char>(Byte), 0x80) << "file must be ASCII";
     }
     const JsonValue Stored = stored();
     ASSERT_EQ(Stored.members().size(), 28);

@@ -101,5 +101,7 @@ TEST(UpdateCheckQuery, FormEncoding) {
     EXPECT_EQ(form_encode(QStringLiteral("macos")), QStringLiteral("macos"));
     EXPECT_EQ(form_encode(QStringLiteral("1.0.0-rc~1_x")), QStringLiteral("1.0.0-rc~1_x"));
     EXPECT_EQ(form_encode(QStringLiteral("a b&c=d/\u00e9")), QStringLiteral("a+b%26c%3Dd%2F%C3%A9"));
-    EXPECT_EQ(update_platform_name(), update_platform_name().toLower());
+#ifdef Q_OS_LINUX
+    EXPECT_EQ(update_platform_name(), QStringLiteral("linux"));
+#endif
 }
