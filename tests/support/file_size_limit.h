@@ -1,7 +1,7 @@
 #pragma once
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 // Lowers the largest file this process may write to Bytes, as a full disk or a quota
 // would, and ignores the signal the kernel sends when a write goes past it, so the write
