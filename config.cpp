@@ -11,6 +11,7 @@
 #include "core/app_paths.h"
 #include "core/crash_logger.h"
 #include "utils/json_text.h"
+#include "utils/save_file.h"
 
 namespace {
 
@@ -116,8 +117,7 @@ void write_file(const QString& FilePath, const QString& Text) {
     if (!File.open(QIODevice::WriteOnly)) {
         throw ConfigError(QStringLiteral("The settings could not be saved to %1: %2").arg(FilePath, File.errorString()));
     }
-    File.write(Text.toUtf8());
-    if (!File.commit()) {
+    if (!write_and_commit(File, Text.toUtf8())) {
         throw ConfigError(QStringLiteral("The settings could not be saved to %1: %2").arg(FilePath, File.errorString()));
     }
 }

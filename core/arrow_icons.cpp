@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/theme.h"
+#include "utils/save_file.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ QString ArrowIconFactory::png_path(const QString& Direction, int WidthPx, int He
     const QString FilePath = QDir(Folder).filePath(FileName);
     // Written beside and moved into place, so a sheet never meets a half-written image.
     QSaveFile Output(FilePath);
-    if (!Output.open(QIODevice::WriteOnly) || !Image.save(&Output, "PNG") || !Output.commit()) {
+    if (!Output.open(QIODevice::WriteOnly) || !Image.save(&Output, "PNG") || !flush_and_commit(Output)) {
         return QString();
     }
     cache().insert(Key, FilePath);

@@ -19,7 +19,14 @@ public:
     using AppError::AppError;
 };
 
-QString today_name() { return QDate::currentDate().toString(Qt::ISODate); }
+std::function<QDateTime()>& backup_clock() {
+    static std::function<QDateTime()> Clock;
+    return Clock;
+}
+
+QDateTime backup_now() { return backup_clock() ? backup_clock()() : QDateTime::currentDateTime(); }
+
+QString today_name() { return backup_now().date().toString(Qt::ISODate); }
 
 QString today_folder() { return QDir(backups_dir()).filePath(today_name()); }
 
@@ -34,7 +41,9 @@ std::pair<QString, QString> stem_and_suffix(const QString& DbPath) {
 }
 
 void online_backup(const QString& SourcePath, const QString& DestinationPath) {
-    SqliteConnection Source(SourcePath, SqliteConnection::OpenMode::ReadOnly);
+    // An ordinary connection, never created here: after a crash inside a write only a
+    // connection that may write can roll the left-over journal back. The copy only reads.
+    SqliteConnection Source(SourcePath, SqliteConnection::OpenMode::ReadWrite);
     SqliteConnection Destination(DestinationPath);
     sqlite3_backup* Backup = sqlite3_backup_init(Destination.handle(), "main", Source.handle(), "main");
     if (Backup == nullptr) {
@@ -73,7 +82,10 @@ void prune_old_backups() {
     if (!Root.exists()) {
         return;
     }
-    QStringList Folders = Root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort);
+    // Links are neither counted nor removed: removing one recursively would empty the
+    // folder it points to, which may lie anywhere.
+    QStringList Folders =
+        Root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
     std::sort(Folders.begin(), Folders.end(), [](const QString& A, const QString& B) { return A > B; });
     const QString TodayName = today_name();
     for (qsizetype I = BACKUP_RETENTION_DAYS; I < Folders.size(); ++I) {
@@ -94,7 +106,7 @@ QString free_destination(const QString& Folder, const QString& DbPath) {
         return Dir.filePath(OwnName);
     }
     const auto [Stem, Suffix] = stem_and_suffix(DbPath);
-    const QString Base = Stem + QLatin1Char('_') + QTime::currentTime().toString(QStringLiteral("HHmmss"));
+    const QString Base = Stem + QLatin1Char('_') + backup_now().time().toString(QStringLiteral("HHmmss"));
     QString Candidate = Dir.filePath(Base + Suffix);
     for (int Counter = 2; QFileInfo::exists(Candidate); ++Counter) {
         Candidate = Dir.filePath(QStringLiteral("%1_%2%3").arg(Base).arg(Counter).arg(Suffix));
@@ -103,6 +115,8 @@ QString free_destination(const QString& Folder, const QString& DbPath) {
 }
 
 } // namespace
+
+void set_backup_clock(std::function<QDateTime()> Clock) { backup_clock() = std::move(Clock); }
 
 QString backups_dir() { return data_subdir(QStringLiteral("backups")); }
 

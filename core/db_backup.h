@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Number of dated folders kept under backups/, counted in name order.
 inline constexpr int BACKUP_RETENTION_DAYS = 14;
+
+// The clock that names the day's folder and the later copies of a day: the system's local
+// time unless a test sets another; an empty function puts the system clock back.
+void set_backup_clock(std::function<QDateTime()> Clock);
 
 // The backups folder in the data folder, created when missing.
 QString backups_dir();
@@ -14,7 +20,9 @@ bool has_backed_up_today(const QString& DbPath);
 // create_backup() unless today already has a copy; nothing otherwise.
 std::optional<QString> backup_if_needed_today(const QString& DbPath);
 // Copies the database with SQLite's online backup into today's folder, proves the copy
-// (integrity check and equal row counts per table) and prunes old folders. Returns the
+// (integrity check and equal row counts per table) and prunes old folders (real folders
+// only: a link under backups/ is left alone). The database is opened as an ordinary
+// connection, so a write interrupted by a crash is rolled back before the copy. Returns the
 // copy's path, or nothing when the database does not exist or the copy failed
 // verification (the failed copy is removed). Other failures throw (SqliteError,
 // BackupError). Runs on the caller's thread.

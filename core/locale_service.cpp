@@ -355,9 +355,17 @@ LocaleService::LocaleService(std::shared_ptr<AppConfig> Config) : QObject(nullpt
 
 LocaleService::~LocaleService() = default;
 
-std::shared_ptr<AppConfig> LocaleService::held() const {
+AppConfig LocaleService::snapshot() const {
     QMutexLocker Lock(&ConfigMutex);
-    return _config;
+    return *_config;
+}
+
+void LocaleService::change_settings(const std::function<void(AppConfig&)>& Change) {
+    AppConfig Changed = snapshot();
+    Change(Changed);
+    Changed.save();  // merges with the file: afterwards the copy holds what the file holds
+    QMutexLocker Lock(&ConfigMutex);
+    *_config = Changed;
 }
 
 void LocaleService::reload(std::shared_ptr<AppConfig> Config) {
@@ -369,42 +377,44 @@ void LocaleService::reload(std::shared_ptr<AppConfig> Config) {
 }
 
 QString LocaleService::territory() const {
-    return held()->currency_territory;
+    return snapshot().currency_territory;
 }
 
 QString LocaleService::region_source() const {
-    return held()->region_source;
+    return snapshot().region_source;
 }
 
 bool LocaleService::apply_detected_territory(const QString& TerritoryCode) {
-    const std::shared_ptr<AppConfig> Config = held();
-    if (Config->region_source.value() != QLatin1String("default")) {
+    if (snapshot().region_source.value() != QLatin1String("default")) {
         return false;
     }
     const CurrencyRow* Row = find_row_by_territory(TerritoryCode);
     if (Row == nullptr) {
         return false;
     }
-    Config->region_source = QStringLiteral("detected");
-    set_currency(Row->TerritoryCode.toString(), Row->CurrencyCode.toString());
+    change_settings([Row](AppConfig& Config) {
+        Config.region_source = QStringLiteral("detected");
+        Config.currency_territory = Row->TerritoryCode.toString();
+        Config.currency_code = Row->CurrencyCode.toString();
+        Config.currency_decimals = Row->DecimalPlaces;
+    });
+    emit CurrencyChanged();
     return true;
 }
 
 void LocaleService::mark_region_chosen_by_user() {
-    const std::shared_ptr<AppConfig> Config = held();
-    if (Config->region_source.value() == QLatin1String("user")) {
+    if (snapshot().region_source.value() == QLatin1String("user")) {
         return;
     }
-    Config->region_source = QStringLiteral("user");
-    Config->save();
+    change_settings([](AppConfig& Config) { Config.region_source = QStringLiteral("user"); });
 }
 
 RegionProfile LocaleService::region() const {
-    return region_for(held()->currency_territory);
+    return region_for(snapshot().currency_territory);
 }
 
 CurrencyRow LocaleService::current_currency_row() const {
-    return currency_row_of(*held());
+    return currency_row_of(snapshot());
 }
 
 QString LocaleService::format_with_settings(const AppConfig& Config, double Amount) {
@@ -424,7 +434,7 @@ QString LocaleService::format_with_settings(const AppConfig& Config, double Amou
 }
 
 QString LocaleService::format_currency(double Amount) const {
-    return format_with_settings(*held(), Amount);
+    return format_with_settings(snapshot(), Amount);
 }
 
 QString LocaleService::currency_symbol() const {
@@ -436,20 +446,20 @@ QString LocaleService::currency_code() const {
 }
 
 int LocaleService::decimals() const {
-    return held()->currency_decimals;
+    return snapshot().currency_decimals;
 }
 
 QString LocaleService::number_format_key() const {
-    return held()->number_format;
+    return snapshot().number_format;
 }
 
 std::optional<double> LocaleService::parse_currency(const QString& Text) const {
-    return parse_number(Text, held()->number_format.value());
+    return parse_number(Text, snapshot().number_format.value());
 }
 
 QString LocaleService::format_amount_for_editing(double Amount) const {
-    const std::shared_ptr<AppConfig> Config = held();
-    return format_number(Amount, Config->number_format.value(), Config->currency_decimals);
+    const AppConfig Config = snapshot();
+    return format_number(Amount, Config.number_format.value(), Config.currency_decimals);
 }
 
 QString LocaleService::sample_amount_hint(double Amount) const {
@@ -463,26 +473,26 @@ void LocaleService::set_currency(const QString& TerritoryCode, const QString& Cu
     if (Row == nullptr) {
         return;
     }
-    const std::shared_ptr<AppConfig> Config = held();
-    Config->currency_territory = TerritoryCode;
-    Config->currency_code = CurrencyCode;
-    Config->currency_decimals = Decimals.value_or(Row->DecimalPlaces);
-    if (SymbolPosition) {
-        Config->currency_symbol_position = *SymbolPosition;
-    }
-    if (ShowCode) {
-        Config->currency_show_code = *ShowCode;
-    }
-    Config->save();
+    change_settings([&](AppConfig& Config) {
+        Config.currency_territory = TerritoryCode;
+        Config.currency_code = CurrencyCode;
+        Config.currency_decimals = Decimals.value_or(Row->DecimalPlaces);
+        if (SymbolPosition) {
+            Config.currency_symbol_position = *SymbolPosition;
+        }
+        if (ShowCode) {
+            Config.currency_show_code = *ShowCode;
+        }
+    });
     emit CurrencyChanged();
 }
 
 QString LocaleService::format_configured_date(QDate Value) const {
-    return format_date(Value, held()->date_format.value());
+    return format_date(Value, snapshot().date_format.value());
 }
 
 QString LocaleService::preview_sample() const {
-    const std::shared_ptr<AppConfig> Config = held();
-    return format_with_settings(*Config, 1234567.89) + QStringLiteral(" \u00b7 ") +
-           format_date(QDate(2026, 3, 4), Config->date_format.value());
+    const AppConfig Config = snapshot();
+    return format_with_settings(Config, 1234567.89) + QStringLiteral(" \u00b7 ") +
+           format_date(QDate(2026, 3, 4), Config.date_format.value());
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -102,6 +103,10 @@ QString format_date(QDate Value, QStringView DateFormatKey);
 // receivers on the GUI thread run inside a GUI-thread set_currency call, and receive it
 // queued when the start-up worker adopts a guessed territory. Operations that change the
 // settings run on the GUI thread, or on the start-up worker before any window exists.
+// Any thread may read (a worker formats amounts): readers take a copy of the settings
+// under the lock and the service's own changes are put in place under it. A record
+// handed over with reload is also written directly by its owner, without the lock; its
+// owner does that on the GUI thread.
 class LocaleService : public QObject {
     Q_OBJECT
 
@@ -157,9 +162,14 @@ signals:
     void CurrencyChanged();
 
 private:
-    std::shared_ptr<AppConfig> held() const;
+    // A copy of the held record taken under the lock: what every reader works on.
+    AppConfig snapshot() const;
+    // Changes a copy of the held record, saves the copy and puts it in place under the
+    // lock, so a reader on another thread sees the settings before or after the change,
+    // never half of it.
+    void change_settings(const std::function<void(AppConfig&)>& Change);
     static QString format_with_settings(const AppConfig& Config, double Amount);
 
-    mutable QMutex ConfigMutex;  // guards the pointer, not the record it points to
+    mutable QMutex ConfigMutex;  // guards the pointer and every read and write of the record
     std::shared_ptr<AppConfig> _config;
 };

@@ -105,7 +105,9 @@ private:
 
 // Carries out one exchange and returns the reply with its body read (up to the limit).
 // Timeout in seconds bounds each blocking step (connecting, each wait for data), not the
-// whole exchange; nothing means no time-out. Throws NetworkError.
+// whole exchange; nothing means no time-out. A wait for data counts the time-out in whole
+// seconds, rounded up, and may run up to one second longer than that: libcurl samples its
+// low-speed limit about once a second. Throws NetworkError.
 HttpResponse urlopen(const HttpRequest& Request,
                      std::optional<double> TimeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
 HttpResponse urlopen(const QString& Url,

@@ -11,6 +11,8 @@ PACKAGES=(
   libmupdf-dev libharfbuzz-dev libjbig2dec0-dev libopenjp2-7-dev libmujs-dev libgumbo-dev
   libjpeg-dev libfreetype-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The trust store for HTTPS; libcurl only recommends it, and recommendations are skipped below.
+  ca-certificates
   sqlite3 xvfb xauth fonts-dejavu-core
   procps
 )

@@ -12,6 +12,7 @@
 
 #include "core/app_paths.h"
 #include "core/fernet.h"
+#include "utils/save_file.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void SecureStorage::save_sensitive(const JsonValue& Data) {
         throw SecureStorageError(QStringLiteral("Could not write %1.").arg(SecureFile));
     }
     ::fchmod(File.handle(), OWNER_ONLY);
-    if (File.write(Token) != Token.size() || !File.commit()) {
+    if (!write_and_commit(File, Token)) {
         throw SecureStorageError(QStringLiteral("Could not write %1.").arg(SecureFile));
     }
 }

@@ -43,8 +43,7 @@ TEST_F(Settings, FirstLoadWritesEveryDefaultInFieldOrder) {
     EXPECT_FALSE(Text.endsWith('\n'));
     EXPECT_TRUE(Text.startsWith("{\n    \"db_path\": "));
     for (char Byte : Text) {
-        EXPECT_GE(static_cast<unsigned char>(Byte), 0) << "file must be ASCII";
-        ASSERT_LT(static_cast<unsigned char>(Byte), 0x80);
+        ASSERT_LT(static_cast<unsigned char>(Byte), 0x80) << "file must be ASCII";
     }
     const JsonValue Stored = stored();
     ASSERT_EQ(Stored.members().size(), 28);
@@ -136,6 +135,24 @@ TEST_F(Settings, UnusableFileIsMovedAsideAndLogged) {
     }
     const QByteArray Log = read_test_file(crash_log_file());
     EXPECT_EQ(Log.count("config: unusable settings file moved to"), Expected);
+}
+
+TEST_F(Settings, UnusableFileThatCannotBeMovedAsideIsLeftUntouched) {
+    // The file opens, but its aside name would pass the system's limit on a path.
+    const QString DataDir = move_home_deep(temp_home(), 4068);
+    const QString Path = DataDir + QStringLiteral("/config.json");
+    write_test_file(Path, "not json");
+
+    const AppConfig Config = AppConfig::load();
+    EXPECT_EQ(Config.currency_code.value(), QStringLiteral("USD"));  // the defaults, in memory only
+    EXPECT_EQ(read_test_file(Path), QByteArray("not json"));
+    AppConfig Changed = AppConfig::load();
+    Changed.language = QStringLiteral("fr");
+    EXPECT_THROW(Changed.save(), ConfigError);
+    EXPECT_EQ(read_test_file(Path), QByteArray("not json"));
+    EXPECT_EQ(QDir(DataDir).entryList({QStringLiteral("config.json*")}, QDir::Files),
+              QStringList{QStringLiteral("config.json")});
+    EXPECT_TRUE(read_test_file(crash_log_file()).contains("could not be moved aside"));
 }
 
 TEST_F(Settings, SaveWritesOnlyThisCopysChangesOverTheFile) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "migrations/migration_runner.h"
+#include "tests/support/crashed_writer.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
@@ -69,6 +70,32 @@ TEST_F(ProgramStart, FirstStartPreparesEverythingAndGuessesTheCountryOnce) {
     const QString Today = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_TRUE(QFileInfo(Data + QStringLiteral("/backups/") + Today + QStringLiteral("/proposals.db")).isFile());
     EXPECT_EQ(geo_requests(), 1);
+}
+
+TEST_F(ProgramStart, StartsAfterACrashInsideAWrite) {
+    int ExitCode = -1;
+    QString Errors;
+    run_program(ExitCode, Errors);
+    ASSERT_EQ(ExitCode, 0) << Errors.toStdString();
+    const QString Data = home() + QStringLiteral("/Tallowmere_Data");
+    const QString DbPath = Data + QStringLiteral("/proposals.db");
+    {
+        SqliteConnection Db(DbPath);
+        Db.exec(QStringLiteral("CREATE TABLE crash_probe (x); INSERT INTO crash_probe VALUES (1), (2), (3);"));
+    }
+    kill_writer_inside_transaction(DbPath, QStringLiteral("INSERT INTO crash_probe VALUES (randomblob(500))"), 300);
+
+    // The next start is the first to copy the database, and the copy must not trip over
+    // the journal; the start after it must work the same.
+    for (int Start = 0; Start < 2; ++Start) {
+        run_program(ExitCode, Errors);
+        EXPECT_EQ(ExitCode, 0) << Errors.toStdString();
+    }
+    SqliteConnection Db(DbPath, SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(Db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(Db.scalar(QStringLiteral("SELECT group_concat(x) FROM crash_probe")).toString(), QStringLiteral("1,2,3"));
+    const QString Today = QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_TRUE(QFileInfo(Data + QStringLiteral("/backups/") + Today + QStringLiteral("/proposals.db")).isFile());
 }
 
 TEST_F(ProgramStart, UnusableDataFolderEndsTheStartWithAMessage) {

@@ -21,7 +21,10 @@ TEST(WidgetWall, HeadlessFoldersIncludeNoWidgetHeaders) {
 
     const QDir Root(QStringLiteral(TALLOWMERE_SOURCE_DIR));
     const QStringList HeadlessFolders{QStringLiteral("utils"), QStringLiteral("models"), QStringLiteral("migrations"),
-                                      QStringLiteral("repositories")};
+                                      QStringLiteral("repositories"), QStringLiteral("services")};
+    // Services that show something themselves and may include widgets, by path from the
+    // source root ("services/name.cpp"). None so far.
+    const QSet<QString> ServicesWithWidgets{};
     QStringList Files{Root.filePath(QStringLiteral("config.h")), Root.filePath(QStringLiteral("config.cpp")),
                       Root.filePath(QStringLiteral("constants.h"))};
     // Headless services outside those folders.
@@ -35,9 +38,15 @@ TEST(WidgetWall, HeadlessFoldersIncludeNoWidgetHeaders) {
     for (const QString& Folder : HeadlessFolders) {
         QDirIterator It(Root.filePath(Folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                         QDirIterator::Subdirectories);
+        int Found = 0;
         while (It.hasNext()) {
-            Files << It.next();
+            const QString Path = It.next();
+            ++Found;
+            if (!ServicesWithWidgets.contains(Root.relativeFilePath(Path))) {
+                Files << Path;
+            }
         }
+        EXPECT_GT(Found, 0) << "nothing scanned under " << Folder.toStdString();
     }
     const QRegularExpression Include(QStringLiteral(R"(^\s*#\s*include\s*<(?:QtWidgets/)?([^>]+)>)"),
                                      QRegularExpression::MultilineOption);

@@ -65,9 +65,11 @@ private:
     QString Path;
 };
 
-// A prepared statement. Values bind by position (1-based) from QVariant: null or invalid
-// as NULL, bool and integers as INTEGER, double as REAL, QByteArray as BLOB, anything
-// else as TEXT. Rows are read by column name.
+// A prepared statement. Values bind by position (1-based) from QVariant: an invalid
+// QVariant (or one made null from a type alone) as NULL, bool and integers as INTEGER,
+// double as REAL, QByteArray as BLOB, anything else as TEXT. A null QString is not a null
+// QVariant on Qt 6 and binds as empty text, which the NOT NULL text columns rely on; pass
+// QVariant() for NULL. Rows are read by column name.
 class SqliteStatement {
 public:
     SqliteStatement(SqliteConnection& Connection, const QString& Sql);

@@ -7,6 +7,7 @@
 
 #include "core/arrow_icons.h"
 #include "core/theme.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -98,6 +99,21 @@ TEST_F(ArrowIconTest, CachedUntilTheFileGoes) {
     EXPECT_EQ(QColor(QImage(Danger).pixel(10, 0)).rgb(), QColor(COLORS[QStringLiteral("danger")]).rgb());
     EXPECT_EQ(QColor(QImage(Unknown).pixel(10, 0)).rgb(), QColor(COLORS[QStringLiteral("text_muted")]).rgb());
     EXPECT_EQ(ArrowIconFactory::url(QStringLiteral("down"), 10, 6), First);
+}
+
+TEST_F(ArrowIconTest, ImageCutShortByAFullDiskIsNeitherKeptNorReturned) {
+    QString Path;
+    {
+        FileSizeLimit Limit(40);
+        ASSERT_TRUE(Limit.applied());
+        Path = ArrowIconFactory::png_path(QStringLiteral("left"), 12, 7);
+    }
+    EXPECT_EQ(Path, QString());
+    EXPECT_TRUE(QDir(ArrowIconFactory::cache_folder()).isEmpty());
+    // Once there is room the icon is made, not served from a cache of the failure.
+    Path = ArrowIconFactory::png_path(QStringLiteral("left"), 12, 7);
+    ASSERT_FALSE(Path.isEmpty());
+    EXPECT_GT(QImage(Path).width(), 0);
 }
 
 TEST(ArrowIconScale, NeverBelowTwiceTheLogicalSize) {

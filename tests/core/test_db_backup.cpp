@@ -1,10 +1,12 @@
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "core/db_backup.h"
+#include "tests/support/crashed_writer.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 
@@ -35,6 +37,10 @@ protected:
         DbPath = home() + QStringLiteral("/Tallowmere_Data/proposals.db");
         QDir().mkpath(QFileInfo(DbPath).absolutePath());
     }
+    void TearDown() override {
+        set_backup_clock(nullptr);
+        TempHomeTest::TearDown();
+    }
     QString backups() const { return home() + QStringLiteral("/Tallowmere_Data/backups"); }
     QStringList today_files() const { return QDir(backups() + QLatin1Char('/') + today()).entryList(QDir::Files); }
     QString DbPath;
@@ -63,15 +69,34 @@ TEST_F(Backups, DailyCopyIsVerifiedAndTakenOncePerDay) {
 
 TEST_F(Backups, LaterCopiesOfTheDayNeverShareANameOrOverwrite) {
     make_database(DbPath, 3);
-    const auto First = create_backup(DbPath);
-    const auto Second = create_backup(DbPath);
-    const auto Third = create_backup(DbPath);  // very likely the same second as the second copy
-    ASSERT_TRUE(First && Second && Third);
-    EXPECT_NE(*Second, *First);
-    EXPECT_NE(*Third, *Second);
-    EXPECT_TRUE(QFileInfo(*Second).fileName().startsWith(QStringLiteral("proposals_")));
-    EXPECT_TRUE(QFileInfo(*Second).fileName().endsWith(QStringLiteral(".db")));
-    EXPECT_EQ(today_files().size(), 3);
+    set_backup_clock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 5, 0)); });
+    const QString Day = backups() + QStringLiteral("/2026-03-04/");
+    write_test_file(Day + QStringLiteral("proposals.db"), "first");
+    write_test_file(Day + QStringLiteral("proposals_100500.db"), "second");
+    write_test_file(Day + QStringLiteral("proposals_100500_2.db"), "third");
+
+    const auto Copy = create_backup(DbPath);
+    ASSERT_TRUE(Copy.has_value());
+    EXPECT_EQ(*Copy, Day + QStringLiteral("proposals_100500_3.db"));
+    EXPECT_EQ(table_row_counts(*Copy).value(QStringLiteral("items")), 3);
+    EXPECT_EQ(read_test_file(Day + QStringLiteral("proposals.db")), "first");
+    EXPECT_EQ(read_test_file(Day + QStringLiteral("proposals_100500.db")), "second");
+    EXPECT_EQ(read_test_file(Day + QStringLiteral("proposals_100500_2.db")), "third");
+}
+
+TEST_F(Backups, WriterKilledInsideATransactionIsRolledBackBeforeTheCopy) {
+    make_database(DbPath, 20);
+    kill_writer_inside_transaction(DbPath, QStringLiteral("INSERT INTO items (name) VALUES (hex(randomblob(400)))"),
+                                   300);
+    const auto Copy = backup_if_needed_today(DbPath);
+    ASSERT_TRUE(Copy.has_value());
+    EXPECT_FALSE(QFileInfo::exists(DbPath + QStringLiteral("-journal")));
+    {
+        SqliteConnection Db(DbPath, SqliteConnection::OpenMode::ReadOnly);
+        EXPECT_EQ(Db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+    EXPECT_EQ(table_row_counts(DbPath).value(QStringLiteral("items")), 20);
+    EXPECT_EQ(table_row_counts(*Copy).value(QStringLiteral("items")), 20);
 }
 
 TEST_F(Backups, CopyFailingVerificationLeavesNothingBehind) {
@@ -137,4 +162,20 @@ TEST_F(Backups, RetentionKeepsTheFourteenHighestNamesAndToday) {
     EXPECT_EQ(Folders.size(), 15);
     EXPECT_TRUE(Folders.contains(today()));
     EXPECT_FALSE(Folders.contains(QStringLiteral("2020-01-14")));
+}
+
+TEST_F(Backups, PruningNeverFollowsALinkOutOfTheBackupsFolder) {
+    make_database(DbPath, 1);
+    const QString Outside = home() + QStringLiteral("/Documents/important");
+    write_test_file(Outside + QStringLiteral("/grant.txt"), "keep me");
+    ASSERT_TRUE(QDir().mkpath(backups()));
+    ASSERT_TRUE(QFile::link(Outside, backups() + QStringLiteral("/2000-archive")));
+    for (int Day = 1; Day <= 14; ++Day) {
+        QDir().mkpath(backups() + QStringLiteral("/2020-01-%1").arg(Day, 2, 10, QLatin1Char('0')));
+    }
+    ASSERT_TRUE(create_backup(DbPath).has_value());
+    EXPECT_EQ(read_test_file(Outside + QStringLiteral("/grant.txt")), "keep me");
+    EXPECT_TRUE(QFileInfo(backups() + QStringLiteral("/2000-archive")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(backups() + QStringLiteral("/2020-01-01")));  // real folders still go
+    EXPECT_TRUE(QFileInfo::exists(backups() + QStringLiteral("/2020-01-02")));
 }

@@ -24,15 +24,18 @@ TEST_F(FontManagerTest, StoredSizesSnapToTheThreeTiers) {
     const struct {
         const char* Json;
         int Small, Medium, Large;
-        const char* BaseTier;
+        int DefaultPx;  // the base tier's size
     } Cases[] = {
-        {"{}", 12, 16, 18, "medium"},
+        {"{}", 12, 16, 18, 16},
         // The former defaults without a base tier are read as today's defaults.
-        {R"({"font_small": 12, "font_medium": 14, "font_large": 16})", 12, 16, 18, "medium"},
-        {R"({"font_small": 12, "font_medium": 14, "font_large": 16, "base_font_tier": "large"})", 12, 16, 16, "large"},
+        {R"({"font_small": 12, "font_medium": 14, "font_large": 16})", 12, 16, 18, 16},
+        {R"({"font_small": 12, "font_medium": 14, "font_large": 16, "base_font_tier": "large"})", 12, 16, 16, 16},
         // Nearest allowed size, a tie to the larger; then never smaller than the tier below.
-        {R"({"font_small": 17, "font_medium": 13, "font_large": 40})", 18, 18, 18, "medium"},
-        {R"({"font_small": 14, "font_medium": 15, "font_large": 11, "base_font_tier": "huge"})", 16, 16, 16, "medium"},
+        {R"({"font_small": 17, "font_medium": 13, "font_large": 40})", 18, 18, 18, 18},
+        {R"({"font_small": 14, "font_medium": 15, "font_large": 11, "base_font_tier": "huge"})", 16, 16, 16, 16},
+        // The base tier picks the default font's size.
+        {R"({"base_font_tier": "small"})", 12, 16, 18, 12},
+        {R"({"base_font_tier": "large"})", 12, 16, 18, 18},
     };
     // A table fetched before a reload follows it: FONTS is the live table, not a copy.
     const FontSizeTable& Held = FONTS.table();
@@ -43,8 +46,7 @@ TEST_F(FontManagerTest, StoredSizesSnapToTheThreeTiers) {
         EXPECT_EQ(FontManager::size(QStringLiteral("large")), Case.Large) << Case.Json;
         EXPECT_EQ(FontManager::css(QStringLiteral("small")), QStringLiteral("font-size:%1px;").arg(Case.Small));
         EXPECT_EQ(FontManager::css(), QStringLiteral("font-size:%1px;").arg(Case.Medium));
-        EXPECT_EQ(FontManager::create_default_font().pixelSize(), FontManager::size(QString::fromLatin1(Case.BaseTier)))
-            << Case.Json;
+        EXPECT_EQ(FontManager::create_default_font().pixelSize(), Case.DefaultPx) << Case.Json;
         EXPECT_EQ(Held.size(), 3);
     }
 }

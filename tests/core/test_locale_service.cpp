@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 
@@ -95,6 +96,7 @@ TEST(NumberFormats, ParseNumberReadsTypedAndPastedAmounts) {
         {QStringLiteral("1.5"), u"SPACE", 1.5},
         {QStringLiteral("1 5"), u"US", 15.0},
         {QStringLiteral("5,000."), u"US", 5000.0},
+        {QString(400, QLatin1Char('9')), u"US", None},  // too long for a double
         {QStringLiteral("1,234.56"), u"XX", 1234.56},
         // Digits of other scripts and Unicode spaces between groups.
         {QStringLiteral("\u0967\u0968\u0969"), u"US", 123.0},
@@ -356,6 +358,33 @@ TEST_F(LocaleServiceTest, EveryFormattedAmountParsesBack) {
     EXPECT_EQ(Checked, 262 * 4 * 2 * 2 * 4 * 13);
     EXPECT_TRUE(Failures.isEmpty()) << Failures.size() << " failures, first: "
                                     << Failures.mid(0, 10).join(QStringLiteral(" | ")).toStdString();
+}
+
+// A worker formats amounts while the GUI thread changes the currency: every text it gets
+// is made from one whole set of settings, never the new currency with the old decimals.
+TEST_F(LocaleServiceTest, FormattingOnAWorkerWhileTheCurrencyChangesSeesWholeSettings) {
+    std::atomic<bool> Stop{false};
+    std::atomic<int> Formatted{0};
+    QString Torn;
+    QThread* Worker = QThread::create([&] {
+        while (!Stop.load()) {
+            const QString Text = Service->format_currency(1234.5);
+            if (Text != QStringLiteral("$1,234.50") && Text != QStringLiteral("\u00a51,234") && Torn.isEmpty()) {
+                Torn = Text;
+            }
+            ++Formatted;
+        }
+    });
+    Worker->start();
+    for (int Change = 0; Change < 300; ++Change) {
+        Service->set_currency(Change % 2 == 0 ? QStringLiteral("JP") : QStringLiteral("US"),
+                              Change % 2 == 0 ? QStringLiteral("JPY") : QStringLiteral("USD"));
+    }
+    Stop = true;
+    ASSERT_TRUE(Worker->wait(10000));
+    delete Worker;
+    EXPECT_GT(Formatted.load(), 0);
+    EXPECT_EQ(Torn.toStdString(), "");
 }
 
 TEST_F(LocaleServiceTest, SharedInstanceLivesOnTheApplicationThread) {

@@ -71,11 +71,12 @@ TEST_F(RegionDetectTest, ReadsTheCountryFromTheStartOfTheReply) {
 }
 
 TEST_F(RegionDetectTest, SlowOrAbsentServiceGivesNothing) {
-    Server.respond(200, R"({"country":"in"})", 3500);
+    // The 2 s time-out may run up to a second long; the reply would come well after that.
+    Server.respond(200, R"({"country":"in"})", 5000);
     QElapsedTimer Timer;
     Timer.start();
     EXPECT_EQ(detect_territory(), std::nullopt);
-    EXPECT_LT(Timer.elapsed(), 3400);
+    EXPECT_LT(Timer.elapsed(), 4000);
 
     int ClosedPort = 0;
     {
@@ -155,11 +156,13 @@ TEST_F(RegionDetectTest, UnusableGuessChangesNothingAndTriesAgainNextStart) {
         int Status;
         QByteArray Body;
         int DelayMs;
-    } Cases[] = {{200, R"({"country":"in"})", 2600},
-                 {200, "", 0},
+    } Cases[] = {{200, "", 0},
                  {204, "", 0},
                  {200, R"({"country":"aq"})", 0},
-                 {503, R"({"country":"in"})", 0}};
+                 {503, R"({"country":"in"})", 0},
+                 // Last, as the stand-in serves one request at a time: a usable reply that
+                 // never comes while the test runs, not even within a time-out a second long.
+                 {200, R"({"country":"in"})", 60000}};
     int Expected = 0;
     for (const auto& Case : Cases) {
         Server.respond(Case.Status, Case.Body, Case.DelayMs);

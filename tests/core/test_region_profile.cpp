@@ -63,6 +63,16 @@ TEST(RegionProfile, ProfileWithOnlyACodeHasNeutralDefaults) {
     EXPECT_EQ(Profile.GeographyLabels, NEUTRAL_LABELS);
     EXPECT_FALSE(Profile.HasPriorityDistricts);
     EXPECT_TRUE(Profile.PriorityDistrictLabel.isEmpty());
-    EXPECT_EQ(RegionProfile{QString()}, RegionProfile{QString()});
-    EXPECT_NE(Profile, RegionProfile{QString()});
+    // Equality looks at every field.
+    const RegionProfile Neutral{QString()};
+    EXPECT_NE(Profile, Neutral);
+    RegionProfile Changed = Neutral;
+    Changed.HasPriorityDistricts = true;
+    EXPECT_NE(Changed, Neutral);
+    Changed = Neutral;
+    Changed.GeographyLabels[2] = QStringLiteral("Ward");
+    EXPECT_NE(Changed, Neutral);
+    Changed = Neutral;
+    Changed.CertificateTypes.append(QStringLiteral("PAN"));
+    EXPECT_NE(Changed, Neutral);
 }

@@ -306,9 +306,10 @@ TEST(Urlopen, RedirectRules) {
 TEST(Urlopen, FollowsLoopbackRedirectsAndRefusesOthers) {
     MakerServiceStub Service;
     MakerServiceStub Elsewhere;
+    MakerServiceStub Far("127.0.0.2");  // another computer to the opener, yet on this machine
     Service.set_reply("GET", "/moved", MakerServiceStub::redirect(302, (Elsewhere.base_url() + "/geo").toUtf8()));
-    Service.set_reply("POST", "/post-away", MakerServiceStub::redirect(307, "http://example.org/collect"));
-    Service.set_reply("GET", "/to-http", MakerServiceStub::redirect(301, "http://example.org/geo"));
+    Service.set_reply("POST", "/post-away", MakerServiceStub::redirect(307, (Far.base_url() + "/collect").toUtf8()));
+    Service.set_reply("GET", "/to-http", MakerServiceStub::redirect(301, (Far.base_url() + "/geo").toUtf8()));
 
     const HttpResponse Moved = urlopen(Service.base_url() + QStringLiteral("/moved"));
     EXPECT_EQ(Moved.FinalUrl, Elsewhere.base_url() + QStringLiteral("/geo"));
@@ -323,17 +324,22 @@ TEST(Urlopen, FollowsLoopbackRedirectsAndRefusesOthers) {
     PostAway.Method = "POST";
     PostAway.Body = R"({"email": "a@b.org"})";
     EXPECT_EQ(error_kind_of(PostAway), NetworkErrorKind::InsecureRedirect);
+    EXPECT_TRUE(Far.requests().isEmpty());
 }
 
 TEST(Urlopen, BodyNeverGoesOverPlainHttpToAnotherComputer) {
+    MakerServiceStub Far("127.0.0.2");  // another computer to the opener, yet on this machine
+    const QString FarHost = QStringLiteral("127.0.0.2:%1").arg(Far.port());
     HttpRequest Request;
-    Request.Url = QStringLiteral("http://example.org/auth/otp/request");
     Request.Method = "POST";
     Request.Body = R"({"email": "a@b.org"})";
-    // Refused before any connection: the test machine never reaches example.org.
-    EXPECT_EQ(error_kind_of(Request), NetworkErrorKind::InsecureRequest);
-    Request.Url = QStringLiteral("http://localhost:80@example.org/auth/otp/request");
-    EXPECT_EQ(error_kind_of(Request), NetworkErrorKind::InsecureRequest);
+    // Refused before any connection.
+    for (const QString& Url : {QStringLiteral("http://%1/auth/otp/request").arg(FarHost),
+                               QStringLiteral("http://localhost:80@%1/auth/otp/request").arg(FarHost)}) {
+        Request.Url = Url;
+        EXPECT_EQ(error_kind_of(Request), NetworkErrorKind::InsecureRequest) << Url.toStdString();
+    }
+    EXPECT_TRUE(Far.requests().isEmpty());
 
     MakerServiceStub Service;
     Request.Url = Service.base_url() + QStringLiteral("/auth/otp/request");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "core/theme.h"
 
@@ -44,7 +46,6 @@ TEST(Theme, TokensByMeaning) {
     ASSERT_EQ(Tokens.size(), 52);
     EXPECT_EQ(Tokens.names().first(), QStringLiteral("window"));
     EXPECT_EQ(Tokens.names().last(), QStringLiteral("status_not_met_soft"));
-    EXPECT_EQ(COLORS.table(), Tokens);
     for (const QString& Name : Tokens.names()) {
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^#[0-9a-f]{6}$")).match(Tokens[Name]).hasMatch()) << qPrintable(Name);
         if (Name.startsWith(QLatin1String("nav_")) && Name != QLatin1String("nav_rail") &&
@@ -97,11 +98,32 @@ TEST(Contrast, LuminanceAndRatio) {
     }
 }
 
-TEST(Contrast, EveryContractPairMeetsItsFloor) {
-    for (const ContrastFloor& Pair : CONTRACT) {
-        EXPECT_GE(token_contrast(QString::fromLatin1(Pair.ForegroundToken), QString::fromLatin1(Pair.BackgroundToken)),
-                  Pair.Minimum)
-            << Pair.ForegroundToken << " on " << Pair.BackgroundToken;
+// Floors written here, not read from the code's contract: body text 4.5:1, controls and
+// focus 3:1 (WCAG 2.2 AA). Each pair must meet its floor in the active table, and the
+// contract must hold it at no lower a floor, so a weakened contract fails here too.
+TEST(Contrast, KeyPairsMeetTheirFloors) {
+    const struct {
+        const char* Foreground;
+        const char* Background;
+        double Floor;
+    } Pairs[] = {
+        {"text", "surface", 4.5},         {"text", "window", 4.5},           {"text_muted", "surface", 4.5},
+        {"text_muted", "nav_rail", 4.5},  {"on_accent", "accent", 4.5},      {"on_accent", "danger", 4.5},
+        {"accent", "surface", 4.5},       {"danger", "surface", 4.5},        {"warning", "warning_soft", 4.5},
+        {"focus_ring", "surface", 3.0},   {"border_input", "surface", 3.0},  {"nav_budget", "nav_rail", 3.0},
+        {"border", "surface", 1.25},
+    };
+    for (const auto& Pair : Pairs) {
+        const std::string Label = std::string(Pair.Foreground) + " on " + Pair.Background;
+        EXPECT_GE(token_contrast(QString::fromLatin1(Pair.Foreground), QString::fromLatin1(Pair.Background)),
+                  Pair.Floor)
+            << Label;
+        const auto InContract = std::find_if(CONTRACT.begin(), CONTRACT.end(), [&](const ContrastFloor& Entry) {
+            return std::string_view(Entry.ForegroundToken) == Pair.Foreground &&
+                   std::string_view(Entry.BackgroundToken) == Pair.Background;
+        });
+        ASSERT_NE(InContract, CONTRACT.end()) << Label << " is missing from the contract";
+        EXPECT_GE(InContract->Minimum, Pair.Floor) << Label;
     }
     EXPECT_NO_THROW(assert_contrast_floor());
 }

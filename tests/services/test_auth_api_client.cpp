@@ -109,6 +109,7 @@ TEST_F(AuthApiClient, OtpRoundTrip) {
 
 TEST_F(AuthApiClient, UnusableRepliesGiveNothing) {
     MakerServiceStub Service;
+    MakerServiceStub Elsewhere("127.0.0.2");  // another computer to the program; it would answer "sent"
     Service.point_at(temp_home());
     MakerServiceStub::Reply Broken = MakerServiceStub::json(200, "{\"status\": ");
     Broken.IsBrokenOff = true;
@@ -124,26 +125,29 @@ TEST_F(AuthApiClient, UnusableRepliesGiveNothing) {
         {"null", MakerServiceStub::json(200, "null")},
         {"not UTF-8", MakerServiceStub::json(200, "{\"status\": \"\xff\"}")},
         {"broken off", Broken},
-        {"redirect to http", MakerServiceStub::redirect(307, "http://example.org/auth/otp/request")},
+        {"redirect to http",
+         MakerServiceStub::redirect(307, (Elsewhere.base_url() + "/auth/otp/request").toUtf8())},
     };
     for (const auto& Case : Cases) {
         Service.set_reply("POST", "/auth/otp/request", Case.Reply);
         EXPECT_FALSE(request_for(QStringLiteral("amina@example.org")).has_value()) << Case.Name;
     }
+    EXPECT_TRUE(Elsewhere.requests().isEmpty());
 }
 
 TEST_F(AuthApiClient, RefusedAddressesSendNothing) {
     MakerServiceStub Service;
+    MakerServiceStub Elsewhere("127.0.0.2");  // plain HTTP to another computer
     const QString Port = QString::number(Service.port());
-    for (const QString& Base :
-         {QStringLiteral("HTTP://127.0.0.1:") + Port, QStringLiteral("http://localhost@127.0.0.1:") + Port,
-          QStringLiteral("127.0.0.1:") + Port, QStringLiteral("///")}) {
+    for (const QString& Base : {QStringLiteral("HTTP://127.0.0.1:") + Port, QStringLiteral("http://localhost@127.0.0.1:") + Port,
+                                QStringLiteral("127.0.0.1:") + Port, QStringLiteral("///"), Elsewhere.base_url()}) {
         temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", Base.toUtf8());
         EXPECT_FALSE(request_for(QStringLiteral("amina@example.org")).has_value()) << Base.toStdString();
         EXPECT_FALSE(verify_otp(QStringLiteral("amina@example.org"), QStringLiteral("1"), QStringLiteral("m")))
             << Base.toStdString();
     }
     EXPECT_TRUE(Service.requests().isEmpty());
+    EXPECT_TRUE(Elsewhere.requests().isEmpty());
 
     // A change of the environment counts from the next call on.
     Service.point_at(temp_home());

@@ -272,8 +272,29 @@ TEST_F(ConnectivityMonitorTest, StopAndTeardownNeverDestroyARunningProbe) {
     EXPECT_EQ(Probe.Calls.load(), 1);
 }
 
+TEST_F(ConnectivityMonitorTest, StoppedMonitorIgnoresAProbeAnswerAlreadyQueued) {
+    auto Monitor = make_monitor(false);
+    Probe.hold();
+    Monitor->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
+    ASSERT_EQ(Monitor->state(), ConnectivityState::TRYING);
+    QList<ConnectivityState> Changes;
+    QObject::connect(Monitor.get(), &ConnectivityMonitor::StateChanged,
+                     [&Changes](ConnectivityState NewState) { Changes.append(NewState); });
+
+    Probe.Answer = true;
+    Probe.release();
+    // stop() waits for the probe thread: its answer is then queued here, not yet delivered.
+    Monitor->stop();
+    QTest::qWait(100);
+    EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
+    EXPECT_TRUE(Changes.isEmpty());
+    EXPECT_FALSE(Monitor->seconds_since_last_success().has_value());
+}
+
 TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
     MakerServiceStub Service;
+    MakerServiceStub Far("127.0.0.2");  // another computer to the probe, yet on this machine
     MakerServiceStub::Reply Slow = MakerServiceStub::json(200, QByteArray());
     Slow.DelayMs = 3000;
     QString ClosedBase;
@@ -291,7 +312,8 @@ TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
         {"not found", MakerServiceStub::json(404, ""), Service.base_url() + "/", true},
         {"method not allowed", MakerServiceStub::json(405, ""), Service.base_url(), true},
         {"server error", MakerServiceStub::json(500, ""), Service.base_url(), true},
-        {"redirect to plain http", MakerServiceStub::redirect(302, "http://example.org/"), Service.base_url(), true},
+        {"redirect to plain http", MakerServiceStub::redirect(302, (Far.base_url() + "/").toUtf8()),
+         Service.base_url(), true},
         {"time-out", Slow, Service.base_url(), false},
         {"refused", std::nullopt, ClosedBase, false},
         {"no scheme", std::nullopt, QStringLiteral("127.0.0.1:%1").arg(Service.port()), false},
@@ -305,4 +327,5 @@ TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
         temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", Case.Base.toUtf8());
         EXPECT_EQ(head_reachable(1.0), Case.IsReachable) << Case.Name;
     }
+    EXPECT_TRUE(Far.requests().isEmpty());  // the redirect was not followed
 }

@@ -220,6 +220,19 @@ TEST_F(SecureStorageTest, UnreadableFileIsMovedAsideNeverReplaced) {
     }
 }
 
+TEST_F(SecureStorageTest, SaveStopsWhenTheUnreadableFileCannotBeMovedAside) {
+    // The file opens, but its aside name would pass the system's limit on a path.
+    const QString DataDir = move_home_deep(temp_home(), 4068);
+    SecureStorage().add_sensitive_field(QStringLiteral("donor_iban"), QStringLiteral("DE89"));
+    write_test_file(DataDir + "/secure_data.enc", "damaged");
+
+    SecureStorage Store;
+    EXPECT_THROW(Store.add_sensitive_field(QStringLiteral("api_key"), QStringLiteral("v")), SecureStorageError);
+    EXPECT_EQ(read_test_file(DataDir + "/secure_data.enc"), QByteArray("damaged"));
+    EXPECT_EQ(QDir(DataDir).entryList({QStringLiteral("secure_data.enc*")}, QDir::Files),
+              QStringList{QStringLiteral("secure_data.enc")});
+}
+
 TEST_F(SecureStorageTest, InvalidKeyFailsToSaveAndTouchesNothing) {
     SecureStorage().add_sensitive_field(QStringLiteral("donor_iban"), QStringLiteral("DE89"));
     const QString DataDir = temp_home().data_dir();

@@ -34,6 +34,7 @@ TEST_F(UpdateCheck, AnnouncesANewerVersionOnly) {
 
 TEST_F(UpdateCheck, FailuresGiveNothing) {
     MakerServiceStub Service;
+    MakerServiceStub Elsewhere("127.0.0.2");  // another computer to the program, answering /version
     Service.point_at(temp_home());
     const struct {
         const char* Name;
@@ -46,7 +47,7 @@ TEST_F(UpdateCheck, FailuresGiveNothing) {
         {"null", MakerServiceStub::json(200, "null")},
         {"a list", MakerServiceStub::json(200, "[1]")},
         {"a number", MakerServiceStub::json(200, "2")},
-        {"redirect to http", MakerServiceStub::redirect(302, "http://example.org/version")},
+        {"redirect to http", MakerServiceStub::redirect(302, (Elsewhere.base_url() + "/version").toUtf8())},
     };
     for (const auto& Case : Cases) {
         Service.set_reply("GET", "/version", Case.Reply);
@@ -58,12 +59,13 @@ TEST_F(UpdateCheck, FailuresGiveNothing) {
     EXPECT_FALSE(update_notice_from_reply(check_for_update()).has_value());
 
     const int Before = static_cast<int>(Service.requests().size());
-    for (const QString& Base : {QStringLiteral("HTTP://127.0.0.1:%1"), QStringLiteral("http://localhostx:%1"),
-                                QStringLiteral("http://example.invalid:%1")}) {
-        temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", Base.arg(Service.port()).toUtf8());
+    for (const QString& Base : {QStringLiteral("HTTP://127.0.0.1:%1").arg(Service.port()),
+                                QStringLiteral("http://localhostx:%1").arg(Service.port()), Elsewhere.base_url()}) {
+        temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", Base.toUtf8());
         EXPECT_FALSE(check_for_update().has_value()) << Base.toStdString();
     }
     EXPECT_EQ(Service.requests().size(), Before);
+    EXPECT_TRUE(Elsewhere.requests().isEmpty());
 }
 
 TEST(UpdateNoticeReply, OpensOnlyHttpsAddresses) {
@@ -78,6 +80,10 @@ TEST(UpdateNoticeReply, OpensOnlyHttpsAddresses) {
         {R"({"update_available": true, "download_url": "file:///tmp/a.exe"})", true, ""},
         {R"j({"update_available": true, "download_url": "javascript:alert(1)"})j", true, ""},
         {R"({"update_available": true})", true, ""},
+        // Only JSON true announces an update.
+        {R"({"update_available": "yes", "download_url": "https://x.org/a.exe"})", false, ""},
+        {R"({"update_available": 1, "download_url": "https://x.org/a.exe"})", false, ""},
+        {R"({"update_available": "true"})", false, ""},
         {R"({"update_available": false, "download_url": "https://x.org/a.exe"})", false, ""},
         {R"({})", false, ""},
     };
@@ -95,5 +101,7 @@ TEST(UpdateCheckQuery, FormEncoding) {
     EXPECT_EQ(form_encode(QStringLiteral("macos")), QStringLiteral("macos"));
     EXPECT_EQ(form_encode(QStringLiteral("1.0.0-rc~1_x")), QStringLiteral("1.0.0-rc~1_x"));
     EXPECT_EQ(form_encode(QStringLiteral("a b&c=d/\u00e9")), QStringLiteral("a+b%26c%3Dd%2F%C3%A9"));
-    EXPECT_EQ(update_platform_name(), update_platform_name().toLower());
+#ifdef Q_OS_LINUX
+    EXPECT_EQ(update_platform_name(), QStringLiteral("linux"));
+#endif
 }

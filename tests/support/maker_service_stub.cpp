@@ -54,25 +54,29 @@ QByteArray json_bytes(const JsonValue& Value) {
 
 } // namespace
 
-MakerServiceStub::MakerServiceStub() {
+MakerServiceStub::MakerServiceStub(const char* ListenAddress) : Address(QString::fromLatin1(ListenAddress)) {
     ListenSocket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (ListenSocket < 0) {
         throw std::runtime_error("stub service: no socket");
     }
     const int Yes = 1;
     ::setsockopt(ListenSocket, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof(Yes));
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    Address.sin_port = 0;
-    if (::bind(ListenSocket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
+    sockaddr_in Socket{};
+    Socket.sin_family = AF_INET;
+    Socket.sin_port = 0;
+    if (::inet_pton(AF_INET, ListenAddress, &Socket.sin_addr) != 1 ||
+        (ntohl(Socket.sin_addr.s_addr) >> 24) != 127) {
+        ::close(ListenSocket);
+        throw std::runtime_error("stub service: not a loopback address");
+    }
+    if (::bind(ListenSocket, reinterpret_cast<sockaddr*>(&Socket), sizeof(Socket)) != 0 ||
         ::listen(ListenSocket, 64) != 0) {
         ::close(ListenSocket);
         throw std::runtime_error("stub service: cannot listen on loopback");
     }
-    socklen_t Length = sizeof(Address);
-    ::getsockname(ListenSocket, reinterpret_cast<sockaddr*>(&Address), &Length);
-    Port = ntohs(Address.sin_port);
+    socklen_t Length = sizeof(Socket);
+    ::getsockname(ListenSocket, reinterpret_cast<sockaddr*>(&Socket), &Length);
+    Port = ntohs(Socket.sin_port);
     Acceptor = std::thread([this] { accept_loop(); });
 }
 
@@ -93,7 +97,7 @@ MakerServiceStub::~MakerServiceStub() {
 }
 
 QString MakerServiceStub::base_url() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(Port);
+    return QStringLiteral("http://%1:%2").arg(Address).arg(Port);
 }
 
 void MakerServiceStub::point_at(TemporaryHome& Home) const {

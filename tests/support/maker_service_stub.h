@@ -14,8 +14,8 @@
 
 class TemporaryHome;
 
-// A stand-in for the maker's service: a small HTTP/1.1 server on 127.0.0.1 at a port
-// chosen at run time, serving each connection on its own thread, one request per
+// A stand-in for the maker's service: a small HTTP/1.1 server on 127.0.0.1 (or another
+// loopback address, such as 127.0.0.2) at a port chosen at run time, serving each connection on its own thread, one request per
 // connection. It starts in the constructor and stops (joining every thread) in the
 // destructor.
 //
@@ -56,13 +56,16 @@ public:
         QByteArray Body;
     };
 
-    MakerServiceStub();
+    // Address: an IPv4 loopback address. One on 127.0.0.2 stands for another computer:
+    // the program counts only localhost, 127.0.0.1 and ::1 as this computer, yet a
+    // request sent there never leaves the machine.
+    explicit MakerServiceStub(const char* Address = "127.0.0.1");
     ~MakerServiceStub();
     MakerServiceStub(const MakerServiceStub&) = delete;
     MakerServiceStub& operator=(const MakerServiceStub&) = delete;
 
     quint16 port() const { return Port; }
-    // "http://127.0.0.1:<port>"
+    // "http://<address>:<port>"
     QString base_url() const;
     void point_at(TemporaryHome& Home) const;
 
@@ -94,6 +97,7 @@ private:
     Reply built_in(const Request& Incoming);
 
     int ListenSocket = -1;
+    QString Address;
     quint16 Port = 0;
     std::atomic<bool> IsStopping{false};
     std::thread Acceptor;

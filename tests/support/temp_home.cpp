@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/app_paths.h"
@@ -72,6 +73,25 @@ void TemporaryHome::set_env(const char* Name, const std::optional<QByteArray>& V
 void TempHomeTest::SetUp() { Home = std::make_unique<TemporaryHome>(); }
 
 void TempHomeTest::TearDown() { Home.reset(); }
+
+QString move_home_deep(TemporaryHome& Home, int DataDirLength) {
+    const QString DataName = QStringLiteral("/Tallowmere_Data");
+    QString Deep = Home.path();
+    const int Wanted = DataDirLength - static_cast<int>(DataName.size());
+    EXPECT_LT(Deep.size() + 2, Wanted);
+    while (Deep.size() < Wanted) {
+        // Components of at most 200 characters, well inside the limit on one name.
+        const int Room = Wanted - static_cast<int>(Deep.size()) - 1;
+        Deep += QLatin1Char('/') + QString(std::min(Room, 200), QLatin1Char('d'));
+        if (Wanted - Deep.size() == 1) {  // no room for a separator and a name: lengthen this one
+            Deep.chop(1);
+            Deep += QStringLiteral("dd");
+        }
+    }
+    EXPECT_TRUE(QDir().mkpath(Deep));
+    Home.set_env("HOME", QFile::encodeName(Deep));
+    return Deep + DataName;
+}
 
 void write_test_file(const QString& Path, const QByteArray& Bytes) {
     QDir().mkpath(QFileInfo(Path).absolutePath());

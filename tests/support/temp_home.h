@@ -41,6 +41,12 @@ private:
     std::unique_ptr<TemporaryHome> Home;
 };
 
+// Moves HOME to a folder nested so deep that the data folder's path is DataDirLength
+// characters long, and returns the new data folder (not created). Near the system's
+// path length limit this lets a test have files that open but cannot be renamed to a
+// longer name, whoever runs the test (root included).
+QString move_home_deep(TemporaryHome& Home, int DataDirLength);
+
 // Writes bytes to a file, creating its folder. Fails the test on error.
 void write_test_file(const QString& Path, const QByteArray& Bytes);
 QByteArray read_test_file(const QString& Path);
