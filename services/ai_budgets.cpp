@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-int prompt_space(int NumCtx, int NumPredict) { return std::max(0, NumCtx - NumPredict - SAFETY_MARGIN_TOKENS); }
+int prompt_space(int NumCtx, int NumPredict) {
+    return std::max(0, NumCtx - NumPredict - SAFETY_MARGIN_TOKENS);
+}
 
-PromptBudget allocate(int NumCtx, int NumPredict, std::optional<int> IdentityBudget, bool HasPastWork,
-                      bool HasSkill) {
+PromptBudget allocate(int NumCtx, int NumPredict, std::optional<int> IdentityBudget, bool HasPastWork, bool HasSkill) {
     const int Space = prompt_space(NumCtx, NumPredict);
     PromptBudget Budget;
     Budget.PersonaAndRules = PERSONA_AND_RULES_TOKENS;

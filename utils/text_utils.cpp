@@ -19,6 +19,14 @@ QString trim_unicode(const QString& Text) {
     return Text.mid(Start, End - Start);
 }
 
+QString trim_end_unicode(const QString& Text) {
+    qsizetype End = Text.size();
+    while (End > 0 && is_unicode_space(Text.at(End - 1))) {
+        --End;
+    }
+    return Text.left(End);
+}
+
 QString fold_case(const QString& Text) {
     // Qt folds one character to one; add the common full foldings that expand.
     QString Folded;

@@ -10,6 +10,8 @@
 bool is_unicode_space(QChar Character);
 // Removes Unicode white space from both ends.
 QString trim_unicode(const QString& Text);
+// Removes Unicode white space from the end only.
+QString trim_end_unicode(const QString& Text);
 // Folds case for comparison (full case folding where Qt offers it).
 QString fold_case(const QString& Text);
 // Splits on runs of Unicode white space; no empty parts.

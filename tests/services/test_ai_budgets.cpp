@@ -26,8 +26,8 @@ TEST(AiBudgets, AllocationTable) {
     const AllocationCase Cases[] = {
         {"roomy, nothing extra", 2048, 900, std::nullopt, false, false, 60, 0, 594, 0, false, 1084},
         {"roomy with past work", 2048, 900, std::nullopt, true, false, 60, 150, 444, 0, false, 1084},
-        {"roomy with past work and skill: past work gives 46", 2048, 900, std::nullopt, true, true, 60, 104, 400,
-         90, false, 1084},
+        {"roomy with past work and skill: past work gives 46", 2048, 900, std::nullopt, true, true, 60, 104, 400, 90,
+         false, 1084},
         {"past work all goes, then 20 identity", 1834, 900, std::nullopt, true, false, 40, 0, 400, 0, false, 870},
         {"identity to its floor, still squeezed", 1700, 900, std::nullopt, false, false, 30, 0, 276, 0, true, 736},
         {"reduced window", 1024, 900, std::nullopt, false, false, 30, 0, 0, 0, true, 460},
