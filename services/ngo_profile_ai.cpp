@@ -119,26 +119,6 @@ RegionProfile active_region(const std::optional<RegionProfile>& Region) {
     return Region ? *Region : region_for(QString());
 }
 
-// Every match of Expression (at most MaxCount of them when it is not negative) replaced
-// by what Replace returns, inserted as literal text.
-template <typename ReplaceFunction>
-QString replace_matches(const QString& Text, const QRegularExpression& Expression, ReplaceFunction Replace,
-                        int MaxCount = -1) {
-    QString Out;
-    qsizetype Last = 0;
-    int Count = 0;
-    QRegularExpressionMatchIterator Matches = Expression.globalMatch(Text);
-    while (Matches.hasNext() && (MaxCount < 0 || Count < MaxCount)) {
-        const QRegularExpressionMatch Match = Matches.next();
-        Out += QStringView(Text).mid(Last, Match.capturedStart(0) - Last);
-        Out += Replace(Match);
-        Last = Match.capturedEnd(0);
-        ++Count;
-    }
-    Out += QStringView(Text).mid(Last);
-    return Out;
-}
-
 // A user-typed phrase as a literal pattern that matches only whole words: a word
 // boundary stands at each end of the phrase that is a word character, so "aid" never
 // matches inside "said" while "(UN)" or "Acme Ltd." still match where they stand.
@@ -666,8 +646,8 @@ QString apply_banned_terms(const QString& Text, const AIWritingPreferences& Pref
         if (Replacement.isEmpty()) {
             Replacement = Phrase;  // only brings every match to the entry's own spelling
         }
-        Out = replace_matches(Out, whole_word_literal(Phrase, true),
-                              [&](const QRegularExpressionMatch&) { return Replacement; });
+        Out = replace_each_match(Out, whole_word_literal(Phrase, true),
+                                 [&](const QRegularExpressionMatch&) { return Replacement; });
     }
     return Out;
 }
@@ -685,7 +665,7 @@ QString apply_glossary(const QString& Text, const AIWritingPreferences& Preferen
             continue;
         }
         const QString Expanded = Expansion + QStringLiteral(" (") + Acronym + u')';
-        Out = replace_matches(
+        Out = replace_each_match(
             Out, whole_word_literal(Acronym, false), [&](const QRegularExpressionMatch&) { return Expanded; }, 1);
     }
     return Out;
@@ -693,7 +673,7 @@ QString apply_glossary(const QString& Text, const AIWritingPreferences& Preferen
 
 QString apply_spelling(const QString& Text, const AIWritingPreferences& Preferences) {
     const QString Target = Preferences.uses_ize_spelling() ? QStringLiteral("iz") : QStringLiteral("is");
-    return replace_matches(Text, ISE_IZE_PATTERN, [&](const QRegularExpressionMatch& Match) {
+    return replace_each_match(Text, ISE_IZE_PATTERN, [&](const QRegularExpressionMatch& Match) {
         const QString Root = Match.captured(1);
         if (NEVER_IZE.contains(Root.toLower() + QStringLiteral("ise")) || Match.captured(2) == Target) {
             return Match.captured(0);
@@ -709,8 +689,8 @@ QString apply_do_not_mention(const QString& Text, const AIWritingPreferences& Pr
         if (Name.isEmpty()) {
             continue;
         }
-        Out = replace_matches(Out, whole_word_literal(Name, true),
-                              [&](const QRegularExpressionMatch&) { return REDACTION; });
+        Out = replace_each_match(Out, whole_word_literal(Name, true),
+                                 [&](const QRegularExpressionMatch&) { return REDACTION; });
     }
     return Out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Small text rules shared across the program.
 
@@ -18,3 +20,8 @@ QString fold_case(const QString& Text);
 QStringList split_whitespace(const QString& Text);
 // Collapses every run of Unicode white space to one space and trims the ends.
 QString collapse_whitespace(const QString& Text);
+// Every match of Expression (at most MaxCount of them when it is not negative) replaced
+// by what Replace returns for it. The returned text is inserted literally: unlike
+// QString::replace, "\1" or "$" in it have no special meaning.
+QString replace_each_match(const QString& Text, const QRegularExpression& Expression,
+                           const std::function<QString(const QRegularExpressionMatch&)>& Replace, int MaxCount = -1);
