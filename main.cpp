@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QTextStream>
+#include <cstdlib>
 #include <exception>
 
 #include "config.h"
 #include "constants.h"
 #include "core/app_paths.h"
+#include "core/ai_model_manager.h"
 #include "core/application_look.h"
 #include "core/crash_logger.h"
 #include "core/db_backup.h"
@@ -22,6 +24,11 @@ int main(int Argc, char** Argv) {
         migrate_legacy_data_dir();
 
         QApplication App(Argc, Argv);
+        // The AI runtime gives back what it took (a download, the model in memory, a server
+        // this run started) once: when the application quits, or at process exit if the
+        // quit signal never came. The exit hook touches no Qt object.
+        QObject::connect(&App, &QCoreApplication::aboutToQuit, [] { AiModelManager::shutdown_shared_instance(); });
+        std::atexit([] { AiModelManager::shutdown_shared_instance_at_exit(); });
         QCoreApplication::setOrganizationName(QString::fromLatin1(ORGANIZATION_NAME));
         QCoreApplication::setApplicationName(QString::fromLatin1(APPLICATION_NAME));
         QCoreApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
 #include <cmath>
 #include <curl/curl.h>
 #include <mutex>
@@ -134,7 +135,55 @@ struct Transfer {
     qint64 Limit = 0;
     bool IsTruncated = false;
     bool IsErrorBodySkipped = false;
+    // Streaming: each complete line goes to OnLine instead of Body.
+    const LineHandler* OnLine = nullptr;
+    QByteArray Pending;
+    bool IsStoppedByReader = false;
+    const std::atomic<bool>* AbortFlag = nullptr;
+    bool IsAborted = false;
 };
+
+bool is_abort_requested(Transfer* State) {
+    if (State->AbortFlag != nullptr && State->AbortFlag->load()) {
+        State->IsAborted = true;
+    }
+    return State->IsAborted;
+}
+
+// Hands one line (its "\r\n" or "\n" removed) to the reader; false stops the transfer.
+bool deliver_line(Transfer* State, QByteArray Line) {
+    if (is_abort_requested(State)) {
+        return false;
+    }
+    if (Line.endsWith('\r')) {
+        Line.chop(1);
+    }
+    if (!(*State->OnLine)(Line)) {
+        State->IsStoppedByReader = true;
+        return false;
+    }
+    return true;
+}
+
+size_t write_lines(Transfer* State, const char* Data, size_t Bytes) {
+    State->Pending.append(Data, static_cast<qsizetype>(Bytes));
+    qsizetype Start = 0;
+    for (qsizetype End = State->Pending.indexOf('\n'); End >= 0; End = State->Pending.indexOf('\n', Start)) {
+        const QByteArray Line = State->Pending.mid(Start, End - Start);
+        Start = End + 1;
+        if (!deliver_line(State, Line)) {
+            return 0;
+        }
+    }
+    State->Pending.remove(0, Start);
+    return Bytes;
+}
+
+// Called by libcurl about once a second even while nothing arrives: the place where an
+// abort ends a stalled wait.
+int on_transfer_progress(void* UserData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return is_abort_requested(static_cast<Transfer*>(UserData)) ? 1 : 0;
+}
 
 size_t write_body(char* Data, size_t Size, size_t Count, void* UserData) {
     auto* State = static_cast<Transfer*>(UserData);
@@ -145,6 +194,9 @@ size_t write_body(char* Data, size_t Size, size_t Count, void* UserData) {
         // The body of an error or redirect reply is never read.
         State->IsErrorBodySkipped = true;
         return 0;
+    }
+    if (State->OnLine != nullptr) {
+        return write_lines(State, Data, Bytes);
     }
     const qint64 Room = State->Limit - State->Body.size();
     if (static_cast<qint64>(Bytes) > Room) {
@@ -162,11 +214,23 @@ struct SingleReply {
     QString RedirectUrl;
     QByteArray Body;
     bool IsTruncated = false;
+    bool IsStoppedByReader = false;
 };
+
+// What a streamed exchange adds to a plain one; null members mean none.
+struct StreamOptions {
+    const LineHandler* OnLine = nullptr;
+    const std::atomic<bool>* AbortFlag = nullptr;
+};
+
+[[noreturn]] void throw_aborted() {
+    throw NetworkError(NetworkErrorKind::Aborted, QStringLiteral("the exchange was aborted"));
+}
 
 SingleReply exchange_once(const QString& Url, const QByteArray& Method,
                           const QList<QPair<QByteArray, QByteArray>>& Headers, const QByteArray& Body,
-                          qint64 MaxBodyBytes, std::optional<double> TimeoutSeconds) {
+                          qint64 MaxBodyBytes, std::optional<double> TimeoutSeconds,
+                          const StreamOptions& Stream = {}) {
     CURL* Handle = curl_easy_init();
     if (Handle == nullptr) {
         throw NetworkError(NetworkErrorKind::Other, QStringLiteral("could not create a connection handle"));
@@ -183,6 +247,11 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     Transfer State;
     State.Handle = Handle;
     State.Limit = std::max<qint64>(MaxBodyBytes, 0);
+    State.OnLine = Stream.OnLine;
+    State.AbortFlag = Stream.AbortFlag;
+    if (is_abort_requested(&State)) {
+        throw_aborted();
+    }
     char ErrorText[CURL_ERROR_SIZE] = {0};
 
     const QByteArray UrlBytes = Url.toUtf8();
@@ -193,6 +262,11 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, ErrorText);
     curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &write_body);
     curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &State);
+    if (State.AbortFlag != nullptr) {
+        curl_easy_setopt(Handle, CURLOPT_XFERINFOFUNCTION, &on_transfer_progress);
+        curl_easy_setopt(Handle, CURLOPT_XFERINFODATA, &State);
+        curl_easy_setopt(Handle, CURLOPT_NOPROGRESS, 0L);
+    }
 
     if (TimeoutSeconds.has_value()) {
         const long Millis = std::max(1L, static_cast<long>(std::llround(*TimeoutSeconds * 1000.0)));
@@ -239,11 +313,29 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Guard.HeaderList);
 
     const CURLcode Code = curl_easy_perform(Handle);
-    const bool IsStoppedOnPurpose = Code == CURLE_WRITE_ERROR && (State.IsTruncated || State.IsErrorBodySkipped);
+    if (State.IsAborted) {
+        throw_aborted();
+    }
+    const bool IsStoppedOnPurpose = Code == CURLE_WRITE_ERROR &&
+                                    (State.IsTruncated || State.IsErrorBodySkipped || State.IsStoppedByReader);
     if (Code != CURLE_OK && !IsStoppedOnPurpose) {
         const QString Reason = ErrorText[0] != '\0' ? QString::fromUtf8(ErrorText)
                                                     : QString::fromUtf8(curl_easy_strerror(Code));
-        throw NetworkError(kind_of(Code), Reason);
+        NetworkErrorKind Kind = kind_of(Code);
+        long OsError = 0;
+        if (Code == CURLE_COULDNT_CONNECT && curl_easy_getinfo(Handle, CURLINFO_OS_ERRNO, &OsError) == CURLE_OK &&
+            (OsError == ENETUNREACH || OsError == EHOSTUNREACH)) {
+            Kind = NetworkErrorKind::Unreachable;
+        }
+        throw NetworkError(Kind, Reason);
+    }
+    if (State.OnLine != nullptr && Code == CURLE_OK && !State.Pending.isEmpty()) {
+        // The last line of a body that does not end with a line break.
+        deliver_line(&State, State.Pending);
+        State.Pending.clear();
+        if (State.IsAborted) {
+            throw_aborted();
+        }
     }
 
     SingleReply Reply;
@@ -260,6 +352,7 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     }
     Reply.Body = State.Body;
     Reply.IsTruncated = State.IsTruncated;
+    Reply.IsStoppedByReader = State.IsStoppedByReader;
     return Reply;
 }
 
@@ -350,6 +443,13 @@ HttpResponse urlopen(const QString& Url, std::optional<double> TimeoutSeconds) {
 }
 
 HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSeconds) {
+    return urlopen(Request, TimeoutSeconds, nullptr);
+}
+
+namespace {
+
+HttpResponse run_exchange(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
+                          const StreamOptions& Stream, bool* IsStoppedByReader) {
     ensure_curl_initialised();
     const QUrl Start(Request.Url);
     const QString Scheme = Start.scheme().toLower();
@@ -370,7 +470,7 @@ HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSe
     QList<QPair<QByteArray, QByteArray>> Headers = Request.Headers;
     for (int Hop = 0; Hop <= MAX_REDIRECTS; ++Hop) {
         const SingleReply Reply =
-            exchange_once(CurrentUrl, Method, Headers, Body, Request.MaxBodyBytes, TimeoutSeconds);
+            exchange_once(CurrentUrl, Method, Headers, Body, Request.MaxBodyBytes, TimeoutSeconds, Stream);
         const bool IsRedirect = Reply.Status >= 300 && Reply.Status <= 399 && !Reply.RedirectUrl.isEmpty();
         if (IsRedirect) {
             const QUrl Target(Reply.RedirectUrl);
@@ -401,7 +501,31 @@ HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSe
         Response.ContentType = Reply.ContentType;
         Response.Body = Reply.Body;
         Response.IsTruncated = Reply.IsTruncated;
+        if (IsStoppedByReader != nullptr) {
+            *IsStoppedByReader = Reply.IsStoppedByReader;
+        }
         return Response;
     }
     throw NetworkError(NetworkErrorKind::Protocol, QStringLiteral("too many redirects"));
+}
+
+} // namespace
+
+HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
+                     const std::atomic<bool>* AbortFlag) {
+    return run_exchange(Request, TimeoutSeconds, StreamOptions{nullptr, AbortFlag}, nullptr);
+}
+
+StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
+                        const LineHandler& OnLine, const std::atomic<bool>* AbortFlag) {
+    bool IsStoppedByReader = false;
+    try {
+        run_exchange(Request, TimeoutSeconds, StreamOptions{&OnLine, AbortFlag}, &IsStoppedByReader);
+    } catch (const NetworkError& Error) {
+        if (Error.kind() == NetworkErrorKind::Aborted) {
+            return StreamEnd::Aborted;
+        }
+        throw;
+    }
+    return IsStoppedByReader ? StreamEnd::StoppedByReader : StreamEnd::Completed;
 }

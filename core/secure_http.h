@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -84,6 +85,8 @@ enum class NetworkErrorKind {
     InvalidUrl,        // no request can be formed from the address
     Protocol,          // the reply broke off or did not follow HTTP
     Other,
+    Unreachable,       // the network or the host cannot be routed to
+    Aborted,           // the caller's abort flag was set while the exchange ran
 };
 
 class NetworkError : public AppError {
@@ -113,3 +116,29 @@ bool is_loopback_url(const QString& Url);
 // Where a redirect from a request that started at StartUrl may lead: https only; a
 // request that started on plain HTTP to this computer stays on this computer.
 bool is_redirect_allowed(const QString& StartUrl, const QString& TargetUrl);
+
+// The same exchange, stopped as soon as *AbortFlag becomes true: the flag is looked at
+// about once a second while a blocking step waits, so an abort does not wait for the
+// time-out. Throws NetworkError (Aborted after an abort).
+HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
+                     const std::atomic<bool>* AbortFlag);
+
+// How a streamed exchange ended.
+enum class StreamEnd {
+    Completed,       // the reply body ended
+    StoppedByReader, // the line handler asked for no more
+    Aborted,         // *AbortFlag became true
+};
+
+// Receives one line of a streamed reply body, without its line end; false stops reading.
+using LineHandler = std::function<bool(const QByteArray& Line)>;
+
+// Streams a reply body line by line as it arrives (a last line without a line end is
+// delivered too). The rules of urlopen apply (redirects, plain HTTP to this computer
+// only for bodies, time-out per blocking step, nothing means none); MaxBodyBytes is not
+// applied to a stream. The abort flag is looked at before each line and about once a
+// second while the exchange waits, so an abort also ends a stalled wait. Failures
+// (connection, error status, a stream that breaks off) throw NetworkError; an abort
+// returns Aborted.
+StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
+                        const LineHandler& OnLine, const std::atomic<bool>* AbortFlag = nullptr);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "utils/app_error.h"
+
+// Short-lived helper commands and detached child processes, without QProcess (which is
+// bound to one thread and ends its child when it goes away). Safe on any thread.
+
+// Why a child process could not be run. kind() is a short stable word for logs:
+// "not_found", "permission_denied", "timeout" or "os_error".
+class ChildProcessError : public AppError {
+public:
+    ChildProcessError(const QString& Kind, const QString& Message);
+    QString kind() const { return Kind; }
+
+private:
+    QString Kind;
+};
+
+struct CommandResult {
+    int ExitCode = -1;       // -1 when the command ended by a signal
+    QByteArray Output;       // standard output; standard error is discarded
+};
+
+// The program's path along PATH, as the operating system's command search finds it, or
+// nothing.
+std::optional<QString> find_executable(const QString& Name);
+
+// Runs Program (searched along PATH) with Args, standard input from the null device, and
+// waits at most TimeoutSeconds. A command still running then is killed and the call
+// throws ChildProcessError("timeout"); a command that cannot be started throws as well.
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds);
+
+// Starts Program (searched along PATH) with Args in a new session, so that it leads its
+// own process group; its environment is exactly Env, its standard streams are the null
+// device and it inherits no other descriptor. Returns its process id. Throws
+// ChildProcessError when it cannot be started (the exec failure is reported back).
+qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, const QMap<QString, QString>& Env);
+
+// For a child of this process: waits at most TimeoutSeconds for it to exit, collecting its
+// status; true when it has exited (also when it was collected before).
+bool wait_for_child(qint64 Pid, double TimeoutSeconds);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The local model server process that this program started, or adopted from an earlier
+// run that ended without stopping it. A server the user started is never signalled: only
+// a child started here, or one named by the PID file and verified to be the model server,
+// is ever stopped. The server leads its own session and process group, and a stop
+// signals the whole group, so the runner child that holds the model goes too.
+//
+// No operation raises: failures become a false result, a code for the logger, or both.
+// The record holds no lock; its owner makes its calls one at a time.
+
+#ifdef Q_OS_WIN
+inline constexpr bool IS_WINDOWS = true;
+#else
+inline constexpr bool IS_WINDOWS = false;
+#endif
+inline constexpr double GRACEFUL_STOP_TIMEOUT_S = 3.0;
+inline constexpr double FORCED_STOP_TIMEOUT_S = 2.0;
+inline constexpr double ALIVE_POLL_INTERVAL_S = 0.1;
+
+// Starts "ollama serve" in a new session with exactly Env; standard streams on the null
+// device. Returns the child's process id. Throws ChildProcessError when it cannot start.
+qint64 launch_server_process(const QMap<QString, QString>& Env);
+// Whether Pid is a live process whose command name is the model server's ("ollama";
+// "ollama.exe" on Windows). Never this program, never a process id of 0 or below.
+bool is_ollama_process(qint64 Pid);
+// The process id in the PID file: a whole number above 0, surrounding white space
+// allowed; nothing otherwise.
+std::optional<qint64> read_pid_file(const QString& PidFile);
+// Deletes the PID file; a missing file is fine, other errors are ignored.
+void remove_pid_file(const QString& PidFile);
+
+class OllamaServerProcess {
+public:
+    using Logger = std::function<void(const QString& Code)>;
+
+    OllamaServerProcess(const QString& PidFile, Logger Log);
+
+    bool is_owned() const { return OwnedPid.has_value(); }
+    std::optional<qint64> owned_pid() const { return OwnedPid; }
+    QString pid_file() const { return PidFile; }
+
+    // Launches a server (stopping an owned one that is still alive first) and records it.
+    // True when it was launched; whether it answers is for the caller to find out.
+    bool spawn(const QMap<QString, QString>& Env);
+    // Takes over a server left by an earlier run, named by the PID file and verified.
+    // True when a server is owned and alive afterwards.
+    bool adopt_orphan();
+    // Stops the owned server: SIGTERM to its group, then SIGKILL after the graceful wait.
+    // Ownership ends and the PID file goes, whatever the outcome. Nothing owned: nothing.
+    void stop();
+
+    bool is_owned_alive();
+    static bool is_pid_alive(qint64 Pid);
+    bool wait_for_exit(double TimeoutSeconds);
+
+private:
+    static void signal_group(qint64 Pid, bool IsForced);
+    void write_pid_file(qint64 Pid);
+
+    QString PidFile;
+    Logger Log;
+    std::optional<qint64> ChildPid;  // a child started by this run
+    std::optional<qint64> OwnedPid;  // started or adopted
+};

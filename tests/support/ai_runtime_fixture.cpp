@@ -1,0 +1,131 @@
+#include "tests/support/ai_runtime_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <csignal>
+
+#include "core/ollama_server_process.h"
+#include "tests/support/model_server_stub.h"
+
+void AiRuntimeTest::SetUp() {
+    TempHomeTest::SetUp();
+    temp_home().set_env("PATH", QByteArray(FAKE_OLLAMA_DIR) + ':' + qgetenv("PATH"));
+    QDir().mkpath(record_dir());
+    temp_home().set_env("FAKE_OLLAMA_RECORD_DIR", record_dir().toUtf8());
+    temp_home().set_env("OLLAMA_HOST", std::nullopt);
+    apply_probes();
+}
+
+void AiRuntimeTest::TearDown() {
+    set_host_probes_for_tests({});
+    TempHomeTest::TearDown();
+}
+
+void AiRuntimeTest::use_server(const ModelServerStub& Server) {
+    temp_home().set_env("OLLAMA_HOST", Server.host_value());
+}
+
+quint16 AiRuntimeTest::use_free_port() {
+    const quint16 Port = ModelServerStub::free_port();
+    temp_home().set_env("OLLAMA_HOST", "127.0.0.1:" + QByteArray::number(Port));
+    return Port;
+}
+
+void AiRuntimeTest::remove_ollama_from_path() {
+    temp_home().set_env("PATH", "/nonexistent-folder");
+}
+
+void AiRuntimeTest::set_free_ram_mb(std::optional<qint64> Mb) {
+    FreeRamMb = Mb;
+    apply_probes();
+}
+
+void AiRuntimeTest::set_total_ram_mb(std::optional<qint64> Mb) {
+    TotalRamMb = Mb;
+    apply_probes();
+}
+
+void AiRuntimeTest::set_free_disk_bytes(std::optional<qint64> Bytes) {
+    FreeDiskBytes = Bytes;
+    apply_probes();
+}
+
+void AiRuntimeTest::set_unreachable_hosts(const QMap<QString, QString>& ReasonByUrl) {
+    Unreachable = ReasonByUrl;
+    apply_probes();
+}
+
+void AiRuntimeTest::apply_probes() {
+    HostProbes Probes;
+    Probes.AvailableRamMb = [Mb = FreeRamMb] { return Mb; };
+    Probes.TotalRamMb = [Mb = TotalRamMb] { return Mb; };
+    Probes.FreeDiskBytes = [Bytes = FreeDiskBytes](const QString&) { return Bytes; };
+    Probes.ProbeHost = [Reasons = Unreachable, Mutex = ProbedMutex, List = Probed](const QString& Url, int) {
+        {
+            std::lock_guard Lock(*Mutex);
+            List->append(Url);
+        }
+        return Reasons.contains(Url) ? HostProbeResult{false, Reasons.value(Url)} : HostProbeResult{true, QString()};
+    };
+    set_host_probes_for_tests(Probes);
+}
+
+QString AiRuntimeTest::record_dir() const {
+    return home() + QStringLiteral("/fake_ollama_record");
+}
+
+QStringList AiRuntimeTest::ai_log_codes() const {
+    QFile File(ai_log_file());
+    if (!File.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList Codes;
+    for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        Codes.append(Line.section(QStringLiteral("] "), 1));
+    }
+    return Codes;
+}
+
+QStringList AiRuntimeTest::rm_calls() const {
+    QFile File(record_dir() + QStringLiteral("/rm.log"));
+    if (!File.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(File.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int AiRuntimeTest::serve_count() const {
+    QFile File(record_dir() + QStringLiteral("/serve.log"));
+    return File.open(QIODevice::ReadOnly) ? static_cast<int>(File.readAll().count('\n')) : 0;
+}
+
+QStringList AiRuntimeTest::probed_hosts() const {
+    std::lock_guard Lock(*ProbedMutex);
+    return *Probed;
+}
+
+std::optional<qint64> AiRuntimeTest::recorded_pid(const QString& Name) const {
+    return read_pid_file(record_dir() + QLatin1Char('/') + Name);
+}
+
+bool is_process_gone(qint64 Pid) {
+    return !OllamaServerProcess::is_pid_alive(Pid);
+}
+
+bool wait_until(const std::function<bool()>& Predicate, int TimeoutMs) {
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Predicate()) {
+        if (Timer.elapsed() > TimeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Outside a running event loop, objects given to deleteLater go only when asked.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(10);
+    }
+    return true;
+}

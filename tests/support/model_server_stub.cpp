@@ -1,0 +1,356 @@
+#include "tests/support/model_server_stub.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "utils/json_text.h"
+
+namespace {
+
+constexpr int WAKE_STEP_MS = 20;
+
+bool send_bytes(int Socket, const QByteArray& Data) {
+    for (qsizetype Done = 0; Done < Data.size();) {
+        const ssize_t Sent = ::send(Socket, Data.constData() + Done, static_cast<size_t>(Data.size() - Done), MSG_NOSIGNAL);
+        if (Sent <= 0) {
+            return false;
+        }
+        Done += Sent;
+    }
+    return true;
+}
+
+QByteArray compact(const JsonValue& Value) {
+    return write_json(Value, JsonStyle::Compact).toUtf8();
+}
+
+QByteArray pull_line(const char* Status, const char* Digest = nullptr, qint64 Total = 0, qint64 Completed = 0) {
+    JsonValue Line = JsonValue::object();
+    Line.insert(QStringLiteral("status"), QString::fromUtf8(Status));
+    if (Digest != nullptr) {
+        Line.insert(QStringLiteral("digest"), QString::fromUtf8(Digest));
+        Line.insert(QStringLiteral("total"), Total);
+        Line.insert(QStringLiteral("completed"), Completed);
+    }
+    return compact(Line);
+}
+
+JsonValue vector_of(const QString& Text) {
+    JsonValue Vector = JsonValue::array();
+    for (int Index = 0; Index < 4; ++Index) {
+        Vector.append(static_cast<double>((Text.size() + Index) % 7) / 7.0);
+    }
+    return Vector;
+}
+
+sockaddr_in loopback_address(quint16 Port) {
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Address.sin_port = htons(Port);
+    return Address;
+}
+
+} // namespace
+
+ModelServerStub::ModelServerStub(quint16 WantedPort) {
+    Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int Yes = 1;
+    ::setsockopt(Listener, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof(Yes));
+    sockaddr_in Address = loopback_address(WantedPort);
+    if (Listener < 0 || ::bind(Listener, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
+        ::listen(Listener, 64) != 0) {
+        if (Listener >= 0) {
+            ::close(Listener);
+        }
+        throw std::runtime_error("model server stand-in: cannot listen on loopback");
+    }
+    socklen_t Length = sizeof(Address);
+    ::getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Length);
+    Port = ntohs(Address.sin_port);
+    AcceptThread = std::thread([this] { accept_connections(); });
+}
+
+ModelServerStub::~ModelServerStub() {
+    IsStopping = true;
+    AcceptThread.join();
+    std::vector<std::thread> Open;
+    {
+        std::lock_guard Lock(Mutex);
+        Open.swap(Connections);
+    }
+    for (std::thread& Connection : Open) {
+        Connection.join();
+    }
+    ::close(Listener);
+}
+
+QByteArray ModelServerStub::host_value() const {
+    return "127.0.0.1:" + QByteArray::number(Port);
+}
+
+quint16 ModelServerStub::free_port() {
+    const int Probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in Address = loopback_address(0);
+    ::bind(Probe, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
+    socklen_t Length = sizeof(Address);
+    ::getsockname(Probe, reinterpret_cast<sockaddr*>(&Address), &Length);
+    ::close(Probe);
+    return ntohs(Address.sin_port);
+}
+
+void ModelServerStub::set_models(const QStringList& Tags) {
+    std::lock_guard Lock(Mutex);
+    Installed = Tags;
+}
+
+QStringList ModelServerStub::models() const {
+    std::lock_guard Lock(Mutex);
+    return Installed;
+}
+
+void ModelServerStub::set_pull_installs(bool IsInstalled) {
+    std::lock_guard Lock(Mutex);
+    PullInstalls = IsInstalled;
+}
+
+void ModelServerStub::set_chat_text(const QString& Text) {
+    std::lock_guard Lock(Mutex);
+    ChatText = Text;
+}
+
+void ModelServerStub::set_reply(const QByteArray& Method, const QByteArray& Path, const Reply& Answer) {
+    std::lock_guard Lock(Mutex);
+    Scripted.insert({Method.toUpper(), Path}, Answer);
+}
+
+ModelServerStub::Reply ModelServerStub::json(int Status, const QByteArray& Body) {
+    Reply Answer;
+    Answer.Status = Status;
+    Answer.Body = Body;
+    return Answer;
+}
+
+ModelServerStub::Reply ModelServerStub::stream(const QList<QByteArray>& Lines, int LineGapMs, bool IsStalledAfterLines) {
+    Reply Answer;
+    Answer.Lines = Lines;
+    Answer.LineGapMs = LineGapMs;
+    Answer.IsStalledAfterLines = IsStalledAfterLines;
+    Answer.ContentType = "application/x-ndjson";
+    return Answer;
+}
+
+QList<ModelServerStub::Request> ModelServerStub::requests() const {
+    std::lock_guard Lock(Mutex);
+    return Received;
+}
+
+int ModelServerStub::count(const QByteArray& Method, const QByteArray& Path) const {
+    int Count = 0;
+    for (const Request& Item : requests()) {
+        Count += Item.Method == Method.toUpper() && Item.Path == Path ? 1 : 0;
+    }
+    return Count;
+}
+
+bool ModelServerStub::wait_for_request(const QByteArray& Method, const QByteArray& Path, int TimeoutMs) const {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (count(Method, Path) == 0) {
+        if (std::chrono::steady_clock::now() >= Deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(WAKE_STEP_MS));
+    }
+    return true;
+}
+
+bool ModelServerStub::pause(int Milliseconds) const {
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    while (std::chrono::steady_clock::now() < Until) {
+        if (IsStopping) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(Milliseconds, WAKE_STEP_MS)));
+    }
+    return !IsStopping;
+}
+
+void ModelServerStub::accept_connections() {
+    while (!IsStopping) {
+        pollfd Listening{Listener, POLLIN, 0};
+        if (::poll(&Listening, 1, WAKE_STEP_MS) <= 0) {
+            continue;
+        }
+        const int Socket = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (Socket >= 0) {
+            std::lock_guard Lock(Mutex);
+            Connections.emplace_back([this, Socket] {
+                handle(Socket);
+                ::close(Socket);
+            });
+        }
+    }
+}
+
+bool ModelServerStub::read_request(int Socket, Request& Incoming) {
+    QByteArray Data;
+    qsizetype HeadEnd = -1;
+    qsizetype Expected = 0;
+    while (!IsStopping) {
+        if (HeadEnd < 0 && (HeadEnd = Data.indexOf("\r\n\r\n")) >= 0) {
+            const QList<QByteArray> HeadLines = Data.left(HeadEnd).split('\n');
+            const QList<QByteArray> First = HeadLines.value(0).trimmed().split(' ');
+            Incoming.Method = First.value(0).toUpper();
+            Incoming.Path = First.value(1).split('?').value(0);
+            for (const QByteArray& Line : HeadLines.mid(1)) {
+                const qsizetype Colon = Line.indexOf(':');
+                if (Colon > 0) {
+                    Incoming.Headers.insert(Line.left(Colon).trimmed().toLower(), Line.mid(Colon + 1).trimmed());
+                }
+            }
+            Expected = Incoming.Headers.value("content-length").toLongLong();
+        }
+        if (HeadEnd >= 0 && Data.size() >= HeadEnd + 4 + Expected) {
+            Incoming.Body = Data.mid(HeadEnd + 4, Expected);
+            return true;
+        }
+        pollfd Readable{Socket, POLLIN, 0};
+        if (::poll(&Readable, 1, WAKE_STEP_MS) <= 0) {
+            continue;
+        }
+        char Buffer[4096];
+        const ssize_t Got = ::recv(Socket, Buffer, sizeof(Buffer), 0);
+        if (Got <= 0) {
+            return false;
+        }
+        Data.append(Buffer, Got);
+    }
+    return false;
+}
+
+void ModelServerStub::handle(int Socket) {
+    Request Incoming;
+    if (!read_request(Socket, Incoming)) {
+        return;
+    }
+    {
+        std::lock_guard Lock(Mutex);
+        Received.append(Incoming);
+    }
+    const Reply Answer = answer_for(Incoming);
+    if (!pause(Answer.DelayMs)) {
+        return;
+    }
+    QByteArray Head = "HTTP/1.1 " + QByteArray::number(Answer.Status) + " Stand-in\r\nContent-Type: " +
+                      Answer.ContentType + "\r\nConnection: close\r\n";
+    if (Answer.Lines.isEmpty()) {
+        send_bytes(Socket, Head + "Content-Length: " + QByteArray::number(Answer.Body.size()) + "\r\n\r\n" + Answer.Body);
+    } else {
+        // A streamed body without a length ends when the connection closes.
+        if (!send_bytes(Socket, Head + "\r\n")) {
+            return;
+        }
+        for (qsizetype Index = 0; Index < Answer.Lines.size(); ++Index) {
+            if ((Index > 0 && !pause(Answer.LineGapMs)) || !send_bytes(Socket, Answer.Lines[Index] + "\n")) {
+                return;
+            }
+        }
+        while (Answer.IsStalledAfterLines && pause(WAKE_STEP_MS)) {
+        }
+    }
+    ::shutdown(Socket, SHUT_WR);
+}
+
+ModelServerStub::Reply ModelServerStub::answer_for(const Request& Incoming) {
+    std::lock_guard Lock(Mutex);
+    const auto Found = Scripted.constFind({Incoming.Method, Incoming.Path});
+    if (Found != Scripted.cend()) {
+        return *Found;
+    }
+    JsonValue Sent;
+    try {
+        Sent = Incoming.Body.isEmpty() ? JsonValue::object() : parse_json_utf8(Incoming.Body);
+    } catch (const JsonParseError&) {
+        return json(400, R"({"error": "invalid JSON"})");
+    }
+    const QByteArray& Path = Incoming.Path;
+    const QString Model = Sent.value(QStringLiteral("model")).to_string(Sent.value(QStringLiteral("name")).to_string());
+    JsonValue Body = JsonValue::object();
+    if (Incoming.Method == "GET" && Path == "/") {
+        Reply Answer = json(200, "Ollama is running");
+        Answer.ContentType = "text/plain";
+        return Answer;
+    }
+    if (Incoming.Method == "GET" && Path == "/api/tags") {
+        JsonValue List = JsonValue::array();
+        for (const QString& Tag : std::as_const(Installed)) {
+            JsonValue Entry = JsonValue::object();
+            Entry.insert(QStringLiteral("name"), Tag);
+            Entry.insert(QStringLiteral("model"), Tag);
+            List.append(Entry);
+        }
+        Body.insert(QStringLiteral("models"), List);
+        return json(200, compact(Body));
+    }
+    if (Incoming.Method == "POST" && Path == "/api/pull") {
+        if (PullInstalls && !Installed.contains(Model)) {
+            Installed.append(Model);
+        }
+        return stream({pull_line("pulling manifest"), pull_line("pulling aa11", "sha256:aa11", 600, 300),
+                       pull_line("pulling bb22", "sha256:bb22", 400, 100), pull_line("pulling aa11", "sha256:aa11", 600, 600),
+                       pull_line("pulling bb22", "sha256:bb22", 400, 400), pull_line("verifying sha256 digest"),
+                       pull_line("writing manifest"), pull_line("success")});
+    }
+    if (Incoming.Method == "POST" && Path == "/api/generate") {
+        Body.insert(QStringLiteral("model"), Model);
+        Body.insert(QStringLiteral("response"),
+                    Sent.value(QStringLiteral("prompt")).to_string().isEmpty() ? QString() : ChatText);
+        Body.insert(QStringLiteral("done"), true);
+        return json(200, compact(Body));
+    }
+    if (Incoming.Method == "POST" && Path == "/api/chat") {
+        const auto ChatChunk = [&](const QString& Content, bool IsDone) {
+            JsonValue Message = JsonValue::object();
+            Message.insert(QStringLiteral("role"), QStringLiteral("assistant"));
+            Message.insert(QStringLiteral("content"), Content);
+            JsonValue Chunk = JsonValue::object();
+            Chunk.insert(QStringLiteral("model"), Model);
+            Chunk.insert(QStringLiteral("message"), Message);
+            Chunk.insert(QStringLiteral("done"), IsDone);
+            return compact(Chunk);
+        };
+        if (!Sent.value(QStringLiteral("stream")).to_bool(true)) {
+            return json(200, ChatChunk(ChatText, true));
+        }
+        QList<QByteArray> Lines;
+        for (const QString& Word : ChatText.split(QLatin1Char(' '))) {
+            Lines.append(ChatChunk(Lines.isEmpty() ? Word : QLatin1Char(' ') + Word, false));
+        }
+        Lines.append(ChatChunk(QString(), true));
+        return stream(Lines);
+    }
+    if (Incoming.Method == "POST" && Path == "/api/embed") {
+        const JsonValue Input = Sent.value(QStringLiteral("input"));
+        JsonValue Vectors = JsonValue::array();
+        if (Input.is_array()) {
+            for (const JsonValue& Item : Input.items()) {
+                Vectors.append(vector_of(Item.to_string()));
+            }
+        } else {
+            Vectors.append(vector_of(Input.to_string()));
+        }
+        Body.insert(QStringLiteral("model"), Model);
+        Body.insert(QStringLiteral("embeddings"), Vectors);
+        return json(200, compact(Body));
+    }
+    if (Incoming.Method == "POST" && Path == "/api/embeddings") {
+        Body.insert(QStringLiteral("embedding"), vector_of(Sent.value(QStringLiteral("prompt")).to_string()));
+        return json(200, compact(Body));
+    }
+    return json(404, R"({"error": "not found"})");
+}

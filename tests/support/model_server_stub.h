@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A stand-in for the local model server: HTTP/1.1 on 127.0.0.1, at a port chosen at run
+// time or given, one thread per connection, one request per connection. It answers the
+// model server's paths with scripted replies and records every request.
+//
+// Built-in answers:
+//   GET  /                 200 "Ollama is running"
+//   GET  /api/tags         {"models": [{"name": <tag>}, ...]} of set_models()
+//   POST /api/pull         a streamed pull of two layers; the pulled name is installed
+//                          afterwards (set_pull_installs(false) to leave it out)
+//   POST /api/generate     {"model": ..., "response": <chat text>, "done": true}
+//   POST /api/chat         one reply, or streamed word by word when "stream" is not false
+//   POST /api/embed        {"embeddings": [[...], ...]}, one vector per input
+//   POST /api/embeddings   {"embedding": [...]}
+//   anything else          404 {"error": "not found"}
+// set_reply() replaces the answer of one method and path: a delay, an error status,
+// broken JSON, or streamed lines with gaps and a stall that keeps the connection open and
+// silent until the stub stops.
+class ModelServerStub {
+public:
+    struct Reply {
+        int Status = 200;
+        QByteArray Body;               // sent whole, when Lines is empty
+        QList<QByteArray> Lines;       // streamed, each followed by "\n", LineGapMs apart
+        int DelayMs = 0;               // silence before the status line
+        int LineGapMs = 0;
+        bool IsStalledAfterLines = false;
+        QByteArray ContentType = "application/json";
+    };
+
+    struct Request {
+        QByteArray Method;
+        QByteArray Path;
+        QMap<QByteArray, QByteArray> Headers;  // names in lower case
+        QByteArray Body;
+    };
+
+    explicit ModelServerStub(quint16 Port = 0);
+    ~ModelServerStub();
+    ModelServerStub(const ModelServerStub&) = delete;
+    ModelServerStub& operator=(const ModelServerStub&) = delete;
+
+    quint16 port() const { return Port; }
+    // "127.0.0.1:<port>", the value for OLLAMA_HOST.
+    QByteArray host_value() const;
+    // A loopback port that was free a moment ago.
+    static quint16 free_port();
+
+    void set_models(const QStringList& Tags);
+    QStringList models() const;
+    void set_pull_installs(bool IsInstalled);
+    void set_chat_text(const QString& Text);
+    void set_reply(const QByteArray& Method, const QByteArray& Path, const Reply& Answer);
+    static Reply json(int Status, const QByteArray& Body);
+    static Reply stream(const QList<QByteArray>& Lines, int LineGapMs = 0, bool IsStalledAfterLines = false);
+
+    QList<Request> requests() const;
+    int count(const QByteArray& Method, const QByteArray& Path) const;
+    // Waits up to TimeoutMs for a request of this method and path; true when one came.
+    bool wait_for_request(const QByteArray& Method, const QByteArray& Path, int TimeoutMs) const;
+
+private:
+    void accept_connections();
+    void handle(int Socket);
+    bool read_request(int Socket, Request& Incoming);
+    Reply answer_for(const Request& Incoming);
+    bool pause(int Milliseconds) const;
+
+    int Listener = -1;
+    quint16 Port = 0;
+    std::atomic<bool> IsStopping{false};
+    std::thread AcceptThread;
+    mutable std::mutex Mutex;
+    std::vector<std::thread> Connections;
+    QMap<QPair<QByteArray, QByteArray>, Reply> Scripted;
+    QList<Request> Received;
+    QStringList Installed;
+    bool PullInstalls = true;
+    QString ChatText = QStringLiteral("A stand-in reply from the local model.");
+};
