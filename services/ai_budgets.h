@@ -6,9 +6,12 @@
 // identity block down to its own floor. Credentials, geography and proof, the persona
 // and rules, the section rules and the skill block are never reduced.
 //
-// Everything here is a pure function of its arguments; any thread may call it.
+// Everything here is a pure function of its arguments, except `_budget`, which also reads
+// the free memory now and may write to the AI error log; any thread may call any of it.
 
 #include <optional>
+
+struct AIWritingPreferences;
 
 inline constexpr int PERSONA_AND_RULES_TOKENS = 180;
 inline constexpr int IDENTITY_TOKENS = 60;        // default and largest identity allowance
@@ -23,6 +26,8 @@ inline constexpr int GRANT_CALL_FLOOR_TOKENS = 400;  // a floor, not a cap
 inline constexpr int SAFETY_MARGIN_TOKENS = 64;
 inline constexpr int DEFAULT_NUM_CTX = 2048;
 inline constexpr int DEFAULT_NUM_PREDICT = 900;
+// The reply size of a section request, sent to the model server as num_predict.
+inline constexpr int SECTION_NUM_PREDICT = 900;
 
 // What each part of one request may spend, in tokens. Built only by `allocate`; a value
 // that others read and never change.
@@ -63,3 +68,10 @@ PromptBudget allocate(int NumCtx, int NumPredict, std::optional<int> IdentityBud
 // for callers without a live memory profile.
 PromptBudget default_budget(std::optional<int> IdentityBudget = std::nullopt, bool HasPastWork = false,
                             bool HasSkill = false);
+
+// The live allocation of one section request: the context window of the memory profile
+// the AI runtime reports now, a section reply, the organisation's own identity allowance
+// (a stored 0 counts as none), past work when the preferences list some, and the skill
+// block when HasSkill. A squeezed budget is recorded in the AI error log as
+// "prompt_budget_squeezed:num_ctx=<window>" and returned unchanged.
+PromptBudget _budget(const AIWritingPreferences& Preferences, bool HasSkill);
