@@ -8,15 +8,6 @@
 
 namespace {
 
-// Python-style patterns: \d, \s, \w and \b see all of Unicode. Compiled here, once, so
-// that calls from several threads only ever read them.
-QRegularExpression compiled(const QString& Pattern,
-                            QRegularExpression::PatternOptions Options = QRegularExpression::NoPatternOption) {
-    QRegularExpression Expression(Pattern, Options | QRegularExpression::UseUnicodePropertiesOption);
-    Expression.optimize();
-    return Expression;
-}
-
 constexpr int CHARS_PER_TOKEN = 4;
 const QString NAME_NOT_SET = QStringLiteral("[organization name not set]");
 const QStringList FIELD_GROUP_KEYS = {QStringLiteral("mission"), QStringLiteral("approach"),
@@ -27,16 +18,16 @@ constexpr int REPORT_PROBE_CHARS = 40;
 // A cut field group is only worth its ellipsis when more than this many tokens remain.
 constexpr int MIN_TRIM_TOKENS = 10;
 
-const QRegularExpression MULTI_PUNCTUATION_PATTERN = compiled(QStringLiteral("([!?]){2,}"));
-const QRegularExpression MULTI_SPACE_PATTERN = compiled(QStringLiteral("[ \\t]+"));
+const QRegularExpression MULTI_PUNCTUATION_PATTERN = unicode_pattern(QStringLiteral("([!?]){2,}"));
+const QRegularExpression MULTI_SPACE_PATTERN = unicode_pattern(QStringLiteral("[ \\t]+"));
 const QRegularExpression LIST_MARKER_PATTERN =
-    compiled(QStringLiteral("^([-*\\x{2022}\\x{2013}\\x{2014}]\\s+|\\d{1,2}[.)]\\s+)"));
-const QRegularExpression BOLD_ONLY_PATTERN = compiled(QStringLiteral("^\\*\\*[^*]+\\*\\*[:.]?$"));
+    unicode_pattern(QStringLiteral("^([-*\\x{2022}\\x{2013}\\x{2014}]\\s+|\\d{1,2}[.)]\\s+)"));
+const QRegularExpression BOLD_ONLY_PATTERN = unicode_pattern(QStringLiteral("^\\*\\*[^*]+\\*\\*[:.]?$"));
 const QString REDACTION = QStringLiteral("[redacted]");
 const QRegularExpression ISE_IZE_PATTERN =
-    compiled(QStringLiteral("\\b([A-Za-z]{3,}?)(is|iz)(e|es|ed|ing|ation|ations|er|ers)\\b"));
-const QRegularExpression STARTS_WITH_WORD_CHARACTER = compiled(QStringLiteral("^\\w"));
-const QRegularExpression ENDS_WITH_WORD_CHARACTER = compiled(QStringLiteral("\\w$"));
+    unicode_pattern(QStringLiteral("\\b([A-Za-z]{3,}?)(is|iz)(e|es|ed|ing|ation|ations|er|ers)\\b"));
+const QRegularExpression STARTS_WITH_WORD_CHARACTER = unicode_pattern(QStringLiteral("^\\w"));
+const QRegularExpression ENDS_WITH_WORD_CHARACTER = unicode_pattern(QStringLiteral("\\w$"));
 const QString TERMINAL_PUNCTUATION = QStringLiteral(".!?:;,\u2014-");
 
 // Words the -ise/-ize pass never changes, as root + "ise".
@@ -48,15 +39,15 @@ const QSet<QString> NEVER_IZE = {
     "poise",      "praise",      "precise",    "premise",     "prise",    "promise",   "raise",     "revise",
     "rise",       "supervise",   "surmise",    "surprise",    "televise", "treatise",  "wise"};
 
-const QRegularExpression NUMBER_PATTERN = compiled(QStringLiteral("\\d[\\d,]*(?:\\.\\d+)?"));
-const QRegularExpression NOT_FIGURE_CHARACTER = compiled(QStringLiteral("[^0-9.]"));
+const QRegularExpression NUMBER_PATTERN = unicode_pattern(QStringLiteral("\\d[\\d,]*(?:\\.\\d+)?"));
+const QRegularExpression NOT_FIGURE_CHARACTER = unicode_pattern(QStringLiteral("[^0-9.]"));
 constexpr double SMALL_NUMBER_LIMIT = 100;
 constexpr double FIRST_YEAR = 1900;
 constexpr double LAST_YEAR = 2100;
 
 const QRegularExpression LEAD_IN_PATTERN =
-    compiled(QStringLiteral("^([^:\\n]{2,70}):\\s+(.+)$"), QRegularExpression::DotMatchesEverythingOption);
-const QRegularExpression BLANK_LINE_GAP = compiled(QStringLiteral("\\n\\s*\\n"));
+    unicode_pattern(QStringLiteral("^([^:\\n]{2,70}):\\s+(.+)$"), QRegularExpression::DotMatchesEverythingOption);
+const QRegularExpression BLANK_LINE_GAP = unicode_pattern(QStringLiteral("\\n\\s*\\n"));
 
 const QString PREVIEW_CSS = QStringLiteral(
     "<style>body{font-size:14px; color:#1d2633; line-height:150%;}h1{font-size:22px; font-weight:700; "
@@ -130,8 +121,8 @@ QRegularExpression whole_word_literal(const QString& Phrase, bool IgnoreCase) {
     if (ENDS_WITH_WORD_CHARACTER.match(Phrase).hasMatch()) {
         Pattern.append(QStringLiteral("\\b"));
     }
-    return compiled(Pattern,
-                    IgnoreCase ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
+    return unicode_pattern(
+        Pattern, IgnoreCase ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
 }
 
 QString html_escape(const QString& Text) {
@@ -180,7 +171,7 @@ QString geography_text(const NGOProfile& Profile) {
 
 }  // namespace
 
-const QRegularExpression SENTENCE_SPLIT_PATTERN = compiled(QStringLiteral("(?<=[.!?])\\s+"));
+const QRegularExpression SENTENCE_SPLIT_PATTERN = unicode_pattern(QStringLiteral("(?<=[.!?])\\s+"));
 
 // ---- Token estimate and the system prompt ----------------------------------------------
 

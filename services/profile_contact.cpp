@@ -8,13 +8,6 @@
 
 namespace {
 
-QRegularExpression compiled(const QString& Pattern,
-                            QRegularExpression::PatternOptions Options = QRegularExpression::NoPatternOption) {
-    QRegularExpression Expression(Pattern, Options | QRegularExpression::UseUnicodePropertiesOption);
-    Expression.optimize();
-    return Expression;
-}
-
 const QString ORG_NAME_KEY = QStringLiteral("NGOName");
 
 // Read under their own names; OrgName is read under ORG_NAME_KEY.
@@ -22,7 +15,7 @@ const QStringList FIELDS = {QStringLiteral("Address"), QStringLiteral("Email"), 
                             QStringLiteral("Website"), QStringLiteral("RegistrationNumber")};
 
 QRegularExpression keyword(const QString& Pattern) {
-    return compiled(Pattern, QRegularExpression::CaseInsensitiveOption);
+    return unicode_pattern(Pattern, QRegularExpression::CaseInsensitiveOption);
 }
 
 // What a placeholder asks for: the first row whose expression matches anywhere in its
@@ -39,14 +32,14 @@ const QList<std::pair<QRegularExpression, QString>> KEYWORDS = {
 };
 
 // A placeholder in square brackets (not a link label), angle brackets or curly braces.
-const QRegularExpression TOKEN =
-    compiled(QStringLiteral("\\[([^\\[\\]\\n]{2,40})\\](?!\\()|<([A-Za-z][^<>\\n]{1,40})>|\\{([^{}\\n]{2,40})\\}"));
+const QRegularExpression TOKEN = unicode_pattern(
+    QStringLiteral("\\[([^\\[\\]\\n]{2,40})\\](?!\\()|<([A-Za-z][^<>\\n]{1,40})>|\\{([^{}\\n]{2,40})\\}"));
 
 // A run of two or more separators, with the white space around them.
 const QRegularExpression SEPARATOR_RUN =
-    compiled(QStringLiteral("\\s*([,|/\u00b7\u2022])\\s*(?:[,|/\u00b7\u2022]\\s*)+"));
-const QRegularExpression BLANK_RUN = compiled(QStringLiteral("[ \\t]{2,}"));
-const QRegularExpression BARE_LABEL = compiled(QStringLiteral("^[A-Za-z ]{1,20}$"));
+    unicode_pattern(QStringLiteral("\\s*([,|/\u00b7\u2022])\\s*(?:[,|/\u00b7\u2022]\\s*)+"));
+const QRegularExpression BLANK_RUN = unicode_pattern(QStringLiteral("[ \\t]{2,}"));
+const QRegularExpression BARE_LABEL = unicode_pattern(QStringLiteral("^[A-Za-z ]{1,20}$"));
 const QString CORE_EDGE_CHARACTERS = QStringLiteral(" ,|/\u00b7\u2022-:");
 
 // One contact line and the detail it carries (the part a text may already hold).

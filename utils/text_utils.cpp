@@ -106,3 +106,9 @@ QString replace_each_match(const QString& Text, const QRegularExpression& Expres
     Out += QStringView(Text).mid(Last);
     return Out;
 }
+
+QRegularExpression unicode_pattern(const QString& Pattern, QRegularExpression::PatternOptions Options) {
+    QRegularExpression Expression(Pattern, Options | QRegularExpression::UseUnicodePropertiesOption);
+    Expression.optimize();
+    return Expression;
+}

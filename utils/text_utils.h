@@ -20,6 +20,11 @@ QString fold_case(const QString& Text);
 QStringList split_whitespace(const QString& Text);
 // Collapses every run of Unicode white space to one space and trims the ends.
 QString collapse_whitespace(const QString& Text);
+// A pattern whose \d, \s, \w and word boundaries see all of Unicode, compiled at once so
+// that threads sharing it afterwards only read it.
+QRegularExpression unicode_pattern(const QString& Pattern,
+                                   QRegularExpression::PatternOptions Options = QRegularExpression::NoPatternOption);
+
 // Every match of Expression (at most MaxCount of them when it is not negative) replaced
 // by what Replace returns for it. The returned text is inserted literally: unlike
 // QString::replace, "\1" or "$" in it have no special meaning.
