@@ -795,7 +795,8 @@ QString compose_about_the_organization(const NGOProfile& profile) {
     QStringList Metrics;
     for (const ImpactMetric& Metric : profile.ImpactMetrics) {
         if (metric_is_kept(Metric)) {
-            Metrics << metric_statement(Metric);
+            // The preview trims only the ends of the whole item, not each half.
+            Metrics << trim_unicode(Metric.Value + u' ' + Metric.Label);
         }
     }
     if (!Metrics.isEmpty()) {

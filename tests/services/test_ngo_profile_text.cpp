@@ -269,7 +269,7 @@ TEST(OrganisationPreview, FullProfile) {
     Profile.FocusAreas = {QStringLiteral("Education"), QString()};
     Profile.FoundingStory = QStringLiteral("Began in a shed.");
     Profile.ApproachDescription = QStringLiteral("It's community-led.");
-    Profile.ImpactMetrics = {{QStringLiteral("children enrolled"), QStringLiteral("12,000")},
+    Profile.ImpactMetrics = {{QStringLiteral("children enrolled "), QStringLiteral(" 12,000 ")},
                              {QStringLiteral(" "), QStringLiteral(" ")},
                              {QString(), QStringLiteral("98%")}};
 
@@ -281,7 +281,7 @@ TEST(OrganisationPreview, FullProfile) {
                              "Focus areas: Education, .\n\n"
                              "Began in a shed.\n\n"
                              "Approach: It's community-led.\n\n"
-                             "Impact to date: 12,000 children enrolled, 98%."));
+                             "Impact to date: 12,000  children enrolled, 98%."));
 
     const QString Html = compose_about_the_organization_html(Profile);
     const QString Page = Html.mid(Html.indexOf(QStringLiteral("</style>")) + 8);
