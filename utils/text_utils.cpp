@@ -19,6 +19,14 @@ QString trim_unicode(const QString& Text) {
     return Text.mid(Start, End - Start);
 }
 
+QString trim_end_unicode(const QString& Text) {
+    qsizetype End = Text.size();
+    while (End > 0 && is_unicode_space(Text.at(End - 1))) {
+        --End;
+    }
+    return Text.left(End);
+}
+
 QString fold_case(const QString& Text) {
     // Qt folds one character to one; add the common full foldings that expand.
     QString Folded;
@@ -95,4 +103,27 @@ bool is_blank_text(const QString& Text) {
         }
     }
     return true;
+}
+
+QString replace_each_match(const QString& Text, const QRegularExpression& Expression,
+                           const std::function<QString(const QRegularExpressionMatch&)>& Replace, int MaxCount) {
+    QString Out;
+    qsizetype Last = 0;
+    int Count = 0;
+    QRegularExpressionMatchIterator Matches = Expression.globalMatch(Text);
+    while (Matches.hasNext() && (MaxCount < 0 || Count < MaxCount)) {
+        const QRegularExpressionMatch Match = Matches.next();
+        Out += QStringView(Text).mid(Last, Match.capturedStart(0) - Last);
+        Out += Replace(Match);
+        Last = Match.capturedEnd(0);
+        ++Count;
+    }
+    Out += QStringView(Text).mid(Last);
+    return Out;
+}
+
+QRegularExpression unicode_pattern(const QString& Pattern, QRegularExpression::PatternOptions Options) {
+    QRegularExpression Expression(Pattern, Options | QRegularExpression::UseUnicodePropertiesOption);
+    Expression.optimize();
+    return Expression;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Small text rules shared across the program.
 
@@ -10,6 +12,8 @@
 bool is_unicode_space(QChar Character);
 // Removes Unicode white space from both ends.
 QString trim_unicode(const QString& Text);
+// Removes Unicode white space from the end only.
+QString trim_end_unicode(const QString& Text);
 // Folds case for comparison (full case folding where Qt offers it).
 QString fold_case(const QString& Text);
 // Splits on runs of Unicode white space; no empty parts.
@@ -24,3 +28,14 @@ inline constexpr QChar ZERO_WIDTH{0x200B};
 QString without_zero_width(const QString& Text);
 // True when Text, with every zero-width space removed, is empty or white space only.
 bool is_blank_text(const QString& Text);
+
+// A pattern whose \d, \s, \w and word boundaries see all of Unicode, compiled at once so
+// that threads sharing it afterwards only read it.
+QRegularExpression unicode_pattern(const QString& Pattern,
+                                   QRegularExpression::PatternOptions Options = QRegularExpression::NoPatternOption);
+
+// Every match of Expression (at most MaxCount of them when it is not negative) replaced
+// by what Replace returns for it. The returned text is inserted literally: unlike
+// QString::replace, "\1" or "$" in it have no special meaning.
+QString replace_each_match(const QString& Text, const QRegularExpression& Expression,
+                           const std::function<QString(const QRegularExpressionMatch&)>& Replace, int MaxCount = -1);

@@ -1,0 +1,77 @@
+#pragma once
+
+// Token allowances of one model request. The organisation gets small fixed allowances,
+// the grant call takes the remainder of the prompt space, and when the window cannot
+// fund the grant call's floor the shortfall comes first from past work, then from the
+// identity block down to its own floor. Credentials, geography and proof, the persona
+// and rules, the section rules and the skill block are never reduced.
+//
+// Everything here is a pure function of its arguments, except `_budget`, which also reads
+// the free memory now and may write to the AI error log; any thread may call any of it.
+
+#include <optional>
+
+struct AIWritingPreferences;
+
+inline constexpr int PERSONA_AND_RULES_TOKENS = 180;
+inline constexpr int IDENTITY_TOKENS = 60;        // default and largest identity allowance
+inline constexpr int IDENTITY_FLOOR_TOKENS = 30;  // smallest identity allowance
+inline constexpr int CREDENTIALS_TOKENS = 40;
+inline constexpr int GEOGRAPHY_TOKENS = 50;
+inline constexpr int PROOF_TOKENS = 40;
+inline constexpr int PAST_WORK_TOKENS = 150;
+inline constexpr int SECTION_RULES_TOKENS = 120;
+inline constexpr int SKILL_TOKENS = 90;
+inline constexpr int GRANT_CALL_FLOOR_TOKENS = 400;  // a floor, not a cap
+inline constexpr int SAFETY_MARGIN_TOKENS = 64;
+inline constexpr int DEFAULT_NUM_CTX = 2048;
+inline constexpr int DEFAULT_NUM_PREDICT = 900;
+// The reply size of a section request, sent to the model server as num_predict.
+inline constexpr int SECTION_NUM_PREDICT = 900;
+
+// What each part of one request may spend, in tokens. Built only by `allocate`; a value
+// that others read and never change.
+struct PromptBudget {
+    int PersonaAndRules = 0;
+    int Identity = 0;
+    int Credentials = 0;
+    int Geography = 0;
+    int Proof = 0;
+    int PastWork = 0;
+    int SectionRules = 0;
+    int GrantCall = 0;  // never negative
+    int Skill = 0;
+    bool Squeezed = false;  // the grant call stays under its floor even after the releases
+
+    // The nine allowances together; can exceed the prompt space when squeezed.
+    int Total() const {
+        return PersonaAndRules + Identity + Credentials + Geography + Proof + PastWork + SectionRules + GrantCall +
+               Skill;
+    }
+    // What the whole organisation block may spend.
+    int Organisation() const { return Identity + Credentials + Geography + Proof + PastWork; }
+    // The three blocks a squeeze never touches.
+    int ProtectedFacts() const { return Credentials + Geography + Proof; }
+
+    bool operator==(const PromptBudget&) const = default;
+};
+
+// Tokens the prompt may use in a window that must also hold the reply; never negative.
+int prompt_space(int NumCtx, int NumPredict);
+
+// Fits the allowances into the window. IdentityBudget is the organisation's own identity
+// allowance (none: IDENTITY_TOKENS), clamped into [IDENTITY_FLOOR_TOKENS, IDENTITY_TOKENS].
+PromptBudget allocate(int NumCtx, int NumPredict, std::optional<int> IdentityBudget = std::nullopt,
+                      bool HasPastWork = false, bool HasSkill = false);
+
+// The allocation of the roomy window (DEFAULT_NUM_CTX with DEFAULT_NUM_PREDICT reserved),
+// for callers without a live memory profile.
+PromptBudget default_budget(std::optional<int> IdentityBudget = std::nullopt, bool HasPastWork = false,
+                            bool HasSkill = false);
+
+// The live allocation of one section request: the context window of the memory profile
+// the AI runtime reports now, a section reply, the organisation's own identity allowance
+// (a stored 0 counts as none), past work when the preferences list some, and the skill
+// block when HasSkill. A squeezed budget is recorded in the AI error log as
+// "prompt_budget_squeezed:num_ctx=<window>" and returned unchanged.
+PromptBudget _budget(const AIWritingPreferences& Preferences, bool HasSkill);
