@@ -236,12 +236,22 @@ public:
         Painter->setFont(RowFont);
 
         const QRect Content = Option.rect.adjusted(ROW_SIDE_INSET_PX, 0, -ROW_SIDE_INSET_PX, 0);
-        const int SecondaryWidth = Secondary.isEmpty() ? 0 : Painter->fontMetrics().horizontalAdvance(Secondary);
         QRect LabelArea = Content;
         if (!Secondary.isEmpty()) {
+            const QFontMetrics Metrics = Painter->fontMetrics();
+            // The label's width counts its matched run in bold.
+            QFont BoldFont = RowFont;
+            BoldFont.setBold(true);
+            const LabelMatchSplit Split = split_label_at_match(Label, HighlightText);
+            const int LabelWidth = Metrics.horizontalAdvance(Split.Before) +
+                                   QFontMetrics(BoldFont).horizontalAdvance(Split.Matched) +
+                                   Metrics.horizontalAdvance(Split.After);
+            const int SecondaryWidth =
+                secondary_text_room(Content.width(), LabelWidth, Metrics.horizontalAdvance(Secondary));
             Painter->setPen(MutedColor);
             Painter->drawText(QRect(Content.right() - SecondaryWidth + 1, Content.top(), SecondaryWidth, Content.height()),
-                              Qt::AlignRight | Qt::AlignVCenter, Secondary);
+                              Qt::AlignRight | Qt::AlignVCenter,
+                              Metrics.elidedText(Secondary, Qt::ElideRight, SecondaryWidth));
             LabelArea.setRight(Content.right() - SecondaryWidth - SECONDARY_GAP_PX);
         }
         _draw_label_with_bold_match(Painter, LabelArea, Label, TextColor);
@@ -296,6 +306,14 @@ RowDelegate* row_delegate_of(QStyledItemDelegate* Delegate) {
 
 QString normalize_for_search(const QString& Text) {
     return build_search_key(Text, false).Text;
+}
+
+int secondary_text_room(int ContentWidth, int LabelWidth, int SecondaryWidth) {
+    const int Spare = ContentWidth - LabelWidth - SECONDARY_GAP_PX;
+    if (SecondaryWidth <= Spare) {
+        return qMax(0, SecondaryWidth);
+    }
+    return qMax(0, qMin(SecondaryWidth, qMax(Spare, ContentWidth / 3)));
 }
 
 LabelMatchSplit split_label_at_match(const QString& Label, const QString& SearchText) {

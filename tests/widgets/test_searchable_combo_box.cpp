@@ -142,6 +142,26 @@ TEST(NormalizeForSearch, BoldRunFollowsTheLabelAsShown) {
     }
 }
 
+// Content 300 px wide, 12 px between label and secondary text.
+TEST(NormalizeForSearch, SecondaryTextYieldsRoomToTheLabel) {
+    const struct {
+        const char* Name;
+        int Label;
+        int Secondary;
+        int Room;
+    } Cases[] = {
+        {"both fit: full width", 100, 150, 150},
+        {"exactly fit", 100, 188, 188},
+        {"too long: the rest after the label", 100, 250, 188},
+        {"long label: a third at least", 280, 250, 100},
+        {"short secondary beside a long label keeps its width", 290, 60, 60},
+        {"no secondary", 100, 0, 0},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(secondary_text_room(300, Case.Label, Case.Secondary), Case.Room) << Case.Name;
+    }
+}
+
 TEST(SearchableComboBox, RowsValuesAndEmissions) {
     SearchableComboBox Box;
     EXPECT_FALSE(Box.isEditable());
