@@ -69,9 +69,22 @@ bool is_case_ignorable(char32_t CodePoint) {
             break;
     }
     switch (CodePoint) {
-        case 0x0027: case 0x002E: case 0x003A: case 0x00B7: case 0x0387: case 0x05F4: case 0x2018:
-        case 0x2019: case 0x2024: case 0x2027: case 0xFE13: case 0xFE52: case 0xFE55: case 0xFF07:
-        case 0xFF0E: case 0xFF1A:
+        case 0x0027:
+        case 0x002E:
+        case 0x003A:
+        case 0x00B7:
+        case 0x0387:
+        case 0x05F4:
+        case 0x2018:
+        case 0x2019:
+        case 0x2024:
+        case 0x2027:
+        case 0xFE13:
+        case 0xFE52:
+        case 0xFE55:
+        case 0xFF07:
+        case 0xFF0E:
+        case 0xFF1A:
             return true;
         default:
             return false;
@@ -249,9 +262,9 @@ public:
             const int SecondaryWidth =
                 secondary_text_room(Content.width(), LabelWidth, Metrics.horizontalAdvance(Secondary));
             Painter->setPen(MutedColor);
-            Painter->drawText(QRect(Content.right() - SecondaryWidth + 1, Content.top(), SecondaryWidth, Content.height()),
-                              Qt::AlignRight | Qt::AlignVCenter,
-                              Metrics.elidedText(Secondary, Qt::ElideRight, SecondaryWidth));
+            Painter->drawText(
+                QRect(Content.right() - SecondaryWidth + 1, Content.top(), SecondaryWidth, Content.height()),
+                Qt::AlignRight | Qt::AlignVCenter, Metrics.elidedText(Secondary, Qt::ElideRight, SecondaryWidth));
             LabelArea.setRight(Content.right() - SecondaryWidth - SECONDARY_GAP_PX);
         }
         _draw_label_with_bold_match(Painter, LabelArea, Label, TextColor);
@@ -535,7 +548,8 @@ bool SearchableComboBox::eventFilter(QObject* Watched, QEvent* Event) {
             if (Watched == _search_edit) {
                 const int Rows = _proxy_model->rowCount();
                 if (Rows > 0) {
-                    const int Row = qBound(0, _list_view->currentIndex().row() + (Key == Qt::Key_Down ? 1 : -1), Rows - 1);
+                    const int Row =
+                        qBound(0, _list_view->currentIndex().row() + (Key == Qt::Key_Down ? 1 : -1), Rows - 1);
                     _set_list_current(_proxy_model->index(Row, 0));
                 }
                 return true;
