@@ -271,12 +271,21 @@ TEST_F(SearchableComboBoxTest, FilterIgnoresCaseAndMarksAndCountsBlanks) {
 TEST_F(SearchableComboBoxTest, NoMatchRowIsOneInertRow) {
     QSignalSpy Spy(Box, &SearchableComboBox::CurrentValueChanged);
     const PopupParts Parts = open();
+    auto* Model = qobject_cast<QStandardItemModel*>(Box->model());
+    ASSERT_NE(Model, nullptr);
     for (int Round = 0; Round < 2; ++Round) {
         QTest::keyClicks(Parts.Search, QStringLiteral("xy"));
         EXPECT_EQ(shown_labels(Parts), QStringList{QStringLiteral("No matches for 'xy'")});
         QTest::keyClick(Parts.Search, Qt::Key_Z);
         EXPECT_EQ(shown_labels(Parts), QStringList{QStringLiteral("No matches for 'xyz'")});
         EXPECT_EQ(Box->model()->rowCount(), 6);
+        // One item for the box's life, taken out of the model and put back, never remade:
+        // a mark left on it in the first round is still there in the second.
+        constexpr int MARK_ROLE = Qt::UserRole + 50;
+        if (Round == 0) {
+            Model->item(5)->setData(true, MARK_ROLE);
+        }
+        EXPECT_TRUE(Model->item(5)->data(MARK_ROLE).toBool());
         const QModelIndex NoMatch = Parts.List->model()->index(0, 0);
         EXPECT_FALSE(NoMatch.flags() & Qt::ItemIsEnabled);
         EXPECT_EQ(Parts.List->currentIndex(), NoMatch);
