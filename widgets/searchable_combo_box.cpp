@@ -531,7 +531,8 @@ void SearchableComboBox::_close_popup() {
 }
 
 bool SearchableComboBox::eventFilter(QObject* Watched, QEvent* Event) {
-    if (_popup == nullptr || Event->type() != QEvent::KeyPress) {
+    const bool IsPopupChild = _popup != nullptr && (Watched == _search_edit || Watched == _list_view);
+    if (!IsPopupChild || Event->type() != QEvent::KeyPress) {
         return QComboBox::eventFilter(Watched, Event);
     }
     const int Key = static_cast<QKeyEvent*>(Event)->key();
