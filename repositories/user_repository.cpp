@@ -1,11 +1,11 @@
 #include "repositories/user_repository.h"
 
 #include <QDateTime>
-#include <chrono>
 
 #include "repositories/store_support.h"
 #include "utils/sqlite_db.h"
 #include "utils/text_utils.h"
+#include "utils/utc_clock.h"
 
 namespace {
 
@@ -45,10 +45,7 @@ QString UserRepository::format_utc_timestamp(qint64 MicrosecondsSinceEpoch) {
     return Text + QStringLiteral("+00:00");
 }
 
-QString UserRepository::utc_timestamp_now() {
-    using namespace std::chrono;
-    return format_utc_timestamp(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
-}
+QString UserRepository::utc_timestamp_now() { return format_utc_timestamp(utc_now_microseconds()); }
 
 UserAccount UserRepository::row_to_model(const SqliteStatement& Row) {
     std::optional<QString> LastLogin;

@@ -24,6 +24,14 @@ TEST(WidgetWall, HeadlessFoldersIncludeNoWidgetHeaders) {
                                       QStringLiteral("repositories")};
     QStringList Files{Root.filePath(QStringLiteral("config.h")), Root.filePath(QStringLiteral("config.cpp")),
                       Root.filePath(QStringLiteral("constants.h"))};
+    // Headless services outside those folders.
+    for (const char* Service : {"core/auth_service", "core/auth_state"}) {
+        for (const char* Suffix : {".h", ".cpp"}) {
+            const QString Path = Root.filePath(QString::fromLatin1(Service) + QString::fromLatin1(Suffix));
+            ASSERT_TRUE(QFile::exists(Path)) << Path.toStdString();
+            Files << Path;
+        }
+    }
     for (const QString& Folder : HeadlessFolders) {
         QDirIterator It(Root.filePath(Folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                         QDirIterator::Subdirectories);

@@ -1,6 +1,7 @@
 #include "utils/json_text.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -304,7 +305,17 @@ void append_escaped(QString& Out, const QString& Value, bool AsciiOnly) {
 struct WriterStyle {
     int Indent;  // 0: one line
     bool AsciiOnly;
+    bool IsTight = false;     // one line without blanks: "," and ":"
+    bool IsSorted = false;    // object members by code point of their names
 };
+
+// Orders by Unicode code point, which UTF-16 unit order gets wrong for characters above
+// U+FFFF against those from U+E000 to U+FFFF.
+bool code_point_less(const QString& Left, const QString& Right) {
+    const QList<uint> A = Left.toUcs4();
+    const QList<uint> B = Right.toUcs4();
+    return std::lexicographical_compare(A.cbegin(), A.cend(), B.cbegin(), B.cend());
+}
 
 void write_value(QString& Out, const JsonValue& Value, const WriterStyle& Style, int Level) {
     switch (Value.type()) {
@@ -324,18 +335,28 @@ void write_value(QString& Out, const JsonValue& Value, const WriterStyle& Style,
         Out.append(Open).append(Close);
         return;
     }
+    JsonValue::Object Members;
+    if (IsObject) {
+        Members = Value.members();
+        if (Style.IsSorted) {
+            std::stable_sort(Members.begin(), Members.end(),
+                             [](const JsonValue::Member& A, const JsonValue::Member& B) {
+                                 return code_point_less(A.first, B.first);
+                             });
+        }
+    }
     Out.append(Open);
     const QString Inner = QString(Style.Indent * (Level + 1), u' ');
     for (qsizetype I = 0; I < Count; ++I) {
         if (Style.Indent > 0) {
             Out.append(I == 0 ? QStringLiteral("\n") : QStringLiteral(",\n")).append(Inner);
         } else if (I > 0) {
-            Out.append(QStringLiteral(", "));
+            Out.append(Style.IsTight ? QStringLiteral(",") : QStringLiteral(", "));
         }
         if (IsObject) {
-            const auto& [Key, Member] = Value.members().at(I);
+            const auto& [Key, Member] = Members.at(I);
             append_escaped(Out, Key, Style.AsciiOnly);
-            Out.append(QStringLiteral(": "));
+            Out.append(Style.IsTight ? QStringLiteral(":") : QStringLiteral(": "));
             write_value(Out, Member, Style, Level + 1);
         } else {
             write_value(Out, Value.items().at(I), Style, Level + 1);
@@ -481,6 +502,8 @@ QString write_json(const JsonValue& Value, JsonStyle Style) {
     case JsonStyle::Settings: Settings = {4, true}; break;
     case JsonStyle::Compact: Settings = {0, true}; break;
     case JsonStyle::Cache: Settings = {2, false}; break;
+    case JsonStyle::StateFile: Settings = {2, true}; break;
+    case JsonStyle::Canonical: Settings = {0, true, true, true}; break;
     }
     QString Out;
     write_value(Out, Value, Settings, 0);

@@ -92,6 +92,12 @@ enum class JsonStyle {
     Settings,  // indent 4, ASCII only (\u escapes of UTF-16 units), no final line break
     Compact,   // one line, ", " and ": ", ASCII only with lower-case \uXXXX
     Cache,     // indent 2, UTF-8 as it is
+    StateFile, // indent 2, ASCII only with lower-case \uXXXX, no final line break
+    // The text a signature covers: one line without any blank (",", ":"), members of
+    // every object sorted by the code points of their names, ASCII only with lower-case
+    // \uXXXX (a character above U+FFFF as its surrogate pair). Equal values always give
+    // equal text, whatever order their members were read in.
+    Canonical,
 };
 
 QString write_json(const JsonValue& Value, JsonStyle Style);

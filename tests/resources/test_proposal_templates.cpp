@@ -4,8 +4,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "core/app_paths.h"
@@ -38,6 +40,63 @@ QByteArray catalogue_bytes() {
 const JsonValue& catalogue() {
     static const JsonValue Document = parse_json_utf8(catalogue_bytes());
     return Document;
+}
+
+// The host on which each funder publishes its own guidance. A funder format's source must
+// lie on its funder's host (or a subdomain of it), never on a third-party summary site.
+const QHash<QString, QString> FUNDER_HOSTS = {
+    {QStringLiteral("hcltech-grant-application"), QStringLiteral("hclfoundation.org")},
+    {QStringLiteral("mota-grant-in-aid-proposal"), QStringLiteral("tribal.gov.in")},
+    {QStringLiteral("ddrs-project-proposal"), QStringLiteral("depwd.gov.in")},
+    {QStringLiteral("msje-senior-citizens-proposal"), QStringLiteral("socialjustice.gov.in")},
+    {QStringLiteral("dst-seed-project-proposal"), QStringLiteral("dst.gov.in")},
+    {QStringLiteral("dbt-research-project-proposal"), QStringLiteral("dbtindia.gov.in")},
+    {QStringLiteral("icssr-research-project-proposal"), QStringLiteral("icssr.org")},
+    {QStringLiteral("anrf-core-research-grant"), QStringLiteral("anrfonline.in")},
+    {QStringLiteral("icmr-extramural-proposal"), QStringLiteral("icmr.gov.in")},
+    {QStringLiteral("birac-big-proposal"), QStringLiteral("birac.nic.in")},
+    {QStringLiteral("gef-sgp-project-proposal"), QStringLiteral("undp.org")},
+    {QStringLiteral("untf-evaw-proposal"), QStringLiteral("unwomen.org")},
+    {QStringLiteral("undef-project-proposal"), QStringLiteral("un.org")},
+    {QStringLiteral("unicef-programme-document"), QStringLiteral("unpartnerportal.org")},
+    {QStringLiteral("unhcr-partnership-proposal"), QStringLiteral("unhcr.org")},
+    {QStringLiteral("wphf-proposal"), QStringLiteral("wphfund.org")},
+    {QStringLiteral("un-peacebuilding-fund-project-document"), QStringLiteral("un.org")},
+    {QStringLiteral("ocha-cbpf-project-proposal"), QStringLiteral("unocha.org")},
+    {QStringLiteral("gcf-funding-proposal"), QStringLiteral("greenclimate.fund")},
+    {QStringLiteral("adaptation-fund-project-proposal"), QStringLiteral("adaptation-fund.org")},
+    {QStringLiteral("unesco-ifcd-proposal"), QStringLiteral("unesco.org")},
+    {QStringLiteral("unvfvt-grant-application"), QStringLiteral("ohchr.org")},
+    {QStringLiteral("gef-project-identification-form"), QStringLiteral("thegef.org")},
+    {QStringLiteral("un-partner-portal-concept-note"), QStringLiteral("unpartnerportal.org")},
+    {QStringLiteral("horizon-europe-ria-ia"), QStringLiteral("europa.eu")},
+    {QStringLiteral("horizon-europe-csa"), QStringLiteral("europa.eu")},
+    {QStringLiteral("msca-postdoctoral-fellowship"), QStringLiteral("europa.eu")},
+    {QStringLiteral("erc-starting-grant"), QStringLiteral("europa.eu")},
+    {QStringLiteral("erasmus-plus-cooperation-partnership"), QStringLiteral("europa.eu")},
+    {QStringLiteral("erasmus-plus-small-scale-partnership"), QStringLiteral("europa.eu")},
+    {QStringLiteral("eu-action-grant-part-b"), QStringLiteral("europa.eu")},
+    {QStringLiteral("life-standard-action-project"), QStringLiteral("europa.eu")},
+    {QStringLiteral("eu-external-action-concept-note"), QStringLiteral("europa.eu")},
+    {QStringLiteral("eu-external-action-full-application"), QStringLiteral("europa.eu")},
+    {QStringLiteral("creative-europe-cooperation-project"), QStringLiteral("europa.eu")},
+    {QStringLiteral("echo-single-form"), QStringLiteral("dgecho-partners-helpdesk.eu")},
+    {QStringLiteral("us-embassy-public-diplomacy-grant"), QStringLiteral("grants.gov")},
+    {QStringLiteral("australia-direct-aid-program"), QStringLiteral("dfat.gov.au")},
+    {QStringLiteral("canada-fund-local-initiatives"), QStringLiteral("international.gc.ca")},
+    {QStringLiteral("japan-grassroots-human-security"), QStringLiteral("mofa.go.jp")},
+    {QStringLiteral("german-embassy-micro-projects"), QStringLiteral("diplo.de")},
+    {QStringLiteral("nih-research-grant"), QStringLiteral("nih.gov")},
+    {QStringLiteral("nsf-research-proposal"), QStringLiteral("nsf.gov")},
+    {QStringLiteral("ukri-research-grant"), QStringLiteral("ukri.org")},
+    {QStringLiteral("wellcome-discovery-award"), QStringLiteral("wellcome.org")},
+    {QStringLiteral("idrc-research-proposal"), QStringLiteral("idrc-crdi.ca")},
+    {QStringLiteral("grand-challenges-proposal"), QStringLiteral("grandchallenges.org")},
+};
+
+bool is_on_host(const QString& Url, const QString& Host) {
+    const QString UrlHost = QUrl(Url).host().toLower();
+    return UrlHost == Host || UrlHost.endsWith(QLatin1Char('.') + Host);
 }
 
 std::string id_of(const JsonValue& Template) {
@@ -147,5 +206,44 @@ TEST(ProposalTemplateCatalogue, EverySectionHasHeadingGuidanceAndDrawableVisuals
                     << Heading.toStdString() << ": unknown visual " << Key.to_string().toStdString();
             }
         }
+    }
+}
+
+TEST(ProposalTemplateCatalogue, AFunderFormatLinksOnlyToItsFundersOwnSite) {
+    // The host check itself: a look-alike or a summary site must not pass.
+    const struct {
+        const char* Url;
+        const char* Host;
+        bool OnHost;
+    } HostCases[] = {
+        {"https://www.un.org/democracyfund/apply-for-funding", "un.org", true},
+        {"https://un.org/", "un.org", true},
+        {"https://untf.unwomen.org/en/faq", "unwomen.org", true},
+        {"https://www.fundsforngos.org/un-democracy-fund", "un.org", false},
+        {"https://notun.org/", "un.org", false},
+        {"https://un.org.example.com/", "un.org", false},
+    };
+    for (const auto& Case : HostCases) {
+        EXPECT_EQ(is_on_host(QString::fromUtf8(Case.Url), QString::fromUtf8(Case.Host)), Case.OnHost) << Case.Url;
+    }
+
+    QSet<QString> FunderIds;
+    for (const JsonValue& Template : array_at(catalogue(), QStringLiteral("Templates"))) {
+        if (Template.value(QStringLiteral("Kind")).to_string() != QStringLiteral("funder")) {
+            continue;
+        }
+        const QString Id = Template.value(QStringLiteral("Id")).to_string();
+        FunderIds.insert(Id);
+        const QString Url = Template.value(QStringLiteral("SourceUrl")).to_string();
+        if (Url.isEmpty()) {
+            continue;  // no official page could be vouched for
+        }
+        ASSERT_TRUE(FUNDER_HOSTS.contains(Id))
+            << id_of(Template) << ": name the funder's own host for " << Url.toStdString();
+        EXPECT_TRUE(is_on_host(Url, FUNDER_HOSTS.value(Id)))
+            << id_of(Template) << ": " << Url.toStdString() << " is not on " << FUNDER_HOSTS.value(Id).toStdString();
+    }
+    for (auto It = FUNDER_HOSTS.cbegin(); It != FUNDER_HOSTS.cend(); ++It) {
+        EXPECT_TRUE(FunderIds.contains(It.key())) << It.key().toStdString() << " is no funder format of the catalogue";
     }
 }

@@ -1,17 +1,16 @@
 #include "tests/support/maker_service_stub.h"
 
-#include <QDateTime>
 #include <QUrlQuery>
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "repositories/user_repository.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
 
@@ -146,8 +145,45 @@ QString MakerServiceStub::otp_code() const {
     return OtpCode;
 }
 
-QByteArray MakerServiceStub::receipt_secret() {
-    return QByteArrayLiteral("stand-in receipt secret");
+namespace {
+
+// One Ed25519 key pair for the whole test process; it never leaves memory.
+EVP_PKEY* receipt_key_pair() {
+    static EVP_PKEY* const Pair = [] {
+        EVP_PKEY* Made = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+        if (Made == nullptr) {
+            throw std::runtime_error("stub service: no Ed25519 key pair");
+        }
+        return Made;
+    }();
+    return Pair;
+}
+
+} // namespace
+
+QByteArray MakerServiceStub::receipt_public_key() {
+    QByteArray Raw(32, '\0');
+    size_t Length = static_cast<size_t>(Raw.size());
+    EVP_PKEY_get_raw_public_key(receipt_key_pair(), reinterpret_cast<unsigned char*>(Raw.data()), &Length);
+    return Raw.left(static_cast<qsizetype>(Length));
+}
+
+QString MakerServiceStub::sign_receipt(const QString& Email, const QString& MachineHash,
+                                       const QString& VerifiedAt) {
+    const QByteArray Message = (Email + QLatin1Char('|') + MachineHash + QLatin1Char('|') + VerifiedAt).toUtf8();
+    QByteArray Signature(64, '\0');
+    size_t Length = static_cast<size_t>(Signature.size());
+    EVP_MD_CTX* Context = EVP_MD_CTX_new();
+    EVP_DigestSignInit(Context, nullptr, nullptr, nullptr, receipt_key_pair());
+    EVP_DigestSign(Context, reinterpret_cast<unsigned char*>(Signature.data()), &Length,
+                   reinterpret_cast<const unsigned char*>(Message.constData()), static_cast<size_t>(Message.size()));
+    EVP_MD_CTX_free(Context);
+    return QString::fromLatin1(Signature.left(static_cast<qsizetype>(Length)).toHex());
+}
+
+void MakerServiceStub::set_receipt_time(const QString& VerifiedAt) {
+    std::lock_guard Lock(Mutex);
+    ReceiptTime = VerifiedAt;
 }
 
 QList<MakerServiceStub::Request> MakerServiceStub::requests() const {
@@ -325,21 +361,12 @@ MakerServiceStub::Reply MakerServiceStub::built_in(const Request& Incoming) {
             Body.insert(QStringLiteral("attempts_left"), 0);
         } else if (Sent.value(QStringLiteral("code")).to_string() == Found->Code) {
             Pending.erase(Found);
-            const QString VerifiedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-            const QByteArray Signed = (Email + QLatin1Char('|') + Machine + QLatin1Char('|') + VerifiedAt).toUtf8();
-            unsigned char Digest[EVP_MAX_MD_SIZE];
-            unsigned int DigestLength = 0;
-            const QByteArray Secret = receipt_secret();
-            HMAC(EVP_sha256(), Secret.constData(), static_cast<int>(Secret.size()),
-                 reinterpret_cast<const unsigned char*>(Signed.constData()), static_cast<size_t>(Signed.size()),
-                 Digest, &DigestLength);
+            const QString VerifiedAt = ReceiptTime.isEmpty() ? UserRepository::utc_timestamp_now() : ReceiptTime;
             JsonValue Receipt = JsonValue::object();
             Receipt.insert(QStringLiteral("email"), Email);
             Receipt.insert(QStringLiteral("machine_hash"), Machine);
             Receipt.insert(QStringLiteral("verified_at"), VerifiedAt);
-            Receipt.insert(QStringLiteral("signature"),
-                           QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(Digest),
-                                                          static_cast<qsizetype>(DigestLength)).toHex()));
+            Receipt.insert(QStringLiteral("signature"), sign_receipt(Email, Machine, VerifiedAt));
             Body.insert(QStringLiteral("status"), QStringLiteral("verified"));
             Body.insert(QStringLiteral("attempts_left"), 3);
             Body.insert(QStringLiteral("receipt"), Receipt);

@@ -75,8 +75,13 @@ public:
     void set_country(const QString& Country);
     void set_otp_code(const QString& Code);
     QString otp_code() const;
-    // Signs receipts: hex HMAC-SHA256 of "email|machine_hash|verified_at" with this secret.
-    static QByteArray receipt_secret();
+    // Receipts carry a hex Ed25519 signature over "email|machine_hash|verified_at" (UTF-8)
+    // by a key pair made once per test process; give the program receipt_public_key()
+    // (32 raw bytes) to make it trust them.
+    static QByteArray receipt_public_key();
+    static QString sign_receipt(const QString& Email, const QString& MachineHash, const QString& VerifiedAt);
+    // The verified_at of later receipts; empty (the default) means now by the program's clock.
+    void set_receipt_time(const QString& VerifiedAt);
 
     // Every request received so far, in order of arrival.
     QList<Request> requests() const;
@@ -99,6 +104,7 @@ private:
     QString LatestVersion = QStringLiteral("1.0.0");
     QString Country = QStringLiteral("DE");
     QString OtpCode = QStringLiteral("123456");
+    QString ReceiptTime;
     struct PendingCode {
         QString Code;
         int AttemptsLeft = 3;

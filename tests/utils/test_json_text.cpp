@@ -52,10 +52,30 @@ TEST(JsonText, StylesEscapeAsTheProgramsFilesDo) {
     EXPECT_EQ(write_json(Object, JsonStyle::Cache),
               QStringLiteral("{\n  \"name\": \"Caf\u00e9 \\\"\u20ac\\\"\\n\U0001F600\x7f\",\n"
                              "  \"list\": [],\n  \"nested\": [\n    1,\n    {}\n  ]\n}"));
+    EXPECT_EQ(write_json(Object, JsonStyle::StateFile),
+              QStringLiteral("{\n  \"name\": \"Caf\\u00e9 \\\"\\u20ac\\\"\\n\\ud83d\\ude00\\u007f\",\n"
+                             "  \"list\": [],\n  \"nested\": [\n    1,\n    {}\n  ]\n}"));
     // Every style reads back to the same value.
-    for (JsonStyle Style : {JsonStyle::Compact, JsonStyle::Settings, JsonStyle::Cache}) {
+    for (JsonStyle Style : {JsonStyle::Compact, JsonStyle::Settings, JsonStyle::Cache, JsonStyle::StateFile}) {
         EXPECT_EQ(parse_json(write_json(Object, Style)), Object);
     }
+}
+
+TEST(JsonText, CanonicalTextSortsByCodePointAtEveryLevel) {
+    // U+1F600 is stored as a surrogate pair, whose first unit sorts below U+FFFD in UTF-16
+    // order; by code point it comes last.
+    const JsonValue Value = parse_json(QStringLiteral(
+        "{\"\U0001F600\": 1, \"\uFFFD\": 2, \"b\": {\"y\": null, \"x\": [\"\\t\\u0001\", {\"d\": 1, \"c\": 2}]}, "
+        "\"B\": true, \"a\": \"q\\\"\"}"));
+    const QString Expected = QStringLiteral(
+        R"({"B":true,"a":"q\"","b":{"x":["\t\u0001",{"c":2,"d":1}],"y":null},"\ufffd":2,"\ud83d\ude00":1})");
+    EXPECT_EQ(write_json(Value, JsonStyle::Canonical), Expected);
+    // Member order of the source does not change the text.
+    JsonValue Reversed = JsonValue::object();
+    for (qsizetype I = Value.members().size() - 1; I >= 0; --I) {
+        Reversed.insert(Value.members().at(I).first, Value.members().at(I).second);
+    }
+    EXPECT_EQ(write_json(Reversed, JsonStyle::Canonical), Expected);
 }
 
 TEST(JsonText, RejectsMalformedText) {

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "repositories/user_repository.h"
+#include "tests/support/pinned_clock.h"
+#include "utils/utc_clock.h"
+
+TEST(UtcClock, ReadsTimesWithTheirOffset) {
+    const qint64 At = 1'772'719'629'000'000;  // 2026-03-05T14:07:09Z
+    const struct {
+        const char* Text;
+        std::optional<qint64> Micros;
+    } Cases[] = {
+        {"2026-03-05T14:07:09+00:00", At},
+        {"2026-03-05T14:07:09.000250+00:00", At + 250},
+        {"2026-03-05T14:07:09.5Z", At + 500'000},
+        {"2026-03-05T19:37:09+05:30", At},
+        {"2026-03-05T10:07:09-04:00", At},
+        {"1969-12-31T23:59:59+00:00", -1'000'000},
+        {"2026-03-05T14:07:09", std::nullopt},
+        {"2026-03-05 14:07:09+00:00", std::nullopt},
+        {"2026-02-30T14:07:09+00:00", std::nullopt},
+        {"2026-03-05T24:00:00+00:00", std::nullopt},
+        {"2026-03-05T14:07:09.1234567+00:00", std::nullopt},
+        {"2026-03-05T14:07:09+00:00\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(parse_utc_timestamp(QString::fromLatin1(Case.Text)), Case.Micros) << Case.Text;
+    }
+}
+
+TEST(UtcClock, TheUserStoreReadsThePinnedClock) {
+    PinnedClock Clock(1'772'719'629'000'001);
+    EXPECT_EQ(utc_now_microseconds(), Clock.now());
+    EXPECT_EQ(UserRepository::utc_timestamp_now(), QStringLiteral("2026-03-05T14:07:09.000001+00:00"));
+    EXPECT_EQ(parse_utc_timestamp(UserRepository::utc_timestamp_now()), Clock.now());
+}
