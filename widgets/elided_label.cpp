@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 
 ElidedLabel::ElidedLabel(const QString& Text, QWidget* Parent) : QLabel(Text, Parent) {
     setWordWrap(false);
@@ -9,10 +10,12 @@ ElidedLabel::ElidedLabel(const QString& Text, QWidget* Parent) : QLabel(Text, Pa
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const QFontMetrics Metrics = fontMetrics();
     const QMargins Margins = contentsMargins();
-    return QSize(Metrics.horizontalAdvance(text()) + Margins.left() + Margins.right(),
-                 Metrics.height() + Margins.top() + Margins.bottom());
+    // Rounded up: elidedText compares the exact advance, so a width rounded to the nearest
+    // pixel could cut the text of a label given exactly its own hint.
+    const int TextWidth = qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
+    return QSize(TextWidth + Margins.left() + Margins.right(),
+                 fontMetrics().height() + Margins.top() + Margins.bottom());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

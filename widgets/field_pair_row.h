@@ -19,7 +19,7 @@ inline constexpr int STACK_BELOW_WIDTH_PX = 460;
 struct FieldColumn {
     std::variant<QString, QLabel*> Label;
     QWidget* Field = nullptr;
-    QList<QWidget*> BelowWidgets;
+    QList<QWidget*> BelowWidgets = {};
 };
 
 // Two labelled fields side by side, stacked (left on top) while the row's own width is
