@@ -29,13 +29,13 @@
 #include "core/font_manager.h"
 #include "core/theme.h"
 #include "screens/ngo_profile/widgets_common.h"
+#include "tests/support/qt_message_capture.h"
 #include "widgets/card_grid.h"
 #include "widgets/elided_label.h"
 #include "widgets/field_pair_row.h"
 #include "widgets/flow_layout.h"
 #include "widgets/hairline_splitter.h"
 #include "widgets/stable_width.h"
-#include "tests/support/qt_message_capture.h"
 
 namespace {
 
@@ -197,11 +197,18 @@ QLabel* caption(const QString& Text) {
     return Label;
 }
 
-QWidget* toolbar_bar(int Width) {
-    auto* Bar = new QFrame;
-    Bar->setObjectName(QStringLiteral("GalleryToolbarBar"));
-    Bar->setStyleSheet(QStringLiteral("#GalleryToolbarBar{background:") + COLORS["surface"] +
+// A frame with a hairline border on the surface colour; the rule names the frame alone,
+// so frames inside it keep their own look.
+QFrame* bordered_box() {
+    auto* Box = new QFrame;
+    Box->setObjectName(QStringLiteral("GalleryBox"));
+    Box->setStyleSheet(QStringLiteral("#GalleryBox{background:") + COLORS["surface"] +
                        QStringLiteral("; border:1px solid ") + COLORS["border"] + QStringLiteral(";}"));
+    return Box;
+}
+
+QWidget* toolbar_bar(int Width) {
+    QFrame* Bar = bordered_box();
     auto* Layout = new FlowLayout(Bar);
     apply_flow_size_policy(Bar);
     const QList<QStringList> Groups{
@@ -233,10 +240,7 @@ QWidget* pane(const QString& Text) {
 }
 
 QWidget* splitter_sample(bool IsActive) {
-    auto* Box = new QFrame;
-    Box->setObjectName(QStringLiteral("GallerySplitterBox"));
-    Box->setStyleSheet(QStringLiteral("#GallerySplitterBox{border:1px solid ") + COLORS["border"] +
-                       QStringLiteral(";}"));
+    QFrame* Box = bordered_box();
     auto* BoxLayout = new QVBoxLayout(Box);
     BoxLayout->setContentsMargins(1, 1, 1, 1);
     QSplitter* Splitter = make_splitter();
@@ -299,10 +303,11 @@ std::unique_ptr<QWidget> build_layout_blocks_sheet() {
     Layout->addWidget(Beside);
     // The caret in a form field, not a focus ring on the first toolbar button.
     Beside->left_column->findChild<QLineEdit*>()->setFocus();
-    auto* Stacked = new FieldPairRow(
-        {QStringLiteral("Amount"), new QLineEdit(QStringLiteral("2,50,000 lakh")),
-         {field_error(QStringLiteral("Enter the amount as a number, for example 250000."))}},
-        {QStringLiteral("Deadline"), new QLineEdit(QStringLiteral("31 March 2027"))});
+    auto* Stacked =
+        new FieldPairRow({QStringLiteral("Amount"),
+                          new QLineEdit(QStringLiteral("2,50,000 lakh")),
+                          {field_error(QStringLiteral("Enter the amount as a number, for example 250000."))}},
+                         {QStringLiteral("Deadline"), new QLineEdit(QStringLiteral("31 March 2027"))});
     fix_width_now(Stacked, 380);
     Layout->addWidget(Stacked);
 
@@ -310,8 +315,8 @@ std::unique_ptr<QWidget> build_layout_blocks_sheet() {
     Layout->addWidget(row_of({splitter_sample(false), splitter_sample(true)}));
 
     Layout->addWidget(heading(QStringLiteral("Elided label with room and without")));
-    const QString CallTitle = QStringLiteral(
-        "Ministry of Rural Development — National Rural Livelihoods Mission, call for proposals 2027");
+    const QString CallTitle =
+        QStringLiteral("Ministry of Rural Development — National Rural Livelihoods Mission, call for proposals 2027");
     for (int Width : {900, 260}) {
         auto* Label = new ElidedLabel(CallTitle);
         Label->setFixedWidth(Width);

@@ -19,12 +19,12 @@ QWidget* block(int Width, int Height = 30) {
 }
 
 // A bar of the given item widths, each 30 px high, laid out but never shown.
-struct Bar {
+struct LooseBar {
     QWidget Owner;
     FlowLayout* Layout;
     QList<QWidget*> Items;
 
-    explicit Bar(const QList<int>& Widths, bool IsLastItemRightAligned = false)
+    explicit LooseBar(const QList<int>& Widths, bool IsLastItemRightAligned = false)
         : Layout(new FlowLayout(&Owner, DEFAULT_BAR_MARGINS, DEFAULT_ITEM_SPACING, DEFAULT_ROW_SPACING,
                                 IsLastItemRightAligned)) {
         for (int Width : Widths) {
@@ -34,6 +34,21 @@ struct Bar {
     }
     void place(int Width) { Layout->setGeometry(QRect(0, 0, Width, Layout->heightForWidth(Width))); }
     QPoint at(int Index) const { return Items.at(Index)->geometry().topLeft(); }
+};
+
+// A window whose bar sits at the top of a vertical box, as on a screen.
+struct BarWindow {
+    QWidget Window;
+    QWidget* BarWidget = new QWidget;
+    FlowLayout* Layout = new FlowLayout(BarWidget);
+
+    BarWindow() {
+        auto* Outer = new QVBoxLayout(&Window);
+        Outer->setContentsMargins(0, 0, 0, 0);
+        apply_flow_size_policy(BarWidget);
+        Outer->addWidget(BarWidget);
+        Outer->addStretch(1);
+    }
 };
 
 // Groups of three 30 px controls: 98 px without the separator, 103 px with it.
@@ -85,7 +100,7 @@ TEST(FlowLayout, BreaksRowsOnlyPastTheInnerRightEdge) {
         {"wider than the row, second", {20, 250}, 72, {{8, 4}, {8, 38}}},
     };
     for (const auto& Case : Cases) {
-        Bar Bar(Case.Widths);
+        LooseBar Bar(Case.Widths);
         EXPECT_EQ(Bar.Layout->heightForWidth(200), Case.Height) << Case.Name;
         Bar.place(200);
         for (int Index = 0; Index < Case.Positions.size(); ++Index) {
@@ -102,7 +117,7 @@ TEST(FlowLayout, SizesAndItemList) {
     EXPECT_EQ(Empty.itemAt(-1), nullptr);
     EXPECT_EQ(Empty.takeAt(0), nullptr);
 
-    Bar Bar({40, 120, 60});
+    LooseBar Bar({40, 120, 60});
     // Minimum: the widest item only. Hint: everything on one row with two gaps.
     EXPECT_EQ(Bar.Layout->minimumSize(), QSize(120 + 16, 30 + 8));
     EXPECT_EQ(Bar.Layout->sizeHint(), QSize(40 + 120 + 60 + 2 * 4 + 16, 30 + 8));
@@ -116,7 +131,7 @@ TEST(FlowLayout, SizesAndItemList) {
 // A hidden widget is not placed and takes no room, though the one-row hint still counts
 // the gap beside it.
 TEST(FlowLayout, HiddenWidgetLeavesNoGap) {
-    Bar Bar({40, 50, 60});
+    LooseBar Bar({40, 50, 60});
     Bar.Items.at(1)->hide();
     Bar.place(300);
     EXPECT_EQ(Bar.at(0), QPoint(8, 4));
@@ -139,7 +154,7 @@ TEST(FlowLayout, RightAlignedLastItem) {
         {"hidden last item passes it on", {50, 40, 30}, true, {192 - 40, 4}},
     };
     for (const auto& Case : Cases) {
-        Bar Bar(Case.Widths, true);
+        LooseBar Bar(Case.Widths, true);
         if (Case.IsLastHidden) {
             Bar.Items.last()->hide();
         }
@@ -153,14 +168,10 @@ TEST(FlowLayout, RightAlignedLastItem) {
 // A long command bar must not hold its window wider than its widest control: at that
 // width every button still lies inside the bar, and the parent grants the wrapped rows.
 TEST(FlowLayout, LongBarNeverForcesItsWindowWider) {
-    QWidget Window;
-    auto* Outer = new QVBoxLayout(&Window);
-    Outer->setContentsMargins(0, 0, 0, 0);
-    auto* BarWidget = new QWidget;
-    auto* Layout = new FlowLayout(BarWidget);
-    apply_flow_size_policy(BarWidget);
-    Outer->addWidget(BarWidget);
-    Outer->addStretch(1);
+    BarWindow Bar;
+    FlowLayout* Layout = Bar.Layout;
+    QWidget* BarWidget = Bar.BarWidget;
+    QWidget& Window = Bar.Window;
     QList<QPushButton*> Buttons;
     int Widest = 0;
     for (int Index = 0; Index < 40; ++Index) {
@@ -221,14 +232,10 @@ TEST(ToolbarGroup, SeparatorAndWidth) {
 // No row starts with a separator: a group that wraps hides its separator in the same
 // pass, and shows it again when a wider bar brings it back beside another item.
 TEST(ToolbarGroup, SeparatorsFollowRowStartsAsTheBarResizes) {
-    QWidget Window;
-    auto* Outer = new QVBoxLayout(&Window);
-    Outer->setContentsMargins(0, 0, 0, 0);
-    auto* BarWidget = new QWidget;
-    auto* Layout = new FlowLayout(BarWidget);
-    apply_flow_size_policy(BarWidget);
-    Outer->addWidget(BarWidget);
-    Outer->addStretch(1);
+    BarWindow Bar;
+    FlowLayout* Layout = Bar.Layout;
+    QWidget* BarWidget = Bar.BarWidget;
+    QWidget& Window = Bar.Window;
     QList<ToolbarGroup*> Groups;
     for (int Index = 0; Index < 4; ++Index) {
         Groups.append(group_of_three());
@@ -271,14 +278,10 @@ protected:
 // must not bring it back beside the neighbour, or the bar would re-lay itself out
 // forever. The measured height must also hold the rows that are placed.
 TEST(ToolbarGroup, ResizeSettlesWhereOnlyTheSeparatorDecides) {
-    QWidget Window;
-    auto* Outer = new QVBoxLayout(&Window);
-    Outer->setContentsMargins(0, 0, 0, 0);
-    auto* BarWidget = new QWidget;
-    auto* Layout = new FlowLayout(BarWidget);
-    apply_flow_size_policy(BarWidget);
-    Outer->addWidget(BarWidget);
-    Outer->addStretch(1);
+    BarWindow Bar;
+    FlowLayout* Layout = Bar.Layout;
+    QWidget* BarWidget = Bar.BarWidget;
+    QWidget& Window = Bar.Window;
     ToolbarGroup* First = group_of_three();
     ToolbarGroup* Second = group_of_three();
     Layout->addWidget(First);
