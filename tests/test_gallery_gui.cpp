@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
+#include <QResizeEvent>
+#include <QSplitter>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -31,6 +34,12 @@
 #include "core/theme.h"
 #include "screens/ngo_profile/widgets_common.h"
 #include "tests/support/qt_message_capture.h"
+#include "widgets/card_grid.h"
+#include "widgets/elided_label.h"
+#include "widgets/field_pair_row.h"
+#include "widgets/flow_layout.h"
+#include "widgets/hairline_splitter.h"
+#include "widgets/stable_width.h"
 #include "widgets/chip_field.h"
 #include "widgets/choice_field.h"
 #include "widgets/currency_input.h"
@@ -306,12 +315,172 @@ std::unique_ptr<QWidget> build_form_inputs_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: layout-blocks
+
+// Fixes the width and lets the widget react to it at once, before the gallery measures
+// the sheet (a hidden widget receives its resize event only when shown).
+void fix_width_now(QWidget* Widget, int Width) {
+    const QSize Old = Widget->size();
+    Widget->setFixedWidth(Width);
+    QResizeEvent Event(Widget->size(), Old);
+    QApplication::sendEvent(Widget, &Event);
+}
+
+QLabel* caption(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral(";"));
+    return Label;
+}
+
+// A frame with a hairline border on the surface colour; the rule names the frame alone,
+// so frames inside it keep their own look.
+QFrame* bordered_box() {
+    auto* Box = new QFrame;
+    Box->setObjectName(QStringLiteral("GalleryBox"));
+    Box->setStyleSheet(QStringLiteral("#GalleryBox{background:") + COLORS["surface"] +
+                       QStringLiteral("; border:1px solid ") + COLORS["border"] + QStringLiteral(";}"));
+    return Box;
+}
+
+QWidget* toolbar_bar(int Width) {
+    QFrame* Bar = bordered_box();
+    auto* Layout = new FlowLayout(Bar);
+    apply_flow_size_policy(Bar);
+    const QList<QStringList> Groups{
+        {QStringLiteral("Undo"), QStringLiteral("Redo")},
+        {QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline")},
+        {QStringLiteral("Heading 1"), QStringLiteral("Heading 2"), QStringLiteral("Body text")},
+        {QStringLiteral("Insert table"), QStringLiteral("Insert image")},
+    };
+    for (const QStringList& Texts : Groups) {
+        QList<QWidget*> Buttons;
+        for (const QString& Text : Texts) {
+            Buttons.append(make_button(Text, QStringLiteral("ghost")));
+        }
+        Layout->addWidget(build_toolbar_group(Buttons));
+    }
+    Layout->addWidget(build_toolbar_group({make_button(QStringLiteral("Export…"))}));
+    if (Width > 0) {
+        Bar->setFixedWidth(Width);
+    }
+    return Bar;
+}
+
+QWidget* pane(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setAlignment(Qt::AlignCenter);
+    Label->setAutoFillBackground(true);
+    Label->setStyleSheet(QStringLiteral("background:") + COLORS["surface"] + QStringLiteral(";"));
+    return Label;
+}
+
+QWidget* splitter_sample(bool IsActive) {
+    QFrame* Box = bordered_box();
+    auto* BoxLayout = new QVBoxLayout(Box);
+    BoxLayout->setContentsMargins(1, 1, 1, 1);
+    QSplitter* Splitter = make_splitter();
+    Splitter->addWidget(pane(QStringLiteral("Sections")));
+    Splitter->addWidget(pane(QStringLiteral("Editor")));
+    Splitter->setFixedSize(300, 120);
+    if (IsActive) {
+        // The pointer over the handle.
+        QEnterEvent Event(QPointF(4, 60), QPointF(4, 60), QPointF(4, 60));
+        QApplication::sendEvent(Splitter->handle(1), &Event);
+    }
+    BoxLayout->addWidget(Splitter);
+    return Box;
+}
+
+QLabel* field_error(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setWordWrap(true);
+    Label->setStyleSheet(QStringLiteral("color:") + COLORS["danger"] + QStringLiteral(";"));
+    return Label;
+}
+
+std::unique_ptr<QWidget> build_layout_blocks_sheet() {
+    auto Sheet = std::make_unique<QWidget>();
+    Sheet->setObjectName(QStringLiteral("LayoutBlocksSheet"));
+    Sheet->setAttribute(Qt::WA_StyledBackground, true);
+    Sheet->setStyleSheet(QStringLiteral("#LayoutBlocksSheet{background-color:") + COLORS["window"] +
+                         QStringLiteral(";}"));
+    auto* Layout = new QVBoxLayout(Sheet.get());
+    Layout->setContentsMargins(20, 20, 20, 20);
+    Layout->setSpacing(10);
+
+    Layout->addWidget(heading(QStringLiteral("Toolbar groups at 760 px, 520 px and at the narrowest")));
+    // Each bar in a row of its own: a vertical box asks for height-for-width at its own
+    // full width, whatever the item's fixed width. The narrowest is the bar's own minimum,
+    // its widest group.
+    QWidget* Narrowest = toolbar_bar(0);
+    Narrowest->setFixedWidth(Narrowest->minimumSizeHint().width());
+    Layout->addWidget(row_of({toolbar_bar(760)}));
+    Layout->addWidget(row_of({toolbar_bar(520)}));
+    Layout->addWidget(row_of({Narrowest}));
+
+    Layout->addWidget(heading(QStringLiteral("Seven cards at 900 px")));
+    auto* Grid = new CardGrid;
+    QList<QWidget*> Cards;
+    for (const QString& Title :
+         {QStringLiteral("Budget narrative"), QStringLiteral("Logical framework"), QStringLiteral("Audited accounts"),
+          QStringLiteral("Registration"), QStringLiteral("Board resolution"), QStringLiteral("Theory of change"),
+          QStringLiteral("Letters of support")}) {
+        Cards.append(sample_card(Title, QStringLiteral("Required with the proposal.")));
+    }
+    fix_width_now(Grid, 900);
+    Grid->set_cards(Cards);
+    Layout->addWidget(Grid);
+
+    Layout->addWidget(heading(QStringLiteral("Field pair rows at 600 and 380 px")));
+    auto* Beside = new FieldPairRow({QStringLiteral("Grant title"), new QLineEdit(QStringLiteral("Girls' libraries"))},
+                                    {QStringLiteral("Donor"), new QLineEdit(QStringLiteral("Tata Trusts"))});
+    fix_width_now(Beside, 600);
+    Layout->addWidget(Beside);
+    // The caret in a form field, not a focus ring on the first toolbar button.
+    Beside->left_column->findChild<QLineEdit*>()->setFocus();
+    auto* Stacked =
+        new FieldPairRow({QStringLiteral("Amount"),
+                          new QLineEdit(QStringLiteral("2,50,000 lakh")),
+                          {field_error(QStringLiteral("Enter the amount as a number, for example 250000."))}},
+                         {QStringLiteral("Deadline"), new QLineEdit(QStringLiteral("31 March 2027"))});
+    fix_width_now(Stacked, 380);
+    Layout->addWidget(Stacked);
+
+    Layout->addWidget(heading(QStringLiteral("Splitter handles: idle, and under the pointer")));
+    Layout->addWidget(row_of({splitter_sample(false), splitter_sample(true)}));
+
+    Layout->addWidget(heading(QStringLiteral("Elided label with room and without")));
+    const QString CallTitle =
+        QStringLiteral("Ministry of Rural Development — National Rural Livelihoods Mission, call for proposals 2027");
+    for (int Width : {900, 260}) {
+        auto* Label = new ElidedLabel(CallTitle);
+        Label->setFixedWidth(Width);
+        Layout->addWidget(Label);
+    }
+    Layout->addWidget(caption(QStringLiteral("The cut title carries the whole title as its tooltip.")));
+
+    Layout->addWidget(heading(QStringLiteral("Stable zoom button at 100% and 75%")));
+    const QStringList Zooms{QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                            QStringLiteral("150%"), QStringLiteral("200%")};
+    QList<QWidget*> ZoomControls;
+    for (const QString& Zoom : {QStringLiteral("100%"), QStringLiteral("75%")}) {
+        ZoomControls.append(make_button(QStringLiteral("−"), QStringLiteral("secondary")));
+        ZoomControls.append(make_stable_number_widget(make_button(Zoom, QStringLiteral("secondary")), Zooms));
+        ZoomControls.append(make_button(QStringLiteral("+"), QStringLiteral("secondary")));
+    }
+    Layout->addWidget(row_of(ZoomControls));
+    Layout->addStretch(1);
+    return Sheet;
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
     static const std::vector<GallerySheet> Sheets{
         {"widget-kit", &build_widget_kit_sheet, QSize()},
         {"form-inputs", &build_form_inputs_sheet, QSize()},
+        {"layout-blocks", &build_layout_blocks_sheet, QSize()},
     };
     return Sheets;
 }
