@@ -47,15 +47,6 @@ QString leading_space(const QString& Line) {
     return Line.left(End);
 }
 
-// The text with its first character (a whole code point) upper-cased.
-QString upper_first(const QString& Text) {
-    if (Text.isEmpty()) {
-        return Text;
-    }
-    const qsizetype Width = (Text.at(0).isHighSurrogate() && Text.size() > 1) ? 2 : 1;
-    return Text.left(Width).toUpper() + Text.mid(Width);
-}
-
 // ---- R1 --------------------------------------------------------------------------------
 
 const QHash<QString, QString>& irregular_verbs() {
@@ -590,18 +581,6 @@ std::pair<QString, bool> limit_name_mentions(const QString& Text, const QString&
 }
 
 // ---- R2 to R4 and the driver -----------------------------------------------------------
-
-const QString HOUSE_RULES = QStringLiteral(
-    "House rules: name the organisation at most once in the section, then write \"we\" and \"our\". Never write "
-    "\"grant call\", \"call for proposals\", \"grant application\" or describe the funding request itself; write "
-    "about the project and the people it serves. Do not restate the mission or vision unless the section is about "
-    "the organisation. Never start a sentence with a label such as Context, Claim, Evidence or Paragraph. Never "
-    "repeat a sentence or the same figure twice.");
-
-const QStringList PLAN_LABELS = {"context",      "claim",          "evidence",  "cause",    "effect",  "contrast",
-                                 "plan",         "call to action", "paragraph", "sentence", "purpose", "conclusion",
-                                 "introduction", "transition",     "detail",    "example",  "summary", "reasoning",
-                                 "approach",     "closing",        "list",      "point",    "step"};
 
 QString strip_plan_labels(const QString& Text) {
     QString Current = Text;

@@ -67,6 +67,14 @@ QString fold_case(const QString& Text) {
     return Folded.toCaseFolded();
 }
 
+QString upper_first(const QString& Text) {
+    if (Text.isEmpty()) {
+        return Text;
+    }
+    const qsizetype Width = (Text.at(0).isHighSurrogate() && Text.size() > 1) ? 2 : 1;
+    return Text.left(Width).toUpper() + Text.mid(Width);
+}
+
 QStringList split_whitespace(const QString& Text) {
     QStringList Parts;
     QString Current;
