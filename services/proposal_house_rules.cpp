@@ -222,14 +222,7 @@ const QRegularExpression& label_head() {
 QString strip_labels_once(const QString& Text) {
     return replace_each_match(Text, label_head(), [](const QRegularExpressionMatch& Match) {
         const bool HasMark = !trim_unicode(Match.captured(QStringLiteral("punct"))).isEmpty();
-        QString Next = Match.captured(QStringLiteral("next"));
-        static const QString Quotes = QStringLiteral("\"\u201C'");
-        while (!Next.isEmpty() && Quotes.contains(Next.front())) {
-            Next.remove(0, 1);
-        }
-        while (!Next.isEmpty() && Quotes.contains(Next.back())) {
-            Next.chop(1);
-        }
+        const QString Next = trim_characters(Match.captured(QStringLiteral("next")), QStringLiteral("\"\u201C'"));
         if (HasMark || sentence_starters().contains(Next.toLower())) {
             return Match.captured(QStringLiteral("lead"));
         }
@@ -373,16 +366,7 @@ bool may_close(const QString& SectionName) {
 }
 
 QString strip_heading_rest(const QString& Text) {
-    static const QString RestCharacters = QStringLiteral(" *_:.-\u2013\u2014");
-    qsizetype Start = 0;
-    qsizetype End = Text.size();
-    while (Start < End && RestCharacters.contains(Text.at(Start))) {
-        ++Start;
-    }
-    while (End > Start && RestCharacters.contains(Text.at(End - 1))) {
-        --End;
-    }
-    return Text.mid(Start, End - Start);
+    return trim_characters(Text, QStringLiteral(" *_:.-\u2013\u2014"));
 }
 
 }  // namespace
@@ -466,16 +450,7 @@ QString display_name(const QString& Name) {
 QString name_core(const QString& Name) {
     QString Core = display_name(Name);
     Core.remove(leading_article());
-    static const QString EndCharacters = QStringLiteral(" .,'\"");
-    qsizetype Start = 0;
-    qsizetype End = Core.size();
-    while (Start < End && EndCharacters.contains(Core.at(Start))) {
-        ++Start;
-    }
-    while (End > Start && EndCharacters.contains(Core.at(End - 1))) {
-        --End;
-    }
-    return Core.mid(Start, End - Start);
+    return trim_characters(Core, QStringLiteral(" .,'\""));
 }
 
 std::optional<QString> base_verb(const QString& Word) {

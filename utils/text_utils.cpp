@@ -19,6 +19,18 @@ QString trim_unicode(const QString& Text) {
     return Text.mid(Start, End - Start);
 }
 
+QString trim_characters(const QString& Text, const QString& Characters) {
+    qsizetype Start = 0;
+    qsizetype End = Text.size();
+    while (Start < End && Characters.contains(Text.at(Start))) {
+        ++Start;
+    }
+    while (End > Start && Characters.contains(Text.at(End - 1))) {
+        --End;
+    }
+    return Text.mid(Start, End - Start);
+}
+
 QString trim_end_unicode(const QString& Text) {
     qsizetype End = Text.size();
     while (End > 0 && is_unicode_space(Text.at(End - 1))) {

@@ -12,6 +12,8 @@
 bool is_unicode_space(QChar Character);
 // Removes Unicode white space from both ends.
 QString trim_unicode(const QString& Text);
+// Removes every character listed in Characters from both ends.
+QString trim_characters(const QString& Text, const QString& Characters);
 // Removes Unicode white space from the end only.
 QString trim_end_unicode(const QString& Text);
 // Folds case for comparison (full case folding where Qt offers it).
