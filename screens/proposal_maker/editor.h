@@ -217,6 +217,4 @@ private:
     QTimer* _selection_toolbar_timer = nullptr;
     QLabel* _ghost_label = nullptr;
     bool _is_over_strip = false;
-
-    friend class ProposalEditorProbe;
 };

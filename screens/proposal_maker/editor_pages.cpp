@@ -105,6 +105,14 @@ void ProposalEditor::resizeEvent(QResizeEvent* Event) {
         // The sheet keeps the page's width: a resize only centres it again and lets the
         // view reach the bottom of the last sheet at the new height.
         _sync_page_insets();
+        // The text edit's own resize handling may lay the document out again without
+        // pages; the page size is then put back and the pages counted again.
+        const QSizeF PageSize(_page_width_px, _page_pitch_px);
+        if (document()->pageSize() != PageSize) {
+            document()->setPageSize(PageSize);
+            _recompute_page_breaks();
+            return;
+        }
         _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
         viewport()->update();
         return;
