@@ -217,4 +217,6 @@ private:
     QTimer* _selection_toolbar_timer = nullptr;
     QLabel* _ghost_label = nullptr;
     bool _is_over_strip = false;
+    // (document revision, caret position) after the last typed key: the typing run.
+    std::pair<int, int> _typing_run{-1, -1};
 };

@@ -298,5 +298,25 @@ void ProposalEditor::keyPressEvent(QKeyEvent* Event) {
         Event->accept();
         return;
     }
+    // Typing and deleting run in edit blocks, one block per run of keys, so the placeholder
+    // pass that follows a pause can join the writer's edit instead of adding an undo step
+    // of its own. A run ends when anything else changed the document or moved the caret.
+    const Qt::KeyboardModifiers Commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const bool IsTyping = !isReadOnly() && !(Event->modifiers() & Commands) &&
+                          ((!Event->text().isEmpty() && Event->text().front().isPrint()) ||
+                           Event->key() == Qt::Key_Backspace || Event->key() == Qt::Key_Delete);
+    if (!IsTyping) {
+        QTextEdit::keyPressEvent(Event);
+        return;
+    }
+    QTextCursor Group(document());
+    const bool IsSameRun = _typing_run == std::make_pair(document()->revision(), textCursor().position());
+    if (IsSameRun) {
+        Group.joinPreviousEditBlock();
+    } else {
+        Group.beginEditBlock();
+    }
     QTextEdit::keyPressEvent(Event);
+    Group.endEditBlock();
+    _typing_run = {document()->revision(), textCursor().position()};
 }
