@@ -156,7 +156,10 @@ int ProposalEditor::set_zoom_percent(int Percent) {
         Layout->setPaintDevice(const_cast<QImage*>(_zoom_device));
     }
     _apply_page_layout();
-    document()->markContentsDirty(0, std::max(document()->characterCount() - 1, 0));
+    if (!_is_page_view_active) {
+        // With the page view on, the new page size has laid the document out again already.
+        document()->markContentsDirty(0, std::max(document()->characterCount() - 1, 0));
+    }
     viewport()->update();
     QTimer::singleShot(0, this, [this] { ensureCursorVisible(); });
     emit ZoomChanged(Clamped);
@@ -230,11 +233,17 @@ void ProposalEditor::_apply_page_layout_now() {
     const double DeviceScale = _zoom_device != nullptr ? _zoom : 1.0;
     QTextFrame* RootFrame = document()->rootFrame();
     QTextFrameFormat Format = RootFrame->frameFormat();
-    Format.setLeftMargin(LeftPx / DeviceScale);
-    Format.setRightMargin(RightPx / DeviceScale);
-    Format.setTopMargin(TopPx / DeviceScale);
-    Format.setBottomMargin(BottomPx / DeviceScale);
-    RootFrame->setFrameFormat(Format);
+    // Setting the frame format lays the whole document out again: only on a real change
+    // (a zoom step gives the same margins at 100 %, give or take the last bit).
+    const auto differs = [](double Old, double New) { return std::abs(Old - New) > 1e-6; };
+    if (differs(Format.leftMargin(), LeftPx / DeviceScale) || differs(Format.rightMargin(), RightPx / DeviceScale) ||
+        differs(Format.topMargin(), TopPx / DeviceScale) || differs(Format.bottomMargin(), BottomPx / DeviceScale)) {
+        Format.setLeftMargin(LeftPx / DeviceScale);
+        Format.setRightMargin(RightPx / DeviceScale);
+        Format.setTopMargin(TopPx / DeviceScale);
+        Format.setBottomMargin(BottomPx / DeviceScale);
+        RootFrame->setFrameFormat(Format);
+    }
     if (!_is_page_view_active) {
         return;
     }
