@@ -363,6 +363,25 @@ TEST(EditorStrips, BandsUnderThePointer) {
     }
 }
 
+TEST(EditorStrips, PointingHandAndTooltipOverEditableBands) {
+    Proposal Record;
+    for (const bool IsReadOnly : {false, true}) {
+        auto Editor = shown_editor();
+        Editor->header_footer_source = [&Record] { return &Record; };
+        Editor->setPlainText(words(20));
+        set_up_example_page(*Editor);
+        Editor->setReadOnly(IsReadOnly);
+        QTest::mouseMove(Editor->viewport(), QPoint(300, 40));
+        EXPECT_EQ(Editor->viewport()->cursor().shape() == Qt::PointingHandCursor, !IsReadOnly);
+        EXPECT_EQ(Editor->viewport()->toolTip(), IsReadOnly ? QString() : STRIP_EDIT_TOOLTIP);
+        QTest::mouseMove(Editor->viewport(), QPoint(300, 300));
+        if (!IsReadOnly) {
+            EXPECT_EQ(Editor->viewport()->cursor().shape(), Qt::IBeamCursor);
+            EXPECT_EQ(Editor->viewport()->toolTip(), QString());
+        }
+    }
+}
+
 TEST(EditorStrips, DoubleClicksAskForEdits) {
     Proposal Record;
     auto Editor = shown_editor();

@@ -1,8 +1,10 @@
 // The writing aids: placeholder highlighting, ghost text and the selection toolbar.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,7 +12,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
 #include <memory>
+#include <stdexcept>
 
 #include "screens/proposal_maker/editor.h"
 #include "services/proposal_text_format.h"
@@ -280,4 +284,49 @@ TEST(SelectionToolbar, PlacedBesideTheSelectionAndSendsItsKeys) {
     Editor->selectAll();
     QApplication::processEvents();
     EXPECT_FALSE(Capsule->isVisible());
+}
+
+TEST(ContextMenu, SaveEntryThenTheOwnersEntries) {
+    const struct {
+        const char* Name;
+        bool HasSelection, IsReadOnly, ExtenderThrows;
+        QStringList Tail;  // the last entries of the menu
+    } Cases[] = {
+        {"selection", true, false, false, {SAVE_SNIPPET_MENU_LABEL, QStringLiteral("Import here")}},
+        {"no selection", false, false, false, {QStringLiteral("Import here")}},
+        {"read-only", true, true, false, {QStringLiteral("Import here")}},
+        {"extender fails midway", true, false, true, {SAVE_SNIPPET_MENU_LABEL, QStringLiteral("Import here")}},
+    };
+    for (const auto& Case : Cases) {
+        auto Editor = shown_editor();
+        Editor->setPlainText(QStringLiteral("Our approach is simple."));
+        if (Case.HasSelection) {
+            Editor->selectAll();
+        }
+        Editor->setReadOnly(Case.IsReadOnly);
+        QStringList Texts;
+        QPoint Where;
+        Editor->context_menu_extender = [&](QMenu* Menu, QPoint ViewportPoint) {
+            Where = ViewportPoint;
+            Menu->addAction(QStringLiteral("Import here"));
+            // Read the menu once it is open, then close it.
+            QTimer::singleShot(0, Menu, [Menu, &Texts] {
+                for (QAction* Action : Menu->actions()) {
+                    if (!Action->isSeparator()) {
+                        Texts.append(Action->text());
+                    }
+                }
+                Menu->close();
+            });
+            if (Case.ExtenderThrows) {
+                throw std::runtime_error("extender failed");
+            }
+        };
+        const QPoint Click(40, 20);
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, Click, Editor->viewport()->mapToGlobal(Click));
+        QApplication::sendEvent(Editor->viewport(), &Event);
+        EXPECT_EQ(Where, Click) << Case.Name;
+        ASSERT_GE(Texts.size(), Case.Tail.size()) << Case.Name;
+        EXPECT_EQ(Texts.mid(Texts.size() - Case.Tail.size()), Case.Tail) << Case.Name;
+    }
 }
