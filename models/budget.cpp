@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "utils/numeric.h"
 
@@ -54,6 +56,28 @@ double BudgetTemplate::total_percent() const {
         Sum.add(Category.DefaultPercent);
     }
     return round_to_places(Sum.total(), PERCENT_DECIMALS);
+}
+
+// Copies every field, as the implicit copy would (a field added to the record must be
+// added here too), then gives the lines a buffer of their own.
+ProposalBudget::ProposalBudget(const ProposalBudget& Other)
+    : Id(Other.Id),
+      ProposalId(Other.ProposalId),
+      TotalAmount(Other.TotalAmount),
+      CurrencyCode(Other.CurrencyCode),
+      SourceTemplateName(Other.SourceTemplateName),
+      CreatedAt(Other.CreatedAt),
+      UpdatedAt(Other.UpdatedAt),
+      Lines(Other.Lines) {
+    Lines.detach();
+}
+
+ProposalBudget& ProposalBudget::operator=(const ProposalBudget& Other) {
+    if (this != &Other) {
+        ProposalBudget Copy(Other);
+        *this = std::move(Copy);
+    }
+    return *this;
 }
 
 QStringList ProposalBudget::section_tabs() const {
@@ -237,11 +261,52 @@ void distribute_difference(const ProposalBudget& Owner, const BudgetLineRefs& Li
 
 namespace {
 
-// MayFallBackToParents: when no row without sub-categories can take the remainder, the
-// largest parent takes it. Only for callers that settle each parent's children against
-// its new amount afterwards, so that the roll-up reproduces it.
-void settle_rows(const ProposalBudget& Owner, const BudgetLineRefs& Lines, double Total, int Decimals,
-                 bool IsLockIgnored, bool MayFallBackToParents) {
+// A line that holds an amount of its own: a row without sub-lines, or a sub-line of a row
+// whose amount is the sum of its sub-lines (Parent then points at that row).
+struct Leaf {
+    ProposalBudgetLine* Line = nullptr;
+    ProposalBudgetLine* Parent = nullptr;
+
+    bool is_unlocked() const { return !Line->IsLocked && (Parent == nullptr || !Parent->IsLocked); }
+};
+
+// Largest amount first; among equal amounts the first in list order.
+QList<Leaf> largest_first(QList<Leaf> Leaves) {
+    std::stable_sort(Leaves.begin(), Leaves.end(),
+                     [](const Leaf& Left, const Leaf& Right) { return Left.Line->Amount > Right.Line->Amount; });
+    return Leaves;
+}
+
+QList<Leaf> unlocked_only(const QList<Leaf>& Leaves) {
+    QList<Leaf> Unlocked;
+    for (const Leaf& Candidate : Leaves) {
+        if (Candidate.is_unlocked()) {
+            Unlocked.append(Candidate);
+        }
+    }
+    return Unlocked;
+}
+
+long long to_units(double Amount, int Decimals) {
+    return std::llround(Amount * std::pow(10.0, Decimals));
+}
+
+// Adds Part to the leaf and, for a sub-line, to its parent, so that the parent stays the
+// sum of its sub-lines and the rows being settled change by exactly Part.
+void add_to_leaf(const ProposalBudget& Owner, const Leaf& Target, double Part, int Decimals) {
+    Target.Line->Amount = round_to_places(Target.Line->Amount + Part, Decimals);
+    if (Target.Parent != nullptr) {
+        Target.Parent->Amount = round_to_places(Target.Parent->Amount + Part, Decimals);
+        if (Owner.TotalAmount > 0.0) {
+            Target.Line->Percent = percent_of(Target.Line->Amount, Owner.TotalAmount);
+        }
+    }
+}
+
+}  // namespace
+
+void settle_rounding(ProposalBudget& Owner, const BudgetLineRefs& Lines, double Total, int Decimals,
+                     bool IsLockIgnored) {
     for (ProposalBudgetLine* Line : Lines) {
         Line->Amount = round_to_places(Line->Amount, Decimals);
     }
@@ -250,44 +315,72 @@ void settle_rows(const ProposalBudget& Owner, const BudgetLineRefs& Lines, doubl
     }
     const double Remainder = round_to_places(Total - sum_amounts(Lines), Decimals);
     // The remainder is a whole number of minor units; count them to compare exactly.
-    const long long RemainderUnits = std::llround(std::fabs(Remainder) * std::pow(10.0, Decimals));
+    const long long RemainderUnits = to_units(Remainder, Decimals);
     const long long ToleranceUnits = std::max<long long>(Lines.size(), 1);
-    if (RemainderUnits < 1 || RemainderUnits > ToleranceUnits) {
+    if (RemainderUnits == 0 || std::llabs(RemainderUnits) > ToleranceUnits) {
         recompute_percentages(Lines, Total);
         return;
     }
-    BudgetLineRefs Candidates = editable_rows(Owner, Lines, nullptr);
+
+    // The remainder goes onto a line that holds its own amount: first the rows without
+    // sub-lines, then the sub-lines of the other rows (a parent's amount only ever comes
+    // from its sub-lines, so a share given to the parent itself would be undone).
+    QList<Leaf> Rows;
+    QList<Leaf> SubLines;
+    for (ProposalBudgetLine* Line : Lines) {
+        const BudgetLineRefs Children = Owner.children_of(*Line);
+        if (Children.isEmpty()) {
+            Rows.append(Leaf{Line, nullptr});
+            continue;
+        }
+        for (ProposalBudgetLine* Child : Children) {
+            if (!Owner.has_children(*Child)) {
+                SubLines.append(Leaf{Child, Line});
+            }
+        }
+    }
+    const QList<Leaf> Everything = largest_first(Rows) + largest_first(SubLines);
+    QList<Leaf> Candidates = largest_first(unlocked_only(Rows)) + largest_first(unlocked_only(SubLines));
     if (Candidates.isEmpty() && IsLockIgnored) {
-        for (ProposalBudgetLine* Line : Lines) {
-            if (!Owner.has_children(*Line)) {
-                Candidates.append(Line);
-            }
+        Candidates = Everything;
+    }
+    if (Candidates.isEmpty()) {
+        // Every line locked while locks are respected: the remainder stays unplaced.
+        recompute_percentages(Lines, Total);
+        return;
+    }
+
+    // A line never goes below zero: a negative remainder goes to the largest candidate
+    // that can carry it, else to the largest line that can (locked or not), else it is
+    // taken from the largest lines in turn.
+    const auto can_carry = [&](const Leaf& Candidate) {
+        return to_units(Candidate.Line->Amount, Decimals) + RemainderUnits >= 0;
+    };
+    const Leaf* Chosen = nullptr;
+    for (const QList<Leaf>* Pool : std::initializer_list<const QList<Leaf>*>{&Candidates, &Everything}) {
+        const auto Found = std::find_if(Pool->cbegin(), Pool->cend(), can_carry);
+        if (Found != Pool->cend()) {
+            Chosen = &*Found;
+            break;
         }
     }
-    if (Candidates.isEmpty() && MayFallBackToParents && IsLockIgnored) {
-        Candidates = Lines;
-    }
-    if (!Candidates.isEmpty()) {
-        ProposalBudgetLine* Largest = Candidates.front();
-        for (ProposalBudgetLine* Line : Candidates) {
-            if (Line->Amount > Largest->Amount) {
-                Largest = Line;
+    if (Chosen != nullptr) {
+        add_to_leaf(Owner, *Chosen, Remainder, Decimals);
+    } else {
+        long long LeftUnits = -RemainderUnits;
+        for (const Leaf& Candidate : Everything) {
+            const long long TakenUnits = std::min(LeftUnits, to_units(Candidate.Line->Amount, Decimals));
+            if (TakenUnits > 0) {
+                add_to_leaf(Owner, Candidate, -static_cast<double>(TakenUnits) / std::pow(10.0, Decimals), Decimals);
+                LeftUnits -= TakenUnits;
             }
         }
-        Largest->Amount = round_to_places(Largest->Amount + Remainder, Decimals);
     }
     recompute_percentages(Lines, Total);
 }
 
-}  // namespace
-
-void settle_rounding(const ProposalBudget& Owner, const BudgetLineRefs& Lines, double Total, int Decimals,
-                     bool IsLockIgnored) {
-    settle_rows(Owner, Lines, Total, Decimals, IsLockIgnored, false);
-}
-
-void set_line_amount(const ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target,
-                     double NewAmount, double Total, int Decimals, bool IsRedistributed) {
+void set_line_amount(ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target, double NewAmount,
+                     double Total, int Decimals, bool IsRedistributed) {
     if (Target.IsLocked) {
         throw LockedRowError();
     }
@@ -300,8 +393,8 @@ void set_line_amount(const ProposalBudget& Owner, const BudgetLineRefs& Lines, P
     settle_rounding(Owner, Lines, Total, Decimals);
 }
 
-void set_line_percent(const ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target,
-                      double NewPercent, double Total, int Decimals, bool IsRedistributed) {
+void set_line_percent(ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target, double NewPercent,
+                      double Total, int Decimals, bool IsRedistributed) {
     const double Percent = std::max(0.0, round_to_places(NewPercent, PERCENT_DECIMALS));
     set_line_amount(Owner, Lines, Target, Total * Percent / 100.0, Total, Decimals, IsRedistributed);
 }
@@ -321,15 +414,16 @@ void rescale_to_total(ProposalBudget& Budget, double NewTotal, int Decimals) {
     }
     for (const QString& Tab : Budget.section_tabs()) {
         const BudgetLineRefs TopLevelLines = Budget.top_level_lines(Tab);
-        settle_rows(Budget, TopLevelLines, Budget.TotalAmount, Decimals, true, true);
+        // Sub-lines first, against their parent's new amount, so that each parent is the
+        // sum of its sub-lines again; then the tab against the total, where a remainder
+        // that lands on a sub-line moves its parent with it.
         for (ProposalBudgetLine* Line : TopLevelLines) {
             const BudgetLineRefs Children = Budget.children_of(*Line);
             if (!Children.isEmpty()) {
-                // Settle the children against the parent's new amount so that the
-                // roll-up reproduces it.
                 settle_rounding(Budget, Children, Line->Amount, Decimals, true);
             }
         }
+        settle_rounding(Budget, TopLevelLines, Budget.TotalAmount, Decimals, true);
     }
     roll_up_parent_amounts(Budget);
 }

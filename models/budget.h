@@ -81,6 +81,16 @@ struct ProposalBudget {
     QString UpdatedAt;
     QList<ProposalBudgetLine> Lines;  // every tab, top-level rows and sub-categories
 
+    // A copy owns its lines from the moment it is made. Row references taken from the
+    // original (BudgetLineRefs) point into its list; were that list shared with the copy,
+    // an edit through them would change both budgets.
+    ProposalBudget() = default;
+    ProposalBudget(const ProposalBudget& Other);
+    ProposalBudget& operator=(const ProposalBudget& Other);
+    ProposalBudget(ProposalBudget&&) noexcept = default;
+    ProposalBudget& operator=(ProposalBudget&&) noexcept = default;
+    ~ProposalBudget() = default;
+
     bool operator==(const ProposalBudget&) const = default;
 
     // Tabs in order of first appearance (exact text); "Budget" alone for a budget
@@ -127,20 +137,26 @@ void roll_up_parent_amounts(ProposalBudget& Budget);
 void distribute_difference(const ProposalBudget& Owner, const BudgetLineRefs& Lines, double Difference,
                            const ProposalBudgetLine* Excluding = nullptr);
 // Rounds every amount; when the rows miss Total by at least one and at most one minor unit
-// per row, puts the remainder on the largest candidate row; then sets every Percent.
-void settle_rounding(const ProposalBudget& Owner, const BudgetLineRefs& Lines, double Total, int Decimals,
+// per row, puts the remainder on one line that holds its own amount, then sets every
+// Percent. That line is the largest unlocked row without sub-lines, else the largest
+// unlocked sub-line of a row of Lines (its parent moves with it), else, with
+// IsLockIgnored, the largest of all those lines; with every line locked and locks
+// respected the remainder is not placed. No line goes below zero: a negative remainder
+// that the chosen line cannot carry goes to the largest line that can, locked or not,
+// else it is taken from the largest lines in turn.
+void settle_rounding(ProposalBudget& Owner, const BudgetLineRefs& Lines, double Total, int Decimals,
                      bool IsLockIgnored = false);
 // Applies an amount edit among Lines (Target is one of them). Throws LockedRowError for
 // a locked Target before changing anything.
-void set_line_amount(const ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target,
-                     double NewAmount, double Total, int Decimals, bool IsRedistributed = true);
+void set_line_amount(ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target, double NewAmount,
+                     double Total, int Decimals, bool IsRedistributed = true);
 // Applies a percentage edit (rounded to PERCENT_DECIMALS) as the matching amount edit.
-void set_line_percent(const ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target,
-                      double NewPercent, double Total, int Decimals, bool IsRedistributed = true);
+void set_line_percent(ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target, double NewPercent,
+                      double Total, int Decimals, bool IsRedistributed = true);
 // Sets the total and rescales every row (locked rows and sub-categories too), keeping
 // each row's share; from a total of 0 the kept percentages become amounts. Each parent's
-// children are settled against its new amount; a tab of parent rows only lets a parent
-// take the tab's rounding remainder, which its children then follow.
+// sub-lines are settled against its new amount, then each tab against the total, so a tab
+// that added up to its total still does.
 void rescale_to_total(ProposalBudget& Budget, double NewTotal, int Decimals);
 // Replaces every row by a copy of the template's categories (none: an empty budget).
 void apply_template_to_budget(ProposalBudget& Budget, const BudgetTemplate* Template, int Decimals);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 #include "config.h"
 #include "utils/sqlite_db.h"
@@ -159,12 +160,20 @@ QStringList AnswerRepository::all_tags(const QString& OrganizationId) const {
             }
         }
     }
-    // QString compares UTF-16 units; this orders by character codes.
-    std::sort(Tags.begin(), Tags.end(), [](const QString& A, const QString& B) {
-        return std::lexicographical_compare(A.toUcs4().cbegin(), A.toUcs4().cend(), B.toUcs4().cbegin(),
-                                            B.toUcs4().cend());
-    });
-    return Tags;
+    // QString compares UTF-16 units; the tags are ordered by code points instead. Each tag
+    // is converted once, so the comparison always reads two lists that stay alive.
+    QList<std::pair<QList<uint>, QString>> Keyed;
+    Keyed.reserve(Tags.size());
+    for (const QString& Tag : Tags) {
+        Keyed.append({Tag.toUcs4(), Tag});
+    }
+    std::sort(Keyed.begin(), Keyed.end(), [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
+    QStringList Sorted;
+    Sorted.reserve(Keyed.size());
+    for (const auto& Entry : Keyed) {
+        Sorted.append(Entry.second);
+    }
+    return Sorted;
 }
 
 QStringList AnswerRepository::section_keys(const QString& OrganizationId) const {

@@ -1,6 +1,7 @@
 #include "repositories/grant_call_repository.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "core/crash_logger.h"
 #include "repositories/store_support.h"
@@ -9,6 +10,9 @@
 #include "utils/sqlite_db.h"
 
 namespace {
+
+// A draft nobody saved since it was inserted; binds the organisation, then the draft status.
+const QString UNEDITED_DRAFT = QStringLiteral("OrganizationId = ? AND Status = ? AND CreatedAt = UpdatedAt");
 
 const QString SCHEMA = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS grant_calls ("
@@ -268,9 +272,31 @@ int GrantCallRepository::count_by_organization(const QString& OrganizationId) co
 }
 
 QList<GrantCall> GrantCallRepository::list_unedited_drafts(const QString& OrganizationId) const {
-    return list_where(QStringLiteral("SELECT * FROM grant_calls WHERE OrganizationId = ? AND Status = ?"
-                                     " AND CreatedAt = UpdatedAt ORDER BY Id ASC"),
+    return list_where(QStringLiteral("SELECT * FROM grant_calls WHERE %1 ORDER BY Id ASC").arg(UNEDITED_DRAFT),
                       {OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId, GRANT_CALL_STATUS_DRAFT});
+}
+
+QList<qint64> GrantCallRepository::delete_unedited_drafts(const QString& OrganizationId,
+                                                          const QList<qint64>& Ids) const {
+    QList<qint64> Wanted = Ids;
+    std::sort(Wanted.begin(), Wanted.end());
+    Wanted.erase(std::unique(Wanted.begin(), Wanted.end()), Wanted.end());
+    QList<qint64> Deleted;
+    if (Wanted.isEmpty()) {
+        return Deleted;
+    }
+    const QString Organization = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
+    SqliteConnection Connection(DbPath);
+    SqliteTransaction Transaction(Connection);
+    for (qint64 Id : Wanted) {
+        // The check and the delete are one statement: a draft saved meanwhile stays.
+        if (Connection.execute(QStringLiteral("DELETE FROM grant_calls WHERE Id = ? AND %1").arg(UNEDITED_DRAFT),
+                               {Id, Organization, GRANT_CALL_STATUS_DRAFT}) > 0) {
+            Deleted.append(Id);
+        }
+    }
+    Transaction.commit();
+    return Deleted;
 }
 
 int GrantCallRepository::delete_many(const QList<std::optional<qint64>>& Ids) const {

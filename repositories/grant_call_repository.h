@@ -46,6 +46,9 @@ public:
     // Drafts whose UpdatedAt still equals CreatedAt, by Id; an empty argument means the
     // default organisation, as save stores it.
     QList<GrantCall> list_unedited_drafts(const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) const;
+    // Deletes, in one transaction, those of Ids that are still unedited drafts of the
+    // organisation (as list_unedited_drafts finds them) and returns their ids, ascending.
+    QList<qint64> delete_unedited_drafts(const QString& OrganizationId, const QList<qint64>& Ids) const;
     // Deletes the listed rows in one transaction (absent entries skipped) and returns how
     // many went; an empty list opens no connection.
     int delete_many(const QList<std::optional<qint64>>& Ids) const;

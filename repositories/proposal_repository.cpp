@@ -391,6 +391,13 @@ QList<qint64> ProposalRepository::delete_for_organization(const QString& Organiz
     return Ids;
 }
 
+int ProposalRepository::count_for_organization(const QString& OrganizationId) const {
+    const QString Organization = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
+    SqliteConnection Connection(DbPath);
+    return Connection.scalar(QStringLiteral("SELECT COUNT(*) FROM proposals WHERE OrganizationId=?"), {Organization})
+        .toInt();
+}
+
 int ProposalRepository::count_created_this_quarter(const QString& OrganizationId) const {
     const QString Start = quarter_start(QDate::currentDate()).toString(Qt::ISODate);
     SqliteConnection Connection(DbPath);

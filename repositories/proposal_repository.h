@@ -59,6 +59,8 @@ public:
     // returns their ids (an empty id means the default organisation). Budgets are the
     // caller's to delete.
     QList<qint64> delete_for_organization(const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) const;
+    // How many rows delete_for_organization would delete, readable or not.
+    int count_for_organization(const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) const;
     int count_created_this_quarter(const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) const;
     // Changes ImportPlanJson alone; UpdatedAt stays.
     void update_import_plan(qint64 ProposalId, const QString& PlanJson) const;

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 
 #include "core/crash_logger.h"
 #include "core/db_backup.h"
@@ -87,7 +86,7 @@ int RepositoryWorkspaceResetStores::count_proposals(const QString& OrganizationI
     if (!has_database()) {
         return 0;
     }
-    return static_cast<int>(Proposals.list_all(organization_or_default(OrganizationId)).size());
+    return Proposals.count_for_organization(organization_or_default(OrganizationId));
 }
 
 int RepositoryWorkspaceResetStores::count_saved_files() { return Cache.count(); }
@@ -106,18 +105,12 @@ void RepositoryWorkspaceResetStores::delete_budget_for_proposal(qint64 ProposalI
     Budgets.delete_budget_for_proposal(ProposalId);
 }
 
-int RepositoryWorkspaceResetStores::delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) {
+QList<qint64> RepositoryWorkspaceResetStores::delete_draft_calls(const QString& OrganizationId,
+                                                                const QList<qint64>& Ids) {
     if (!has_database()) {
-        return 0;
+        return {};
     }
-    const QSet<qint64> Wanted(Ids.cbegin(), Ids.cend());
-    QList<std::optional<qint64>> StillUnedited;
-    for (const GrantCall& Call : Calls.list_unedited_drafts(organization_or_default(OrganizationId))) {
-        if (Call.Id && Wanted.contains(*Call.Id)) {
-            StillUnedited.append(Call.Id);
-        }
-    }
-    return Calls.delete_many(StillUnedited);
+    return Calls.delete_unedited_drafts(organization_or_default(OrganizationId), Ids);
 }
 
 int RepositoryWorkspaceResetStores::clear_saved_files() { return Cache.clear(); }
@@ -164,8 +157,7 @@ ResetResult WorkspaceReset::run(const ResetPlan& Plan) const {
     for (const qint64 ProposalId : Result.DeletedProposalIds) {
         _stores->delete_budget_for_proposal(ProposalId);
     }
-    _stores->delete_draft_calls(OrganizationId, Plan.DraftCallIds);
-    Result.DeletedCallIds = Plan.DraftCallIds;
+    Result.DeletedCallIds = _stores->delete_draft_calls(OrganizationId, Plan.DraftCallIds);
     Result.DeletedFileCount = _stores->clear_saved_files();
     return Result;
 }

@@ -44,7 +44,7 @@ struct ResetPlan {
 struct ResetResult {
     std::optional<QString> BackupPath;  // nothing when there was no database file
     QList<qint64> DeletedProposalIds;
-    QList<qint64> DeletedCallIds;
+    QList<qint64> DeletedCallIds;  // the draft calls actually deleted, ascending
     int DeletedFileCount = 0;
 };
 
@@ -68,15 +68,16 @@ public:
     virtual QString db_path() const = 0;
     // Draft calls of the organisation never saved since they were inserted, ascending id.
     virtual QList<ResetDraftCall> list_unedited_drafts(const QString& OrganizationId) = 0;
+    // Every proposal row that delete_proposals_for_organization would delete.
     virtual int count_proposals(const QString& OrganizationId) = 0;
     // Files "*.json" directly in the fund call cache folder.
     virtual int count_saved_files() = 0;
     // Deletes every version and every proposal of the organisation; the deleted ids.
     virtual QList<qint64> delete_proposals_for_organization(const QString& OrganizationId) = 0;
     virtual void delete_budget_for_proposal(qint64 ProposalId) = 0;
-    // Deletes those of Ids that are still unedited drafts of the organisation: a call the
-    // user saved after the plan was made stays.
-    virtual int delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) = 0;
+    // Deletes those of Ids that are still unedited drafts of the organisation (a call the
+    // user saved after the plan was made stays) and returns the ids deleted, ascending.
+    virtual QList<qint64> delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) = 0;
     // Removes "*.json" and leftover "*.json.tmp" files; how many went.
     virtual int clear_saved_files() = 0;
 };
@@ -93,7 +94,7 @@ public:
     int count_saved_files() override;
     QList<qint64> delete_proposals_for_organization(const QString& OrganizationId) override;
     void delete_budget_for_proposal(qint64 ProposalId) override;
-    int delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) override;
+    QList<qint64> delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) override;
     int clear_saved_files() override;
 
 private:

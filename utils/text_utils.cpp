@@ -3,8 +3,8 @@
 bool is_unicode_space(QChar Character) {
     // QChar::isSpace covers the separator categories plus tab, line breaks and NEL.
     // Zero-width space, the BOM and friends are not white space.
-    return Character.isSpace() || Character == QChar(0x1C) || Character == QChar(0x1D) ||
-           Character == QChar(0x1E) || Character == QChar(0x1F);
+    return Character.isSpace() || Character == QChar(0x1C) || Character == QChar(0x1D) || Character == QChar(0x1E) ||
+           Character == QChar(0x1F);
 }
 
 QString trim_unicode(const QString& Text) {
@@ -25,17 +25,35 @@ QString fold_case(const QString& Text) {
     Folded.reserve(Text.size());
     for (const QChar Character : Text) {
         switch (Character.unicode()) {
-        case 0x00DF:
-        case 0x1E9E: Folded.append(QStringLiteral("ss")); break;
-        case 0xFB00: Folded.append(QStringLiteral("ff")); break;
-        case 0xFB01: Folded.append(QStringLiteral("fi")); break;
-        case 0xFB02: Folded.append(QStringLiteral("fl")); break;
-        case 0xFB03: Folded.append(QStringLiteral("ffi")); break;
-        case 0xFB04: Folded.append(QStringLiteral("ffl")); break;
-        case 0xFB05:
-        case 0xFB06: Folded.append(QStringLiteral("st")); break;
-        case 0x0130: Folded.append(QStringLiteral("i\u0307")); break;
-        default: Folded.append(Character); break;
+            case 0x00DF:
+            case 0x1E9E:
+                Folded.append(QStringLiteral("ss"));
+                break;
+            case 0xFB00:
+                Folded.append(QStringLiteral("ff"));
+                break;
+            case 0xFB01:
+                Folded.append(QStringLiteral("fi"));
+                break;
+            case 0xFB02:
+                Folded.append(QStringLiteral("fl"));
+                break;
+            case 0xFB03:
+                Folded.append(QStringLiteral("ffi"));
+                break;
+            case 0xFB04:
+                Folded.append(QStringLiteral("ffl"));
+                break;
+            case 0xFB05:
+            case 0xFB06:
+                Folded.append(QStringLiteral("st"));
+                break;
+            case 0x0130:
+                Folded.append(QStringLiteral("i\u0307"));
+                break;
+            default:
+                Folded.append(Character);
+                break;
         }
     }
     return Folded.toCaseFolded();
@@ -60,4 +78,21 @@ QStringList split_whitespace(const QString& Text) {
     return Parts;
 }
 
-QString collapse_whitespace(const QString& Text) { return split_whitespace(Text).join(u' '); }
+QString collapse_whitespace(const QString& Text) {
+    return split_whitespace(Text).join(u' ');
+}
+
+QString without_zero_width(const QString& Text) {
+    QString Result = Text;
+    Result.remove(ZERO_WIDTH);
+    return Result;
+}
+
+bool is_blank_text(const QString& Text) {
+    for (const QChar Character : Text) {
+        if (Character != ZERO_WIDTH && !is_unicode_space(Character)) {
+            return false;
+        }
+    }
+    return true;
+}

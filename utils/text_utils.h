@@ -16,3 +16,11 @@ QString fold_case(const QString& Text);
 QStringList split_whitespace(const QString& Text);
 // Collapses every run of Unicode white space to one space and trims the ends.
 QString collapse_whitespace(const QString& Text);
+
+// The zero-width space U+200B: the editor keeps it inside empty anchors and answer slots.
+// It is not white space; text tests remove it first.
+inline constexpr QChar ZERO_WIDTH{0x200B};
+// Text with every zero-width space removed.
+QString without_zero_width(const QString& Text);
+// True when Text, with every zero-width space removed, is empty or white space only.
+bool is_blank_text(const QString& Text);

@@ -366,8 +366,6 @@ void ProfileCard::_apply_border() {
         Colour = COLORS["success"];
         Width = 2;
     }
-    // The band and body sit inside the border instead of painting over it.
-    setContentsMargins(Width, Width, Width, Width);
     setStyleSheet(QStringLiteral("ProfileCard{background-color:") + PALETTE["panel"] + QStringLiteral("; border:") +
                   px(Width) + QStringLiteral(" solid ") + Colour + QStringLiteral("; border-radius:") +
                   px(RADIUS_POPUP + 2) + QStringLiteral(";}"));

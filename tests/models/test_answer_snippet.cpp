@@ -91,12 +91,10 @@ TEST(AnswerSnippet, SectionKeyFor) {
     for (const QString& Value : Map) {
         Canonical.insert(Value);
     }
-    QSet<QString> Primaries;
-    for (const auto& Row : SECTION_ALIASES) {
-        Primaries.insert(Row.first);
-    }
-    EXPECT_EQ(Canonical, Primaries);
-    EXPECT_EQ(Canonical.size(), 15);
+    EXPECT_EQ(Canonical, (QSet<QString>{"cover letter", "executive summary", "project overview", "problem statement",
+                                        "objectives", "general objective", "specific objectives", "beneficiaries",
+                                        "methodology", "timeline", "budget", "risk analysis", "m&e",
+                                        "sustainability", "annexures"}));
 }
 
 TEST(AnswerSnippet, MatchingAndEmptiness) {

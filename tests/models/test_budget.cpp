@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
 #include "models/budget.h"
 
 namespace {
@@ -45,6 +50,44 @@ std::string show(const QList<double>& Values) {
         Text += std::to_string(Value) + " ";
     }
     return Text;
+}
+
+// One top-level row per family holding the sum of its sub-lines, each followed by its
+// sub-lines; Locked marks sub-lines by family and position.
+ProposalBudget with_sub_lines(double Total, const QList<QList<double>>& Families,
+                              const QList<QList<bool>>& Locked = {}) {
+    ProposalBudget Budget;
+    Budget.TotalAmount = Total;
+    for (qsizetype Family = 0; Family < Families.size(); ++Family) {
+        ProposalBudgetLine Parent = line(0.0);
+        Parent.LocalId = next_local_id(Budget);
+        Budget.Lines.append(Parent);
+        for (qsizetype Position = 0; Position < Families[Family].size(); ++Position) {
+            const bool IsLocked =
+                Family < Locked.size() && Position < Locked[Family].size() && Locked[Family][Position];
+            ProposalBudgetLine Child = line(Families[Family][Position], IsLocked);
+            Child.LocalId = next_local_id(Budget);
+            Child.ParentLocalId = Parent.LocalId;
+            Budget.Lines.append(Child);
+        }
+    }
+    roll_up_parent_amounts(Budget);
+    return Budget;
+}
+
+// Every amount at or above zero, and every row with sub-lines equal to their sum.
+void expect_sound(const ProposalBudget& Budget, const char* Name) {
+    for (const ProposalBudgetLine& Line : Budget.Lines) {
+        EXPECT_GE(Line.Amount, 0.0) << Name << ": " << Line.Name.toStdString();
+        const ConstBudgetLineRefs Children = Budget.children_of(Line);
+        if (!Children.isEmpty()) {
+            double Sum = 0.0;
+            for (const ProposalBudgetLine* Child : Children) {
+                Sum += Child->Amount;
+            }
+            EXPECT_EQ(round_amount(Sum, 6), Line.Amount) << Name;
+        }
+    }
 }
 
 }  // namespace
@@ -144,10 +187,18 @@ TEST(BudgetQueries, TabsTopLevelRowsAndChildren) {
     // Rows reached through a query are the budget's own rows.
     Family.top_level_lines().front()->Name = "Personnel";
     EXPECT_EQ(Family.Lines[0].Name, "Personnel");
-    // A copy holds copies of its rows, in-memory ids included.
+    // A copy holds copies of its rows, in-memory ids included, also when rows of the
+    // original were taken before the copy was made (the editor's Cancel copy).
+    const BudgetLineRefs Rows = Family.top_level_lines();
     ProposalBudget Copy = Family;
-    Copy.top_level_lines().front()->Amount = 1.0;
-    EXPECT_EQ(Family.Lines[0].Amount, 600.0);
+    ProposalBudget Assigned;
+    Assigned = Family;
+    Rows.front()->Amount = 1.0;
+    EXPECT_EQ(Family.Lines[0].Amount, 1.0);
+    EXPECT_EQ(Copy.Lines[0].Amount, 600.0);
+    EXPECT_EQ(Assigned.Lines[0].Amount, 600.0);
+    Copy.top_level_lines().front()->Amount = 2.0;
+    EXPECT_EQ(Family.Lines[0].Amount, 1.0);
     EXPECT_EQ(Copy.Lines[4].ParentLocalId, 4);
 }
 
@@ -567,11 +618,373 @@ TEST(BudgetArithmetic, ParentRowsTakeNoShareAndTheTableKeepsItsTotal) {
     EXPECT_EQ(amounts_of(Parents), (QList<double>{500.0, 250.0, 250.0, 500.01, 250.01, 250.0}));
     EXPECT_TRUE(Parents.is_fully_allocated());
 
-    // A rounding remainder skips the larger parent row.
+    // A rounding remainder goes to the largest row without sub-lines, not to the larger
+    // parent row or its sub-lines.
     ProposalBudget Budget = make();
-    Budget.Lines[3].Amount = 299.995;
+    Budget.Lines[3].Amount = 299.994;
     Budget.Lines[4].Amount = 100.004;
     settle_rounding(Budget, Budget.top_level_lines(), 1000.0, 2);
     roll_up_parent_amounts(Budget);
     EXPECT_EQ(amounts_of(Budget), (QList<double>{600.0, 400.0, 200.0, 300.0, 100.0}));
+}
+
+// A rescaled tab whose top-level rows all have sub-lines reaches its new total: the
+// remainder goes onto a sub-line and its parent follows.
+TEST(BudgetArithmetic, RescaledTabsOfParentRowsReachTheirTotal) {
+    const struct {
+        const char* Name;
+        double OldTotal;
+        double NewTotal;
+        QList<QList<double>> Families;
+    } Cases[] = {
+        {"four equal rows", 1000.0, 1000.02, {{250.0}, {250.0}, {250.0}, {250.0}}},
+        {"six uneven rows", 429.68, 880.84, {{296.46}, {83.12}, {24.71}, {8.56}, {2.72}, {14.11}}},
+        {"several sub-lines each", 1000.0, 1000.03, {{100.0, 150.0}, {300.0, 200.0}, {250.0}}},
+        {"down by a little", 1000.0, 999.97, {{250.0}, {250.0}, {250.0}, {250.0}}},
+    };
+    for (const auto& Case : Cases) {
+        ProposalBudget Budget = with_sub_lines(Case.OldTotal, Case.Families);
+        ASSERT_TRUE(Budget.is_fully_allocated()) << Case.Name;
+        rescale_to_total(Budget, Case.NewTotal, 2);
+        EXPECT_EQ(Budget.allocated_amount(), Case.NewTotal) << Case.Name << ": " << show(amounts_of(Budget));
+        EXPECT_TRUE(Budget.is_fully_allocated()) << Case.Name;
+        expect_sound(Budget, Case.Name);
+    }
+}
+
+// A negative remainder never takes a line below zero: it goes to a line that can carry
+// it, else to the largest line, locked or not.
+TEST(BudgetArithmetic, NoRemainderTakesALineBelowZero) {
+    BudgetTemplate Template;
+    Template.Name = "Fixed shares";
+    Template.Categories = {BudgetTemplateCategory{{}, {}, "Personnel", 50.0, true, 0},
+                           BudgetTemplateCategory{{}, {}, "Travel", 50.0, true, 1},
+                           BudgetTemplateCategory{{}, {}, "Contingency", 0.0, false, 2}};
+    ProposalBudget Applied = budget_of(999.99, {});
+    apply_template_to_budget(Applied, &Template, 2);
+    EXPECT_EQ(amounts_of(Applied), (QList<double>{499.99, 500.0, 0.0})) << show(amounts_of(Applied));
+    EXPECT_EQ(percents_of(Applied), (QList<double>{50.0, 50.0, 0.0}));
+    EXPECT_TRUE(Applied.is_fully_allocated());
+
+    // Typing 0 into the only unlocked row of a table that adds up to a unit too much.
+    ProposalBudget Typed = budget_of(999.99, {500.0, 500.0, 0.0}, {true, true, false});
+    set_line_amount(Typed, Typed.top_level_lines(), Typed.Lines[2], 0.0, 999.99, 2);
+    EXPECT_EQ(amounts_of(Typed), (QList<double>{499.99, 500.0, 0.0})) << show(amounts_of(Typed));
+    EXPECT_TRUE(Typed.is_fully_allocated());
+
+    const struct {
+        const char* Name;
+        double Total;
+        int Decimals;
+        QList<double> Amounts;
+        QList<bool> Locked;
+        QList<double> Expected;
+    } Settled[] = {
+        {"whole units, unlocked row at zero", 200.0, 0, {0.0, 100.6, 100.4}, {false, true, true}, {0.0, 100.0, 100.0}},
+        {"no line can carry it alone", 0.01, 2, {0.01, 0.01, 0.01}, {}, {0.0, 0.0, 0.01}},
+    };
+    for (const auto& Case : Settled) {
+        ProposalBudget Budget = budget_of(Case.Total, Case.Amounts, Case.Locked);
+        settle_rounding(Budget, Budget.top_level_lines(), Case.Total, Case.Decimals);
+        EXPECT_EQ(amounts_of(Budget), Case.Expected) << Case.Name << ": " << show(amounts_of(Budget));
+    }
+
+    // Whole units: the scaled sub-lines add up to one more than their rounded parent, and
+    // the only unlocked sub-line is at zero.
+    ProposalBudget Rescaled = with_sub_lines(6.0, {{1.0, 2.0, 0.0}}, {{true, true, false}});
+    ProposalBudgetLine Other = line(3.0);
+    Other.LocalId = next_local_id(Rescaled);
+    Rescaled.Lines.append(Other);
+    rescale_to_total(Rescaled, 9.0, 0);
+    EXPECT_EQ(amounts_of(Rescaled), (QList<double>{4.0, 2.0, 2.0, 0.0, 5.0})) << show(amounts_of(Rescaled));
+    EXPECT_TRUE(Rescaled.is_fully_allocated());
+
+    // An unlocked sub-line that can carry it comes before a locked row.
+    ProposalBudget Mixed = with_sub_lines(10.0, {{5.0}});
+    Mixed.Lines.append(line(0.004));
+    Mixed.Lines.append(line(5.006, true));
+    settle_rounding(Mixed, Mixed.top_level_lines(), 10.0, 2);
+    EXPECT_EQ(amounts_of(Mixed), (QList<double>{4.99, 4.99, 0.0, 5.01})) << show(amounts_of(Mixed));
+    expect_sound(Mixed, "unlocked sub-line");
+}
+
+// ---- Random budgets ---------------------------------------------------------------------
+
+namespace {
+
+class RandomBudgets {
+public:
+    explicit RandomBudgets(unsigned Seed) : Engine(Seed) {}
+
+    long long integer(long long Low, long long High) {
+        return std::uniform_int_distribution<long long>(Low, High)(Engine);
+    }
+    bool chance(double Probability) { return std::bernoulli_distribution(Probability)(Engine); }
+    template <typename T>
+    T& pick(QList<T>& Items) {
+        return Items[static_cast<qsizetype>(integer(0, Items.size() - 1))];
+    }
+
+    // Units split into Count parts, some of them zero, adding up to Units exactly.
+    QList<long long> split(long long Units, qsizetype Count) {
+        QList<long long> Weights;
+        long long WeightSum = 0;
+        for (qsizetype Index = 0; Index < Count; ++Index) {
+            Weights.append(chance(0.15) ? 0 : integer(1, 1000));
+            WeightSum += Weights.last();
+        }
+        QList<long long> Parts(Count, 0);
+        if (WeightSum == 0) {
+            Parts[static_cast<qsizetype>(integer(0, Count - 1))] = Units;
+            return Parts;
+        }
+        long long Given = 0;
+        for (qsizetype Index = 0; Index < Count; ++Index) {
+            Parts[Index] = static_cast<long long>(static_cast<double>(Units) * Weights[Index] / WeightSum);
+            Given += Parts[Index];
+        }
+        while (Given < Units) {
+            const auto Index = static_cast<qsizetype>(integer(0, Count - 1));
+            if (Weights[Index] > 0) {
+                ++Parts[Index];
+                ++Given;
+            }
+        }
+        return Parts;
+    }
+
+    // A total of one unit up to a hundred thousand million units.
+    long long total_units() { return integer(1, static_cast<long long>(std::pow(10.0, integer(1, 11)))); }
+
+    BudgetTemplate template_of_shares() {
+        BudgetTemplate Template;
+        Template.Name = QStringLiteral("Random");
+        const QList<long long> Tenths = split(1000, integer(1, 6));
+        for (long long Share : Tenths) {
+            Template.Categories.append(BudgetTemplateCategory{
+                {}, {}, QStringLiteral("Row"), static_cast<double>(Share) / 10.0, chance(0.3), int(integer(0, 3))});
+        }
+        return Template;
+    }
+
+    std::mt19937 Engine;
+};
+
+double from_units(long long Units, int Decimals) {
+    return static_cast<double>(Units) / std::pow(10.0, Decimals);
+}
+
+long long units_of(double Amount, int Decimals) {
+    return std::llround(Amount * std::pow(10.0, Decimals));
+}
+
+// Appends sub-lines to a top-level row, splitting its amount among them.
+void add_sub_lines(ProposalBudget& Budget, qsizetype Row, RandomBudgets& Random, int Decimals) {
+    const ProposalBudgetLine Parent = Budget.Lines[Row];
+    const QList<long long> Parts = Random.split(units_of(Parent.Amount, Decimals), Random.integer(1, 4));
+    for (long long Part : Parts) {
+        ProposalBudgetLine Child = line(from_units(Part, Decimals), Random.chance(0.25), Parent.SectionTab);
+        Child.LocalId = next_local_id(Budget);
+        Child.ParentLocalId = Parent.LocalId;
+        Budget.Lines.append(Child);
+    }
+}
+
+ProposalBudget random_budget(RandomBudgets& Random, int Decimals) {
+    ProposalBudget Budget;
+    Budget.TotalAmount = from_units(Random.total_units(), Decimals);
+    if (Random.chance(0.3)) {
+        const BudgetTemplate Template = Random.template_of_shares();
+        apply_template_to_budget(Budget, &Template, Decimals);
+    } else {
+        const QStringList Tabs{QStringLiteral("Budget"), QStringLiteral("Year 1"), QStringLiteral("Year 2")};
+        for (qsizetype Tab = 0, Count = Random.integer(1, 3); Tab < Count; ++Tab) {
+            // Most tabs add up to the total; the others are under- or over-allocated.
+            const long long TotalUnits = units_of(Budget.TotalAmount, Decimals);
+            const long long Units =
+                Random.chance(0.8) ? TotalUnits : Random.integer(TotalUnits / 2, TotalUnits * 3 / 2);
+            for (long long Part : Random.split(Units, Random.integer(1, 6))) {
+                ProposalBudgetLine Row = line(from_units(Part, Decimals), Random.chance(0.25), Tabs[Tab]);
+                Row.LocalId = next_local_id(Budget);
+                Budget.Lines.append(Row);
+            }
+        }
+    }
+    for (qsizetype Row = 0, Count = Budget.Lines.size(); Row < Count; ++Row) {
+        if (Random.chance(0.35)) {
+            add_sub_lines(Budget, Row, Random, Decimals);
+        }
+    }
+    roll_up_parent_amounts(Budget);
+    return Budget;
+}
+
+bool is_balanced(const ProposalBudget& Budget, const QString& Tab, int Decimals) {
+    return Budget.TotalAmount > 0.0 &&
+           units_of(Budget.allocated_amount(Tab), Decimals) == units_of(Budget.TotalAmount, Decimals);
+}
+
+// What is wrong with the budget, or empty text: a negative amount or percentage, an
+// amount that is not a whole number of minor units, a parent that is not its sub-lines' sum.
+std::string problems_of(const ProposalBudget& Budget, int Decimals) {
+    std::string Problems;
+    for (const ProposalBudgetLine& Line : Budget.Lines) {
+        const std::string Where = " (line " + std::to_string(Line.LocalId) + ")";
+        if (Line.Amount < 0.0 || std::signbit(Line.Amount) || std::signbit(Line.Percent)) {
+            Problems += "negative" + Where;
+        }
+        if (round_amount(Line.Amount, Decimals) != Line.Amount) {
+            Problems += "not rounded" + Where;
+        }
+        const ConstBudgetLineRefs Children = Budget.children_of(Line);
+        if (!Children.isEmpty()) {
+            long long ChildUnits = 0;
+            for (const ProposalBudgetLine* Child : Children) {
+                ChildUnits += units_of(Child->Amount, Decimals);
+            }
+            if (ChildUnits != units_of(Line.Amount, Decimals)) {
+                Problems += "parent is not the sum of its sub-lines" + Where;
+            }
+        }
+    }
+    return Problems;
+}
+
+std::string describe(const ProposalBudget& Budget) {
+    std::string Text = "total " + std::to_string(Budget.TotalAmount) + ":";
+    for (const ProposalBudgetLine& Line : Budget.Lines) {
+        Text += " [" + std::to_string(Line.LocalId) +
+                (Line.ParentLocalId ? "<" + std::to_string(Line.ParentLocalId) : "") + " " +
+                Line.SectionTab.toStdString() + " " + std::to_string(Line.Amount) + (Line.IsLocked ? " L" : "") + "]";
+    }
+    return Text;
+}
+
+// Whether an edit setting Target to NewAmount among Lines can be taken up by the other
+// unlocked rows without sub-lines, so that the rows still reach their total.
+bool is_absorbable(const ProposalBudget& Budget, const BudgetLineRefs& Lines, const ProposalBudgetLine& Target,
+                   double NewAmount, int Decimals) {
+    const long long Difference =
+        units_of(Target.Amount, Decimals) - units_of(std::max(0.0, round_amount(NewAmount, Decimals)), Decimals);
+    long long Base = 0;
+    int Others = 0;
+    for (const ProposalBudgetLine* Line : Lines) {
+        if (Line != &Target && !Line->IsLocked && !Budget.has_children(*Line)) {
+            Base += units_of(Line->Amount, Decimals);
+            ++Others;
+        }
+    }
+    return Difference == 0 || (Others > 0 && Base + Difference >= 0 && (Base > 0 || Difference > 0));
+}
+
+}  // namespace
+
+// Random budgets (tabs, sub-lines, locks, whole units and cents, templates) through random
+// rescales and typed edits: no line is ever negative, and a tab that adds up to its total
+// still does after a rescale, a template, or an edit the other rows can take up.
+TEST(BudgetProperties, LinesStayNonNegativeAndBalancedTabsStayBalanced) {
+    RandomBudgets Random(20261217);
+    for (int Case = 0; Case < 3000; ++Case) {
+        const int Decimals = Random.chance(0.5) ? 2 : 0;
+        ProposalBudget Budget = random_budget(Random, Decimals);
+        ASSERT_EQ(problems_of(Budget, Decimals), "") << "case " << Case << ": " << describe(Budget);
+        for (int Step = 0; Step < 6; ++Step) {
+            const ProposalBudget Before = Budget;
+            const QStringList Tabs = Budget.section_tabs();
+            const QString Tab = Tabs[static_cast<qsizetype>(Random.integer(0, Tabs.size() - 1))];
+            const BudgetLineRefs TopLevel = Budget.top_level_lines(Tab);
+            QList<bool> ShouldStayBalanced;
+            for (const QString& Each : Tabs) {
+                ShouldStayBalanced.append(is_balanced(Budget, Each, Decimals));
+            }
+            std::string Operation;
+            const long long Kind = Random.integer(0, 9);
+            if (Kind <= 2 || TopLevel.isEmpty()) {
+                // A new total: near the old one, anywhere, or nothing at all.
+                const long long OldUnits = units_of(Budget.TotalAmount, Decimals);
+                const long long NewUnits = Random.chance(0.05)  ? 0
+                                           : Random.chance(0.5) ? std::max(1LL, OldUnits + Random.integer(-5, 5))
+                                                                : Random.total_units();
+                Operation = "rescale to " + std::to_string(NewUnits);
+                rescale_to_total(Budget, from_units(NewUnits, Decimals), Decimals);
+                if (Before.TotalAmount <= 0.0 || NewUnits == 0) {
+                    ShouldStayBalanced.fill(false);
+                }
+            } else if (Kind == 3) {
+                const BudgetTemplate Template = Random.template_of_shares();
+                Operation = "template";
+                apply_template_to_budget(Budget, &Template, Decimals);
+                const bool HasUnlocked = std::any_of(Template.Categories.cbegin(), Template.Categories.cend(),
+                                                     [](const auto& Category) { return !Category.IsLocked; });
+                ShouldStayBalanced = {Budget.TotalAmount > 0.0 && HasUnlocked};
+            } else if (Kind == 4) {
+                ProposalBudgetLine& Line = Random.pick(Budget.Lines);
+                Operation = "lock toggled on line " + std::to_string(Line.LocalId);
+                Line.IsLocked = !Line.IsLocked;
+            } else if (Kind == 5) {
+                Operation = "settle tab " + Tab.toStdString();
+                settle_rounding(Budget, TopLevel, Budget.TotalAmount, Decimals);
+                roll_up_parent_amounts(Budget);
+            } else {
+                // A typed amount or percentage: into a top-level row without sub-lines
+                // against the total, or into a sub-line against its parent's amount.
+                BudgetLineRefs Siblings = TopLevel;
+                double Total = Budget.TotalAmount;
+                bool IsRedistributed = true;
+                BudgetLineRefs Parents;
+                BudgetLineRefs Typeable;  // a row's own amount; a parent's is its sub-lines' sum
+                for (ProposalBudgetLine* Line : TopLevel) {
+                    (Budget.has_children(*Line) ? Parents : Typeable).append(Line);
+                }
+                if (!Parents.isEmpty() && (Typeable.isEmpty() || Random.chance(0.4))) {
+                    const ProposalBudgetLine* Parent = Random.pick(Parents);
+                    Siblings = Budget.children_of(*Parent);
+                    Typeable = Siblings;
+                    Total = Parent->Amount;
+                    IsRedistributed = Random.chance(0.5);
+                }
+                ProposalBudgetLine& Target = *Random.pick(Typeable);
+                const long long TotalUnits = std::max(1LL, units_of(Total, Decimals));
+                double NewAmount = from_units(Random.integer(-TotalUnits / 10, TotalUnits * 11 / 10), Decimals);
+                const bool ByPercent = Random.chance(0.3);
+                double NewPercent = 0.0;
+                if (ByPercent) {
+                    NewPercent =
+                        static_cast<double>(Random.integer(-50, 1100)) / 10.0 + (Random.chance(0.3) ? 0.04 : 0.0);
+                    NewAmount = Total * std::max(0.0, round_amount(NewPercent, PERCENT_DECIMALS)) / 100.0;
+                }
+                Operation = std::string(ByPercent ? "percent " : "amount ") + std::to_string(NewAmount) +
+                            " typed into line " + std::to_string(Target.LocalId) +
+                            (IsRedistributed ? "" : " without redistribution");
+                const bool IsAbsorbable =
+                    IsRedistributed ? is_absorbable(Budget, Siblings, Target, NewAmount, Decimals)
+                                    : units_of(Target.Amount, Decimals) ==
+                                          units_of(std::max(0.0, round_amount(NewAmount, Decimals)), Decimals);
+                try {
+                    if (ByPercent) {
+                        set_line_percent(Budget, Siblings, Target, NewPercent, Total, Decimals, IsRedistributed);
+                    } else {
+                        set_line_amount(Budget, Siblings, Target, NewAmount, Total, Decimals, IsRedistributed);
+                    }
+                    ASSERT_FALSE(Before.Lines[&Target - Budget.Lines.data()].IsLocked) << Operation;
+                } catch (const LockedRowError&) {
+                    ASSERT_EQ(Budget, Before) << "case " << Case << ": a refused edit changed the budget";
+                }
+                roll_up_parent_amounts(Budget);
+                if (!IsAbsorbable) {
+                    ShouldStayBalanced.fill(false);
+                }
+            }
+            ASSERT_EQ(problems_of(Budget, Decimals), "")
+                << "case " << Case << " step " << Step << " " << Operation << "\nbefore: " << describe(Before)
+                << "\nafter:  " << describe(Budget);
+            const QStringList TabsAfter = Budget.section_tabs();
+            for (qsizetype Index = 0; Index < ShouldStayBalanced.size() && Index < TabsAfter.size(); ++Index) {
+                ASSERT_TRUE(!ShouldStayBalanced[Index] || is_balanced(Budget, TabsAfter[Index], Decimals))
+                    << "case " << Case << " step " << Step << " " << Operation << " tab "
+                    << TabsAfter[Index].toStdString() << "\nbefore: " << describe(Before)
+                    << "\nafter:  " << describe(Budget);
+            }
+        }
+    }
 }

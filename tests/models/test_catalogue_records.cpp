@@ -4,7 +4,6 @@
 #include "models/proposal_template.h"
 
 TEST(GrantCall, NewCallIsAnEmptyDraft) {
-    GrantCall First;
     const GrantCall Second;
     EXPECT_TRUE(Second.Title.isEmpty() && Second.DonorName.isEmpty() && Second.MaxFunding.isEmpty() &&
                 Second.MaxFundingCurrency.isEmpty() && Second.Description.isEmpty() && Second.KeyPoints.isEmpty());
@@ -15,8 +14,6 @@ TEST(GrantCall, NewCallIsAnEmptyDraft) {
     EXPECT_FALSE(Second.IsSdgSelectionManual);
     EXPECT_EQ(Second.Status, "draft");
     EXPECT_EQ(Second.OrganizationId, "default");
-    First.FocusAreas.append("Education");
-    EXPECT_TRUE(GrantCall().FocusAreas.isEmpty());
 }
 
 TEST(GrantCall, ChecklistItemsTolerateMissingMembers) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "models/ngo_profile.h"
 
 TEST(NGOProfile, NewProfileHasDocumentedDefaults) {
@@ -30,16 +32,22 @@ TEST(NGOProfile, NewProfileHasDocumentedDefaults) {
     EXPECT_FALSE(Certificate.ExpiryDate.has_value());
 }
 
-TEST(NGOProfile, NewRecordsShareNoListsOrNestedRecords) {
-    NGOProfile First;
-    const NGOProfile Second;
-    First.FocusAreas.append("Education");
-    First.CoverPage.ShowDate = true;
-    First.AIPreferences.FieldPriorityOrder.append("rest");
-    EXPECT_TRUE(Second.FocusAreas.isEmpty());
-    EXPECT_FALSE(Second.CoverPage.ShowDate);
-    EXPECT_EQ(Second.AIPreferences.FieldPriorityOrder, (QStringList{"recognition", "mission", "approach"}));
-    EXPECT_NE(First, Second);
+// A change inside a list or a nested record makes two profiles differ.
+TEST(NGOProfile, EqualityReachesListsAndNestedRecords) {
+    const NGOProfile Blank;
+    EXPECT_EQ(Blank.AIPreferences.FieldPriorityOrder, (QStringList{"recognition", "mission", "approach"}));
+    const std::function<void(NGOProfile&)> Changes[] = {
+        [](NGOProfile& Profile) { Profile.FocusAreas.append("Education"); },
+        [](NGOProfile& Profile) { Profile.CoverPage.ShowDate = true; },
+        [](NGOProfile& Profile) { Profile.AIPreferences.FieldPriorityOrder.append("rest"); },
+        [](NGOProfile& Profile) { Profile.TeamMembers.append(TeamMember()); },
+    };
+    for (const auto& Change : Changes) {
+        NGOProfile Changed;
+        Change(Changed);
+        EXPECT_NE(Changed, Blank);
+    }
+    EXPECT_EQ(NGOProfile(), Blank);
 }
 
 TEST(NGOProfile, OptionTables) {

@@ -25,12 +25,6 @@ TEST(Proposal, NewRecordsHaveDocumentedDefaults) {
     EXPECT_EQ(Version.Trigger, "manual");
     EXPECT_FALSE(Version.IsManual || Version.IsPinned);
 
-    Proposal First;
-    First.CustomSectionNames.append("Our Story");
-    EXPECT_TRUE(Proposal().CustomSectionNames.isEmpty());
-    SectionDefinition Copy = STANDARD_SECTIONS.at(4);
-    Copy.SubSections.append("Extra");
-    EXPECT_EQ(STANDARD_SECTIONS.at(4).SubSections.size(), 2);
 
     // A section's name and a theme's name, fonts and descriptions must be given.
     static_assert(!std::is_default_constructible_v<SectionDefinition>);

@@ -67,8 +67,7 @@ TEST_P(AnswerStore, SavesEveryFieldAndUpdatesOnlyTheEditableOnes) {
         SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM answer_snippets"));
         ASSERT_TRUE(Row.step());
         EXPECT_EQ(Row.text(QStringLiteral("Tags")), QStringLiteral("Water, water, health"));
-        EXPECT_EQ(Row.text(QStringLiteral("BodyText")), html_to_plain_text(Snippet.BodyHtml));
-        EXPECT_FALSE(Row.text(QStringLiteral("BodyText")).contains(u'<'));
+        EXPECT_EQ(Row.text(QStringLiteral("BodyText")), QStringLiteral("We track outcomes quarterly.\nKPIs"));
         EXPECT_EQ(Row.integer(QStringLiteral("UsedCount")), 3);
     }
     AnswerSnippet Expected = Snippet;
@@ -103,8 +102,12 @@ TEST_P(AnswerStore, SavesEveryFieldAndUpdatesOnlyTheEditableOnes) {
 }
 
 TEST_P(AnswerStore, SavingADeletedSnippetFailsAndLeavesTheRecordAlone) {
-    AnswerSnippet Snippet = add(snippet(QStringLiteral("Mission")));
-    Store->delete_snippet(*Snippet.Id);
+    const qint64 Id = *add(snippet(QStringLiteral("Mission"))).Id;
+    // Stamps from another day, so that a save writing the time into the record shows.
+    execute_sql(Path, QStringLiteral("UPDATE answer_snippets SET CreatedAt='2000-01-01T00:00:00', "
+                                     "UpdatedAt='2000-01-02T00:00:00'"));
+    AnswerSnippet Snippet = *Store->get(Id);
+    Store->delete_snippet(Id);
     Snippet.Label = QStringLiteral("Edited elsewhere");
     const AnswerSnippet Before = Snippet;
     EXPECT_THROW(Store->save(Snippet), AnswerStoreError);
@@ -234,7 +237,7 @@ TEST_P(AnswerStore, TagsKeysAndCountsStayWithinTheOrganisation) {
     add(snippet(QStringLiteral("a"), QString(), QStringLiteral("risk"),
                 {QStringLiteral("water"), QStringLiteral("health")}));
     add(snippet(QStringLiteral("b"), QString(), QStringLiteral("budget"),
-                {QStringLiteral("health"), QStringLiteral("education")}));
+                {QStringLiteral("healthcare"), QStringLiteral("health"), QStringLiteral("education")}));
     add(snippet(QStringLiteral("c"), QString(), QStringLiteral("budget")));
     add(snippet(QStringLiteral("d")));
     AnswerSnippet Foreign = snippet(QStringLiteral("e"), QString(), QStringLiteral("cover"), {QStringLiteral("zinc")});
@@ -242,7 +245,8 @@ TEST_P(AnswerStore, TagsKeysAndCountsStayWithinTheOrganisation) {
     add(Foreign);
 
     EXPECT_EQ(Store->all_tags(DEFAULT_ORGANIZATION_ID),
-              (QStringList{QStringLiteral("education"), QStringLiteral("health"), QStringLiteral("water")}));
+              (QStringList{QStringLiteral("education"), QStringLiteral("health"), QStringLiteral("healthcare"),
+                           QStringLiteral("water")}));
     EXPECT_EQ(Store->section_keys(DEFAULT_ORGANIZATION_ID),
               (QStringList{QStringLiteral("budget"), QStringLiteral("risk")}));
     EXPECT_EQ(Store->count(DEFAULT_ORGANIZATION_ID), 4);
@@ -250,6 +254,40 @@ TEST_P(AnswerStore, TagsKeysAndCountsStayWithinTheOrganisation) {
     EXPECT_EQ(Store->count(QStringLiteral("nobody")), 0);
     EXPECT_TRUE(Store->all_tags(QStringLiteral("nobody")).isEmpty());
     EXPECT_EQ(labels(Store->list_snippets(QStringLiteral("other"))), QStringList{QStringLiteral("e")});
+}
+
+// Tags that are prefixes of one another, more of them than a short insertion sort
+// handles, in code-point order: a character outside the Basic Multilingual Plane comes
+// after U+FF5E although its first UTF-16 unit is smaller.
+TEST_P(AnswerStore, AllTagsAreInCodePointOrderEveryTime) {
+    const QStringList Stored{
+        QStringLiteral("funding"),    QStringLiteral("fun"),
+        QStringLiteral("healthcare"), QStringLiteral("csr act"),
+        QStringLiteral("fund"),       QStringLiteral("health"),
+        QStringLiteral("csr"),        QStringLiteral("\U0001F600 smile"),
+        QStringLiteral("\uFF5E"),     QStringLiteral("edu"),
+        QStringLiteral("education"),  QStringLiteral("educational"),
+        QStringLiteral("water"),      QStringLiteral("water supply"),
+        QStringLiteral("wat"),        QStringLiteral("a"),
+        QStringLiteral("ab"),         QStringLiteral("abc"),
+        QStringLiteral("\u00e9cole"), QStringLiteral("\u00e9co"),
+        QStringLiteral("csr  act 2"),
+    };
+    for (qsizetype Start = 0; Start < Stored.size(); Start += 4) {
+        add(snippet(QStringLiteral("s%1").arg(Start), QString(), QString(), Stored.mid(Start, 4)));
+    }
+    const QStringList Expected{
+        QStringLiteral("a"),          QStringLiteral("ab"),           QStringLiteral("abc"),
+        QStringLiteral("csr"),        QStringLiteral("csr act"),      QStringLiteral("csr act 2"),
+        QStringLiteral("edu"),        QStringLiteral("education"),    QStringLiteral("educational"),
+        QStringLiteral("fun"),        QStringLiteral("fund"),         QStringLiteral("funding"),
+        QStringLiteral("health"),     QStringLiteral("healthcare"),   QStringLiteral("wat"),
+        QStringLiteral("water"),      QStringLiteral("water supply"), QStringLiteral("\u00e9co"),
+        QStringLiteral("\u00e9cole"), QStringLiteral("\uFF5E"),       QStringLiteral("\U0001F600 smile"),
+    };
+    for (int Run = 0; Run < 20; ++Run) {
+        ASSERT_EQ(Store->all_tags(DEFAULT_ORGANIZATION_ID), Expected) << "run " << Run;
+    }
 }
 
 TEST_P(AnswerStore, RecordingAUseCountsWithoutTouchingTheSaveTime) {

@@ -188,8 +188,12 @@ TEST_P(BudgetStore, TemplatesListMostRecentlyUsedFirstThenByName) {
     const std::optional<BudgetTemplate> Delta = Store.find_template_by_name(QStringLiteral("delta"), "org");
     run_sql(QStringLiteral("UPDATE budget_templates SET LastUsedAt = '2020-01-01T00:00:00' WHERE Id = ?"),
             {*Delta->Id});
+    // An old save time, so that a use stamping it with the current time would show.
+    run_sql(QStringLiteral("UPDATE budget_templates SET UpdatedAt = '2019-05-06T07:08:09' WHERE Id = ?"),
+            {*Gamma->Id});
     Store.mark_template_used(*Gamma->Id);
-    EXPECT_EQ(Store.get_template(*Gamma->Id)->UpdatedAt, Gamma->UpdatedAt);  // use is not an edit
+    // A use is not an edit.
+    EXPECT_EQ(Store.get_template(*Gamma->Id)->UpdatedAt, QStringLiteral("2019-05-06T07:08:09"));
     EXPECT_TRUE(LOCAL_STAMP.match(Store.get_template(*Gamma->Id)->LastUsedAt).hasMatch());
     Store.mark_template_used(999);
 
@@ -381,6 +385,31 @@ TEST_P(BudgetStore, SavingABudgetWhoseRowIsGoneRaisesAndLeavesEverythingAsItWas)
     EXPECT_THROW(Store.save_budget(Orphan), SqliteError);
     EXPECT_EQ(Orphan, Unchanged);
     EXPECT_EQ(database_dump(DbPath), Before);
+}
+
+// The first line already has its row (and an id) when the second one's insert fails:
+// nothing of the attempt reaches the caller's record or the file.
+TEST_P(BudgetStore, SavingABudgetWhoseSecondLineIsRefusedLeavesEverythingAsItWas) {
+    const BudgetRepository Store(DbPath);
+    ProposalBudget Stored;
+    Stored.ProposalId = 3;
+    Stored.Lines = {line(QStringLiteral("Staff"), 10.0, 1)};
+    Store.save_budget(Stored);
+    run_sql(QStringLiteral("CREATE TRIGGER refuse_nurse BEFORE INSERT ON proposal_budget_lines "
+                           "WHEN NEW.Name = 'Nurse' BEGIN SELECT RAISE(ABORT, 'no nurses'); END"));
+    const QStringList Before = database_dump(DbPath);
+
+    ProposalBudget Fresh;
+    Fresh.ProposalId = 4;
+    for (ProposalBudget* Budget : {&Stored, &Fresh}) {
+        Budget->TotalAmount = 15.0;
+        Budget->Lines = {line(QStringLiteral("Staff"), 10.0, 1), line(QStringLiteral("Nurse"), 5.0, 2, 1)};
+        const ProposalBudget Unchanged = *Budget;
+        EXPECT_THROW(Store.save_budget(*Budget), SqliteError);
+        EXPECT_EQ(*Budget, Unchanged) << *Budget->ProposalId;
+        EXPECT_FALSE(Budget->Lines.at(0).Id.has_value()) << *Budget->ProposalId;
+        EXPECT_EQ(database_dump(DbPath), Before) << *Budget->ProposalId;
+    }
 }
 
 INSTANTIATE_STORE_TESTS(BudgetStore);

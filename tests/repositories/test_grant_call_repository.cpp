@@ -171,6 +171,12 @@ TEST_P(GrantCallStore, OrganisationListsCountsAndUneditedDrafts) {
     // Most recently updated first.
     EXPECT_EQ(titles(Store.list_all()).first(), QStringLiteral("edited"));
     EXPECT_EQ(titles(Store.list_all()).last(), QStringLiteral("kept"));
+
+    // Only the listed ids that are still unedited drafts of the organisation go.
+    EXPECT_EQ(Store.delete_unedited_drafts(QString(), {SameSecond, Edited, Kept, Foreign, Untouched, SameSecond, 999}),
+              (QList<qint64>{Untouched, SameSecond}));
+    EXPECT_EQ(titles(Store.list_by_organization()), (QStringList{QStringLiteral("kept"), QStringLiteral("edited")}));
+    EXPECT_EQ(Store.count_by_organization(QStringLiteral("org-2")), 1);
 }
 
 TEST_P(GrantCallStore, StoredListTextsThatMeanNoItems) {

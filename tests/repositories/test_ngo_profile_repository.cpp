@@ -135,8 +135,23 @@ TEST_P(ProfileStore, EveryFieldRoundTripsAsOneAsciiDocument) {
     EXPECT_EQ(Store.list_all(), QList<NGOProfile>{Expected});
 
     const ProfileRow Stored = row(Id);
-    EXPECT_EQ(Stored.DataJson, write_json(to_json_safe(Profile), JsonStyle::Compact));
-    EXPECT_TRUE(Stored.DataJson.contains(QStringLiteral("\"Asha \\u0906\\u0936\\u093e Trust \\u20b9\"")));
+    // Members in declaration order, nested records written whole, a blank after every
+    // separator, and text outside ASCII as escapes.
+    EXPECT_TRUE(Stored.DataJson.startsWith(
+        QStringLiteral("{\"Id\": 77, \"OrganizationId\": \"org-\\u00e9\", \"NGOName\": \"Asha \\u0906\\u0936\\u093e "
+                       "Trust \\u20b9\", \"RegistrationType\": \"Society\", ")))
+        << Stored.DataJson.left(160).toStdString();
+    for (const char* Part :
+         {"\"Address\": \"12 Lake Road\\nPune\", ", "\"RegistrationDate\": \"1998-04-01\", ",
+          "\"LegalCertificates\": [{\"CertType\": \"80G\", \"Number\": \"80G-1\", \"ExpiryDate\": \"2027-03-31\", "
+          "\"IsPermanent\": false, \"FilePath\": \"/docs/80g.pdf\"}, {\"CertType\": \"PAN\", \"Number\": \"\", "
+          "\"ExpiryDate\": null, \"IsPermanent\": false, \"FilePath\": \"\"}], ",
+          "\"CoverPage\": {\"Layout\": \"Minimal\", \"ShowLogo\": true, ",
+          "\"BannedTerms\": [{\"Phrase\": \"beneficiaries\", \"Replacement\": \"participants\"}], ",
+          "\"Seed\": 9007199254740993, "}) {
+        EXPECT_TRUE(Stored.DataJson.contains(QString::fromUtf8(Part))) << Part;
+    }
+    EXPECT_TRUE(Stored.DataJson.endsWith(QStringLiteral("}]}, \"ProposalsGeneratedCount\": 4}")));
     EXPECT_TRUE(Stored.DataJson.contains(QStringLiteral("\\ud83c\\udf0a")));
     EXPECT_TRUE(Stored.DataJson.contains(QStringLiteral("\"Id\": 77, ")));
     for (const QChar Character : Stored.DataJson) {

@@ -234,12 +234,16 @@ TEST_P(ProposalStore, DeletesOneOrganisationWithItsVersionsOnly) {
         Store.create_version(Record, QStringLiteral("v"), VERSION_TRIGGER_MANUAL, QStringLiteral("me"), true);
     }
 
+    EXPECT_EQ(Store.count_for_organization(), 2);
+    EXPECT_EQ(Store.count_for_organization(QString()), 2);  // empty means the default organisation
+    EXPECT_EQ(Store.count_for_organization(QStringLiteral("other")), 1);
     EXPECT_TRUE(Store.delete_for_organization(QStringLiteral("nobody")).isEmpty());
     EXPECT_EQ(Store.delete_for_organization(QString()), (QList<qint64>{*First.Id, *Second.Id}));
     EXPECT_EQ(titles(Store.list_all()), QStringList{QStringLiteral("Foreign")});
     EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT group_concat(ProposalId) FROM proposal_versions")).toString(),
               QString::number(*Foreign.Id));
     EXPECT_TRUE(Store.delete_for_organization().isEmpty());
+    EXPECT_EQ(Store.count_for_organization(), 0);
 }
 
 TEST_P(ProposalStore, CountsProposalsCreatedFromTheFirstDayOfTheQuarter) {

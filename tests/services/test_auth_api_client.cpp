@@ -20,7 +20,7 @@ std::optional<JsonValue> request_for(const QString& Email) {
                        QStringLiteral("Kenya"), QStringLiteral("machine-1"), QStringLiteral("1.0.0"));
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(AuthApiClient, BaseUrlRule) {
     const struct {
@@ -135,8 +135,9 @@ TEST_F(AuthApiClient, UnusableRepliesGiveNothing) {
 TEST_F(AuthApiClient, RefusedAddressesSendNothing) {
     MakerServiceStub Service;
     const QString Port = QString::number(Service.port());
-    for (const QString& Base : {QStringLiteral("HTTP://127.0.0.1:") + Port, QStringLiteral("http://localhost@127.0.0.1:") + Port,
-                                QStringLiteral("127.0.0.1:") + Port, QStringLiteral("///")}) {
+    for (const QString& Base :
+         {QStringLiteral("HTTP://127.0.0.1:") + Port, QStringLiteral("http://localhost@127.0.0.1:") + Port,
+          QStringLiteral("127.0.0.1:") + Port, QStringLiteral("///")}) {
         temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", Base.toUtf8());
         EXPECT_FALSE(request_for(QStringLiteral("amina@example.org")).has_value()) << Base.toStdString();
         EXPECT_FALSE(verify_otp(QStringLiteral("amina@example.org"), QStringLiteral("1"), QStringLiteral("m")))

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QTest>
 #include <atomic>
 #include <condition_variable>
-#include <gtest/gtest.h>
 #include <mutex>
 
 #include "services/connectivity_monitor.h"
@@ -99,7 +99,7 @@ protected:
     QList<ConnectivityState> Emitted;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ConnectivityMonitorTest, SystemVerdictSendsNoRequest) {
     const struct {
@@ -130,7 +130,8 @@ TEST_F(ConnectivityMonitorTest, ProbesTheStandInWithoutBackend) {
     Options.LoadSystemReachability = [] { return std::unique_ptr<SystemReachability>(); };
     ConnectivityMonitor Monitor(nullptr, Options);
     QList<ConnectivityState> Seen;
-    QObject::connect(&Monitor, &ConnectivityMonitor::StateChanged, [&](ConnectivityState State) { Seen.append(State); });
+    QObject::connect(&Monitor, &ConnectivityMonitor::StateChanged,
+                     [&](ConnectivityState State) { Seen.append(State); });
     Monitor.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor.is_online(); }, 5000));
     EXPECT_EQ(Seen, QList<ConnectivityState>{ConnectivityState::CONNECTED});
@@ -148,8 +149,8 @@ TEST_F(ConnectivityMonitorTest, ProbesTheStandInWithoutBackend) {
     Monitor.request_check(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor.is_online(); }, 5000));
     EXPECT_EQ(Seen, (QList<ConnectivityState>{ConnectivityState::CONNECTED, ConnectivityState::TRYING,
-                                               ConnectivityState::DISCONNECTED, ConnectivityState::TRYING,
-                                               ConnectivityState::CONNECTED}));
+                                              ConnectivityState::DISCONNECTED, ConnectivityState::TRYING,
+                                              ConnectivityState::CONNECTED}));
     Monitor.stop();
 }
 
@@ -168,7 +169,7 @@ TEST_F(ConnectivityMonitorTest, FailedCycleEndsDisconnectedAndStaysQuiet) {
     Monitor->request_check(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->is_online(); }, 5000));
     EXPECT_EQ(Emitted, (QList<ConnectivityState>{ConnectivityState::DISCONNECTED, ConnectivityState::TRYING,
-                                                  ConnectivityState::CONNECTED}));
+                                                 ConnectivityState::CONNECTED}));
     EXPECT_EQ(Probe.Calls.load(), 14);
 }
 

@@ -1,11 +1,11 @@
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "core/crash_logger.h"
 #include "core/fernet.h"
@@ -28,7 +28,7 @@ QByteArray iv_from(int First) {
     return Iv;
 }
 
-} // namespace
+}  // namespace
 
 // The token format written out independently of the code under test: version 0x80, big
 // endian time, IV, AES-128-CBC ciphertext, HMAC-SHA256 over all of it with the key's
@@ -60,10 +60,11 @@ std::optional<QByteArray> reference_decrypt(const QByteArray& Key, const QByteAr
     EVP_DecryptInit_ex(Context, EVP_aes_128_cbc(), nullptr,
                        reinterpret_cast<const unsigned char*>(RawKey.constData()) + 16,
                        reinterpret_cast<const unsigned char*>(Raw.constData()) + 9);
-    const bool IsOk = EVP_DecryptUpdate(Context, reinterpret_cast<unsigned char*>(Plain.data()), &Length,
-                                        reinterpret_cast<const unsigned char*>(Ciphertext.constData()),
-                                        static_cast<int>(Ciphertext.size())) == 1 &&
-                      EVP_DecryptFinal_ex(Context, reinterpret_cast<unsigned char*>(Plain.data()) + Length, &Final) == 1;
+    const bool IsOk =
+        EVP_DecryptUpdate(Context, reinterpret_cast<unsigned char*>(Plain.data()), &Length,
+                          reinterpret_cast<const unsigned char*>(Ciphertext.constData()),
+                          static_cast<int>(Ciphertext.size())) == 1 &&
+        EVP_DecryptFinal_ex(Context, reinterpret_cast<unsigned char*>(Plain.data()) + Length, &Final) == 1;
     EVP_CIPHER_CTX_free(Context);
     if (!IsOk) {
         return std::nullopt;
@@ -72,7 +73,7 @@ std::optional<QByteArray> reference_decrypt(const QByteArray& Key, const QByteAr
     return Plain;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Fernet, MatchesThePublishedVector) {
     EXPECT_EQ(fernet_encrypt(VECTOR_KEY, "hello", iv_from(0), VECTOR_TIME), VECTOR_TOKEN);
@@ -107,16 +108,11 @@ TEST(Fernet, RejectsAlteredTokensAndBadKeys) {
         QByteArray Key;
         QByteArray Token;
     } Cases[] = {
-        {"version byte", VECTOR_KEY, flipped(0)},
-        {"time", VECTOR_KEY, flipped(5)},
-        {"ciphertext", VECTOR_KEY, flipped(30)},
-        {"tag", VECTOR_KEY, flipped(static_cast<int>(Raw.size()) - 1)},
-        {"other key", OtherKey, VECTOR_TOKEN},
-        {"cut short", VECTOR_KEY, VECTOR_TOKEN.left(40)},
-        {"not base64", VECTOR_KEY, "gAAAA$$$"},
-        {"empty", VECTOR_KEY, QByteArray()},
-        {"empty key", QByteArray(), VECTOR_TOKEN},
-        {"short key", VECTOR_KEY.left(20), VECTOR_TOKEN},
+        {"version byte", VECTOR_KEY, flipped(0)},  {"time", VECTOR_KEY, flipped(5)},
+        {"ciphertext", VECTOR_KEY, flipped(30)},   {"tag", VECTOR_KEY, flipped(static_cast<int>(Raw.size()) - 1)},
+        {"other key", OtherKey, VECTOR_TOKEN},     {"cut short", VECTOR_KEY, VECTOR_TOKEN.left(40)},
+        {"not base64", VECTOR_KEY, "gAAAA$$$"},    {"empty", VECTOR_KEY, QByteArray()},
+        {"empty key", QByteArray(), VECTOR_TOKEN}, {"short key", VECTOR_KEY.left(20), VECTOR_TOKEN},
     };
     for (const auto& Case : Cases) {
         EXPECT_THROW(fernet_decrypt(Case.Key, Case.Token), FernetError) << Case.Name;
@@ -145,7 +141,7 @@ QStringList aside_files(const QString& DataDir) {
 
 using SecureStorageTest = TempHomeTest;
 
-} // namespace
+}  // namespace
 
 TEST_F(SecureStorageTest, FreshFolderThenRoundTripAcrossRuns) {
     // A usual umask would leave new files readable by others.
@@ -181,8 +177,9 @@ TEST_F(SecureStorageTest, FreshFolderThenRoundTripAcrossRuns) {
 TEST_F(SecureStorageTest, ReadsATokenWrittenByAnotherImplementation) {
     // Made by another Fernet library with the published test key, IV 10..1f, time 1797500000.
     const QByteArray Key = "cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4=";
-    const QByteArray Token = "gAAAAABrI6xgEBESExQVFhcYGRobHB0eH_8d1d5Y1hUNcbOs21ojBRkeCEoUz-GCZZk11s1G4W31kcuif1T33NucZdj"
-                             "brb3Xt16h5V6FBHJs0kgCK8PkOyTIUyjV7I53qrVIHH7DwwTdcsN63lYbSQIs9AiZQEp-QXHKit0rcswyf3npM9FxDUI=";
+    const QByteArray Token =
+        "gAAAAABrI6xgEBESExQVFhcYGRobHB0eH_8d1d5Y1hUNcbOs21ojBRkeCEoUz-GCZZk11s1G4W31kcuif1T33NucZdj"
+        "brb3Xt16h5V6FBHJs0kgCK8PkOyTIUyjV7I53qrVIHH7DwwTdcsN63lYbSQIs9AiZQEp-QXHKit0rcswyf3npM9FxDUI=";
     write_test_file(temp_home().data_dir() + QStringLiteral("/storage.key"), Key);
     write_test_file(temp_home().data_dir() + QStringLiteral("/secure_data.enc"), Token);
     SecureStorage Store;

@@ -1,5 +1,5 @@
-#include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <QUrlQuery>
 
 #include "constants.h"
 #include "services/update_check.h"

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "migrations/migration_runner.h"
 #include "services/workspace_reset.h"
@@ -14,8 +14,9 @@ const QString STAMP = QStringLiteral("2026-12-01T09:00:00");
 const QString LATER = QStringLiteral("2026-12-02T10:30:00");
 
 qint64 add_proposal(SqliteConnection& Db, const QString& Organization, bool HasBudget) {
-    Db.execute(QStringLiteral("INSERT INTO proposals (OrganizationId, Title, CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?)"),
-               {Organization, QStringLiteral("Clean water"), STAMP, STAMP});
+    Db.execute(
+        QStringLiteral("INSERT INTO proposals (OrganizationId, Title, CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?)"),
+        {Organization, QStringLiteral("Clean water"), STAMP, STAMP});
     const qint64 Id = Db.last_insert_rowid();
     for (int Version = 1; Version <= 2; ++Version) {
         Db.execute(QStringLiteral("INSERT INTO proposal_versions (ProposalId, VersionNumber, CreatedAt, Trigger, "
@@ -73,9 +74,10 @@ protected:
         LegacyDraft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Kenya Grant Call"),
                                QStringLiteral("Country match from Tallowmere"));
         TypedDraft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("My own call"), QStringLiteral("notes"));
-        SavedCall = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE, QStringLiteral("saved"));
-        EditedDraft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE,
-                               QStringLiteral("draft"), LATER);
+        SavedCall =
+            add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE, QStringLiteral("saved"));
+        EditedDraft =
+            add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE, QStringLiteral("draft"), LATER);
         OtherOrgDraft = add_call(Db, QStringLiteral("ngo-b"), QStringLiteral("Water Fund"), SOURCE);
     }
 
@@ -91,7 +93,7 @@ protected:
     qint64 FinderDraft = 0, LegacyDraft = 0, TypedDraft = 0, SavedCall = 0, EditedDraft = 0, OtherOrgDraft = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(FinderDraft, Recognition) {
     const QString Url = QStringLiteral("\n\nSource: https://funds.example.org/c/1");
@@ -140,7 +142,7 @@ TEST_F(WorkspaceResetTest, PlanCountsThenRunRemovesOnlyThatOrganisation) {
     EXPECT_EQ(count(*Result.BackupPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3);
     EXPECT_EQ(count(*Result.BackupPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls")), 6);
     EXPECT_EQ(Result.DeletedProposalIds, (QList<qint64>{ProposalA1, ProposalA2}));
-    EXPECT_EQ(Result.DeletedCallIds, Plan.DraftCallIds);
+    EXPECT_EQ(Result.DeletedCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
     EXPECT_EQ(Result.DeletedFileCount, 3);  // the partial write counts too
 
     const struct {
@@ -222,9 +224,22 @@ TEST_F(WorkspaceResetTest, RunDeletesWhatExistsNowButSparesDraftsSavedMeanwhile)
     }
     const ResetResult Result = Reset.run(Plan);
     EXPECT_EQ(Result.DeletedProposalIds.size(), 3);
-    EXPECT_EQ(Result.DeletedCallIds, Plan.DraftCallIds);
+    // Only the calls that went: the intake screen closes their tabs.
+    EXPECT_EQ(Plan.DraftCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
+    EXPECT_EQ(Result.DeletedCallIds, QList<qint64>{LegacyDraft});
     EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls WHERE Id = ?"), {FinderDraft}), 1);
     EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposal_budgets")), 1);
+}
+
+// A proposal whose row cannot be read is deleted with the others, so the confirmation
+// counts it too.
+TEST_F(WorkspaceResetTest, PlanCountsEveryProposalTheRunDeletes) {
+    SqliteConnection(DbPath).execute(
+        QStringLiteral("UPDATE proposals SET CustomSectionNames = '{broken' WHERE Id = ?"), {ProposalA2});
+    const WorkspaceReset Reset = make_reset();
+    const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
+    EXPECT_EQ(Plan.ProposalCount, 2);
+    EXPECT_EQ(Reset.run(Plan).DeletedProposalIds, (QList<qint64>{ProposalA1, ProposalA2}));
 }
 
 TEST_F(WorkspaceResetTest, WithoutDatabaseNoBackupIsMade) {

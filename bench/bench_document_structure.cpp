@@ -1,0 +1,121 @@
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <memory>
+
+#include "models/proposal.h"
+#include "services/proposal_sections.h"
+#include "services/section_move.h"
+#include "services/section_page_break.h"
+
+namespace {
+
+// The printed text area of an A4 page with 2.5 cm margins and header and footer strips, in
+// layout pixels at 96 dpi.
+const QSizeF CONTENT_SIZE(605, 900);
+
+const QString SENTENCE = QStringLiteral(
+    "The project brings safe drinking water to twelve villages of the district, trains local committees to keep the "
+    "wells in repair and measures the fall in water-borne illness over three years. ");
+
+// A generated proposal of about 50 printed pages: a cover, a Contents page, then the 14
+// standard sections, numbered, each with paragraphs, a sub-heading and a table.
+std::unique_ptr<QTextDocument> make_proposal() {
+    auto Document = std::make_unique<QTextDocument>();
+    QTextCursor Cursor(Document.get());
+    const auto block = [&Cursor](int Level, QTextFormat::PageBreakFlags Policy, const QString& Text) {
+        QTextBlockFormat Format;
+        Format.setHeadingLevel(Level);
+        Format.setPageBreakPolicy(Policy);
+        Cursor.insertBlock(Format, QTextCharFormat());
+        Cursor.insertText(Text);
+    };
+    Cursor.insertText(QStringLiteral("Clean Water for Twelve Villages"));
+    block(0, QTextFormat::PageBreak_Auto, QStringLiteral("Submitted to the Water Trust"));
+    block(1, QTextFormat::PageBreak_AlwaysBefore, QStringLiteral("Contents"));
+    for (qsizetype Index = 0; Index < STANDARD_SECTIONS.size(); ++Index) {
+        block(0, QTextFormat::PageBreak_Auto,
+              QStringLiteral("%1. %2").arg(Index + 1).arg(STANDARD_SECTIONS[Index].Name));
+    }
+    for (qsizetype Index = 0; Index < STANDARD_SECTIONS.size(); ++Index) {
+        block(1, QTextFormat::PageBreak_AlwaysBefore,
+              QStringLiteral("%1. %2").arg(Index + 1).arg(STANDARD_SECTIONS[Index].Name));
+        const int Paragraphs = Index % 2 == 0 ? 30 : 32;  // three or four pages
+        for (int Paragraph = 0; Paragraph < Paragraphs; ++Paragraph) {
+            block(0, QTextFormat::PageBreak_Auto, SENTENCE.repeated(3));
+            if (Paragraph == 15) {
+                block(2, QTextFormat::PageBreak_Auto, QStringLiteral("Activities and results"));
+            }
+        }
+        block(0, QTextFormat::PageBreak_Auto, QStringLiteral("Figures:"));
+        QTextTable* Table = Cursor.insertTable(6, 3);
+        for (int Row = 0; Row < 6; ++Row) {
+            for (int Column = 0; Column < 3; ++Column) {
+                Table->cellAt(Row, Column).firstCursorPosition().insertText(QStringLiteral("Item %1").arg(Row));
+            }
+        }
+        Cursor.setPosition(Table->lastPosition() + 1);
+    }
+    return Document;
+}
+
+int printed_pages(const QTextDocument& Document) {
+    return _paginating_clone(Document, CONTENT_SIZE)->pageCount();
+}
+
+void BM_DetectSections(benchmark::State& State) {
+    const auto Document = make_proposal();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(detect_sections(*Document, {QStringLiteral("Our Partners")}));
+    }
+    State.counters["pages"] = printed_pages(*Document);
+}
+BENCHMARK(BM_DetectSections)->Unit(benchmark::kMillisecond);
+
+void BM_ShouldStartNewPage(benchmark::State& State) {
+    const auto Document = make_proposal();
+    const QList<SectionStatus> Sections = detect_sections(*Document);
+    const int Position = find_insertion_position(*Document, QStringLiteral("General Objective"), Sections);
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(should_start_new_page(*Document, Position, CONTENT_SIZE));
+    }
+}
+BENCHMARK(BM_ShouldStartNewPage)->Unit(benchmark::kMillisecond);
+
+// A drag in the Sections panel: the last section goes to the front, then the numbers follow.
+void BM_MoveSectionThenRenumber(benchmark::State& State) {
+    const auto Document = make_proposal();
+    for (auto _ : State) {
+        const QList<QTextBlock> Headings = top_level_section_blocks(*Document);
+        QTextCursor Cursor(Document.get());
+        Cursor.beginEditBlock();
+        const bool IsMoved = move_section(*Document, Headings.last().position(), Headings.first().position());
+        const int Changed = renumber_sections(*Document);
+        Cursor.endEditBlock();
+        if (!IsMoved || Changed != 14) {
+            State.SkipWithError("the move did not happen");
+            break;
+        }
+        State.PauseTiming();
+        Document->undo();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MoveSectionThenRenumber)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication App(Argc, Argv);
+    benchmark::Initialize(&Argc, Argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// The normalised heading texts that name a Contents page (lower case, no numbering, no
+// surrounding spaces, colons, full stops or hyphens). Source headings of an import and
+// the editor's own Contents headings are recognised against this one set.
+inline const QSet<QString> CONTENTS_HEADINGS = {
+    QStringLiteral("contents"),          QStringLiteral("toc"),   QStringLiteral("list of contents"),
+    QStringLiteral("table of contents"), QStringLiteral("index"), QStringLiteral("content"),
+};
