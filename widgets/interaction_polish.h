@@ -107,19 +107,21 @@ private:
 };
 
 // A tab strip whose size hints hold every tab's bold label, so a tab that goes bold under
-// the pointer or when selected neither elides nor shifts its neighbours.
+// the pointer or when selected neither elides nor shifts its neighbours. Qt lays the strip
+// out through tabSizeHint, so the strip's own size hint holds the sum of the reserves.
 class HoverBoldTabBar : public QTabBar {
     Q_OBJECT
 
 public:
     using QTabBar::QTabBar;
 
-    QSize sizeHint() const override;
-
 protected:
     QSize tabSizeHint(int Index) const override;
     QSize minimumTabSizeHint(int Index) const override;
     QSize _with_bold_reserve(QSize Hint, int Index) const;
+
+private:
+    mutable bool _is_measuring_minimum = false;
 };
 
 // What a screen builds in place of a plain QTabWidget.
