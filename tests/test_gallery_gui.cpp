@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -22,10 +25,17 @@
 
 #include "config.h"
 #include "core/application_look.h"
+#include "core/currency_data.h"
 #include "core/font_manager.h"
+#include "core/locale_service.h"
 #include "core/theme.h"
 #include "screens/ngo_profile/widgets_common.h"
 #include "tests/support/qt_message_capture.h"
+#include "widgets/chip_field.h"
+#include "widgets/choice_field.h"
+#include "widgets/currency_input.h"
+#include "widgets/searchable_combo_box.h"
+#include "widgets/spinbox_arrows.h"
 
 namespace {
 
@@ -170,11 +180,138 @@ std::unique_ptr<QWidget> build_widget_kit_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: form-inputs
+
+// The currency picker's popup as it looks while the user types: opened on the box, given
+// the search text, photographed and closed again. A popup is a window of its own, which
+// the sheet's own picture would not hold.
+QLabel* open_popup_picture(SearchableComboBox* Box, const QString& Typed) {
+    Box->showPopup();
+    QWidget* Popup = nullptr;
+    for (QFrame* Frame : Box->findChildren<QFrame*>()) {
+        if (Frame->windowType() == Qt::Popup && Frame->isVisible()) {
+            Popup = Frame;
+        }
+    }
+    auto* Picture = new QLabel;
+    if (Popup != nullptr) {
+        Popup->findChild<QLineEdit*>()->setText(Typed);
+        QApplication::processEvents();
+        Picture->setPixmap(Popup->grab());
+        Box->hidePopup();
+    }
+    return Picture;
+}
+
+std::unique_ptr<QWidget> build_form_inputs_sheet() {
+    // Amounts in Indian rupees with Indian grouping, held in memory only; the saved
+    // settings come back when the sheet goes.
+    auto Rupees = std::make_shared<AppConfig>(AppConfig::load());
+    Rupees->currency_territory = QStringLiteral("IN");
+    Rupees->currency_code = QStringLiteral("INR");
+    Rupees->number_format = QStringLiteral("INDIAN");
+    LocaleService::instance().reload(Rupees);
+
+    auto Sheet = std::make_unique<QWidget>();
+    QObject::connect(Sheet.get(), &QObject::destroyed, [] { LocaleService::instance().reload(); });
+    Sheet->setObjectName(QStringLiteral("FormInputsSheet"));
+    Sheet->setAttribute(Qt::WA_StyledBackground, true);
+    Sheet->setStyleSheet(QStringLiteral("#FormInputsSheet{background-color:") + COLORS["window"] + QStringLiteral(";}"));
+    Sheet->setFixedWidth(760);
+    auto* Layout = new QVBoxLayout(Sheet.get());
+    Layout->setContentsMargins(20, 20, 20, 20);
+    Layout->setSpacing(10);
+
+    Layout->addWidget(heading(QStringLiteral("Chip field")));
+    auto* Chips = new ChipField(QStringLiteral("Add focus area\u2026"));
+    Chips->set_values({QStringLiteral("Girls' education"), QStringLiteral("Clean water"),
+                       QStringLiteral("Women's livelihoods"), QStringLiteral("Climate resilience"),
+                       QStringLiteral("Child nutrition"), QStringLiteral("Digital literacy")});
+    Layout->addWidget(Chips);
+
+    Layout->addWidget(heading(QStringLiteral("Choice fields")));
+    auto* Choices = new QFormLayout;
+    Choices->setHorizontalSpacing(16);
+    Choices->setVerticalSpacing(10);
+    Choices->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Choices->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    Choices->addRow(QStringLiteral("Font size"),
+                    make_choice_field({QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")},
+                                      QStringLiteral("medium"),
+                                      {{QStringLiteral("small"), QStringLiteral("Small")},
+                                       {QStringLiteral("medium"), QStringLiteral("Medium")},
+                                       {QStringLiteral("large"), QStringLiteral("Large")}}));
+    Choices->addRow(QStringLiteral("Number format"),
+                    make_choice_field({QStringLiteral("US"), QStringLiteral("EU"), QStringLiteral("SPACE"),
+                                       QStringLiteral("INDIAN")},
+                                      QStringLiteral("INDIAN"),
+                                      {{QStringLiteral("US"), QStringLiteral("1,000,000.00 (US)")},
+                                       {QStringLiteral("EU"), QStringLiteral("1.000.000,00 (Europe)")},
+                                       {QStringLiteral("SPACE"), QStringLiteral("1 000 000,00 (spaces)")},
+                                       {QStringLiteral("INDIAN"), QStringLiteral("1,00,000.00 (Indian lakh)")}}));
+    ChoiceField* Locked =
+        make_choice_field({QStringLiteral("A4"), QStringLiteral("Letter")}, QStringLiteral("A4"),
+                          {{QStringLiteral("Letter"), QStringLiteral("US Letter")}});
+    Locked->setEnabled(false);
+    Choices->addRow(QStringLiteral("Paper size (locked)"), Locked);
+    Choices->addRow(QStringLiteral("Tone for Budget"),
+                    make_choice_field({QStringLiteral("formal"), QStringLiteral("warm")}, QString(),
+                                      {{QStringLiteral("formal"), QStringLiteral("Formal")},
+                                       {QStringLiteral("warm"), QStringLiteral("Warm")}},
+                                      QStringLiteral("(default)"), true));
+    Layout->addLayout(Choices);
+
+    Layout->addWidget(heading(QStringLiteral("Amounts")));
+    auto* Amounts = new QFormLayout;
+    Amounts->setHorizontalSpacing(16);
+    Amounts->setVerticalSpacing(10);
+    auto* Funding = new CurrencyInput;
+    Funding->set_amount(2500000.0);
+    Funding->setFixedWidth(320);
+    auto* Words = new CurrencyInput;
+    Words->set_text_value(QStringLiteral("Up to five lakh rupees per project"));
+    Words->setFixedWidth(320);
+    auto* Empty = new CurrencyInput;
+    Empty->setFixedWidth(320);
+    Amounts->addRow(QStringLiteral("Max funding (INR)"), Funding);
+    Amounts->addRow(QStringLiteral("As written in the call"), Words);
+    Amounts->addRow(QStringLiteral("Co-funding (INR)"), Empty);
+    auto* Share = new QDoubleSpinBox;
+    Share->setStyleSheet(large_spinbox_stylesheet(QStringLiteral("QDoubleSpinBox")));
+    Share->setRange(0.0, 100.0);
+    Share->setDecimals(1);
+    Share->setSuffix(QStringLiteral(" %"));
+    Share->setValue(12.5);
+    Share->setFixedWidth(120);
+    Amounts->addRow(QStringLiteral("Staff costs share"), Share);
+    Layout->addLayout(Amounts);
+
+    Layout->addWidget(heading(QStringLiteral("Searchable combo box, typing \u201ccote\u201d")));
+    auto* Currency = new SearchableComboBox(QStringLiteral("No currency matches '{}'"));
+    for (const CurrencyRow& Row : CURRENCY_ROWS) {
+        Currency->add_item(dropdown_label(Row),
+                           QStringList{Row.TerritoryCode.toString(), Row.CurrencyCode.toString()},
+                           Row.Symbol.toString() + QStringLiteral(" \u00b7 ") + Row.CurrencyName.toString(),
+                           Row.CurrencyName.toString());
+    }
+    Currency->set_current_value(QStringList{QStringLiteral("IN"), QStringLiteral("INR")});
+    Currency->setFixedWidth(360);
+    auto* PickerColumn = new QVBoxLayout;
+    PickerColumn->setSpacing(0);
+    PickerColumn->addWidget(Currency, 0, Qt::AlignLeft);
+    Layout->addLayout(PickerColumn);
+    PickerColumn->addWidget(open_popup_picture(Currency, QStringLiteral("cote")), 0, Qt::AlignLeft);
+    Layout->addStretch(1);
+    return Sheet;
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
     static const std::vector<GallerySheet> Sheets{
         {"widget-kit", &build_widget_kit_sheet, QSize()},
+        {"form-inputs", &build_form_inputs_sheet, QSize()},
     };
     return Sheets;
 }
