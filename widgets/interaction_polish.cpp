@@ -223,9 +223,29 @@ bool DropdownInteractionPolicy::matches(QWidget* Widget) const {
 
 void DropdownInteractionPolicy::apply(QWidget* Widget) const {
     apply_click_cursor(Widget);
-    if (!marked(Widget, CUSTOM_DROPDOWN_POPUP_PROPERTY)) {
-        install_bold_row_view(static_cast<QComboBox*>(Widget));
+    if (!marked(Widget, CUSTOM_DROPDOWN_POPUP_PROPERTY) && !marked(Widget, BOLD_ROW_VIEW_INSTALLED_PROPERTY) &&
+        !marked(Widget, BOLD_ROW_VIEW_ARMED_PROPERTY)) {
+        Widget->setProperty(BOLD_ROW_VIEW_ARMED_PROPERTY, true);
+        new BoldRowViewInstaller(static_cast<QComboBox*>(Widget));
     }
+}
+
+BoldRowViewInstaller::BoldRowViewInstaller(QComboBox* ComboBox) : QObject(ComboBox), _combo_box(ComboBox) {
+    ComboBox->installEventFilter(this);
+}
+
+bool BoldRowViewInstaller::eventFilter(QObject*, QEvent* Event) {
+    const QEvent::Type Type = Event->type();
+    if (Type == QEvent::Enter || Type == QEvent::MouseButtonPress || Type == QEvent::KeyPress ||
+        Type == QEvent::FocusIn) {
+        // Before the box handles the event, so a popup it opens already has the bold rows.
+        _combo_box->removeEventFilter(this);
+        if (!marked(_combo_box, CUSTOM_DROPDOWN_POPUP_PROPERTY)) {
+            install_bold_row_view(_combo_box);
+        }
+        deleteLater();
+    }
+    return false;
 }
 
 bool MenuInteractionPolicy::matches(QWidget* Widget) const {

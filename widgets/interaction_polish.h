@@ -142,10 +142,31 @@ public:
 };
 
 // Combo boxes: hand cursor; bold rows in the popup unless the box brings its own popup.
+// Giving a box its popup list builds the box's popup container (close to half a
+// millisecond per box), so the list is installed when the box is first reached: the
+// pointer enters it, it takes the focus, or a key or button is pressed on it, always
+// before the box opens its popup in answer.
 class DropdownInteractionPolicy : public WidgetInteractionPolicy {
 public:
     bool matches(QWidget* Widget) const override;
     void apply(QWidget* Widget) const override;
+};
+
+// The combo box's bold-row list is waiting for the box to be reached.
+inline constexpr const char* BOLD_ROW_VIEW_ARMED_PROPERTY = "IsBoldRowDropdownViewPending";
+
+// Installs the bold-row list on its combo box at the first enter, focus, key or button
+// press, then goes. A child of the box.
+class BoldRowViewInstaller : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BoldRowViewInstaller(QComboBox* ComboBox);
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QComboBox* _combo_box;
 };
 
 // Menus: one BoldHoverMenu each.

@@ -275,6 +275,29 @@ TEST(BoldTabs, ReserveTheBoldWidthInBothOrientations) {
     EXPECT_NE(qobject_cast<HoverBoldTabBar*>(Tabs.tabBar()), nullptr);
 }
 
+TEST(BoldRows, ComboGetsItsListBeforeItsFirstPopup) {
+    InteractionPolishFilter Filter;
+    QComboBox Combo;
+    Combo.addItems({QStringLiteral("India"), QStringLiteral("Kenya")});
+    polish_and_show(Filter, &Combo);
+    polish_and_show(Filter, &Combo);
+    EXPECT_EQ(Combo.findChildren<BoldRowViewInstaller*>().size(), 1);
+    EXPECT_FALSE(is_marked(&Combo, BOLD_ROW_VIEW_INSTALLED_PROPERTY));
+    Combo.resize(160, 30);
+    Combo.show();
+    QTest::mouseClick(&Combo, Qt::LeftButton);
+    EXPECT_NE(qobject_cast<BoldRowListView*>(Combo.view()), nullptr);
+    Combo.hidePopup();
+
+    // A box that brings its own popup is never given one.
+    QComboBox Own;
+    Own.setProperty(CUSTOM_DROPDOWN_POPUP_PROPERTY, true);
+    polish_and_show(Filter, &Own);
+    QTest::keyClick(&Own, Qt::Key_Down);
+    EXPECT_EQ(qobject_cast<BoldRowListView*>(Own.view()), nullptr);
+    EXPECT_EQ(Own.cursor().shape(), Qt::PointingHandCursor);
+}
+
 TEST(ClickCursor, FollowsTheEnabledStateAndSparesOwnCursors) {
     InteractionPolishFilter Filter;
     QWidget Window;
@@ -325,10 +348,16 @@ TEST(PolishPolicies, EachKindGetsItsPolicyAndEachMarkerIsSetOnce) {
         MarkerWrites Writes(Case.Widget, Case.Marker);
         polish_and_show(Filter, Case.Widget);
         polish_and_show(Filter, Case.Widget);
+        // The pointer reaches the widget: the combo box gets its bold-row list only now.
+        QEvent Enter(QEvent::Enter);
+        QCoreApplication::sendEvent(Case.Widget, &Enter);
+        QCoreApplication::sendEvent(Case.Widget, &Enter);
         EXPECT_TRUE(is_marked(Case.Widget, Case.Marker));
         EXPECT_EQ(Writes.Count, 1);
     }
     EXPECT_NE(qobject_cast<BoldRowListView*>(Combo.view()), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Combo.findChild<BoldRowViewInstaller*>(), nullptr);
     EXPECT_EQ(Menu.findChildren<BoldHoverMenu*>().size(), 1);
     EXPECT_NE(qobject_cast<HoverBoldItemDelegate*>(List.itemDelegate()), nullptr);
     EXPECT_TRUE(List.hasMouseTracking());
