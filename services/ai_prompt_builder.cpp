@@ -264,11 +264,9 @@ QString build_user_prompt(const QString& SectionName, const NGOProfile& NgoProfi
 QString build_continuation_prompt(const QString& SectionName, const QString& DraftSoFar, int MissingWords) {
     const QString Draft = trim_unicode(DraftSoFar);
     // Counted in code points, so a character outside the basic plane is never split.
-    const QList<uint> CodePoints = Draft.toUcs4();
-    const QString Tail = CodePoints.size() > CONTINUATION_TAIL_CHARS
-                             ? QString::fromUcs4(reinterpret_cast<const char32_t*>(CodePoints.constData()) +
-                                                     (CodePoints.size() - CONTINUATION_TAIL_CHARS),
-                                                 CONTINUATION_TAIL_CHARS)
+    const qsizetype Length = code_point_count(Draft);
+    const QString Tail = Length > CONTINUATION_TAIL_CHARS
+                             ? Draft.mid(left_code_points(Draft, Length - CONTINUATION_TAIL_CHARS).size())
                              : Draft;
     const int Words = std::max(MissingWords, CONTINUATION_MIN_WORDS);
     return QStringLiteral("Continue the '") + SectionName +

@@ -24,15 +24,6 @@ QHash<QString, std::optional<AiSkill>>& cache() {
     return Cache;
 }
 
-// The first Count code points of Text.
-QString first_code_points(const QString& Text, qsizetype Count) {
-    qsizetype Units = 0;
-    for (qsizetype Seen = 0; Seen < Count && Units < Text.size(); ++Seen) {
-        Units += (Text[Units].isHighSurrogate() && Units + 1 < Text.size()) ? 2 : 1;
-    }
-    return Text.left(Units);
-}
-
 std::optional<QString> read_utf8(const QString& Path) {
     QFile File(Path);
     if (QFileInfo(Path).isDir() || !File.open(QIODevice::ReadOnly)) {
@@ -101,10 +92,10 @@ QString _fit_to_budget(const QString& Text, const QString& Name, int BudgetToken
         return Text;
     }
     const int MaxChars = std::max(0, Budget * CHARS_PER_TOKEN);
-    QString Clipped = first_code_points(Text, MaxChars);
+    QString Clipped = left_code_points(Text, MaxChars);
     const qsizetype LastStopUnits = Clipped.lastIndexOf(QStringLiteral(". "));
     // The position in code points, as the limit counts them.
-    const qsizetype LastStop = LastStopUnits < 0 ? -1 : Clipped.left(LastStopUnits).toUcs4().size();
+    const qsizetype LastStop = LastStopUnits < 0 ? -1 : code_point_count(Clipped.left(LastStopUnits));
     if (LastStop > MaxChars / 2) {
         Clipped = Clipped.left(LastStopUnits + 1);
     }

@@ -62,24 +62,6 @@ const Value* optional_pointer(const std::optional<Value>& Optional) {
     return Optional.has_value() ? &*Optional : nullptr;
 }
 
-qsizetype code_point_count(const QString& Text) {
-    qsizetype Count = 0;
-    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
-        if (!(Text[Index].isLowSurrogate() && Index > 0 && Text[Index - 1].isHighSurrogate())) {
-            ++Count;
-        }
-    }
-    return Count;
-}
-
-QString first_code_points(const QString& Text, qsizetype Count) {
-    qsizetype Units = 0;
-    for (qsizetype Seen = 0; Seen < Count && Units < Text.size(); ++Seen) {
-        Units += (Text[Units].isHighSurrogate() && Units + 1 < Text.size()) ? 2 : 1;
-    }
-    return Text.left(Units);
-}
-
 QString remove_fences(const QString& Text) {
     return QString(Text).remove(markdown_fence_pattern());
 }
@@ -431,7 +413,7 @@ QString QwenTextProvider::_postprocess(const QString& RawText, const QString& Se
     QString Text = trim_unicode(RawText);
     Text = trim_unicode(remove_fences(Text));
     if (code_point_count(Text) > MAX_OUTPUT_CHARS) {
-        const QString Truncated = first_code_points(Text, MAX_OUTPUT_CHARS);
+        const QString Truncated = left_code_points(Text, MAX_OUTPUT_CHARS);
         const qsizetype LastSentenceEnd =
             std::max({Truncated.lastIndexOf(QLatin1Char('.')), Truncated.lastIndexOf(QLatin1Char('!')),
                       Truncated.lastIndexOf(QLatin1Char('?'))});
