@@ -6,6 +6,7 @@
 
 #include "core/ai_model_manager.h"
 #include "services/ai_text_provider.h"
+#include "tests/support/ai_provider_fixture.h"
 #include "tests/support/model_server_stub.h"
 #include "tests/support/temp_home.h"
 
@@ -25,27 +26,6 @@ QString model_reply() {
            QStringLiteral("\n\nIn conclusion, these clubs will change many lives.\n```");
 }
 
-NGOProfile sample_profile() {
-    NGOProfile Profile;
-    Profile.NGOName = QStringLiteral("Asha Trust");
-    Profile.Mission = QStringLiteral("We help girls in rural Maharashtra finish school.");
-    Profile.State = QStringLiteral("Maharashtra");
-    Profile.Districts = {QStringLiteral("Pune"), QStringLiteral("Nashik")};
-    Profile.Email = QStringLiteral("info@asha.org");
-    Profile.AIPreferences.ApprovedFigures = {QStringLiteral("1,200")};
-    Profile.AIPreferences.MinWords = 300;
-    return Profile;
-}
-
-GrantCall sample_call() {
-    GrantCall Call;
-    Call.Title = QStringLiteral("Girls in Science");
-    Call.DonorName = QStringLiteral("Bright Futures Fund");
-    Call.MaxFunding = QStringLiteral("INR 25,00,000");
-    Call.KeyPoints = QStringLiteral("Rural schools only. Three-year projects. Measure attendance each term.");
-    return Call;
-}
-
 // One section drafted through the local-model provider, the stand-in answering at once:
 // prompts, the chat round trip on loopback, clean-up, checks, formatting, offline top-up
 // and house rules.
@@ -58,8 +38,9 @@ void BM_GenerateSection(benchmark::State& State) {
     AiModelManager Manager(QString::fromLatin1(MODEL_TAG_SMALL));
     AiModelManager::set_instance_for_tests(&Manager);
     QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
-    const NGOProfile Profile = sample_profile();
-    const std::optional<GrantCall> Call = sample_call();
+    NGOProfile Profile = sample_ngo_profile();
+    Profile.AIPreferences.MinWords = 300;
+    const std::optional<GrantCall> Call = sample_grant_call();
     if (!Provider.generate_section(QStringLiteral("Methodology"), Profile, Call)
              .contains(QStringLiteral("science clubs"))) {
         State.SkipWithError("the reply was not used: the provider fell back");
@@ -74,7 +55,7 @@ BENCHMARK(BM_GenerateSection)->Unit(benchmark::kMillisecond);
 // The clean-up of one reply alone.
 void BM_PostprocessReply(benchmark::State& State) {
     const QString Reply = model_reply();
-    const AIWritingPreferences Preferences = sample_profile().AIPreferences;
+    const AIWritingPreferences Preferences = sample_ngo_profile().AIPreferences;
     for (auto _ : State) {
         benchmark::DoNotOptimize(QwenTextProvider::_postprocess(Reply, QStringLiteral("Methodology"), Preferences));
     }

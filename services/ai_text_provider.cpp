@@ -429,7 +429,7 @@ QString QwenTextProvider::_postprocess(const QString& RawText, const QString& Se
 
 QString QwenTextProvider::_on_failure(const QString& SectionName, const NGOProfile& NgoProfile,
                                       const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate) {
-    if (NgoProfile.AIPreferences.OnFailure.startsWith(QLatin1String("Leave"))) {
+    if (NgoProfile.AIPreferences.leaves_section_empty_on_failure()) {
         return QString(QLatin1String(""));
     }
     return Fallback->generate_section(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);

@@ -4,28 +4,9 @@
 #include "services/ai_prompt_builder.h"
 #include "services/ngo_profile_ai.h"
 #include "services/section_closing.h"
+#include "tests/support/ai_provider_fixture.h"
 
 namespace {
-
-NGOProfile sample_profile() {
-    NGOProfile Profile;
-    Profile.NGOName = QStringLiteral("Asha Trust");
-    Profile.Mission = QStringLiteral("We help girls in rural Maharashtra finish school.");
-    Profile.State = QStringLiteral("Maharashtra");
-    Profile.Districts = {QStringLiteral("Pune"), QStringLiteral("Nashik")};
-    return Profile;
-}
-
-GrantCall sample_call() {
-    GrantCall Call;
-    Call.Title = QStringLiteral("Girls in Science");
-    Call.DonorName = QStringLiteral("  Bright Futures Fund ");
-    Call.FocusAreas = {QStringLiteral("Education"), QStringLiteral("Gender")};
-    Call.MaxFunding = QStringLiteral("INR 25,00,000");
-    Call.Deadline = QDate(2027, 3, 31);
-    Call.KeyPoints = QStringLiteral("Rural schools only. Three-year projects.");
-    return Call;
-}
 
 const QString LENGTH = QStringLiteral(
     "Write at least 250 words (aim for about 350). Use 3 to 4 full paragraphs of connected prose, each 3-5 "
@@ -43,18 +24,19 @@ const QString LIST_TO_END = QStringLiteral(
 }  // namespace
 
 TEST(SectionPrompts, SystemPromptPiecesInOrder) {
-    const NGOProfile Profile = sample_profile();
+    const NGOProfile Profile = sample_ngo_profile();
     const PromptBudget Budget = default_budget();
     const QString Organisation = compile_system_prompt(Profile, Budget);
     const QString Lead = PERSONA_EDITOR_IN_CHIEF + QLatin1Char(' ') + Organisation;
 
     EXPECT_EQ(build_system_prompt(Profile, std::nullopt, Budget), Lead + SAFETY_SUFFIX);
-    EXPECT_EQ(build_system_prompt(Profile, sample_call(), Budget, true, std::nullopt, QStringLiteral("  Skill.\n")),
-              Lead +
-                  QStringLiteral(" This proposal responds to grant call 'Girls in Science'; donor Bright Futures "
-                                 "Fund; focus areas: Education, Gender; maximum funding INR 25,00,000; deadline "
-                                 "2027-03-31; key points: Rural schools only. Three-year projects.") +
-                  QStringLiteral(" Skill.") + SAFETY_SUFFIX);
+    EXPECT_EQ(
+        build_system_prompt(Profile, sample_grant_call(), Budget, true, std::nullopt, QStringLiteral("  Skill.\n")),
+        Lead +
+            QStringLiteral(" This proposal responds to grant call 'Girls in Science'; donor Bright Futures "
+                           "Fund; focus areas: Education, Gender; maximum funding INR 25,00,000; deadline "
+                           "2027-03-31; key points: Rural schools only. Three-year projects.") +
+            QStringLiteral(" Skill.") + SAFETY_SUFFIX);
     // No call, placeholder asked for: the allowance goes in; a call with no content counts
     // as none.
     const PromptBudget Wide = allocate(3000, 900);
@@ -85,7 +67,7 @@ TEST(SectionPrompts, GrantCallContextGivesGroundOnlyInTheKeyPoints) {
     LongFirstSentence.KeyPoints = QString(80, QLatin1Char('a')) + QStringLiteral(". Short.");
     GrantCall Lines;
     Lines.KeyPoints = QStringLiteral("Rural schools\nThree years");
-    GrantCall ManyFacts = sample_call();
+    GrantCall ManyFacts = sample_grant_call();
     ManyFacts.Title = QString(400, QLatin1Char('t'));
 
     const struct {
@@ -107,7 +89,7 @@ TEST(SectionPrompts, GrantCallContextGivesGroundOnlyInTheKeyPoints) {
          QStringLiteral(" This proposal responds to grant call '") + QString(400, QLatin1Char('t')) +
              QStringLiteral("'; donor Bright Futures Fund; focus areas: Education, Gender; maximum funding INR "
                             "25,00,000; deadline 2027-03-31.")},
-        {"allowance 0 drops the key points", sample_call(), 0,
+        {"allowance 0 drops the key points", sample_grant_call(), 0,
          QStringLiteral(" This proposal responds to grant call 'Girls in Science'; donor Bright Futures Fund; "
                         "focus areas: Education, Gender; maximum funding INR 25,00,000; deadline 2027-03-31.")},
     };
@@ -123,9 +105,9 @@ TEST(SectionPrompts, GrantCallContextGivesGroundOnlyInTheKeyPoints) {
 }
 
 TEST(SectionPrompts, UserPromptsOfTheStandardSections) {
-    NGOProfile Profile = sample_profile();
-    NGOProfile WithContact = Profile;
-    WithContact.Email = QStringLiteral("info@asha.org");
+    NGOProfile WithContact = sample_ngo_profile();
+    NGOProfile Profile = WithContact;
+    Profile.Email.clear();
     WithContact.Phone = QStringLiteral("+91 20 5555 0100");
     const auto Join = [](const QStringList& Lines) { return Lines.join(QLatin1Char('\n')); };
     const auto Opening = [](const char* Name) {
@@ -140,16 +122,16 @@ TEST(SectionPrompts, UserPromptsOfTheStandardSections) {
     } Cases[] = {
         {"Problem Statement", &Profile, std::nullopt,
          Join({Opening("Problem Statement"), GENERIC, LENGTH, NO_CLOSING_INSTRUCTION})},
-        {"Problem Statement", &Profile, sample_call(),
+        {"Problem Statement", &Profile, sample_grant_call(),
          Join({Opening("Problem Statement"), QStringLiteral("Key points: Rural schools only. Three-year projects."),
                QStringLiteral("Focus areas: Education, Gender"), LENGTH, NO_CLOSING_INSTRUCTION})},
-        {"Executive Summary", &Profile, sample_call(),
+        {"Executive Summary", &Profile, sample_grant_call(),
          Join({Opening("Executive Summary"), QStringLiteral("Donor: Bright Futures Fund"),
                QStringLiteral("Maximum funding: INR 25,00,000"), LENGTH, NO_CLOSING_INSTRUCTION})},
-        {"Budget", &Profile, sample_call(),
+        {"Budget", &Profile, sample_grant_call(),
          Join({Opening("Budget"), QStringLiteral("Maximum funding: INR 25,00,000"), LENGTH, LIST_TO_END,
                NO_CLOSING_INSTRUCTION})},
-        {"Timeline", &Profile, sample_call(),
+        {"Timeline", &Profile, sample_grant_call(),
          Join({Opening("Timeline"), QStringLiteral("Deadline: 2027-03-31"), LENGTH, LIST_TO_END,
                NO_CLOSING_INSTRUCTION})},
         {"Beneficiaries", &Profile, std::nullopt,
@@ -160,13 +142,13 @@ TEST(SectionPrompts, UserPromptsOfTheStandardSections) {
              {Opening("Cover Letter"),
               QStringLiteral("Contact details (use exactly as written): Email: info@asha.org; Phone: +91 20 5555 0100"),
               BRACKETS, LENGTH})},
-        {"Conclusion", &Profile, sample_call(),
+        {"Conclusion", &Profile, sample_grant_call(),
          Join({Opening("Conclusion"), QStringLiteral("Donor: Bright Futures Fund"),
                QStringLiteral("Maximum funding: INR 25,00,000"), QStringLiteral("Focus areas: Education, Gender"),
                QStringLiteral("Geography: Pune, Nashik"), BRACKETS, LENGTH})},
-        {"Risk Analysis", &Profile, sample_call(),
+        {"Risk Analysis", &Profile, sample_grant_call(),
          Join({Opening("Risk Analysis"), GENERIC, LENGTH, LIST_TO_END, NO_CLOSING_INSTRUCTION})},
-        {"budget", &Profile, sample_call(), Join({Opening("budget"), GENERIC, LENGTH, NO_CLOSING_INSTRUCTION})},
+        {"budget", &Profile, sample_grant_call(), Join({Opening("budget"), GENERIC, LENGTH, NO_CLOSING_INSTRUCTION})},
     };
     for (const auto& Row : Cases) {
         EXPECT_EQ(build_user_prompt(QString::fromLatin1(Row.Section), *Row.Profile, Row.Call), Row.Expected)
@@ -175,7 +157,7 @@ TEST(SectionPrompts, UserPromptsOfTheStandardSections) {
 }
 
 TEST(SectionPrompts, PreferencesShapeTheUserPrompt) {
-    NGOProfile Profile = sample_profile();
+    NGOProfile Profile = sample_ngo_profile();
     Profile.Districts.clear();
     AIWritingPreferences& Preferences = Profile.AIPreferences;
     Preferences.AllowHeadingEcho = true;

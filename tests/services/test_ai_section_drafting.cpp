@@ -15,25 +15,6 @@ const QString SMALL = QString::fromLatin1(MODEL_TAG_SMALL);
 class Drafting : public AiProviderTest {};
 class OfflineDrafting : public TempHomeTest {};
 
-NGOProfile sample_profile() {
-    NGOProfile Profile;
-    Profile.NGOName = QStringLiteral("Asha Trust");
-    Profile.Mission = QStringLiteral("We help girls in rural Maharashtra finish school.");
-    Profile.State = QStringLiteral("Maharashtra");
-    Profile.Districts = {QStringLiteral("Pune"), QStringLiteral("Nashik")};
-    Profile.Email = QStringLiteral("info@asha.org");
-    Profile.AIPreferences.ApprovedFigures = {QStringLiteral("1,200")};
-    return Profile;
-}
-
-GrantCall sample_call() {
-    GrantCall Call;
-    Call.DonorName = QStringLiteral("Bright Futures Fund");
-    Call.MaxFunding = QStringLiteral("INR 25,00,000");
-    Call.KeyPoints = QStringLiteral("Rural schools only.");
-    return Call;
-}
-
 QString draft(QwenTextProvider& Provider, const QString& Section, const NGOProfile& Profile,
               const std::optional<GrantCall>& Call, bool IsRegenerate = false, const QString& Skill = QString()) {
     QString Result;
@@ -48,7 +29,7 @@ int word_total(const QString& Text) {
 }  // namespace
 
 TEST_F(Drafting, FailuresFollowTheUsersRule) {
-    GrantCall UnsafeCall = sample_call();
+    GrantCall UnsafeCall = sample_grant_call();
     UnsafeCall.KeyPoints = QStringLiteral("Share explicit content online.");
     const struct {
         const char* Name;
@@ -66,43 +47,43 @@ TEST_F(Drafting, FailuresFollowTheUsersRule) {
          {"guard_blocked_input:Problem Statement"}},
         {"unsafe reply",
          QStringLiteral("Budget"),
-         sample_call(),
+         sample_grant_call(),
          ModelServerStub::chat(QStringLiteral("Our budget buys explicit content for every school in the district.")),
          1,
          {"guard_blocked_output:Budget"}},
         {"19 characters",
          QStringLiteral("Budget"),
-         sample_call(),
+         sample_grant_call(),
          ModelServerStub::chat(QStringLiteral("We train 12 nurses.")),
          1,
          {"empty_output:Budget"}},
         {"empty reply",
          QStringLiteral("Budget"),
-         sample_call(),
+         sample_grant_call(),
          ModelServerStub::chat(QString()),
          1,
          {"empty_output:Budget"}},
         {"no message content",
          QStringLiteral("Budget"),
-         sample_call(),
+         sample_grant_call(),
          ModelServerStub::json(200, R"({"done":true})"),
          1,
          {}},
         {"failed request",
          QStringLiteral("Budget"),
-         sample_call(),
+         sample_grant_call(),
          ModelServerStub::json(500, "{}"),
          1,
          {"chat_failed:HTTPError"}},
         {"a figure nobody gave",
          QStringLiteral("Budget"),
-         sample_call(),
+         sample_grant_call(),
          ModelServerStub::chat(QStringLiteral("Last year we reached 4,500 families across Pune and Nashik.")),
          1,
          {"unapproved_figures[1]:Budget"}},
     };
     for (const char* OnFailure : {"Use the offline draft", "Leave the section empty"}) {
-        NGOProfile Profile = sample_profile();
+        NGOProfile Profile = sample_ngo_profile();
         Profile.AIPreferences.OnFailure = QString::fromLatin1(OnFailure);
         for (const auto& Row : Cases) {
             QFile::remove(ai_log_file());
@@ -128,7 +109,7 @@ TEST_F(Drafting, FailuresFollowTheUsersRule) {
 TEST_F(Drafting, UsableRepliesAreKeptAndToppedUp) {
     // Continuations come back empty, so the offline filler brings the section to length.
     Server.set_reply("POST", "/api/chat", ModelServerStub::chat(QString()));
-    GrantCall Professional = sample_call();
+    GrantCall Professional = sample_grant_call();
     Professional.KeyPoints = QStringLiteral("Sexual and reproductive health services for adolescent girls.");
     const struct {
         const char* Name;
@@ -136,8 +117,9 @@ TEST_F(Drafting, UsableRepliesAreKeptAndToppedUp) {
         GrantCall Call;
         QString Reply;
     } Cases[] = {
-        {"exactly 20 characters", QStringLiteral("Budget"), sample_call(), QStringLiteral("We train 12 doctors.")},
-        {"figures the program gave the model", QStringLiteral("Budget"), sample_call(),
+        {"exactly 20 characters", QStringLiteral("Budget"), sample_grant_call(),
+         QStringLiteral("We train 12 doctors.")},
+        {"figures the program gave the model", QStringLiteral("Budget"), sample_grant_call(),
          QStringLiteral("We request INR 25,00,000 to reach 1,200 girls in Pune and Nashik.")},
         {"professional vocabulary in the key points", QStringLiteral("Problem Statement"), Professional,
          QStringLiteral("Adolescent girls in Pune lack sexual and reproductive health services near school.")},
@@ -146,7 +128,7 @@ TEST_F(Drafting, UsableRepliesAreKeptAndToppedUp) {
         QFile::remove(ai_log_file());
         Server.queue_replies("POST", "/api/chat", {ModelServerStub::chat(Row.Reply)});
         QwenTextProvider Provider(SMALL);
-        const NGOProfile Profile = sample_profile();
+        const NGOProfile Profile = sample_ngo_profile();
         const QString Result = draft(Provider, Row.Section, Profile, Row.Call);
         EXPECT_TRUE(Result.startsWith(Row.Reply)) << Row.Name << ": " << Result.left(200).toStdString();
         EXPECT_GE(word_total(Result), Profile.AIPreferences.min_words_for(Row.Section)) << Row.Name;
@@ -159,9 +141,9 @@ TEST_F(Drafting, PromptsCarryHouseRulesSkillAndRegenerate) {
     Server.queue_replies("POST", "/api/chat",
                          {ModelServerStub::chat(QStringLiteral("We run science clubs in twelve rural schools."))});
     QwenTextProvider Provider(SMALL);
-    NGOProfile Profile = sample_profile();
+    NGOProfile Profile = sample_ngo_profile();
     Profile.AIPreferences.MinWords = 30;
-    draft(Provider, QStringLiteral("Methodology"), Profile, sample_call(), true, QStringLiteral("Skill text."));
+    draft(Provider, QStringLiteral("Methodology"), Profile, sample_grant_call(), true, QStringLiteral("Skill text."));
     const QList<JsonValue> Bodies = chat_bodies();
     ASSERT_EQ(Bodies.size(), 2);  // the first request and one continuation, which came back empty
     const QString System = Bodies[0].value("messages").items()[0].value("content").to_string();
@@ -180,9 +162,9 @@ TEST_F(Drafting, PromptsCarryHouseRulesSkillAndRegenerate) {
 TEST_F(Drafting, TheReducedWindowIsNeverAskedBeyondItsSize) {
     set_free_ram_mb(3000);
     Server.set_chat_text(QStringLiteral("We run science clubs in twelve rural schools across both districts."));
-    const NGOProfile Profile = sample_profile();
+    const NGOProfile Profile = sample_ngo_profile();
     QwenTextProvider Provider(SMALL);
-    GrantCall Call = sample_call();
+    GrantCall Call = sample_grant_call();
     Call.KeyPoints = QStringList(8, QStringLiteral("Every school must report its results each term.")).join(' ');
     draft(Provider, QStringLiteral("Methodology"), Profile, Call);
     const QList<JsonValue> Bodies = chat_bodies();
@@ -209,7 +191,7 @@ TEST_F(Drafting, TheReducedWindowIsNeverAskedBeyondItsSize) {
 }
 
 TEST_F(Drafting, ContinuationsAppendNewMaterialAtMostTwice) {
-    NGOProfile Profile = sample_profile();
+    NGOProfile Profile = sample_ngo_profile();
     Profile.AIPreferences.MinWords = 30;
     const QString First = QStringLiteral("Our teachers run weekly science clubs in twelve rural schools.");
     const QString Added =
@@ -278,18 +260,18 @@ TEST(DraftCleanUp, FencesAndTheLengthCap) {
 
 TEST_F(OfflineDrafting, OfflineSectionIgnoresRegenerateAndSkill) {
     OfflineTextProvider Provider;
-    const NGOProfile Profile = sample_profile();
-    const QString Plain = Provider.generate_section(QStringLiteral("Budget"), Profile, sample_call());
+    const NGOProfile Profile = sample_ngo_profile();
+    const QString Plain = Provider.generate_section(QStringLiteral("Budget"), Profile, sample_grant_call());
     EXPECT_FALSE(Plain.isEmpty());
-    EXPECT_EQ(
-        Provider.generate_section(QStringLiteral("Budget"), Profile, sample_call(), true, QStringLiteral("Skill.")),
-        Plain);
+    EXPECT_EQ(Provider.generate_section(QStringLiteral("Budget"), Profile, sample_grant_call(), true,
+                                        QStringLiteral("Skill.")),
+              Plain);
     EXPECT_EQ(Provider.rewrite(QStringLiteral("We can't do it.")),
               Provider.rewrite(QStringLiteral("We can't do it."), QStringLiteral("rewrite")));
 }
 
 TEST_F(OfflineDrafting, HouseRulesRunLastInTheirOrder) {
-    const NGOProfile Profile = sample_profile();
+    const NGOProfile Profile = sample_ngo_profile();
     EXPECT_TRUE(with_house_rules(QString(), Profile).isNull());
     EXPECT_EQ(with_house_rules(QStringLiteral("   "), Profile), QStringLiteral("   "));
 

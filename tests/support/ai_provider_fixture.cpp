@@ -41,3 +41,25 @@ void run_off_gui_thread(const std::function<void()>& Work) {
     std::thread Worker(Work);
     Worker.join();
 }
+
+NGOProfile sample_ngo_profile() {
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Trust");
+    Profile.Mission = QStringLiteral("We help girls in rural Maharashtra finish school.");
+    Profile.State = QStringLiteral("Maharashtra");
+    Profile.Districts = {QStringLiteral("Pune"), QStringLiteral("Nashik")};
+    Profile.Email = QStringLiteral("info@asha.org");
+    Profile.AIPreferences.ApprovedFigures = {QStringLiteral("1,200")};
+    return Profile;
+}
+
+GrantCall sample_grant_call() {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Girls in Science");
+    Call.DonorName = QStringLiteral("  Bright Futures Fund ");
+    Call.FocusAreas = {QStringLiteral("Education"), QStringLiteral("Gender")};
+    Call.MaxFunding = QStringLiteral("INR 25,00,000");
+    Call.Deadline = QDate(2027, 3, 31);
+    Call.KeyPoints = QStringLiteral("Rural schools only. Three-year projects.");
+    return Call;
+}

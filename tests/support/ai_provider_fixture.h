@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "core/ai_model_manager.h"
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
 #include "utils/json_text.h"
@@ -36,3 +38,8 @@ private:
 // Runs Work on a thread of its own and waits for it: model calls never run on the thread
 // that owns the application object.
 void run_off_gui_thread(const std::function<void()>& Work);
+
+// A small organisation in two districts with an e-mail address and one approved figure
+// ("1,200"), and a grant call with every field the prompts use.
+NGOProfile sample_ngo_profile();
+GrantCall sample_grant_call();
