@@ -63,14 +63,6 @@ const QString PREVIEW_EMPTY_HTML = QStringLiteral(
 
 // ---- Small text helpers ----------------------------------------------------------------
 
-QString upper_first(const QString& Text) {
-    if (Text.isEmpty()) {
-        return Text;
-    }
-    const qsizetype Width = (Text.at(0).isHighSurrogate() && Text.size() > 1) ? 2 : 1;
-    return Text.left(Width).toUpper() + Text.mid(Width);
-}
-
 bool is_blank(const QString& Text) {
     return trim_unicode(Text).isEmpty();
 }

@@ -58,14 +58,6 @@ const QString FALLBACK_FOCUS = QStringLiteral("our focus areas");
 const QString FALLBACK_GEOGRAPHY = QStringLiteral("the project geography");
 const QString FALLBACK_DONOR = QStringLiteral("the donor");
 
-QString upper_first(const QString& Text) {
-    if (Text.isEmpty()) {
-        return Text;
-    }
-    const qsizetype Width = (Text.at(0).isHighSurrogate() && Text.size() > 1) ? 2 : 1;
-    return Text.left(Width).toUpper() + Text.mid(Width);
-}
-
 struct CompiledTable {
     QRegularExpression Pattern;
     QHash<QString, QString> Replacements;

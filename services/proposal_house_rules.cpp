@@ -47,15 +47,6 @@ QString leading_space(const QString& Line) {
     return Line.left(End);
 }
 
-// The text with its first character (a whole code point) upper-cased.
-QString upper_first(const QString& Text) {
-    if (Text.isEmpty()) {
-        return Text;
-    }
-    const qsizetype Width = (Text.at(0).isHighSurrogate() && Text.size() > 1) ? 2 : 1;
-    return Text.left(Width).toUpper() + Text.mid(Width);
-}
-
 // ---- R1 --------------------------------------------------------------------------------
 
 const QHash<QString, QString>& irregular_verbs() {
@@ -231,14 +222,7 @@ const QRegularExpression& label_head() {
 QString strip_labels_once(const QString& Text) {
     return replace_each_match(Text, label_head(), [](const QRegularExpressionMatch& Match) {
         const bool HasMark = !trim_unicode(Match.captured(QStringLiteral("punct"))).isEmpty();
-        QString Next = Match.captured(QStringLiteral("next"));
-        static const QString Quotes = QStringLiteral("\"\u201C'");
-        while (!Next.isEmpty() && Quotes.contains(Next.front())) {
-            Next.remove(0, 1);
-        }
-        while (!Next.isEmpty() && Quotes.contains(Next.back())) {
-            Next.chop(1);
-        }
+        const QString Next = trim_characters(Match.captured(QStringLiteral("next")), QStringLiteral("\"\u201C'"));
         if (HasMark || sentence_starters().contains(Next.toLower())) {
             return Match.captured(QStringLiteral("lead"));
         }
@@ -382,16 +366,7 @@ bool may_close(const QString& SectionName) {
 }
 
 QString strip_heading_rest(const QString& Text) {
-    static const QString RestCharacters = QStringLiteral(" *_:.-\u2013\u2014");
-    qsizetype Start = 0;
-    qsizetype End = Text.size();
-    while (Start < End && RestCharacters.contains(Text.at(Start))) {
-        ++Start;
-    }
-    while (End > Start && RestCharacters.contains(Text.at(End - 1))) {
-        --End;
-    }
-    return Text.mid(Start, End - Start);
+    return trim_characters(Text, QStringLiteral(" *_:.-\u2013\u2014"));
 }
 
 }  // namespace
@@ -475,16 +450,7 @@ QString display_name(const QString& Name) {
 QString name_core(const QString& Name) {
     QString Core = display_name(Name);
     Core.remove(leading_article());
-    static const QString EndCharacters = QStringLiteral(" .,'\"");
-    qsizetype Start = 0;
-    qsizetype End = Core.size();
-    while (Start < End && EndCharacters.contains(Core.at(Start))) {
-        ++Start;
-    }
-    while (End > Start && EndCharacters.contains(Core.at(End - 1))) {
-        --End;
-    }
-    return Core.mid(Start, End - Start);
+    return trim_characters(Core, QStringLiteral(" .,'\""));
 }
 
 std::optional<QString> base_verb(const QString& Word) {
@@ -590,18 +556,6 @@ std::pair<QString, bool> limit_name_mentions(const QString& Text, const QString&
 }
 
 // ---- R2 to R4 and the driver -----------------------------------------------------------
-
-const QString HOUSE_RULES = QStringLiteral(
-    "House rules: name the organisation at most once in the section, then write \"we\" and \"our\". Never write "
-    "\"grant call\", \"call for proposals\", \"grant application\" or describe the funding request itself; write "
-    "about the project and the people it serves. Do not restate the mission or vision unless the section is about "
-    "the organisation. Never start a sentence with a label such as Context, Claim, Evidence or Paragraph. Never "
-    "repeat a sentence or the same figure twice.");
-
-const QStringList PLAN_LABELS = {"context",      "claim",          "evidence",  "cause",    "effect",  "contrast",
-                                 "plan",         "call to action", "paragraph", "sentence", "purpose", "conclusion",
-                                 "introduction", "transition",     "detail",    "example",  "summary", "reasoning",
-                                 "approach",     "closing",        "list",      "point",    "step"};
 
 QString strip_plan_labels(const QString& Text) {
     QString Current = Text;

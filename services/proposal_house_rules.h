@@ -71,10 +71,18 @@ std::pair<QString, bool> limit_name_mentions(const QString& Text, const QString&
 // ---- R2 to R4 and the driver -----------------------------------------------------------
 
 // The rules as one line of the model's prompt.
-extern const QString HOUSE_RULES;
+inline const QString HOUSE_RULES = QStringLiteral(
+    "House rules: name the organisation at most once in the section, then write \"we\" and \"our\". Never write "
+    "\"grant call\", \"call for proposals\", \"grant application\" or describe the funding request itself; write "
+    "about the project and the people it serves. Do not restate the mission or vision unless the section is about "
+    "the organisation. Never start a sentence with a label such as Context, Claim, Evidence or Paragraph. Never "
+    "repeat a sentence or the same figure twice.");
 
 // The writing-plan labels of R2, lower case, in the order they are tried.
-extern const QStringList PLAN_LABELS;
+inline const QStringList PLAN_LABELS = {
+    "context",   "claim",     "evidence", "cause",      "effect",       "contrast",   "plan",   "call to action",
+    "paragraph", "sentence",  "purpose",  "conclusion", "introduction", "transition", "detail", "example",
+    "summary",   "reasoning", "approach", "closing",    "list",         "point",      "step"};
 
 // R2: writing-plan labels at the start of a sentence removed, pass after pass.
 QString strip_plan_labels(const QString& Text);
