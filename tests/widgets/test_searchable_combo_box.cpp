@@ -96,8 +96,7 @@ TEST(NormalizeForSearch, FoldsCaseAndMarksButNoLetters) {
         {QStringLiteral("\u0301\u0308"), QString()},
         {QStringLiteral("  Two  Words "), QStringLiteral("  two  words ")},
         // Final sigma at a word's end only; a lone capital sigma is no word end.
-        {QStringLiteral("\u039f\u0394\u039f\u03a3 \u039a\u0391\u0399"),
-         QStringLiteral("\u03bf\u03b4\u03bf\u03c2 \u03ba\u03b1\u03b9")},
+        {QStringLiteral("\u039f\u0394\u039f\u03a3 \u039a\u0391\u0399"), QStringLiteral("\u03bf\u03b4\u03bf\u03c2 \u03ba\u03b1\u03b9")},
         {QStringLiteral("\u039f\u0394\u038c\u03a3."), QStringLiteral("\u03bf\u03b4\u03bf\u03c2.")},
         {QStringLiteral("\u03a3\u0391"), QStringLiteral("\u03c3\u03b1")},
         {QStringLiteral("\u03a3"), QStringLiteral("\u03c3")},
