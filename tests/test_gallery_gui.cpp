@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -22,10 +28,23 @@
 
 #include "config.h"
 #include "core/application_look.h"
+#include "core/currency_data.h"
 #include "core/font_manager.h"
+#include "core/locale_service.h"
 #include "core/theme.h"
 #include "screens/ngo_profile/widgets_common.h"
 #include "tests/support/qt_message_capture.h"
+#include "widgets/card_grid.h"
+#include "widgets/elided_label.h"
+#include "widgets/field_pair_row.h"
+#include "widgets/flow_layout.h"
+#include "widgets/hairline_splitter.h"
+#include "widgets/stable_width.h"
+#include "widgets/chip_field.h"
+#include "widgets/choice_field.h"
+#include "widgets/currency_input.h"
+#include "widgets/searchable_combo_box.h"
+#include "widgets/spinbox_arrows.h"
 
 namespace {
 
@@ -170,11 +189,298 @@ std::unique_ptr<QWidget> build_widget_kit_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: form-inputs
+
+// The currency picker's popup as it looks while the user types: opened on the box, given
+// the search text, photographed and closed again. A popup is a window of its own, which
+// the sheet's own picture would not hold.
+QLabel* open_popup_picture(SearchableComboBox* Box, const QString& Typed) {
+    Box->showPopup();
+    QWidget* Popup = nullptr;
+    for (QFrame* Frame : Box->findChildren<QFrame*>()) {
+        if (Frame->windowType() == Qt::Popup && Frame->isVisible()) {
+            Popup = Frame;
+        }
+    }
+    auto* Picture = new QLabel;
+    if (Popup != nullptr) {
+        Popup->findChild<QLineEdit*>()->setText(Typed);
+        QApplication::processEvents();
+        Picture->setPixmap(Popup->grab());
+        Box->hidePopup();
+    }
+    return Picture;
+}
+
+std::unique_ptr<QWidget> build_form_inputs_sheet() {
+    // Amounts in Indian rupees with Indian grouping, held in memory only; the saved
+    // settings come back when the sheet goes.
+    auto Rupees = std::make_shared<AppConfig>(AppConfig::load());
+    Rupees->currency_territory = QStringLiteral("IN");
+    Rupees->currency_code = QStringLiteral("INR");
+    Rupees->number_format = QStringLiteral("INDIAN");
+    LocaleService::instance().reload(Rupees);
+
+    auto Sheet = std::make_unique<QWidget>();
+    QObject::connect(Sheet.get(), &QObject::destroyed, [] { LocaleService::instance().reload(); });
+    Sheet->setObjectName(QStringLiteral("FormInputsSheet"));
+    Sheet->setAttribute(Qt::WA_StyledBackground, true);
+    Sheet->setStyleSheet(QStringLiteral("#FormInputsSheet{background-color:") + COLORS["window"] + QStringLiteral(";}"));
+    Sheet->setFixedWidth(760);
+    auto* Layout = new QVBoxLayout(Sheet.get());
+    Layout->setContentsMargins(20, 20, 20, 20);
+    Layout->setSpacing(10);
+
+    Layout->addWidget(heading(QStringLiteral("Chip field")));
+    auto* Chips = new ChipField(QStringLiteral("Add focus area\u2026"));
+    Chips->set_values({QStringLiteral("Girls' education"), QStringLiteral("Clean water"),
+                       QStringLiteral("Women's livelihoods"), QStringLiteral("Climate resilience"),
+                       QStringLiteral("Child nutrition"), QStringLiteral("Digital literacy")});
+    Layout->addWidget(Chips);
+
+    Layout->addWidget(heading(QStringLiteral("Choice fields")));
+    auto* Choices = new QFormLayout;
+    Choices->setHorizontalSpacing(16);
+    Choices->setVerticalSpacing(10);
+    Choices->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Choices->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    Choices->addRow(QStringLiteral("Font size"),
+                    make_choice_field({QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")},
+                                      QStringLiteral("medium"),
+                                      {{QStringLiteral("small"), QStringLiteral("Small")},
+                                       {QStringLiteral("medium"), QStringLiteral("Medium")},
+                                       {QStringLiteral("large"), QStringLiteral("Large")}}));
+    Choices->addRow(QStringLiteral("Number format"),
+                    make_choice_field({QStringLiteral("US"), QStringLiteral("EU"), QStringLiteral("SPACE"),
+                                       QStringLiteral("INDIAN")},
+                                      QStringLiteral("INDIAN"),
+                                      {{QStringLiteral("US"), QStringLiteral("1,000,000.00 (US)")},
+                                       {QStringLiteral("EU"), QStringLiteral("1.000.000,00 (Europe)")},
+                                       {QStringLiteral("SPACE"), QStringLiteral("1 000 000,00 (spaces)")},
+                                       {QStringLiteral("INDIAN"), QStringLiteral("1,00,000.00 (Indian lakh)")}}));
+    ChoiceField* Locked =
+        make_choice_field({QStringLiteral("A4"), QStringLiteral("Letter")}, QStringLiteral("A4"),
+                          {{QStringLiteral("Letter"), QStringLiteral("US Letter")}});
+    Locked->setEnabled(false);
+    Choices->addRow(QStringLiteral("Paper size (locked)"), Locked);
+    Choices->addRow(QStringLiteral("Tone for Budget"),
+                    make_choice_field({QStringLiteral("formal"), QStringLiteral("warm")}, QString(),
+                                      {{QStringLiteral("formal"), QStringLiteral("Formal")},
+                                       {QStringLiteral("warm"), QStringLiteral("Warm")}},
+                                      QStringLiteral("(default)"), true));
+    Layout->addLayout(Choices);
+
+    Layout->addWidget(heading(QStringLiteral("Amounts")));
+    auto* Amounts = new QFormLayout;
+    Amounts->setHorizontalSpacing(16);
+    Amounts->setVerticalSpacing(10);
+    auto* Funding = new CurrencyInput;
+    Funding->set_amount(2500000.0);
+    Funding->setFixedWidth(320);
+    auto* Words = new CurrencyInput;
+    Words->set_text_value(QStringLiteral("Up to five lakh rupees per project"));
+    Words->setFixedWidth(320);
+    auto* Empty = new CurrencyInput;
+    Empty->setFixedWidth(320);
+    Amounts->addRow(QStringLiteral("Max funding (INR)"), Funding);
+    Amounts->addRow(QStringLiteral("As written in the call"), Words);
+    Amounts->addRow(QStringLiteral("Co-funding (INR)"), Empty);
+    auto* Share = new QDoubleSpinBox;
+    Share->setStyleSheet(large_spinbox_stylesheet(QStringLiteral("QDoubleSpinBox")));
+    Share->setRange(0.0, 100.0);
+    Share->setDecimals(1);
+    Share->setSuffix(QStringLiteral(" %"));
+    Share->setValue(12.5);
+    Share->setFixedWidth(120);
+    Amounts->addRow(QStringLiteral("Staff costs share"), Share);
+    Layout->addLayout(Amounts);
+
+    Layout->addWidget(heading(QStringLiteral("Searchable combo box, typing \u201ccote\u201d")));
+    auto* Currency = new SearchableComboBox(QStringLiteral("No currency matches '{}'"));
+    for (const CurrencyRow& Row : CURRENCY_ROWS) {
+        Currency->add_item(dropdown_label(Row),
+                           QStringList{Row.TerritoryCode.toString(), Row.CurrencyCode.toString()},
+                           Row.Symbol.toString() + QStringLiteral(" \u00b7 ") + Row.CurrencyName.toString(),
+                           Row.CurrencyName.toString());
+    }
+    Currency->set_current_value(QStringList{QStringLiteral("IN"), QStringLiteral("INR")});
+    Currency->setFixedWidth(360);
+    auto* PickerColumn = new QVBoxLayout;
+    PickerColumn->setSpacing(0);
+    PickerColumn->addWidget(Currency, 0, Qt::AlignLeft);
+    Layout->addLayout(PickerColumn);
+    PickerColumn->addWidget(open_popup_picture(Currency, QStringLiteral("cote")), 0, Qt::AlignLeft);
+    Layout->addStretch(1);
+    return Sheet;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: layout-blocks
+
+// Fixes the width and lets the widget react to it at once, before the gallery measures
+// the sheet (a hidden widget receives its resize event only when shown).
+void fix_width_now(QWidget* Widget, int Width) {
+    const QSize Old = Widget->size();
+    Widget->setFixedWidth(Width);
+    QResizeEvent Event(Widget->size(), Old);
+    QApplication::sendEvent(Widget, &Event);
+}
+
+QLabel* caption(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral(";"));
+    return Label;
+}
+
+// A frame with a hairline border on the surface colour; the rule names the frame alone,
+// so frames inside it keep their own look.
+QFrame* bordered_box() {
+    auto* Box = new QFrame;
+    Box->setObjectName(QStringLiteral("GalleryBox"));
+    Box->setStyleSheet(QStringLiteral("#GalleryBox{background:") + COLORS["surface"] +
+                       QStringLiteral("; border:1px solid ") + COLORS["border"] + QStringLiteral(";}"));
+    return Box;
+}
+
+QWidget* toolbar_bar(int Width) {
+    QFrame* Bar = bordered_box();
+    auto* Layout = new FlowLayout(Bar);
+    apply_flow_size_policy(Bar);
+    const QList<QStringList> Groups{
+        {QStringLiteral("Undo"), QStringLiteral("Redo")},
+        {QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline")},
+        {QStringLiteral("Heading 1"), QStringLiteral("Heading 2"), QStringLiteral("Body text")},
+        {QStringLiteral("Insert table"), QStringLiteral("Insert image")},
+    };
+    for (const QStringList& Texts : Groups) {
+        QList<QWidget*> Buttons;
+        for (const QString& Text : Texts) {
+            Buttons.append(make_button(Text, QStringLiteral("ghost")));
+        }
+        Layout->addWidget(build_toolbar_group(Buttons));
+    }
+    Layout->addWidget(build_toolbar_group({make_button(QStringLiteral("Export…"))}));
+    if (Width > 0) {
+        Bar->setFixedWidth(Width);
+    }
+    return Bar;
+}
+
+QWidget* pane(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setAlignment(Qt::AlignCenter);
+    Label->setAutoFillBackground(true);
+    Label->setStyleSheet(QStringLiteral("background:") + COLORS["surface"] + QStringLiteral(";"));
+    return Label;
+}
+
+QWidget* splitter_sample(bool IsActive) {
+    QFrame* Box = bordered_box();
+    auto* BoxLayout = new QVBoxLayout(Box);
+    BoxLayout->setContentsMargins(1, 1, 1, 1);
+    QSplitter* Splitter = make_splitter();
+    Splitter->addWidget(pane(QStringLiteral("Sections")));
+    Splitter->addWidget(pane(QStringLiteral("Editor")));
+    Splitter->setFixedSize(300, 120);
+    if (IsActive) {
+        // The pointer over the handle.
+        QEnterEvent Event(QPointF(4, 60), QPointF(4, 60), QPointF(4, 60));
+        QApplication::sendEvent(Splitter->handle(1), &Event);
+    }
+    BoxLayout->addWidget(Splitter);
+    return Box;
+}
+
+QLabel* field_error(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setWordWrap(true);
+    Label->setStyleSheet(QStringLiteral("color:") + COLORS["danger"] + QStringLiteral(";"));
+    return Label;
+}
+
+std::unique_ptr<QWidget> build_layout_blocks_sheet() {
+    auto Sheet = std::make_unique<QWidget>();
+    Sheet->setObjectName(QStringLiteral("LayoutBlocksSheet"));
+    Sheet->setAttribute(Qt::WA_StyledBackground, true);
+    Sheet->setStyleSheet(QStringLiteral("#LayoutBlocksSheet{background-color:") + COLORS["window"] +
+                         QStringLiteral(";}"));
+    auto* Layout = new QVBoxLayout(Sheet.get());
+    Layout->setContentsMargins(20, 20, 20, 20);
+    Layout->setSpacing(10);
+
+    Layout->addWidget(heading(QStringLiteral("Toolbar groups at 760 px, 520 px and at the narrowest")));
+    // Each bar in a row of its own: a vertical box asks for height-for-width at its own
+    // full width, whatever the item's fixed width. The narrowest is the bar's own minimum,
+    // its widest group.
+    QWidget* Narrowest = toolbar_bar(0);
+    Narrowest->setFixedWidth(Narrowest->minimumSizeHint().width());
+    Layout->addWidget(row_of({toolbar_bar(760)}));
+    Layout->addWidget(row_of({toolbar_bar(520)}));
+    Layout->addWidget(row_of({Narrowest}));
+
+    Layout->addWidget(heading(QStringLiteral("Seven cards at 900 px")));
+    auto* Grid = new CardGrid;
+    QList<QWidget*> Cards;
+    for (const QString& Title :
+         {QStringLiteral("Budget narrative"), QStringLiteral("Logical framework"), QStringLiteral("Audited accounts"),
+          QStringLiteral("Registration"), QStringLiteral("Board resolution"), QStringLiteral("Theory of change"),
+          QStringLiteral("Letters of support")}) {
+        Cards.append(sample_card(Title, QStringLiteral("Required with the proposal.")));
+    }
+    fix_width_now(Grid, 900);
+    Grid->set_cards(Cards);
+    Layout->addWidget(Grid);
+
+    Layout->addWidget(heading(QStringLiteral("Field pair rows at 600 and 380 px")));
+    auto* Beside = new FieldPairRow({QStringLiteral("Grant title"), new QLineEdit(QStringLiteral("Girls' libraries"))},
+                                    {QStringLiteral("Donor"), new QLineEdit(QStringLiteral("Tata Trusts"))});
+    fix_width_now(Beside, 600);
+    Layout->addWidget(Beside);
+    // The caret in a form field, not a focus ring on the first toolbar button.
+    Beside->left_column->findChild<QLineEdit*>()->setFocus();
+    auto* Stacked =
+        new FieldPairRow({QStringLiteral("Amount"),
+                          new QLineEdit(QStringLiteral("2,50,000 lakh")),
+                          {field_error(QStringLiteral("Enter the amount as a number, for example 250000."))}},
+                         {QStringLiteral("Deadline"), new QLineEdit(QStringLiteral("31 March 2027"))});
+    fix_width_now(Stacked, 380);
+    Layout->addWidget(Stacked);
+
+    Layout->addWidget(heading(QStringLiteral("Splitter handles: idle, and under the pointer")));
+    Layout->addWidget(row_of({splitter_sample(false), splitter_sample(true)}));
+
+    Layout->addWidget(heading(QStringLiteral("Elided label with room and without")));
+    const QString CallTitle =
+        QStringLiteral("Ministry of Rural Development — National Rural Livelihoods Mission, call for proposals 2027");
+    for (int Width : {900, 260}) {
+        auto* Label = new ElidedLabel(CallTitle);
+        Label->setFixedWidth(Width);
+        Layout->addWidget(Label);
+    }
+    Layout->addWidget(caption(QStringLiteral("The cut title carries the whole title as its tooltip.")));
+
+    Layout->addWidget(heading(QStringLiteral("Stable zoom button at 100% and 75%")));
+    const QStringList Zooms{QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                            QStringLiteral("150%"), QStringLiteral("200%")};
+    QList<QWidget*> ZoomControls;
+    for (const QString& Zoom : {QStringLiteral("100%"), QStringLiteral("75%")}) {
+        ZoomControls.append(make_button(QStringLiteral("−"), QStringLiteral("secondary")));
+        ZoomControls.append(make_stable_number_widget(make_button(Zoom, QStringLiteral("secondary")), Zooms));
+        ZoomControls.append(make_button(QStringLiteral("+"), QStringLiteral("secondary")));
+    }
+    Layout->addWidget(row_of(ZoomControls));
+    Layout->addStretch(1);
+    return Sheet;
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
     static const std::vector<GallerySheet> Sheets{
         {"widget-kit", &build_widget_kit_sheet, QSize()},
+        {"form-inputs", &build_form_inputs_sheet, QSize()},
+        {"layout-blocks", &build_layout_blocks_sheet, QSize()},
     };
     return Sheets;
 }

@@ -24,8 +24,9 @@ QString input_stylesheet() {
 QString chip_stylesheet() {
     return QStringLiteral("QPushButton{background-color:") + COLORS["accent_soft"] + QStringLiteral("; color:") +
            COLORS["accent"] +
-           QStringLiteral("; border:1px solid transparent; border-radius:12px; padding:4px 10px;}"
-                          "QPushButton:hover{border-color:") +
+           QStringLiteral(
+               "; border:1px solid transparent; border-radius:12px; padding:4px 10px;}"
+               "QPushButton:hover{border-color:") +
            COLORS["accent"] + QStringLiteral(";}");
 }
 

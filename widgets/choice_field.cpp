@@ -64,10 +64,11 @@ QString capsule_stylesheet() {
         QStringLiteral("QRadioButton{background-color:transparent; color:") + COLORS["text"] +
         QStringLiteral("; border:1px solid transparent; border-radius:") + QString::number(SEGMENT_RADIUS) +
         QStringLiteral("px; padding:5px 12px; margin:0px 1px; font-size:") + QString::number(FONTS["small"]) +
-        QStringLiteral("px; spacing:0px;}"
-                       "QRadioButton::indicator{width:0px; height:0px; margin:0px; border:none; image:none; "
-                       "background:transparent;}"
-                       "QRadioButton:hover:!checked{background-color:") +
+        QStringLiteral(
+            "px; spacing:0px;}"
+            "QRadioButton::indicator{width:0px; height:0px; margin:0px; border:none; image:none; "
+            "background:transparent;}"
+            "QRadioButton:hover:!checked{background-color:") +
         COLORS["surface"] + QStringLiteral("; font-weight:600;}QRadioButton:checked{background-color:") +
         COLORS["accent"] + QStringLiteral("; color:") + COLORS["on_accent"] + QStringLiteral("; border-color:") +
         COLORS["accent_pressed"] + QStringLiteral("; font-weight:600;}QRadioButton:disabled{color:") +
@@ -82,8 +83,7 @@ QString capsule_stylesheet() {
         end_rule(QStringLiteral("first"), {"border-top-left-radius:", "border-bottom-left-radius:"}, InnerRadius) +
         end_rule(QStringLiteral("last"), {"border-top-right-radius:", "border-bottom-right-radius:"}, InnerRadius) +
         end_rule(QStringLiteral("top"), {"border-top-left-radius:", "border-top-right-radius:"}, InnerRadius) +
-        end_rule(QStringLiteral("bottom"), {"border-bottom-left-radius:", "border-bottom-right-radius:"},
-                 InnerRadius);
+        end_rule(QStringLiteral("bottom"), {"border-bottom-left-radius:", "border-bottom-right-radius:"}, InnerRadius);
     return Track + Base + Ends;
 }
 
@@ -242,8 +242,7 @@ QList<QRadioButton*> ChoiceField::buttons() const {
     return Segments;
 }
 
-ChoiceField* make_choice_field(const QStringList& Options, const QString& Current,
-                               const QMap<QString, QString>& Labels, const QString& InheritLabel,
-                               bool ForceDropdown) {
+ChoiceField* make_choice_field(const QStringList& Options, const QString& Current, const QMap<QString, QString>& Labels,
+                               const QString& InheritLabel, bool ForceDropdown) {
     return new ChoiceField(Options, Current, nullptr, Labels, InheritLabel, ForceDropdown);
 }

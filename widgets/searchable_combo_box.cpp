@@ -69,9 +69,22 @@ bool is_case_ignorable(char32_t CodePoint) {
             break;
     }
     switch (CodePoint) {
-        case 0x0027: case 0x002E: case 0x003A: case 0x00B7: case 0x0387: case 0x05F4: case 0x2018:
-        case 0x2019: case 0x2024: case 0x2027: case 0xFE13: case 0xFE52: case 0xFE55: case 0xFF07:
-        case 0xFF0E: case 0xFF1A:
+        case 0x0027:
+        case 0x002E:
+        case 0x003A:
+        case 0x00B7:
+        case 0x0387:
+        case 0x05F4:
+        case 0x2018:
+        case 0x2019:
+        case 0x2024:
+        case 0x2027:
+        case 0xFE13:
+        case 0xFE52:
+        case 0xFE55:
+        case 0xFF07:
+        case 0xFF0E:
+        case 0xFF1A:
             return true;
         default:
             return false;
@@ -236,12 +249,22 @@ public:
         Painter->setFont(RowFont);
 
         const QRect Content = Option.rect.adjusted(ROW_SIDE_INSET_PX, 0, -ROW_SIDE_INSET_PX, 0);
-        const int SecondaryWidth = Secondary.isEmpty() ? 0 : Painter->fontMetrics().horizontalAdvance(Secondary);
         QRect LabelArea = Content;
         if (!Secondary.isEmpty()) {
+            const QFontMetrics Metrics = Painter->fontMetrics();
+            // The label's width counts its matched run in bold.
+            QFont BoldFont = RowFont;
+            BoldFont.setBold(true);
+            const LabelMatchSplit Split = split_label_at_match(Label, HighlightText);
+            const int LabelWidth = Metrics.horizontalAdvance(Split.Before) +
+                                   QFontMetrics(BoldFont).horizontalAdvance(Split.Matched) +
+                                   Metrics.horizontalAdvance(Split.After);
+            const int SecondaryWidth =
+                secondary_text_room(Content.width(), LabelWidth, Metrics.horizontalAdvance(Secondary));
             Painter->setPen(MutedColor);
-            Painter->drawText(QRect(Content.right() - SecondaryWidth + 1, Content.top(), SecondaryWidth, Content.height()),
-                              Qt::AlignRight | Qt::AlignVCenter, Secondary);
+            Painter->drawText(
+                QRect(Content.right() - SecondaryWidth + 1, Content.top(), SecondaryWidth, Content.height()),
+                Qt::AlignRight | Qt::AlignVCenter, Metrics.elidedText(Secondary, Qt::ElideRight, SecondaryWidth));
             LabelArea.setRight(Content.right() - SecondaryWidth - SECONDARY_GAP_PX);
         }
         _draw_label_with_bold_match(Painter, LabelArea, Label, TextColor);
@@ -296,6 +319,14 @@ RowDelegate* row_delegate_of(QStyledItemDelegate* Delegate) {
 
 QString normalize_for_search(const QString& Text) {
     return build_search_key(Text, false).Text;
+}
+
+int secondary_text_room(int ContentWidth, int LabelWidth, int SecondaryWidth) {
+    const int Spare = ContentWidth - LabelWidth - SECONDARY_GAP_PX;
+    if (SecondaryWidth <= Spare) {
+        return qMax(0, SecondaryWidth);
+    }
+    return qMax(0, qMin(SecondaryWidth, qMax(Spare, ContentWidth / 3)));
 }
 
 LabelMatchSplit split_label_at_match(const QString& Label, const QString& SearchText) {
@@ -500,7 +531,8 @@ void SearchableComboBox::_close_popup() {
 }
 
 bool SearchableComboBox::eventFilter(QObject* Watched, QEvent* Event) {
-    if (_popup == nullptr || Event->type() != QEvent::KeyPress) {
+    const bool IsPopupChild = _popup != nullptr && (Watched == _search_edit || Watched == _list_view);
+    if (!IsPopupChild || Event->type() != QEvent::KeyPress) {
         return QComboBox::eventFilter(Watched, Event);
     }
     const int Key = static_cast<QKeyEvent*>(Event)->key();
@@ -517,7 +549,8 @@ bool SearchableComboBox::eventFilter(QObject* Watched, QEvent* Event) {
             if (Watched == _search_edit) {
                 const int Rows = _proxy_model->rowCount();
                 if (Rows > 0) {
-                    const int Row = qBound(0, _list_view->currentIndex().row() + (Key == Qt::Key_Down ? 1 : -1), Rows - 1);
+                    const int Row =
+                        qBound(0, _list_view->currentIndex().row() + (Key == Qt::Key_Down ? 1 : -1), Rows - 1);
                     _set_list_current(_proxy_model->index(Row, 0));
                 }
                 return true;

@@ -36,6 +36,13 @@ struct LabelMatchSplit {
 };
 LabelMatchSplit split_label_at_match(const QString& Label, const QString& SearchText);
 
+// Room in pixels for a row's secondary text, given the row's content width and the full
+// widths of label and secondary text. The secondary text keeps its full width while the
+// label fits beside it (with the 12 px gap); otherwise it yields room to the label, down
+// to a third of the content width, and is elided. A row never loses its label to a long
+// secondary text such as a currency's name.
+int secondary_text_room(int ContentWidth, int LabelWidth, int SecondaryWidth);
+
 // The picker for long lists: a combo box whose drop-down is a popup of its own with a
 // search field above the rows. The search ignores case and accents, narrows only the
 // popup's list and shows "No matches for '<text>'" (or the caller's template) as one

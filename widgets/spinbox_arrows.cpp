@@ -26,8 +26,8 @@ QString large_spinbox_stylesheet(const QString& Selector) {
            QString::number(SPIN_BUTTON_WIDTH_PX + 4) + QStringLiteral("px 0px 6px; border:1px solid ") +
            COLORS["border"] + QStringLiteral("; border-radius:4px; background:") + COLORS["surface"] +
            QStringLiteral("; color:") + COLORS["text"] + QStringLiteral(";}") + S +
-           QStringLiteral("::up-button{subcontrol-origin:border; subcontrol-position:top right; width:") +
-           ButtonWidth + QStringLiteral("px; border-left:1px solid ") + COLORS["border"] +
+           QStringLiteral("::up-button{subcontrol-origin:border; subcontrol-position:top right; width:") + ButtonWidth +
+           QStringLiteral("px; border-left:1px solid ") + COLORS["border"] +
            QStringLiteral("; border-bottom:1px solid ") + COLORS["border"] +
            QStringLiteral("; border-top-right-radius:4px; background:") + COLORS["surface_alt"] + QStringLiteral(";}") +
            S + QStringLiteral("::down-button{subcontrol-origin:border; subcontrol-position:bottom right; width:") +

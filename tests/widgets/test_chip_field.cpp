@@ -48,9 +48,16 @@ TEST(ChipField, EnterTrimsAndDropsBlanksAndRepeats) {
         {"trimmed new entry", {}, QStringLiteral("  Health  "), {QStringLiteral("Health")}, 1},
         {"empty", {QStringLiteral("Health")}, QString(), {QStringLiteral("Health")}, 0},
         {"blanks only", {}, QStringLiteral("   \t"), {}, 0},
-        {"repeat after trimming", {QStringLiteral("Health")}, QStringLiteral(" Health "), {QStringLiteral("Health")}, 0},
-        {"case counts", {QStringLiteral("Health")}, QStringLiteral("health"),
-         {QStringLiteral("Health"), QStringLiteral("health")}, 1},
+        {"repeat after trimming",
+         {QStringLiteral("Health")},
+         QStringLiteral(" Health "),
+         {QStringLiteral("Health")},
+         0},
+        {"case counts",
+         {QStringLiteral("Health")},
+         QStringLiteral("health"),
+         {QStringLiteral("Health"), QStringLiteral("health")},
+         1},
     };
     for (const auto& Case : Cases) {
         ChipField Field;

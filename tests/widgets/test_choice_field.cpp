@@ -99,15 +99,13 @@ TEST(ChoiceField, OrientationByCodePointBudget) {
         {"52 code points in 53 units", {Wide, Wide, Astral}, false},
     };
     for (const auto& Case : Cases) {
-        const QMap<QString, QString> Labels{
-            {QStringLiteral("a"), Case.Labels.at(0)},
-            {QStringLiteral("b"), Case.Labels.at(1)},
-            {QStringLiteral("c"), Case.Labels.at(2)}};
-        ChoiceField Field({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, QString(), nullptr,
-                          Labels);
+        const QMap<QString, QString> Labels{{QStringLiteral("a"), Case.Labels.at(0)},
+                                            {QStringLiteral("b"), Case.Labels.at(1)},
+                                            {QStringLiteral("c"), Case.Labels.at(2)}};
+        ChoiceField Field({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, QString(), nullptr, Labels);
         EXPECT_EQ(Field.is_vertical(), Case.IsVertical) << Case.Name;
-        EXPECT_EQ(positions(Field), Case.IsVertical ? (QStringList{"top", "middle", "bottom"})
-                                                    : (QStringList{"first", "middle", "last"}))
+        EXPECT_EQ(positions(Field),
+                  Case.IsVertical ? (QStringList{"top", "middle", "bottom"}) : (QStringList{"first", "middle", "last"}))
             << Case.Name;
     }
 

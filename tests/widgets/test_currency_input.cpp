@@ -117,7 +117,8 @@ TEST_F(CurrencyInputTest, AmountChangedOnlyWhenTheNumberChanges) {
     } Cases[] = {
         {"empty to number", std::nullopt, QStringLiteral("1200"), 1200.0, QStringLiteral("$1,200.00"), 1},
         {"same number again", QStringLiteral("1200"), QStringLiteral("$1,200"), 1200.0, QStringLiteral("$1,200.00"), 0},
-        {"number to other number", QStringLiteral("1200"), QStringLiteral("1300"), 1300.0, QStringLiteral("$1,300.00"), 1},
+        {"number to other number", QStringLiteral("1200"), QStringLiteral("1300"), 1300.0, QStringLiteral("$1,300.00"),
+         1},
         {"number to words", QStringLiteral("1200"), QStringLiteral("to be confirmed"), std::nullopt,
          QStringLiteral("to be confirmed"), 1},
         {"words to other words", QStringLiteral("tbc"), QStringLiteral("on request"), std::nullopt,

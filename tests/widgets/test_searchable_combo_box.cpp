@@ -96,7 +96,8 @@ TEST(NormalizeForSearch, FoldsCaseAndMarksButNoLetters) {
         {QStringLiteral("\u0301\u0308"), QString()},
         {QStringLiteral("  Two  Words "), QStringLiteral("  two  words ")},
         // Final sigma at a word's end only; a lone capital sigma is no word end.
-        {QStringLiteral("\u039f\u0394\u039f\u03a3 \u039a\u0391\u0399"), QStringLiteral("\u03bf\u03b4\u03bf\u03c2 \u03ba\u03b1\u03b9")},
+        {QStringLiteral("\u039f\u0394\u039f\u03a3 \u039a\u0391\u0399"),
+         QStringLiteral("\u03bf\u03b4\u03bf\u03c2 \u03ba\u03b1\u03b9")},
         {QStringLiteral("\u039f\u0394\u038c\u03a3."), QStringLiteral("\u03bf\u03b4\u03bf\u03c2.")},
         {QStringLiteral("\u03a3\u0391"), QStringLiteral("\u03c3\u03b1")},
         {QStringLiteral("\u03a3"), QStringLiteral("\u03c3")},
@@ -139,6 +140,26 @@ TEST(NormalizeForSearch, BoldRunFollowsTheLabelAsShown) {
         EXPECT_EQ(Split.Before, Case.Before) << Case.Label.toStdString() << " / " << Case.Typed.toStdString();
         EXPECT_EQ(Split.Matched, Case.Matched) << Case.Label.toStdString() << " / " << Case.Typed.toStdString();
         EXPECT_EQ(Split.After, Case.After) << Case.Label.toStdString() << " / " << Case.Typed.toStdString();
+    }
+}
+
+// Content 300 px wide, 12 px between label and secondary text.
+TEST(NormalizeForSearch, SecondaryTextYieldsRoomToTheLabel) {
+    const struct {
+        const char* Name;
+        int Label;
+        int Secondary;
+        int Room;
+    } Cases[] = {
+        {"both fit: full width", 100, 150, 150},
+        {"exactly fit", 100, 188, 188},
+        {"too long: the rest after the label", 100, 250, 188},
+        {"long label: a third at least", 280, 250, 100},
+        {"short secondary beside a long label keeps its width", 290, 60, 60},
+        {"no secondary", 100, 0, 0},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(secondary_text_room(300, Case.Label, Case.Secondary), Case.Room) << Case.Name;
     }
 }
 
@@ -250,12 +271,21 @@ TEST_F(SearchableComboBoxTest, FilterIgnoresCaseAndMarksAndCountsBlanks) {
 TEST_F(SearchableComboBoxTest, NoMatchRowIsOneInertRow) {
     QSignalSpy Spy(Box, &SearchableComboBox::CurrentValueChanged);
     const PopupParts Parts = open();
+    auto* Model = qobject_cast<QStandardItemModel*>(Box->model());
+    ASSERT_NE(Model, nullptr);
     for (int Round = 0; Round < 2; ++Round) {
         QTest::keyClicks(Parts.Search, QStringLiteral("xy"));
         EXPECT_EQ(shown_labels(Parts), QStringList{QStringLiteral("No matches for 'xy'")});
         QTest::keyClick(Parts.Search, Qt::Key_Z);
         EXPECT_EQ(shown_labels(Parts), QStringList{QStringLiteral("No matches for 'xyz'")});
         EXPECT_EQ(Box->model()->rowCount(), 6);
+        // One item for the box's life, taken out of the model and put back, never remade:
+        // a mark left on it in the first round is still there in the second.
+        constexpr int MARK_ROLE = Qt::UserRole + 50;
+        if (Round == 0) {
+            Model->item(5)->setData(true, MARK_ROLE);
+        }
+        EXPECT_TRUE(Model->item(5)->data(MARK_ROLE).toBool());
         const QModelIndex NoMatch = Parts.List->model()->index(0, 0);
         EXPECT_FALSE(NoMatch.flags() & Qt::ItemIsEnabled);
         EXPECT_EQ(Parts.List->currentIndex(), NoMatch);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+class QPaintEvent;
+
+// A one-line label that paints its text cut at the right with "…" when it does not fit,
+// while text() keeps the whole text. While the text is cut the full text is the tooltip;
+// a non-empty tooltip the caller set while the label had none of its own is kept. The
+// label never wraps, takes whatever width it is given and keeps one line's height, so a
+// long text never widens its window. Elision and tooltip are brought up to date when the
+// label paints.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(const QString& Text = QString(), QWidget* Parent = nullptr);
+
+    // The full text's advance and one line, plus the contents margins.
+    QSize sizeHint() const override;
+    // No width of its own; the height of sizeHint().
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    void _sync_tooltip(bool IsCut);
+
+    // True while the tooltip is the one the label set itself.
+    bool _is_own_tooltip = false;
+};
