@@ -20,32 +20,45 @@
 namespace {
 
 // Bodies on the 24-unit grid, drawn with no fill and round caps and joins.
-const char* const DASHBOARD = R"(<rect x="3" y="3" width="8" height="10" rx="1.5"/><rect x="13" y="3" width="8" height="6" rx="1.5"/><rect x="13" y="11" width="8" height="10" rx="1.5"/><rect x="3" y="15" width="8" height="6" rx="1.5"/>)";
+const char* const DASHBOARD =
+    R"(<rect x="3" y="3" width="8" height="10" rx="1.5"/><rect x="13" y="3" width="8" height="6" rx="1.5"/><rect x="13" y="11" width="8" height="10" rx="1.5"/><rect x="3" y="15" width="8" height="6" rx="1.5"/>)";
 // A banknote with a coin in its middle and a stack edge beneath it.
-const char* const FINANCES = R"(<rect x="2" y="5" width="20" height="11" rx="2"/><circle cx="12" cy="10.5" r="2.5"/><path d="M5.5 8.5v4M18.5 8.5v4M4 19h16"/>)";
+const char* const FINANCES =
+    R"(<rect x="2" y="5" width="20" height="11" rx="2"/><circle cx="12" cy="10.5" r="2.5"/><path d="M5.5 8.5v4M18.5 8.5v4M4 19h16"/>)";
 // A hall of columns under a pediment, on two steps.
-const char* const INSTITUTION = R"(<path d="M2.5 8.5 12 3l9.5 5.5z"/><path d="M5 11v6M9.5 11v6M14.5 11v6M19 11v6"/><path d="M3.5 19h17M2 21.5h20"/>)";
+const char* const INSTITUTION =
+    R"(<path d="M2.5 8.5 12 3l9.5 5.5z"/><path d="M5 11v6M9.5 11v6M14.5 11v6M19 11v6"/><path d="M3.5 19h17M2 21.5h20"/>)";
 // The program's mark in outline: a written page with a folded corner above still water.
-const char* const LOGO = R"(<path d="M7 2h7l4 4v10.5a1 1 0 0 1-1 1H7a1 1 0 0 1-1-1V3a1 1 0 0 1 1-1z"/><path d="M14 2v4h4"/><path d="M9 8.5h3M9 11.5h6M9 14.5h5"/><path d="M3 21c1.5-1.2 3-1.2 4.5 0s3 1.2 4.5 0 3-1.2 4.5 0 3 1.2 4.5 0"/>)";
+const char* const LOGO =
+    R"(<path d="M7 2h7l4 4v10.5a1 1 0 0 1-1 1H7a1 1 0 0 1-1-1V3a1 1 0 0 1 1-1z"/><path d="M14 2v4h4"/><path d="M9 8.5h3M9 11.5h6M9 14.5h5"/><path d="M3 21c1.5-1.2 3-1.2 4.5 0s3 1.2 4.5 0 3-1.2 4.5 0 3 1.2 4.5 0"/>)";
 // A wheel of eight teeth around a hub.
-const char* const SETTINGS = R"(<path d="M10.5 2h3l.6 2.6 2 .9 2.3-1.4 2.1 2.1-1.4 2.3.9 2 2.6.6v3l-2.6.6-.9 2 1.4 2.3-2.1 2.1-2.3-1.4-2 .9-.6 2.6h-3l-.6-2.6-2-.9-2.3 1.4-2.1-2.1 1.4-2.3-.9-2L2 13.5v-3l2.6-.6.9-2-1.4-2.3 2.1-2.1 2.3 1.4 2-.9z"/><circle cx="12" cy="12" r="3.5"/>)";
+const char* const SETTINGS =
+    R"(<path d="M10.5 2h3l.6 2.6 2 .9 2.3-1.4 2.1 2.1-1.4 2.3.9 2 2.6.6v3l-2.6.6-.9 2 1.4 2.3-2.1 2.1-2.3-1.4-2 .9-.6 2.6h-3l-.6-2.6-2-.9-2.3 1.4-2.1-2.1 1.4-2.3-.9-2L2 13.5v-3l2.6-.6.9-2-1.4-2.3 2.1-2.1 2.3 1.4 2-.9z"/><circle cx="12" cy="12" r="3.5"/>)";
 // An open doorway on the left and an arrow leaving it to the right.
-const char* const SIGNOUT = R"(<path d="M10 3H5.5A1.5 1.5 0 0 0 4 4.5v15A1.5 1.5 0 0 0 5.5 21H10"/><path d="M10 12h11"/><path d="m17 8 4 4-4 4"/>)";
+const char* const SIGNOUT =
+    R"(<path d="M10 3H5.5A1.5 1.5 0 0 0 4 4.5v15A1.5 1.5 0 0 0 5.5 21H10"/><path d="M10 12h11"/><path d="m17 8 4 4-4 4"/>)";
 // A mortarboard with its tassel.
-const char* const STUDENTS = R"(<path d="M12 4 2 9l10 5 10-5z"/><path d="M6.5 11.5V16c0 1.7 2.5 3 5.5 3s5.5-1.3 5.5-3v-4.5"/><path d="M20 10v6"/>)";
+const char* const STUDENTS =
+    R"(<path d="M12 4 2 9l10 5 10-5z"/><path d="M6.5 11.5V16c0 1.7 2.5 3 5.5 3s5.5-1.3 5.5-3v-4.5"/><path d="M20 10v6"/>)";
 // A person beside a board with a line of writing and a pointer.
-const char* const TEACHERS = R"(<path d="M9 3h12v11h-6"/><path d="M12 7h6M12 10h3"/><circle cx="6" cy="8.5" r="2.5"/><path d="M2 21v-3.5A3.5 3.5 0 0 1 5.5 14h3l4-3"/>)";
+const char* const TEACHERS =
+    R"(<path d="M9 3h12v11h-6"/><path d="M12 7h6M12 10h3"/><circle cx="6" cy="8.5" r="2.5"/><path d="M2 21v-3.5A3.5 3.5 0 0 1 5.5 14h3l4-3"/>)";
 // A person with a plus beside the shoulder.
-const char* const ADD_STUDENT = R"(<circle cx="9" cy="7.5" r="4"/><path d="M2 21a7 7 0 0 1 14 0"/><path d="M19.5 8v7M16 11.5h7"/>)";
+const char* const ADD_STUDENT =
+    R"(<circle cx="9" cy="7.5" r="4"/><path d="M2 21a7 7 0 0 1 14 0"/><path d="M19.5 8v7M16 11.5h7"/>)";
 // A bin with a lid, its handle and two ribs.
-const char* const DELETE = R"(<path d="M3 6h18"/><path d="M9 6V3.5h6V6"/><path d="M5.5 6l1.2 14.2A2 2 0 0 0 8.7 22h6.6a2 2 0 0 0 2-1.8L18.5 6"/><path d="M10 10.5v7M14 10.5v7"/>)";
+const char* const DELETE =
+    R"(<path d="M3 6h18"/><path d="M9 6V3.5h6V6"/><path d="M5.5 6l1.2 14.2A2 2 0 0 0 8.7 22h6.6a2 2 0 0 0 2-1.8L18.5 6"/><path d="M10 10.5v7M14 10.5v7"/>)";
 // A pencil writing on a line.
-const char* const EDIT = R"(<path d="M15.5 3.5a2.1 2.1 0 0 1 3 3L8 17l-4 1 1-4z"/><path d="M13.5 5.5l3 3"/><path d="M12 21h9"/>)";
+const char* const EDIT =
+    R"(<path d="M15.5 3.5a2.1 2.1 0 0 1 3 3L8 17l-4 1 1-4z"/><path d="M13.5 5.5l3 3"/><path d="M12 21h9"/>)";
 // A page with a folded corner; the spreadsheet and PDF pictures fill it.
-const char* const PAGE = R"(<path d="M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z"/><path d="M14 2v6h6"/>)";
+const char* const PAGE =
+    R"(<path d="M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z"/><path d="M14 2v6h6"/>)";
 const char* const SHEET_GRID = R"(<rect x="7" y="11" width="10" height="8" rx="0.5"/><path d="M7 15h10M12 11v8"/>)";
 // A head and shoulders inside a circle.
-const char* const PROFILE = R"(<circle cx="12" cy="12" r="10"/><circle cx="12" cy="9.5" r="3.5"/><path d="M5.5 19.5a7.5 7.5 0 0 1 13 0"/>)";
+const char* const PROFILE =
+    R"(<circle cx="12" cy="12" r="10"/><circle cx="12" cy="9.5" r="3.5"/><path d="M5.5 19.5a7.5 7.5 0 0 1 13 0"/>)";
 // A lens and its handle.
 const char* const SEARCH = R"(<circle cx="10.5" cy="10.5" r="7"/><path d="M15.5 15.5 21 21"/>)";
 
@@ -75,19 +88,24 @@ QImage glyph_image(int Width, int Height, const char* Body, const QString& Color
     return Image;
 }
 
-// The word, left-aligned and centred on the strip's height, at the largest size that fits.
+// Text size of every label strip, so the rail's words match; smaller only where a word
+// would not fit its strip.
+constexpr int STRIP_TEXT_PX = 12;
+
+// The word, left-aligned and centred on the strip's height.
 QImage word_strip(int Width, int Height, const QString& Word, const QString& Color, bool IsBold) {
     QImage Image = blank(Width, Height);
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::TextAntialiasing);
     QFont Font(QStringLiteral("DejaVu Sans"));
     Font.setBold(IsBold);
-    for (int Pixels = Height - 3; Pixels >= 8; --Pixels) {
+    for (int Pixels = STRIP_TEXT_PX; Pixels >= 8; --Pixels) {
         Font.setPixelSize(Pixels);
         const QFontMetrics Metrics(Font);
         if (Metrics.horizontalAdvance(Word) <= Width - 2 && Metrics.height() <= Height) {
             break;
         }
+        std::fprintf(stderr, "%s does not fit %d px at %d px\n", qPrintable(Word), Width, Pixels);
     }
     Painter.setFont(Font);
     Painter.setPen(QColor(Color));
@@ -125,7 +143,7 @@ QImage menu_image(int Width, int Height, const QString& Color) {
     QImage Image = blank(Width, Height);
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing);
-    const double Stroke = Height / 8.0;
+    const double Stroke = Height / 11.0;
     QPen Pen{QColor(Color)};
     Pen.setWidthF(Stroke);
     Pen.setCapStyle(Qt::RoundCap);
@@ -219,7 +237,7 @@ int main(int Argc, char** Argv) {
     save(QStringLiteral("excel.png"), sheet_image(2000, 2000, token("success")));
     save(QStringLiteral("pdf.png"), labelled_page(1784, 2038, QStringLiteral("PDF"), token("danger")));
     save(QStringLiteral("profile.png"), glyph_image(2092, 2092, PROFILE, token("text_muted"), 1.2));
-    save(QStringLiteral("menu.png"), menu_image(114, 77, token("text")));
+    save(QStringLiteral("menu.png"), menu_image(114, 77, token("text_muted")));
     save(QStringLiteral("search.png"), glyph_image(65, 65, SEARCH, token("text_muted"), 2.0));
 
     QTextStream(stdout) << "Wrote " << Written << " images to " << Out.absolutePath() << Qt::endl;
