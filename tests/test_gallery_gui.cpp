@@ -590,7 +590,8 @@ std::unique_ptr<QWidget> build_chrome_icons_sheet() {
 
     Left->addWidget(heading(QStringLiteral("Panel toggles, 26 px")));
     const QIcon Dock = PanelToggleIconFactory::dock_toggle_icon();
-    Left->addWidget(row_of({caption(QStringLiteral("dock toggle, open")), icon_cell(Dock, 26, QIcon::Normal, QIcon::Off),
+    Left->addWidget(row_of({caption(QStringLiteral("dock toggle, open")),
+                            icon_cell(Dock, 26, QIcon::Normal, QIcon::Off),
                             caption(QStringLiteral("collapsed")), icon_cell(Dock, 26, QIcon::Normal, QIcon::On),
                             caption(QStringLiteral("collapse button")),
                             icon_cell(PanelToggleIconFactory::state_icon(26, false), 26, QIcon::Normal, QIcon::Off),
@@ -637,7 +638,8 @@ std::unique_ptr<QWidget> build_chrome_icons_sheet() {
     Filled->setPixmap(RibbonIconFactory::icon(QStringLiteral("plus"), 16, QStringLiteral("on_accent")).pixmap(16));
     Filled->setAlignment(Qt::AlignCenter);
     Filled->setFixedSize(28, 24);
-    Filled->setStyleSheet(QStringLiteral("background-color:") + COLORS["accent"] + QStringLiteral("; border-radius:6px;"));
+    Filled->setStyleSheet(QStringLiteral("background-color:") + COLORS["accent"] +
+                          QStringLiteral("; border-radius:6px;"));
     Right->addWidget(
         row_of({icon_cell(RibbonIconFactory::icon(QStringLiteral("sparkles"), 16, QStringLiteral("accent")), 16,
                           QIcon::Normal, QIcon::Off),
@@ -678,7 +680,8 @@ std::unique_ptr<QWidget> build_images_sheet() {
         Picture->setStyleSheet(QStringLiteral("background-color:") + COLORS["surface_alt"] +
                                QStringLiteral("; border-radius:6px;"));
         CellLayout->addWidget(Picture);
-        CellLayout->addWidget(caption(QStringLiteral("%1  %2 × %3").arg(Names.at(Index)).arg(Image.width()).arg(Image.height())));
+        CellLayout->addWidget(
+            caption(QStringLiteral("%1  %2 × %3").arg(Names.at(Index)).arg(Image.width()).arg(Image.height())));
         Grid->addWidget(Cell, Index / COLUMNS, Index % COLUMNS);
     }
     return Sheet;
