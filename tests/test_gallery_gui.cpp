@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -48,6 +49,11 @@
 #include "widgets/currency_input.h"
 #include "widgets/searchable_combo_box.h"
 #include "widgets/spinbox_arrows.h"
+#include "widgets/accessibility.h"
+#include "widgets/feedback.h"
+#include "widgets/interaction_polish.h"
+#include "widgets/motion.h"
+#include "widgets/reveal.h"
 #include "resources/resources_rc.h"
 #include "widgets/close_tab_button.h"
 #include "widgets/connectivity_indicator.h"
@@ -484,6 +490,102 @@ std::unique_ptr<QWidget> build_layout_blocks_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: feedback-polish
+
+// A panel of the window canvas with one toast laid over its bottom-right corner.
+QWidget* toast_host(const QString& Message, const QString& Kind, const QString& ActionText = QString()) {
+    auto* Host = new QFrame;
+    Host->setObjectName(QStringLiteral("ToastHost"));
+    Host->setStyleSheet(QStringLiteral("#ToastHost{background-color:") + COLORS["surface"] +
+                        QStringLiteral("; border:1px solid ") + COLORS["border"] + QStringLiteral(";}"));
+    Host->setFixedSize(464, 76);
+    std::function<void()> OnAction;
+    if (!ActionText.isEmpty()) {
+        OnAction = [] {};
+    }
+    // No timer: the picture is taken long after a real toast would have gone.
+    show_toast(Host, Message, Kind, ActionText, OnAction, 0);
+    return Host;
+}
+
+std::unique_ptr<QWidget> build_feedback_polish_sheet() {
+    auto Sheet = std::make_unique<QWidget>();
+    Sheet->setObjectName(QStringLiteral("FeedbackPolishSheet"));
+    Sheet->setAttribute(Qt::WA_StyledBackground, true);
+    Sheet->setStyleSheet(QStringLiteral("#FeedbackPolishSheet{background-color:") + COLORS["window"] +
+                         QStringLiteral(";}"));
+    Sheet->setFixedWidth(980);
+    auto* Layout = new QVBoxLayout(Sheet.get());
+    Layout->setContentsMargins(20, 20, 20, 20);
+    Layout->setSpacing(10);
+
+    Layout->addWidget(heading(QStringLiteral("Toasts")));
+    auto* Toasts = new QGridLayout;
+    Toasts->setSpacing(12);
+    QWidget* Exported = toast_host(QStringLiteral("Proposal exported to Asha_WASH_2026.docx."),
+                                   QStringLiteral("success"), REVEAL_ACTION_LABEL);
+    Exported->setFixedWidth(940);
+    Toasts->addWidget(Exported, 0, 0, 1, 2);
+    Toasts->addWidget(toast_host(QStringLiteral("Grant call saved."), QStringLiteral("success")), 1, 0);
+    Toasts->addWidget(toast_host(QStringLiteral("The answer library could not be saved."), QStringLiteral("error")),
+                      1, 1);
+    Toasts->addWidget(
+        toast_host(QStringLiteral("The budget exceeds the call's ceiling by ₹1,20,000."), QStringLiteral("warning")), 2,
+        0);
+    Toasts->addWidget(toast_host(QStringLiteral("Three funders match your focus areas."), QStringLiteral("info")), 2,
+                      1);
+    Layout->addLayout(Toasts);
+
+    Layout->addWidget(heading(QStringLiteral("Field error")));
+    auto* FormBox = new QWidget;
+    auto* Form = new QFormLayout(FormBox);
+    Form->setContentsMargins(0, 0, 0, 0);
+    auto* Title = new QLineEdit;
+    Title->setPlaceholderText(QStringLiteral("e.g. Clean water for 12 schools in Pune"));
+    auto* TitleError = new FieldError(Title);
+    auto* TitleCell = new QWidget;
+    auto* TitleCellLayout = new QVBoxLayout(TitleCell);
+    TitleCellLayout->setContentsMargins(0, 0, 0, 0);
+    TitleCellLayout->setSpacing(4);
+    TitleCellLayout->addWidget(Title);
+    TitleCellLayout->addWidget(TitleError);
+    Form->addRow(QStringLiteral("Grant call title *"), TitleCell);
+    Form->addRow(QStringLiteral("Funder"), new QLineEdit(QStringLiteral("Tata Trusts")));
+    FormBox->setFixedWidth(520);
+    TitleError->show_for(QStringLiteral("Enter a title for the grant call."), false);
+    Layout->addWidget(FormBox);
+
+    Layout->addWidget(heading(QStringLiteral("Banners")));
+    Layout->addWidget(new Banner(nullptr, QStringLiteral("You are offline. Suggestions return when the connection does."),
+                                 QStringLiteral("warning")));
+    Layout->addWidget(new Banner(nullptr, QStringLiteral("This call closes in 3 days."), QStringLiteral("info"),
+                                 QStringLiteral("Open call")));
+    Layout->addWidget(new Banner(nullptr,
+                                 QStringLiteral("The template has no Budget section, so the budget cannot be inserted."),
+                                 QStringLiteral("error"), QString(), false));
+
+    Layout->addWidget(heading(QStringLiteral("Tabs and rows")));
+    auto* Tabs = new HoverBoldTabWidget;
+    for (const QString& Name : {QStringLiteral("Overview"), QStringLiteral("Eligibility"), QStringLiteral("Budget"),
+                                QStringLiteral("Attachments")}) {
+        auto* Page = new QLabel(QStringLiteral("Details of ") + Name.toLower());
+        Page->setContentsMargins(12, 12, 12, 12);
+        Tabs->addTab(Page, Name);
+    }
+    Tabs->setCurrentIndex(1);
+    // A tab widget with scroll buttons asks for at most 200 px; this one shows every tab.
+    Tabs->setFixedSize(Tabs->tabBar()->sizeHint().width() + 8, 110);
+    auto* Rows = new QListWidget;
+    Rows->addItems({QStringLiteral("Clean water for 12 schools"), QStringLiteral("Girls' science clubs"),
+                    QStringLiteral("Mobile health camps"), QStringLiteral("Solar lights for hostels")});
+    Rows->setCurrentRow(1);
+    Rows->setFixedSize(320, 110);
+    Layout->addWidget(row_of({Tabs, Rows}));
+    Layout->addStretch(1);
+    return Sheet;
+}
+
+// ---------------------------------------------------------------------------------------
 // Sheets: about-dialog, contact-dialog, chrome-icons, images
 
 std::unique_ptr<QWidget> build_about_dialog_sheet() {
@@ -695,6 +797,7 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"widget-kit", &build_widget_kit_sheet, QSize()},
         {"form-inputs", &build_form_inputs_sheet, QSize()},
         {"layout-blocks", &build_layout_blocks_sheet, QSize()},
+        {"feedback-polish", &build_feedback_polish_sheet, QSize()},
         {"about-dialog", &build_about_dialog_sheet, QSize()},
         {"contact-dialog", &build_contact_dialog_sheet, QSize()},
         {"chrome-icons", &build_chrome_icons_sheet, QSize()},
@@ -723,8 +826,14 @@ bool is_uniform(const QImage& Image) {
 
 class GalleryTest : public ::testing::TestWithParam<GallerySheet> {
 protected:
-    // Dressed as the program dresses itself at start-up: fonts, then the stylesheet.
-    static void SetUpTestSuite() { apply_application_look(*qApp, AppConfig::load()); }
+    // Dressed as the program dresses itself at start-up: fonts, the stylesheet, then both
+    // application-wide filters. No motion, so every sheet shows end states.
+    static void SetUpTestSuite() {
+        apply_application_look(*qApp, AppConfig::load());
+        install_interaction_polish(qApp);
+        install_accessibility(qApp);
+        MotionFactory::set_reduced_motion(true);
+    }
     static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
 };
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "utils/text_utils.h"
+#include "widgets/interaction_polish.h"
 
 namespace {
 
@@ -43,11 +44,8 @@ AccessibilityFilter* InstalledAccessibilityFilter = nullptr;
 }  // namespace
 
 QString strip_decoration(const QString& Text) {
-    // Mnemonic markers go; "&&" is a literal ampersand and stays as one.
-    QString Cleaned = Text;
-    Cleaned.replace(QStringLiteral("&&"), QString(QChar(0)));
-    Cleaned.remove(QLatin1Char('&'));
-    Cleaned.replace(QChar(0), QLatin1Char('&'));
+    // Mnemonic markers go; "&&" is a literal ampersand and stays as one, as in menus.
+    QString Cleaned = _visible_action_text(Text);
     // Leading glyphs go one code point at a time, with the white space after each.
     const QList<uint> CodePoints = trim_unicode(Cleaned).toUcs4();
     qsizetype First = 0;

@@ -117,6 +117,14 @@ Toast::Toast(QWidget* Parent, const QString& Message, const QString& Kind, const
         Layout->addWidget(Action);
     }
 
+    // A word-wrapped label asks for a narrow width of its own; the message keeps to one
+    // line as long as the toast's maximum width allows and wraps only beyond it.
+    const int Taken = Layout->contentsMargins().left() + Layout->contentsMargins().right() + Glyph->sizeHint().width() +
+                      Layout->spacing() +
+                      (Layout->count() > 2 ? Layout->itemAt(2)->sizeHint().width() + Layout->spacing() : 0);
+    const int OneLine = _message_label->fontMetrics().horizontalAdvance(Message) + 1;
+    _message_label->setMinimumWidth(std::max(0, std::min(OneLine, TOAST_MAX_WIDTH_PX - Taken)));
+
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &Toast::dismiss);
@@ -254,7 +262,9 @@ Banner::Banner(QWidget* Parent, const QString& Message, const QString& Kind, con
         Dismiss->setFixedWidth(24);
         Dismiss->setAccessibleName(QStringLiteral("Dismiss this message"));
         Dismiss->setToolTip(QStringLiteral("Dismiss"));
-        Dismiss->setStyleSheet(QStringLiteral("QPushButton{background:transparent; border:none; color:") +
+        // No padding: the application's button padding would leave no room for the glyph
+        // in 24 px.
+        Dismiss->setStyleSheet(QStringLiteral("QPushButton{background:transparent; border:none; padding:0; color:") +
                                COLORS["text_muted"] + QStringLiteral(";}"));
         connect(Dismiss, &QPushButton::clicked, this, &Banner::_on_dismiss);
         Layout->addWidget(Dismiss);

@@ -10,6 +10,7 @@
 #include <QMetaMethod>
 #include <QPalette>
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -194,28 +195,19 @@ QSize HoverBoldTabBar::_with_bold_reserve(QSize Hint, int Index) const {
 }
 
 QSize HoverBoldTabBar::tabSizeHint(int Index) const {
+    if (_is_measuring_minimum) {
+        return QTabBar::tabSizeHint(Index);
+    }
     return _with_bold_reserve(QTabBar::tabSizeHint(Index), Index);
 }
 
 QSize HoverBoldTabBar::minimumTabSizeHint(int Index) const {
-    return _with_bold_reserve(QTabBar::minimumTabSizeHint(Index), Index);
-}
-
-QSize HoverBoldTabBar::sizeHint() const {
-    // The base strip hint does not pass through the per-tab hints above.
-    QSize Hint = QTabBar::sizeHint();
-    int Extra = 0;
-    for (int Index = 0; Index < count(); ++Index) {
-        Extra += bold_width_delta(tabText(Index), font());
-    }
-    if (Extra > 0) {
-        if (is_vertical_shape(shape())) {
-            Hint.setHeight(Hint.height() + Extra);
-        } else {
-            Hint.setWidth(Hint.width() + Extra);
-        }
-    }
-    return Hint;
+    // Qt's minimum measures the elided label through tabSizeHint; that pass takes Qt's own
+    // hint, so the reserve of the full label is added once.
+    _is_measuring_minimum = true;
+    const QSize Base = QTabBar::minimumTabSizeHint(Index);
+    _is_measuring_minimum = false;
+    return _with_bold_reserve(Base, Index);
 }
 
 HoverBoldTabWidget::HoverBoldTabWidget(QWidget* Parent) : QTabWidget(Parent) {
@@ -231,9 +223,29 @@ bool DropdownInteractionPolicy::matches(QWidget* Widget) const {
 
 void DropdownInteractionPolicy::apply(QWidget* Widget) const {
     apply_click_cursor(Widget);
-    if (!marked(Widget, CUSTOM_DROPDOWN_POPUP_PROPERTY)) {
-        install_bold_row_view(static_cast<QComboBox*>(Widget));
+    if (!marked(Widget, CUSTOM_DROPDOWN_POPUP_PROPERTY) && !marked(Widget, BOLD_ROW_VIEW_INSTALLED_PROPERTY) &&
+        !marked(Widget, BOLD_ROW_VIEW_ARMED_PROPERTY)) {
+        Widget->setProperty(BOLD_ROW_VIEW_ARMED_PROPERTY, true);
+        new BoldRowViewInstaller(static_cast<QComboBox*>(Widget));
     }
+}
+
+BoldRowViewInstaller::BoldRowViewInstaller(QComboBox* ComboBox) : QObject(ComboBox), _combo_box(ComboBox) {
+    ComboBox->installEventFilter(this);
+}
+
+bool BoldRowViewInstaller::eventFilter(QObject*, QEvent* Event) {
+    const QEvent::Type Type = Event->type();
+    if (Type == QEvent::Enter || Type == QEvent::MouseButtonPress || Type == QEvent::KeyPress ||
+        Type == QEvent::FocusIn) {
+        // Before the box handles the event, so a popup it opens already has the bold rows.
+        _combo_box->removeEventFilter(this);
+        if (!marked(_combo_box, CUSTOM_DROPDOWN_POPUP_PROPERTY)) {
+            install_bold_row_view(_combo_box);
+        }
+        deleteLater();
+    }
+    return false;
 }
 
 bool MenuInteractionPolicy::matches(QWidget* Widget) const {
@@ -285,8 +297,11 @@ void ItemViewInteractionPolicy::apply(QWidget* Widget) const {
     }
     auto* View = static_cast<QAbstractItemView*>(Widget);
     // Only the stock delegate is replaced: a subclass paints something of the screen's own.
+    // A subclass without a meta-object of its own shows QStyledItemDelegate's, so its
+    // dynamic type is compared too.
     const QAbstractItemDelegate* Delegate = View->itemDelegate();
-    if (Delegate != nullptr && Delegate->metaObject() != &QStyledItemDelegate::staticMetaObject) {
+    if (Delegate != nullptr && (Delegate->metaObject() != &QStyledItemDelegate::staticMetaObject ||
+                                typeid(*Delegate) != typeid(QStyledItemDelegate))) {
         return;
     }
     View->setProperty(ITEM_VIEW_BOLD_ROWS_PROPERTY, true);

@@ -107,19 +107,21 @@ private:
 };
 
 // A tab strip whose size hints hold every tab's bold label, so a tab that goes bold under
-// the pointer or when selected neither elides nor shifts its neighbours.
+// the pointer or when selected neither elides nor shifts its neighbours. Qt lays the strip
+// out through tabSizeHint, so the strip's own size hint holds the sum of the reserves.
 class HoverBoldTabBar : public QTabBar {
     Q_OBJECT
 
 public:
     using QTabBar::QTabBar;
 
-    QSize sizeHint() const override;
-
 protected:
     QSize tabSizeHint(int Index) const override;
     QSize minimumTabSizeHint(int Index) const override;
     QSize _with_bold_reserve(QSize Hint, int Index) const;
+
+private:
+    mutable bool _is_measuring_minimum = false;
 };
 
 // What a screen builds in place of a plain QTabWidget.
@@ -140,10 +142,31 @@ public:
 };
 
 // Combo boxes: hand cursor; bold rows in the popup unless the box brings its own popup.
+// Giving a box its popup list builds the box's popup container (close to half a
+// millisecond per box), so the list is installed when the box is first reached: the
+// pointer enters it, it takes the focus, or a key or button is pressed on it, always
+// before the box opens its popup in answer.
 class DropdownInteractionPolicy : public WidgetInteractionPolicy {
 public:
     bool matches(QWidget* Widget) const override;
     void apply(QWidget* Widget) const override;
+};
+
+// The combo box's bold-row list is waiting for the box to be reached.
+inline constexpr const char* BOLD_ROW_VIEW_ARMED_PROPERTY = "IsBoldRowDropdownViewPending";
+
+// Installs the bold-row list on its combo box at the first enter, focus, key or button
+// press, then goes. A child of the box.
+class BoldRowViewInstaller : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BoldRowViewInstaller(QComboBox* ComboBox);
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QComboBox* _combo_box;
 };
 
 // Menus: one BoldHoverMenu each.
