@@ -18,22 +18,6 @@ namespace {
 const QString PROGRAM_NAME = QStringLiteral("fix_ui_paths");
 const QString USAGE_LINE = QStringLiteral("usage: fix_ui_paths [-h] [--ui-dir UI_DIR] [--root ROOT]");
 
-// Replaces each match of Pattern in Text by what Replace makes of it.
-QString replace_each(const QString& Text, const QRegularExpression& Pattern,
-                     const std::function<QString(const QRegularExpressionMatch&)>& Replace) {
-    QString Result;
-    qsizetype Last = 0;
-    QRegularExpressionMatchIterator Matches = Pattern.globalMatch(Text);
-    while (Matches.hasNext()) {
-        const QRegularExpressionMatch Match = Matches.next();
-        Result += Text.mid(Last, Match.capturedStart() - Last);
-        Result += Replace(Match);
-        Last = Match.capturedEnd();
-    }
-    Result += Text.mid(Last);
-    return Result;
-}
-
 // One slash for every run, except the "//" that follows a URL scheme ("https:", "file:").
 QString collapse_slashes(const QString& PathText) {
     static const QRegularExpression Runs(QStringLiteral("(?<![A-Za-z]:)/{2,}"));
@@ -51,6 +35,21 @@ QString file_name_of(const QString& PathText) {
 }
 
 }  // namespace
+
+QString replace_each(const QString& Text, const QRegularExpression& Pattern,
+                     const std::function<QString(const QRegularExpressionMatch&)>& Replace) {
+    QString Result;
+    qsizetype Last = 0;
+    QRegularExpressionMatchIterator Matches = Pattern.globalMatch(Text);
+    while (Matches.hasNext()) {
+        const QRegularExpressionMatch Match = Matches.next();
+        Result += Text.mid(Last, Match.capturedStart() - Last);
+        Result += Replace(Match);
+        Last = Match.capturedEnd();
+    }
+    Result += Text.mid(Last);
+    return Result;
+}
 
 QString read_ui_text(const QString& UiPath) {
     QFile File(UiPath);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "utils/app_error.h"
 
@@ -16,6 +18,10 @@ class UiFileError : public AppError {
 public:
     using AppError::AppError;
 };
+
+// Text with each match of Pattern replaced by what Replace makes of it.
+QString replace_each(const QString& Text, const QRegularExpression& Pattern,
+                     const std::function<QString(const QRegularExpressionMatch&)>& Replace);
 
 // The whole file as UTF-8 text. Throws UiFileError.
 QString read_ui_text(const QString& UiPath);

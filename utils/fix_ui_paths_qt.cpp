@@ -11,22 +11,14 @@ QString designer_ui_text(const QString& Text) {
     static const QRegularExpression Pixmap(QStringLiteral("<pixmap>(.*?)</pixmap>"),
                                            QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression Resource(QStringLiteral("resource=\"[^\"]+\""));
-    QString Result;
-    qsizetype Last = 0;
-    QRegularExpressionMatchIterator Matches = Pixmap.globalMatch(Text);
-    while (Matches.hasNext()) {
-        const QRegularExpressionMatch Match = Matches.next();
-        Result += Text.mid(Last, Match.capturedStart() - Last);
+    QString Result = replace_each(Text, Pixmap, [](const QRegularExpressionMatch& Match) {
         const QString PathText = Match.captured(1).trimmed();
         if (PathText.isEmpty()) {
-            Result += Match.captured(0);
-        } else {
-            const QString Name = PathText.mid(PathText.lastIndexOf(QLatin1Char('/')) + 1);
-            Result += QStringLiteral("<pixmap>:/images/") + Name + QStringLiteral("</pixmap>");
+            return Match.captured(0);
         }
-        Last = Match.capturedEnd();
-    }
-    Result += Text.mid(Last);
+        const QString Name = PathText.mid(PathText.lastIndexOf(QLatin1Char('/')) + 1);
+        return QStringLiteral("<pixmap>:/images/") + Name + QStringLiteral("</pixmap>");
+    });
     return Result.replace(Resource, QStringLiteral("resource=\"resources/qrc/resources.qrc\""));
 }
 

@@ -8,6 +8,7 @@
 #include "core/app_paths.h"
 #include "core/font_manager.h"
 #include "core/theme.h"
+#include "tests/support/icon_images.h"
 #include "tests/support/temp_home.h"
 #include "widgets/close_tab_button.h"
 #include "widgets/icon_ratio.h"
@@ -26,15 +27,6 @@ protected:
         FontManager::reload();
     }
 };
-
-QImage icon_image(const QIcon& Icon, int Side) {
-    return Icon.pixmap(QSize(Side, Side), 1.0).toImage();
-}
-
-QColor opaque_color_at(const QImage& Image, int X, int Y) {
-    const QColor Color = Image.pixelColor(X, Y);
-    return QColor(Color.red(), Color.green(), Color.blue());
-}
 
 }  // namespace
 
@@ -79,16 +71,16 @@ TEST_F(CloseTabButtonTest, CrossIsRedOnTransparentAndDarkensUnderThePointer) {
     const QColor DangerHover(COLORS[QStringLiteral("danger_hover")]);
     // The cross runs from (4, 4) to (16, 16): its middle is stroke, the corners are empty.
     QImage Rest = icon_image(Button.icon(), 20);
-    EXPECT_EQ(opaque_color_at(Rest, 10, 10), Danger);
+    EXPECT_EQ(without_alpha(Rest.pixelColor(10, 10)), Danger);
     EXPECT_EQ(qAlpha(Rest.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(Rest.pixel(10, 2)), 0);
 
     QEnterEvent Enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&Button, &Enter);
-    EXPECT_EQ(opaque_color_at(icon_image(Button.icon(), 20), 10, 10), DangerHover);
+    EXPECT_EQ(without_alpha(icon_image(Button.icon(), 20).pixelColor(10, 10)), DangerHover);
     QEvent Leave(QEvent::Leave);
     QApplication::sendEvent(&Button, &Leave);
-    EXPECT_EQ(opaque_color_at(icon_image(Button.icon(), 20), 10, 10), Danger);
+    EXPECT_EQ(without_alpha(icon_image(Button.icon(), 20).pixelColor(10, 10)), Danger);
 
     // Hover and pressed share the one soft fill.
     const QString Soft = COLORS[QStringLiteral("danger_soft")];

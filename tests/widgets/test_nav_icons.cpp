@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 #include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <cstdlib>
 
 #include "core/theme.h"
+#include "tests/support/icon_images.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/nav_icons.h"
 
@@ -14,24 +13,6 @@ namespace {
 const QString DASHBOARD_BODY = QStringLiteral(
     R"(<rect x="3" y="3" width="7" height="9" rx="1"/><rect x="14" y="3" width="7" height="5" rx="1"/>)"
     R"(<rect x="14" y="12" width="7" height="9" rx="1"/><rect x="3" y="16" width="7" height="5" rx="1"/>)");
-
-// A document drawn straight onto a transparent square, as a reference.
-QImage drawn(const QString& Document, int Side) {
-    QImage Image(Side, Side, QImage::Format_ARGB32_Premultiplied);
-    Image.fill(Qt::transparent);
-    QSvgRenderer Renderer(Document.toUtf8());
-    QPainter Painter(&Image);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Renderer.render(&Painter, QRectF(0, 0, Side, Side));
-    Painter.end();
-    return Image;
-}
-
-QImage icon_image(const QIcon& Icon, int Side, QIcon::Mode Mode, QIcon::State State) {
-    return Icon.pixmap(QSize(Side, Side), 1.0, Mode, State)
-        .toImage()
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 }  // namespace
 
@@ -65,8 +46,8 @@ TEST(NavIconFactory, StatesAreThinAndHeavyInTheRowsColour) {
                QStringLiteral("\" stroke-linecap=\"round\" stroke-linejoin=\"round\">") + DASHBOARD_BODY +
                QStringLiteral("</svg>");
     };
-    const QImage Thin = drawn(document("1.636"), 22);
-    const QImage Heavy = drawn(document("2.727"), 22);
+    const QImage Thin = drawn_svg(document("1.636"), 22);
+    const QImage Heavy = drawn_svg(document("2.727"), 22);
     ASSERT_NE(Thin, Heavy);
 
     const QIcon Normal =

@@ -3,18 +3,11 @@
 #include <QToolButton>
 
 #include "core/theme.h"
+#include "tests/support/icon_images.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/panel_toggle_icons.h"
 
 namespace {
-
-QImage icon_image(const QIcon& Icon, int Side, QIcon::State State) {
-    return Icon.pixmap(QSize(Side, Side), 1.0, QIcon::Normal, State).toImage();
-}
-
-QColor opaque(const QColor& Color) {
-    return QColor(Color.red(), Color.green(), Color.blue());
-}
 
 const QColor EXPANDED(QStringLiteral("#666666"));
 const QColor COLLAPSED(QStringLiteral("#155dfc"));
@@ -23,7 +16,7 @@ const QColor COLLAPSED(QStringLiteral("#155dfc"));
 // cover rows 3-4, 11-12 and 19-20; the gap between bars and the corners stay empty.
 void expect_cross(const QImage& Image) {
     EXPECT_EQ(Image.pixelColor(11, 11).alpha(), 255);
-    EXPECT_EQ(opaque(Image.pixelColor(11, 11)), EXPANDED);
+    EXPECT_EQ(without_alpha(Image.pixelColor(11, 11)), EXPANDED);
     EXPECT_EQ(Image.pixelColor(12, 7).alpha(), 0);
     EXPECT_EQ(Image.pixelColor(0, 23).alpha(), 0);
 }
@@ -31,7 +24,7 @@ void expect_cross(const QImage& Image) {
 void expect_menu(const QImage& Image) {
     for (const int Row : {3, 11, 19}) {
         EXPECT_EQ(Image.pixelColor(12, Row).alpha(), 255) << Row;
-        EXPECT_EQ(opaque(Image.pixelColor(12, Row)), COLLAPSED) << Row;
+        EXPECT_EQ(without_alpha(Image.pixelColor(12, Row)), COLLAPSED) << Row;
     }
     EXPECT_EQ(Image.pixelColor(12, 7).alpha(), 0);
     EXPECT_EQ(Image.pixelColor(0, 0).alpha(), 0);
@@ -41,8 +34,8 @@ void expect_menu(const QImage& Image) {
 
 TEST(PanelToggleIconFactory, DockToggleCarriesCrossOffAndBarsOn) {
     const QIcon Icon = PanelToggleIconFactory::dock_toggle_icon(24);
-    expect_cross(icon_image(Icon, 24, QIcon::Off));
-    expect_menu(icon_image(Icon, 24, QIcon::On));
+    expect_cross(icon_image(Icon, 24, QIcon::Normal, QIcon::Off));
+    expect_menu(icon_image(Icon, 24, QIcon::Normal, QIcon::On));
 
     // A checkable button picks the drawing from its checked state by itself.
     QToolButton Button;
@@ -54,11 +47,12 @@ TEST(PanelToggleIconFactory, DockToggleCarriesCrossOffAndBarsOn) {
 
 TEST(PanelToggleIconFactory, StateIconIsOneDrawingForBothStates) {
     const QIcon Collapsed = PanelToggleIconFactory::state_icon(24, true);
-    expect_menu(icon_image(Collapsed, 24, QIcon::Off));
-    EXPECT_EQ(icon_image(Collapsed, 24, QIcon::On), icon_image(Collapsed, 24, QIcon::Off));
+    expect_menu(icon_image(Collapsed, 24, QIcon::Normal, QIcon::Off));
+    EXPECT_EQ(icon_image(Collapsed, 24, QIcon::Normal, QIcon::On),
+              icon_image(Collapsed, 24, QIcon::Normal, QIcon::Off));
     const QIcon Expanded = PanelToggleIconFactory::state_icon(24, false);
-    expect_cross(icon_image(Expanded, 24, QIcon::On));
-    EXPECT_EQ(icon_image(Expanded, 24, QIcon::On), icon_image(Expanded, 24, QIcon::Off));
+    expect_cross(icon_image(Expanded, 24, QIcon::Normal, QIcon::On));
+    EXPECT_EQ(icon_image(Expanded, 24, QIcon::Normal, QIcon::On), icon_image(Expanded, 24, QIcon::Normal, QIcon::Off));
 }
 
 TEST(PanelToggleIconFactory, PixmapSideRoundsHalfToEven) {

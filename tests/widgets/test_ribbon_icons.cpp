@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 #include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
 
 #include "core/theme.h"
+#include "tests/support/icon_images.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/outline_glyph.h"
 #include "widgets/ribbon_icons.h"
@@ -11,27 +10,6 @@
 namespace {
 
 const QString PLUS_BODY = QStringLiteral(R"(<path d="M5 12h14"/><path d="M12 5v14"/>)");
-
-QImage drawn(const QString& Document, int Side) {
-    QImage Image(Side, Side, QImage::Format_ARGB32_Premultiplied);
-    Image.fill(Qt::transparent);
-    QSvgRenderer Renderer(Document.toUtf8());
-    QPainter Painter(&Image);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Renderer.render(&Painter, QRectF(0, 0, Side, Side));
-    Painter.end();
-    return Image;
-}
-
-QImage icon_image(const QIcon& Icon, int Side, QIcon::Mode Mode, QIcon::State State) {
-    return Icon.pixmap(QSize(Side, Side), 1.0, Mode, State)
-        .toImage()
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QColor opaque(const QColor& Color) {
-    return QColor(Color.red(), Color.green(), Color.blue());
-}
 
 }  // namespace
 
@@ -46,7 +24,7 @@ TEST(RibbonIconFactory, EightPixmapsThinOffHeavyOnDisabledGrey) {
                                  QStringLiteral("\" stroke-linecap=\"round\" stroke-linejoin=\"round\">") + PLUS_BODY +
                                  QStringLiteral("</svg>");
         EXPECT_EQ(Document, outline_svg_document(PLUS_BODY, Color, QString::fromLatin1(Stroke).toDouble()));
-        return drawn(Document, 16);
+        return drawn_svg(Document, 16);
     };
     const QIcon Icon = RibbonIconFactory::icon(QStringLiteral("plus"));
     const QIcon Emphasized = RibbonIconFactory::icon(QStringLiteral("plus"), 16, QStringLiteral("text"), true);
@@ -71,7 +49,7 @@ TEST(RibbonIconFactory, ColoursComeFromTheTokenOnTransparent) {
     for (const auto& Case : Cases) {
         const QImage Image = icon_image(OnAccent, 16, Case.Mode, QIcon::On);
         EXPECT_EQ(Image.pixelColor(4, 7).alpha(), 255) << Case.Mode;
-        EXPECT_EQ(opaque(Image.pixelColor(4, 7)), QColor(QString::fromLatin1(Case.Color))) << Case.Mode;
+        EXPECT_EQ(without_alpha(Image.pixelColor(4, 7)), QColor(QString::fromLatin1(Case.Color))) << Case.Mode;
         EXPECT_EQ(Image.pixelColor(0, 0).alpha(), 0) << Case.Mode;
         EXPECT_EQ(icon_image(OnAccent, 16, Case.Mode, QIcon::Off).pixelColor(0, 0).alpha(), 0) << Case.Mode;
     }
