@@ -93,16 +93,7 @@ bool is_contents_heading_text(const QString& Text) {
         Name.remove(0, Prefix.capturedLength());
     }
     Name = trim_unicode(Name).toLower();
-    static const QString Strip = QStringLiteral(" :.-");
-    qsizetype Begin = 0;
-    qsizetype End = Name.size();
-    while (Begin < End && Strip.contains(Name.at(Begin))) {
-        ++Begin;
-    }
-    while (End > Begin && Strip.contains(Name.at(End - 1))) {
-        --End;
-    }
-    Name = Name.mid(Begin, End - Begin);
+    Name = trim_characters(Name, QStringLiteral(" :.-"));
     return !Name.isEmpty() && CONTENTS_HEADINGS.contains(Name);
 }
 

@@ -84,14 +84,6 @@ QString left_code_points(const QString& Text, qsizetype Count) {
     return Text.left(Index);
 }
 
-QString upper_first(const QString& Text) {
-    if (Text.isEmpty()) {
-        return Text;
-    }
-    const qsizetype Width = (Text.at(0).isHighSurrogate() && Text.size() > 1) ? 2 : 1;
-    return Text.left(Width).toUpper() + Text.mid(Width);
-}
-
 bool is_blank(const QString& Text) {
     return trim_unicode(Text).isEmpty();
 }

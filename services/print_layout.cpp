@@ -1,10 +1,14 @@
 #include "services/print_layout.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <algorithm>
 
+#include "models/proposal.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -88,4 +92,57 @@ int cover_end_position(const QTextDocument& Document) {
         }
     }
     return 0;
+}
+
+std::optional<std::pair<int, int>> page_number_label(int PageIndex, int PageCount, int CoverPages) {
+    if (PageIndex < CoverPages) {
+        return std::nullopt;
+    }
+    return std::make_pair(PageIndex + 1 - CoverPages, std::max(PageCount - CoverPages, 1));
+}
+
+QString resolve_header_footer_text(const QString& Template, const Proposal* Record, int PageNumber, int PageCount) {
+    if (Template.isEmpty()) {
+        return {};
+    }
+    QString Text = Template;
+    Text.replace(QStringLiteral("{title}"), Record != nullptr ? Record->Title : QString());
+    Text.replace(QStringLiteral("{donor}"), Record != nullptr ? Record->DonorName : QString());
+    Text.replace(QStringLiteral("{date}"), QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd MMMM yyyy")));
+    Text.replace(QStringLiteral("{page}"), QString::number(PageNumber));
+    Text.replace(QStringLiteral("{pages}"), QString::number(PageCount));
+    return Text.trimmed();
+}
+
+std::pair<QString, QString> _split_strip_text(const QString& Text) {
+    const qsizetype Tab = Text.indexOf(u'\t');
+    if (Tab < 0) {
+        return {Text, QString()};
+    }
+    QString Right = Text.mid(Tab + 1);
+    Right.replace(u'\t', u' ');
+    return {Text.left(Tab).trimmed(), Right.trimmed()};
+}
+
+std::pair<QString, QString> header_strip_text(const Proposal* Record, int PageNumber, int PageCount) {
+    if (Record == nullptr) {
+        return {};
+    }
+    return _split_strip_text(resolve_header_footer_text(Record->HeaderText, Record, PageNumber, PageCount));
+}
+
+std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, int PageNumber, int PageCount) {
+    const QString Footer =
+        Record != nullptr ? resolve_header_footer_text(Record->FooterText, Record, PageNumber, PageCount) : QString();
+    QString PageText;
+    if (Record == nullptr || Record->ShowPageNumbers) {
+        PageText = PAGE_NUMBER_TEMPLATE;
+        PageText.replace(QStringLiteral("{page}"), QString::number(PageNumber));
+        PageText.replace(QStringLiteral("{pages}"), QString::number(PageCount));
+    }
+    if (Footer.isEmpty()) {
+        return {QString(), PageText, QString()};
+    }
+    const auto [Left, Right] = _split_strip_text(Footer);
+    return {Left, QString(), PageText.isEmpty() ? Right : PageText};
 }

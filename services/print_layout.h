@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+#include <tuple>
+#include <utility>
+
 class QTextDocument;
 
 // The most words a cover page may hold.
@@ -13,3 +18,35 @@ int cover_page_count(const QTextDocument& Document);
 // The position of the block that opens page 2 when there is a cover, else 0. Every block
 // before it belongs to the cover.
 int cover_end_position(const QTextDocument& Document);
+
+// ---------------------------------------------------------------------------------------
+// Page numbers and running header and footer texts, shared by the page view and the exports.
+
+struct Proposal;
+
+// The point size of header and footer text on a printed page.
+inline constexpr double HEADER_FOOTER_POINT_SIZE = 8.5;
+// The footer's page-number text; "{page}" and "{pages}" are filled with decimal numbers.
+inline const QString PAGE_NUMBER_TEMPLATE = QStringLiteral("Page {page} of {pages}");
+
+// The number printed on sheet PageIndex (0-based) of PageCount sheets: nothing on the
+// cover, else (PageIndex + 1 - CoverPages, max(PageCount - CoverPages, 1)).
+std::optional<std::pair<int, int>> page_number_label(int PageIndex, int PageCount, int CoverPages);
+
+// Template with "{title}", "{donor}", "{date}" (e.g. "05 March 2026", English month
+// names), "{page}" and "{pages}" replaced in that order by plain substring replacement,
+// then trimmed. Any other text in braces stays as typed. A missing proposal gives empty
+// title and donor.
+QString resolve_header_footer_text(const QString& Template, const Proposal* Record, int PageNumber, int PageCount);
+
+// The (left, right) header texts of one page; two empty texts without a proposal.
+std::pair<QString, QString> header_strip_text(const Proposal* Record, int PageNumber, int PageCount);
+
+// The (left, centre, right) footer texts of one page. Without footer text the page number
+// (when shown) sits alone in the centre; otherwise the footer's left part is on the left
+// and the right slot holds the page number when shown, else the footer's own right part.
+std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, int PageNumber, int PageCount);
+
+// A text without a tab is all left part (untrimmed). Otherwise left is what stands before
+// the first tab, trimmed; right the rest with further tabs as spaces, trimmed.
+std::pair<QString, QString> _split_strip_text(const QString& Text);

@@ -71,15 +71,7 @@ QString read_variant(const QVariant& Value) {
 }
 
 QString strip_edge_characters(const QString& Text) {
-    qsizetype Start = 0;
-    qsizetype End = Text.size();
-    while (Start < End && CORE_EDGE_CHARACTERS.contains(Text.at(Start))) {
-        ++Start;
-    }
-    while (End > Start && CORE_EDGE_CHARACTERS.contains(Text.at(End - 1))) {
-        --End;
-    }
-    return Text.mid(Start, End - Start);
+    return trim_characters(Text, CORE_EDGE_CHARACTERS);
 }
 
 // Whether the separator run at Match is the "//" of a web address's scheme ("https://"),

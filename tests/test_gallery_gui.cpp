@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QTabBar>
 #include <QHash>
@@ -37,6 +39,8 @@
 #include "core/locale_service.h"
 #include "core/theme.h"
 #include "screens/ngo_profile/widgets_common.h"
+#include "screens/proposal_maker/editor.h"
+#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/qt_message_capture.h"
 #include "widgets/card_grid.h"
 #include "widgets/elided_label.h"
@@ -490,6 +494,35 @@ std::unique_ptr<QWidget> build_layout_blocks_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheets: editor_pages and editor_zoom150, the five-page proposal in the page-view editor
+
+// The editor showing the fixture proposal at Percent, scrolled once shown so that the
+// top of sheet PageIndex sits a third of the way down the pane: the foot of the sheet
+// before it, the gap with its label and the head of the next sheet are all in view.
+std::unique_ptr<QWidget> build_editor_sheet(int Percent, int PageIndex) {
+    static const Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    auto Editor = std::make_unique<ProposalEditor>();
+    Editor->header_footer_source = [] { return &Record; };
+    Editor->resize(1280, 800);
+    proposal_fixture::open_in_editor(*Editor, Record);
+    Editor->set_zoom_percent(Percent);
+    ProposalEditor* Shown = Editor.get();
+    QTimer::singleShot(0, Shown, [Shown, PageIndex] {
+        const double Pitch = Shown->_sheet_rect(1).top() - Shown->_sheet_rect(0).top();
+        Shown->verticalScrollBar()->setValue(static_cast<int>(PageIndex * Pitch - Shown->viewport()->height() / 3));
+    });
+    return Editor;
+}
+
+std::unique_ptr<QWidget> build_editor_pages_sheet() {
+    return build_editor_sheet(100, 3);
+}
+
+std::unique_ptr<QWidget> build_editor_zoom150_sheet() {
+    return build_editor_sheet(150, 3);
+}
+
+// ---------------------------------------------------------------------------------------
 // Sheet: feedback-polish
 
 // A panel of the window canvas with one toast laid over its bottom-right corner.
@@ -797,6 +830,8 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"widget-kit", &build_widget_kit_sheet, QSize()},
         {"form-inputs", &build_form_inputs_sheet, QSize()},
         {"layout-blocks", &build_layout_blocks_sheet, QSize()},
+        {"editor_pages", &build_editor_pages_sheet, QSize(1280, 800)},
+        {"editor_zoom150", &build_editor_zoom150_sheet, QSize(1280, 800)},
         {"feedback-polish", &build_feedback_polish_sheet, QSize()},
         {"about-dialog", &build_about_dialog_sheet, QSize()},
         {"contact-dialog", &build_contact_dialog_sheet, QSize()},

@@ -19,6 +19,18 @@ QString trim_unicode(const QString& Text) {
     return Text.mid(Start, End - Start);
 }
 
+QString trim_characters(const QString& Text, const QString& Characters) {
+    qsizetype Start = 0;
+    qsizetype End = Text.size();
+    while (Start < End && Characters.contains(Text.at(Start))) {
+        ++Start;
+    }
+    while (End > Start && Characters.contains(Text.at(End - 1))) {
+        --End;
+    }
+    return Text.mid(Start, End - Start);
+}
+
 QString trim_end_unicode(const QString& Text) {
     qsizetype End = Text.size();
     while (End > 0 && is_unicode_space(Text.at(End - 1))) {
@@ -65,6 +77,14 @@ QString fold_case(const QString& Text) {
         }
     }
     return Folded.toCaseFolded();
+}
+
+QString upper_first(const QString& Text) {
+    if (Text.isEmpty()) {
+        return Text;
+    }
+    const qsizetype Width = (Text.at(0).isHighSurrogate() && Text.size() > 1) ? 2 : 1;
+    return Text.left(Width).toUpper() + Text.mid(Width);
 }
 
 QStringList split_whitespace(const QString& Text) {

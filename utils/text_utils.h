@@ -12,10 +12,14 @@
 bool is_unicode_space(QChar Character);
 // Removes Unicode white space from both ends.
 QString trim_unicode(const QString& Text);
+// Removes every character listed in Characters from both ends.
+QString trim_characters(const QString& Text, const QString& Characters);
 // Removes Unicode white space from the end only.
 QString trim_end_unicode(const QString& Text);
 // Folds case for comparison (full case folding where Qt offers it).
 QString fold_case(const QString& Text);
+// The text with its first character (a whole code point) upper-cased; the rest unchanged.
+QString upper_first(const QString& Text);
 // Splits on runs of Unicode white space; no empty parts.
 QStringList split_whitespace(const QString& Text);
 // Collapses every run of Unicode white space to one space and trims the ends.

@@ -236,8 +236,11 @@ BoldRowViewInstaller::BoldRowViewInstaller(QComboBox* ComboBox) : QObject(ComboB
 
 bool BoldRowViewInstaller::eventFilter(QObject*, QEvent* Event) {
     const QEvent::Type Type = Event->type();
-    if (Type == QEvent::Enter || Type == QEvent::MouseButtonPress || Type == QEvent::KeyPress ||
-        Type == QEvent::FocusIn) {
+    // Never while a popup is open (the box's own, opened by code, included): the list is
+    // swapped only between popups.
+    if ((Type == QEvent::Enter || Type == QEvent::MouseButtonPress || Type == QEvent::KeyPress ||
+         Type == QEvent::FocusIn) &&
+        QApplication::activePopupWidget() == nullptr) {
         // Before the box handles the event, so a popup it opens already has the bold rows.
         _combo_box->removeEventFilter(this);
         if (!marked(_combo_box, CUSTOM_DROPDOWN_POPUP_PROPERTY)) {

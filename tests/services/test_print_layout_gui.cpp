@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <QDate>
+#include <QLocale>
 #include <QTextDocument>
 
+#include "models/proposal.h"
 #include "services/print_layout.h"
 #include "tests/support/document_builder.h"
 
@@ -81,4 +84,79 @@ TEST(CoverPage, LeadingBlanksTablesAndPictures) {
     const int After = PictureBuild.paragraph(QStringLiteral("Body"), QTextFormat::PageBreak_AlwaysBefore);
     EXPECT_EQ(cover_page_count(Picture), 1);
     EXPECT_EQ(cover_end_position(Picture), After);
+}
+
+TEST(PageNumbers, CoverIsNotNumbered) {
+    const struct {
+        int Index, Count, Cover;
+        std::optional<std::pair<int, int>> Label;
+    } Cases[] = {
+        {0, 5, 0, std::pair(1, 5)}, {4, 5, 0, std::pair(5, 5)}, {0, 5, 1, std::nullopt},
+        {1, 5, 1, std::pair(1, 4)}, {1, 2, 1, std::pair(1, 1)}, {0, 1, 1, std::nullopt},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(page_number_label(Case.Index, Case.Count, Case.Cover), Case.Label) << Case.Index << "/" << Case.Count;
+    }
+}
+
+TEST(StripTexts, TokensTabsAndThePageNumberSlot) {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water");
+    Record.DonorName = QStringLiteral("Water Trust");
+
+    EXPECT_EQ(
+        resolve_header_footer_text(QStringLiteral("  {title} for {donor}, p. {page}/{pages} {other} "), &Record, 2, 7),
+        QStringLiteral("Clean Water for Water Trust, p. 2/7 {other}"));
+    EXPECT_EQ(resolve_header_footer_text(QStringLiteral("{title}|{donor}"), nullptr, 1, 1), QStringLiteral("|"));
+    // Today in English whatever the locale: "05 March 2026".
+    QLocale::setDefault(QLocale(QLocale::French));
+    const QString Date = resolve_header_footer_text(QStringLiteral("{date}"), &Record, 1, 1);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(Date, QDate::currentDate().toString(QStringLiteral("dd ")) +
+                        QLocale::c().monthName(QDate::currentDate().month()) +
+                        QDate::currentDate().toString(QStringLiteral(" yyyy")));
+
+    const struct {
+        QString Text, Left, Right;
+    } Splits[] = {
+        {QStringLiteral(" no tab "), QStringLiteral(" no tab "), QString()},
+        {QStringLiteral(" left \t right\tmore "), QStringLiteral("left"), QStringLiteral("right more")},
+        {QStringLiteral("\tright"), QString(), QStringLiteral("right")},
+    };
+    for (const auto& Split : Splits) {
+        EXPECT_EQ(_split_strip_text(Split.Text), std::pair(Split.Left, Split.Right)) << Split.Text.toStdString();
+    }
+
+    Record.HeaderText = QStringLiteral("{title}\t{donor}");
+    EXPECT_EQ(header_strip_text(&Record, 1, 3),
+              std::pair(QStringLiteral("Clean Water"), QStringLiteral("Water Trust")));
+    EXPECT_EQ(header_strip_text(nullptr, 1, 3), std::pair(QString(), QString()));
+
+    const struct {
+        const char* Name;
+        QString Footer;
+        bool ShowNumbers;
+        std::tuple<QString, QString, QString> Expected;
+    } Footers[] = {
+        {"number alone, centred", QString(), true, {QString(), QStringLiteral("Page 2 of 3"), QString()}},
+        {"nothing at all", QString(), false, {QString(), QString(), QString()}},
+        {"left and the number",
+         QStringLiteral("Asha\tConfidential"),
+         true,
+         {QStringLiteral("Asha"), QString(), QStringLiteral("Page 2 of 3")}},
+        {"left and right",
+         QStringLiteral("Asha\tConfidential"),
+         false,
+         {QStringLiteral("Asha"), QString(), QStringLiteral("Confidential")}},
+        {"no tab",
+         QStringLiteral("{donor}"),
+         true,
+         {QStringLiteral("Water Trust"), QString(), QStringLiteral("Page 2 of 3")}},
+    };
+    for (const auto& Case : Footers) {
+        Record.FooterText = Case.Footer;
+        Record.ShowPageNumbers = Case.ShowNumbers;
+        EXPECT_EQ(footer_strip_text(&Record, 2, 3), Case.Expected) << Case.Name;
+    }
+    EXPECT_EQ(footer_strip_text(nullptr, 1, 1), std::make_tuple(QString(), QStringLiteral("Page 1 of 1"), QString()));
 }

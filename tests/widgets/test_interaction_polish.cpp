@@ -289,6 +289,19 @@ TEST(BoldRows, ComboGetsItsListBeforeItsFirstPopup) {
     EXPECT_NE(qobject_cast<BoldRowListView*>(Combo.view()), nullptr);
     Combo.hidePopup();
 
+    // A popup opened by code keeps its list while it is open; the swap waits until it closes.
+    QComboBox Coded;
+    Coded.addItems({QStringLiteral("Monthly"), QStringLiteral("Yearly")});
+    Coded.show();
+    polish_and_show(Filter, &Coded);
+    Coded.showPopup();
+    QEvent Enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&Coded, &Enter);
+    EXPECT_EQ(qobject_cast<BoldRowListView*>(Coded.view()), nullptr);
+    Coded.hidePopup();
+    QCoreApplication::sendEvent(&Coded, &Enter);
+    EXPECT_NE(qobject_cast<BoldRowListView*>(Coded.view()), nullptr);
+
     // A box that brings its own popup is never given one.
     QComboBox Own;
     Own.setProperty(CUSTOM_DROPDOWN_POPUP_PROPERTY, true);

@@ -1,0 +1,114 @@
+// The page-view editor on a proposal of about 100 pages: loading with its page set-up, a
+// keystroke on page 1 with its relayout, recount and repaint, a zoom step, the stored
+// HTML and a placeholder pass that finds nothing to change.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <memory>
+
+#include "screens/proposal_maker/editor.h"
+#include "tests/data/proposals/proposal_fixture.h"
+
+namespace {
+
+const Proposal& long_proposal() {
+    static const Proposal Record = [] {
+        Proposal Built = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+        Built.ContentHtml = proposal_fixture::long_proposal_html(Built.ContentHtml);
+        return Built;
+    }();
+    return Record;
+}
+
+std::unique_ptr<ProposalEditor> opened_editor() {
+    auto Editor = std::make_unique<ProposalEditor>();
+    Editor->resize(1280, 800);
+    Editor->show();
+    QApplication::processEvents();
+    proposal_fixture::open_in_editor(*Editor, long_proposal());
+    return Editor;
+}
+
+void BM_Load(benchmark::State& State) {
+    auto Editor = std::make_unique<ProposalEditor>();
+    Editor->resize(1280, 800);
+    Editor->show();
+    QApplication::processEvents();
+    for (auto _ : State) {
+        const Proposal& Record = long_proposal();
+        Editor->setHtml(Record.ContentHtml);
+        Editor->apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
+                                          Record.MarginRightCm);
+        Editor->set_body_font(proposal_fixture::BODY_FONT_FAMILY, proposal_fixture::BODY_POINT_SIZE);
+        Editor->set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginTopCm, Record.MarginBottomCm,
+                                 proposal_fixture::HEADER_STRIP_CM + proposal_fixture::FOOTER_STRIP_CM,
+                                 proposal_fixture::HEADER_STRIP_CM);
+        benchmark::DoNotOptimize(Editor->page_count());
+    }
+    State.counters["pages"] = Editor->page_count();
+    State.counters["html_bytes"] = static_cast<double>(long_proposal().ContentHtml.toUtf8().size());
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// Argument 0: the second line of page 1; 1: the last paragraph of the last page.
+void BM_Keystroke(benchmark::State& State) {
+    auto Editor = opened_editor();
+    QTextCursor Cursor(Editor->document());
+    const QTextBlock Block =
+        State.range(0) == 0 ? Editor->document()->findBlockByNumber(1) : Editor->document()->lastBlock().previous();
+    Cursor.setPosition(Block.position() + 3);
+    Editor->setTextCursor(Cursor);
+    for (auto _ : State) {
+        QKeyEvent Key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(Editor.get(), &Key);
+        Editor->_recompute_page_breaks();
+        Editor->viewport()->repaint();
+    }
+    State.counters["pages"] = Editor->page_count();
+}
+BENCHMARK(BM_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomStep(benchmark::State& State) {
+    auto Editor = opened_editor();
+    bool IsUp = true;
+    for (auto _ : State) {
+        Editor->set_zoom_percent(IsUp ? 110 : 100);
+        IsUp = !IsUp;
+    }
+}
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
+
+void BM_ToHtml(benchmark::State& State) {
+    auto Editor = opened_editor();
+    Editor->set_zoom_percent(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Editor->toHtml());
+    }
+}
+BENCHMARK(BM_ToHtml)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
+
+void BM_PlaceholderPassWithNothingToChange(benchmark::State& State) {
+    auto Editor = opened_editor();
+    Editor->refresh_placeholder_highlights();
+    for (auto _ : State) {
+        Editor->refresh_placeholder_highlights();
+    }
+    State.counters["placeholders"] = Editor->placeholder_count();
+}
+BENCHMARK(BM_PlaceholderPassWithNothingToChange)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication App(Argc, Argv);
+    benchmark::Initialize(&Argc, Argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,222 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QString>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <QTextFormat>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "models/proposal.h"
+
+class QLabel;
+class QMenu;
+class QTimer;
+
+// The proposal editor: one rich-text edit that shows the open proposal as printed sheets
+// on a grey desk, with the proposal's margins, header and footer strips, page labels and
+// a view zoom that never changes the stored document, plus the writing aids (red
+// placeholders, ghost text, a floating toolbar of writing actions).
+//
+// Sizes: page size, margins and strip heights are held in centimetres. Document pixels are
+// pixels at 100 % zoom (96 per inch); view pixels are document pixels times the zoom. The
+// sheet is always the page's own width at the current zoom, whatever the window's width:
+// line and page breaks are those of the printed page, and a wider pane only shows more
+// desk on both sides.
+
+// Page and units.
+inline constexpr double PAGE_WIDTH_CM = 21.0;
+inline constexpr double PAGE_HEIGHT_CM = 29.7;
+inline constexpr double DOCUMENT_PX_PER_CM = 37.79527559055118;
+inline constexpr double PAGE_GAP_PX = 26.0;
+inline constexpr double MIN_PAGE_CONTENT_HEIGHT_PX = 100.0;
+inline constexpr double MIN_PAGE_TEXT_WIDTH_PX = 120.0;
+inline constexpr int WORDS_PER_PAGE_ESTIMATE = 500;
+
+// Zoom, in percent.
+inline constexpr int ZOOM_MIN_PERCENT = 50;
+inline constexpr int ZOOM_MAX_PERCENT = 150;
+inline constexpr int ZOOM_DEFAULT_PERCENT = 100;
+inline constexpr int ZOOM_STEP_PERCENT = 10;
+
+// Sheets and strips that do not come from the theme.
+inline constexpr int PAGE_SHEET_SHADOW_DEPTH_PX = 3;
+inline constexpr bool STRIP_PROMPT_IS_ITALIC = true;
+inline const QString STRIP_PROMPT_HEADER = QStringLiteral("Header \u2014 double-click to add");
+inline const QString STRIP_PROMPT_FOOTER = QStringLiteral("Footer \u2014 double-click to add");
+inline constexpr double STRIP_PROMPT_HEIGHT_PX = 22.0;
+inline const QString STRIP_EDIT_TOOLTIP = QStringLiteral("Double-click to edit the header and footer");
+
+// Debounce intervals in milliseconds, given at every start of their timer.
+inline constexpr int GHOST_TEXT_DEBOUNCE_MS = 700;
+inline constexpr int SELECTION_TOOLBAR_DELAY_MS = 0;
+inline constexpr int PAGE_BREAK_RECOMPUTE_MS = 300;
+inline constexpr int PLACEHOLDER_REFRESH_MS = 400;
+inline constexpr int CURSOR_FLASH_INTERVAL_MS = 1000;
+
+// The save-snippet action of the floating toolbar and the context menu.
+inline const QString SAVE_SNIPPET_ACTION_KEY = QStringLiteral("save_snippet");
+inline const QString SAVE_SNIPPET_LABEL = QStringLiteral("Save");
+inline const QString SAVE_SNIPPET_MENU_LABEL = QStringLiteral("Save to Answer Library");
+
+// Trigger phrase (lower case) and the continuation ghost text offers after it, in order.
+inline const std::array<std::pair<QString, QString>, 4> GHOST_SUGGESTION_TRIGGERS{{
+    {QStringLiteral("we will"), QStringLiteral(" work directly with communities to achieve measurable outcomes.")},
+    {QStringLiteral("this project"),
+     QStringLiteral(" aims to deliver sustainable impact for the target beneficiaries.")},
+    {QStringLiteral("the budget"), QStringLiteral(" has been prepared in line with the donor's guidelines.")},
+    {QStringLiteral("our approach"),
+     QStringLiteral(" is community-led and grounded in the realities of the areas we serve.")},
+}};
+
+// Marks the characters of a placeholder the editor painted; lives only in the open
+// document, never in its HTML.
+inline constexpr int PLACEHOLDER_FORMAT_PROPERTY = QTextFormat::UserProperty + 17;
+
+// Colours and sizes of the page view, read from the theme and the font table when the
+// first editor is built (the theme may not exist yet when the program's statics start).
+struct EditorLook {
+    QString PageDeskColor;
+    QString PageSheetColor;
+    QString PageSheetBorderColor;
+    QString PageSheetShadowColor;
+    QString PageLabelColor;
+    int PageLabelFontPx = 12;
+    QString StripTextColor;
+    QString StripRuleColor;
+    QString StripPromptColor;
+    QString SaveSnippetColor;
+};
+const EditorLook& editor_look();
+
+// The cached 1 × 1 paint device whose resolution is DpiX × DpiY times the zoom percent.
+const QImage& _zoom_paint_device(int DpiX, int DpiY, int Percent);
+// The placeholder highlight: the placeholder red and the editor's own mark.
+QTextCharFormat _placeholder_format();
+// A copy of SourceFormat without the highlight's colour and mark.
+QTextCharFormat _without_placeholder_mark(const QTextCharFormat& SourceFormat);
+
+class ProposalEditor : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit ProposalEditor(QWidget* parent = nullptr);
+    ~ProposalEditor() override;
+
+    // The proposal whose header and footer the sheets show; unset or returning nothing
+    // paints no strips.
+    std::function<const Proposal*()> header_footer_source;
+    // Adds the owner's entries to the context menu (the menu, the click in viewport px).
+    std::function<void(QMenu*, QPoint)> context_menu_extender;
+
+    // Page set-up: the proposal's margins, then the body font, then the page metrics.
+    void set_body_font(const QString& FontFamily, double PointSize);
+    void set_page_metrics(double PageWidthCm, double PageHeightCm, double TopMarginCm, double BottomMarginCm,
+                          double HeaderFooterCm = 0.0, std::optional<double> HeaderCm = std::nullopt);
+    void apply_document_margins_cm(double TopCm, double BottomCm, double LeftCm, double RightCm);
+
+    int zoom_percent() const;
+    // Clamped to 50..150; emits ZoomChanged when the zoom changed. Returns the zoom in force.
+    int set_zoom_percent(int Percent);
+
+    // The document's HTML as at 100 % zoom: the stored form of a proposal.
+    QString toHtml() const;
+    int page_count() const { return _page_count; }
+    int page_break_count() const { return std::max(_page_count - 1, 0); }
+    int cover_page_count();
+    // (number, total) printed on sheet PageIndex; nothing on a cover.
+    std::optional<std::pair<int, int>> display_page_number(int PageIndex);
+    // "header" or "footer" when the viewport point lies on a sheet's band, else "".
+    QString strip_at(const QPoint& Position) const;
+    // 1-based sheet on which Block starts (a cover counts as sheet 1).
+    int page_of_block(const QTextBlock& Block) const;
+
+    void refresh_placeholder_highlights();
+    int placeholder_count() const;
+
+    void set_ghost_text_enabled(bool IsEnabled);
+    bool is_ghost_text_enabled() const { return _is_ghost_text_enabled; }
+
+    // Reads the page count from the document's pagination now (synchronous).
+    void _recompute_page_breaks();
+    QRectF _sheet_rect(int PageIndex) const;
+
+signals:
+    void SelectionActionRequested(const QString& ActionKey);
+    void HeaderFooterEditRequested();
+    void VisualEditRequested(int Position, const QString& VisualId);
+    void ZoomChanged(int Percent);
+
+protected:
+    void wheelEvent(QWheelEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    // Page geometry and zoom.
+    double _px_per_cm() const;
+    double _sheet_width_px() const;
+    std::array<double, 4> _root_margins_px(double PxPerCm, double SheetWidthPx) const;
+    void _apply_page_layout();
+    void _apply_page_layout_now();
+    void _sync_page_insets();
+    void _extend_scroll_range_to_last_page(int Minimum, int Maximum);
+
+    // Painting.
+    void _paint_desk_and_sheets();
+    void _paint_page_labels();
+    std::pair<QRectF, QRectF> _strip_rects(int PageIndex) const;
+    void _paint_header_footer_strips();
+
+    // Writing aids.
+    bool _is_fully_marked(int Start, int End) const;
+    QWidget* _build_float_toolbar();
+    void _on_selection_changed();
+    void _reposition_float_toolbar();
+    void _on_text_changed();
+    void _maybe_show_ghost_suggestion();
+    void _hide_ghost_suggestion();
+
+    bool _is_ghost_text_enabled = true;
+    QString _ghost_suggestion;
+    QTimer* _ghost_timer = nullptr;
+    double _page_width_cm = PAGE_WIDTH_CM;
+    double _page_height_cm = PAGE_HEIGHT_CM;
+    double _margin_top_cm = 0.0;
+    double _margin_bottom_cm = 0.0;
+    double _margin_left_cm = 0.0;
+    double _margin_right_cm = 0.0;
+    double _header_strip_cm = 0.0;
+    double _footer_strip_cm = 0.0;
+    bool _is_page_view_active = false;
+    double _page_pitch_px = 0.0;
+    double _zoom = 1.0;
+    const QImage* _zoom_device = nullptr;
+    double _page_width_px = 0.0;
+    double _page_height_px = 0.0;
+    int _page_count = 1;
+    bool _is_extending_scroll_range = false;
+    bool _is_applying_page_layout = false;
+    std::pair<int, int> _cover_cache{-1, 0};
+    QTimer* _page_break_timer = nullptr;
+    bool _is_refreshing_placeholders = false;
+    QTimer* _placeholder_timer = nullptr;
+    QWidget* _float_toolbar = nullptr;
+    QTimer* _selection_toolbar_timer = nullptr;
+    QLabel* _ghost_label = nullptr;
+    bool _is_over_strip = false;
+    // (document revision, caret position) after the last typed key: the typing run.
+    std::pair<int, int> _typing_run{-1, -1};
+};

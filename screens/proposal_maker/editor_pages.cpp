@@ -1,0 +1,283 @@
+// ProposalEditor: the desk and its sheets, page labels and numbering, the header and
+// footer strips and the mouse on them.
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <cmath>
+
+#include "screens/proposal_maker/editor.h"
+#include "services/document_visuals.h"
+#include "services/print_layout.h"
+
+void ProposalEditor::paintEvent(QPaintEvent* Event) {
+    _paint_desk_and_sheets();
+    QTextEdit::paintEvent(Event);
+    _paint_header_footer_strips();
+    _paint_page_labels();
+}
+
+void ProposalEditor::_paint_desk_and_sheets() {
+    const EditorLook& Look = editor_look();
+    QPainter Painter(viewport());
+    const QRectF Viewport = viewport()->rect();
+    if (!_is_page_view_active || _page_pitch_px <= 0) {
+        Painter.fillRect(Viewport, QColor(Look.PageSheetColor));
+        return;
+    }
+    Painter.fillRect(Viewport, QColor(Look.PageDeskColor));
+    const QColor ShadowColor(Look.PageSheetShadowColor);
+    for (int PageIndex = 0; PageIndex < _page_count; ++PageIndex) {
+        const QRectF Sheet = _sheet_rect(PageIndex);
+        if (Sheet.bottom() < 0 || Sheet.top() > Viewport.height()) {
+            continue;
+        }
+        for (int Depth = PAGE_SHEET_SHADOW_DEPTH_PX; Depth >= 1; --Depth) {
+            QColor Row = ShadowColor;
+            Row.setAlpha(70 / Depth);
+            Painter.fillRect(QRectF(Sheet.left(), Sheet.bottom() + Depth, Sheet.width(), 1.0), Row);
+        }
+        Painter.fillRect(Sheet, QColor(Look.PageSheetColor));
+        Painter.setPen(QPen(QColor(Look.PageSheetBorderColor), 1));
+        Painter.drawLine(Sheet.topLeft(), Sheet.topRight());
+        Painter.drawLine(Sheet.bottomLeft(), Sheet.bottomRight());
+        Painter.drawLine(Sheet.topLeft(), Sheet.bottomLeft());
+        Painter.drawLine(Sheet.topRight(), Sheet.bottomRight());
+    }
+}
+
+void ProposalEditor::_paint_page_labels() {
+    if (!_is_page_view_active || _page_count < 2) {
+        return;
+    }
+    const EditorLook& Look = editor_look();
+    QPainter Painter(viewport());
+    QFont LabelFont = font();
+    LabelFont.setPixelSize(Look.PageLabelFontPx);
+    Painter.setFont(LabelFont);
+    Painter.setPen(QColor(Look.PageLabelColor));
+    const double ViewportHeight = viewport()->height();
+    for (int PageIndex = 1; PageIndex < _page_count; ++PageIndex) {
+        const QRectF Sheet = _sheet_rect(PageIndex);
+        const QRectF Band(Sheet.left(), Sheet.top() - PAGE_GAP_PX, Sheet.width(), PAGE_GAP_PX);
+        if (Band.bottom() < 0 || Band.top() > ViewportHeight) {
+            continue;
+        }
+        const auto Label = display_page_number(PageIndex);
+        if (!Label.has_value()) {
+            continue;
+        }
+        Painter.drawText(Band.adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("Page %1 of %2").arg(Label->first).arg(Label->second));
+    }
+}
+
+int ProposalEditor::cover_page_count() {
+    if (!_is_page_view_active || std::max(document()->pageCount(), 1) < 2) {
+        return 0;
+    }
+    const int Revision = document()->revision();
+    if (Revision != _cover_cache.first) {
+        int Count = 0;
+        try {
+            Count = ::cover_page_count(*document());
+        } catch (...) {
+            Count = 0;
+        }
+        _cover_cache = {Revision, Count};
+    }
+    return _cover_cache.second;
+}
+
+std::optional<std::pair<int, int>> ProposalEditor::display_page_number(int PageIndex) {
+    return page_number_label(PageIndex, _page_count, cover_page_count());
+}
+
+void ProposalEditor::resizeEvent(QResizeEvent* Event) {
+    QTextEdit::resizeEvent(Event);
+    if (_is_applying_page_layout) {
+        return;
+    }
+    if (_is_page_view_active) {
+        // The sheet keeps the page's width: a resize only centres it again and lets the
+        // view reach the bottom of the last sheet at the new height.
+        _sync_page_insets();
+        // The text edit's own resize handling may lay the document out again without
+        // pages; the page size is then put back and the pages counted again.
+        const QSizeF PageSize(_page_width_px, _page_pitch_px);
+        if (document()->pageSize() != PageSize) {
+            document()->setPageSize(PageSize);
+            _recompute_page_breaks();
+            return;
+        }
+        _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
+        viewport()->update();
+        return;
+    }
+    _sync_page_insets();
+    _page_break_timer->start(PAGE_BREAK_RECOMPUTE_MS);
+}
+
+// ---------------------------------------------------------------------------------------
+// Header and footer strips
+
+std::pair<QRectF, QRectF> ProposalEditor::_strip_rects(int PageIndex) const {
+    const QRectF Sheet = _sheet_rect(PageIndex);
+    const double TopHeight = (_margin_top_cm + _header_strip_cm) * _px_per_cm();
+    const double BottomHeight = (_margin_bottom_cm + _footer_strip_cm) * _px_per_cm();
+    return {QRectF(Sheet.left(), Sheet.top(), Sheet.width(), TopHeight),
+            QRectF(Sheet.left(), Sheet.bottom() - BottomHeight, Sheet.width(), BottomHeight)};
+}
+
+namespace {
+
+// A closed rectangle: points on its edges count as inside.
+bool holds(const QRectF& Rect, const QPointF& Point) {
+    return Point.x() >= Rect.left() && Point.x() <= Rect.right() && Point.y() >= Rect.top() &&
+           Point.y() <= Rect.bottom();
+}
+
+}  // namespace
+
+QString ProposalEditor::strip_at(const QPoint& Position) const {
+    if (!_is_page_view_active || _page_pitch_px <= 0 || !header_footer_source) {
+        return {};
+    }
+    const int PageIndex = static_cast<int>(std::floor((Position.y() + verticalScrollBar()->value()) / _page_pitch_px));
+    if (PageIndex < 0 || PageIndex >= _page_count) {
+        return {};
+    }
+    const auto [HeaderBand, FooterBand] = _strip_rects(PageIndex);
+    const QPointF Point(Position);
+    if (holds(HeaderBand, Point)) {
+        return QStringLiteral("header");
+    }
+    if (holds(FooterBand, Point)) {
+        return QStringLiteral("footer");
+    }
+    return {};
+}
+
+void ProposalEditor::_paint_header_footer_strips() {
+    if (!header_footer_source || !_is_page_view_active || _page_pitch_px <= 0) {
+        return;
+    }
+    const Proposal* Record = nullptr;
+    try {
+        Record = header_footer_source();
+    } catch (...) {
+        return;
+    }
+    if (Record == nullptr) {
+        return;
+    }
+    const EditorLook& Look = editor_look();
+    QPainter Painter(viewport());
+    QFont StripFont = font();
+    StripFont.setPixelSize(std::max(9, static_cast<int>(std::lround(HEADER_FOOTER_POINT_SIZE * 96.0 / 72.0 * _zoom))));
+    Painter.setFont(StripFont);
+    QFont PromptFont = StripFont;
+    PromptFont.setItalic(STRIP_PROMPT_IS_ITALIC);
+    const double ViewportHeight = viewport()->height();
+    const double LeftPx = _margin_left_cm * _px_per_cm();
+    const double RightPx = _margin_right_cm * _px_per_cm();
+    const double HeaderPx = _header_strip_cm * _px_per_cm();
+    const double FooterPx = _footer_strip_cm * _px_per_cm();
+    const Qt::Alignment AlignLeft = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment AlignCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+    const Qt::Alignment AlignRight = Qt::AlignRight | Qt::AlignVCenter;
+    const auto inset = [LeftPx, RightPx](const QRectF& Rect) { return Rect.adjusted(LeftPx, 0, -RightPx, 0); };
+    const auto prompt = [&](const QString& Text, const QRectF& TextBox) {
+        if (isReadOnly()) {
+            return;
+        }
+        Painter.setPen(QColor(Look.StripPromptColor));
+        Painter.setFont(PromptFont);
+        Painter.drawText(inset(TextBox), AlignLeft, Text);
+        Painter.setFont(StripFont);
+    };
+    const QPen RulePen(QColor(Look.StripRuleColor), 1, Qt::SolidLine);
+    for (int PageIndex = 0; PageIndex < _page_count; ++PageIndex) {
+        const QRectF Sheet = _sheet_rect(PageIndex);
+        if (Sheet.bottom() < 0 || Sheet.top() > ViewportHeight) {
+            continue;
+        }
+        const auto Number = display_page_number(PageIndex);
+        if (!Number.has_value()) {
+            continue;
+        }
+        const auto [HeaderBand, FooterBand] = _strip_rects(PageIndex);
+
+        const auto [HeaderLeft, HeaderRight] = header_strip_text(Record, Number->first, Number->second);
+        if (HeaderPx > 0 && (!HeaderLeft.isEmpty() || !HeaderRight.isEmpty())) {
+            const QRectF TextBox =
+                inset(QRectF(Sheet.left(), HeaderBand.bottom() - HeaderPx, Sheet.width(), 0.75 * HeaderPx));
+            Painter.setPen(QColor(Look.StripTextColor));
+            Painter.drawText(TextBox, AlignLeft, HeaderLeft);
+            if (!HeaderRight.isEmpty()) {
+                Painter.drawText(TextBox, AlignRight, HeaderRight);
+            }
+            Painter.setPen(RulePen);
+            const int RuleY = static_cast<int>(HeaderBand.bottom() - 0.15 * HeaderPx);
+            Painter.drawLine(static_cast<int>(TextBox.left()), RuleY, static_cast<int>(TextBox.right()), RuleY);
+        } else {
+            prompt(STRIP_PROMPT_HEADER, QRectF(Sheet.left(), HeaderBand.bottom() - STRIP_PROMPT_HEIGHT_PX,
+                                               Sheet.width(), STRIP_PROMPT_HEIGHT_PX));
+        }
+
+        const auto [FooterLeft, FooterCentre, FooterRight] = footer_strip_text(Record, Number->first, Number->second);
+        const double Top = FooterBand.top();
+        if (FooterPx > 0 && (!FooterLeft.isEmpty() || !FooterCentre.isEmpty() || !FooterRight.isEmpty())) {
+            Painter.setPen(RulePen);
+            const int RuleY = static_cast<int>(Top + 0.2 * FooterPx);
+            Painter.drawLine(static_cast<int>(Sheet.left() + LeftPx), RuleY, static_cast<int>(Sheet.right() - RightPx),
+                             RuleY);
+            const QRectF TextBox = inset(QRectF(Sheet.left(), Top + 0.25 * FooterPx, Sheet.width(), 0.75 * FooterPx));
+            Painter.setPen(QColor(Look.StripTextColor));
+            if (!FooterLeft.isEmpty()) {
+                Painter.drawText(TextBox, AlignLeft, FooterLeft);
+            }
+            if (!FooterCentre.isEmpty()) {
+                Painter.drawText(TextBox, AlignCentre, FooterCentre);
+            }
+            if (!FooterRight.isEmpty()) {
+                Painter.drawText(TextBox, AlignRight, FooterRight);
+            }
+        } else {
+            prompt(STRIP_PROMPT_FOOTER, QRectF(Sheet.left(), Top, Sheet.width(), STRIP_PROMPT_HEIGHT_PX));
+        }
+    }
+}
+
+void ProposalEditor::mouseDoubleClickEvent(QMouseEvent* Event) {
+    if (isReadOnly()) {
+        QTextEdit::mouseDoubleClickEvent(Event);
+        return;
+    }
+    const QPoint Point = Event->position().toPoint();
+    if (!strip_at(Point).isEmpty()) {
+        Event->accept();
+        emit HeaderFooterEditRequested();
+        return;
+    }
+    if (const auto Visual = visual_at(*document(), cursorForPosition(Point).position())) {
+        Event->accept();
+        emit VisualEditRequested(std::get<0>(*Visual), std::get<1>(*Visual));
+        return;
+    }
+    QTextEdit::mouseDoubleClickEvent(Event);
+}
+
+void ProposalEditor::mouseMoveEvent(QMouseEvent* Event) {
+    // A read-only page view is not a control: its bands get no pointing hand.
+    const bool IsOnStrip = !isReadOnly() && !strip_at(Event->position().toPoint()).isEmpty();
+    if (IsOnStrip != _is_over_strip) {
+        _is_over_strip = IsOnStrip;
+        viewport()->setCursor(IsOnStrip ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        viewport()->setToolTip(IsOnStrip ? STRIP_EDIT_TOOLTIP : QString());
+    }
+    QTextEdit::mouseMoveEvent(Event);
+}

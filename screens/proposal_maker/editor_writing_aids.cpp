@@ -1,0 +1,322 @@
+// ProposalEditor: placeholder highlighting, the floating selection toolbar and context
+// menu, the text-change slot and ghost text.
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <memory>
+
+#include "core/font_manager.h"
+#include "core/theme.h"
+#include "screens/proposal_maker/editor.h"
+#include "services/proposal_text_format.h"
+
+// ---------------------------------------------------------------------------------------
+// Placeholders
+
+QTextCharFormat _placeholder_format() {
+    QTextCharFormat Format;
+    Format.setForeground(QColor(PLACEHOLDER_COLOR));
+    Format.setProperty(PLACEHOLDER_FORMAT_PROPERTY, true);
+    return Format;
+}
+
+QTextCharFormat _without_placeholder_mark(const QTextCharFormat& SourceFormat) {
+    QTextCharFormat Format = SourceFormat;
+    Format.clearProperty(PLACEHOLDER_FORMAT_PROPERTY);
+    Format.clearForeground();
+    return Format;
+}
+
+void ProposalEditor::refresh_placeholder_highlights() {
+    if (_is_refreshing_placeholders) {
+        return;
+    }
+    QTextDocument* Document = document();
+    // Both lists come from one reading, before the first change; formats move no text.
+    QList<std::pair<int, int>> ToHighlight;
+    QList<std::pair<int, int>> ToClear;
+    for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next()) {
+        const int BlockStart = Block.position();
+        QList<std::pair<int, int>> Wanted;
+        auto Matches = PLACEHOLDER_PATTERN->globalMatch(Block.text());
+        while (Matches.hasNext()) {
+            const QRegularExpressionMatch Match = Matches.next();
+            Wanted.append({BlockStart + static_cast<int>(Match.capturedStart()),
+                           BlockStart + static_cast<int>(Match.capturedEnd())});
+        }
+        for (const auto& Span : Wanted) {
+            if (!_is_fully_marked(Span.first, Span.second)) {
+                ToHighlight.append(Span);
+            }
+        }
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            if (!Fragment.isValid() || !Fragment.charFormat().hasProperty(PLACEHOLDER_FORMAT_PROPERTY)) {
+                continue;
+            }
+            const int Start = Fragment.position();
+            const int End = Start + Fragment.length();
+            const bool IsInside = std::any_of(Wanted.begin(), Wanted.end(), [Start, End](const auto& Span) {
+                return Span.first <= Start && End <= Span.second;
+            });
+            if (!IsInside) {
+                ToClear.append({Start, End});
+            }
+        }
+    }
+    if (ToHighlight.isEmpty() && ToClear.isEmpty()) {
+        return;
+    }
+    _is_refreshing_placeholders = true;
+    QTextCursor Cursor(Document);
+    Cursor.joinPreviousEditBlock();
+    const auto finish = [this, &Cursor] {
+        Cursor.endEditBlock();
+        _is_refreshing_placeholders = false;
+    };
+    try {
+        for (const auto& [Start, End] : ToClear) {
+            Cursor.setPosition(Start);
+            Cursor.setPosition(End, QTextCursor::KeepAnchor);
+            Cursor.setCharFormat(_without_placeholder_mark(Cursor.charFormat()));
+        }
+        for (const auto& [Start, End] : ToHighlight) {
+            Cursor.setPosition(Start);
+            Cursor.setPosition(End, QTextCursor::KeepAnchor);
+            Cursor.mergeCharFormat(_placeholder_format());
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+bool ProposalEditor::_is_fully_marked(int Start, int End) const {
+    QTextCursor Cursor(document());
+    for (int Position = Start + 1; Position <= End; ++Position) {
+        Cursor.setPosition(Position);
+        if (!Cursor.charFormat().hasProperty(PLACEHOLDER_FORMAT_PROPERTY)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int ProposalEditor::placeholder_count() const {
+    int Count = 0;
+    auto Matches = PLACEHOLDER_PATTERN->globalMatch(toPlainText());
+    while (Matches.hasNext()) {
+        Matches.next();
+        ++Count;
+    }
+    return Count;
+}
+
+// ---------------------------------------------------------------------------------------
+// Floating selection toolbar and context menu
+
+QWidget* ProposalEditor::_build_float_toolbar() {
+    const QString Small = QString::number(FONTS["small"]);
+    auto* Capsule = new QWidget(viewport());
+    Capsule->setObjectName(QStringLiteral("SelectionToolbar"));
+    Capsule->setAttribute(Qt::WA_StyledBackground, true);
+    Capsule->setStyleSheet(QStringLiteral("QWidget#SelectionToolbar{background:") + COLORS["surface"] +
+                           QStringLiteral("; border:1px solid ") + COLORS["border"] +
+                           QStringLiteral("; border-radius:8px;}"));
+    auto* DropShadow = new QGraphicsDropShadowEffect(Capsule);
+    DropShadow->setBlurRadius(16);
+    DropShadow->setOffset(0, 2);
+    QColor ShadowColor(COLORS["text"]);
+    ShadowColor.setAlpha(32);
+    DropShadow->setColor(ShadowColor);
+    Capsule->setGraphicsEffect(DropShadow);
+
+    auto* Layout = new QHBoxLayout(Capsule);
+    Layout->setContentsMargins(8, 3, 6, 3);
+    Layout->setSpacing(2);
+    auto* Label = new QLabel(QStringLiteral("AI"), Capsule);
+    Label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral("; font-size:") + Small +
+                         QStringLiteral("px; background:transparent; font-weight:600; padding:0px 4px;"));
+    Layout->addWidget(Label);
+
+    const auto button_style = [&Small](const QString& Color, const QString& Weight) {
+        return QStringLiteral("QPushButton{color:") + Color +
+               QStringLiteral("; background:transparent; border:1px solid transparent; border-radius:6px; font-size:") +
+               Small + QStringLiteral("px;") + Weight +
+               QStringLiteral(" padding:2px 7px;}QPushButton:hover{background:") + COLORS["surface_alt"] +
+               QStringLiteral(";}QPushButton:focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}");
+    };
+    const QString ButtonStyle = button_style(COLORS["text"], QString());
+    const auto add_button = [&](const QString& Text, const QString& Key, const QString& Tooltip, const QString& Style) {
+        auto* Button = new QPushButton(Text, Capsule);
+        Button->setStyleSheet(Style);
+        Button->setToolTip(Tooltip);
+        Button->setCursor(Qt::PointingHandCursor);
+        connect(Button, &QPushButton::clicked, this, [this, Key] { emit SelectionActionRequested(Key); });
+        Layout->addWidget(Button);
+        return Button;
+    };
+    add_button(QStringLiteral("Rewrite"), QStringLiteral("rewrite"), QStringLiteral("Rewrite the selection"),
+               ButtonStyle);
+    add_button(QStringLiteral("Paraphrase"), QStringLiteral("paraphrase"),
+               QStringLiteral("Say the same thing in different words"), ButtonStyle);
+    add_button(QStringLiteral("Shorten"), QStringLiteral("shorten"), QStringLiteral("Make the selection shorter"),
+               ButtonStyle);
+    add_button(QStringLiteral("Expand"), QStringLiteral("expand"),
+               QStringLiteral("Lengthen this passage by at least 100 words \u2014 click again to add more"),
+               ButtonStyle);
+    QPushButton* Tone = add_button(QStringLiteral("Formal"), QStringLiteral("tone:Formal"),
+                                   QStringLiteral("Rewrite the selection in a formal tone"), ButtonStyle);
+    Tone->setAccessibleName(QStringLiteral("Tone, formal"));
+    auto* Divider = new QFrame(Capsule);
+    Divider->setFixedSize(1, 16);
+    Divider->setStyleSheet(QStringLiteral("background:") + COLORS["border"] + QStringLiteral("; border:none;"));
+    Layout->addWidget(Divider);
+    add_button(SAVE_SNIPPET_LABEL, SAVE_SNIPPET_ACTION_KEY,
+               QStringLiteral("Save this text to the Answer Library for reuse"),
+               button_style(editor_look().SaveSnippetColor, QStringLiteral(" font-weight:600;")));
+    return Capsule;
+}
+
+void ProposalEditor::_on_selection_changed() {
+    _selection_toolbar_timer->start(SELECTION_TOOLBAR_DELAY_MS);
+}
+
+void ProposalEditor::_reposition_float_toolbar() {
+    const QTextCursor Cursor = textCursor();
+    if (!Cursor.hasSelection() || isReadOnly()) {
+        _float_toolbar->hide();
+        return;
+    }
+    const QRect Rect = cursorRect(Cursor);
+    _float_toolbar->adjustSize();
+    const int Width = _float_toolbar->width();
+    const int Height = _float_toolbar->height();
+    const int X = std::min(std::max(Rect.left(), 8), std::max(viewport()->width() - Width - 8, 0));
+    const int Above = Rect.top() - Height - 8;
+    const int Y = Above >= 4 ? Above : std::min(Rect.bottom() + 8, std::max(viewport()->height() - Height - 4, 0));
+    _float_toolbar->move(X, Y);
+    _float_toolbar->show();
+    _float_toolbar->raise();
+}
+
+void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
+    std::unique_ptr<QMenu> Menu(createStandardContextMenu());
+    // A read-only view (the preview) saves nothing to the library.
+    if (textCursor().hasSelection() && !isReadOnly()) {
+        Menu->addSeparator();
+        connect(Menu->addAction(SAVE_SNIPPET_MENU_LABEL), &QAction::triggered, this,
+                [this] { emit SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY); });
+    }
+    if (context_menu_extender) {
+        try {
+            context_menu_extender(Menu.get(), viewport()->mapFromGlobal(Event->globalPos()));
+        } catch (...) {
+            // The owner's entries are extras: the menu opens with what it has.
+        }
+    }
+    Menu->exec(Event->globalPos());
+}
+
+// ---------------------------------------------------------------------------------------
+// Text changes and ghost text
+
+void ProposalEditor::set_ghost_text_enabled(bool IsEnabled) {
+    _is_ghost_text_enabled = IsEnabled;
+    if (!IsEnabled) {
+        _hide_ghost_suggestion();
+    }
+}
+
+void ProposalEditor::_on_text_changed() {
+    _hide_ghost_suggestion();
+    if (_is_ghost_text_enabled) {
+        _ghost_timer->start(GHOST_TEXT_DEBOUNCE_MS);
+    }
+    if (_is_refreshing_placeholders) {
+        return;
+    }
+    _page_break_timer->start(PAGE_BREAK_RECOMPUTE_MS);
+    _placeholder_timer->start(PLACEHOLDER_REFRESH_MS);
+}
+
+void ProposalEditor::_maybe_show_ghost_suggestion() {
+    if (!_is_ghost_text_enabled) {
+        return;
+    }
+    const QTextCursor Cursor = textCursor();
+    if (Cursor.position() != toPlainText().size()) {
+        return;
+    }
+    QString BlockText = Cursor.block().text().toLower();
+    while (!BlockText.isEmpty() && BlockText.back().isSpace()) {
+        BlockText.chop(1);
+    }
+    for (const auto& [Trigger, Continuation] : GHOST_SUGGESTION_TRIGGERS) {
+        if (BlockText.endsWith(Trigger)) {
+            _ghost_suggestion = Continuation;
+            const QRect Rect = cursorRect(Cursor);
+            _ghost_label->setText(Continuation);
+            _ghost_label->adjustSize();
+            _ghost_label->move(Rect.right() + 2, Rect.top());
+            _ghost_label->show();
+            return;
+        }
+    }
+    _hide_ghost_suggestion();
+}
+
+void ProposalEditor::_hide_ghost_suggestion() {
+    _ghost_suggestion.clear();
+    _ghost_label->hide();
+}
+
+void ProposalEditor::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Tab && !_ghost_suggestion.isEmpty()) {
+        const QString Suggestion = _ghost_suggestion;
+        QTextCursor Cursor = textCursor();
+        Cursor.beginEditBlock();
+        Cursor.insertText(Suggestion);
+        Cursor.endEditBlock();
+        setTextCursor(Cursor);
+        _hide_ghost_suggestion();
+        Event->accept();
+        return;
+    }
+    // Escape withdraws an offered suggestion; with none it goes on as usual.
+    if (Event->key() == Qt::Key_Escape && !_ghost_suggestion.isEmpty()) {
+        _hide_ghost_suggestion();
+        Event->accept();
+        return;
+    }
+    // Typing and deleting run in edit blocks, one block per run of keys, so the placeholder
+    // pass that follows a pause can join the writer's edit instead of adding an undo step
+    // of its own. A run ends when anything else changed the document or moved the caret.
+    const Qt::KeyboardModifiers Commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const bool IsTyping = !isReadOnly() && !(Event->modifiers() & Commands) &&
+                          ((!Event->text().isEmpty() && Event->text().front().isPrint()) ||
+                           Event->key() == Qt::Key_Backspace || Event->key() == Qt::Key_Delete);
+    if (!IsTyping) {
+        QTextEdit::keyPressEvent(Event);
+        return;
+    }
+    QTextCursor Group(document());
+    const bool IsSameRun = _typing_run == std::make_pair(document()->revision(), textCursor().position());
+    if (IsSameRun) {
+        Group.joinPreviousEditBlock();
+    } else {
+        Group.beginEditBlock();
+    }
+    QTextEdit::keyPressEvent(Event);
+    Group.endEditBlock();
+    _typing_run = {document()->revision(), textCursor().position()};
+}

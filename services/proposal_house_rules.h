@@ -1,0 +1,134 @@
+#pragma once
+
+// The house rules that every draft of a proposal section is held to, whoever wrote it:
+//
+//   R1  the organisation is named at most once per section, in its profile spelling, and
+//       is "we" / "our" (or "the organisation" / "its") afterwards;
+//   R2  no writing-plan label ("Context:", "Step 2 -") opens a sentence;
+//   R3  no sentence talks about the grant paperwork instead of the project;
+//   R4  no sentence repeats one already written;
+//   R5  no conclusion, summary or thank-you where the section may not close.
+//
+// The model is asked for the same through HOUSE_RULES; the functions here enforce them in
+// code. Every function is pure: the patterns and word lists are built once when the
+// program loads and only read afterwards, so any thread may call anything here at any
+// time without a lock. No function rejects its input or throws for text.
+
+#include <QList>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+// ---- Sentence tools --------------------------------------------------------------------
+
+// The two voices of R1.
+inline const QString VOICE_WE = QStringLiteral("we");
+inline const QString VOICE_THIRD = QStringLiteral("third-person");
+
+// Two sentences are near-duplicates when each has at least MIN_DUPLICATE_WORDS content
+// words and the words they share are at least this share of all their words.
+inline constexpr double NEAR_DUPLICATE_SHARE = 0.6;
+inline constexpr int MIN_DUPLICATE_WORDS = 4;
+
+// The sentences of Text in order. A sentence ends after ".", "!" or "?" (optionally followed
+// by one closing quote) where white space follows that is followed in turn by a quote, "(",
+// an ASCII capital or an ASCII digit. The white space between two sentences belongs to
+// neither; the pieces are not trimmed, so the first keeps the text's leading white space
+// and the last its trailing white space. Blank pieces are dropped.
+QStringList split_sentences(const QString& Text);
+
+// The lower-cased runs of a-z and 0-9 of Sentence, without stop words and one-letter words.
+QSet<QString> content_words(const QString& Sentence);
+
+// Whether both sentences have at least MIN_DUPLICATE_WORDS content words and the words they
+// share are at least Share of the words of both together.
+bool is_near_duplicate(const QString& Sentence, const QString& Other, double Share = NEAR_DUPLICATE_SHARE);
+// The same test on content words computed beforehand.
+bool is_near_duplicate(const QSet<QString>& Words, const QSet<QString>& OtherWords,
+                       double Share = NEAR_DUPLICATE_SHARE);
+
+// ---- R1: organisation name mentions ----------------------------------------------------
+
+// The case-insensitive mention pattern of the organisation's name, with the named groups
+// "the" (a leading article), "name" and "poss" (a possessive ending); none when the name's
+// core is shorter than 3 characters.
+std::optional<QRegularExpression> name_pattern(const QString& Name);
+
+// The number of mentions of Name in the whole text (a name broken over two lines counts).
+int count_name_mentions(const QString& Text, const QString& Name);
+
+// R1. The first mention keeps the profile spelling (unless IsAlreadyNamed); every later one
+// becomes "we" / "our" (Voice VOICE_WE or anything but VOICE_THIRD) or "the organisation" /
+// "its" (VOICE_THIRD), and in the we voice a following third-person verb agrees. Only
+// lines that mention the organisation are rebuilt. Returns the text and whether the
+// organisation is named now.
+std::pair<QString, bool> limit_name_mentions(const QString& Text, const QString& Name, const QString& Voice = VOICE_WE,
+                                             bool IsAlreadyNamed = false);
+
+// ---- R2 to R4 and the driver -----------------------------------------------------------
+
+// The rules as one line of the model's prompt.
+inline const QString HOUSE_RULES = QStringLiteral(
+    "House rules: name the organisation at most once in the section, then write \"we\" and \"our\". Never write "
+    "\"grant call\", \"call for proposals\", \"grant application\" or describe the funding request itself; write "
+    "about the project and the people it serves. Do not restate the mission or vision unless the section is about "
+    "the organisation. Never start a sentence with a label such as Context, Claim, Evidence or Paragraph. Never "
+    "repeat a sentence or the same figure twice.");
+
+// The writing-plan labels of R2, lower case, in the order they are tried.
+inline const QStringList PLAN_LABELS = {
+    "context",   "claim",     "evidence", "cause",      "effect",       "contrast",   "plan",   "call to action",
+    "paragraph", "sentence",  "purpose",  "conclusion", "introduction", "transition", "detail", "example",
+    "summary",   "reasoning", "approach", "closing",    "list",         "point",      "step"};
+
+// R2: writing-plan labels at the start of a sentence removed, pass after pass.
+QString strip_plan_labels(const QString& Text);
+// Whether strip_plan_labels would change the text.
+bool plan_label_in(const QString& Text);
+
+// R3: sentences about the grant paperwork dropped line by line; a line that is nothing but
+// such sentences keeps them with the paperwork phrase reworded to "this project".
+QString drop_grant_meta(const QString& Text);
+// Whether the text talks about the grant paperwork anywhere.
+bool grant_meta_in(const QString& Text);
+
+// R4: a sentence that near-duplicates one before it (in this text or in Earlier) dropped;
+// a line whose every sentence repeats keeps its first.
+QString drop_repeated_sentences(const QString& Text, const QStringList& Earlier = {});
+
+// R2, R3, R4, then R1 (only with an organisation name), then every run of spaces and tabs
+// becomes one space. A blank text comes back as it was.
+QString apply_house_rules(const QString& Text, const QString& OrgName = QString(), const QString& Voice = VOICE_WE,
+                          bool IsAlreadyNamed = false, const QStringList& Earlier = {});
+
+// ---- R5: closings ----------------------------------------------------------------------
+
+// Closing headings with what stands under them, concluding and courtesy sentences and a
+// final "Finally," connective removed from the end of the text. A section whose closing
+// policy allows a closing comes back unchanged. A result without prose gives the empty text
+// when IsEmptyAllowed, else the input unchanged.
+QString strip_trailing_closing(const QString& Text, const QString& SectionName = QString(),
+                               bool IsEmptyAllowed = false);
+// The sweep over a whole section: a closing heading at the start of any block goes with its
+// body, and so does every sentence that opens with "In conclusion," and the like; then the
+// trailing pass runs.
+QString strip_closing_anywhere(const QString& Text, const QString& SectionName = QString(),
+                               bool IsEmptyAllowed = false);
+
+// The building blocks, exposed for the tests.
+namespace house_rules_detail {
+
+QString name_core(const QString& Name);
+QString display_name(const QString& Name);
+// The we form of a third-person verb ("works" -> "work", "is" -> "are"), or none.
+std::optional<QString> base_verb(const QString& Word);
+
+bool is_closing_heading_line(const QString& Line);
+QString drop_closing_sentences(const QString& Block);
+bool has_prose(const QString& Text);
+QString drop_concluding_openers(const QString& Line);
+
+}  // namespace house_rules_detail

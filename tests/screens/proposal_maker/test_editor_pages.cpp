@@ -1,0 +1,419 @@
+// The page view: geometry and zoom, the stored HTML, pagination, sheets, labels, strips
+// and the mouse on them.
+#include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextImageFormat>
+#include <QWheelEvent>
+#include <memory>
+
+#include "screens/proposal_maker/editor.h"
+#include "tests/data/proposals/proposal_fixture.h"
+
+namespace {
+
+using proposal_fixture::BODY_FONT_FAMILY;
+using proposal_fixture::BODY_POINT_SIZE;
+
+std::unique_ptr<ProposalEditor> shown_editor(int Width = 1000, int Height = 800) {
+    auto Editor = std::make_unique<ProposalEditor>();
+    Editor->resize(Width, Height);
+    Editor->show();
+    QApplication::processEvents();
+    return Editor;
+}
+
+Proposal fixture() {
+    return proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+}
+
+// The example page of the geometry figures: 2.5 cm top and bottom, 2.0 cm sides, 1.0 cm
+// strips, A4, DejaVu Sans 11 pt.
+void set_up_example_page(ProposalEditor& Editor) {
+    Editor.apply_document_margins_cm(2.5, 2.5, 2.0, 2.0);
+    Editor.set_body_font(BODY_FONT_FAMILY, BODY_POINT_SIZE);
+    Editor.set_page_metrics(21.0, 29.7, 2.5, 2.5, 2.0);
+}
+
+QTextFrameFormat root_format(const ProposalEditor& Editor) {
+    return Editor.document()->rootFrame()->frameFormat();
+}
+
+// Paragraphs one per sheet, each after the first opening a new page.
+void set_sheets(ProposalEditor& Editor, const QStringList& Texts) {
+    QString Html;
+    for (qsizetype Index = 0; Index < Texts.size(); ++Index) {
+        Html += Index == 0 ? QStringLiteral("<p>") : QStringLiteral("<p style=\"page-break-before:always\">");
+        Html += Texts[Index] + QStringLiteral("</p>");
+    }
+    Editor.setHtml(Html);
+}
+
+QString words(int Count) {
+    return QStringLiteral("word ").repeated(Count).trimmed();
+}
+
+}  // namespace
+
+TEST(EditorGeometry, RootMarginsStripsAndShrinks) {
+    const struct {
+        const char* Name;
+        double PageWidthCm, TopCm, BottomCm, SideCm, HeaderFooterCm;
+        std::optional<double> HeaderCm;
+        double Top, Bottom, Side;  // root-frame margins in px; the bottom carries the 26 px gutter
+    } Cases[] = {
+        {"strips split evenly", 21.0, 2.5, 2.5, 2.0, 2.0, std::nullopt, 132.283, 158.283, 75.5906},
+        {"header 1.4 of 2.0", 21.0, 2.5, 2.5, 2.0, 2.0, 1.4, 147.402, 143.165, 75.5906},
+        {"header above the total", 21.0, 2.5, 2.5, 2.0, 2.0, 3.0, 207.874, 120.488, 75.5906},
+        {"no strips", 21.0, 2.5, 2.5, 2.0, 0.0, std::nullopt, 94.4882, 120.488, 75.5906},
+        {"tall margins leave 100 px", 21.0, 20.0, 10.0, 0.0, 0.0, std::nullopt, 681.680, 366.840, 0.0},
+        {"narrow page leaves 120 px", 6.0, 2.5, 2.5, 2.0, 0.0, std::nullopt, 94.4882, 120.488, 53.3858},
+    };
+    for (const auto& Case : Cases) {
+        auto Editor = shown_editor();
+        Editor->apply_document_margins_cm(Case.TopCm, Case.BottomCm, Case.SideCm, Case.SideCm);
+        Editor->set_page_metrics(Case.PageWidthCm, 29.7, Case.TopCm, Case.BottomCm, Case.HeaderFooterCm, Case.HeaderCm);
+        const QTextFrameFormat Format = root_format(*Editor);
+        EXPECT_NEAR(Format.topMargin(), Case.Top, 0.001) << Case.Name;
+        EXPECT_NEAR(Format.bottomMargin(), Case.Bottom, 0.001) << Case.Name;
+        EXPECT_NEAR(Format.leftMargin(), Case.Side, 0.001) << Case.Name;
+        EXPECT_NEAR(Format.rightMargin(), Case.Side, 0.001) << Case.Name;
+    }
+}
+
+TEST(EditorGeometry, SheetSizePitchAndDeviceAtEachZoom) {
+    auto Editor = shown_editor();
+    set_up_example_page(*Editor);
+    const struct {
+        int Percent;
+        double Width, Height, Pitch;
+    } Cases[] = {{100, 793.701, 1122.52, 1148.52}, {150, 1190.55, 1683.78, 1709.78}, {50, 396.85, 561.26, 587.26}};
+    for (const auto& Case : Cases) {
+        Editor->set_zoom_percent(Case.Percent);
+        const QRectF First = Editor->_sheet_rect(0);
+        EXPECT_NEAR(First.width(), Case.Width, 0.01) << Case.Percent;
+        EXPECT_NEAR(First.height(), Case.Height, 0.01) << Case.Percent;
+        EXPECT_NEAR(Editor->_sheet_rect(1).top() - First.top(), Case.Pitch, 0.01) << Case.Percent;
+    }
+    // 100 % lays out without a device; each other zoom reuses its one cached device.
+    QAbstractTextDocumentLayout* Layout = Editor->document()->documentLayout();
+    Editor->set_zoom_percent(150);
+    QPaintDevice* First150 = Layout->paintDevice();
+    ASSERT_NE(First150, nullptr);
+    EXPECT_EQ(First150->logicalDpiY(), Editor->logicalDpiY() * 3 / 2);
+    Editor->set_zoom_percent(100);
+    EXPECT_EQ(Layout->paintDevice(), nullptr);
+    Editor->set_zoom_percent(150);
+    EXPECT_EQ(Layout->paintDevice(), First150);
+}
+
+TEST(EditorGeometry, MarginsBeforeThePageViewAndEitherOrder) {
+    auto Before = shown_editor();
+    Before->apply_document_margins_cm(2.5, 2.5, 2.0, 2.0);
+    EXPECT_NEAR(root_format(*Before).bottomMargin(), 94.4882, 0.001);  // no gutter yet
+    EXPECT_EQ(Before->lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_FALSE(Before->document()->pageSize().height() > 0);
+    EXPECT_EQ(Before->page_count(), 1);
+
+    auto MarginsFirst = shown_editor();
+    auto MetricsFirst = shown_editor();
+    for (ProposalEditor* Editor : {MarginsFirst.get(), MetricsFirst.get()}) {
+        Editor->set_body_font(BODY_FONT_FAMILY, BODY_POINT_SIZE);
+        Editor->setPlainText(words(900));
+    }
+    MarginsFirst->apply_document_margins_cm(3.0, 2.0, 2.5, 1.5);
+    MarginsFirst->set_page_metrics(21.0, 29.7, 3.0, 2.0, 1.8);
+    MetricsFirst->set_page_metrics(21.0, 29.7, 3.0, 2.0, 1.8);
+    MetricsFirst->apply_document_margins_cm(3.0, 2.0, 2.5, 1.5);
+    EXPECT_EQ(root_format(*MarginsFirst), root_format(*MetricsFirst));
+    EXPECT_EQ(MarginsFirst->page_count(), MetricsFirst->page_count());
+    EXPECT_EQ(MarginsFirst->page_count(), 2);
+}
+
+TEST(EditorZoom, ClampsStepsAndSignalsOnlyOnChange) {
+    auto Editor = shown_editor();
+    set_up_example_page(*Editor);
+    QSignalSpy Zoomed(Editor.get(), &ProposalEditor::ZoomChanged);
+    EXPECT_EQ(Editor->set_zoom_percent(200), 150);
+    EXPECT_EQ(Editor->set_zoom_percent(10), 50);
+    EXPECT_EQ(Editor->set_zoom_percent(125), 125);
+    EXPECT_EQ(Editor->set_zoom_percent(125), 125);
+    ASSERT_EQ(Zoomed.count(), 3);
+    EXPECT_EQ(Zoomed.at(2).at(0).toInt(), 125);
+
+    const struct {
+        const char* Name;
+        int From, Delta;
+        Qt::KeyboardModifiers Modifiers;
+        int Zoom;
+    } Wheels[] = {
+        {"away from the user", 100, 120, Qt::ControlModifier, 110},
+        {"towards the user", 100, -120, Qt::ControlModifier, 90},
+        {"a small trackpad move is a full step", 100, 8, Qt::ControlModifier, 110},
+        {"at the top", 150, 120, Qt::ControlModifier, 150},
+        {"no vertical delta", 100, 0, Qt::ControlModifier, 100},
+        {"with Shift held too", 100, 120, Qt::ControlModifier | Qt::ShiftModifier, 110},
+    };
+    for (const auto& Wheel : Wheels) {
+        Editor->set_zoom_percent(Wheel.From);
+        QWheelEvent Event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, Wheel.Delta), Qt::NoButton,
+                          Wheel.Modifiers, Qt::NoScrollPhase, false);
+        Event.setAccepted(false);
+        QApplication::sendEvent(Editor->viewport(), &Event);
+        EXPECT_TRUE(Event.isAccepted()) << Wheel.Name;
+        EXPECT_EQ(Editor->zoom_percent(), Wheel.Zoom) << Wheel.Name;
+    }
+
+    // Without Control the wheel scrolls and the zoom stays.
+    Editor->set_zoom_percent(100);
+    Editor->setHtml(proposal_fixture::read_text(QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/proposals/five_pages.html")));
+    Editor->_recompute_page_breaks();
+    QWheelEvent Scroll(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Editor->viewport(), &Scroll);
+    EXPECT_GT(Editor->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(Editor->zoom_percent(), 100);
+}
+
+TEST(EditorStoredHtml, SameTextAtEveryZoom) {
+    auto Editor = shown_editor(800, 800);
+    Editor->setPlainText(words(50));
+    set_up_example_page(*Editor);
+    const QString At100 = Editor->toHtml();
+    EXPECT_EQ(At100, Editor->QTextEdit::toHtml());
+    EXPECT_TRUE(
+        At100.contains(QStringLiteral("-qt-table-type: root; margin-top:132.283px; margin-bottom:158.283px; "
+                                      "margin-left:75.5906px; margin-right:75.5906px;")))
+        << At100.toStdString();
+    for (const int Percent : {50, 150}) {
+        Editor->set_zoom_percent(Percent);
+        EXPECT_TRUE(Editor->toHtml() == At100) << Percent << Editor->toHtml().toStdString();
+    }
+}
+
+TEST(EditorPagination, PagesFollowThePageNotTheWindow) {
+    // The sheet is the page's width at every pane width: the same line and page breaks,
+    // and the same page for every block, so Contents page numbers never depend on the window.
+    const Proposal Record = fixture();
+    auto Editor = shown_editor(1000, 800);
+    proposal_fixture::open_in_editor(*Editor, Record);
+    const int Pages = Editor->page_count();
+    EXPECT_EQ(Pages, 5);
+    QList<int> BlockPages;
+    for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
+        BlockPages.append(Editor->page_of_block(Block));
+    }
+    EXPECT_EQ(BlockPages.front(), 1);
+    EXPECT_EQ(BlockPages.back(), 5);
+    for (const int Width : {700, 1600, 1000}) {
+        Editor->resize(Width, 800);
+        QApplication::processEvents();
+        Editor->_recompute_page_breaks();
+        EXPECT_EQ(Editor->page_count(), Pages) << Width;
+        QList<int> Now;
+        for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
+            Now.append(Editor->page_of_block(Block));
+        }
+        EXPECT_EQ(Now, BlockPages) << Width;
+        EXPECT_NEAR(Editor->_sheet_rect(0).width(), 793.701, 0.01) << Width;
+        const QRect Sheet = Editor->viewport()->geometry();
+        const int Left = Sheet.left();
+        const int Right = Editor->verticalScrollBar()->mapTo(Editor.get(), QPoint(0, 0)).x() - Sheet.right() - 1;
+        if (Width >= 900) {
+            // Centred on the desk: equal margins, the viewport one sheet wide.
+            EXPECT_GT(Left, 50) << Width;
+            EXPECT_LE(std::abs(Left - Right), 1) << Width;
+            EXPECT_EQ(Editor->viewport()->width(), 794) << Width;
+            EXPECT_EQ(Editor->horizontalScrollBar()->maximum(), 0) << Width;
+        } else {
+            EXPECT_EQ(Left, 0) << Width;
+            EXPECT_EQ(Right, 0) << Width;
+            EXPECT_GT(Editor->horizontalScrollBar()->maximum(), 0) << Width;
+        }
+    }
+}
+
+TEST(EditorPagination, CountsAndScrollRange) {
+    auto Editor = shown_editor(1000, 700);
+    Editor->setPlainText(words(40));
+    EXPECT_EQ(Editor->page_count(), 1);  // no page view yet
+    EXPECT_EQ(Editor->_sheet_rect(0), QRectF(0, 0, Editor->viewport()->width(), 0));
+    set_up_example_page(*Editor);
+    EXPECT_EQ(Editor->page_count(), 1);
+    EXPECT_EQ(Editor->page_break_count(), 0);
+
+    set_sheets(*Editor, {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    set_up_example_page(*Editor);
+    ASSERT_EQ(Editor->viewport()->height(), 700);
+    EXPECT_EQ(Editor->page_count(), 3);
+    EXPECT_EQ(Editor->page_break_count(), 2);
+    EXPECT_EQ(Editor->verticalScrollBar()->maximum(), 2745);  // 3 × 1148.52 − 700
+    Editor->verticalScrollBar()->setValue(1000);
+    EXPECT_NEAR(Editor->_sheet_rect(2).top(), 1297.04, 0.01);
+}
+
+TEST(EditorSheets, LabelsAndNumbersWithAndWithoutACover) {
+    const struct {
+        const char* Name;
+        QStringList Sheets;
+        int Cover;
+        QList<std::optional<std::pair<int, int>>> Numbers;
+    } Cases[] = {
+        {"five sheets, no cover",
+         {words(200), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")},
+         0,
+         {std::pair(1, 5), std::pair(2, 5), std::pair(3, 5), std::pair(4, 5), std::pair(5, 5)}},
+        {"five sheets, a cover",
+         {QStringLiteral("Title"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")},
+         1,
+         {std::nullopt, std::pair(1, 4), std::pair(2, 4), std::pair(3, 4), std::pair(4, 4)}},
+        {"two sheets, a cover", {QStringLiteral("Title"), QStringLiteral("b")}, 1, {std::nullopt, std::pair(1, 1)}},
+        {"one sheet", {QStringLiteral("Title")}, 0, {std::pair(1, 1)}},
+    };
+    for (const auto& Case : Cases) {
+        auto Editor = shown_editor();
+        set_sheets(*Editor, Case.Sheets);
+        set_up_example_page(*Editor);
+        Editor->_recompute_page_breaks();
+        ASSERT_EQ(Editor->page_count(), Case.Sheets.size()) << Case.Name;
+        EXPECT_EQ(Editor->cover_page_count(), Case.Cover) << Case.Name;
+        for (int Index = 0; Index < Case.Numbers.size(); ++Index) {
+            EXPECT_EQ(Editor->display_page_number(Index), Case.Numbers[Index]) << Case.Name << " sheet " << Index;
+        }
+    }
+}
+
+namespace {
+
+// Whether anything but the sheet's white is painted inside Rect of the viewport.
+bool has_ink(ProposalEditor& Editor, const QRectF& Rect) {
+    const QImage Image = Editor.viewport()->grab().toImage();
+    const QRect Area = Rect.toAlignedRect().intersected(Image.rect());
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+        for (int X = Area.left(); X <= Area.right(); ++X) {
+            if (QColor(Image.pixel(X, Y)) != QColor(Qt::white)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(EditorStrips, WhatTheFirstSheetsHeaderShows) {
+    const struct {
+        const char* Name;
+        QString FirstSheet, HeaderText;
+        bool IsReadOnly, HasSource, Ink;
+    } Cases[] = {
+        {"header text", words(200), QStringLiteral("{title}"), false, true, true},
+        {"cover: nothing", QStringLiteral("Title"), QStringLiteral("{title}"), false, true, false},
+        {"empty header: prompt", words(200), QStringLiteral("{donor}"), false, true, true},
+        {"read-only: no prompt", words(200), QStringLiteral("{donor}"), true, true, false},
+        {"read-only: text", words(200), QStringLiteral("{title}"), true, true, true},
+        {"no source", words(200), QStringLiteral("{title}"), false, false, false},
+    };
+    for (const auto& Case : Cases) {
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean Water");
+        Record.HeaderText = Case.HeaderText;
+        auto Editor = shown_editor();
+        if (Case.HasSource) {
+            Editor->header_footer_source = [&Record] { return &Record; };
+        }
+        set_sheets(*Editor, {Case.FirstSheet, QStringLiteral("Body")});
+        set_up_example_page(*Editor);
+        Editor->_recompute_page_breaks();
+        Editor->setReadOnly(Case.IsReadOnly);
+        // The top margin and the strip, inside the sheet's hairline border.
+        const QRectF Band = Editor->_sheet_rect(0).adjusted(2, 2, -2, 0);
+        EXPECT_EQ(has_ink(*Editor, QRectF(Band.left(), Band.top(), Band.width(), 130)), Case.Ink) << Case.Name;
+    }
+}
+
+TEST(EditorStrips, BandsUnderThePointer) {
+    Proposal Record;
+    auto Editor = shown_editor(1000, 1300);
+    Editor->setPlainText(words(10));
+    EXPECT_EQ(Editor->strip_at(QPoint(10, 10)), QString());  // page view off
+    set_sheets(*Editor, {QStringLiteral("One"), QStringLiteral("Two")});
+    set_up_example_page(*Editor);
+    Editor->_recompute_page_breaks();
+    EXPECT_EQ(Editor->strip_at(QPoint(10, 10)), QString());  // no source
+    Editor->header_footer_source = [&Record] { return &Record; };
+    // Header band 0 … 132.28 px, footer band 990.24 … 1122.52 px, gap to 1148.52 px.
+    const struct {
+        QPoint Point;
+        const char* Strip;
+    } Cases[] = {
+        {{0, 0}, "header"},     {{400, 132}, "header"},  {{400, 133}, ""},  {{793, 60}, "header"},   {{400, 990}, ""},
+        {{400, 991}, "footer"}, {{400, 1122}, "footer"}, {{400, 1130}, ""}, {{400, 1149}, "header"}, {{400, 2400}, ""},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(Editor->strip_at(Case.Point), QString::fromLatin1(Case.Strip))
+            << Case.Point.x() << "," << Case.Point.y();
+    }
+}
+
+TEST(EditorStrips, PointingHandAndTooltipOverEditableBands) {
+    Proposal Record;
+    for (const bool IsReadOnly : {false, true}) {
+        auto Editor = shown_editor();
+        Editor->header_footer_source = [&Record] { return &Record; };
+        Editor->setPlainText(words(20));
+        set_up_example_page(*Editor);
+        Editor->setReadOnly(IsReadOnly);
+        QTest::mouseMove(Editor->viewport(), QPoint(300, 40));
+        EXPECT_EQ(Editor->viewport()->cursor().shape() == Qt::PointingHandCursor, !IsReadOnly);
+        EXPECT_EQ(Editor->viewport()->toolTip(), IsReadOnly ? QString() : STRIP_EDIT_TOOLTIP);
+        QTest::mouseMove(Editor->viewport(), QPoint(300, 300));
+        if (!IsReadOnly) {
+            EXPECT_EQ(Editor->viewport()->cursor().shape(), Qt::IBeamCursor);
+            EXPECT_EQ(Editor->viewport()->toolTip(), QString());
+        }
+    }
+}
+
+TEST(EditorStrips, DoubleClicksAskForEdits) {
+    Proposal Record;
+    auto Editor = shown_editor();
+    Editor->header_footer_source = [&Record] { return &Record; };
+    Editor->setPlainText(QStringLiteral("Chart: "));
+    QTextCursor Cursor(Editor->document());
+    Cursor.movePosition(QTextCursor::End);
+    const int ImageAt = Cursor.position();
+    QTextImageFormat Image;
+    Image.setName(QStringLiteral("file:///nowhere/visuals/tmv-0123456789ab-3.png"));
+    Image.setWidth(60);
+    Image.setHeight(40);
+    Cursor.insertImage(Image);
+    Cursor.insertText(QStringLiteral(" after"));
+    set_up_example_page(*Editor);
+    QTextCursor AfterImage(Editor->document());
+    AfterImage.setPosition(ImageAt + 1);
+    const QRect Caret = Editor->cursorRect(AfterImage);
+    const QPoint OnImage(Caret.left() - 20, Caret.bottom() - 5);
+
+    for (const bool IsReadOnly : {false, true}) {
+        Editor->setReadOnly(IsReadOnly);
+        QSignalSpy Strip(Editor.get(), &ProposalEditor::HeaderFooterEditRequested);
+        QSignalSpy Visual(Editor.get(), &ProposalEditor::VisualEditRequested);
+        QTest::mouseDClick(Editor->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 40));
+        QTest::mouseDClick(Editor->viewport(), Qt::LeftButton, Qt::NoModifier, OnImage);
+        EXPECT_EQ(Strip.count(), IsReadOnly ? 0 : 1);
+        ASSERT_EQ(Visual.count(), IsReadOnly ? 0 : 1);
+        if (!IsReadOnly) {
+            EXPECT_EQ(Visual.at(0).at(0).toInt(), ImageAt);
+            EXPECT_EQ(Visual.at(0).at(1).toString(), QStringLiteral("0123456789ab"));
+            EXPECT_FALSE(Editor->textCursor().hasSelection());
+        }
+    }
+}

@@ -1,0 +1,332 @@
+// The writing aids: placeholder highlighting, ghost text and the selection toolbar.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QTimer>
+#include <memory>
+#include <stdexcept>
+
+#include "screens/proposal_maker/editor.h"
+#include "services/proposal_text_format.h"
+
+namespace {
+
+std::unique_ptr<ProposalEditor> shown_editor() {
+    auto Editor = std::make_unique<ProposalEditor>();
+    Editor->resize(900, 600);
+    Editor->show();
+    QApplication::setActiveWindow(Editor.get());
+    Editor->setFocus();
+    QApplication::processEvents();
+    return Editor;
+}
+
+// The characters of the document that carry the editor's placeholder mark, as text, with
+// "|" where a marked run ends.
+QString marked_text(const ProposalEditor& Editor) {
+    QString Marked;
+    for (QTextBlock Block = Editor.document()->begin(); Block.isValid(); Block = Block.next()) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            if (It.fragment().charFormat().hasProperty(PLACEHOLDER_FORMAT_PROPERTY)) {
+                Marked += It.fragment().text() + QStringLiteral("|");
+            }
+        }
+    }
+    return Marked;
+}
+
+QColor colour_at(const ProposalEditor& Editor, int Position) {
+    QTextCursor Cursor(Editor.document());
+    Cursor.setPosition(Position + 1);
+    return Cursor.charFormat().foreground().color();
+}
+
+QLabel* ghost_label(ProposalEditor& Editor) {
+    for (QLabel* Label : Editor.viewport()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return Label;
+    }
+    return nullptr;
+}
+
+QWidget* toolbar(ProposalEditor& Editor) {
+    return Editor.viewport()->findChild<QWidget*>(QStringLiteral("SelectionToolbar"));
+}
+
+}  // namespace
+
+TEST(Placeholders, WhatIsPaintedAndCounted) {
+    const struct {
+        const char* Name;
+        QString Text;
+        QString Marked;
+        int Count;
+    } Cases[] = {
+        {"one", QStringLiteral("Dear [Name],"), QStringLiteral("[Name]|"), 1},
+        {"two apart", QStringLiteral("[A] and [B]"), QStringLiteral("[A]|[B]|"), 2},
+        {"empty brackets", QStringLiteral("a [] b"), QString(), 0},
+        {"80 inside", QStringLiteral("[%1]").arg(QString(80, u'x')), QStringLiteral("[%1]|").arg(QString(80, u'x')), 1},
+        {"81 inside", QStringLiteral("[%1]").arg(QString(81, u'x')), QString(), 0},
+        {"nested: the inner one", QStringLiteral("[[Name]]"), QStringLiteral("[Name]|"), 1},
+        {"across paragraphs", QStringLiteral("[Name\nof donor]"), QString(), 0},
+        {"soft line break: painted, not counted", QStringLiteral("[Name\u2028of donor]"),
+         QStringLiteral("[Name\u2028of donor]|"), 0},
+    };
+    for (const auto& Case : Cases) {
+        auto Editor = shown_editor();
+        Editor->setPlainText(Case.Text);
+        Editor->refresh_placeholder_highlights();
+        EXPECT_EQ(marked_text(*Editor), Case.Marked) << Case.Name;
+        EXPECT_EQ(Editor->placeholder_count(), Case.Count) << Case.Name;
+    }
+    auto Empty = shown_editor();
+    EXPECT_EQ(Empty->placeholder_count(), 0);
+}
+
+TEST(Placeholders, PaintKeepsOtherFormatsAndClearsOnlyItsOwnRed) {
+    auto Editor = shown_editor();
+    QTextCursor Cursor(Editor->document());
+    Cursor.insertText(QStringLiteral("[Na"));
+    QTextCharFormat Bold;
+    Bold.setFontWeight(QFont::Bold);
+    Cursor.insertText(QStringLiteral("me"), Bold);
+    Cursor.insertText(QStringLiteral("] and "), QTextCharFormat());
+    QTextCharFormat WriterRed;
+    WriterRed.setForeground(QColor(PLACEHOLDER_COLOR));
+    Cursor.insertText(QStringLiteral("urgent"), WriterRed);
+    Cursor.insertText(QStringLiteral(" "), QTextCharFormat());
+    QTextTable* Table = Cursor.insertTable(1, 1);
+    Table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("[Amount]"));
+    Editor->refresh_placeholder_highlights();
+    EXPECT_EQ(marked_text(*Editor), QStringLiteral("[Na|me|]|[Amount]|"));
+    EXPECT_EQ(colour_at(*Editor, 3), QColor(PLACEHOLDER_COLOR));
+    QTextCursor At(Editor->document());
+    At.setPosition(4);
+    EXPECT_EQ(At.charFormat().fontWeight(), QFont::Bold);
+
+    // The writer fills the placeholder: the editor's red goes, the bold and the writer's
+    // own red stay.
+    QTextCursor Fill(Editor->document());
+    Fill.setPosition(0);
+    Fill.deleteChar();
+    Fill.setPosition(5);
+    Fill.deleteChar();  // "Name and urgent"
+    Editor->refresh_placeholder_highlights();
+    EXPECT_EQ(marked_text(*Editor), QStringLiteral("[Amount]|"));
+    EXPECT_FALSE(QTextCursor(Editor->document()).charFormat().hasProperty(QTextFormat::ForegroundBrush));
+    At.setPosition(4);
+    EXPECT_EQ(At.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_FALSE(At.charFormat().hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_EQ(colour_at(*Editor, Editor->toPlainText().indexOf(QStringLiteral("urgent"))), QColor(PLACEHOLDER_COLOR));
+
+    // A stored red placeholder without the mark (a reopened proposal) is painted again.
+    auto Reopened = shown_editor();
+    Reopened->setHtml(QStringLiteral("<p><span style=\"color:#c62828;\">[Name]</span> wrote</p>"));
+    Reopened->refresh_placeholder_highlights();
+    EXPECT_EQ(marked_text(*Reopened), QStringLiteral("[Name]|"));
+    EXPECT_FALSE(Reopened->toHtml().contains(QString::number(PLACEHOLDER_FORMAT_PROPERTY)));
+}
+
+TEST(Placeholders, JoinTheWritersEditAndNeverFeedThemselves) {
+    auto Editor = shown_editor();
+    QTest::keyClicks(Editor.get(), QStringLiteral("Dear [Name]"));
+    QSignalSpy Changed(Editor.get(), &QTextEdit::textChanged);
+    // The timer runs the pass 400 ms after the last change; once, since its own format
+    // changes restart neither it nor the page count.
+    QTest::qWait(PLACEHOLDER_REFRESH_MS + 300);
+    EXPECT_EQ(marked_text(*Editor), QStringLiteral("[Name]|"));
+    EXPECT_EQ(Changed.count(), 1);
+    const int Revision = Editor->document()->revision();
+    Editor->refresh_placeholder_highlights();  // nothing to change: no edit at all
+    EXPECT_EQ(Editor->document()->revision(), Revision);
+    EXPECT_EQ(Changed.count(), 1);
+    // One undo takes the typing and its red back together.
+    Editor->undo();
+    EXPECT_EQ(Editor->toPlainText(), QString());
+    Editor->redo();
+    EXPECT_EQ(Editor->toPlainText(), QStringLiteral("Dear [Name]"));
+    EXPECT_EQ(marked_text(*Editor), QStringLiteral("[Name]|"));
+}
+
+TEST(GhostText, OffersAtTheEndAndTabAcceptsInOneStep) {
+    const struct {
+        const char* Name;
+        QString Typed;
+        QString Offered;
+    } Cases[] = {
+        {"we will", QStringLiteral("We will"), GHOST_SUGGESTION_TRIGGERS[0].second},
+        {"capitals and trailing spaces", QStringLiteral("WE WILL  "), GHOST_SUGGESTION_TRIGGERS[0].second},
+        {"part of a word before", QStringLiteral("Howe will"), GHOST_SUGGESTION_TRIGGERS[0].second},
+        {"the budget", QStringLiteral("Why the budget"), GHOST_SUGGESTION_TRIGGERS[2].second},
+        {"two spaces inside", QStringLiteral("we  will"), QString()},
+        {"more after it", QStringLiteral("we will do"), QString()},
+    };
+    for (const auto& Case : Cases) {
+        auto Editor = shown_editor();
+        QTest::keyClicks(Editor.get(), Case.Typed);
+        QTest::qWait(GHOST_TEXT_DEBOUNCE_MS + 200);
+        QLabel* Ghost = ghost_label(*Editor);
+        ASSERT_NE(Ghost, nullptr);
+        EXPECT_EQ(Ghost->isVisible(), !Case.Offered.isEmpty()) << Case.Name;
+        QTest::keyClick(Editor.get(), Qt::Key_Tab);
+        if (Case.Offered.isEmpty()) {
+            EXPECT_EQ(Editor->toPlainText(), Case.Typed + QStringLiteral("\t")) << Case.Name;
+            continue;
+        }
+        EXPECT_EQ(Ghost->text(), Case.Offered) << Case.Name;
+        EXPECT_EQ(Editor->toPlainText(), Case.Typed + Case.Offered) << Case.Name;
+        EXPECT_EQ(Editor->textCursor().position(), Editor->toPlainText().size()) << Case.Name;
+        EXPECT_FALSE(Ghost->isVisible()) << Case.Name;
+        Editor->undo();  // the suggestion alone
+        EXPECT_EQ(Editor->toPlainText(), Case.Typed) << Case.Name;
+    }
+}
+
+TEST(GhostText, EscapeCaretMovesAndSwitchingOff) {
+    auto Editor = shown_editor();
+    QTest::keyClicks(Editor.get(), QStringLiteral("Our approach"));
+    QTest::qWait(GHOST_TEXT_DEBOUNCE_MS + 200);
+    QLabel* Ghost = ghost_label(*Editor);
+    ASSERT_TRUE(Ghost->isVisible());
+    // Escape withdraws the offer and goes no further.
+    QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Editor.get(), &Escape);
+    EXPECT_TRUE(Escape.isAccepted());
+    EXPECT_FALSE(Ghost->isVisible());
+    QTest::keyClick(Editor.get(), Qt::Key_Tab);
+    EXPECT_EQ(Editor->toPlainText(), QStringLiteral("Our approach\t"));
+    // With nothing offered, Escape is left to the rest of the window.
+    QKeyEvent Again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(Editor.get(), &Again);
+    EXPECT_FALSE(Again.isAccepted());
+
+    // A caret move withdraws it; away from the end nothing is offered.
+    Editor->setPlainText(QStringLiteral("This project"));
+    Editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(Editor.get(), Qt::Key_Space);
+    QTest::qWait(GHOST_TEXT_DEBOUNCE_MS + 200);
+    ASSERT_TRUE(Ghost->isVisible());
+    QTest::keyClick(Editor.get(), Qt::Key_Left);
+    EXPECT_FALSE(Ghost->isVisible());
+    QTest::keyClick(Editor.get(), Qt::Key_Backspace);
+    QTest::qWait(GHOST_TEXT_DEBOUNCE_MS + 200);
+    EXPECT_FALSE(Ghost->isVisible());
+
+    // Switched off while the wait runs: nothing shows when it ends.
+    Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Editor.get(), QStringLiteral(" we will"));
+    Editor->set_ghost_text_enabled(false);
+    QTest::qWait(GHOST_TEXT_DEBOUNCE_MS + 200);
+    EXPECT_FALSE(Ghost->isVisible());
+    EXPECT_FALSE(Editor->is_ghost_text_enabled());
+}
+
+TEST(SelectionToolbar, PlacedBesideTheSelectionAndSendsItsKeys) {
+    auto Editor = shown_editor();
+    Editor->setPlainText(QStringLiteral("Short line\n\n\n\n\n\n") + QStringLiteral("word ").repeated(60));
+    QWidget* Capsule = toolbar(*Editor);
+    ASSERT_NE(Capsule, nullptr);
+    EXPECT_FALSE(Capsule->isVisible());
+
+    // First line: no room above, so below the caret line; at least 8 px from the left.
+    QTextCursor Cursor(Editor->document());
+    Cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    Editor->setTextCursor(Cursor);
+    QApplication::processEvents();
+    ASSERT_TRUE(Capsule->isVisible());
+    const QRect Caret = Editor->cursorRect(Cursor);
+    EXPECT_EQ(Capsule->y(), Caret.bottom() + 8);
+    EXPECT_EQ(Capsule->x(), std::max(Caret.left(), 8));
+
+    // A selection ending near the right edge: the capsule stays 8 px inside it, above.
+    QTextCursor Right(Editor->document());
+    Right.movePosition(QTextCursor::End);
+    Right.movePosition(QTextCursor::StartOfLine);
+    Right.movePosition(QTextCursor::Up);
+    Right.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    Editor->setTextCursor(Right);
+    QApplication::processEvents();
+    EXPECT_EQ(Capsule->x(),
+              std::min(Editor->cursorRect(Right).left(), Editor->viewport()->width() - Capsule->width() - 8));
+    EXPECT_EQ(Capsule->y(), Editor->cursorRect(Right).top() - Capsule->height() - 8);
+
+    QSignalSpy Actions(Editor.get(), &ProposalEditor::SelectionActionRequested);
+    const QStringList Texts{QStringLiteral("Rewrite"), QStringLiteral("Paraphrase"), QStringLiteral("Shorten"),
+                            QStringLiteral("Expand"),  QStringLiteral("Formal"),     SAVE_SNIPPET_LABEL};
+    for (const QString& Text : Texts) {
+        for (QPushButton* Button : Capsule->findChildren<QPushButton*>()) {
+            if (Button->text() == Text) {
+                Button->click();
+            }
+        }
+    }
+    QStringList Keys;
+    for (const QList<QVariant>& Call : Actions) {
+        Keys.append(Call.at(0).toString());
+    }
+    EXPECT_EQ(Keys, (QStringList{QStringLiteral("rewrite"), QStringLiteral("paraphrase"), QStringLiteral("shorten"),
+                                 QStringLiteral("expand"), QStringLiteral("tone:Formal"), SAVE_SNIPPET_ACTION_KEY}));
+
+    // Clearing the selection hides it; a read-only editor never shows it.
+    Editor->moveCursor(QTextCursor::Start);
+    QApplication::processEvents();
+    EXPECT_FALSE(Capsule->isVisible());
+    Editor->setReadOnly(true);
+    Editor->selectAll();
+    QApplication::processEvents();
+    EXPECT_FALSE(Capsule->isVisible());
+}
+
+TEST(ContextMenu, SaveEntryThenTheOwnersEntries) {
+    const struct {
+        const char* Name;
+        bool HasSelection, IsReadOnly, ExtenderThrows;
+        QStringList Tail;  // the last entries of the menu
+    } Cases[] = {
+        {"selection", true, false, false, {SAVE_SNIPPET_MENU_LABEL, QStringLiteral("Import here")}},
+        {"no selection", false, false, false, {QStringLiteral("Import here")}},
+        {"read-only", true, true, false, {QStringLiteral("Import here")}},
+        {"extender fails midway", true, false, true, {SAVE_SNIPPET_MENU_LABEL, QStringLiteral("Import here")}},
+    };
+    for (const auto& Case : Cases) {
+        auto Editor = shown_editor();
+        Editor->setPlainText(QStringLiteral("Our approach is simple."));
+        if (Case.HasSelection) {
+            Editor->selectAll();
+        }
+        Editor->setReadOnly(Case.IsReadOnly);
+        QStringList Texts;
+        QPoint Where;
+        Editor->context_menu_extender = [&](QMenu* Menu, QPoint ViewportPoint) {
+            Where = ViewportPoint;
+            Menu->addAction(QStringLiteral("Import here"));
+            // Read the menu once it is open, then close it.
+            QTimer::singleShot(0, Menu, [Menu, &Texts] {
+                for (QAction* Action : Menu->actions()) {
+                    if (!Action->isSeparator()) {
+                        Texts.append(Action->text());
+                    }
+                }
+                Menu->close();
+            });
+            if (Case.ExtenderThrows) {
+                throw std::runtime_error("extender failed");
+            }
+        };
+        const QPoint Click(40, 20);
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, Click, Editor->viewport()->mapToGlobal(Click));
+        QApplication::sendEvent(Editor->viewport(), &Event);
+        EXPECT_EQ(Where, Click) << Case.Name;
+        ASSERT_GE(Texts.size(), Case.Tail.size()) << Case.Name;
+        EXPECT_EQ(Texts.mid(Texts.size() - Case.Tail.size()), Case.Tail) << Case.Name;
+    }
+}
