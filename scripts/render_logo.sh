@@ -6,5 +6,5 @@ Root="$(cd "$(dirname "$0")/.." && pwd)"
 Work="$(mktemp -d)"
 trap 'rm -rf "$Work"' EXIT
 g++ -std=c++20 -fPIC -O1 "$Root/scripts/render_svg.cpp" -o "$Work/render_svg" $(pkg-config --cflags --libs Qt6Svg Qt6Gui)
-QT_QPA_PLATFORM=offscreen "$Work/render_svg" "$Root/resources/qrc/mark/logo.svg" "$Root/resources/qrc/mark/logo_78x79.png"
-echo "Wrote resources/qrc/mark/logo_78x79.png"
+QT_QPA_PLATFORM=offscreen "$Work/render_svg" "$Root/resources/qrc/mark/logo.svg" "$Root/resources/qrc/images/logo.png"
+echo "Wrote resources/qrc/images/logo.png"

@@ -24,6 +24,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QTabBar>
+#include <QHash>
+#include <QIcon>
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -55,6 +58,13 @@
 #include "widgets/interaction_polish.h"
 #include "widgets/motion.h"
 #include "widgets/reveal.h"
+#include "resources/resources_rc.h"
+#include "widgets/close_tab_button.h"
+#include "widgets/connectivity_indicator.h"
+#include "widgets/help_menu.h"
+#include "widgets/nav_icons.h"
+#include "widgets/panel_toggle_icons.h"
+#include "widgets/ribbon_icons.h"
 
 namespace {
 
@@ -609,6 +619,210 @@ std::unique_ptr<QWidget> build_feedback_polish_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheets: about-dialog, contact-dialog, chrome-icons, images
+
+std::unique_ptr<QWidget> build_about_dialog_sheet() {
+    return std::make_unique<AboutDialog>();
+}
+
+std::unique_ptr<QWidget> build_contact_dialog_sheet() {
+    return std::make_unique<ContactDialog>();
+}
+
+QLabel* icon_cell(const QIcon& Icon, int Side, QIcon::Mode Mode, QIcon::State State) {
+    auto* Cell = new QLabel;
+    Cell->setPixmap(Icon.pixmap(QSize(Side, Side), 1.0, Mode, State));
+    Cell->setAlignment(Qt::AlignCenter);
+    Cell->setMinimumSize(Side + 12, Side + 8);
+    return Cell;
+}
+
+// One row per glyph: its name, then one cell per (mode, state) column.
+struct IconColumn {
+    QString Title;
+    QIcon::Mode Mode;
+    QIcon::State State;
+    bool IsEmphasized;
+};
+
+QWidget* icon_table(const QStringList& Names, const QStringList& Captions, const QList<IconColumn>& Columns,
+                    const std::function<QIcon(const QString&, bool)>& MakeIcon, int Side) {
+    auto* Table = new QWidget;
+    auto* Grid = new QGridLayout(Table);
+    Grid->setContentsMargins(0, 0, 0, 0);
+    Grid->setHorizontalSpacing(6);
+    Grid->setVerticalSpacing(2);
+    for (int Column = 0; Column < Columns.size(); ++Column) {
+        Grid->addWidget(caption(Columns.at(Column).Title), 0, Column + 1, Qt::AlignCenter);
+    }
+    for (int Row = 0; Row < Names.size(); ++Row) {
+        Grid->addWidget(caption(Captions.at(Row)), Row + 1, 0);
+        const QIcon Normal = MakeIcon(Names.at(Row), false);
+        const QIcon Emphasized = MakeIcon(Names.at(Row), true);
+        for (int Column = 0; Column < Columns.size(); ++Column) {
+            const IconColumn& Each = Columns.at(Column);
+            Grid->addWidget(icon_cell(Each.IsEmphasized ? Emphasized : Normal, Side, Each.Mode, Each.State), Row + 1,
+                            Column + 1);
+        }
+    }
+    Grid->setColumnStretch(Columns.size() + 1, 1);
+    return Table;
+}
+
+std::unique_ptr<QWidget> build_chrome_icons_sheet() {
+    auto Sheet = std::make_unique<QWidget>();
+    Sheet->setObjectName(QStringLiteral("ChromeIconsSheet"));
+    Sheet->setAttribute(Qt::WA_StyledBackground, true);
+    Sheet->setStyleSheet(QStringLiteral("#ChromeIconsSheet{background-color:") + COLORS["window"] +
+                         QStringLiteral(";}"));
+    auto* Layout = new QHBoxLayout(Sheet.get());
+    Layout->setContentsMargins(20, 20, 20, 20);
+    Layout->setSpacing(32);
+
+    const QList<IconColumn> AllModes{
+        {QStringLiteral("Normal"), QIcon::Normal, QIcon::Off, false},
+        {QStringLiteral("checked"), QIcon::Normal, QIcon::On, false},
+        {QStringLiteral("Active"), QIcon::Active, QIcon::Off, false},
+        {QStringLiteral("checked"), QIcon::Active, QIcon::On, false},
+        {QStringLiteral("Selected"), QIcon::Selected, QIcon::Off, false},
+        {QStringLiteral("checked"), QIcon::Selected, QIcon::On, false},
+        {QStringLiteral("Disabled"), QIcon::Disabled, QIcon::Off, false},
+        {QStringLiteral("checked"), QIcon::Disabled, QIcon::On, false},
+        {QStringLiteral("Emphasised"), QIcon::Normal, QIcon::Off, true},
+    };
+
+    // Left column: the rail, the panel toggles, the globes and the close cross.
+    auto* Left = new QVBoxLayout;
+    Left->setSpacing(8);
+    Left->addWidget(heading(QStringLiteral("Navigation rail, 22 px in each row's colour")));
+    const struct {
+        const char* Name;
+        const char* Row;
+        const char* Token;
+    } Rows[] = {
+        {"toolButton", "Dashboard", "nav_dashboard"},
+        {"toolButton_5", "Profile", "nav_profile"},
+        {"toolButtonFunders", "Funders", "nav_funders"},
+        {"toolButton_4", "Call Intake", "nav_call_intake"},
+        {"toolButton_3", "Proposal Maker", "nav_proposal"},
+        {"toolButton_2", "Budget", "nav_budget"},
+        {"toolButton_6", "Settings", "nav_settings"},
+        {"toolButton_7", "Sign Out", "nav_sign_out"},
+    };
+    QStringList RailNames, RailRows;
+    QHash<QString, QString> RailTokens;
+    for (const auto& Row : Rows) {
+        RailNames.append(QString::fromLatin1(Row.Name));
+        RailRows.append(QString::fromLatin1(Row.Row));
+        RailTokens.insert(QString::fromLatin1(Row.Name), QString::fromLatin1(Row.Token));
+    }
+    Left->addWidget(icon_table(
+        RailNames, RailRows, AllModes,
+        [&](const QString& Name, bool IsEmphasized) {
+            return NavIconFactory::outline_icon(Name, 22, RailTokens.value(Name), IsEmphasized);
+        },
+        22));
+
+    Left->addWidget(heading(QStringLiteral("Panel toggles, 26 px")));
+    const QIcon Dock = PanelToggleIconFactory::dock_toggle_icon();
+    Left->addWidget(row_of({caption(QStringLiteral("dock toggle, open")),
+                            icon_cell(Dock, 26, QIcon::Normal, QIcon::Off),
+                            caption(QStringLiteral("collapsed")), icon_cell(Dock, 26, QIcon::Normal, QIcon::On),
+                            caption(QStringLiteral("collapse button")),
+                            icon_cell(PanelToggleIconFactory::state_icon(26, false), 26, QIcon::Normal, QIcon::Off),
+                            caption(QStringLiteral("reopen button")),
+                            icon_cell(PanelToggleIconFactory::state_icon(26, true), 26, QIcon::Normal, QIcon::Off)}));
+
+    Left->addWidget(heading(QStringLiteral("Connectivity, 16 px")));
+    QList<QWidget*> Globes;
+    for (const auto& [State, Word] : QList<QPair<ConnectivityState, QString>>{
+             {ConnectivityState::CONNECTED, QStringLiteral("connected")},
+             {ConnectivityState::DISCONNECTED, QStringLiteral("offline")},
+             {ConnectivityState::TRYING, QStringLiteral("trying")}}) {
+        auto* Globe = new QLabel;
+        Globe->setPixmap(ConnectivityIconFactory::pixmap(State));
+        Globe->setToolTip(TOOLTIPS().value(State));
+        Globes.append(Globe);
+        Globes.append(caption(Word));
+    }
+    Left->addWidget(row_of(Globes));
+
+    Left->addWidget(heading(QStringLiteral("Tab close cross")));
+    auto* Tabs = new QTabBar;
+    Tabs->setDrawBase(false);
+    for (const QString& Label : {QStringLiteral("Clean Water for Schools"), QStringLiteral("Girls' Education 2027")}) {
+        install_close_button(Tabs, Tabs->addTab(Label), Label);
+    }
+    Tabs->setCurrentIndex(0);
+    Left->addWidget(row_of({Tabs}));
+    Left->addStretch(1);
+    Layout->addLayout(Left);
+
+    // Right column: the ribbon.
+    auto* Right = new QVBoxLayout;
+    Right->setSpacing(8);
+    Right->addWidget(heading(QStringLiteral("Ribbon, 16 px in “text”")));
+    Right->addWidget(icon_table(
+        RibbonIconFactory::names(), RibbonIconFactory::names(), AllModes,
+        [](const QString& Name, bool IsEmphasized) {
+            return RibbonIconFactory::icon(Name, 16, QStringLiteral("text"), IsEmphasized);
+        },
+        16));
+    Right->addWidget(heading(QStringLiteral("On the AI tool (“accent”) and on a filled button (“on_accent”)")));
+    auto* Filled = new QLabel;
+    Filled->setPixmap(RibbonIconFactory::icon(QStringLiteral("plus"), 16, QStringLiteral("on_accent")).pixmap(16));
+    Filled->setAlignment(Qt::AlignCenter);
+    Filled->setFixedSize(28, 24);
+    Filled->setStyleSheet(QStringLiteral("background-color:") + COLORS["accent"] +
+                          QStringLiteral("; border-radius:6px;"));
+    Right->addWidget(
+        row_of({icon_cell(RibbonIconFactory::icon(QStringLiteral("sparkles"), 16, QStringLiteral("accent")), 16,
+                          QIcon::Normal, QIcon::Off),
+                Filled}));
+    Right->addStretch(1);
+    Layout->addLayout(Right);
+    Layout->addStretch(1);
+    return Sheet;
+}
+
+std::unique_ptr<QWidget> build_images_sheet() {
+    register_image_resources();
+    auto Sheet = std::make_unique<QWidget>();
+    Sheet->setObjectName(QStringLiteral("ImagesSheet"));
+    Sheet->setAttribute(Qt::WA_StyledBackground, true);
+    Sheet->setStyleSheet(QStringLiteral("#ImagesSheet{background-color:") + COLORS["window"] + QStringLiteral(";}"));
+    auto* Grid = new QGridLayout(Sheet.get());
+    Grid->setContentsMargins(20, 20, 20, 20);
+    Grid->setHorizontalSpacing(16);
+    Grid->setVerticalSpacing(12);
+    const QStringList Names = QDir(QStringLiteral(":/images")).entryList(QDir::Files, QDir::Name);
+    constexpr int COLUMNS = 6;
+    const QSize Box(160, 80);
+    for (int Index = 0; Index < Names.size(); ++Index) {
+        const QImage Image(QStringLiteral(":/images/") + Names.at(Index));
+        auto* Cell = new QWidget;
+        auto* CellLayout = new QVBoxLayout(Cell);
+        CellLayout->setContentsMargins(0, 0, 0, 0);
+        CellLayout->setSpacing(2);
+        auto* Picture = new QLabel;
+        // Large pictures are shown reduced; the caption gives their real size.
+        const QImage Shown = Image.width() > Box.width() || Image.height() > Box.height()
+                                 ? Image.scaled(Box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                 : Image;
+        Picture->setPixmap(QPixmap::fromImage(Shown));
+        Picture->setFixedSize(Box);
+        Picture->setAlignment(Qt::AlignCenter);
+        Picture->setStyleSheet(QStringLiteral("background-color:") + COLORS["surface_alt"] +
+                               QStringLiteral("; border-radius:6px;"));
+        CellLayout->addWidget(Picture);
+        CellLayout->addWidget(
+            caption(QStringLiteral("%1  %2 × %3").arg(Names.at(Index)).arg(Image.width()).arg(Image.height())));
+        Grid->addWidget(Cell, Index / COLUMNS, Index % COLUMNS);
+    }
+    return Sheet;
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -619,6 +833,10 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"editor_pages", &build_editor_pages_sheet, QSize(1280, 800)},
         {"editor_zoom150", &build_editor_zoom150_sheet, QSize(1280, 800)},
         {"feedback-polish", &build_feedback_polish_sheet, QSize()},
+        {"about-dialog", &build_about_dialog_sheet, QSize()},
+        {"contact-dialog", &build_contact_dialog_sheet, QSize()},
+        {"chrome-icons", &build_chrome_icons_sheet, QSize()},
+        {"images", &build_images_sheet, QSize()},
     };
     return Sheets;
 }
