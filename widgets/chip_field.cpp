@@ -1,0 +1,123 @@
+#include "widgets/chip_field.h"
+
+#include <QLayoutItem>
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include "core/theme.h"
+#include "utils/text_utils.h"
+#include "widgets/wrap_flow_layout.h"
+
+namespace {
+
+// Three spaces and a multiplication sign after the entry: the chip's "remove" mark.
+const QString CHIP_REMOVE_SUFFIX = QStringLiteral("   \u00d7");
+
+QString input_stylesheet() {
+    return QStringLiteral("QLineEdit{border:1px solid ") + COLORS["border"] +
+           QStringLiteral("; border-radius:8px; padding:4px 8px;}");
+}
+
+QString chip_stylesheet() {
+    return QStringLiteral("QPushButton{background-color:") + COLORS["accent_soft"] + QStringLiteral("; color:") +
+           COLORS["accent"] +
+           QStringLiteral("; border:1px solid transparent; border-radius:12px; padding:4px 10px;}"
+                          "QPushButton:hover{border-color:") +
+           COLORS["accent"] + QStringLiteral(";}");
+}
+
+}  // namespace
+
+ChipField::ChipField(const QString& PlaceholderText, QWidget* Parent) : QWidget(Parent) {
+    _flow_layout = new WrapFlowLayout(this, 0, 6);
+    _input = new QLineEdit;
+    _input->setPlaceholderText(PlaceholderText);
+    _input->setStyleSheet(input_stylesheet());
+    connect(_input, &QLineEdit::returnPressed, this, &ChipField::_on_enter_pressed);
+    _flow_layout->addWidget(_input);
+}
+
+void ChipField::add_chip(const QString& Text) {
+    if (values().contains(Text)) {
+        return;
+    }
+    auto* Chip = new QPushButton(Text + CHIP_REMOVE_SUFFIX);
+    Chip->setProperty(CHIP_TEXT_PROPERTY, Text);
+    Chip->setCursor(Qt::PointingHandCursor);
+    Chip->setStyleSheet(chip_stylesheet());
+    connect(Chip, &QPushButton::clicked, this, [this, Chip] { _remove_chip_widget(Chip); });
+
+    // The input stays the last item: lift it out, add the chip, put it back.
+    QLayoutItem* InputItem = _flow_layout->takeAt(_flow_layout->count() - 1);
+    _flow_layout->addWidget(Chip);
+    if (InputItem != nullptr) {
+        _flow_layout->addItem(InputItem);
+    }
+    _flow_layout->update();
+    _emit_values_changed();
+}
+
+QStringList ChipField::values() const {
+    QStringList Values;
+    for (int Index = 0; Index < _flow_layout->count(); ++Index) {
+        if (auto* Chip = qobject_cast<QPushButton*>(_flow_layout->itemAt(Index)->widget())) {
+            Values.append(Chip->property(CHIP_TEXT_PROPERTY).toString());
+        }
+    }
+    return Values;
+}
+
+void ChipField::set_values(const QStringList& Values) {
+    _is_bulk_updating = true;
+    // Cleared on every way out, also when an error escapes from a removal or an addition.
+    const auto EndBulk = qScopeGuard([this] { _is_bulk_updating = false; });
+
+    QList<QPointer<QWidget>> Snapshot;
+    for (int Index = 0; Index < _flow_layout->count(); ++Index) {
+        Snapshot.append(_flow_layout->itemAt(Index)->widget());
+    }
+    for (const QPointer<QWidget>& Widget : Snapshot) {
+        if (auto* Chip = qobject_cast<QPushButton*>(Widget.data())) {
+            _remove_chip_widget(Chip);
+        }
+    }
+    for (const QString& Value : Values) {
+        add_chip(Value);
+    }
+    _is_bulk_updating = false;
+    emit ValuesChanged();
+}
+
+void ChipField::_on_enter_pressed() {
+    const QString Text = trim_unicode(_input->text());
+    if (!Text.isEmpty()) {
+        add_chip(Text);
+    }
+    _input->clear();
+}
+
+void ChipField::_remove_chip_widget(QPushButton* ChipButton) {
+    for (int Index = 0; Index < _flow_layout->count(); ++Index) {
+        if (_flow_layout->itemAt(Index)->widget() == ChipButton) {
+            delete _flow_layout->takeAt(Index);
+            // Gone from the flow at once; the button itself goes when the event loop
+            // runs again, as it may still be inside its own click handler now.
+            ChipButton->hide();
+            ChipButton->deleteLater();
+            _flow_layout->update();
+            _emit_values_changed();
+            return;
+        }
+    }
+    // A second click that arrives before the button is gone finds no chip: nothing
+    // changed, so nothing is announced.
+}
+
+void ChipField::_emit_values_changed() {
+    if (!_is_bulk_updating) {
+        emit ValuesChanged();
+    }
+}
