@@ -1,6 +1,7 @@
 #include "screens/placeholder_screen.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include "core/font_manager.h"
@@ -16,7 +17,9 @@ PlaceholderScreen::PlaceholderScreen(const QString& Heading, QWidget* Parent) : 
     Label->setAlignment(Qt::AlignCenter);
     Label->setWordWrap(true);
     Label->setFont(FontManager::create_font(QStringLiteral("large")));
-    Label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral(";"));
+    QPalette Muted = Label->palette();
+    Muted.setColor(QPalette::WindowText, QColor(COLORS["text_muted"]));
+    Label->setPalette(Muted);
     Layout->addWidget(Label);
 }
 

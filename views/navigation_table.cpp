@@ -110,3 +110,18 @@ const QString& NAV_BUTTON_STYLESHEET() {
     static const QString Sheet = nav_button_stylesheet(18);
     return Sheet;
 }
+
+int collapsed_nav_dock_width(int IconColumnWidth, int LeftMargin, int RightMargin, int Chrome) {
+    return IconColumnWidth + LeftMargin + RightMargin + Chrome;
+}
+
+int expanded_nav_dock_width(int CollapsedWidth, int ColumnSpacing, int LabelsWidth) {
+    return CollapsedWidth + ColumnSpacing + LabelsWidth;
+}
+
+std::optional<int> accepted_nav_dock_chrome(int Measured, bool IsDockVisible) {
+    if (!IsDockVisible || Measured < 0 || Measured > NAV_DOCK_CHROME_MAX_WIDTH) {
+        return std::nullopt;
+    }
+    return Measured;
+}

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 // The main window's fixed vocabulary: the page of each content screen, the rows of the
 // navigation rail, the heading texts, each row's colour, the rail's measures and the two
@@ -71,3 +72,13 @@ QString nav_button_stylesheet(int TextHeight, const QString& CheckedFillToken = 
 QString nav_icon_button_stylesheet(const QString& CheckedFillToken = QStringLiteral("surface_sunken"));
 // nav_button_stylesheet(18): the first sheet of every label button made in code.
 const QString& NAV_BUTTON_STYLESHEET();
+
+// Width of the collapsed dock: the icon column, the two side margins of the layout that
+// holds the columns, and the dock's own frame.
+int collapsed_nav_dock_width(int IconColumnWidth, int LeftMargin, int RightMargin, int Chrome);
+// Width of the expanded dock: the collapsed width, the gap between the columns and what
+// the widest label needs.
+int expanded_nav_dock_width(int CollapsedWidth, int ColumnSpacing, int LabelsWidth);
+// A measured dock frame worth keeping: taken while the dock shows and between 0 and
+// NAV_DOCK_CHROME_MAX_WIDTH; anything else is no measurement.
+std::optional<int> accepted_nav_dock_chrome(int Measured, bool IsDockVisible);

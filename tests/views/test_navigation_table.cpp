@@ -2,6 +2,7 @@
 // without ever going negative, and the exact texts Qt is given.
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <tuple>
 
 #include "views/navigation_table.h"
 
@@ -43,6 +44,36 @@ TEST(NavigationTable, IconTileSheetWithARowTint) {
 TEST(NavigationTable, UnknownTintMakesNoSheet) {
     EXPECT_THROW(nav_button_stylesheet(18, QStringLiteral("nav_nowhere_soft")), std::out_of_range);
     EXPECT_THROW(nav_icon_button_stylesheet(QStringLiteral("nav_nowhere_soft")), std::out_of_range);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavigationTable, DockWidthsFromTheRailsMeasures) {
+    // Icon column 44 px, layout margins 4 px each side, column gap 2 px, labels 100 px.
+    for (const auto& [Chrome, Collapsed, Expanded] : {std::tuple{0, 52, 154}, std::tuple{2, 54, 156}}) {
+        const int CollapsedWidth = collapsed_nav_dock_width(44, 4, 4, Chrome);
+        EXPECT_EQ(CollapsedWidth, Collapsed);
+        EXPECT_EQ(expanded_nav_dock_width(CollapsedWidth, 2, 100), Expanded);
+    }
+}
+
+TEST(NavigationTable, OnlyAPlausibleVisibleFrameCounts) {
+    const struct {
+        int Measured;
+        bool IsVisible;
+        std::optional<int> Kept;
+    } Cases[] = {{2, true, 2},
+                 {0, true, 0},
+                 {80, true, 80},
+                 {81, true, std::nullopt},
+                 {-1, true, std::nullopt},
+                 {2, false, std::nullopt}};
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(accepted_nav_dock_chrome(Case.Measured, Case.IsVisible), Case.Kept)
+            << Case.Measured << (Case.IsVisible ? " shown" : " hidden");
+    }
 }
 
 }  // namespace
