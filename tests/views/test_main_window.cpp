@@ -238,6 +238,7 @@ TEST_F(MainWindowTest, DockCollapsesToItsIconsAndBack) {
 
     Window->toolButtonMenuBread->setChecked(true);
     const int Collapsed = Window->dockWidgetIcon->minimumWidth();
+    EXPECT_TRUE(Window->_nav_dock_chrome_width.has_value());  // the dock is on screen now
     EXPECT_TRUE(Window->widgetLeftSideIconsText->isHidden());
     EXPECT_EQ(Window->dockWidgetIcon->maximumWidth(), Collapsed);
     EXPECT_EQ(Collapsed, 44 + 4 + 4 + Window->_nav_dock_chrome());
