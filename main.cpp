@@ -14,6 +14,8 @@
 #include "core/locale_service.h"
 #include "core/region_detect.h"
 #include "repositories/ngo_profile_repository.h"
+#include "widgets/accessibility.h"
+#include "widgets/interaction_polish.h"
 
 int main(int Argc, char** Argv) {
     QTextStream Out(stdout);
@@ -35,6 +37,9 @@ int main(int Argc, char** Argv) {
 
         const AppConfig Config = AppConfig::load();
         apply_application_look(App, Config);
+        // Before any window exists: hover bold and hand cursors, then accessible names.
+        install_interaction_polish(&App);
+        install_accessibility(&App);
         // No copy today (no database yet, or a copy that failed verification) does not stop
         // the start; an error while copying does.
         backup_if_needed_today(Config.db_path);

@@ -1,0 +1,289 @@
+#include "widgets/accessibility.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <stdexcept>
+
+#include "utils/text_utils.h"
+
+namespace {
+
+bool is_letter_or_digit(char32_t CodePoint) {
+    return QChar::isLetter(CodePoint) || QChar::isNumber(CodePoint);
+}
+
+bool is_opening_character(char32_t CodePoint) {
+    return CodePoint == U'(' || CodePoint == U'[' || CodePoint == U'"' || CodePoint == U'\'';
+}
+
+bool has_name(const QWidget* Widget) {
+    return !Widget->accessibleName().isEmpty();
+}
+
+void derive_name(QWidget* Widget, const QString& Name) {
+    Widget->setAccessibleName(Name);
+    Widget->setProperty(DERIVED_NAME_PROPERTY, true);
+}
+
+bool is_text_input(const QWidget* Widget) {
+    return qobject_cast<const QLineEdit*>(Widget) != nullptr || qobject_cast<const QTextEdit*>(Widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(Widget) != nullptr;
+}
+
+AccessibilityFilter* InstalledAccessibilityFilter = nullptr;
+
+}  // namespace
+
+QString strip_decoration(const QString& Text) {
+    // Mnemonic markers go; "&&" is a literal ampersand and stays as one.
+    QString Cleaned = Text;
+    Cleaned.replace(QStringLiteral("&&"), QString(QChar(0)));
+    Cleaned.remove(QLatin1Char('&'));
+    Cleaned.replace(QChar(0), QLatin1Char('&'));
+    // Leading glyphs go one code point at a time, with the white space after each.
+    const QList<uint> CodePoints = trim_unicode(Cleaned).toUcs4();
+    qsizetype First = 0;
+    while (First < CodePoints.size() && !is_letter_or_digit(CodePoints.at(First)) &&
+           !is_opening_character(CodePoints.at(First))) {
+        ++First;
+        while (First < CodePoints.size() && QChar::isSpace(CodePoints.at(First))) {
+            ++First;
+        }
+    }
+    Cleaned =
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(CodePoints.constData()) + First, CodePoints.size() - First);
+    qsizetype End = Cleaned.size();
+    while (End > 0 && Cleaned.at(End - 1) == QLatin1Char(':')) {
+        --End;
+    }
+    while (End > 0 && Cleaned.at(End - 1) == QLatin1Char('*')) {
+        --End;
+    }
+    return trim_unicode(Cleaned.left(End));
+}
+
+bool _is_meaningful_text(const QString& Text) {
+    const QString Cleaned = strip_decoration(Text);
+    for (const uint CodePoint : Cleaned.toUcs4()) {
+        if (is_letter_or_digit(CodePoint)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool _is_required_label(const QString& Text) {
+    return trim_unicode(Text).endsWith(QLatin1Char('*'));
+}
+
+QString _placeholder_description(const QString& PlaceholderText) {
+    const QString Trimmed = trim_unicode(PlaceholderText);
+    const QString Lowered = Trimmed.toLower();
+    for (const QString& Prefix :
+         {QStringLiteral("e.g"), QStringLiteral("eg."), QStringLiteral("example"), QStringLiteral("for example")}) {
+        if (Lowered.startsWith(Prefix)) {
+            return Trimmed;
+        }
+    }
+    return QStringLiteral("Example: ") + Trimmed;
+}
+
+QWidget* name_control(QWidget* Widget, const QString& Name, const QString& Description) {
+    Widget->setAccessibleName(Name);
+    if (!Description.isEmpty()) {
+        Widget->setAccessibleDescription(Description);
+    }
+    Widget->setProperty(DERIVED_NAME_PROPERTY, false);
+    return Widget;
+}
+
+QLabel* _form_label_for(QWidget* Field) {
+    QWidget* Parent = Field->parentWidget();
+    if (Parent == nullptr) {
+        return nullptr;
+    }
+    auto* Form = qobject_cast<QFormLayout*>(Parent->layout());
+    if (Form == nullptr) {
+        return nullptr;
+    }
+    for (int Row = 0; Row < Form->rowCount(); ++Row) {
+        QLayoutItem* FieldItem = Form->itemAt(Row, QFormLayout::FieldRole);
+        if (FieldItem == nullptr || FieldItem->widget() != Field) {
+            continue;
+        }
+        QLayoutItem* LabelItem = Form->itemAt(Row, QFormLayout::LabelRole);
+        if (LabelItem != nullptr) {
+            if (auto* Label = qobject_cast<QLabel*>(LabelItem->widget())) {
+                return Label;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Policies
+
+bool ComboNamePolicy::matches(QWidget* Widget) const {
+    return qobject_cast<QComboBox*>(Widget) != nullptr;
+}
+
+void ComboNamePolicy::apply(QWidget* Widget) const {
+    if (has_name(Widget)) {
+        return;
+    }
+    auto* Combo = static_cast<QComboBox*>(Widget);
+    const QLabel* Label = _form_label_for(Combo);
+    if (Label != nullptr && _is_meaningful_text(Label->text())) {
+        derive_name(Combo, strip_decoration(Label->text()));
+        if (_is_required_label(Label->text()) && Combo->accessibleDescription().isEmpty()) {
+            Combo->setAccessibleDescription(QStringLiteral("Required"));
+        }
+    } else if (_is_meaningful_text(Combo->currentText())) {
+        derive_name(Combo, strip_decoration(Combo->currentText()));
+    }
+}
+
+bool ButtonNamePolicy::matches(QWidget* Widget) const {
+    return qobject_cast<QAbstractButton*>(Widget) != nullptr;
+}
+
+void ButtonNamePolicy::apply(QWidget* Widget) const {
+    if (has_name(Widget)) {
+        return;
+    }
+    auto* Button = static_cast<QAbstractButton*>(Widget);
+    if (_is_meaningful_text(Button->text())) {
+        derive_name(Button, strip_decoration(Button->text()));
+    } else if (!Button->toolTip().isEmpty() && _is_meaningful_text(Button->toolTip())) {
+        derive_name(Button, strip_decoration(Button->toolTip()));
+    }
+}
+
+bool FieldNamePolicy::matches(QWidget* Widget) const {
+    return is_text_input(Widget);
+}
+
+void FieldNamePolicy::apply(QWidget* Widget) const {
+    QStringList Parts;
+    if (QLabel* Label = _form_label_for(Widget)) {
+        if (Label->buddy() == nullptr) {
+            Label->setBuddy(Widget);
+        }
+        if (!has_name(Widget) && _is_meaningful_text(Label->text())) {
+            derive_name(Widget, strip_decoration(Label->text()));
+        }
+        if (_is_required_label(Label->text())) {
+            Parts.append(QStringLiteral("Required"));
+        }
+    }
+    if (auto* Line = qobject_cast<QLineEdit*>(Widget); Line != nullptr && !Line->placeholderText().isEmpty()) {
+        Parts.append(_placeholder_description(Line->placeholderText()));
+        if (!has_name(Widget)) {
+            // Not tested for meaning: a glyph-only placeholder leaves the name empty.
+            derive_name(Widget, strip_decoration(Line->placeholderText()));
+        }
+    }
+    if (!Parts.isEmpty() && Widget->accessibleDescription().isEmpty()) {
+        Widget->setAccessibleDescription(Parts.join(QStringLiteral(". ")));
+    }
+}
+
+bool ItemViewNamePolicy::matches(QWidget* Widget) const {
+    return qobject_cast<QAbstractItemView*>(Widget) != nullptr;
+}
+
+void ItemViewNamePolicy::apply(QWidget* Widget) const {
+    if (has_name(Widget)) {
+        return;
+    }
+    derive_name(Widget, Widget->objectName().isEmpty() ? QString::fromLatin1(Widget->metaObject()->className())
+                                                       : Widget->objectName());
+}
+
+AccessibilityPolicyFactory::AccessibilityPolicyFactory(std::vector<std::unique_ptr<AccessibilityPolicy>> Policies)
+    : _policies(std::move(Policies)) {
+    if (_policies.empty()) {
+        _policies.push_back(std::make_unique<ComboNamePolicy>());
+        _policies.push_back(std::make_unique<ButtonNamePolicy>());
+        _policies.push_back(std::make_unique<FieldNamePolicy>());
+        _policies.push_back(std::make_unique<ItemViewNamePolicy>());
+    }
+}
+
+AccessibilityPolicy* AccessibilityPolicyFactory::policy_for(QWidget* Widget) const {
+    for (const auto& Policy : _policies) {
+        if (Policy->matches(Widget)) {
+            return Policy.get();
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// The filter
+
+AccessibilityFilter::AccessibilityFilter(QObject* Parent, std::unique_ptr<AccessibilityPolicyFactory> Factory)
+    : QObject(Parent), _factory(Factory ? std::move(Factory) : std::make_unique<AccessibilityPolicyFactory>()) {}
+
+bool AccessibilityFilter::eventFilter(QObject* Watched, QEvent* Event) {
+    // Every other event leaves after this one test.
+    const QEvent::Type Type = Event->type();
+    if (Type != QEvent::Polish && Type != QEvent::Show) {
+        return false;
+    }
+    if (!Watched->isWidgetType()) {
+        return false;
+    }
+    auto* Widget = static_cast<QWidget*>(Watched);
+    if (AccessibilityPolicy* Policy = _factory->policy_for(Widget)) {
+        try {
+            Policy->apply(Widget);
+        } catch (const std::runtime_error&) {
+            // A widget torn down under the policy: the event goes on as usual.
+        }
+    }
+    return false;
+}
+
+AccessibilityFilter* install_accessibility(QApplication* Application) {
+    if (InstalledAccessibilityFilter == nullptr) {
+        InstalledAccessibilityFilter = new AccessibilityFilter(Application);
+        Application->installEventFilter(InstalledAccessibilityFilter);
+    }
+    return InstalledAccessibilityFilter;
+}
+
+QList<QPair<QString, QString>> audit_unnamed_controls(QWidget* Root) {
+    QList<QPair<QString, QString>> Findings;
+    for (QWidget* Widget : Root->findChildren<QWidget*>()) {
+        const bool IsButton = qobject_cast<QAbstractButton*>(Widget) != nullptr;
+        const bool IsInteractive = IsButton || qobject_cast<QComboBox*>(Widget) != nullptr ||
+                                   qobject_cast<QAbstractItemView*>(Widget) != nullptr || is_text_input(Widget);
+        if (!IsInteractive || has_name(Widget)) {
+            continue;
+        }
+        QString Identifier = Widget->objectName();
+        if (Identifier.isEmpty() && IsButton) {
+            Identifier = static_cast<QAbstractButton*>(Widget)->text();
+        }
+        if (Identifier.isEmpty()) {
+            if (auto* Line = qobject_cast<QLineEdit*>(Widget)) {
+                Identifier = Line->placeholderText();
+            }
+        }
+        if (Identifier.isEmpty()) {
+            Identifier = QStringLiteral("<no text>");
+        }
+        Findings.append({QString::fromLatin1(Widget->metaObject()->className()), Identifier});
+    }
+    return Findings;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QLabel;
+class QWidget;
+
+// Accessible names for every control, from what it shows. Screens name icon-only and
+// glyph-only controls by hand with name_control; one application-wide filter names every
+// other button, text field, combo box and item view on its first polish or show. A name
+// already set is never replaced.
+
+// Boolean property written with every name this module sets: true when derived from the
+// visible text, false when given by hand. Absent when the module never named the widget.
+inline constexpr const char* DERIVED_NAME_PROPERTY = "IsAccessibleNameDerived";
+
+// Whether Text, once cleaned, can name a control: it holds a letter or a digit.
+bool _is_meaningful_text(const QString& Text);
+// A visible label cleaned into a name: mnemonic markers ("&&" reads as one "&"), leading
+// glyphs and emoji, trailing colons and required markers go.
+QString strip_decoration(const QString& Text);
+// Whether a form label carries the required marker (a final "*").
+bool _is_required_label(const QString& Text);
+// The format hint a placeholder gives an accessible description.
+QString _placeholder_description(const QString& PlaceholderText);
+// Names Widget by hand (also with an empty Name); an empty Description leaves any
+// description in place. Answers Widget.
+QWidget* name_control(QWidget* Widget, const QString& Name, const QString& Description = QString());
+// The label that the parent's own form layout pairs with Field, or null.
+QLabel* _form_label_for(QWidget* Field);
+
+// One rule of how a kind of widget is named.
+class AccessibilityPolicy {
+public:
+    virtual ~AccessibilityPolicy() = default;
+    virtual bool matches(QWidget* Widget) const = 0;
+    virtual void apply(QWidget* Widget) const = 0;
+};
+
+// Combo boxes: form label, else current text.
+class ComboNamePolicy : public AccessibilityPolicy {
+public:
+    bool matches(QWidget* Widget) const override;
+    void apply(QWidget* Widget) const override;
+};
+
+// Buttons of every kind: visible text, else tooltip.
+class ButtonNamePolicy : public AccessibilityPolicy {
+public:
+    bool matches(QWidget* Widget) const override;
+    void apply(QWidget* Widget) const override;
+};
+
+// Text fields: form label, else a line edit's placeholder; "Required" and the
+// placeholder's hint go into the description.
+class FieldNamePolicy : public AccessibilityPolicy {
+public:
+    bool matches(QWidget* Widget) const override;
+    void apply(QWidget* Widget) const override;
+};
+
+// Lists, tables and trees: object name, else class name.
+class ItemViewNamePolicy : public AccessibilityPolicy {
+public:
+    bool matches(QWidget* Widget) const override;
+    void apply(QWidget* Widget) const override;
+};
+
+// The first policy that matches a widget.
+class AccessibilityPolicyFactory {
+public:
+    // An empty list gives one of each policy above, combo boxes first.
+    explicit AccessibilityPolicyFactory(std::vector<std::unique_ptr<AccessibilityPolicy>> Policies = {});
+
+    AccessibilityPolicy* policy_for(QWidget* Widget) const;
+
+private:
+    std::vector<std::unique_ptr<AccessibilityPolicy>> _policies;
+};
+
+// Lets a widget's policy name it on its polish and show events; never consumes an event.
+class AccessibilityFilter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AccessibilityFilter(QObject* Parent = nullptr, std::unique_ptr<AccessibilityPolicyFactory> Factory = {});
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    std::unique_ptr<AccessibilityPolicyFactory> _factory;
+};
+
+// Installs the one filter on the application, once; later calls answer the same filter.
+AccessibilityFilter* install_accessibility(QApplication* Application);
+// The interactive descendants of Root that have no name yet, as (class name, identifier)
+// in visiting order. Only reads.
+QList<QPair<QString, QString>> audit_unnamed_controls(QWidget* Root);

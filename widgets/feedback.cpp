@@ -1,0 +1,282 @@
+#include "widgets/feedback.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <exception>
+
+#include "core/font_manager.h"
+#include "core/stylesheet.h"
+#include "core/theme.h"
+#include "utils/text_utils.h"
+#include "widgets/motion.h"
+
+namespace {
+
+// The inline sheet a field carried before it was first marked invalid.
+constexpr const char* SHEET_BEFORE_INVALID_PROPERTY = "_StyleSheetBeforeInvalid";
+
+struct KindLook {
+    const char* Kind;
+    QString Glyph;
+    const char* Accent;
+    const char* Soft;
+};
+
+const KindLook& look_of(const QString& Kind) {
+    static const KindLook Looks[] = {
+        {"success", QString(QChar(0x2713)), "success", "success_soft"},
+        {"error", QString(QChar(0x2715)), "danger", "danger_soft"},
+        {"warning", QStringLiteral("!"), "warning", "warning_soft"},
+        {"info", QStringLiteral("i"), "info", "info_soft"},
+    };
+    for (const KindLook& Look : Looks) {
+        if (Kind == QLatin1String(Look.Kind)) {
+            return Look;
+        }
+    }
+    return Looks[3];
+}
+
+QLabel* glyph_label(const QString& Kind, const QString& Accent) {
+    auto* Glyph = new QLabel(_kind_glyph(Kind));
+    Glyph->setStyleSheet(QStringLiteral("color:") + Accent +
+                         QStringLiteral("; font-weight:700; background:transparent;"));
+    return Glyph;
+}
+
+QLabel* message_label(const QString& Message) {
+    auto* Label = new QLabel(Message);
+    Label->setWordWrap(true);
+    Label->setFont(FontManagerSafe::small());
+    Label->setStyleSheet(QStringLiteral("color:") + COLORS["text"] + QStringLiteral("; background:transparent;"));
+    return Label;
+}
+
+}  // namespace
+
+QString _kind_glyph(const QString& Kind) {
+    return look_of(Kind).Glyph;
+}
+
+QPair<QString, QString> _kind_colors(const QString& Kind) {
+    const KindLook& Look = look_of(Kind);
+    return {COLORS[QLatin1String(Look.Accent)], COLORS[QLatin1String(Look.Soft)]};
+}
+
+QFont FontManagerSafe::small() {
+    try {
+        return FontManager::create_font(QStringLiteral("small"));
+    } catch (...) {
+        return QFont();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Toasts
+
+Toast::Toast(QWidget* Parent, const QString& Message, const QString& Kind, const QString& ActionText,
+             std::function<void()> OnAction, int DurationMs)
+    : QFrame(Parent) {
+    const auto [Accent, Soft] = _kind_colors(Kind);
+    setObjectName(QStringLiteral("Toast"));
+    setFrameShape(QFrame::NoFrame);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFocusPolicy(Qt::NoFocus);
+    setMaximumWidth(TOAST_MAX_WIDTH_PX);
+    // Selected by object name, so the rule does not reach the children.
+    setStyleSheet(QStringLiteral("#Toast{background-color:") + Soft + QStringLiteral("; border:1px solid ") + Accent +
+                  QStringLiteral("; border-radius:6px;}"));
+
+    auto* Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(12, 8, 12, 8);
+    Layout->setSpacing(8);
+    QLabel* Glyph = glyph_label(Kind, Accent);
+    Glyph->setFont(FontManagerSafe::small());
+    Glyph->setAccessibleName(Kind + QStringLiteral(" notification"));
+    Layout->addWidget(Glyph);
+    _message_label = message_label(Message);
+    _message_label->setAccessibleName(Message);
+    Layout->addWidget(_message_label, 1);
+
+    if (!ActionText.isEmpty() && OnAction) {
+        auto* Action = new QPushButton(ActionText);
+        Action->setFlat(true);
+        Action->setCursor(Qt::PointingHandCursor);
+        Action->setStyleSheet(QStringLiteral("QPushButton{background:transparent; border:none; color:%1; "
+                                             "font-weight:600; font-size:%2px;}"
+                                             "QPushButton:hover{text-decoration:underline;}")
+                                  .arg(Accent)
+                                  .arg(FONTS[QStringLiteral("small")]));
+        Action->setAccessibleName(ActionText);
+        // The action runs first, then the toast goes.
+        connect(Action, &QPushButton::clicked, this, [OnAction = std::move(OnAction)]() { OnAction(); });
+        connect(Action, &QPushButton::clicked, this, &Toast::dismiss);
+        Layout->addWidget(Action);
+    }
+
+    _timer = new QTimer(this);
+    _timer->setSingleShot(true);
+    connect(_timer, &QTimer::timeout, this, &Toast::dismiss);
+    if (DurationMs > 0) {
+        _timer->start(DurationMs);
+    }
+    Parent->installEventFilter(this);
+
+    adjustSize();
+    _reposition();
+    show();
+    raise();
+    MotionFactory::fade_in(this, TOAST_FADE_MS);
+}
+
+bool Toast::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Resize && Watched == parentWidget()) {
+        _reposition();
+    }
+    return false;
+}
+
+void Toast::_reposition() {
+    QWidget* Parent = parentWidget();
+    if (Parent == nullptr) {
+        return;
+    }
+    adjustSize();
+    const int X = Parent->width() - width() - TOAST_MARGIN_PX;
+    const int Y = Parent->height() - height() - TOAST_MARGIN_PX;
+    move(std::max(TOAST_MARGIN_PX, X), std::max(TOAST_MARGIN_PX, Y));
+}
+
+void Toast::dismiss() {
+    if (_IsDismissing) {
+        return;
+    }
+    _IsDismissing = true;
+    _timer->stop();
+    if (QWidget* Parent = parentWidget()) {
+        Parent->removeEventFilter(this);
+    }
+    emit Dismissed();
+    MotionFactory::fade_out(
+        this, [this]() { deleteLater(); }, TOAST_FADE_MS);
+}
+
+Toast* show_toast(QWidget* Parent, const QString& Message, const QString& Kind, const QString& ActionText,
+                  std::function<void()> OnAction, int DurationMs) {
+    return new Toast(Parent, Message, Kind, ActionText, std::move(OnAction), DurationMs);
+}
+
+// ---------------------------------------------------------------------------------------
+// Field errors
+
+FieldError::FieldError(QWidget* Field, QWidget* Parent) : QLabel(QString(), Parent), _field(Field) {
+    setWordWrap(true);
+    setFont(FontManagerSafe::small());
+    setStyleSheet(QStringLiteral("color:") + COLORS["danger"] + QStringLiteral("; background:transparent;"));
+    setAccessibleName(QStringLiteral("Validation message"));
+    hide();
+}
+
+void FieldError::show_for(const QString& Message, bool MoveFocus) {
+    setText(_kind_glyph(QStringLiteral("error")) + QLatin1Char(' ') + Message);
+    setAccessibleName(Message);
+    show();
+    if (_field == nullptr) {
+        return;
+    }
+    _mark_field_invalid(_field, true);
+    _field->setAccessibleDescription(Message);
+    if (MoveFocus) {
+        _field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void FieldError::clear_error() {
+    setText(QString());
+    hide();
+    if (_field == nullptr) {
+        return;
+    }
+    _mark_field_invalid(_field, false);
+    _field->setAccessibleDescription(QString());
+}
+
+void _mark_field_invalid(QWidget* Field, bool IsInvalid) {
+    Field->setProperty("IsInvalid", IsInvalid);
+    const QVariant SheetBefore = Field->property(SHEET_BEFORE_INVALID_PROPERTY);
+    if (IsInvalid) {
+        // Only the first mark records the field's own sheet; a second mark would record ours.
+        if (!SheetBefore.isValid()) {
+            Field->setProperty(SHEET_BEFORE_INVALID_PROPERTY, Field->styleSheet());
+        }
+        const QString Class = QString::fromLatin1(Field->metaObject()->className());
+        Field->setStyleSheet(Class + QStringLiteral("{border:1px solid ") + COLORS["danger"] +
+                             QStringLiteral("; background-color:") + COLORS["danger_soft"] + QStringLiteral(";}") +
+                             Class + QStringLiteral(":focus{border:") + QString::number(FOCUS_RING_WIDTH) +
+                             QStringLiteral("px solid ") + COLORS["focus_ring"] + QStringLiteral(";}"));
+    } else if (SheetBefore.isValid()) {
+        Field->setStyleSheet(SheetBefore.toString());
+        Field->setProperty(SHEET_BEFORE_INVALID_PROPERTY, QVariant());
+    }
+    Field->style()->unpolish(Field);
+    Field->style()->polish(Field);
+}
+
+// ---------------------------------------------------------------------------------------
+// Banners
+
+Banner::Banner(QWidget* Parent, const QString& Message, const QString& Kind, const QString& ActionText,
+               bool IsDismissible)
+    : QFrame(Parent) {
+    const auto [Accent, Soft] = _kind_colors(Kind);
+    setObjectName(QStringLiteral("Banner"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#Banner{background-color:") + Soft + QStringLiteral("; border:1px solid ") + Accent +
+                  QStringLiteral("; border-radius:4px;}"));
+    auto* Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(12, 6, 12, 6);
+    Layout->setSpacing(8);
+    Layout->addWidget(glyph_label(Kind, Accent));
+    _message_label = message_label(Message);
+    Layout->addWidget(_message_label, 1);
+    if (!ActionText.isEmpty()) {
+        _action_button = new QPushButton(ActionText);
+        _action_button->setAccessibleName(ActionText);
+        connect(_action_button, &QPushButton::clicked, this, &Banner::ActionTriggered);
+        Layout->addWidget(_action_button);
+    }
+    if (IsDismissible) {
+        auto* Dismiss = new QPushButton(QString(QChar(0x2715)));
+        Dismiss->setFlat(true);
+        Dismiss->setFixedWidth(24);
+        Dismiss->setAccessibleName(QStringLiteral("Dismiss this message"));
+        Dismiss->setToolTip(QStringLiteral("Dismiss"));
+        Dismiss->setStyleSheet(QStringLiteral("QPushButton{background:transparent; border:none; color:") +
+                               COLORS["text_muted"] + QStringLiteral(";}"));
+        connect(Dismiss, &QPushButton::clicked, this, &Banner::_on_dismiss);
+        Layout->addWidget(Dismiss);
+    }
+}
+
+void Banner::set_message(const QString& Message) {
+    _message_label->setText(Message);
+    _message_label->setAccessibleName(Message);
+}
+
+void Banner::_on_dismiss() {
+    hide();
+    emit Dismissed();
+}
+
+QString build_error_details(const QString& Summary, const QString& Cause, const QString& NextStep) {
+    QStringList Parts{trim_unicode(Summary)};
+    for (const QString& Part : {trim_unicode(Cause), trim_unicode(NextStep)}) {
+        if (!Part.isEmpty()) {
+            Parts.append(Part);
+        }
+    }
+    return Parts.join(QStringLiteral("\n\n"));
+}

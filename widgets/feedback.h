@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+class QPushButton;
+class QTimer;
+
+// How the program tells the user what happened: a toast for something that has just
+// happened, a field error beside the input that failed, a banner for a condition that
+// lasts, and the three-part text of the message boxes that remain.
+
+// Default time in ms from construction until a toast dismisses itself.
+inline constexpr int TOAST_DURATION_MS = 5000;
+// Gap between a toast and its parent's right and bottom edges; also the least distance
+// kept from the left and top edges.
+inline constexpr int TOAST_MARGIN_PX = 16;
+inline constexpr int TOAST_MAX_WIDTH_PX = 460;
+
+// The kinds "success", "error", "warning" and "info": glyph and (accent, soft) colours.
+// Any other kind reads as "info".
+QString _kind_glyph(const QString& Kind);
+QPair<QString, QString> _kind_colors(const QString& Kind);
+
+// The small font that cannot fail: feedback is shown from error paths, some after the
+// settings failed to load, and must not turn a handled problem into a crash.
+class FontManagerSafe {
+public:
+    FontManagerSafe() = delete;
+    static QFont small();
+};
+
+// A transient message laid over its parent at the bottom-right, never modal and never
+// taking the focus, with at most one action. It shows itself at construction, follows
+// the parent's size, dismisses itself after DurationMs (0 or less: never by itself) and
+// deletes itself after its fade-out. The parent owns it.
+class Toast : public QFrame {
+    Q_OBJECT
+
+public:
+    Toast(QWidget* Parent, const QString& Message, const QString& Kind = QStringLiteral("info"),
+          const QString& ActionText = QString(), std::function<void()> OnAction = {},
+          int DurationMs = TOAST_DURATION_MS);
+
+    // Begins dismissal; a second call does nothing.
+    void dismiss();
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void _reposition();
+
+signals:
+    // Once per toast, when its dismissal begins (before the fade-out).
+    void Dismissed();
+
+private:
+    QLabel* _message_label;
+    QTimer* _timer;
+    bool _IsDismissing = false;
+};
+
+// The one entry point the screens use; it neither looks for nor moves earlier toasts.
+Toast* show_toast(QWidget* Parent, const QString& Message, const QString& Kind = QStringLiteral("info"),
+                  const QString& ActionText = QString(), std::function<void()> OnAction = {},
+                  int DurationMs = TOAST_DURATION_MS);
+
+// The validation message beside one input, hidden until show_for. Marking a field gives
+// it the dynamic property "IsInvalid" and an inline sheet of its own; clearing gives back
+// the sheet the field had before.
+class FieldError : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit FieldError(QWidget* Field = nullptr, QWidget* Parent = nullptr);
+
+    // Shows Message, marks the field and, with MoveFocus, puts the focus there.
+    void show_for(const QString& Message, bool MoveFocus = true);
+    // Hides the message and unmarks the field; the focus stays where it is.
+    void clear_error();
+
+private:
+    QWidget* _field;
+};
+
+void _mark_field_invalid(QWidget* Field, bool IsInvalid);
+
+// A lasting condition, shown until it stops being true or the user dismisses it.
+class Banner : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit Banner(QWidget* Parent = nullptr, const QString& Message = QString(),
+                    const QString& Kind = QStringLiteral("info"), const QString& ActionText = QString(),
+                    bool IsDismissible = true);
+
+    void set_message(const QString& Message);
+    void _on_dismiss();
+    QPushButton* action_button() const { return _action_button; }
+
+signals:
+    void Dismissed();
+    void ActionTriggered();
+
+private:
+    QLabel* _message_label;
+    QPushButton* _action_button = nullptr;
+};
+
+// The text of an error dialog: what happened, why, what to do next, trimmed and
+// separated by blank lines; a blank cause or next step is left out.
+QString build_error_details(const QString& Summary, const QString& Cause, const QString& NextStep);

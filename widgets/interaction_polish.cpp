@@ -1,0 +1,436 @@
+#include "widgets/interaction_polish.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPalette>
+#include <algorithm>
+
+namespace {
+
+bool marked(const QWidget* Widget, const char* Property) {
+    return Widget->property(Property).toBool();
+}
+
+bool is_vertical_shape(QTabBar::Shape Shape) {
+    return std::find(std::begin(VERTICAL_TAB_SHAPES), std::end(VERTICAL_TAB_SHAPES), Shape) !=
+           std::end(VERTICAL_TAB_SHAPES);
+}
+
+InteractionPolishFilter* InstalledPolishFilter = nullptr;
+
+}  // namespace
+
+int bold_width_delta(const QString& Text, const QFont& BaseFont) {
+    if (Text.isEmpty()) {
+        return 0;
+    }
+    QFont BoldFont(BaseFont);
+    BoldFont.setBold(true);
+    const int Extra = QFontMetrics(BoldFont).horizontalAdvance(Text) - QFontMetrics(BaseFont).horizontalAdvance(Text);
+    return std::max(0, Extra);
+}
+
+void apply_click_cursor(QWidget* Widget) {
+    const bool HasOwnCursor = Widget->testAttribute(Qt::WA_SetCursor);
+    const bool IsManaged = marked(Widget, POINTER_CURSOR_MANAGED_PROPERTY);
+    if (HasOwnCursor && !IsManaged) {
+        return;
+    }
+    if (Widget->isEnabled() && !IsManaged) {
+        Widget->setCursor(Qt::PointingHandCursor);
+        Widget->setProperty(POINTER_CURSOR_MANAGED_PROPERTY, true);
+    } else if (!Widget->isEnabled() && IsManaged) {
+        Widget->unsetCursor();
+        Widget->setProperty(POINTER_CURSOR_MANAGED_PROPERTY, false);
+    }
+}
+
+void install_bold_row_view(QComboBox* ComboBox) {
+    if (marked(ComboBox, BOLD_ROW_VIEW_INSTALLED_PROPERTY)) {
+        return;
+    }
+    ComboBox->setProperty(BOLD_ROW_VIEW_INSTALLED_PROPERTY, true);
+    ComboBox->setView(new BoldRowListView(ComboBox));
+}
+
+QString _visible_action_text(const QString& Text) {
+    QString Visible = Text;
+    Visible.replace(QStringLiteral("&&"), QString(QChar(0)));
+    Visible.remove(QLatin1Char('&'));
+    Visible.replace(QChar(0), QLatin1Char('&'));
+    return Visible;
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+void HoverBoldItemDelegate::initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const {
+    QStyledItemDelegate::initStyleOption(Option, Index);
+    // On every row: nothing further down may put white text on the light highlight fill.
+    const QColor Text = Option->palette.color(QPalette::Active, QPalette::Text);
+    for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        Option->palette.setColor(Group, QPalette::HighlightedText, Text);
+    }
+    const bool IsHovered = Option->state.testFlag(QStyle::State_MouseOver);
+    const bool IsSelected = Option->state.testFlag(QStyle::State_Selected);
+    if ((IsHovered || IsSelected) && Option->state.testFlag(QStyle::State_Enabled)) {
+        Option->font.setBold(true);
+        Option->fontMetrics = QFontMetrics(Option->font);
+    }
+}
+
+QSize HoverBoldItemDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+    QSize Hint = QStyledItemDelegate::sizeHint(Option, Index);
+    const QString Text = Index.data(Qt::DisplayRole).toString();
+    if (Text.isEmpty()) {
+        return Hint;
+    }
+    QFont BoldFont(Option.font);
+    BoldFont.setBold(true);
+    const int Extra = QFontMetrics(BoldFont).horizontalAdvance(Text) - Option.fontMetrics.horizontalAdvance(Text);
+    if (Extra > 0) {
+        Hint.setWidth(Hint.width() + Extra);
+    }
+    return Hint;
+}
+
+BoldRowListView::BoldRowListView(QWidget* Parent)
+    : QListView(Parent), _bold_row_delegate(new HoverBoldItemDelegate(this)) {
+    setMouseTracking(true);
+    viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+QAbstractItemDelegate* BoldRowListView::itemDelegateForIndex(const QModelIndex&) const {
+    return _bold_row_delegate;
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus
+
+BoldHoverMenu::BoldHoverMenu(QMenu* Menu) : QObject(Menu), _menu(Menu) {
+    connect(Menu, &QMenu::hovered, this, &BoldHoverMenu::_on_action_hovered);
+    connect(Menu, &QMenu::aboutToShow, this, &BoldHoverMenu::reserve_bold_width);
+    connect(Menu, &QMenu::aboutToHide, this, &BoldHoverMenu::_clear_bold);
+    Menu->installEventFilter(this);
+}
+
+bool BoldHoverMenu::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == _menu && Event->type() == QEvent::Leave) {
+        _clear_bold();
+    }
+    return false;
+}
+
+void BoldHoverMenu::reserve_bold_width() {
+    QList<QAction*> Labelled;
+    for (QAction* Action : _menu->actions()) {
+        if (!Action->isSeparator() && !Action->text().isEmpty()) {
+            Labelled.append(Action);
+        }
+    }
+    if (Labelled.isEmpty()) {
+        return;
+    }
+    QFont BoldFont(_menu->font());
+    BoldFont.setBold(true);
+    const QFontMetrics RegularMetrics(_menu->font());
+    const QFontMetrics BoldMetrics(BoldFont);
+    int ExtraWidth = 0;
+    for (QAction* Action : std::as_const(Labelled)) {
+        const QString Visible = _visible_action_text(Action->text());
+        ExtraWidth =
+            std::max(ExtraWidth, BoldMetrics.horizontalAdvance(Visible) - RegularMetrics.horizontalAdvance(Visible));
+    }
+    if (ExtraWidth <= 0) {
+        return;
+    }
+    // The natural width without the minimum an earlier show set, so that the minimum is
+    // the same at every show and never grows.
+    _menu->setMinimumWidth(0);
+    _menu->setMinimumWidth(_menu->sizeHint().width() + ExtraWidth);
+}
+
+void BoldHoverMenu::_on_action_hovered(QAction* HoveredAction) {
+    for (QAction* Action : _menu->actions()) {
+        _set_action_bold(Action, Action == HoveredAction && Action->isEnabled());
+    }
+}
+
+void BoldHoverMenu::_clear_bold() {
+    for (QAction* Action : _menu->actions()) {
+        _set_action_bold(Action, false);
+    }
+}
+
+void BoldHoverMenu::_set_action_bold(QAction* Action, bool IsBold) {
+    QFont Font = Action->font();
+    if (Font.bold() == IsBold) {
+        return;
+    }
+    Font.setBold(IsBold);
+    Action->setFont(Font);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tab strips
+
+QSize HoverBoldTabBar::_with_bold_reserve(QSize Hint, int Index) const {
+    const int Extra = bold_width_delta(tabText(Index), font());
+    if (Extra <= 0) {
+        return Hint;
+    }
+    if (is_vertical_shape(shape())) {
+        Hint.setHeight(Hint.height() + Extra);
+    } else {
+        Hint.setWidth(Hint.width() + Extra);
+    }
+    return Hint;
+}
+
+QSize HoverBoldTabBar::tabSizeHint(int Index) const {
+    return _with_bold_reserve(QTabBar::tabSizeHint(Index), Index);
+}
+
+QSize HoverBoldTabBar::minimumTabSizeHint(int Index) const {
+    return _with_bold_reserve(QTabBar::minimumTabSizeHint(Index), Index);
+}
+
+QSize HoverBoldTabBar::sizeHint() const {
+    // The base strip hint does not pass through the per-tab hints above.
+    QSize Hint = QTabBar::sizeHint();
+    int Extra = 0;
+    for (int Index = 0; Index < count(); ++Index) {
+        Extra += bold_width_delta(tabText(Index), font());
+    }
+    if (Extra > 0) {
+        if (is_vertical_shape(shape())) {
+            Hint.setHeight(Hint.height() + Extra);
+        } else {
+            Hint.setWidth(Hint.width() + Extra);
+        }
+    }
+    return Hint;
+}
+
+HoverBoldTabWidget::HoverBoldTabWidget(QWidget* Parent) : QTabWidget(Parent) {
+    setTabBar(new HoverBoldTabBar(this));
+}
+
+// ---------------------------------------------------------------------------------------
+// Policies
+
+bool DropdownInteractionPolicy::matches(QWidget* Widget) const {
+    return qobject_cast<QComboBox*>(Widget) != nullptr;
+}
+
+void DropdownInteractionPolicy::apply(QWidget* Widget) const {
+    apply_click_cursor(Widget);
+    if (!marked(Widget, CUSTOM_DROPDOWN_POPUP_PROPERTY)) {
+        install_bold_row_view(static_cast<QComboBox*>(Widget));
+    }
+}
+
+bool MenuInteractionPolicy::matches(QWidget* Widget) const {
+    return qobject_cast<QMenu*>(Widget) != nullptr;
+}
+
+void MenuInteractionPolicy::apply(QWidget* Widget) const {
+    if (marked(Widget, MENU_HOVER_BOLD_INSTALLED_PROPERTY)) {
+        return;
+    }
+    Widget->setProperty(MENU_HOVER_BOLD_INSTALLED_PROPERTY, true);
+    new BoldHoverMenu(static_cast<QMenu*>(Widget));
+}
+
+bool TabBarInteractionPolicy::matches(QWidget* Widget) const {
+    return qobject_cast<QTabBar*>(Widget) != nullptr;
+}
+
+void TabBarInteractionPolicy::apply(QWidget* Widget) const {
+    apply_click_cursor(Widget);
+    auto* Bar = static_cast<QTabBar*>(Widget);
+    if (qobject_cast<HoverBoldTabBar*>(Bar) != nullptr) {
+        return;
+    }
+    // A bar with a sheet of its own keeps what its screen asked for.
+    if (marked(Bar, TAB_BOLD_WIDTH_RESERVED_PROPERTY) || !Bar->styleSheet().isEmpty()) {
+        return;
+    }
+    int Extra = 0;
+    for (int Index = 0; Index < Bar->count(); ++Index) {
+        Extra = std::max(Extra, bold_width_delta(Bar->tabText(Index), Bar->font()));
+    }
+    if (Extra <= 0) {
+        return;
+    }
+    Bar->setProperty(TAB_BOLD_WIDTH_RESERVED_PROPERTY, true);
+    // The application's 14 px side padding plus half the reserve on each side, rounded up.
+    const int SidePadding = 14 + (Extra + 1) / 2;
+    Bar->setStyleSheet(QStringLiteral("QTabBar::tab{padding-left:%1px; padding-right:%1px;}").arg(SidePadding));
+}
+
+bool ItemViewInteractionPolicy::matches(QWidget* Widget) const {
+    return qobject_cast<QAbstractItemView*>(Widget) != nullptr && qobject_cast<BoldRowListView*>(Widget) == nullptr;
+}
+
+void ItemViewInteractionPolicy::apply(QWidget* Widget) const {
+    if (marked(Widget, ITEM_VIEW_BOLD_ROWS_PROPERTY)) {
+        return;
+    }
+    auto* View = static_cast<QAbstractItemView*>(Widget);
+    // Only the stock delegate is replaced: a subclass paints something of the screen's own.
+    const QAbstractItemDelegate* Delegate = View->itemDelegate();
+    if (Delegate != nullptr && Delegate->metaObject() != &QStyledItemDelegate::staticMetaObject) {
+        return;
+    }
+    View->setProperty(ITEM_VIEW_BOLD_ROWS_PROPERTY, true);
+    View->setMouseTracking(true);
+    View->setItemDelegate(new HoverBoldItemDelegate(View));
+}
+
+bool ClickableCursorPolicy::matches(QWidget* Widget) const {
+    return qobject_cast<QAbstractButton*>(Widget) != nullptr;
+}
+
+void ClickableCursorPolicy::apply(QWidget* Widget) const {
+    apply_click_cursor(Widget);
+    _reserve_bold_label_width(static_cast<QAbstractButton*>(Widget));
+}
+
+void ClickableCursorPolicy::_reserve_bold_label_width(QAbstractButton* Widget) {
+    if (marked(Widget, BUTTON_BOLD_WIDTH_RESERVED_PROPERTY)) {
+        return;
+    }
+    if (Widget->maximumWidth() < QWIDGETSIZE_MAX || Widget->text().isEmpty()) {
+        return;
+    }
+    const int Extra = bold_width_delta(Widget->text(), Widget->font());
+    if (Extra <= 0) {
+        return;
+    }
+    Widget->setProperty(BUTTON_BOLD_WIDTH_RESERVED_PROPERTY, true);
+    Widget->setMinimumWidth(std::max(Widget->minimumWidth(), Widget->sizeHint().width() + Extra));
+}
+
+bool CustomClickableCursorPolicy::matches(QWidget* Widget) const {
+    const QMetaObject* Meta = Widget->metaObject();
+    for (int Index = 0; Index < Meta->methodCount(); ++Index) {
+        const QMetaMethod Method = Meta->method(Index);
+        if (Method.methodType() == QMetaMethod::Signal && Method.name() == "Clicked") {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CustomClickableCursorPolicy::apply(QWidget* Widget) const {
+    apply_click_cursor(Widget);
+}
+
+InteractionPolicyFactory::InteractionPolicyFactory(std::vector<std::unique_ptr<WidgetInteractionPolicy>> Policies)
+    : _policies(std::move(Policies)) {
+    if (_policies.empty()) {
+        _policies.push_back(std::make_unique<DropdownInteractionPolicy>());
+        _policies.push_back(std::make_unique<MenuInteractionPolicy>());
+        _policies.push_back(std::make_unique<TabBarInteractionPolicy>());
+        _policies.push_back(std::make_unique<ItemViewInteractionPolicy>());
+        _policies.push_back(std::make_unique<ClickableCursorPolicy>());
+        _policies.push_back(std::make_unique<CustomClickableCursorPolicy>());
+    }
+}
+
+WidgetInteractionPolicy* InteractionPolicyFactory::policy_for(QWidget* Widget) const {
+    for (const auto& Policy : _policies) {
+        if (Policy->matches(Widget)) {
+            return Policy.get();
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// The filter
+
+InteractionPolishFilter::InteractionPolishFilter(QObject* Parent, std::unique_ptr<InteractionPolicyFactory> Factory)
+    : QObject(Parent), _factory(Factory ? std::move(Factory) : std::make_unique<InteractionPolicyFactory>()) {}
+
+bool InteractionPolishFilter::eventFilter(QObject* Watched, QEvent* Event) {
+    // Every other event leaves after this one test.
+    const QEvent::Type Type = Event->type();
+    if (Type != QEvent::Polish && Type != QEvent::Show && Type != QEvent::EnabledChange) {
+        return false;
+    }
+    if (!Watched->isWidgetType()) {
+        return false;
+    }
+    auto* Widget = static_cast<QWidget*>(Watched);
+    if (WidgetInteractionPolicy* Policy = _factory->policy_for(Widget)) {
+        Policy->apply(Widget);
+    }
+    return false;
+}
+
+InteractionPolishFilter* install_interaction_polish(QApplication* Application) {
+    if (InstalledPolishFilter == nullptr) {
+        InstalledPolishFilter = new InteractionPolishFilter(Application);
+        Application->installEventFilter(InstalledPolishFilter);
+    }
+    return InstalledPolishFilter;
+}
+
+// ---------------------------------------------------------------------------------------
+// Icon swap
+
+HoverIconSwap::HoverIconSwap(QWidget* Source, QAbstractButton* Target, const QIcon& RestIcon, const QIcon& HoverIcon)
+    : QObject(Source), _source(Source), _target(Target), _rest_icon(RestIcon), _hover_icon(HoverIcon) {
+    Target->setIcon(RestIcon);
+    Source->installEventFilter(this);
+}
+
+bool HoverIconSwap::eventFilter(QObject*, QEvent* Event) {
+    switch (Event->type()) {
+        case QEvent::Enter:
+            _show(_source->isEnabled());
+            break;
+        case QEvent::Leave:
+        case QEvent::Hide:
+            _show(false);
+            break;
+        case QEvent::EnabledChange:
+            if (!_source->isEnabled()) {
+                _show(false);
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void HoverIconSwap::_show(bool IsHover) {
+    if (IsHover == _is_showing_hover) {
+        return;
+    }
+    _is_showing_hover = IsHover;
+    if (_target) {
+        _target->setIcon(IsHover ? _hover_icon : _rest_icon);
+    }
+}
+
+HoverIconSwap* install_hover_icon(QWidget* Source, QAbstractButton* Target, const QIcon& RestIcon,
+                                  const QIcon& HoverIcon) {
+    for (HoverIconSwap* Earlier : Source->findChildren<HoverIconSwap*>(Qt::FindDirectChildrenOnly)) {
+        if (Earlier->parent() == Source && Earlier->target() == Target) {
+            Source->removeEventFilter(Earlier);
+            Earlier->setParent(nullptr);
+            Earlier->deleteLater();
+        }
+    }
+    return new HoverIconSwap(Source, Target, RestIcon, HoverIcon);
+}
