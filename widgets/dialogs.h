@@ -24,11 +24,11 @@ using DirectoryHandler = std::function<QString(QWidget* Parent, const QString& C
 
 // Replacements for the real calls; an empty member keeps the real one.
 struct DialogHandlers {
-    DialogExecHandler Exec;
-    OpenFileHandler OpenFile;
-    OpenFilesHandler OpenFiles;
-    OpenFileHandler SaveFile;
-    DirectoryHandler Directory;
+    DialogExecHandler Exec = {};
+    OpenFileHandler OpenFile = {};
+    OpenFilesHandler OpenFiles = {};
+    OpenFileHandler SaveFile = {};
+    DirectoryHandler Directory = {};
 };
 
 // Installs Handlers for as long as it lives and then puts the earlier ones back.
