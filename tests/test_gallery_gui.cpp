@@ -32,7 +32,10 @@
 #include "core/font_manager.h"
 #include "core/locale_service.h"
 #include "core/theme.h"
+#include "screens/auth/forgot_password_dialog.h"
+#include "screens/auth/recovery_code_dialog.h"
 #include "screens/ngo_profile/widgets_common.h"
+#include "widgets/feedback.h"
 #include "tests/support/qt_message_capture.h"
 #include "widgets/card_grid.h"
 #include "widgets/elided_label.h"
@@ -473,6 +476,38 @@ std::unique_ptr<QWidget> build_layout_blocks_sheet() {
     return Sheet;
 }
 
+// The reset dialog on its first tab, a code sent and a wrong code typed.
+std::unique_ptr<QWidget> build_forgot_password_email_sheet() {
+    auto Dialog = std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org"));
+    OnlineResetTab* Tab = Dialog->_online_tab;
+    Tab->_send_button->setText(QStringLiteral("Send new code"));
+    Tab->_set_status(forgot_password::code_sent_message(QStringLiteral("amina@example.org")));
+    Tab->_code_input->setText(QStringLiteral("482913"));
+    Tab->_code_error->show_for(forgot_password::wrong_code_message(2), false);
+    return Dialog;
+}
+
+// The reset dialog on its recovery-code tab, the code refused.
+std::unique_ptr<QWidget> build_forgot_password_recovery_sheet() {
+    auto Dialog = std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org"));
+    RecoveryCodeResetTab* Tab = Dialog->_recovery_tab;
+    Dialog->_tabs->setCurrentWidget(Tab);
+    Tab->_recovery_code_input->setText(QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV-WXY2"));
+    Tab->_recovery_code_error->show_for(forgot_password::MESSAGE_RECOVERY_MISMATCH, false);
+    return Dialog;
+}
+
+// A new account's recovery code, just copied.
+std::unique_ptr<QWidget> build_recovery_code_sheet() {
+    auto Dialog = std::make_unique<RecoveryCodeDialog>(QStringLiteral("K7QW3MZP9TXB4HNC8RVD2JFY"));
+    for (QPushButton* Button : Dialog->findChildren<QPushButton*>()) {
+        if (Button->text() == COPY_LABEL) {
+            Button->setText(COPIED_LABEL);
+        }
+    }
+    return Dialog;
+}
+
 // ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
@@ -481,6 +516,9 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"widget-kit", &build_widget_kit_sheet, QSize()},
         {"form-inputs", &build_form_inputs_sheet, QSize()},
         {"layout-blocks", &build_layout_blocks_sheet, QSize()},
+        {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
+        {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
+        {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
     };
     return Sheets;
 }
