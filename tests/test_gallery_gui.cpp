@@ -34,6 +34,7 @@
 #include "core/theme.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/recovery_code_dialog.h"
+#include "screens/auth/signup_screen.h"
 #include "screens/ngo_profile/widgets_common.h"
 #include "widgets/feedback.h"
 #include "tests/support/qt_message_capture.h"
@@ -508,6 +509,25 @@ std::unique_ptr<QWidget> build_recovery_code_sheet() {
     return Dialog;
 }
 
+// The sign-up page as the sign-in window first shows it.
+std::unique_ptr<QWidget> build_signup_empty_sheet() {
+    return std::make_unique<SignUpScreen>();
+}
+
+// The sign-up page after a refused Create account: field errors, a medium password.
+std::unique_ptr<QWidget> build_signup_errors_sheet() {
+    auto Page = std::make_unique<SignUpScreen>();
+    Page->_full_name_input->setText(QStringLiteral("A"));
+    Page->_email_input->setText(QStringLiteral("amina@example"));
+    Page->_organization_input->setText(QStringLiteral("Lake Basin Trust"));
+    Page->_country_combo->set_current_value(QStringLiteral("Kenya"));
+    Page->_phone_number_input->setText(QStringLiteral("0700 123 456"));
+    Page->_password_input->setText(QStringLiteral("riverBend42"));
+    Page->_confirm_password_input->setText(QStringLiteral("riverBend4"));
+    Page->_validate_all();
+    return Page;
+}
+
 // ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
@@ -519,6 +539,8 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
         {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
         {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
+        {"signup-page-empty", &build_signup_empty_sheet, QSize(576, 700)},
+        {"signup-page-errors", &build_signup_errors_sheet, QSize(576, 700)},
     };
     return Sheets;
 }
