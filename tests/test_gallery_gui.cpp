@@ -32,7 +32,9 @@
 #include "core/font_manager.h"
 #include "core/locale_service.h"
 #include "core/theme.h"
+#include "screens/auth/auth_window.h"
 #include "screens/auth/forgot_password_dialog.h"
+#include "screens/auth/login_screen.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/signup_screen.h"
 #include "screens/ngo_profile/widgets_common.h"
@@ -528,6 +530,34 @@ std::unique_ptr<QWidget> build_signup_errors_sheet() {
     return Page;
 }
 
+// The sign-in window on one of its pages, whatever the accounts of the gallery's home.
+std::unique_ptr<AuthWindow> auth_window_on(bool IsLogin) {
+    auto Window = std::make_unique<AuthWindow>();
+    if (IsLogin) {
+        Window->_login_screen->_email_input->setText(QStringLiteral("amina@example.org"));
+        Window->_show_login();
+    } else {
+        Window->_show_signup();
+    }
+    return Window;
+}
+
+std::unique_ptr<QWidget> build_auth_window_signup_sheet() {
+    return auth_window_on(false);
+}
+
+std::unique_ptr<QWidget> build_auth_window_login_sheet() {
+    return auth_window_on(true);
+}
+
+// The sign-in page after five wrong passwords: the lockout counting down.
+std::unique_ptr<QWidget> build_auth_window_lockout_sheet() {
+    std::unique_ptr<AuthWindow> Window = auth_window_on(true);
+    Window->_login_screen->_password_input->setText(QStringLiteral("wrong-pass-5"));
+    Window->_login_screen->_begin_lockout(57);
+    return Window;
+}
+
 // ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
@@ -541,6 +571,9 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
         {"signup-page-empty", &build_signup_empty_sheet, QSize(576, 700)},
         {"signup-page-errors", &build_signup_errors_sheet, QSize(576, 700)},
+        {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},
+        {"auth-window-login", &build_auth_window_login_sheet, QSize(960, 700)},
+        {"auth-window-lockout", &build_auth_window_lockout_sheet, QSize(960, 700)},
     };
     return Sheets;
 }
