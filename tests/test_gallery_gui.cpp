@@ -45,6 +45,13 @@
 #include "screens/ngo_profile/widgets_common.h"
 #include "screens/proposal_maker/editor.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "screens/auth/auth_window.h"
+#include "screens/auth/forgot_password_dialog.h"
+#include "screens/auth/login_screen.h"
+#include "screens/auth/recovery_code_dialog.h"
+#include "screens/auth/signup_screen.h"
+#include "screens/ngo_profile/widgets_common.h"
+#include "widgets/feedback.h"
 #include "tests/support/qt_message_capture.h"
 #include "widgets/card_grid.h"
 #include "widgets/elided_label.h"
@@ -500,6 +507,85 @@ std::unique_ptr<QWidget> build_layout_blocks_sheet() {
     return Sheet;
 }
 
+// The reset dialog on its first tab, a code sent and a wrong code typed.
+std::unique_ptr<QWidget> build_forgot_password_email_sheet() {
+    auto Dialog = std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org"));
+    OnlineResetTab* Tab = Dialog->_online_tab;
+    Tab->_send_button->setText(QStringLiteral("Send new code"));
+    Tab->_set_status(forgot_password::code_sent_message(QStringLiteral("amina@example.org")));
+    Tab->_code_input->setText(QStringLiteral("482913"));
+    Tab->_code_error->show_for(forgot_password::wrong_code_message(2), false);
+    return Dialog;
+}
+
+// The reset dialog on its recovery-code tab, the code refused.
+std::unique_ptr<QWidget> build_forgot_password_recovery_sheet() {
+    auto Dialog = std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org"));
+    RecoveryCodeResetTab* Tab = Dialog->_recovery_tab;
+    Dialog->_tabs->setCurrentWidget(Tab);
+    Tab->_recovery_code_input->setText(QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV-WXY2"));
+    Tab->_recovery_code_error->show_for(forgot_password::MESSAGE_RECOVERY_MISMATCH, false);
+    return Dialog;
+}
+
+// A new account's recovery code, just copied.
+std::unique_ptr<QWidget> build_recovery_code_sheet() {
+    auto Dialog = std::make_unique<RecoveryCodeDialog>(QStringLiteral("K7QW3MZP9TXB4HNC8RVD2JFY"));
+    for (QPushButton* Button : Dialog->findChildren<QPushButton*>()) {
+        if (Button->text() == COPY_LABEL) {
+            Button->setText(COPIED_LABEL);
+        }
+    }
+    return Dialog;
+}
+
+// The sign-up page as the sign-in window first shows it.
+std::unique_ptr<QWidget> build_signup_empty_sheet() {
+    return std::make_unique<SignUpScreen>();
+}
+
+// The sign-up page after a refused Create account: field errors, a medium password.
+std::unique_ptr<QWidget> build_signup_errors_sheet() {
+    auto Page = std::make_unique<SignUpScreen>();
+    Page->_full_name_input->setText(QStringLiteral("A"));
+    Page->_email_input->setText(QStringLiteral("amina@example"));
+    Page->_organization_input->setText(QStringLiteral("Lake Basin Trust"));
+    Page->_country_combo->set_current_value(QStringLiteral("Kenya"));
+    Page->_phone_number_input->setText(QStringLiteral("0700 123 456"));
+    Page->_password_input->setText(QStringLiteral("riverBend42"));
+    Page->_confirm_password_input->setText(QStringLiteral("riverBend4"));
+    Page->_validate_all();
+    return Page;
+}
+
+// The sign-in window on one of its pages, whatever the accounts of the gallery's home.
+std::unique_ptr<AuthWindow> auth_window_on(bool IsLogin) {
+    auto Window = std::make_unique<AuthWindow>();
+    if (IsLogin) {
+        Window->_login_screen->_email_input->setText(QStringLiteral("amina@example.org"));
+        Window->_show_login();
+    } else {
+        Window->_show_signup();
+    }
+    return Window;
+}
+
+std::unique_ptr<QWidget> build_auth_window_signup_sheet() {
+    return auth_window_on(false);
+}
+
+std::unique_ptr<QWidget> build_auth_window_login_sheet() {
+    return auth_window_on(true);
+}
+
+// The sign-in page after five wrong passwords: the lockout counting down.
+std::unique_ptr<QWidget> build_auth_window_lockout_sheet() {
+    std::unique_ptr<AuthWindow> Window = auth_window_on(true);
+    Window->_login_screen->_password_input->setText(QStringLiteral("wrong-pass-5"));
+    Window->_login_screen->_begin_lockout(57);
+    return Window;
+}
+
 // ---------------------------------------------------------------------------------------
 // Sheets: editor_pages and editor_zoom150, the five-page proposal in the page-view editor
 
@@ -894,6 +980,14 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"main-window-collapsed", &build_main_window_collapsed_sheet, QSize(1280, 800)},
         {"main-window-update", &build_main_window_update_sheet, QSize(1280, 800)},
         {"close-question", &build_close_question_sheet, QSize()},
+        {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
+        {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
+        {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
+        {"signup-page-empty", &build_signup_empty_sheet, QSize(576, 700)},
+        {"signup-page-errors", &build_signup_errors_sheet, QSize(576, 700)},
+        {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},
+        {"auth-window-login", &build_auth_window_login_sheet, QSize(960, 700)},
+        {"auth-window-lockout", &build_auth_window_lockout_sheet, QSize(960, 700)},
     };
     return Sheets;
 }

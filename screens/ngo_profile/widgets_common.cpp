@@ -96,7 +96,11 @@ QPushButton* make_button(const QString& Text, const QString& Kind) {
             QStringLiteral("; border-color:") + COLORS["accent_hover"] +
             QStringLiteral(";}QPushButton:pressed{background-color:") + COLORS["accent_pressed"] +
             QStringLiteral("; border-color:") + COLORS["accent_pressed"] + QStringLiteral(";}") +
-            _focus_rule(QStringLiteral("focus_ring_on_accent")));
+            // Its own sheet hides the application's disabled look: a disabled primary
+            // button (a sign-in held back by a lockout) must not look clickable.
+            QStringLiteral("QPushButton:disabled{background-color:") + COLORS["surface_sunken"] +
+            QStringLiteral("; color:") + COLORS["text_disabled"] + QStringLiteral("; border-color:") +
+            COLORS["surface_sunken"] + QStringLiteral(";}") + _focus_rule(QStringLiteral("focus_ring_on_accent")));
     } else if (Kind == QLatin1String("secondary")) {
         Button->setStyleSheet(
             bordered_kind(QStringLiteral("surface"), QStringLiteral("accent"), QStringLiteral("border"), Shape) +

@@ -1,0 +1,388 @@
+#include "screens/auth/forgot_password_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "core/auth_service.h"
+#include "screens/auth/widgets_common.h"
+#include "screens/ngo_profile/widgets_common.h"
+#include "utils/text_utils.h"
+#include "widgets/feedback.h"
+
+namespace forgot_password {
+
+QString wrong_code_message(int AttemptsLeft) {
+    if (AttemptsLeft <= 0) {
+        return MESSAGE_TOO_MANY_ATTEMPTS;
+    }
+    if (AttemptsLeft == 1) {
+        return QStringLiteral(
+            "That code isn't right. You have 1 attempt left. Check the newest email from Tallowmere.");
+    }
+    return QStringLiteral("That code isn't right. You have %1 attempts left. Check the newest email from Tallowmere.")
+        .arg(AttemptsLeft);
+}
+
+QString code_sent_message(const QString& Email) {
+    return QStringLiteral("We sent a code to ") + Email + QStringLiteral(". It expires in 15 minutes.");
+}
+
+}  // namespace forgot_password
+
+using namespace forgot_password;
+
+namespace {
+
+// The column of a tab: margins, spacing and the intro line; the caller adds its fields
+// and ends it with _add_footer.
+QVBoxLayout* _tab_layout(QWidget* Owner, const QString& Intro) {
+    auto* Layout = new QVBoxLayout(Owner);
+    Layout->setContentsMargins(TAB_CONTENT_MARGIN_PX, TAB_CONTENT_MARGIN_PX, TAB_CONTENT_MARGIN_PX,
+                               TAB_CONTENT_MARGIN_PX);
+    Layout->setSpacing(GROUP_SPACING_PX);
+    Layout->addWidget(make_muted_label(Intro));
+    return Layout;
+}
+
+QLabel* _make_status_label() {
+    QLabel* Label = make_muted_label(QString());
+    Label->hide();
+    return Label;
+}
+
+// Neither default nor auto-default: the dialog gives the default to the visible tab's
+// button, so Enter never resets through the tab the user cannot see.
+QPushButton* _make_primary(const QString& Text) {
+    QPushButton* Button = make_button(Text, QStringLiteral("primary"));
+    Button->setMinimumHeight(PRIMARY_BUTTON_HEIGHT_PX);
+    Button->setDefault(false);
+    Button->setAutoDefault(false);
+    return Button;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The common tab
+
+ResetTab::ResetTab(const QString& Email, AuthService& AuthServiceInstance, std::function<void()> OnDone,
+                   QWidget* Parent)
+    : QWidget(Parent), _auth_service(AuthServiceInstance), _on_done(std::move(OnDone)) {
+    _email_input = make_line_edit(QStringLiteral("Email"), EXAMPLE_EMAIL);
+    _email_input->setText(Email);
+    _email_error = new FieldError(_email_input);
+    _new_password_input = make_line_edit(QStringLiteral("New password"), QString(), true);
+    _new_password_error = new FieldError(_new_password_input);
+    _status_label = _make_status_label();
+    _form_error = new FieldError();
+}
+
+QWidget* ResetTab::_password_field() {
+    return labelled_field(QStringLiteral("New password"), _new_password_input,
+                          {make_muted_label(PASSWORD_HINT), _new_password_error});
+}
+
+void ResetTab::_add_footer(QBoxLayout* Layout, const QString& ButtonText) {
+    Layout->addWidget(_status_label);
+    Layout->addWidget(_form_error);
+    _reset_button = _make_primary(ButtonText);
+    connect(_reset_button, &QPushButton::clicked, this, [this] { _on_reset_clicked(); });
+    Layout->addWidget(_reset_button);
+    Layout->addStretch(1);
+}
+
+void ResetTab::_wire_clearing(const QList<QPair<QLineEdit*, FieldError*>>& Pairs) {
+    for (const auto& [Field, Error] : Pairs) {
+        connect(Field, &QLineEdit::textEdited, this, [this, Error = Error] {
+            Error->clear_error();
+            _form_error->clear_error();
+        });
+    }
+}
+
+void ResetTab::_set_status(const QString& Message) {
+    _status_label->setText(Message);
+    _status_label->setAccessibleName(Message);
+    _status_label->setVisible(!Message.isEmpty());
+}
+
+void ResetTab::_clear_all_errors() {
+    for (FieldError* Error : _errors()) {
+        Error->clear_error();
+    }
+    _form_error->clear_error();
+}
+
+QList<FieldError*> ResetTab::_errors() const {
+    return {_email_error, _new_password_error};
+}
+
+std::optional<QString> ResetTab::_checked_email() {
+    const QString Email = trim_unicode(_email_input->text()).toLower();
+    if (!is_valid_email(Email)) {
+        _email_error->show_for(MESSAGE_EMAIL);
+        return std::nullopt;
+    }
+    return Email;
+}
+
+std::optional<QString> ResetTab::_checked_password() {
+    const QString Password = _new_password_input->text();
+    if (password_strength(Password) == 0) {
+        _new_password_error->show_for(MESSAGE_PASSWORD);
+        return std::nullopt;
+    }
+    return Password;
+}
+
+void ResetTab::_finish(const QString& Email) {
+    reset_email = Email;
+    _on_done();
+}
+
+void ResetTab::_on_reset_clicked() {
+    throw std::logic_error("ResetTab::_on_reset_clicked must be overridden by each tab");
+}
+
+// ---------------------------------------------------------------------------------------
+// "Email a code"
+
+OnlineResetTab::OnlineResetTab(const QString& Email, AuthService& AuthServiceInstance, std::function<void()> OnDone,
+                               QWidget* Parent)
+    : ResetTab(Email, AuthServiceInstance, std::move(OnDone), Parent) {
+    QVBoxLayout* Layout =
+        _tab_layout(this, QStringLiteral("We'll email you a verification code. This needs the internet."));
+
+    _send_button = make_button(QStringLiteral("Send code"), QStringLiteral("secondary"));
+    _send_button->setMinimumHeight(FIELD_MIN_HEIGHT_PX);
+    _send_button->setAccessibleName(QStringLiteral("Send code to this email"));
+    _send_button->setAutoDefault(false);
+    connect(_send_button, &QPushButton::clicked, this, &OnlineResetTab::_on_send_clicked);
+    QWidget* EmailRow = field_with_trailing(_email_input, _send_button);
+    Layout->addWidget(labelled_field(QStringLiteral("Email"), EmailRow, {_email_error}));
+
+    _code_input = make_line_edit(QStringLiteral("Verification code"), QStringLiteral("123456"));
+    _code_error = new FieldError(_code_input);
+    Layout->addWidget(labelled_field(QStringLiteral("Verification code"), _code_input, {_code_error}));
+    Layout->addWidget(_password_field());
+    _add_footer(Layout);
+    _wire_clearing(
+        {{_email_input, _email_error}, {_code_input, _code_error}, {_new_password_input, _new_password_error}});
+
+    setTabOrder(_email_input, _send_button);
+    setTabOrder(_send_button, _code_input);
+    setTabOrder(_code_input, _new_password_input);
+    setTabOrder(_new_password_input, _reset_button);
+}
+
+QList<FieldError*> OnlineResetTab::_errors() const {
+    return {_email_error, _code_error, _new_password_error};
+}
+
+void OnlineResetTab::_on_send_clicked() {
+    _clear_all_errors();
+    const std::optional<QString> Email = _checked_email();
+    if (!Email) {
+        return;
+    }
+    _sending_to = *Email;
+    _send_button->setEnabled(false);
+    _set_status(QStringLiteral("Sending a code…"));
+    AuthService* Service = &_auth_service;
+    _threads.append(run_in_background(
+        this, [Service](const QString& Address) { return Service->request_password_reset_otp(Address); },
+        [this](const std::optional<JsonValue>& Reply) { _on_send_response(Reply); }, *Email));
+}
+
+void OnlineResetTab::_on_send_response(const std::optional<JsonValue>& Reply) {
+    _send_button->setEnabled(true);
+    _set_status(QString());
+    const QString Status = Reply ? Reply->value(QStringLiteral("status")).to_string() : QString();
+    if (!Reply) {
+        _form_error->show_for(MESSAGE_SEND_OFFLINE, false);
+    } else if (Status == QStringLiteral("sent")) {
+        _send_button->setText(QStringLiteral("Send new code"));
+        _set_status(code_sent_message(_sending_to));
+        _code_input->setFocus(Qt::OtherFocusReason);
+    } else if (Status == QStringLiteral("not_found")) {
+        _email_error->show_for(MESSAGE_NOT_FOUND);
+    } else if (Status == QStringLiteral("rate_limited")) {
+        _form_error->show_for(MESSAGE_RATE_LIMITED, false);
+    } else if (Status == QStringLiteral("unavailable")) {
+        _form_error->show_for(MESSAGE_UNAVAILABLE, false);
+    } else {
+        _email_error->show_for(MESSAGE_SEND_FAILED);
+    }
+}
+
+void OnlineResetTab::_on_reset_clicked() {
+    _clear_all_errors();
+    const std::optional<QString> Email = _checked_email();
+    if (!Email) {
+        return;
+    }
+    const QString Code = trim_unicode(_code_input->text());
+    if (Code.isEmpty()) {
+        _code_error->show_for(MESSAGE_CODE);
+        return;
+    }
+    const std::optional<QString> NewPassword = _checked_password();
+    if (!NewPassword) {
+        return;
+    }
+    _resetting_email = *Email;
+    _reset_button->setEnabled(false);
+    _set_status(QStringLiteral("Checking the code…"));
+    _is_checking = true;
+    emit CheckingChanged(true);
+    AuthService* Service = &_auth_service;
+    _threads.append(run_in_background(
+        this,
+        [Service](const QString& Address, const QString& TypedCode, const QString& Password) {
+            return Service->submit_password_reset_otp(Address, TypedCode, Password);
+        },
+        [this](const std::optional<OtpResetResult>& Result) { _on_reset_response(Result); }, *Email, Code,
+        *NewPassword));
+}
+
+void OnlineResetTab::_on_reset_response(const std::optional<OtpResetResult>& Result) {
+    _is_checking = false;
+    emit CheckingChanged(false);
+    _reset_button->setEnabled(true);
+    _set_status(QString());
+    const QString Status = Result ? Result->Status : QStringLiteral("offline");
+    const int AttemptsLeft = Result ? Result->AttemptsLeft : 0;
+    if (Result && Result->IsReset) {
+        _finish(_resetting_email);
+        return;
+    }
+    if (Status == QStringLiteral("offline")) {
+        _form_error->show_for(MESSAGE_RESET_OFFLINE, false);
+        return;
+    }
+    _code_input->selectAll();
+    if (Status == QStringLiteral("wrong_code")) {
+        _code_error->show_for(wrong_code_message(AttemptsLeft));
+    } else if (Status == QStringLiteral("expired")) {
+        _code_error->show_for(MESSAGE_EXPIRED);
+    } else if (Status == QStringLiteral("too_many_attempts")) {
+        _code_error->show_for(MESSAGE_TOO_MANY_ATTEMPTS);
+    } else {
+        _code_error->show_for(MESSAGE_RESET_FAILED);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// "Use recovery code"
+
+RecoveryCodeResetTab::RecoveryCodeResetTab(const QString& Email, AuthService& AuthServiceInstance,
+                                           std::function<void()> OnDone, QWidget* Parent)
+    : ResetTab(Email, AuthServiceInstance, std::move(OnDone), Parent) {
+    QVBoxLayout* Layout = _tab_layout(
+        this, QStringLiteral("Use the recovery code you saved when you created your account. No internet needed."));
+    Layout->addWidget(labelled_field(QStringLiteral("Email"), _email_input, {_email_error}));
+    _recovery_code_input = make_line_edit(QStringLiteral("Recovery code"), RECOVERY_CODE_PLACEHOLDER);
+    _recovery_code_error = new FieldError(_recovery_code_input);
+    Layout->addWidget(labelled_field(QStringLiteral("Recovery code"), _recovery_code_input, {_recovery_code_error}));
+    Layout->addWidget(_password_field());
+    _add_footer(Layout);
+    _reset_button->setAccessibleName(QStringLiteral("Reset password with the recovery code"));
+    _wire_clearing({{_email_input, _email_error},
+                    {_recovery_code_input, _recovery_code_error},
+                    {_new_password_input, _new_password_error}});
+
+    setTabOrder(_email_input, _recovery_code_input);
+    setTabOrder(_recovery_code_input, _new_password_input);
+    setTabOrder(_new_password_input, _reset_button);
+}
+
+QList<FieldError*> RecoveryCodeResetTab::_errors() const {
+    return {_email_error, _recovery_code_error, _new_password_error};
+}
+
+void RecoveryCodeResetTab::_on_reset_clicked() {
+    _clear_all_errors();
+    const std::optional<QString> Email = _checked_email();
+    if (!Email) {
+        return;
+    }
+    const QString RecoveryCode = trim_unicode(_recovery_code_input->text());
+    if (RecoveryCode.isEmpty()) {
+        _recovery_code_error->show_for(MESSAGE_RECOVERY_CODE);
+        return;
+    }
+    const std::optional<QString> NewPassword = _checked_password();
+    if (!NewPassword) {
+        return;
+    }
+    if (_auth_service.reset_password_with_recovery_code(*Email, RecoveryCode, *NewPassword)) {
+        _finish(*Email);
+    } else {
+        _recovery_code_error->show_for(MESSAGE_RECOVERY_MISMATCH);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The dialog
+
+ForgotPasswordDialog::ForgotPasswordDialog(const QString& Email, QWidget* Parent) : QDialog(Parent) {
+    setWindowTitle(QStringLiteral("Reset your password"));
+    setMinimumWidth(DIALOG_MIN_WIDTH_PX);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(GROUP_SPACING_PX, GROUP_SPACING_PX, GROUP_SPACING_PX, GROUP_SPACING_PX);
+    Layout->setSpacing(GROUP_SPACING_PX);
+
+    AuthService& Service = AuthService::instance();
+    _tabs = new QTabWidget(this);
+    _online_tab = new OnlineResetTab(
+        Email, Service, [this] { accept(); }, this);
+    _recovery_tab = new RecoveryCodeResetTab(
+        Email, Service, [this] { accept(); }, this);
+    _tabs->addTab(_online_tab, TAB_EMAIL_CODE);
+    _tabs->addTab(_recovery_tab, TAB_RECOVERY_CODE);
+    Layout->addWidget(_tabs);
+
+    auto* Buttons = new QDialogButtonBox(this);
+    _close_button = make_button(QStringLiteral("Close"), QStringLiteral("ghost"));
+    _close_button->setAutoDefault(false);
+    Buttons->addButton(_close_button, QDialogButtonBox::RejectRole);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &ForgotPasswordDialog::reject);
+    Layout->addWidget(Buttons);
+
+    // While a code is checked the dialog waits for the answer: Close is off, and reject
+    // (Escape, the window's close button) does nothing until then.
+    connect(_online_tab, &OnlineResetTab::CheckingChanged, _close_button,
+            [this](bool IsChecking) { _close_button->setEnabled(!IsChecking); });
+    connect(_tabs, &QTabWidget::currentChanged, this, &ForgotPasswordDialog::_on_tab_changed);
+    _on_tab_changed(_tabs->currentIndex());
+}
+
+QString ForgotPasswordDialog::reset_email() const {
+    const auto* Tab = qobject_cast<const ResetTab*>(_tabs->currentWidget());
+    return Tab ? Tab->reset_email : QString();
+}
+
+void ForgotPasswordDialog::reject() {
+    if (_online_tab->is_checking()) {
+        return;
+    }
+    QDialog::reject();
+}
+
+void ForgotPasswordDialog::_on_tab_changed(int Index) {
+    for (int TabIndex = 0; TabIndex < _tabs->count(); ++TabIndex) {
+        auto* Tab = qobject_cast<ResetTab*>(_tabs->widget(TabIndex));
+        if (!Tab || !Tab->_reset_button) {
+            continue;
+        }
+        const bool IsCurrent = TabIndex == Index;
+        Tab->_reset_button->setAutoDefault(IsCurrent);
+        Tab->_reset_button->setDefault(IsCurrent);
+    }
+}

@@ -1,0 +1,304 @@
+#include "screens/auth/widgets_common.h"
+
+#include <QChar>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <exception>
+#include <stdexcept>
+
+#include "core/crash_logger.h"
+#include "core/font_manager.h"
+#include "core/theme.h"
+#include "core/thread_keeper.h"
+
+namespace {
+
+// Key of the palette to the colour token it copies, in the palette's order.
+const QList<QPair<QString, QString>>& palette_tokens() {
+    static const QList<QPair<QString, QString>> Tokens = {
+        {QStringLiteral("bg"), QStringLiteral("window")},        {QStringLiteral("panel"), QStringLiteral("surface")},
+        {QStringLiteral("border"), QStringLiteral("border")},    {QStringLiteral("text"), QStringLiteral("text")},
+        {QStringLiteral("muted"), QStringLiteral("text_muted")}, {QStringLiteral("danger"), QStringLiteral("danger")},
+        {QStringLiteral("ok"), QStringLiteral("success")},       {QStringLiteral("warn"), QStringLiteral("warning")},
+    };
+    return Tokens;
+}
+
+QLabel* styled_label(const QString& Text, const QString& Tier, bool IsBold, const QString& ColorToken) {
+    // The font first: an unknown tier throws before any widget exists.
+    const QFont LabelFont = FontManager::create_font(Tier, IsBold);
+    auto* Label = new QLabel(Text);
+    Label->setFont(LabelFont);
+    Label->setStyleSheet(QStringLiteral("color:") + COLORS[ColorToken] + QStringLiteral("; background:transparent;"));
+    return Label;
+}
+
+bool is_ascii_letter(char32_t CodePoint) {
+    return (CodePoint >= U'a' && CodePoint <= U'z') || (CodePoint >= U'A' && CodePoint <= U'Z');
+}
+
+bool is_ascii_digit(char32_t CodePoint) {
+    return CodePoint >= U'0' && CodePoint <= U'9';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Palette
+
+namespace auth_kit {
+
+const QMap<QString, QString>& AuthPaletteView::table() const {
+    static const QMap<QString, QString> Palette = [] {
+        QMap<QString, QString> Colors;
+        for (const auto& [Key, Token] : palette_tokens()) {
+            Colors.insert(Key, COLORS[Token]);
+        }
+        return Colors;
+    }();
+    return Palette;
+}
+
+const QStringList& AuthPaletteView::keys() const {
+    static const QStringList Keys = [] {
+        QStringList Names;
+        for (const auto& Entry : palette_tokens()) {
+            Names.append(Entry.first);
+        }
+        return Names;
+    }();
+    return Keys;
+}
+
+QString AuthPaletteView::operator[](const QString& Key) const {
+    const auto Found = table().constFind(Key);
+    if (Found == table().constEnd()) {
+        throw std::out_of_range("no sign-in palette colour named " + Key.toStdString());
+    }
+    return *Found;
+}
+
+bool AuthPaletteView::contains(const QString& Key) const {
+    return table().contains(Key);
+}
+
+}  // namespace auth_kit
+
+// ---------------------------------------------------------------------------------------
+// Page frame and factories
+
+QVBoxLayout* build_auth_page(QWidget* Owner, const QString& ObjectName, int MaxWidth) {
+    auto* Scroll = new QScrollArea(Owner);
+    Scroll->setWidgetResizable(true);
+    Scroll->setFrameShape(QFrame::NoFrame);
+
+    auto* RootLayout = new QVBoxLayout(Owner);
+    RootLayout->setContentsMargins(0, 0, 0, 0);
+    RootLayout->addWidget(Scroll);
+
+    auto* Canvas = new QWidget();
+    Canvas->setObjectName(ObjectName);
+    Canvas->setAttribute(Qt::WA_StyledBackground, true);
+    // The selector names the canvas alone, so the widgets on it keep their own background.
+    Canvas->setStyleSheet(QStringLiteral("#") + ObjectName + QStringLiteral(" { background:") + COLORS["surface"] +
+                          QStringLiteral("; }"));
+    Scroll->setWidget(Canvas);
+
+    auto* CanvasLayout = new QHBoxLayout(Canvas);
+    CanvasLayout->setContentsMargins(PAGE_MARGIN_PX, PAGE_MARGIN_PX, PAGE_MARGIN_PX, PAGE_MARGIN_PX);
+
+    auto* Content = new QWidget();
+    Content->setMaximumWidth(MaxWidth);
+    Content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    // Centred by the two empty stretches, never by an alignment flag: an aligned item
+    // would stay at its size hint instead of widening to MaxWidth.
+    CanvasLayout->addStretch(0);
+    CanvasLayout->addWidget(Content, 1);
+    CanvasLayout->addStretch(0);
+
+    auto* Layout = new QVBoxLayout(Content);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(GROUP_SPACING_PX);
+    return Layout;
+}
+
+QLabel* make_heading(const QString& Text) {
+    QLabel* Label = styled_label(Text, QStringLiteral("large"), true, QStringLiteral("text"));
+    Label->setWordWrap(true);
+    return Label;
+}
+
+QLabel* make_muted_label(const QString& Text, const QString& Tier, bool IsWrapped) {
+    QLabel* Label = styled_label(Text, Tier, false, QStringLiteral("text_muted"));
+    Label->setWordWrap(IsWrapped);
+    return Label;
+}
+
+QLabel* make_field_label(const QString& Text) {
+    return styled_label(Text, QStringLiteral("small"), true, QStringLiteral("text"));
+}
+
+QLineEdit* make_line_edit(const QString& AccessibleName, const QString& Placeholder, bool IsPassword) {
+    auto* Edit = new QLineEdit();
+    Edit->setMinimumHeight(FIELD_MIN_HEIGHT_PX);
+    Edit->setAccessibleName(AccessibleName);
+    if (!Placeholder.isEmpty()) {
+        Edit->setPlaceholderText(Placeholder);
+    }
+    if (IsPassword) {
+        Edit->setEchoMode(QLineEdit::Password);
+    }
+    return Edit;
+}
+
+QWidget* labelled_field(const QString& LabelText, QWidget* Field, const QList<QWidget*>& BelowWidgets,
+                        QWidget* LabelTrailing) {
+    auto* Holder = new QWidget();
+    auto* Column = new QVBoxLayout(Holder);
+    Column->setContentsMargins(0, 0, 0, 0);
+    Column->setSpacing(4);
+
+    QLabel* Label = make_field_label(LabelText);
+    Label->setBuddy(Field);
+    if (LabelTrailing == nullptr) {
+        Column->addWidget(Label);
+    } else {
+        auto* LabelRow = new QHBoxLayout();
+        LabelRow->setContentsMargins(0, 0, 0, 0);
+        LabelRow->addWidget(Label);
+        LabelRow->addStretch(1);
+        LabelRow->addWidget(LabelTrailing);
+        Column->addLayout(LabelRow);
+    }
+    Column->addWidget(Field);
+    for (QWidget* Below : BelowWidgets) {
+        if (Below != nullptr) {
+            Column->addWidget(Below);
+        }
+    }
+    return Holder;
+}
+
+QWidget* field_with_trailing(QWidget* Field, QWidget* Trailing) {
+    auto* Holder = new QWidget();
+    auto* Row = new QHBoxLayout(Holder);
+    Row->setContentsMargins(0, 0, 0, 0);
+    Row->setSpacing(RELATED_SPACING_PX);
+    Row->addWidget(Field, 1);
+    Row->addWidget(Trailing, 0);
+    return Holder;
+}
+
+QHBoxLayout* make_link_row(const QString& LeadText, QPushButton* Link) {
+    auto* Row = new QHBoxLayout();
+    Row->setContentsMargins(0, 0, 0, 0);
+    Row->setSpacing(4);
+    Row->addStretch(1);
+    if (!LeadText.isEmpty()) {
+        Row->addWidget(make_muted_label(LeadText, QStringLiteral("small"), false));
+    }
+    Row->addWidget(Link);
+    Row->addStretch(1);
+    return Row;
+}
+
+QString error_label_stylesheet() {
+    return QStringLiteral("color:") + auth_kit::PALETTE["danger"] + QStringLiteral(";");
+}
+
+QString field_error_text(const QString& Message) {
+    return Message;
+}
+
+// ---------------------------------------------------------------------------------------
+// Password score
+
+int password_strength(const QString& Password) {
+    int Length = 0;
+    bool HasLetter = false;
+    bool HasDigit = false;
+    bool HasSymbol = false;
+    bool HasLower = false;
+    bool HasUpper = false;
+    for (const char32_t CodePoint : QStringView(Password).toUcs4()) {
+        ++Length;
+        const bool IsLetter = is_ascii_letter(CodePoint);
+        HasLetter = HasLetter || IsLetter;
+        HasLower = HasLower || (CodePoint >= U'a' && CodePoint <= U'z');
+        HasUpper = HasUpper || (CodePoint >= U'A' && CodePoint <= U'Z');
+        // A decimal digit of any script counts as a digit, and outside 0-9 as a symbol too.
+        HasDigit = HasDigit || QChar::category(CodePoint) == QChar::Number_DecimalDigit;
+        HasSymbol = HasSymbol || (!IsLetter && !is_ascii_digit(CodePoint));
+    }
+    if (Length < 8 || !HasLetter || !HasDigit) {
+        return 0;
+    }
+    int Score = 1;
+    if (Length >= 12) {
+        ++Score;
+    }
+    if (HasSymbol || (HasLower && HasUpper)) {
+        ++Score;
+    }
+    return std::min(Score, 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Background runner
+
+CallableWorker::CallableWorker(std::function<std::any()> Callable) : _callable(std::move(Callable)) {}
+
+void CallableWorker::run() {
+    try {
+        _result = _callable();
+    } catch (const std::exception& Error) {
+        _result.reset();
+        log_exception(QStringLiteral("background call"), Error);
+    } catch (...) {
+        _result.reset();
+        log_exception(QStringLiteral("background call"), QStringLiteral("unknown error"));
+    }
+    emit Finished();
+}
+
+BackgroundRun run_in_background_any(QObject* Parent, std::function<std::any()> Callable,
+                                    std::function<void(const std::any&)> OnFinished) {
+    // The thread has no parent: a parent destroyed mid-run would destroy a running thread,
+    // which aborts the program. The thread keeper deletes it once it has finished.
+    auto* Thread = new QThread();
+    auto* Worker = new CallableWorker(std::move(Callable));
+    Worker->moveToThread(Thread);
+    QObject::connect(Thread, &QThread::started, Worker, &CallableWorker::run);
+
+    const QPointer<QObject> Receiver(Parent);
+    const bool HasReceiver = Parent != nullptr;
+    // Queued onto the thread object, which lives on the calling thread and outlasts the
+    // run, so the thread is told to quit even when the receiver has gone. The worker, and
+    // with it the result, lives until the thread has finished, which only this quit allows.
+    QObject::connect(
+        Worker, &CallableWorker::Finished, Thread,
+        [Thread, Worker, Receiver, HasReceiver, OnFinished = std::move(OnFinished)] {
+            struct QuitAtEnd {
+                QThread* Thread;
+                ~QuitAtEnd() { Thread->quit(); }
+            } Quit{Thread};
+            if (HasReceiver && Receiver.isNull()) {
+                return;
+            }
+            OnFinished(Worker->result());
+        },
+        Qt::QueuedConnection);
+    QObject::connect(Thread, &QThread::finished, Worker, &QObject::deleteLater);
+
+    Thread->start();
+    keep_thread_until_finished(Thread);
+    return BackgroundRun{Thread, Worker};
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <any>
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+// The e-mail rule of every account form; the pages and the account dialogs take
+// is_valid_email and EMAIL_PATTERN from here, unchanged.
+#include "core/auth_service.h"
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QThread;
+class QVBoxLayout;
+class QWidget;
+
+// The page kit of the sign-in window and the account dialogs: one set of sizes, a short
+// palette, the label and field factories and the scrolling page frame; beside it the
+// password score and the background runner. GUI thread only, except where said.
+// Every widget and layout a factory returns has no parent; the caller's layout adopts it.
+
+inline const QString PASSWORD_HINT = QStringLiteral("At least 8 characters, with a letter and a number.");
+// The one example address of every placeholder and message of the account forms.
+inline const QString EXAMPLE_EMAIL = QStringLiteral("name@example.org");
+
+inline constexpr int FIELD_MIN_HEIGHT_PX = 32;
+inline constexpr int PRIMARY_BUTTON_HEIGHT_PX = 40;
+inline constexpr int PAGE_MARGIN_PX = 32;
+inline constexpr int GROUP_SPACING_PX = 16;
+inline constexpr int RELATED_SPACING_PX = 8;
+inline constexpr int NARROW_FORM_MAX_WIDTH_PX = 400;
+inline constexpr int WIDE_FORM_MAX_WIDTH_PX = 560;
+
+// The sign-in window's own palette, kept apart from the button kit's PALETTE of the same
+// name: auth_kit::PALETTE["danger"]. Filled from COLORS on first use and then fixed; the
+// keys are bg, panel, border, text, muted, danger, ok and warn. An unknown key throws
+// std::out_of_range, like COLORS.
+namespace auth_kit {
+
+struct AuthPaletteView {
+    QString operator[](const QString& Key) const;
+    bool contains(const QString& Key) const;
+    // Key to colour text ("#rrggbb").
+    const QMap<QString, QString>& table() const;
+    // The keys in their fixed order.
+    const QStringList& keys() const;
+};
+inline constexpr AuthPaletteView PALETTE{};
+
+}  // namespace auth_kit
+
+// Builds the page frame inside Owner (a widget without a layout): a frameless scroll area
+// over a canvas painted in the surface colour, and on it a content column at most MaxWidth
+// wide, centred by two stretches and kept PAGE_MARGIN_PX from the canvas edges. Returns the
+// column's layout (spacing GROUP_SPACING_PX), which the caller fills top to bottom.
+QVBoxLayout* build_auth_page(QWidget* Owner, const QString& ObjectName, int MaxWidth);
+
+// Large bold heading, word-wrapped.
+QLabel* make_heading(const QString& Text);
+// Regular text in the muted colour at Tier ("small", "medium", "large"); throws
+// FontTierError for any other tier.
+QLabel* make_muted_label(const QString& Text, const QString& Tier = QStringLiteral("small"), bool IsWrapped = true);
+// Small bold label above a field; word wrap untouched.
+QLabel* make_field_label(const QString& Text);
+// A single-line field at least FIELD_MIN_HEIGHT_PX high; the placeholder is set only when
+// not empty.
+QLineEdit* make_line_edit(const QString& AccessibleName, const QString& Placeholder = QString(),
+                          bool IsPassword = false);
+// The label (buddy of Field, with LabelTrailing at the right end of its row when given),
+// the field, then every non-null widget of BelowWidgets in order, 4 px apart.
+QWidget* labelled_field(const QString& LabelText, QWidget* Field, const QList<QWidget*>& BelowWidgets = {},
+                        QWidget* LabelTrailing = nullptr);
+// Field (stretching) and Trailing on one row, RELATED_SPACING_PX apart.
+QWidget* field_with_trailing(QWidget* Field, QWidget* Trailing);
+// A centred row: the muted LeadText (left out when empty), then Link.
+QHBoxLayout* make_link_row(const QString& LeadText, QPushButton* Link);
+// "color:<danger>;"
+QString error_label_stylesheet();
+QString field_error_text(const QString& Message);
+
+// ---------------------------------------------------------------------------------------
+// Password score
+
+// 0 (too weak to submit: under 8 code points, or no ASCII letter, or no decimal digit of
+// any script), else 1, plus 1 from 12 code points on, plus 1 for a symbol (anything but
+// ASCII letters and digits) or, failing that, mixed ASCII case. Pure; any thread.
+int password_strength(const QString& Password);
+
+// ---------------------------------------------------------------------------------------
+// Background runner
+
+// Carries one call onto a worker thread. run() makes the call there, keeps its result (an
+// empty std::any when the call threw; the error goes to the crash log) and emits Finished
+// once. Made without a parent; deleted after its thread has finished.
+class CallableWorker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CallableWorker(std::function<std::any()> Callable);
+
+    void run();
+    // Read after Finished, on the thread that received it.
+    const std::any& result() const { return _result; }
+
+signals:
+    void Finished();
+
+private:
+    std::function<std::any()> _callable;
+    std::any _result;
+};
+
+// The handles of one run. Both turn null once their objects are deleted: the worker after
+// its thread has finished, the thread (kept by the process-wide thread keeper, never owned
+// by the caller) once it has finished too.
+struct BackgroundRun {
+    QPointer<QThread> Thread;
+    QPointer<CallableWorker> Worker;
+};
+
+// The untyped form of run_in_background: OnFinished receives the call's result, or an
+// empty std::any when the call threw.
+BackgroundRun run_in_background_any(QObject* Parent, std::function<std::any()> Callable,
+                                    std::function<void(const std::any&)> OnFinished);
+
+namespace background_detail {
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+}  // namespace background_detail
+
+// What OnFinished receives for a call returning Result: Result itself when that is already
+// an optional (a failed call then reads as nullopt), else std::optional<Result>.
+template <class Result>
+using BackgroundResult =
+    std::conditional_t<background_detail::IsOptional<Result>::value, Result, std::optional<Result>>;
+
+// Runs Callable(Args...) on a new thread and returns at once. OnFinished(Result) then runs
+// once on the calling (GUI) thread with the call's value, or an empty optional when the
+// call threw; it runs only while Parent still exists. Args are copied now, so the call
+// gets plain values; it must not touch widgets. A run is never cancelled and its thread is
+// never destroyed while it runs: when Parent goes first, the call finishes unobserved and
+// its thread is deleted when it ends.
+template <class Callable, class Handler, class... Args>
+BackgroundRun run_in_background(QObject* Parent, Callable Call, Handler OnFinished, Args... CallArgs) {
+    using Result = std::invoke_result_t<Callable, Args...>;
+    static_assert(!std::is_void_v<Result>, "the background call must return a value");
+    using Delivered = BackgroundResult<Result>;
+    auto Wrapped = [Call = std::move(Call), Bound = std::make_tuple(std::move(CallArgs)...)]() mutable -> std::any {
+        return std::any(std::apply(Call, Bound));
+    };
+    auto Deliver = [OnFinished = std::move(OnFinished)](const std::any& Value) {
+        if (const auto* Held = std::any_cast<Result>(&Value)) {
+            OnFinished(Delivered(*Held));
+        } else {
+            OnFinished(Delivered());
+        }
+    };
+    return run_in_background_any(Parent, std::move(Wrapped), std::move(Deliver));
+}
