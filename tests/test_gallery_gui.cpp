@@ -19,10 +19,12 @@
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cctype>
 #include <functional>
@@ -34,7 +36,9 @@
 #include "core/currency_data.h"
 #include "core/font_manager.h"
 #include "core/locale_service.h"
+#include "core/registry.h"
 #include "core/theme.h"
+#include "resources/resources_rc.h"
 #include "screens/ngo_profile/widgets_common.h"
 #include "screens/proposal_maker/editor.h"
 #include "tests/data/proposals/proposal_fixture.h"
@@ -55,6 +59,9 @@
 #include "widgets/interaction_polish.h"
 #include "widgets/motion.h"
 #include "widgets/reveal.h"
+#include "viewmodels/main_viewmodel.h"
+#include "views/main_window.h"
+#include "widgets/motion.h"
 
 namespace {
 
@@ -609,6 +616,52 @@ std::unique_ptr<QWidget> build_feedback_polish_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheets: the main window, expanded, collapsed and with the update banner; the "Close?" box
+
+std::unique_ptr<MainWindow> build_main_window() {
+    // The window's connectivity probe and update check go to a closed loopback port, never
+    // out to the network.
+    qputenv("TALLOWMERE_SERVICE_BASE_URL", "http://127.0.0.1:9");
+    MotionFactory::set_reduced_motion(true);
+    register_image_resources();
+    static const bool Registered = [] {
+        register_main_viewmodel();
+        register_main_window();
+        return true;
+    }();
+    (void)Registered;
+    ViewWithViewModel Pair = create_view_with_viewmodel(QStringLiteral("MainWindow"));
+    return std::unique_ptr<MainWindow>(static_cast<MainWindow*>(Pair.View.release()));
+}
+
+std::unique_ptr<QWidget> build_main_window_sheet() {
+    return build_main_window();
+}
+
+std::unique_ptr<QWidget> build_main_window_collapsed_sheet() {
+    std::unique_ptr<MainWindow> Window = build_main_window();
+    Window->toolButtonMenuBread->setChecked(true);
+    return Window;
+}
+
+std::unique_ptr<QWidget> build_main_window_update_sheet() {
+    std::unique_ptr<MainWindow> Window = build_main_window();
+    JsonValue Reply = JsonValue::object();
+    Reply.insert(QStringLiteral("update_available"), true);
+    Reply.insert(QStringLiteral("latest_version"), QStringLiteral("1.1.0"));
+    Reply.insert(QStringLiteral("download_url"), QStringLiteral("https://tallowmere.org/download"));
+    Window->_on_update_check_result(Reply);
+    return Window;
+}
+
+std::unique_ptr<QWidget> build_close_question_sheet() {
+    ExitQuestion Question = make_exit_question(
+        nullptr, QStringLiteral("Close"),
+        {QStringLiteral("grant call \u201cClean Water for Schools\u201d"), QStringLiteral("changes in ProposalMaker")});
+    return std::move(Question.Box);
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -619,6 +672,10 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"editor_pages", &build_editor_pages_sheet, QSize(1280, 800)},
         {"editor_zoom150", &build_editor_zoom150_sheet, QSize(1280, 800)},
         {"feedback-polish", &build_feedback_polish_sheet, QSize()},
+        {"main-window", &build_main_window_sheet, QSize(1280, 800)},
+        {"main-window-collapsed", &build_main_window_collapsed_sheet, QSize(1280, 800)},
+        {"main-window-update", &build_main_window_update_sheet, QSize(1280, 800)},
+        {"close-question", &build_close_question_sheet, QSize()},
     };
     return Sheets;
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "utils/app_error.h"
+
+class QWidget;
+
+// A name looked up in one of the registries (screens, views, view-models) that nothing
+// was registered under. Nothing is built when it is raised.
+class RegistryLookupError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Builds one screen with all of its constructor's defaults: no parent, the program's own
+// stores and services. The caller adopts the widget.
+using ScreenBuilder = std::function<std::unique_ptr<QWidget>()>;
+
+// Screen key (compared exactly) to its builder. Filled at start-up by the registration
+// functions and only read afterwards. GUI thread only.
+const QMap<QString, ScreenBuilder>& SCREEN_REGISTRY();
+
+// Stores Builder under Name, replacing an earlier entry without warning, and writes
+// "✅ Screen registered: <Name>" to standard output.
+void register_screen(const QString& Name, ScreenBuilder Builder);
+
+// The same for a screen class whose constructor needs no argument.
+template <class ScreenClass>
+void register_screen(const QString& Name) {
+    register_screen(Name, [] { return std::unique_ptr<QWidget>(new ScreenClass()); });
+}
+
+// Every screen is made here, by key; nothing constructs a screen class directly.
+class ScreenFactory {
+public:
+    ScreenFactory() = delete;
+
+    // A new screen of the class registered under Name. Throws RegistryLookupError
+    // ("Screen '<Name>' not registered!") when there is none; an error of the screen's
+    // constructor passes through unchanged.
+    static std::unique_ptr<QWidget> create(const QString& Name);
+};
+
+// Writes one informational line to standard output (UTF-8, flushed at once).
+void write_console_line(const QString& Line);

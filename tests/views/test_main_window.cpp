@@ -1,0 +1,474 @@
+// The main window as a person meets it: the designer layout loaded and repaired, the
+// seven screens and their headings, the dock that collapses to its icons, the fit to the
+// display, the update banner, the exit check, Sign Out and closing.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "core/auth_service.h"
+#include "core/auth_state.h"
+#include "core/crash_logger.h"
+#include "core/font_manager.h"
+#include "core/registry.h"
+#include "core/theme.h"
+#include "core/unsaved_work.h"
+#include "resources/resources_rc.h"
+#include "screens/placeholder_screen.h"
+#include "services/connectivity_monitor.h"
+#include "tests/support/maker_service_stub.h"
+#include "tests/support/temp_home.h"
+#include "viewmodels/main_viewmodel.h"
+#include "views/main_window.h"
+#include "widgets/connectivity_indicator.h"
+#include "widgets/dialogs.h"
+#include "widgets/motion.h"
+
+namespace {
+
+// Lets a geometry test choose the floor the window measures.
+class FloorWindow : public MainWindow {
+public:
+    using MainWindow::MainWindow;
+    QSize minimumSizeHint() const override { return Floor; }
+    QSize Floor{200, 150};
+};
+
+class UnsavedScreen : public QWidget, public SavesPendingWork {
+public:
+    explicit UnsavedScreen(QString Name) : Item(std::move(Name)) {}
+    QStringList save_pending_changes() override { return {Item}; }
+    QString Item;
+};
+
+// Answers every modal dialog with Exec instead of a person.
+DialogHandlers answering(DialogExecHandler Exec) {
+    DialogHandlers Handlers;
+    Handlers.Exec = std::move(Exec);
+    return Handlers;
+}
+
+class MainWindowTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        // The window's update check and connectivity probe go to a loopback stand-in.
+        Service = std::make_unique<MakerServiceStub>();
+        Service->point_at(temp_home());
+        MotionFactory::set_reduced_motion(true);
+        register_image_resources();
+        static const bool Registered = [] {
+            register_main_viewmodel();
+            register_main_window();
+            return true;
+        }();
+        (void)Registered;
+    }
+
+    void TearDown() override {
+        ConnectivityMonitor::instance()->stop();
+        for (const QPointer<QThread>& Check : Checks) {
+            // Never leave a check running once the stand-in and its address are gone.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Check.isNull(); }, 10000));
+        }
+        AuthService::reset_instance_for_tests();
+        Service.reset();
+        TempHomeTest::TearDown();
+    }
+
+    std::unique_ptr<MainWindow> make_window() {
+        ViewWithViewModel Pair = create_view_with_viewmodel(QStringLiteral("MainWindow"));
+        auto* Window = dynamic_cast<MainWindow*>(Pair.View.release());
+        if (Window == nullptr) {
+            throw std::logic_error("MainWindow was not registered as the view");
+        }
+        Checks.append(Window->_update_check_thread);
+        return std::unique_ptr<MainWindow>(Window);
+    }
+
+    std::unique_ptr<FloorWindow> make_floor_window() {
+        auto Window = std::make_unique<FloorWindow>(std::make_shared<MainViewModel>());
+        Checks.append(Window->_update_check_thread);
+        return Window;
+    }
+
+    std::unique_ptr<MakerServiceStub> Service;
+    QList<QPointer<QThread>> Checks;
+};
+
+TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
+    auto Window = make_window();
+
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Tallowmere V1"));
+    ASSERT_EQ(Window->main_output_stack->count(), 7);
+    const QStringList Expected{QStringLiteral("Dashboard"),   QStringLiteral("Profile"),
+                               QStringLiteral("Call Intake"), QStringLiteral("Proposal Maker"),
+                               QStringLiteral("Budget"),      QStringLiteral("Settings"),
+                               QStringLiteral("Funders")};
+    for (int Page = 0; Page < 7; ++Page) {
+        auto* Screen = qobject_cast<PlaceholderScreen*>(Window->main_output_stack->widget(Page));
+        ASSERT_NE(Screen, nullptr) << Page;
+        EXPECT_EQ(Screen->text(), Expected.at(Page) + QStringLiteral(": not built yet"));
+    }
+    EXPECT_EQ(Window->main_output_stack->widget(6), Window->funder_finder_screen);
+    EXPECT_EQ(Window->main_output_stack->currentIndex(), 0);
+    EXPECT_TRUE(Window->pushButton->isChecked());
+    EXPECT_TRUE(Window->lineEdit->isHidden());
+    ASSERT_NE(Window->help_menu, nullptr);
+    EXPECT_TRUE(Window->menuBar()->actions().contains(Window->help_menu->menuAction()));
+}
+
+TEST_F(MainWindowTest, HeadingFollowsTheStack) {
+    auto Window = make_window();
+    const struct {
+        int Page;
+        const char* Title;
+        const char* Subtitle;
+        const char* AccessibleName;
+    } Cases[] = {
+        {0, "Dashboard", "Welcome to Tallowmere", "Current screen: Dashboard"},
+        {6, "Funders", "Open funds and grants for your organisation's country", "Current screen: Funders"},
+        {5, "Settings", "Preferences and region", "Current screen: Settings"},
+    };
+    for (const auto& Case : Cases) {
+        Window->main_output_stack->setCurrentIndex(Case.Page);
+        EXPECT_EQ(Window->label_4->text(), QString::fromUtf8(Case.Title));
+        EXPECT_EQ(Window->label_5->text(), QString::fromUtf8(Case.Subtitle));
+        EXPECT_EQ(Window->label_4->accessibleName(), QString::fromUtf8(Case.AccessibleName));
+    }
+    Window->_refresh_screen_heading(7);
+    EXPECT_EQ(Window->label_4->text(), QString());
+    EXPECT_EQ(Window->label_5->text(), QString());
+    EXPECT_EQ(Window->label_4->accessibleName(), QString());
+}
+
+TEST_F(MainWindowTest, ContentAreaShowsTheWindowColour) {
+    auto Window = make_window();
+    const QColor Content(COLORS["window"]);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Content);
+    EXPECT_EQ(Window->widgetMainOutPutArea->styleSheet(),
+              QStringLiteral("#widgetMainOutPutArea{background-color:#ffffff; border-radius:10px;}"));
+
+    // What is drawn: no trace of the designer's own greys, inside a screen or in the top
+    // panel's content.
+    Window->resize(1280, 800);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    const QImage Image = Window->grab().toImage();
+    const auto colour_at = [&](QWidget* Widget, QPoint Point) {
+        return QColor(Image.pixel(Widget->mapTo(Window.get(), Point))).name();
+    };
+    auto* Placeholder = Window->dashboard_screen->findChild<QLabel*>(QStringLiteral("PlaceholderLabel"));
+    ASSERT_NE(Placeholder, nullptr);
+    EXPECT_EQ(colour_at(Placeholder, {4, 4}), COLORS["window"]);
+    EXPECT_EQ(colour_at(Window->layoutWidget, {Window->layoutWidget->width() * 2 / 3, 2}), COLORS["chrome"]);
+    Window->close();
+}
+
+TEST_F(MainWindowTest, RepairsScopePlainSheetsAndKeepSelectors) {
+    auto Window = make_window();
+    EXPECT_EQ(Window->centralwidget->styleSheet(), QStringLiteral("#centralwidget{background-color:#f2f2f2;}"));
+    EXPECT_EQ(Window->widgetTopSearchPanel->styleSheet(),
+              QStringLiteral("#widgetTopSearchPanel{background-color:#f2f2f2;}"));
+
+    const struct {
+        const char* Sheet;
+        const char* After;
+    } Cases[] = {
+        {"QPushButton{color:red;}", "QPushButton{color:red;}"},
+        {"#centralwidget{background:red;}", "#centralwidget{background:red;}"},
+        {"  \n\t ", "  \n\t "},
+        {" background-color: rgb(1, 2, 3); ", "#centralwidget{background-color:#f2f2f2;}"},
+    };
+    for (const auto& Case : Cases) {
+        Window->centralwidget->setStyleSheet(QString::fromLatin1(Case.Sheet));
+        Window->_scope_designer_stylesheets();
+        EXPECT_EQ(Window->centralwidget->styleSheet(), QString::fromLatin1(Case.After)) << Case.Sheet;
+    }
+
+    // The output area is always replaced; missing bars are made and styled.
+    Window->widgetMainOutPutArea->setStyleSheet(QStringLiteral("#widgetMainOutPutArea{background:red;}"));
+    Window->setStatusBar(nullptr);
+    Window->setMenuBar(nullptr);
+    Window->_scope_output_area_stylesheet();
+    EXPECT_EQ(Window->widgetMainOutPutArea->styleSheet(),
+              QStringLiteral("#widgetMainOutPutArea{background-color:#ffffff; border-radius:10px;}"));
+    EXPECT_EQ(Window->statusBar()->styleSheet(), QStringLiteral("QStatusBar{background-color:#f2f2f2;}"));
+    EXPECT_EQ(Window->menuBar()->styleSheet(), QStringLiteral("QMenuBar{background-color:#f2f2f2;}"));
+}
+
+TEST_F(MainWindowTest, DesignerFontsGiveWayToTheApplicationTiers) {
+    auto Window = make_window();
+    const struct {
+        QLabel* Label;
+        const char* Tier;
+        bool IsBold;
+    } Cases[] = {{Window->label_5, "small", false},
+                 {Window->label_4, "medium", true},
+                 {Window->label, "large", false},
+                 {Window->label_2, "large", true}};
+    for (const auto& Case : Cases) {
+        const QFont Font = Case.Label->font();
+        EXPECT_EQ(Font.family(), FontManager::family()) << Case.Label->objectName().toStdString();
+        EXPECT_EQ(Font.pixelSize(), FontManager::size(QString::fromLatin1(Case.Tier)))
+            << Case.Label->objectName().toStdString();
+        EXPECT_EQ(Font.bold(), Case.IsBold) << Case.Label->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, DockCollapsesToItsIconsAndBack) {
+    auto Window = make_window();
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    const int DesignerMaximum = *Window->_nav_dock_max_width;
+
+    Window->toolButtonMenuBread->setChecked(true);
+    const int Collapsed = Window->dockWidgetIcon->minimumWidth();
+    EXPECT_TRUE(Window->_nav_dock_chrome_width.has_value());  // the dock is on screen now
+    EXPECT_TRUE(Window->widgetLeftSideIconsText->isHidden());
+    EXPECT_EQ(Window->dockWidgetIcon->maximumWidth(), Collapsed);
+    EXPECT_EQ(Collapsed, 44 + 4 + 4 + Window->_nav_dock_chrome());
+    EXPECT_EQ(Window->toolButtonMenuBread->accessibleName(), QStringLiteral("Show navigation labels"));
+    EXPECT_EQ(Window->toolButtonMenuBread->toolTip(), QStringLiteral("Show navigation labels"));
+
+    Window->toolButtonMenuBread->setChecked(false);
+    EXPECT_FALSE(Window->widgetLeftSideIconsText->isHidden());
+    EXPECT_EQ(Window->dockWidgetIcon->minimumWidth(), Window->_nav_dock_expanded_width);
+    EXPECT_EQ(Window->dockWidgetIcon->maximumWidth(), DesignerMaximum);
+    EXPECT_EQ(Window->toolButtonMenuBread->accessibleName(), QStringLiteral("Hide navigation labels"));
+
+    // The frame is measured once: ten toggles end where the first collapse did.
+    for (int Toggle = 0; Toggle < 10; ++Toggle) {
+        Window->toolButtonMenuBread->toggle();
+        QApplication::processEvents();
+    }
+    Window->toolButtonMenuBread->setChecked(true);
+    EXPECT_EQ(Window->dockWidgetIcon->minimumWidth(), Collapsed);
+
+    // A refresh while collapsed keeps it collapsed; setting the same state emits nothing.
+    Window->_refresh_nav_dock_width();
+    EXPECT_EQ(Window->dockWidgetIcon->maximumWidth(), Collapsed);
+    QSignalSpy Toggled(Window->toolButtonMenuBread, &QToolButton::toggled);
+    Window->toolButtonMenuBread->setChecked(true);
+    EXPECT_EQ(Toggled.count(), 0);
+    Window->close();
+}
+
+TEST_F(MainWindowTest, HiddenDockCachesNoFrame) {
+    auto Window = make_window();
+    EXPECT_FALSE(Window->_nav_dock_chrome_width.has_value());
+    EXPECT_EQ(Window->_nav_dock_chrome(), 0);
+    EXPECT_FALSE(Window->_nav_dock_chrome_width.has_value());
+}
+
+TEST_F(MainWindowTest, GeometryFitsTheUsableArea) {
+    auto Window = make_floor_window();
+    const struct {
+        QRect Available;
+        QSize Floor;
+        bool IsInitial;
+        QRect Before;  // later fits only
+        QRect After;
+    } Cases[] = {
+        {{0, 0, 1000, 800}, {200, 150}, true, {}, {60, 48, 880, 704}},
+        {{0, 0, 1440, 900}, {200, 150}, true, {}, {86, 54, 1267, 792}},
+        {{0, 0, 1280, 720}, {1200, 650}, true, {}, {40, 35, 1200, 650}},
+        {{100, 20, 1000, 700}, {1400, 300}, true, {}, {100, 20 + (700 - 616) / 2, 1000, 616}},
+        {{0, 0, 1280, 800}, {200, 150}, false, {100, 50, 1500, 900}, {0, 0, 1280, 800}},
+        {{0, 0, 1280, 800}, {200, 150}, false, {0, 0, 1000, 700}, {0, 0, 1000, 700}},
+        {{0, 0, 1280, 800}, {200, 150}, false, {280, 100, 1000, 700}, {280, 100, 1000, 700}},
+    };
+    for (const auto& Case : Cases) {
+        Window->Floor = Case.Floor;
+        if (!Case.IsInitial) {
+            Window->resize(Case.Before.size());
+            Window->move(Case.Before.topLeft());
+        }
+        Window->_apply_screen_geometry(Case.Available, Case.IsInitial);
+        EXPECT_EQ(QRect(Window->pos(), Window->size()), Case.After)
+            << "available " << Case.Available.width() << "x" << Case.Available.height();
+    }
+}
+
+TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
+    auto Window = make_window();
+    auto reply = [](bool IsAvailable, const char* Url) {
+        JsonValue Reply = JsonValue::object();
+        Reply.insert(QStringLiteral("update_available"), IsAvailable);
+        Reply.insert(QStringLiteral("latest_version"), QStringLiteral("1.1.0"));
+        if (Url != nullptr) {
+            Reply.insert(QStringLiteral("download_url"), QString::fromLatin1(Url));
+        }
+        return std::optional<JsonValue>(Reply);
+    };
+
+    Window->_on_update_check_result(std::nullopt);
+    EXPECT_TRUE(Window->_update_banner->isHidden());
+    Window->_on_update_check_result(reply(false, "https://tallowmere.org/download"));
+    EXPECT_TRUE(Window->_update_banner->isHidden());
+
+    const struct {
+        const char* Url;
+        bool IsDownloadEnabled;
+    } Cases[] = {{"https://tallowmere.org/download", true},
+                 {nullptr, false},
+                 {"", false},
+                 {"http://tallowmere.org/download", false},
+                 {"file:///etc/passwd", false}};
+    for (const auto& Case : Cases) {
+        Window->_on_update_check_result(reply(true, Case.Url));
+        EXPECT_FALSE(Window->_update_banner->isHidden()) << (Case.Url ? Case.Url : "no address");
+        EXPECT_EQ(Window->_update_banner_label->text(), QStringLiteral("Tallowmere 1.1.0 is available."));
+        EXPECT_EQ(Window->_update_banner_download_button->isEnabled(), Case.IsDownloadEnabled)
+            << (Case.Url ? Case.Url : "no address");
+    }
+
+    QTest::mouseClick(Window->_update_banner_dismiss_button, Qt::LeftButton);
+    EXPECT_TRUE(Window->_update_banner->isHidden());
+    // The banner sits between the top panel and the content area.
+    const int BannerIndex = Window->verticalLayout_2->indexOf(Window->_update_banner);
+    EXPECT_EQ(Window->verticalLayout_2->indexOf(Window->widgetTopSearchPanel), BannerIndex - 1);
+    EXPECT_EQ(Window->verticalLayout_2->indexOf(Window->widgetMainOutPutArea), BannerIndex + 1);
+}
+
+TEST_F(MainWindowTest, BannerAnnouncesTheStandInServicesVersion) {
+    Service->set_latest_version(QStringLiteral("2.0.0"));
+    auto Window = make_window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->_update_banner->isHidden(); }, 10000));
+    EXPECT_EQ(Window->_update_banner_label->text(), QStringLiteral("Tallowmere 2.0.0 is available."));
+    EXPECT_EQ(Service->count("GET", "/version"), 1);
+}
+
+TEST_F(MainWindowTest, ExitCheckAsksOnlyWhenWorkWouldBeLost) {
+    for (const QString& Action : {QStringLiteral("Close"), QStringLiteral("Sign out")}) {
+        auto Window = make_window();
+        Window->main_output_stack->addWidget(new UnsavedScreen(QStringLiteral("grant call \u201cWater\u201d")));
+        Window->main_output_stack->addWidget(new UnsavedScreen(QStringLiteral("budget template \u201cCore\u201d")));
+        int Asked = 0;
+        QString ButtonToPress = QStringLiteral("Stay");
+        ScopedDialogHandlers Handlers(answering([&](QDialog& Dialog) {
+            ++Asked;
+            auto& Box = dynamic_cast<QMessageBox&>(Dialog);
+            EXPECT_EQ(Box.windowTitle(), Action + QStringLiteral("?"));
+            EXPECT_EQ(Box.text(),
+                      QStringLiteral("Some changes could not be saved: grant call \u201cWater\u201d, budget "
+                                     "template \u201cCore\u201d."));
+            EXPECT_EQ(Box.informativeText(),
+                      Action + QStringLiteral(" anyway and lose them, or stay and save them yourself?"));
+            EXPECT_EQ(Box.icon(), QMessageBox::Warning);
+            QStringList Buttons;
+            for (QAbstractButton* Button : Box.buttons()) {
+                Buttons.append(Button->text());
+            }
+            EXPECT_EQ(Buttons.size(), 2);
+            EXPECT_TRUE(Buttons.contains(Action + QStringLiteral(" anyway")));
+            EXPECT_EQ(Box.defaultButton()->text(), QStringLiteral("Stay"));
+            for (QAbstractButton* Button : Box.buttons()) {
+                if (Button->text() == ButtonToPress) {
+                    Button->click();
+                }
+            }
+            return 0;
+        }));
+
+        EXPECT_FALSE(Window->_save_pending_work_before_exit(Action));
+        EXPECT_FALSE(Window->_save_pending_work_before_exit(Action));  // asks again
+        ButtonToPress = Action + QStringLiteral(" anyway");
+        EXPECT_TRUE(Window->_save_pending_work_before_exit(Action));
+        EXPECT_TRUE(Window->_save_pending_work_before_exit(Action));  // passes at once from now on
+        EXPECT_EQ(Asked, 3) << Action.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, RefusedCloseKeepsTheWindowAndTheMonitor) {
+    auto Window = make_window();
+    Window->main_output_stack->addWidget(new UnsavedScreen(QStringLiteral("changes in ProposalMaker")));
+    ScopedDialogHandlers Handlers(answering([](QDialog& Dialog) {
+        Dialog.reject();
+        return 0;
+    }));
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+
+    EXPECT_FALSE(Window->close());
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_TRUE(ConnectivityMonitor::instance()->is_started());
+}
+
+TEST_F(MainWindowTest, ClosingStopsTheMonitor) {
+    auto Window = make_window();
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    EXPECT_TRUE(ConnectivityMonitor::instance()->is_started());
+    EXPECT_NE(Window->connectivity_indicator, nullptr);
+    EXPECT_EQ(Window->connectivity_indicator->parentWidget(), Window->widgetTopSearchPanel);
+
+    EXPECT_TRUE(Window->close());
+    EXPECT_FALSE(ConnectivityMonitor::instance()->is_started());
+}
+
+class SignOutTest : public MainWindowTest {
+protected:
+    void sign_up() {
+        const SignUpResult Result = AuthService::instance().sign_up(
+            QStringLiteral("Asha Rao"), QStringLiteral("asha@example.org"), QStringLiteral("+91 20 5550 0100"),
+            QStringLiteral("IN"), QStringLiteral("Asha Foundation"), QStringLiteral("long enough pass 1"));
+        ASSERT_TRUE(Result.Success) << Result.Message.toStdString();
+        ASSERT_EQ(AuthService::instance().resolve_gate(), GATE_SIGNED_IN);
+    }
+};
+
+TEST_F(SignOutTest, SignOutEndsTheSessionAndCloses) {
+    sign_up();
+    auto Window = make_window();
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+
+    QTest::mouseClick(Window->pushButton_9, Qt::LeftButton);
+
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Window->pushButton->isChecked());
+    EXPECT_FALSE(ConnectivityMonitor::instance()->is_started());
+    AuthService::reset_instance_for_tests();
+    EXPECT_EQ(AuthService::instance().resolve_gate(), GATE_LOGIN);
+}
+
+TEST_F(SignOutTest, AFailedSignOutIsLoggedAndTold) {
+    sign_up();
+    // auth.state cannot be replaced: a folder with something in it stands in its place.
+    ASSERT_TRUE(QFile::remove(auth_state_path()));
+    ASSERT_TRUE(QDir().mkpath(auth_state_path() + QStringLiteral("/blocked")));
+    auto Window = make_window();
+    QStringList Warnings;
+    ScopedDialogHandlers Handlers(answering([&](QDialog& Dialog) {
+        auto& Box = dynamic_cast<QMessageBox&>(Dialog);
+        Warnings.append(Box.text());
+        return static_cast<int>(QMessageBox::Ok);
+    }));
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+
+    Window->_on_sign_out_clicked();
+
+    EXPECT_EQ(Warnings, QStringList{QStringLiteral("Your sign-in could not be ended.")});
+    EXPECT_FALSE(Window->isVisible());
+    QFile Log(crash_log_file());
+    ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(Log.readAll()).contains(QStringLiteral("] sign_out\n")));
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "viewmodels/main_viewmodel.h"
+
+#include "core/registry.h"
+
+void register_main_viewmodel() {
+    register_viewmodel<MainViewModel>(QStringLiteral("MainViewModel"));
+}

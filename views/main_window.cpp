@@ -1,0 +1,566 @@
+#include "views/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUiLoader>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <exception>
+
+#include "constants.h"
+#include "core/app_paths.h"
+#include "core/auth_service.h"
+#include "core/branding.h"
+#include "core/crash_logger.h"
+#include "core/font_manager.h"
+#include "core/macos_title_bar.h"
+#include "core/registry.h"
+#include "core/screen_factory.h"
+#include "core/theme.h"
+#include "core/unsaved_work.h"
+#include "screens/placeholder_screen.h"
+#include "services/connectivity_monitor.h"
+#include "services/update_check.h"
+#include "viewmodels/main_viewmodel.h"
+#include "widgets/connectivity_indicator.h"
+#include "widgets/dialogs.h"
+#include "widgets/help_menu.h"
+#include "widgets/motion.h"
+#include "widgets/panel_toggle_icons.h"
+
+namespace {
+
+// A designer-file loader that builds the file's top-level widget as the given window, so
+// the window itself takes the central widget, dock, menu bar and status bar.
+class IntoWindowLoader : public QUiLoader {
+public:
+    explicit IntoWindowLoader(QMainWindow* Window) : Target(Window) {}
+
+    QWidget* createWidget(const QString& ClassName, QWidget* Parent, const QString& Name) override {
+        if (Parent == nullptr && !IsTopLevelMade) {
+            IsTopLevelMade = true;
+            Target->setObjectName(Name);
+            return Target;
+        }
+        return QUiLoader::createWidget(ClassName, Parent, Name);
+    }
+
+private:
+    QMainWindow* Target;
+    bool IsTopLevelMade = false;
+};
+
+class DesignerLayoutError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+}  // namespace
+
+void UpdateCheckThread::run() {
+    emit Result(check_for_update());
+}
+
+QThread* start_detached(QThread* Thread) {
+    // A thread parented to a window would be destroyed with it while still blocked on the
+    // network, and Qt aborts the process when a running thread object is destroyed.
+    Thread->setParent(nullptr);
+    QObject::connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
+    Thread->start();
+    return Thread;
+}
+
+MainWindow::MainWindow(std::shared_ptr<MainViewModel> ViewModel)
+    : QMainWindow(nullptr), viewmodel(std::move(ViewModel)) {
+    _watched_screen = nullptr;
+    _screen_signal_connected = false;
+    _IsNavDockCollapsed = false;
+    _load_designer_layout();
+    _normalize_designer_fonts();
+    _scope_designer_stylesheets();
+    _scope_output_area_stylesheet();
+    setup_connections();
+}
+
+MainWindow::~MainWindow() {
+    if (_watched_screen_connection) {
+        disconnect(_watched_screen_connection);
+    }
+}
+
+template <class T>
+T* MainWindow::_designer_object(const char* Name) {
+    T* Found = findChild<T*>(QString::fromLatin1(Name));
+    if (Found == nullptr) {
+        throw DesignerLayoutError(QStringLiteral("The main window's layout has no object named ") +
+                                  QString::fromLatin1(Name) + QStringLiteral("."));
+    }
+    return Found;
+}
+
+void MainWindow::_load_designer_layout() {
+    const QString Path = QDir(program_dir()).filePath(QStringLiteral("ui/OuterMostWindow.ui"));
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) {
+        throw DesignerLayoutError(QStringLiteral("Cannot read the main window's layout ") + Path + QStringLiteral("."));
+    }
+    IntoWindowLoader Loader(this);
+    if (Loader.load(&File, nullptr) != this) {
+        throw DesignerLayoutError(QStringLiteral("Cannot load the main window's layout ") + Path +
+                                  QStringLiteral(": ") + Loader.errorString());
+    }
+    centralwidget = _designer_object<QWidget>("centralwidget");
+    verticalLayout_2 = _designer_object<QVBoxLayout>("verticalLayout_2");
+    widgetTopSearchPanel = _designer_object<QWidget>("widgetTopSearchPanel");
+    layoutWidget = _designer_object<QWidget>("layoutWidget");
+    toolButtonMenuBread = _designer_object<QToolButton>("toolButtonMenuBread");
+    verticalLayout_16 = _designer_object<QVBoxLayout>("verticalLayout_16");
+    label_4 = _designer_object<QLabel>("label_4");
+    label_5 = _designer_object<QLabel>("label_5");
+    lineEdit = _designer_object<QLineEdit>("lineEdit");
+    widgetMainOutPutArea = _designer_object<QWidget>("widgetMainOutPutArea");
+    dockWidgetIcon = _designer_object<QDockWidget>("dockWidgetIcon");
+    dockWidgetContents = _designer_object<QWidget>("dockWidgetContents");
+    horizontalLayout = _designer_object<QHBoxLayout>("horizontalLayout");
+    widgetLeftSideIcons = _designer_object<QWidget>("widgetLeftSideIcons");
+    widgetLeftSideIconsText = _designer_object<QWidget>("widgetLeftSideIconsText");
+    label = _designer_object<QLabel>("label");
+    label_2 = _designer_object<QLabel>("label_2");
+    label_3 = _designer_object<QLabel>("label_3");
+    pushButton = _designer_object<QPushButton>("pushButton");
+    pushButton_8 = _designer_object<QPushButton>("pushButton_8");
+    pushButton_9 = _designer_object<QPushButton>("pushButton_9");
+    toolButton_7 = _designer_object<QToolButton>("toolButton_7");
+}
+
+// ---------------------------------------------------------------------------------------
+// Designer repairs
+
+void MainWindow::_normalize_designer_fonts() {
+    // An explicit designer font would override the application's family and size tiers.
+    label_5->setFont(FontManager::create_font(QStringLiteral("small")));
+    label_4->setFont(FontManager::create_font(QStringLiteral("medium"), true));
+    label_4->clear();
+    label->setFont(FontManager::create_font(QStringLiteral("large")));
+    label_2->setFont(FontManager::create_font(QStringLiteral("large"), true));
+}
+
+void MainWindow::_scope_designer_stylesheets() {
+    // A rule without a selector reaches every descendant and the tooltips they show.
+    for (QWidget* Widget : {centralwidget, widgetTopSearchPanel}) {
+        const QString Sheet = Widget->styleSheet().trimmed();
+        if (Sheet.isEmpty() || Sheet.contains(QLatin1Char('{'))) {
+            continue;
+        }
+        // Qt keeps an unpolished widget's parsed sheet and goes on applying it to children
+        // polished later; a polished widget drops it when its sheet changes.
+        Widget->ensurePolished();
+        Widget->setAttribute(Qt::WA_StyledBackground, true);
+        Widget->setStyleSheet(QStringLiteral("#") + Widget->objectName() + QStringLiteral("{background-color:") +
+                              COLORS["chrome"] + QStringLiteral(";}"));
+    }
+}
+
+void MainWindow::_scope_output_area_stylesheet() {
+    widgetMainOutPutArea->ensurePolished();
+    widgetMainOutPutArea->setAttribute(Qt::WA_StyledBackground, true);
+    widgetMainOutPutArea->setStyleSheet(QStringLiteral("#") + widgetMainOutPutArea->objectName() +
+                                        QStringLiteral("{background-color:") + COLORS["window"] +
+                                        QStringLiteral("; border-radius:10px;}"));
+    QStatusBar* Status = statusBar();
+    Status->setStyleSheet(QStringLiteral("QStatusBar{background-color:") + COLORS["chrome"] + QStringLiteral(";}"));
+    QMenuBar* Menu = menuBar();
+    Menu->setStyleSheet(QStringLiteral("QMenuBar{background-color:") + COLORS["chrome"] + QStringLiteral(";}"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Set-up
+
+void MainWindow::setup_connections() {
+    _refresh_window_title();
+    _setup_connectivity_indicator();
+    _setup_update_banner();
+    _setup_main_output_area();
+    _setup_nav_dock_collapse();
+    _wire_sign_out_button();
+    _fit_to_available_screen();
+    help_menu = install_help_menu(this);
+}
+
+void MainWindow::_refresh_window_title() {
+    const QString Title = build_window_title();
+    setWindowTitle(Title);
+    if (isVisible()) {
+        set_left_aligned_title(this, Title);
+    }
+}
+
+void MainWindow::_setup_main_output_area() {
+    auto* Layout = new QVBoxLayout(widgetMainOutPutArea);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    main_output_stack = new CrossFadeStackedWidget;
+    main_output_stack->setObjectName(QStringLiteral("main_output_stack"));
+    Layout->addWidget(main_output_stack);
+    QWidget** Fields[] = {&dashboard_screen,      &ngo_profile_screen,      &grant_call_intake_screen,
+                          &proposal_maker_screen, &budget_templates_screen, &settings_screen,
+                          &funder_finder_screen};
+    const QList<QString>& Keys = CONTENT_SCREEN_KEYS();
+    for (int Page = 0; Page < Keys.size(); ++Page) {
+        QWidget* Screen = ScreenFactory::create(Keys.at(Page)).release();
+        *Fields[Page] = Screen;
+        main_output_stack->addWidget(Screen);
+    }
+    _apply_content_color_role();
+    connect(main_output_stack, &QStackedWidget::currentChanged, this, &MainWindow::_refresh_screen_heading);
+    main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
+    _refresh_screen_heading(DASHBOARD_PAGE_INDEX);
+    pushButton->setChecked(true);
+}
+
+void MainWindow::_apply_content_color_role() {
+    if (qApp != nullptr) {
+        QPalette Palette = QApplication::palette();
+        Palette.setColor(QPalette::Window, QColor(COLORS["window"]));
+        QApplication::setPalette(Palette);
+    }
+    // Setting the sheet anew re-polishes every screen just added and drops the background
+    // the designer's plain sheet had left in their palettes.
+    const QString Sheet = widgetMainOutPutArea->styleSheet();
+    widgetMainOutPutArea->setStyleSheet(QString());
+    widgetMainOutPutArea->setStyleSheet(Sheet);
+}
+
+void MainWindow::_refresh_screen_heading(int PageIndex) {
+    const QPair<QString, QString> Heading = SCREEN_HEADINGS().value(PageIndex);
+    label_4->setText(Heading.first);
+    label_5->setText(Heading.second);
+    label_4->setAccessibleName(Heading.first.isEmpty() ? QString()
+                                                       : QStringLiteral("Current screen: ") + Heading.first);
+}
+
+// ---------------------------------------------------------------------------------------
+// Online state and update banner
+
+void MainWindow::_setup_connectivity_indicator() {
+    _connectivity_monitor = ConnectivityMonitor::instance();
+    lineEdit->hide();
+    connectivity_indicator =
+        ConnectivityIndicatorFactory::attach_to_top_panel(widgetTopSearchPanel, layoutWidget, _connectivity_monitor);
+    _connectivity_monitor->start();
+}
+
+void MainWindow::_setup_update_banner() {
+    _update_banner = new QWidget;
+    _update_banner->setObjectName(QStringLiteral("UpdateBanner"));
+    _update_banner->setAttribute(Qt::WA_StyledBackground, true);
+    auto* Layout = new QHBoxLayout(_update_banner);
+    Layout->setContentsMargins(16, 8, 16, 8);
+    Layout->setSpacing(8);
+    _update_banner_label = new QLabel;
+    _update_banner_label->setWordWrap(true);
+    Layout->addWidget(_update_banner_label, 1);
+    _update_banner_download_button = new QPushButton(QStringLiteral("Download\u2026"));
+    _update_banner_download_button->setCursor(Qt::PointingHandCursor);
+    connect(_update_banner_download_button, &QPushButton::clicked, this, &MainWindow::_on_update_download_clicked);
+    Layout->addWidget(_update_banner_download_button);
+    _update_banner_dismiss_button = new QPushButton(QStringLiteral("Dismiss"));
+    _update_banner_dismiss_button->setCursor(Qt::PointingHandCursor);
+    connect(_update_banner_dismiss_button, &QPushButton::clicked, this, &MainWindow::_dismiss_update_banner);
+    Layout->addWidget(_update_banner_dismiss_button);
+    _update_banner->setStyleSheet(QStringLiteral("#UpdateBanner{background-color:") + COLORS["accent_soft"] +
+                                  QStringLiteral("; border-bottom:1px solid ") + COLORS["border"] +
+                                  QStringLiteral(";}"));
+    _update_banner->hide();
+    verticalLayout_2->insertWidget(verticalLayout_2->indexOf(widgetTopSearchPanel) + 1, _update_banner);
+    _update_download_url.clear();
+
+    auto* Check = new UpdateCheckThread;
+    _update_check_thread = Check;
+    // Queued: the reply is emitted on the check's thread and shown on this one; a reply
+    // for a window that is gone by then is dropped with the connection.
+    connect(Check, &UpdateCheckThread::Result, this, &MainWindow::_on_update_check_result, Qt::QueuedConnection);
+    start_detached(Check);
+}
+
+void MainWindow::_on_update_check_result(const std::optional<JsonValue>& Reply) {
+    // Only an https address is ever offered: the notice empties any other.
+    const std::optional<UpdateNotice> Notice = update_notice_from_reply(Reply);
+    if (!Notice.has_value()) {
+        return;
+    }
+    _update_download_url = Notice->DownloadUrl;
+    _update_banner_label->setText(QString::fromUtf8(APP_DISPLAY_NAME) + QLatin1Char(' ') + Notice->LatestVersion +
+                                  QStringLiteral(" is available."));
+    _update_banner_download_button->setEnabled(!_update_download_url.isEmpty());
+    _update_banner->show();
+}
+
+void MainWindow::_on_update_download_clicked() {
+    if (_update_download_url.isEmpty()) {
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(_update_download_url));
+}
+
+void MainWindow::_dismiss_update_banner() {
+    _update_banner->hide();
+}
+
+// ---------------------------------------------------------------------------------------
+// Sign Out and closing
+
+void MainWindow::_wire_sign_out_button() {
+    _is_pending_work_saved = false;
+    for (QAbstractButton* Button : std::initializer_list<QAbstractButton*>{pushButton_9, toolButton_7}) {
+        // An action, not a page: a click must not take the open row's highlight away.
+        Button->setCheckable(false);
+        Button->setToolTip(QStringLiteral("Save everything and close Tallowmere"));
+        connect(Button, &QAbstractButton::clicked, this, &MainWindow::_on_sign_out_clicked);
+    }
+}
+
+void MainWindow::_on_sign_out_clicked() {
+    if (!_save_pending_work_before_exit(QStringLiteral("Sign out"))) {
+        return;
+    }
+    try {
+        AuthService::instance().sign_out();
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("sign_out"), Error);
+        // Closing quietly would let the person believe they signed out while the next
+        // start may still let anyone in.
+        show_warning(this, QStringLiteral("Sign out"), QStringLiteral("Your sign-in could not be ended."),
+                     QStringLiteral("Tallowmere will close now, but its next start may open without asking for a "
+                                    "password. Details were written to ") +
+                         crash_log_file() + QLatin1Char('.'));
+    }
+    close();
+}
+
+bool MainWindow::_save_pending_work_before_exit(const QString& ActionName) {
+    if (_is_pending_work_saved) {
+        return true;
+    }
+    QList<QObject*> Pages;
+    for (int Index = 0; Index < main_output_stack->count(); ++Index) {
+        Pages.append(main_output_stack->widget(Index));
+    }
+    const QStringList NotSaved = save_all_pending_work(Pages);
+    if (NotSaved.isEmpty()) {
+        _is_pending_work_saved = true;
+        return true;
+    }
+    ExitQuestion Question = make_exit_question(this, ActionName, NotSaved);
+    exec_dialog(*Question.Box);
+    if (Question.Box->clickedButton() != Question.LeaveButton) {
+        return false;
+    }
+    _is_pending_work_saved = true;
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* Event) {
+    if (!_save_pending_work_before_exit(QStringLiteral("Close"))) {
+        Event->ignore();
+        return;
+    }
+    if (_connectivity_monitor != nullptr) {
+        _connectivity_monitor->stop();
+    }
+    QMainWindow::closeEvent(Event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dock collapse
+
+void MainWindow::_setup_nav_dock_collapse() {
+    _IsNavDockCollapsed = false;
+    _nav_dock_expanded_width = NAV_DOCK_MIN_WIDTH;
+    _nav_dock_max_width = dockWidgetIcon->maximumWidth();
+    _nav_dock_chrome_width.reset();
+    dockWidgetIcon->setTitleBarWidget(new QWidget(dockWidgetIcon));
+    // A docked dock has no window to minimise; the designer's link is dead weight.
+    QObject::disconnect(toolButtonMenuBread, SIGNAL(toggled(bool)), dockWidgetIcon, SLOT(showMinimized()));
+    toolButtonMenuBread->setText(QString());
+    toolButtonMenuBread->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const int IconSize = _nav_dock_toggle_icon_size();
+    toolButtonMenuBread->setIcon(PanelToggleIconFactory::dock_toggle_icon(IconSize));
+    toolButtonMenuBread->setIconSize(QSize(IconSize, IconSize));
+    toolButtonMenuBread->setAutoRaise(true);
+    connect(toolButtonMenuBread, &QToolButton::toggled, this, &MainWindow::_on_nav_dock_toggled);
+    _apply_nav_dock_collapsed(toolButtonMenuBread->isChecked());
+}
+
+int MainWindow::_nav_dock_toggle_icon_size() const {
+    const int TextBlock = label_4->sizeHint().height() + verticalLayout_16->spacing() + label_5->sizeHint().height();
+    return std::max(NAV_DOCK_TOGGLE_ICON_SIZE, TextBlock);
+}
+
+void MainWindow::_on_nav_dock_toggled(bool IsCollapsed) {
+    _apply_nav_dock_collapsed(IsCollapsed);
+}
+
+void MainWindow::_apply_nav_dock_collapsed(bool IsCollapsed) {
+    _IsNavDockCollapsed = IsCollapsed;
+    widgetLeftSideIconsText->setVisible(!IsCollapsed);
+    const int TargetWidth = IsCollapsed ? _collapsed_nav_dock_width() : _nav_dock_expanded_width;
+    dockWidgetIcon->setMinimumWidth(TargetWidth);
+    dockWidgetIcon->setMaximumWidth(IsCollapsed ? TargetWidth : _nav_dock_max_width.value_or(QWIDGETSIZE_MAX));
+    resizeDocks({dockWidgetIcon}, {TargetWidth}, Qt::Horizontal);
+    const QString Action =
+        IsCollapsed ? QStringLiteral("Show navigation labels") : QStringLiteral("Hide navigation labels");
+    toolButtonMenuBread->setAccessibleName(Action);
+    toolButtonMenuBread->setToolTip(Action);
+}
+
+int MainWindow::_collapsed_nav_dock_width() {
+    const QMargins Margins = horizontalLayout->contentsMargins();
+    return collapsed_nav_dock_width(widgetLeftSideIcons->maximumWidth(), Margins.left(), Margins.right(),
+                                    _nav_dock_chrome());
+}
+
+int MainWindow::_expanded_nav_dock_width() {
+    return expanded_nav_dock_width(_collapsed_nav_dock_width(), horizontalLayout->spacing(),
+                                   widgetLeftSideIconsText->minimumSizeHint().width());
+}
+
+int MainWindow::_nav_dock_chrome() {
+    if (_nav_dock_chrome_width.has_value()) {
+        return *_nav_dock_chrome_width;
+    }
+    // Measured once only: measured again after a collapse it would fold the width already
+    // applied back in, and the collapsed width would grow with every toggle.
+    const std::optional<int> Measured =
+        accepted_nav_dock_chrome(dockWidgetIcon->width() - dockWidgetContents->width(), dockWidgetIcon->isVisible());
+    if (!Measured.has_value()) {
+        return NAV_DOCK_CHROME_FALLBACK_WIDTH;
+    }
+    _nav_dock_chrome_width = Measured;
+    return *Measured;
+}
+
+void MainWindow::_refresh_nav_dock_width() {
+    _nav_dock_expanded_width = _expanded_nav_dock_width();
+    if (!_IsNavDockCollapsed) {
+        _apply_nav_dock_collapsed(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry and display tracking
+
+void MainWindow::_fit_to_available_screen() {
+    QScreen* Screen = screen();
+    if (Screen == nullptr) {
+        Screen = QGuiApplication::primaryScreen();
+    }
+    if (Screen == nullptr) {
+        return;
+    }
+    _apply_screen_geometry(Screen->availableGeometry(), true);
+    _watch_screen(Screen);
+}
+
+void MainWindow::_apply_screen_geometry(const QRect& Available, bool IsInitial) {
+    _refresh_nav_dock_width();
+    const int TargetWidth = IsInitial ? static_cast<int>(Available.width() * INITIAL_WINDOW_RATIO) : width();
+    const int TargetHeight = IsInitial ? static_cast<int>(Available.height() * INITIAL_WINDOW_RATIO) : height();
+    const QSize Floor = minimumSizeHint();
+    const int Width = std::max(std::min(TargetWidth, Available.width()), std::min(Floor.width(), Available.width()));
+    const int Height =
+        std::max(std::min(TargetHeight, Available.height()), std::min(Floor.height(), Available.height()));
+    if (QSize(Width, Height) != size()) {
+        resize(Width, Height);
+    }
+    if (IsInitial) {
+        move(Available.x() + (Available.width() - Width) / 2, Available.y() + (Available.height() - Height) / 2);
+        return;
+    }
+    if (!Available.contains(frameGeometry())) {
+        move(Available.x() + std::max(0, (Available.width() - Width) / 2),
+             Available.y() + std::max(0, (Available.height() - Height) / 2));
+    }
+}
+
+void MainWindow::_watch_screen(QScreen* Screen) {
+    if (Screen == _watched_screen) {
+        return;
+    }
+    if (_watched_screen_connection) {
+        disconnect(_watched_screen_connection);
+    }
+    _watched_screen = Screen;
+    _watched_screen_connection =
+        connect(Screen, &QScreen::availableGeometryChanged, this, &MainWindow::_on_available_geometry_changed);
+}
+
+void MainWindow::_on_screen_changed(QScreen* Screen) {
+    if (Screen == nullptr) {
+        return;
+    }
+    _watch_screen(Screen);
+    _apply_screen_geometry(Screen->availableGeometry(), false);
+}
+
+void MainWindow::_on_available_geometry_changed(const QRect& Available) {
+    _apply_screen_geometry(Available, false);
+}
+
+void MainWindow::showEvent(QShowEvent* Event) {
+    QMainWindow::showEvent(Event);
+    set_left_aligned_title(this, windowTitle());
+    QWindow* Handle = windowHandle();
+    if (Handle == nullptr || _screen_signal_connected) {
+        return;
+    }
+    _screen_signal_connected = true;
+    connect(Handle, &QWindow::screenChanged, this, &MainWindow::_on_screen_changed);
+    if (QScreen* Screen = Handle->screen()) {
+        _watch_screen(Screen);
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* Event) {
+    QMainWindow::resizeEvent(Event);
+    if (isVisible()) {
+        set_left_aligned_title(this, windowTitle());
+    }
+}
+
+ExitQuestion make_exit_question(QWidget* Parent, const QString& ActionName, const QStringList& NotSaved) {
+    ExitQuestion Question;
+    Question.Box = std::make_unique<QMessageBox>(Parent);
+    QMessageBox& Box = *Question.Box;
+    Box.setIcon(QMessageBox::Warning);
+    Box.setWindowTitle(ActionName + QLatin1Char('?'));
+    Box.setText(QStringLiteral("Some changes could not be saved: ") + NotSaved.join(QStringLiteral(", ")) +
+                QLatin1Char('.'));
+    Box.setInformativeText(ActionName + QStringLiteral(" anyway and lose them, or stay and save them yourself?"));
+    Question.LeaveButton = Box.addButton(ActionName + QStringLiteral(" anyway"), QMessageBox::DestructiveRole);
+    Question.StayButton = Box.addButton(QStringLiteral("Stay"), QMessageBox::RejectRole);
+    Box.setDefaultButton(Question.StayButton);
+    Box.setEscapeButton(Question.StayButton);
+    return Question;
+}
+
+void register_main_window() {
+    register_content_screens();
+    register_view<MainWindow, MainViewModel>(QStringLiteral("MainWindow"), QStringLiteral("OuterMostWindow.ui"),
+                                             QStringLiteral("MainViewModel"));
+}

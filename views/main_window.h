@@ -1,0 +1,187 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <memory>
+#include <optional>
+
+#include "utils/json_text.h"
+#include "views/navigation_table.h"
+
+class ConnectivityIndicatorWidget;
+class ConnectivityMonitor;
+class MainViewModel;
+class QBoxLayout;
+class QDockWidget;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMessageBox;
+class QPushButton;
+class QScreen;
+class QToolButton;
+class QVBoxLayout;
+class CrossFadeStackedWidget;
+
+// Asks the maker's service once whether a newer version exists and reports the reply
+// (or nothing) through Result. Touches no widget. Start it with start_detached.
+class UpdateCheckThread : public QThread {
+    Q_OBJECT
+public:
+    using QThread::QThread;
+
+signals:
+    void Result(std::optional<JsonValue> Reply);
+
+protected:
+    void run() override;
+};
+
+// Starts Thread (not started yet, without a parent) so that it frees itself once its run
+// has returned: nothing owns it and nothing destroys it while it runs, so it may outlive
+// whatever started it. Returns Thread, which must be treated as gone after finished.
+QThread* start_detached(QThread* Thread);
+
+// The main window: the designer layout ui/OuterMostWindow.ui loaded into the window
+// itself and repaired, the content stack of the seven screens made by name, the dock that
+// collapses to its icons, the fit to the display, the online globe, the update banner,
+// Sign Out and closing after every screen's work is saved. GUI thread only.
+//
+// Members named like designer objects point at the loaded objects of that name. Methods
+// with a leading underscore are the window's own steps; they are public so that tests can
+// run them one by one.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Loads the designer layout and runs every set-up step; does not show the window.
+    // Throws when the layout is missing or lacks a named object, or when a step fails
+    // (an unregistered screen key among them).
+    explicit MainWindow(std::shared_ptr<MainViewModel> ViewModel);
+    ~MainWindow() override;
+
+    std::shared_ptr<MainViewModel> viewmodel;
+
+    void setup_connections();
+
+    // Designer repairs.
+    void _normalize_designer_fonts();
+    void _scope_designer_stylesheets();
+    void _scope_output_area_stylesheet();
+
+    // Title, content area and heading.
+    void _refresh_window_title();
+    void _setup_main_output_area();
+    void _apply_content_color_role();
+    void _refresh_screen_heading(int PageIndex);
+
+    // Online state, update banner, Sign Out and closing.
+    void _setup_connectivity_indicator();
+    void _setup_update_banner();
+    void _on_update_check_result(const std::optional<JsonValue>& Reply);
+    void _on_update_download_clicked();
+    void _dismiss_update_banner();
+    void _wire_sign_out_button();
+    void _on_sign_out_clicked();
+    bool _save_pending_work_before_exit(const QString& ActionName);
+
+    // Dock collapse.
+    void _setup_nav_dock_collapse();
+    int _nav_dock_toggle_icon_size() const;
+    void _on_nav_dock_toggled(bool IsCollapsed);
+    void _apply_nav_dock_collapsed(bool IsCollapsed);
+    int _collapsed_nav_dock_width();
+    int _expanded_nav_dock_width();
+    void _refresh_nav_dock_width();
+    int _nav_dock_chrome();
+
+    // Geometry and display tracking.
+    void _fit_to_available_screen();
+    void _apply_screen_geometry(const QRect& Available, bool IsInitial);
+    void _watch_screen(QScreen* Screen);
+    void _on_screen_changed(QScreen* Screen);
+    void _on_available_geometry_changed(const QRect& Available);
+
+    // Designer objects.
+    QWidget* centralwidget = nullptr;
+    QVBoxLayout* verticalLayout_2 = nullptr;
+    QWidget* widgetTopSearchPanel = nullptr;
+    QWidget* layoutWidget = nullptr;
+    QToolButton* toolButtonMenuBread = nullptr;
+    QVBoxLayout* verticalLayout_16 = nullptr;
+    QLabel* label_4 = nullptr;
+    QLabel* label_5 = nullptr;
+    QLineEdit* lineEdit = nullptr;
+    QWidget* widgetMainOutPutArea = nullptr;
+    QDockWidget* dockWidgetIcon = nullptr;
+    QWidget* dockWidgetContents = nullptr;
+    QHBoxLayout* horizontalLayout = nullptr;
+    QWidget* widgetLeftSideIcons = nullptr;
+    QWidget* widgetLeftSideIconsText = nullptr;
+    QLabel* label = nullptr;
+    QLabel* label_2 = nullptr;
+    QLabel* label_3 = nullptr;
+    QPushButton* pushButton = nullptr;
+    QPushButton* pushButton_8 = nullptr;
+    QPushButton* pushButton_9 = nullptr;
+    QToolButton* toolButton_7 = nullptr;
+
+    // Content area.
+    CrossFadeStackedWidget* main_output_stack = nullptr;
+    QWidget* dashboard_screen = nullptr;
+    QWidget* ngo_profile_screen = nullptr;
+    QWidget* grant_call_intake_screen = nullptr;
+    QWidget* proposal_maker_screen = nullptr;
+    QWidget* budget_templates_screen = nullptr;
+    QWidget* settings_screen = nullptr;
+    QWidget* funder_finder_screen = nullptr;
+
+    // Online state and update banner.
+    ConnectivityMonitor* _connectivity_monitor = nullptr;
+    ConnectivityIndicatorWidget* connectivity_indicator = nullptr;
+    QWidget* _update_banner = nullptr;
+    QLabel* _update_banner_label = nullptr;
+    QPushButton* _update_banner_download_button = nullptr;
+    QPushButton* _update_banner_dismiss_button = nullptr;
+    QString _update_download_url;
+    QPointer<QThread> _update_check_thread;
+    bool _is_pending_work_saved = false;
+    QMenu* help_menu = nullptr;
+
+    // Dock and geometry state.
+    bool _IsNavDockCollapsed = false;
+    int _nav_dock_expanded_width = NAV_DOCK_MIN_WIDTH;
+    std::optional<int> _nav_dock_max_width;
+    std::optional<int> _nav_dock_chrome_width;
+    QPointer<QScreen> _watched_screen;
+    bool _screen_signal_connected = false;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void _load_designer_layout();
+    template <class T>
+    T* _designer_object(const char* Name);
+
+    QMetaObject::Connection _watched_screen_connection;
+};
+
+// The question asked before leaving when some work could not be saved: title
+// "<ActionName>?", the names joined by ", ", a destructive "<ActionName> anyway" button
+// (LeaveButton) and "Stay" (the default, also Escape).
+struct ExitQuestion {
+    std::unique_ptr<QMessageBox> Box;
+    QPushButton* LeaveButton = nullptr;
+    QPushButton* StayButton = nullptr;
+};
+ExitQuestion make_exit_question(QWidget* Parent, const QString& ActionName, const QStringList& NotSaved);
+
+// Registers the content screens, then MainWindow under "MainWindow" with the designer
+// file "OuterMostWindow.ui" and the view-model "MainViewModel". Start-up calls it after
+// register_main_viewmodel().
+void register_main_window();

@@ -1,0 +1,94 @@
+#include "widgets/dialogs.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFileDialog>
+#include <utility>
+
+namespace {
+
+DialogHandlers& installed() {
+    static DialogHandlers Handlers;
+    return Handlers;
+}
+
+}  // namespace
+
+ScopedDialogHandlers::ScopedDialogHandlers(DialogHandlers Handlers)
+    : Previous(std::exchange(installed(), std::move(Handlers))) {}
+
+ScopedDialogHandlers::~ScopedDialogHandlers() {
+    installed() = std::move(Previous);
+}
+
+int exec_dialog(QDialog& Dialog) {
+    if (installed().Exec) {
+        return installed().Exec(Dialog);
+    }
+    return Dialog.exec();
+}
+
+QString get_open_file_name(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter) {
+    if (installed().OpenFile) {
+        return installed().OpenFile(Parent, Caption, Dir, Filter);
+    }
+    return QFileDialog::getOpenFileName(Parent, Caption, Dir, Filter);
+}
+
+QStringList get_open_file_names(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter) {
+    if (installed().OpenFiles) {
+        return installed().OpenFiles(Parent, Caption, Dir, Filter);
+    }
+    return QFileDialog::getOpenFileNames(Parent, Caption, Dir, Filter);
+}
+
+QString get_save_file_name(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter) {
+    if (installed().SaveFile) {
+        return installed().SaveFile(Parent, Caption, Dir, Filter);
+    }
+    return QFileDialog::getSaveFileName(Parent, Caption, Dir, Filter);
+}
+
+QString get_existing_directory(QWidget* Parent, const QString& Caption, const QString& Dir) {
+    if (installed().Directory) {
+        return installed().Directory(Parent, Caption, Dir);
+    }
+    return QFileDialog::getExistingDirectory(Parent, Caption, Dir);
+}
+
+QMessageBox::StandardButton show_message(QMessageBox::Icon Icon, QWidget* Parent, const QString& Title,
+                                         const QString& Text, const QString& InformativeText,
+                                         QMessageBox::StandardButtons Buttons,
+                                         QMessageBox::StandardButton DefaultButton) {
+    QMessageBox Box(Icon, Title, Text, Buttons, Parent);
+    if (!InformativeText.isEmpty()) {
+        Box.setInformativeText(InformativeText);
+    }
+    if (DefaultButton != QMessageBox::NoButton) {
+        Box.setDefaultButton(DefaultButton);
+    }
+    const int Result = exec_dialog(Box);
+    // A handler may press a button of the box or just return a code.
+    if (Box.clickedButton() != nullptr) {
+        return Box.standardButton(Box.clickedButton());
+    }
+    return static_cast<QMessageBox::StandardButton>(Result);
+}
+
+void show_information(QWidget* Parent, const QString& Title, const QString& Text, const QString& InformativeText) {
+    show_message(QMessageBox::Information, Parent, Title, Text, InformativeText);
+}
+
+void show_warning(QWidget* Parent, const QString& Title, const QString& Text, const QString& InformativeText) {
+    show_message(QMessageBox::Warning, Parent, Title, Text, InformativeText);
+}
+
+void show_critical(QWidget* Parent, const QString& Title, const QString& Text, const QString& InformativeText) {
+    show_message(QMessageBox::Critical, Parent, Title, Text, InformativeText);
+}
+
+QMessageBox::StandardButton ask_question(QWidget* Parent, const QString& Title, const QString& Text,
+                                         const QString& InformativeText, QMessageBox::StandardButtons Buttons,
+                                         QMessageBox::StandardButton DefaultButton) {
+    return show_message(QMessageBox::Question, Parent, Title, Text, InformativeText, Buttons, DefaultButton);
+}

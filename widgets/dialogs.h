@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// Every message box, file picker and modal dialog of the program is opened through these
+// functions, so that a test answers them without a person and never runs a nested modal
+// loop. Without handlers they are Qt's own calls. GUI thread only.
+
+// Runs Dialog modally and returns its result code (QDialog::Accepted, Rejected, or for a
+// message box the standard button pressed).
+using DialogExecHandler = std::function<int(QDialog& Dialog)>;
+// Parent, caption, starting folder or file, name filter; the chosen path or the empty text.
+using OpenFileHandler =
+    std::function<QString(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter)>;
+using OpenFilesHandler =
+    std::function<QStringList(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter)>;
+using DirectoryHandler = std::function<QString(QWidget* Parent, const QString& Caption, const QString& Dir)>;
+
+// Replacements for the real calls; an empty member keeps the real one.
+struct DialogHandlers {
+    DialogExecHandler Exec;
+    OpenFileHandler OpenFile;
+    OpenFilesHandler OpenFiles;
+    OpenFileHandler SaveFile;
+    DirectoryHandler Directory;
+};
+
+// Installs Handlers for as long as it lives and then puts the earlier ones back.
+class ScopedDialogHandlers {
+public:
+    explicit ScopedDialogHandlers(DialogHandlers Handlers);
+    ~ScopedDialogHandlers();
+    ScopedDialogHandlers(const ScopedDialogHandlers&) = delete;
+    ScopedDialogHandlers& operator=(const ScopedDialogHandlers&) = delete;
+
+private:
+    DialogHandlers Previous;
+};
+
+// A modal dialog the caller built: Dialog.exec(), or the installed handler.
+int exec_dialog(QDialog& Dialog);
+
+QString get_open_file_name(QWidget* Parent, const QString& Caption, const QString& Dir = QString(),
+                           const QString& Filter = QString());
+QStringList get_open_file_names(QWidget* Parent, const QString& Caption, const QString& Dir = QString(),
+                                const QString& Filter = QString());
+QString get_save_file_name(QWidget* Parent, const QString& Caption, const QString& Dir = QString(),
+                           const QString& Filter = QString());
+QString get_existing_directory(QWidget* Parent, const QString& Caption, const QString& Dir = QString());
+
+// A message box built here and run through exec_dialog. Returns the standard button the
+// user chose; Escape or closing the box gives the escape button's answer, or NoButton.
+QMessageBox::StandardButton show_message(QMessageBox::Icon Icon, QWidget* Parent, const QString& Title,
+                                         const QString& Text, const QString& InformativeText = QString(),
+                                         QMessageBox::StandardButtons Buttons = QMessageBox::Ok,
+                                         QMessageBox::StandardButton DefaultButton = QMessageBox::NoButton);
+void show_information(QWidget* Parent, const QString& Title, const QString& Text,
+                      const QString& InformativeText = QString());
+void show_warning(QWidget* Parent, const QString& Title, const QString& Text,
+                  const QString& InformativeText = QString());
+void show_critical(QWidget* Parent, const QString& Title, const QString& Text,
+                   const QString& InformativeText = QString());
+QMessageBox::StandardButton ask_question(QWidget* Parent, const QString& Title, const QString& Text,
+                                         const QString& InformativeText = QString(),
+                                         QMessageBox::StandardButtons Buttons = QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::StandardButton DefaultButton = QMessageBox::No);

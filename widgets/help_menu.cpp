@@ -1,0 +1,170 @@
+#include "widgets/help_menu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "constants.h"
+#include "core/ai_model_manager.h"
+#include "core/font_manager.h"
+#include "core/theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+
+namespace {
+
+QLabel* _title_label(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setStyleSheet(QStringLiteral("font-weight:600; font-size:") +
+                         QString::number(FONTS[QStringLiteral("large")]) + QStringLiteral("px; color:") +
+                         COLORS[QStringLiteral("text")] + QStringLiteral(";"));
+    return Label;
+}
+
+QLabel* _muted_label(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setWordWrap(true);
+    Label->setStyleSheet(QStringLiteral("color:") + COLORS[QStringLiteral("text_muted")] +
+                         QStringLiteral("; font-size:") + QString::number(FONTS[QStringLiteral("small")]) +
+                         QStringLiteral("px;"));
+    return Label;
+}
+
+QString _version_text() {
+    return QStringLiteral("Version ") + QString::fromLatin1(APP_VERSION);
+}
+
+QString display_name() {
+    return QString::fromUtf8(APP_DISPLAY_NAME);
+}
+
+}  // namespace
+
+const QString& ABOUT_ACTION_TEXT() {
+    static const QString Text = QStringLiteral("About ") + display_name();
+    return Text;
+}
+
+const QString& THIRD_PARTY_NOTICE() {
+    static const QString Text = QString::fromUtf8(AI_ASSISTANT_PUBLIC_NAME) +
+                                QStringLiteral(" writes on this computer through the Ollama runtime (MIT License).");
+    return Text;
+}
+
+QString percent_encode(const QString& Text) {
+    return QString::fromLatin1(Text.toUtf8().toPercentEncoding(QByteArrayLiteral("/")));
+}
+
+QString support_mail_link() {
+    const QString Subject = percent_encode(display_name() + QStringLiteral(" support"));
+    const QString Body =
+        percent_encode(QStringLiteral("\n\n--\n") + display_name() + QLatin1Char(' ') + _version_text());
+    return QStringLiteral("mailto:") + QString::fromUtf8(SUPPORT_EMAIL) + QStringLiteral("?subject=") + Subject +
+           QStringLiteral("&body=") + Body;
+}
+
+void open_how_to_page() {
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(HOW_TO_URL)));
+}
+
+QMenu* install_help_menu(QMainWindow* Window) {
+    QMenu* Menu = Window->menuBar()->addMenu(QString::fromUtf8(HELP_MENU_TITLE));
+
+    auto* HowTo = new QAction(QString::fromUtf8(HOW_TO_ACTION_TEXT), Window);
+    HowTo->setMenuRole(QAction::NoRole);
+    HowTo->setToolTip(QString::fromUtf8(HOW_TO_TOOL_TIP));
+    QObject::connect(HowTo, &QAction::triggered, Window, [] { open_how_to_page(); });
+    Menu->addAction(HowTo);
+
+    Menu->addSeparator();
+
+    auto* About = new QAction(ABOUT_ACTION_TEXT(), Window);
+    About->setMenuRole(QAction::NoRole);
+    QObject::connect(About, &QAction::triggered, Window, [Window] {
+        AboutDialog Dialog(Window);
+        exec_dialog(Dialog);
+    });
+    Menu->addAction(About);
+
+    auto* Contact = new QAction(QString::fromUtf8(CONTACT_ACTION_TEXT), Window);
+    Contact->setMenuRole(QAction::NoRole);
+    QObject::connect(Contact, &QAction::triggered, Window, [Window] {
+        ContactDialog Dialog(Window);
+        exec_dialog(Dialog);
+    });
+    Menu->addAction(Contact);
+    return Menu;
+}
+
+AboutDialog::AboutDialog(QWidget* Parent) : QDialog(Parent) {
+    setWindowTitle(ABOUT_ACTION_TEXT());
+    setMinimumWidth(DIALOG_MIN_WIDTH);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setSpacing(6);
+    Layout->addWidget(_title_label(display_name()));
+    Layout->addWidget(new QLabel(QString::fromUtf8(APP_TAGLINE)));
+    version_label = new QLabel(_version_text());
+    Layout->addWidget(version_label);
+    Layout->addSpacing(8);
+    Layout->addWidget(_muted_label(QString::fromUtf8(APP_COPYRIGHT)));
+    Layout->addWidget(_muted_label(THIRD_PARTY_NOTICE()));
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Layout->addWidget(Buttons);
+}
+
+ContactDialog::ContactDialog(QWidget* Parent) : QDialog(Parent) {
+    setWindowTitle(QString::fromUtf8(CONTACT_TITLE));
+    setMinimumWidth(DIALOG_MIN_WIDTH);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setSpacing(6);
+    Layout->addWidget(_title_label(QString::fromUtf8(CONTACT_TITLE)));
+    Layout->addWidget(
+        _muted_label(QStringLiteral("Questions, or something not working as it should? Write to us, and include the "
+                                    "version shown below so we can help you faster.")));
+
+    const QString Address = QString::fromUtf8(SUPPORT_EMAIL);
+    email_label = new QLabel(QStringLiteral("<a href=\"mailto:") + Address + QStringLiteral("\">") + Address +
+                             QStringLiteral("</a>"));
+    email_label->setTextFormat(Qt::RichText);
+    // The link opens the prepared e-mail, never the bare address.
+    email_label->setOpenExternalLinks(false);
+    email_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    connect(email_label, &QLabel::linkActivated, this, [this](const QString& _Link) {
+        Q_UNUSED(_Link);
+        write_email();
+    });
+    Layout->addWidget(email_label);
+    Layout->addWidget(_muted_label(_version_text()));
+
+    auto* Buttons = new QDialogButtonBox;
+    copy_button = new QPushButton(QStringLiteral("Copy email"));
+    Buttons->addButton(copy_button, QDialogButtonBox::ActionRole);
+    connect(copy_button, &QPushButton::clicked, this, &ContactDialog::copy_email);
+    write_button = new QPushButton(QStringLiteral("Write email"));
+    write_button->setDefault(true);
+    Buttons->addButton(write_button, QDialogButtonBox::AcceptRole);
+    connect(write_button, &QPushButton::clicked, this, &ContactDialog::write_email);
+    Buttons->addButton(QDialogButtonBox::Close);
+    // accepted stays unconnected: writing leaves the dialog open.
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Layout->addWidget(Buttons);
+}
+
+void ContactDialog::copy_email() {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(SUPPORT_EMAIL));
+    show_toast(this, QString::fromUtf8(EMAIL_COPIED_MESSAGE));
+}
+
+void ContactDialog::write_email() {
+    QDesktopServices::openUrl(QUrl(support_mail_link()));
+}
