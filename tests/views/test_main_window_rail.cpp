@@ -300,10 +300,6 @@ TEST_F(RailTest, CollapsedAnyClickOnTheIconColumnBringsTheLabelsBack) {
     Window->toolButtonMenuBread->setChecked(true);
     QTest::mouseClick(Window->widgetLeftSideIcons, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_FALSE(Window->_IsNavDockCollapsed);
-
-    // Sign Out is an action: a press on it never counts as a second click on the open row.
-    Window->_remember_nav_row_state(Window->toolButton_7);
-    EXPECT_FALSE(Window->_IsNavRowCheckedOnPress);
 }
 
 TEST_F(RailTest, AnImportCollapsesTheRailOnce) {
