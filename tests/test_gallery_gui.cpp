@@ -983,13 +983,6 @@ std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
     return Window;
 }
 
-std::unique_ptr<QWidget> build_close_question_sheet() {
-    ExitQuestion Question = make_exit_question(
-        nullptr, QStringLiteral("Close"),
-        {QStringLiteral("grant call \u201cClean Water for Schools\u201d"), QStringLiteral("changes in ProposalMaker")});
-    return std::move(Question.Box);
-}
-
 // ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
@@ -1005,10 +998,6 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"contact-dialog", &build_contact_dialog_sheet, QSize()},
         {"chrome-icons", &build_chrome_icons_sheet, QSize()},
         {"images", &build_images_sheet, QSize()},
-        {"main-window", &build_main_window_sheet, QSize(1280, 800)},
-        {"main-window-collapsed", &build_main_window_collapsed_sheet, QSize(1280, 800)},
-        {"main-window-update", &build_main_window_update_sheet, QSize(1280, 800)},
-        {"close-question", &build_close_question_sheet, QSize()},
         {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
         {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
         {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
