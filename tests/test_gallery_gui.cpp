@@ -37,6 +37,7 @@
 #include "core/theme.h"
 #include "screens/ngo_profile/widgets_common.h"
 #include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/header_footer_dialog.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/qt_message_capture.h"
 #include "widgets/card_grid.h"
@@ -609,6 +610,16 @@ std::unique_ptr<QWidget> build_feedback_polish_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: header_footer_dialog, filled in as for the five-page proposal
+
+std::unique_ptr<QWidget> build_header_footer_dialog_sheet() {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.HeaderText = QStringLiteral("{title} \u2014 {donor}");
+    Record.FooterText = QString();
+    return std::make_unique<HeaderFooterDialog>(Record);
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -619,6 +630,7 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"editor_pages", &build_editor_pages_sheet, QSize(1280, 800)},
         {"editor_zoom150", &build_editor_zoom150_sheet, QSize(1280, 800)},
         {"feedback-polish", &build_feedback_polish_sheet, QSize()},
+        {"header_footer_dialog", &build_header_footer_dialog_sheet, QSize()},
     };
     return Sheets;
 }

@@ -57,6 +57,9 @@ HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     ButtonRow->addWidget(CancelButton);
     QPushButton* SaveButton = make_button(QStringLiteral("Save"), QStringLiteral("primary"));
+    // Return in a field saves; otherwise the dialog would make Cancel, the first button,
+    // its default and Return would throw the typed text away.
+    SaveButton->setDefault(true);
     connect(SaveButton, &QPushButton::clicked, this, &QDialog::accept);
     ButtonRow->addWidget(SaveButton);
     Layout->addLayout(ButtonRow);
