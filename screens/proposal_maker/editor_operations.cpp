@@ -42,6 +42,16 @@ private:
     QTextCursor _cursor;
 };
 
+// Position moved into the document: 0 … characterCount() - 1.
+int clamped_position(const QTextDocument& Document, int Position) {
+    return std::clamp(Position, 0, std::max(Document.characterCount() - 1, 0));
+}
+
+// The block at the clamped Position.
+QTextBlock block_at(const QTextDocument& Document, int Position) {
+    return Document.findBlock(clamped_position(Document, Position));
+}
+
 // Inserted-page HTML that opens with an empty div starting a new page.
 const QRegularExpression& leading_page_break_pattern() {
     static const QRegularExpression Pattern = unicode_pattern(
@@ -201,7 +211,7 @@ QString ProposalEditor::_body_html(const QString& BodyPlainText, bool IsAiGenera
 QTextCursor ProposalEditor::_cursor_in_fresh_block(int Position) {
     QTextDocument* Document = document();
     QTextCursor Cursor(Document);
-    Cursor.setPosition(std::clamp(Position, 0, std::max(Document->characterCount() - 1, 0)));
+    Cursor.setPosition(clamped_position(*Document, Position));
     if (!Cursor.atBlockStart()) {
         Cursor.insertBlock();
     }
@@ -251,8 +261,7 @@ int ProposalEditor::insert_heading_and_body(int Position, const QString& Heading
 bool ProposalEditor::insert_body_under_heading(int HeadingStartPosition, const QString& BodyPlainText,
                                                bool IsAiGenerated, const QString& ExtraHtml) {
     QTextDocument* Document = document();
-    const QTextBlock Block =
-        Document->findBlock(std::clamp(HeadingStartPosition, 0, std::max(Document->characterCount() - 1, 0)));
+    const QTextBlock Block = block_at(*Document, HeadingStartPosition);
     if (!Block.isValid()) {
         return false;
     }
@@ -278,7 +287,7 @@ void ProposalEditor::insert_page_html(int Position, const QString& Html) {
 
 bool ProposalEditor::_force_page_break_at(int Position) {
     QTextDocument* Document = document();
-    const QTextBlock Block = Document->findBlock(std::clamp(Position, 0, std::max(Document->characterCount() - 1, 0)));
+    const QTextBlock Block = block_at(*Document, Position);
     if (!Block.isValid() || Block == Document->firstBlock()) {
         return false;
     }
@@ -334,8 +343,7 @@ std::pair<int, int> ProposalEditor::_section_body_range(const QTextBlock& Headin
 
 bool ProposalEditor::section_has_pinned_content(int HeadingStartPosition, int EndPosition) const {
     const QTextDocument* Document = document();
-    const QTextBlock HeadingBlock =
-        Document->findBlock(std::clamp(HeadingStartPosition, 0, std::max(Document->characterCount() - 1, 0)));
+    const QTextBlock HeadingBlock = block_at(*Document, HeadingStartPosition);
     if (!HeadingBlock.isValid()) {
         return false;
     }
@@ -346,8 +354,7 @@ bool ProposalEditor::section_has_pinned_content(int HeadingStartPosition, int En
 bool ProposalEditor::replace_section_body(int HeadingStartPosition, int EndPosition, const QString& NewBodyPlainText,
                                           bool IsAiGenerated, const QString& ExtraHtml) {
     QTextDocument* Document = document();
-    const QTextBlock HeadingBlock =
-        Document->findBlock(std::clamp(HeadingStartPosition, 0, std::max(Document->characterCount() - 1, 0)));
+    const QTextBlock HeadingBlock = block_at(*Document, HeadingStartPosition);
     if (!HeadingBlock.isValid()) {
         return false;
     }
