@@ -38,8 +38,8 @@ QString picture_uri() {
 QString fifty_page_html() {
     const Proposal Five = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
     QString Html = proposal_fixture::long_proposal_html(Five.ContentHtml, 12);
-    const QString Picture =
-        QStringLiteral("<p align=\"center\"><img src=\"") + picture_uri() + QStringLiteral("\" width=\"480\" height=\"300\"></p>");
+    const QString Picture = QStringLiteral("<p align=\"center\"><img src=\"") + picture_uri() +
+                            QStringLiteral("\" width=\"480\" height=\"300\"></p>");
     qsizetype At = Html.indexOf(QStringLiteral("<h1"), Html.indexOf(QStringLiteral("<h1")) + 1);
     for (int Count = 0; At >= 0; ++Count) {
         if (Count % 2 == 1) {

@@ -1,9 +1,9 @@
 #include "services/import_frames.h"
 
+#include <zlib.h>
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdlib>
-#include <zlib.h>
 
 namespace {
 
@@ -34,8 +34,8 @@ QByteArray _png(int Width, int Height, const std::function<std::array<quint8, 4>
         append_u32(Bytes, static_cast<quint32>(Data.size()));
         const QByteArray Typed = QByteArray(Kind, 4) + Data;
         Bytes.append(Typed);
-        append_u32(Bytes, static_cast<quint32>(
-                              crc32(0L, reinterpret_cast<const Bytef*>(Typed.constData()), static_cast<uInt>(Typed.size()))));
+        append_u32(Bytes, static_cast<quint32>(crc32(0L, reinterpret_cast<const Bytef*>(Typed.constData()),
+                                                     static_cast<uInt>(Typed.size()))));
         return Bytes;
     };
     QByteArray Raw;
@@ -98,8 +98,7 @@ const QString& frame_data_uri() {
 }
 
 const QString& blank_data_uri() {
-    static const QString Uri =
-        data_uri(_png(2, 2, [](int, int) { return std::array<quint8, 4>{255, 255, 255, 0}; }));
+    static const QString Uri = data_uri(_png(2, 2, [](int, int) { return std::array<quint8, 4>{255, 255, 255, 0}; }));
     return Uri;
 }
 
@@ -113,7 +112,9 @@ QString frame_img_html(std::optional<double> WidthPx, std::optional<double> Heig
            QStringLiteral("\" title=\"") + FRAME_TITLE + QStringLiteral("\">");
 }
 
-bool is_frame_name(const QString& Name) { return Name == frame_data_uri(); }
+bool is_frame_name(const QString& Name) {
+    return Name == frame_data_uri();
+}
 
 QString strip_editor_only_html(const QString& Html) {
     if (Html.isEmpty() || !Html.contains(frame_data_uri())) {

@@ -195,7 +195,9 @@ std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, 
 // ---------------------------------------------------------------------------------------
 // The export copy.
 
-const ThemeDefinition& theme_for(const Proposal& Record) { return theme_for(Record.ThemeName); }
+const ThemeDefinition& theme_for(const Proposal& Record) {
+    return theme_for(Record.ThemeName);
+}
 
 void load_export_content(QTextDocument& Document, const Proposal& Record) {
     Document.setHtml(strip_editor_only_html(Record.ContentHtml));
@@ -320,7 +322,8 @@ void apply_word_typography(QTextDocument& Document, const ThemeDefinition& Theme
             const double OwnSize = IsOnCover ? Format.fontPointSize() : 0.0;
             Cursor.setPosition(Fragment.position());
             Cursor.setPosition(Fragment.position() + Fragment.length(), QTextCursor::KeepAnchor);
-            Cursor.setCharFormat(_sized_char_format(Format, FontFamily, OwnSize != 0.0 ? OwnSize : PointSize, IsHeading));
+            Cursor.setCharFormat(
+                _sized_char_format(Format, FontFamily, OwnSize != 0.0 ? OwnSize : PointSize, IsHeading));
         }
         Cursor.setPosition(Block.position());
         Cursor.setBlockCharFormat(_sized_char_format(Block.charFormat(), FontFamily, PointSize, IsHeading));

@@ -37,8 +37,9 @@ QString contents_table_html(const QStringList& Headings) {
         Html += QStringLiteral("<tr><td style=\"padding:3px 0px;\"><p style=\"margin:0px;\"><a name=\"") +
                 CONTENTS_ANCHOR_PREFIX + QString::number(Index) + QStringLiteral("\">") +
                 html_escape(Headings.at(Index)) +
-                QStringLiteral("</a></p></td><td width=\"12%\" style=\"padding:3px 0px;\">"
-                               "<p align=\"right\" style=\"margin:0px;\">") +
+                QStringLiteral(
+                    "</a></p></td><td width=\"12%\" style=\"padding:3px 0px;\">"
+                    "<p align=\"right\" style=\"margin:0px;\">") +
                 ZERO_WIDTH + QStringLiteral("</p></td></tr>");
     }
     return Html + QStringLiteral("</table>");
@@ -54,7 +55,9 @@ QList<std::pair<QTextBlock, QString>> _contents_rows(const QTextDocument& Docume
     return Rows;
 }
 
-bool has_contents_table(const QTextDocument& Document) { return !_contents_rows(Document).isEmpty(); }
+bool has_contents_table(const QTextDocument& Document) {
+    return !_contents_rows(Document).isEmpty();
+}
 
 QHash<QString, QTextBlock> _heading_blocks(const QTextDocument& Document, int After) {
     QHash<QString, QTextBlock> Index;

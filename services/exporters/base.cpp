@@ -10,4 +10,6 @@ std::unique_ptr<QTextDocument> BaseExporter::build_document(const Proposal& Reco
     return Document;
 }
 
-const ThemeDefinition& BaseExporter::theme_for(const Proposal& Record) { return ::theme_for(Record); }
+const ThemeDefinition& BaseExporter::theme_for(const Proposal& Record) {
+    return ::theme_for(Record);
+}

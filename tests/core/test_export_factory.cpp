@@ -69,7 +69,8 @@ TEST(ExportFactory, PlainDocumentAndTheme) {
 
     EXPECT_TRUE(BaseExporter::build_document(Record)->isEmpty());
     Record.ContentHtml = QStringLiteral("<p>\u26A1 AI-generated draft</p><p>Our work</p>") +
-                         frame_img_html(200, 100, QStringLiteral("1-1")) + QStringLiteral("<table><tr><td>Cell</td></tr></table>");
+                         frame_img_html(200, 100, QStringLiteral("1-1")) +
+                         QStringLiteral("<table><tr><td>Cell</td></tr></table>");
     const auto Document = BaseExporter::build_document(Record);
     EXPECT_EQ(Document->toPlainText(), QStringLiteral("Our work\uFFFC\nCell\n"));
     EXPECT_TRUE(Document->toHtml().contains(blank_data_uri()));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QMap>
-#include <QCryptographicHash>
 
 #include "services/import_frames.h"
 
@@ -51,8 +51,8 @@ TEST(ImportFrames, PngBytesDecodeToTheSamePixels) {
     // Exactly three chunks: IHDR, IDAT, IEND.
     QStringList Kinds;
     for (qsizetype At = 8; At + 8 <= Png.size();) {
-        const quint32 Length = (quint8(Png[At]) << 24) | (quint8(Png[At + 1]) << 16) | (quint8(Png[At + 2]) << 8) |
-                               quint8(Png[At + 3]);
+        const quint32 Length =
+            (quint8(Png[At]) << 24) | (quint8(Png[At + 1]) << 16) | (quint8(Png[At + 2]) << 8) | quint8(Png[At + 3]);
         Kinds.append(QString::fromLatin1(Png.mid(At + 4, 4)));
         At += 12 + Length;
     }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QLocale>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include "models/proposal.h"
 #include "services/print_layout.h"
+#include "services/template_document.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/pinned_clock.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -266,14 +270,10 @@ TEST(ExportCopy, WordTypographyOnHeadingsBodyAndCover) {
         bool Heading;
     } Cases[] = {
         {"Cover Title", 16.0, true, true},  // a heading on the cover is typeset like any heading
-        {"Cover Line", 28.0, false, false},
-        {"Plain cover line", 12.0, false, false},
-        {"Heading One", 16.0, true, true},
-        {"Heading Two", 13.0, true, true},
-        {"Heading Three", 12.0, true, true},
-        {"Heading Four", 12.0, true, true},
-        {"Body", 12.0, false, false},
-        {"Closing paragraph", 12.0, false, false},
+        {"Cover Line", 28.0, false, false},  {"Plain cover line", 12.0, false, false},
+        {"Heading One", 16.0, true, true},   {"Heading Two", 13.0, true, true},
+        {"Heading Three", 12.0, true, true}, {"Heading Four", 12.0, true, true},
+        {"Body", 12.0, false, false},        {"Closing paragraph", 12.0, false, false},
     };
     for (const auto& Case : Cases) {
         const QString Text = QString::fromUtf8(Case.Text);
@@ -353,9 +353,10 @@ TEST(ExportCopy, FirstBlockBreakFlags) {
 
 TEST(ExportCopy, MarkersGoInOneUndoStep) {
     QTextDocument Document;
-    Document.setHtml(QStringLiteral("<p>\u26A1 AI-generated one</p><p>Keep A</p><p>   \u26A1 AI-generated two</p>"
-                                    "<p>Keep \u26A1 AI-generated inline</p><p>\U0001F4CB Guide here</p>"
-                                    "<p>\u26A1 AI-generated last</p>"));
+    Document.setHtml(
+        QStringLiteral("<p>\u26A1 AI-generated one</p><p>Keep A</p><p>   \u26A1 AI-generated two</p>"
+                       "<p>Keep \u26A1 AI-generated inline</p><p>\U0001F4CB Guide here</p>"
+                       "<p>\u26A1 AI-generated last</p>"));
     const QString Before = Document.toPlainText();
     const int UndoBefore = Document.availableUndoSteps();
 
@@ -383,4 +384,41 @@ TEST(ExportCopy, ThemeAndPlainHtmlEdges) {
     const QString Html = Plain.toHtml();
     clear_heading_size_adjustments(Plain);
     EXPECT_EQ(Plain.toHtml(), Html);
+}
+
+TEST(ExportContentsNumbers, AHeadingOnAPageBoundaryCountsOnTheLaterPage) {
+    QTextDocument Document;
+    Document.setHtml(contents_table_html({QStringLiteral("Intro"), QStringLiteral("Budget")}) +
+                     QStringLiteral("<h1>Intro</h1><p>Body</p><h1>Budget</h1>"));
+    // One tall page: block tops are plain document y.
+    Document.setPageSize(QSizeF(600, 100000));
+    const QTextBlock Budget = Document.lastBlock();
+    ASSERT_EQ(Budget.text(), QStringLiteral("Budget"));
+    const double BudgetTop = Document.documentLayout()->blockBoundingRect(Budget).top();
+    ASSERT_GT(BudgetTop, 0.0);
+    const auto Numbers = [&Document] {
+        QStringList Cells;
+        for (const auto& [Block, Text] : _contents_rows(Document)) {
+            QTextTable* Table = QTextCursor(Block).currentTable();
+            Cells.append(without_zero_width(
+                Table->cellAt(Table->cellAt(Block.position()).row(), 1).firstCursorPosition().block().text()));
+        }
+        return Cells;
+    };
+    const struct {
+        double ContentHeight;
+        int CoverPages;
+        QStringList Expected;
+    } Cases[] = {
+        {BudgetTop, 0, {QStringLiteral("1"), QStringLiteral("2")}},        // exactly on the boundary: the later page
+        {BudgetTop + 0.5, 0, {QStringLiteral("1"), QStringLiteral("1")}},  // just before it
+        {BudgetTop, 1, {QStringLiteral("1"), QStringLiteral("1")}},        // a heading on the cover prints 1
+        {BudgetTop / 3.0, 1, {QStringLiteral("1"), QStringLiteral("3")}},
+    };
+    for (const auto& Case : Cases) {
+        refresh_export_contents_numbers(Document, Case.ContentHeight, Case.CoverPages);
+        EXPECT_EQ(Numbers(), Case.Expected) << Case.ContentHeight << " " << Case.CoverPages;
+    }
+    // Numbers already right: nothing changes.
+    EXPECT_EQ(refresh_export_contents_numbers(Document, BudgetTop / 3.0, 1), 0);
 }

@@ -26,7 +26,9 @@ QStringList number_cells(const QTextDocument& Document) {
 
 // Page of a heading: the number at the start of its text ("3. Budget" is on page 3), so
 // each case says where its headings stand.
-int page_from_text(const QTextBlock& Block) { return Block.text().section(u'.', 0, 0).toInt(); }
+int page_from_text(const QTextBlock& Block) {
+    return Block.text().section(u'.', 0, 0).toInt();
+}
 
 }  // namespace
 
@@ -77,9 +79,9 @@ TEST(ContentsTable, RefreshMatchesRowsToHeadingsAfterTheTable) {
     EXPECT_EQ(number_cells(Document), QStringList(5, QStringLiteral("~")));
 
     // A failing page callback passes on, with the edit block closed.
-    EXPECT_THROW(refresh_contents_numbers(Document,
-                                          [](const QTextBlock&) -> int { throw std::runtime_error("no layout"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        refresh_contents_numbers(Document, [](const QTextBlock&) -> int { throw std::runtime_error("no layout"); }),
+        std::runtime_error);
     // The edit block was closed: the next refresh is its own undo step.
     EXPECT_EQ(refresh_contents_numbers(Document, page_from_text), 4);
     Document.undo();
@@ -88,10 +90,11 @@ TEST(ContentsTable, RefreshMatchesRowsToHeadingsAfterTheTable) {
 
 TEST(ContentsTable, CellsWithStrayTextAndRowsOutsideTables) {
     QTextDocument Document;
-    Document.setHtml(QStringLiteral("<p><a name=\"tm-contents-9\">5. Annex</a></p>"
-                                    "<table><tr><td><a name=\"tm-contents-0\">5. Annex</a></td></tr></table>"
-                                    "<table><tr><td><a name=\"tm-contents-1\">5. Annex</a></td>"
-                                    "<td>\u200B 5 </td></tr></table><h1>5. Annex</h1>"));
+    Document.setHtml(
+        QStringLiteral("<p><a name=\"tm-contents-9\">5. Annex</a></p>"
+                       "<table><tr><td><a name=\"tm-contents-0\">5. Annex</a></td></tr></table>"
+                       "<table><tr><td><a name=\"tm-contents-1\">5. Annex</a></td>"
+                       "<td>\u200B 5 </td></tr></table><h1>5. Annex</h1>"));
     EXPECT_EQ(_contents_rows(Document).size(), 3);
     EXPECT_EQ(refresh_contents_numbers(Document, page_from_text), 0);
     EXPECT_EQ(number_cells(Document).last(), QStringLiteral("~ 5 "));

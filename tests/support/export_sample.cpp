@@ -8,9 +8,10 @@ QString paragraphs(int Count, const QString& Topic) {
     QString Html;
     for (int Index = 0; Index < Count; ++Index) {
         Html += QStringLiteral("<p>") + Topic +
-                QStringLiteral(" work in the twelve villages continues through the dry season, when the hand "
-                               "pumps carry the heaviest load and the water committees meet every week to "
-                               "check the accounts, plan repairs and agree who keeps the spare parts. Paragraph ") +
+                QStringLiteral(
+                    " work in the twelve villages continues through the dry season, when the hand "
+                    "pumps carry the heaviest load and the water committees meet every week to "
+                    "check the accounts, plan repairs and agree who keeps the spare parts. Paragraph ") +
                 QString::number(Index + 1) + QStringLiteral(".</p>");
     }
     return Html;
@@ -39,9 +40,10 @@ Proposal export_sample_proposal() {
     Html += QStringLiteral("<h1>") + Headings[2].toHtmlEscaped() + QStringLiteral("</h1>") +
             paragraphs(9, QStringLiteral("Activity"));
     Html += QStringLiteral("<h1>") + Headings[3].toHtmlEscaped() + QStringLiteral("</h1>") +
-            QStringLiteral("<table border=\"1\" cellpadding=\"4\"><tr><th>Item</th><th>Cost</th></tr>"
-                           "<tr><td>Hand pumps</td><td>4,800</td></tr><tr><td>Training</td><td>1,200</td></tr>"
-                           "</table>") +
+            QStringLiteral(
+                "<table border=\"1\" cellpadding=\"4\"><tr><th>Item</th><th>Cost</th></tr>"
+                "<tr><td>Hand pumps</td><td>4,800</td></tr><tr><td>Training</td><td>1,200</td></tr>"
+                "</table>") +
             paragraphs(3, QStringLiteral("Budget"));
     Html += QStringLiteral("<h1 style=\"page-break-before:always;\">") + Headings[4].toHtmlEscaped() +
             QStringLiteral("</h1>") + paragraphs(6, QStringLiteral("Risk"));

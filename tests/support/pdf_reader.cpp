@@ -19,7 +19,9 @@ struct Context {
     ~Context() { fz_drop_context(Ctx); }
 };
 
-QRectF to_rect(const fz_rect& Rect) { return QRectF(Rect.x0, Rect.y0, Rect.x1 - Rect.x0, Rect.y1 - Rect.y0); }
+QRectF to_rect(const fz_rect& Rect) {
+    return QRectF(Rect.x0, Rect.y0, Rect.x1 - Rect.x0, Rect.y1 - Rect.y0);
+}
 
 }  // namespace
 
@@ -112,8 +114,8 @@ QImage render_pdf_page(const QString& Path, int PageIndex, double Dpi) {
     fz_try(Ctx) {
         Document = fz_open_document(Ctx, FileName.constData());
         const float Scale = static_cast<float>(Dpi / 72.0);
-        Pixmap = fz_new_pixmap_from_page_number(Ctx, Document, PageIndex, fz_scale(Scale, Scale),
-                                                fz_device_rgb(Ctx), 0);
+        Pixmap =
+            fz_new_pixmap_from_page_number(Ctx, Document, PageIndex, fz_scale(Scale, Scale), fz_device_rgb(Ctx), 0);
         const QImage View(fz_pixmap_samples(Ctx, Pixmap), fz_pixmap_width(Ctx, Pixmap), fz_pixmap_height(Ctx, Pixmap),
                           static_cast<qsizetype>(fz_pixmap_stride(Ctx, Pixmap)), QImage::Format_RGB888);
         Image = View.copy();
