@@ -42,7 +42,7 @@ void BM_Load(benchmark::State& State) {
         Editor->setHtml(Record.ContentHtml);
         Editor->apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
                                           Record.MarginRightCm);
-        Editor->set_body_font(proposal_fixture::BODY_FONT_FAMILY, proposal_fixture::BODY_POINT_SIZE);
+        Editor->set_body_font(proposal_fixture::BODY_FONT_FAMILY, proposal_fixture::FIXTURE_BODY_POINT_SIZE);
         Editor->set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginTopCm, Record.MarginBottomCm,
                                  proposal_fixture::HEADER_STRIP_CM + proposal_fixture::FOOTER_STRIP_CM,
                                  proposal_fixture::HEADER_STRIP_CM);

@@ -19,8 +19,11 @@ struct Proposal;
 struct ThemeDefinition;
 
 // The printed page: one set of measures for the editor's sheets, the preview and every
-// export. The sheet itself (A4 portrait, 21.0 x 29.7 cm) is the editor's PAGE_WIDTH_CM and
-// PAGE_HEIGHT_CM.
+// export.
+
+// The sheet: A4 portrait.
+inline constexpr double PAGE_WIDTH_CM = 21.0;
+inline constexpr double PAGE_HEIGHT_CM = 29.7;
 
 // Layout pixels (the screen's and the Word writer's unit) per inch.
 inline constexpr double LAYOUT_DPI = 96.0;

@@ -19,6 +19,7 @@
 
 #include "models/proposal.h"
 #include "services/budget_document.h"
+#include "services/print_layout.h"
 
 class QLabel;
 class QMenu;
@@ -37,8 +38,6 @@ class QTimer;
 // desk on both sides.
 
 // Page and units.
-inline constexpr double PAGE_WIDTH_CM = 21.0;
-inline constexpr double PAGE_HEIGHT_CM = 29.7;
 inline constexpr double DOCUMENT_PX_PER_CM = 37.79527559055118;
 inline constexpr double PAGE_GAP_PX = 26.0;
 inline constexpr double MIN_PAGE_CONTENT_HEIGHT_PX = 100.0;

@@ -18,7 +18,7 @@ inline constexpr double HEADER_STRIP_CM = 28.0 / 72.0 * 2.54;
 inline constexpr double FOOTER_STRIP_CM = 26.0 / 72.0 * 2.54;
 // Body font: one the test machines all have, so page counts do not depend on the host.
 inline const QString BODY_FONT_FAMILY = QStringLiteral("DejaVu Sans");
-inline constexpr double BODY_POINT_SIZE = 11.0;
+inline constexpr double FIXTURE_BODY_POINT_SIZE = 11.0;
 
 inline QString read_text(const QString& Path) {
     QFile File(Path);
@@ -59,7 +59,7 @@ inline void open_in_editor(ProposalEditor& Editor, const Proposal& Record) {
     Editor.setHtml(Record.ContentHtml);
     Editor.apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
                                      Record.MarginRightCm);
-    Editor.set_body_font(BODY_FONT_FAMILY, BODY_POINT_SIZE);
+    Editor.set_body_font(BODY_FONT_FAMILY, FIXTURE_BODY_POINT_SIZE);
     Editor.set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginTopCm, Record.MarginBottomCm,
                             HEADER_STRIP_CM + FOOTER_STRIP_CM, HEADER_STRIP_CM);
     Editor.refresh_placeholder_highlights();

@@ -20,7 +20,7 @@
 namespace {
 
 using proposal_fixture::BODY_FONT_FAMILY;
-using proposal_fixture::BODY_POINT_SIZE;
+using proposal_fixture::FIXTURE_BODY_POINT_SIZE;
 
 std::unique_ptr<ProposalEditor> shown_editor(int Width = 1000, int Height = 800) {
     auto Editor = std::make_unique<ProposalEditor>();
@@ -38,7 +38,7 @@ Proposal fixture() {
 // strips, A4, DejaVu Sans 11 pt.
 void set_up_example_page(ProposalEditor& Editor) {
     Editor.apply_document_margins_cm(2.5, 2.5, 2.0, 2.0);
-    Editor.set_body_font(BODY_FONT_FAMILY, BODY_POINT_SIZE);
+    Editor.set_body_font(BODY_FONT_FAMILY, FIXTURE_BODY_POINT_SIZE);
     Editor.set_page_metrics(21.0, 29.7, 2.5, 2.5, 2.0);
 }
 
@@ -125,7 +125,7 @@ TEST(EditorGeometry, MarginsBeforeThePageViewAndEitherOrder) {
     auto MarginsFirst = shown_editor();
     auto MetricsFirst = shown_editor();
     for (ProposalEditor* Editor : {MarginsFirst.get(), MetricsFirst.get()}) {
-        Editor->set_body_font(BODY_FONT_FAMILY, BODY_POINT_SIZE);
+        Editor->set_body_font(BODY_FONT_FAMILY, FIXTURE_BODY_POINT_SIZE);
         Editor->setPlainText(words(900));
     }
     MarginsFirst->apply_document_margins_cm(3.0, 2.0, 2.5, 1.5);
