@@ -345,27 +345,32 @@ ShingleHashes shingle_hashes(const QString& Text, int Size) {
     if (Size < 1) {
         return Hashes;
     }
-    QStringList Words;
-    QString Current;
-    for (const QChar Character : Text.toLower()) {
+    // Each word is hashed once; a run's value mixes the values of its words in order.
+    const QString Lower = Text.toLower();
+    QList<quint64> Words;
+    qsizetype Index = 0;
+    const auto IsWordCharacter = [](QChar Character) {
         const char16_t Code = Character.unicode();
-        if ((Code >= u'a' && Code <= u'z') || (Code >= u'0' && Code <= u'9') || Code == u'\'') {
-            Current += Character;
-        } else if (!Current.isEmpty()) {
-            Words << Current;
-            Current.clear();
+        return (Code >= u'a' && Code <= u'z') || (Code >= u'0' && Code <= u'9') || Code == u'\'';
+    };
+    while (Index < Lower.size()) {
+        if (!IsWordCharacter(Lower.at(Index))) {
+            ++Index;
+            continue;
         }
-    }
-    if (!Current.isEmpty()) {
-        Words << Current;
+        const qsizetype Start = Index;
+        while (Index < Lower.size() && IsWordCharacter(Lower.at(Index))) {
+            ++Index;
+        }
+        Words << static_cast<quint64>(qHash(QStringView(Lower).mid(Start, Index - Start), 0));
     }
     for (qsizetype Start = 0; Start + Size <= Words.size(); ++Start) {
-        QString Run = Words.at(Start);
-        for (qsizetype Index = Start + 1; Index < Start + Size; ++Index) {
-            Run += u' ';
-            Run += Words.at(Index);
+        quint64 Hash = 0xCBF29CE484222325ULL;
+        for (qsizetype Word = Start; Word < Start + Size; ++Word) {
+            Hash = (Hash ^ Words.at(Word)) * 0x100000001B3ULL;
+            Hash ^= Hash >> 31;
         }
-        Hashes.insert(static_cast<quint64>(qHash(Run, 0)));
+        Hashes.insert(Hash);
     }
     return Hashes;
 }

@@ -53,32 +53,46 @@ const QRegularExpression& sentence_end_pattern() {
     return Pattern;
 }
 
-const QRegularExpression& word_pattern() {
-    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("[A-Za-z0-9\u00C0-\u024F']+"));
-    return Pattern;
-}
-
 const QRegularExpression& reply_sentence_split() {
     static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("(?<=[.!?])\\s+"));
     return Pattern;
 }
 
+// A word: a run of ASCII letters and digits, the Latin letters U+00C0 to U+024F and the
+// straight apostrophe. Scanned by hand: the document check counts every paragraph's words.
+bool is_word_character(QChar Character) {
+    const char16_t Code = Character.unicode();
+    return (Code >= u'a' && Code <= u'z') || (Code >= u'A' && Code <= u'Z') || (Code >= u'0' && Code <= u'9') ||
+           Code == u'\'' || (Code >= 0x00C0 && Code <= 0x024F);
+}
+
+// Calls Visit(Start, Length) for every word of Text, in order.
+template <typename Visitor>
+void for_each_word(const QString& Text, Visitor Visit) {
+    const qsizetype Size = Text.size();
+    qsizetype Index = 0;
+    while (Index < Size) {
+        if (!is_word_character(Text.at(Index))) {
+            ++Index;
+            continue;
+        }
+        const qsizetype Start = Index;
+        while (Index < Size && is_word_character(Text.at(Index))) {
+            ++Index;
+        }
+        Visit(Start, Index - Start);
+    }
+}
+
 QStringList words_of(const QString& Text) {
     QStringList Words;
-    QRegularExpressionMatchIterator Matches = word_pattern().globalMatch(Text);
-    while (Matches.hasNext()) {
-        Words << Matches.next().captured(0);
-    }
+    for_each_word(Text, [&](qsizetype Start, qsizetype Length) { Words << Text.mid(Start, Length); });
     return Words;
 }
 
 int word_count(const QString& Text) {
     int Count = 0;
-    QRegularExpressionMatchIterator Matches = word_pattern().globalMatch(Text);
-    while (Matches.hasNext()) {
-        Matches.next();
-        ++Count;
-    }
+    for_each_word(Text, [&](qsizetype, qsizetype) { ++Count; });
     return Count;
 }
 
@@ -140,64 +154,108 @@ int limit_max(const JsonValue& Max) {
     }
 }
 
-// The near-duplicate word rule over every earlier sentence at once: each sentence's
-// content words are interned once, and an index from word to the earlier sentences that
-// hold it finds the candidates that share any word, so a long document is not compared
-// pair by pair.
-class EarlierWordIndex {
+// The near-duplicate word rule (is_near_duplicate) of one sentence against every earlier
+// sentence at once. Words are ranked rarest first over the whole document; two sets whose
+// share reaches NEAR_DUPLICATE_SHARE must share a word among the first
+// |set| - ceil(share * |set|) + 1 of their ranked words, so only earlier sentences that
+// hold one of a sentence's rare words are compared in full, and a long document is not
+// compared pair by pair.
+class NearDuplicateIndex {
 public:
-    // Whether Sentence near-duplicates any earlier sentence.
-    bool repeats(const QSet<QString>& Words) {
+    explicit NearDuplicateIndex(const QList<QSet<QString>>& AllSentences) {
+        QHash<QString, int> Frequency;
+        for (const QSet<QString>& Words : AllSentences) {
+            for (const QString& Word : Words) {
+                ++Frequency[Word];
+            }
+        }
+        QList<std::pair<int, QString>> Order;
+        Order.reserve(Frequency.size());
+        for (auto Entry = Frequency.cbegin(); Entry != Frequency.cend(); ++Entry) {
+            Order.append({Entry.value(), Entry.key()});
+        }
+        std::sort(Order.begin(), Order.end());
+        for (qsizetype Index = 0; Index < Order.size(); ++Index) {
+            Rank.insert(Order.at(Index).second, static_cast<int>(Index));
+        }
+    }
+
+    QList<int> ranked(const QSet<QString>& Words) const {
+        QList<int> Ranks;
+        Ranks.reserve(Words.size());
+        for (const QString& Word : Words) {
+            Ranks << Rank.value(Word, -1);
+        }
+        std::sort(Ranks.begin(), Ranks.end());
+        return Ranks;
+    }
+
+    bool repeats(const QList<int>& Words) {
         if (Words.size() < MIN_DUPLICATE_WORDS) {
             return false;
         }
-        Touched.clear();
-        for (const QString& Word : Words) {
-            const auto Found = Ids.constFind(Word);
-            if (Found == Ids.cend()) {
-                continue;
-            }
-            for (const int Earlier : Postings.at(*Found)) {
-                if (Counts[Earlier]++ == 0) {
-                    Touched << Earlier;
+        ++Probe;
+        const qsizetype Prefix = prefix_length(Words.size());
+        for (qsizetype Index = 0; Index < Prefix; ++Index) {
+            for (const int Earlier : Postings.value(Words.at(Index))) {
+                if (Stamps.at(Earlier) == Probe) {
+                    continue;
+                }
+                Stamps[Earlier] = Probe;
+                if (share(Words, Sets.at(Earlier)) >= NEAR_DUPLICATE_SHARE) {
+                    return true;
                 }
             }
         }
-        bool IsRepeat = false;
-        for (const int Earlier : Touched) {
-            const int Shared = Counts[Earlier];
-            Counts[Earlier] = 0;
-            const int Union = static_cast<int>(Words.size()) + Sizes.at(Earlier) - Shared;
-            if (!IsRepeat && static_cast<double>(Shared) / static_cast<double>(Union) >= NEAR_DUPLICATE_SHARE) {
-                IsRepeat = true;
-            }
-        }
-        return IsRepeat;
+        return false;
     }
 
-    void add(const QSet<QString>& Words) {
+    void add(const QList<int>& Words) {
         if (Words.size() < MIN_DUPLICATE_WORDS) {
             return;  // too short to be anyone's near-duplicate
         }
-        const int Index = static_cast<int>(Sizes.size());
-        Sizes << static_cast<int>(Words.size());
-        Counts << 0;
-        for (const QString& Word : Words) {
-            auto Found = Ids.constFind(Word);
-            if (Found == Ids.cend()) {
-                Found = Ids.insert(Word, static_cast<int>(Postings.size()));
-                Postings.append(QList<int>());
-            }
-            Postings[*Found] << Index;
+        const int Index = static_cast<int>(Sets.size());
+        Sets << Words;
+        Stamps << 0;
+        const qsizetype Prefix = prefix_length(Words.size());
+        for (qsizetype Word = 0; Word < Prefix; ++Word) {
+            Postings[Words.at(Word)] << Index;
         }
     }
 
 private:
-    QHash<QString, int> Ids;
-    QList<QList<int>> Postings;
-    QList<int> Sizes;
-    QList<int> Counts;
-    QList<int> Touched;
+    static qsizetype prefix_length(qsizetype Size) {
+        // The small allowance keeps a product such as 0.6 * 5 that lands a hair above a
+        // whole number from shortening the prefix.
+        const auto Needed = static_cast<qsizetype>(std::ceil(NEAR_DUPLICATE_SHARE * static_cast<double>(Size) - 1e-9));
+        return std::min(Size, Size - Needed + 1);
+    }
+
+    static double share(const QList<int>& A, const QList<int>& B) {
+        qsizetype Shared = 0;
+        const int* Left = A.constData();
+        const int* Right = B.constData();
+        const int* LeftEnd = Left + A.size();
+        const int* RightEnd = Right + B.size();
+        while (Left != LeftEnd && Right != RightEnd) {
+            if (*Left == *Right) {
+                ++Shared;
+                ++Left;
+                ++Right;
+            } else if (*Left < *Right) {
+                ++Left;
+            } else {
+                ++Right;
+            }
+        }
+        return static_cast<double>(Shared) / static_cast<double>(A.size() + B.size() - Shared);
+    }
+
+    QHash<QString, int> Rank;
+    QList<QList<int>> Sets;
+    QHash<int, QList<int>> Postings;
+    QList<int> Stamps;
+    int Probe = 0;
 };
 
 }  // namespace
@@ -228,11 +286,23 @@ double non_latin_share(const QString& Text) {
     return Letters == 0 ? 0.0 : static_cast<double>(NonLatin) / static_cast<double>(Letters);
 }
 
-QSet<QString> shingles(const QString& Text, int Size) {
-    const QStringList Words = words_of(Text.toLower());
-    QSet<QString> Runs;
-    for (qsizetype Start = 0; Start + Size <= Words.size(); ++Start) {
-        Runs.insert(Words.mid(Start, Size).join(u' '));
+QSet<quint64> shingles(const QString& Text, int Size) {
+    QList<quint64> WordHashes;
+    const QString Lower = Text.toLower();
+    for_each_word(Lower, [&](qsizetype Start, qsizetype Length) {
+        WordHashes << static_cast<quint64>(qHash(QStringView(Lower).mid(Start, Length), 0));
+    });
+    QSet<quint64> Runs;
+    if (Size < 1) {
+        return Runs;
+    }
+    for (qsizetype Start = 0; Start + Size <= WordHashes.size(); ++Start) {
+        quint64 Hash = 0x9E3779B97F4A7C15ULL;
+        for (qsizetype Index = Start; Index < Start + Size; ++Index) {
+            Hash = (Hash ^ WordHashes.at(Index)) * 0x100000001B3ULL;
+            Hash ^= Hash >> 29;
+        }
+        Runs.insert(Hash);
     }
     return Runs;
 }
@@ -358,20 +428,54 @@ DocumentCheck check_written_document(const SectionParagraphs& Sections, const QL
         Result.add(DOCUMENT_KEY, P_HEADING);
     }
 
+    // Shingles of every section, as 64-bit hashes of their runs of words.
     QHash<QString, qsizetype> SectionIndex;
-    QList<QSet<QString>> ShinglesBySection;
+    QList<QSet<quint64>> ShinglesBySection;
+    for (qsizetype Index = Sections.size() - 1; Index >= 0; --Index) {
+        SectionIndex.insert(Sections.at(Index).first, Index);  // a repeated id: its first entry
+    }
     for (qsizetype Index = 0; Index < Sections.size(); ++Index) {
         ShinglesBySection << output_check_detail::shingles(Sections.at(Index).second.join(u' '), SHINGLE_WORDS);
     }
-    // Sections are looked up by their first entry, as a map would hold them.
-    for (qsizetype Index = Sections.size() - 1; Index >= 0; --Index) {
-        SectionIndex.insert(Sections.at(Index).first, Index);
+
+    // The text and sentences of every written section, worked out once.
+    struct WrittenSection {
+        QStringList Paragraphs;
+        QStringList Sentences;
+    };
+    QList<WrittenSection> Written(Expectations.size());
+    QList<QSet<QString>> AllWords;
+    QList<QList<QSet<QString>>> WordsBySection(Expectations.size());
+    for (qsizetype Index = 0; Index < Expectations.size(); ++Index) {
+        if (!Expectations.at(Index).IsWritten) {
+            continue;
+        }
+        const auto Found = SectionIndex.constFind(Expectations.at(Index).SourceId);
+        if (Found == SectionIndex.cend()) {
+            continue;
+        }
+        WrittenSection& Section = Written[Index];
+        for (const QString& Paragraph : Sections.at(*Found).second) {
+            if (!trim_unicode(Paragraph).isEmpty()) {
+                Section.Paragraphs << Paragraph;
+                Section.Sentences << split_sentences(Paragraph);
+            }
+        }
+        if (Meaning == nullptr) {
+            for (const QString& Sentence : Section.Sentences) {
+                WordsBySection[Index] << content_words(Sentence);
+            }
+            AllWords << WordsBySection.at(Index);
+        }
     }
-
+    NearDuplicateIndex EarlierWords(AllWords);
+    // Earlier sentences for the meaning checker, grouped by their figures: sentences whose
+    // figures differ, or that are too short to compare, never say the same thing.
     QList<MeaningSentence> EarlierMeanings;
-    EarlierWordIndex EarlierWords;
+    QHash<QString, QList<qsizetype>> EarlierByFigures;
 
-    for (const SectionExpectation& Expectation : Expectations) {
+    for (qsizetype ExpectationIndex = 0; ExpectationIndex < Expectations.size(); ++ExpectationIndex) {
+        const SectionExpectation& Expectation = Expectations.at(ExpectationIndex);
         if (Deadline && monotonic_seconds() > *Deadline) {
             Result.IsTimedOut = true;
             return Result;
@@ -380,15 +484,7 @@ DocumentCheck check_written_document(const SectionParagraphs& Sections, const QL
             continue;
         }
         const QString& SourceId = Expectation.SourceId;
-        const auto Found = SectionIndex.constFind(SourceId);
-        QStringList Paragraphs;
-        if (Found != SectionIndex.cend()) {
-            for (const QString& Paragraph : Sections.at(*Found).second) {
-                if (!trim_unicode(Paragraph).isEmpty()) {
-                    Paragraphs << Paragraph;
-                }
-            }
-        }
+        const QStringList& Paragraphs = Written.at(ExpectationIndex).Paragraphs;
         if (Paragraphs.isEmpty()) {
             if (Expectation.IsExpectedText) {
                 Result.add(SourceId, P_MISSING);
@@ -425,10 +521,7 @@ DocumentCheck check_written_document(const SectionParagraphs& Sections, const QL
             Result.add(SourceId, P_NAME_REPEATED);
         }
 
-        QStringList Sentences;
-        for (const QString& Paragraph : Paragraphs) {
-            Sentences << split_sentences(Paragraph);
-        }
+        const QStringList& Sentences = Written.at(ExpectationIndex).Sentences;
         bool IsRepeat = false;
         if (Meaning != nullptr) {
             QList<MeaningSentence> Own;
@@ -437,28 +530,37 @@ DocumentCheck check_written_document(const SectionParagraphs& Sections, const QL
                 Own << MeaningChecker::analyse(Sentence);
             }
             for (const MeaningSentence& Sentence : Own) {
-                IsRepeat = std::any_of(EarlierMeanings.cbegin(), EarlierMeanings.cend(),
-                                       [&](const MeaningSentence& Earlier) {
-                                           return Meaning->is_same_meaning(Sentence, Earlier);
-                                       });
+                if (!Sentence.IsCheckable) {
+                    continue;
+                }
+                for (const qsizetype Earlier : EarlierByFigures.value(Sentence.Figures.join(u'\x1f'))) {
+                    if (Meaning->is_same_meaning(Sentence, EarlierMeanings.at(Earlier))) {
+                        IsRepeat = true;
+                        break;
+                    }
+                }
                 if (IsRepeat) {
                     break;
                 }
             }
-            EarlierMeanings << Own;
-        } else {
-            QList<QSet<QString>> Own;
-            Own.reserve(Sentences.size());
-            for (const QString& Sentence : Sentences) {
-                Own << content_words(Sentence);
+            for (MeaningSentence& Sentence : Own) {
+                if (Sentence.IsCheckable) {
+                    EarlierByFigures[Sentence.Figures.join(u'\x1f')] << EarlierMeanings.size();
+                    EarlierMeanings << std::move(Sentence);
+                }
             }
-            for (const QSet<QString>& Words : Own) {
+        } else {
+            QList<QList<int>> Own;
+            for (const QSet<QString>& Words : WordsBySection.at(ExpectationIndex)) {
+                Own << EarlierWords.ranked(Words);
+            }
+            for (const QList<int>& Words : Own) {
                 if (EarlierWords.repeats(Words)) {
                     IsRepeat = true;
                     break;
                 }
             }
-            for (const QSet<QString>& Words : Own) {
+            for (const QList<int>& Words : Own) {
                 EarlierWords.add(Words);
             }
         }
@@ -466,20 +568,19 @@ DocumentCheck check_written_document(const SectionParagraphs& Sections, const QL
             Result.add(SourceId, P_REPEATS_EARLIER);
         }
 
+        const auto Found = SectionIndex.constFind(SourceId);
         if (Found != SectionIndex.cend()) {
-            const QSet<QString>& Own = ShinglesBySection.at(*Found);
+            const QSet<quint64>& Own = ShinglesBySection.at(*Found);
             if (Own.size() >= 3) {
                 for (qsizetype Other = 0; Other < Sections.size(); ++Other) {
-                    const QSet<QString>& OtherShingles = ShinglesBySection.at(Other);
+                    const QSet<quint64>& OtherShingles = ShinglesBySection.at(Other);
                     if (Sections.at(Other).first == SourceId || OtherShingles.isEmpty()) {
                         continue;
                     }
-                    qsizetype Shared = 0;
-                    for (const QString& Shingle : Own) {
-                        if (OtherShingles.contains(Shingle)) {
-                            ++Shared;
-                        }
-                    }
+                    const QSet<quint64>& Smaller = Own.size() <= OtherShingles.size() ? Own : OtherShingles;
+                    const QSet<quint64>& Larger = Own.size() <= OtherShingles.size() ? OtherShingles : Own;
+                    const auto Shared = std::count_if(Smaller.cbegin(), Smaller.cend(),
+                                                      [&](quint64 Shingle) { return Larger.contains(Shingle); });
                     if (static_cast<double>(Shared) / static_cast<double>(Own.size()) >= DUPLICATE_SHARE) {
                         Result.add(SourceId, P_DUPLICATE);
                         break;

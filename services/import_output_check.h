@@ -146,8 +146,8 @@ namespace output_check_detail {
 
 // The share of non-Latin letters among all letters, counted per code point.
 double non_latin_share(const QString& Text);
-// The distinct runs of Size consecutive words of Text.
-QSet<QString> shingles(const QString& Text, int Size = 8);
+// The distinct runs of Size consecutive words of Text (lower-cased), as 64-bit hashes.
+QSet<quint64> shingles(const QString& Text, int Size = 8);
 // The size of Text in the unit ("characters", "sentences", else words).
 int size_in(const QString& Text, const QString& Unit);
 

@@ -35,21 +35,28 @@ QStringList sorted(const QSet<QString>& Words) {
     return List;
 }
 
-// Shared divided by all words of either sorted list; 0.0 when either is empty.
-double sorted_overlap(const QStringList& A, const QStringList& B) {
+// A stem as a 64-bit value: comparing two sentences then compares numbers, not texts. Two
+// distinct stems of one document share a value with a chance of about one in 10^11.
+quint64 stem_hash(const QString& Stem) {
+    return static_cast<quint64>(qHash(Stem, 0x5bd1e995U));
+}
+
+// Shared divided by all values of either sorted list; 0.0 when either is empty.
+double sorted_overlap(const QList<quint64>& A, const QList<quint64>& B) {
     if (A.isEmpty() || B.isEmpty()) {
         return 0.0;
     }
     qsizetype Shared = 0;
-    auto Left = A.cbegin();
-    auto Right = B.cbegin();
-    while (Left != A.cend() && Right != B.cend()) {
-        const int Order = Left->compare(*Right);
-        if (Order == 0) {
+    const quint64* Left = A.constData();
+    const quint64* Right = B.constData();
+    const quint64* LeftEnd = Left + A.size();
+    const quint64* RightEnd = Right + B.size();
+    while (Left != LeftEnd && Right != RightEnd) {
+        if (*Left == *Right) {
             ++Shared;
             ++Left;
             ++Right;
-        } else if (Order < 0) {
+        } else if (*Left < *Right) {
             ++Left;
         } else {
             ++Right;
@@ -79,7 +86,11 @@ QString stem(const QString& Word) {
 }
 
 double overlap(const QSet<QString>& A, const QSet<QString>& B) {
-    return sorted_overlap(sorted(A), sorted(B));
+    if (A.isEmpty() || B.isEmpty()) {
+        return 0.0;
+    }
+    const qsizetype Shared = std::count_if(A.cbegin(), A.cend(), [&](const QString& Word) { return B.contains(Word); });
+    return static_cast<double>(Shared) / static_cast<double>(A.size() + B.size() - Shared);
 }
 
 bool is_checkable(const QString& Sentence) {
@@ -169,13 +180,14 @@ MeaningSentence MeaningChecker::analyse(const QString& Sentence) {
     Analysed.Text = Sentence;
     const QSet<QString> Words = content_words(Sentence);
     Analysed.IsCheckable = Words.size() >= MIN_DUPLICATE_WORDS;
-    QSet<QString> Stems;
+    QSet<quint64> Stems;
     for (const QString& Word : Words) {
         if (!is_ascii_digits(Word)) {
-            Stems.insert(sentence_meaning_detail::stem(Word));
+            Stems.insert(stem_hash(sentence_meaning_detail::stem(Word)));
         }
     }
-    Analysed.Stems = sorted(Stems);
+    Analysed.StemHashes = QList<quint64>(Stems.cbegin(), Stems.cend());
+    std::sort(Analysed.StemHashes.begin(), Analysed.StemHashes.end());
     Analysed.Figures = sorted(figures_in(Sentence));
     Analysed.Key = sentence_meaning_detail::key(Sentence);
     return Analysed;
@@ -192,7 +204,7 @@ bool MeaningChecker::is_same_meaning(const MeaningSentence& Sentence, const Mean
     if (Sentence.Figures != Other.Figures) {
         return false;
     }
-    const double Shared = sorted_overlap(Sentence.Stems, Other.Stems);
+    const double Shared = sorted_overlap(Sentence.StemHashes, Other.StemHashes);
     if (Shared >= NEAR_DUPLICATE_SHARE) {
         return true;
     }
@@ -322,8 +334,8 @@ qsizetype EmbeddingMeaningChecker::cache_size() const {
 
 bool EmbeddingMeaningChecker::is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other,
                                                double Shared) const {
-    Vector A;
-    Vector B;
+    SharedVector A;
+    SharedVector B;
     {
         const QMutexLocker Locker(&Lock);
         A = Cache.value(Sentence.Key);

@@ -50,9 +50,9 @@ QSet<QString> figures_in(const QString& Sentence);
 struct MeaningSentence {
     QString Text;
     bool IsCheckable = false;
-    QStringList Figures;  // sorted, distinct
-    QStringList Stems;    // sorted, distinct
-    QString Key;          // the sentence's cache key
+    QStringList Figures;       // sorted, distinct
+    QList<quint64> StemHashes;  // 64-bit hashes of the distinct stems, sorted
+    QString Key;               // the sentence's cache key
 };
 
 class MeaningChecker {
@@ -110,7 +110,7 @@ protected:
                           double Shared) const override;
 
 private:
-    using Vector = std::shared_ptr<const QList<double>>;
+    using SharedVector = std::shared_ptr<const QList<double>>;
 
     // Adds the pairs of the first 40 usable vectors to the baseline; the caller holds Lock.
     void update_baseline(const QList<QList<double>>& Vectors);
@@ -120,7 +120,7 @@ private:
     // taking it again: cached vectors are immutable shared values, so one fetched under
     // the lock stays valid after it is released, even if the cache is emptied meanwhile.
     mutable QMutex Lock;
-    QHash<QString, Vector> Cache;
+    QHash<QString, SharedVector> Cache;
     double BaselineSum = 0.0;
     qint64 BaselineCount = 0;
 };
