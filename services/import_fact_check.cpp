@@ -302,7 +302,7 @@ FactCheckResult fact_check(const QString& Draft, const AllowedFacts& Allowed) {
 }
 
 QStringList foreign_terms_in(const QString& Text, const QStringList& ForeignNames, const AllowedFacts* Allowed) {
-    const QString Lower = Text.toLower();
+    const QString Lower = lower_case(Text);
     QStringList Found;
     for (const QString& Name : ForeignNames) {
         const QString Term = trim_unicode(Name);
@@ -346,7 +346,7 @@ ShingleHashes shingle_hashes(const QString& Text, int Size) {
         return Hashes;
     }
     // Each word is hashed once; a run's value mixes the values of its words in order.
-    const QString Lower = Text.toLower();
+    const QString Lower = lower_case(Text);
     QList<quint64> Words;
     qsizetype Index = 0;
     const auto IsWordCharacter = [](QChar Character) {

@@ -110,7 +110,7 @@ QStringList reply_sentences(const QString& Text) {
 
 // The comparison key of a sentence: its words, lower-cased, joined by single spaces.
 QString normal_key(const QString& Text) {
-    return words_of(Text.toLower()).join(u' ');
+    return words_of(lower_case(Text)).join(u' ');
 }
 
 qsizetype code_points(const QString& Text) {
@@ -288,7 +288,7 @@ double non_latin_share(const QString& Text) {
 
 QSet<quint64> shingles(const QString& Text, int Size) {
     QList<quint64> WordHashes;
-    const QString Lower = Text.toLower();
+    const QString Lower = lower_case(Text);
     for_each_word(Lower, [&](qsizetype Start, qsizetype Length) {
         WordHashes << static_cast<quint64>(qHash(QStringView(Lower).mid(Start, Length), 0));
     });
@@ -437,6 +437,33 @@ DocumentCheck check_written_document(const SectionParagraphs& Sections, const QL
     for (qsizetype Index = 0; Index < Sections.size(); ++Index) {
         ShinglesBySection << output_check_detail::shingles(Sections.at(Index).second.join(u' '), SHINGLE_WORDS);
     }
+    // How many runs each pair of sections shares: every (run, section) pair sorted by run,
+    // so sections holding the same run stand side by side.
+    const qsizetype SectionCount = Sections.size();
+    QList<qsizetype> SharedRuns(SectionCount * SectionCount, 0);
+    {
+        QList<std::pair<quint64, qsizetype>> Runs;
+        for (qsizetype Index = 0; Index < SectionCount; ++Index) {
+            for (const quint64 Shingle : ShinglesBySection.at(Index)) {
+                Runs.append({Shingle, Index});
+            }
+        }
+        std::sort(Runs.begin(), Runs.end());
+        for (qsizetype First = 0; First < Runs.size();) {
+            qsizetype End = First + 1;
+            while (End < Runs.size() && Runs.at(End).first == Runs.at(First).first) {
+                ++End;
+            }
+            for (qsizetype Left = First; Left < End; ++Left) {
+                for (qsizetype Right = First; Right < End; ++Right) {
+                    if (Left != Right) {
+                        ++SharedRuns[Runs.at(Left).second * SectionCount + Runs.at(Right).second];
+                    }
+                }
+            }
+            First = End;
+        }
+    }
 
     // The text and sentences of every written section, worked out once.
     struct WrittenSection {
@@ -577,10 +604,7 @@ DocumentCheck check_written_document(const SectionParagraphs& Sections, const QL
                     if (Sections.at(Other).first == SourceId || OtherShingles.isEmpty()) {
                         continue;
                     }
-                    const QSet<quint64>& Smaller = Own.size() <= OtherShingles.size() ? Own : OtherShingles;
-                    const QSet<quint64>& Larger = Own.size() <= OtherShingles.size() ? OtherShingles : Own;
-                    const auto Shared = std::count_if(Smaller.cbegin(), Smaller.cend(),
-                                                      [&](quint64 Shingle) { return Larger.contains(Shingle); });
+                    const qsizetype Shared = SharedRuns.at(*Found * SectionCount + Other);
                     if (static_cast<double>(Shared) / static_cast<double>(Own.size()) >= DUPLICATE_SHARE) {
                         Result.add(SourceId, P_DUPLICATE);
                         break;
