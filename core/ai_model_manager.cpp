@@ -335,6 +335,7 @@ QString error_value_text(const JsonValue& Value) {
 
 std::atomic<AiModelManager*> SHARED_INSTANCE{nullptr};
 std::once_flag SHARED_INSTANCE_ONCE;
+std::atomic<AiModelManager*> TEST_INSTANCE{nullptr};
 
 }  // namespace
 
@@ -773,6 +774,9 @@ AiModelManager::~AiModelManager() {
 }
 
 AiModelManager& AiModelManager::instance() {
+    if (AiModelManager* Replacement = TEST_INSTANCE.load()) {
+        return *Replacement;
+    }
     std::call_once(SHARED_INSTANCE_ONCE, [] {
         auto* Manager = new AiModelManager();
         // It lives for the whole run on the GUI thread, where the download's end arrives.
@@ -782,6 +786,10 @@ AiModelManager& AiModelManager::instance() {
         SHARED_INSTANCE = Manager;
     });
     return *SHARED_INSTANCE.load();
+}
+
+void AiModelManager::set_instance_for_tests(AiModelManager* Manager) {
+    TEST_INSTANCE = Manager;
 }
 
 void AiModelManager::shutdown_shared_instance() {

@@ -219,6 +219,8 @@ public:
     ~AiModelManager() override;
 
     static AiModelManager& instance();
+    // Test seam: instance() returns Manager until it is called again with null.
+    static void set_instance_for_tests(AiModelManager* Manager);
     // The quit hook: shuts down the shared manager when there is one; creates none.
     static void shutdown_shared_instance();
     // The process-exit hook: the same without touching any Qt object (no thread wait, no

@@ -63,27 +63,6 @@ const QString PREVIEW_EMPTY_HTML = QStringLiteral(
 
 // ---- Small text helpers ----------------------------------------------------------------
 
-qsizetype code_point_count(const QString& Text) {
-    qsizetype Count = 0;
-    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
-        if (!(Text.at(Index).isLowSurrogate() && Index > 0 && Text.at(Index - 1).isHighSurrogate())) {
-            ++Count;
-        }
-    }
-    return Count;
-}
-
-// The first Count code points of Text; a surrogate pair is never split.
-QString left_code_points(const QString& Text, qsizetype Count) {
-    qsizetype Index = 0;
-    for (qsizetype Taken = 0; Taken < Count && Index < Text.size(); ++Taken) {
-        Index += (Text.at(Index).isHighSurrogate() && Index + 1 < Text.size() && Text.at(Index + 1).isLowSurrogate())
-                     ? 2
-                     : 1;
-    }
-    return Text.left(Index);
-}
-
 bool is_blank(const QString& Text) {
     return trim_unicode(Text).isEmpty();
 }

@@ -162,3 +162,23 @@ QRegularExpression unicode_pattern(const QString& Pattern, QRegularExpression::P
     Expression.optimize();
     return Expression;
 }
+
+qsizetype code_point_count(const QString& Text) {
+    qsizetype Count = 0;
+    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+        if (!(Text.at(Index).isLowSurrogate() && Index > 0 && Text.at(Index - 1).isHighSurrogate())) {
+            ++Count;
+        }
+    }
+    return Count;
+}
+
+QString left_code_points(const QString& Text, qsizetype Count) {
+    qsizetype Index = 0;
+    for (qsizetype Taken = 0; Taken < Count && Index < Text.size(); ++Taken) {
+        Index += (Text.at(Index).isHighSurrogate() && Index + 1 < Text.size() && Text.at(Index + 1).isLowSurrogate())
+                     ? 2
+                     : 1;
+    }
+    return Text.left(Index);
+}

@@ -45,3 +45,8 @@ QRegularExpression unicode_pattern(const QString& Pattern,
 // QString::replace, "\1" or "$" in it have no special meaning.
 QString replace_each_match(const QString& Text, const QRegularExpression& Expression,
                            const std::function<QString(const QRegularExpressionMatch&)>& Replace, int MaxCount = -1);
+
+// The number of code points of Text: a surrogate pair counts once.
+qsizetype code_point_count(const QString& Text);
+// The first Count code points of Text; a surrogate pair is never split.
+QString left_code_points(const QString& Text, qsizetype Count);

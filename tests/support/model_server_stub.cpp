@@ -130,6 +130,21 @@ void ModelServerStub::set_reply(const QByteArray& Method, const QByteArray& Path
     Scripted.insert({Method.toUpper(), Path}, Answer);
 }
 
+void ModelServerStub::queue_replies(const QByteArray& Method, const QByteArray& Path, const QList<Reply>& Answers) {
+    std::lock_guard Lock(Mutex);
+    Queued[{Method.toUpper(), Path}].append(Answers);
+}
+
+ModelServerStub::Reply ModelServerStub::chat(const QString& Text) {
+    JsonValue Message = JsonValue::object();
+    Message.insert(QStringLiteral("role"), QStringLiteral("assistant"));
+    Message.insert(QStringLiteral("content"), Text);
+    JsonValue Body = JsonValue::object();
+    Body.insert(QStringLiteral("message"), Message);
+    Body.insert(QStringLiteral("done"), true);
+    return json(200, compact(Body));
+}
+
 ModelServerStub::Reply ModelServerStub::json(int Status, const QByteArray& Body) {
     Reply Answer;
     Answer.Status = Status;
@@ -271,6 +286,9 @@ void ModelServerStub::handle(int Socket) {
 
 ModelServerStub::Reply ModelServerStub::answer_for(const Request& Incoming) {
     std::lock_guard Lock(Mutex);
+    if (auto Next = Queued.find({Incoming.Method, Incoming.Path}); Next != Queued.end() && !Next->isEmpty()) {
+        return Next->takeFirst();
+    }
     const auto Found = Scripted.constFind({Incoming.Method, Incoming.Path});
     if (Found != Scripted.cend()) {
         return *Found;

@@ -25,7 +25,7 @@
 //   POST /api/embed        {"embeddings": [[...], ...]}, one vector per input
 //   POST /api/embeddings   {"embedding": [...]}
 //   anything else          404 {"error": "not found"}
-// set_reply() replaces the answer of one method and path: a delay, an error status,
+// queue_replies() answers the next few requests of a path one by one; set_reply() replaces the answer of one method and path: a delay, an error status,
 // broken JSON, or streamed lines with gaps and a stall that keeps the connection open and
 // silent until the stub stops.
 class ModelServerStub {
@@ -63,7 +63,12 @@ public:
     void set_pull_installs(bool IsInstalled);
     void set_chat_text(const QString& Text);
     void set_reply(const QByteArray& Method, const QByteArray& Path, const Reply& Answer);
+    // Answers the next requests of this method and path with these replies, one each, in
+    // order, before any scripted or built-in answer.
+    void queue_replies(const QByteArray& Method, const QByteArray& Path, const QList<Reply>& Answers);
     static Reply json(int Status, const QByteArray& Body);
+    // A whole (not streamed) chat reply carrying Text as the message content.
+    static Reply chat(const QString& Text);
     static Reply stream(const QList<QByteArray>& Lines, int LineGapMs = 0, bool IsStalledAfterLines = false);
 
     QList<Request> requests() const;
@@ -85,6 +90,7 @@ private:
     mutable std::mutex Mutex;
     std::vector<std::thread> Connections;
     QMap<QPair<QByteArray, QByteArray>, Reply> Scripted;
+    QMap<QPair<QByteArray, QByteArray>, QList<Reply>> Queued;
     QList<Request> Received;
     QStringList Installed;
     bool PullInstalls = true;
