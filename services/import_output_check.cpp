@@ -113,16 +113,6 @@ QString normal_key(const QString& Text) {
     return words_of(lower_case(Text)).join(u' ');
 }
 
-qsizetype code_points(const QString& Text) {
-    qsizetype Count = 0;
-    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
-        if (!(Text.at(Index).isLowSurrogate() && Index > 0 && Text.at(Index - 1).isHighSurrogate())) {
-            ++Count;
-        }
-    }
-    return Count;
-}
-
 int limit_max(const JsonValue& Max) {
     switch (Max.type()) {
         case JsonValue::Type::Null:
@@ -309,7 +299,7 @@ QSet<quint64> shingles(const QString& Text, int Size) {
 
 int size_in(const QString& Text, const QString& Unit) {
     if (Unit == QLatin1String("characters")) {
-        return static_cast<int>(code_points(Text));
+        return static_cast<int>(code_point_count(Text));
     }
     if (Unit == QLatin1String("sentences")) {
         return static_cast<int>(split_sentences(Text).size());
