@@ -143,9 +143,9 @@ QString fix_paragraph(const QString& Paragraph, const AIWritingPreferences* Pref
             if (Acronym.isEmpty() || Expansion.isEmpty() || State.ExpandedAcronyms.contains(Acronym)) {
                 continue;
             }
-            const QRegularExpression Use = unicode_pattern(QStringLiteral("(?<![A-Za-z(])") +
-                                                           QRegularExpression::escape(Acronym) +
-                                                           QStringLiteral("(?![A-Za-z)])"));
+            const QRegularExpression Use =
+                unicode_pattern(QStringLiteral("(?<![A-Za-z(])") + QRegularExpression::escape(Acronym) +
+                                QStringLiteral("(?![A-Za-z)])"));
             const QRegularExpressionMatch First = Use.match(Text);
             if (!First.hasMatch()) {
                 continue;
@@ -181,7 +181,8 @@ const QList<SectionBlueprint>& SECTION_BLUEPRINTS() {
         {"about the organisation",
          "Show credibility through facts: registrations, years active, reach, one proof point, partnerships.",
          {"registration", "years", "reach", "proof point"}},
-        {"track record", "Prove capacity with past results: programmes, funders, figures achieved.",
+        {"track record",
+         "Prove capacity with past results: programmes, funders, figures achieved.",
          {"programmes", "funders", "results"}},
         {"problem statement",
          "State the beneficiaries' problem with local evidence first, its root cause, its consequence, the gap in "
@@ -199,11 +200,14 @@ const QList<SectionBlueprint>& SECTION_BLUEPRINTS() {
         {"methodology",
          "Tie each activity to an objective; say why the approach works, who does it, how quality is assured.",
          {"activities", "why it works", "who", "quality"}},
-        {"timeline", "Phases with milestones and deliverables, from inception to closure; realistic.",
+        {"timeline",
+         "Phases with milestones and deliverables, from inception to closure; realistic.",
          {"phases", "milestones", "closure"}},
-        {"budget", "Tie every line to an activity; total matches the ask; cost per beneficiary where known.",
+        {"budget",
+         "Tie every line to an activity; total matches the ask; cost per beneficiary where known.",
          {"lines", "total", "cost per beneficiary"}},
-        {"risk analysis", "4-6 real risks, each with likelihood, impact, mitigation and owner; include safeguarding.",
+        {"risk analysis",
+         "4-6 real risks, each with likelihood, impact, mitigation and owner; include safeguarding.",
          {"risks", "mitigation", "safeguarding"}},
         {"m&e",
          "Output and outcome indicators with baseline, target, source, frequency, owner; a learning loop; reporting to "
@@ -213,7 +217,8 @@ const QList<SectionBlueprint>& SECTION_BLUEPRINTS() {
          "Financial, institutional and community sustainability; what continues after the grant, who pays; the exit "
          "plan.",
          {"financial", "institutional", "community", "exit"}},
-        {"project overview", "Describe the project in brief: what, where, for whom, for how long, to what end.",
+        {"project overview",
+         "Describe the project in brief: what, where, for whom, for how long, to what end.",
          {"what", "where", "who", "duration"}},
         {"geographic coverage", "Name the state, districts and villages served, and why there.", {"where"}},
         {"team", "Name the people who will run the project and their roles.", {"team"}},
@@ -250,9 +255,9 @@ const QRegularExpression& ACRONYM_PATTERN() {
 }
 
 const QSet<QString>& COMMON_ACRONYMS() {
-    static const QSet<QString> Acronyms = {"AI",  "AIDS", "COVID", "CSR", "FY",  "GST", "HIV", "ID",
-                                           "INR", "IT",   "M&E",   "NGO", "NGOs", "OK", "PAN", "PDF",
-                                           "SDG", "SDGs", "TV",    "UK",  "UN",  "USA", "USD"};
+    static const QSet<QString> Acronyms = {"AI",  "AIDS", "COVID", "CSR", "FY",   "GST", "HIV", "ID",
+                                           "INR", "IT",   "M&E",   "NGO", "NGOs", "OK",  "PAN", "PDF",
+                                           "SDG", "SDGs", "TV",    "UK",  "UN",   "USA", "USD"};
     return Acronyms;
 }
 
@@ -279,9 +284,9 @@ const JsonValue& lexicon() {
 namespace grantsmanship_detail {
 
 QRegularExpression word_pattern(const QString& Phrase) {
-    return unicode_pattern(QStringLiteral("(?<![A-Za-z])") + QRegularExpression::escape(Phrase) +
-                               QStringLiteral("(?![A-Za-z])"),
-                           QRegularExpression::CaseInsensitiveOption);
+    return unicode_pattern(
+        QStringLiteral("(?<![A-Za-z])") + QRegularExpression::escape(Phrase) + QStringLiteral("(?![A-Za-z])"),
+        QRegularExpression::CaseInsensitiveOption);
 }
 
 QStringList find_any(const QString& Text, const QStringList& Phrases) {
@@ -360,13 +365,15 @@ QList<LintIssue> grantsmanship_lint(const QString& Text, const std::optional<QSt
         return std::any_of(Value.cbegin(), Value.cend(), [](QChar Character) { return Character.isDigit(); });
     });
 
-    const QStringList Vague = grantsmanship_detail::find_any(Text, lexicon_list(Words, QStringLiteral("vague_quantifiers")));
+    const QStringList Vague =
+        grantsmanship_detail::find_any(Text, lexicon_list(Words, QStringLiteral("vague_quantifiers")));
     if (!Vague.isEmpty()) {
-        Issues << LintIssue{QStringLiteral("vague quantifier"), HasFigureInFacts ? FIX_RETRY : FIX_MARK,
-                            QStringLiteral("Replace '%1' with the exact figure from the facts.").arg(Vague.first()),
-                            QStringLiteral("Add a figure instead of '%1' \u2014 e.g. reach or impact numbers in Profile "
-                                           "\u2192 Impact")
-                                .arg(Vague.first())};
+        Issues << LintIssue{
+            QStringLiteral("vague quantifier"), HasFigureInFacts ? FIX_RETRY : FIX_MARK,
+            QStringLiteral("Replace '%1' with the exact figure from the facts.").arg(Vague.first()),
+            QStringLiteral("Add a figure instead of '%1' \u2014 e.g. reach or impact numbers in Profile "
+                           "\u2192 Impact")
+                .arg(Vague.first())};
     }
     const QStringList Hedges = grantsmanship_detail::find_any(Text, lexicon_list(Words, QStringLiteral("hedges")));
     if (!Hedges.isEmpty()) {
@@ -379,11 +386,10 @@ QList<LintIssue> grantsmanship_lint(const QString& Text, const std::optional<QSt
         grantsmanship_detail::find_any(Text, lexicon_list(Words, QStringLiteral("superlatives")));
     if (!Superlatives.isEmpty() && !is_present(Facts, QStringLiteral("ProofPoints")) &&
         !is_present(Facts, QStringLiteral("Awards")) && !is_present(Facts, QStringLiteral("Accreditations"))) {
-        Issues << LintIssue{
-            QStringLiteral("unsupported superlative"), FIX_RETRY,
-            QStringLiteral("Remove the unsupported claim '%1'.").arg(Superlatives.first()),
-            QStringLiteral("'%1' needs evidence \u2014 add an award or proof point, or drop the claim")
-                .arg(Superlatives.first())};
+        Issues << LintIssue{QStringLiteral("unsupported superlative"), FIX_RETRY,
+                            QStringLiteral("Remove the unsupported claim '%1'.").arg(Superlatives.first()),
+                            QStringLiteral("'%1' needs evidence \u2014 add an award or proof point, or drop the claim")
+                                .arg(Superlatives.first())};
     }
     if (Sentences.size() >= 3) {
         const auto Passive = std::count_if(Sentences.cbegin(), Sentences.cend(), [](const QString& Sentence) {
@@ -402,9 +408,8 @@ QList<LintIssue> grantsmanship_lint(const QString& Text, const std::optional<QSt
                             QStringLiteral("Some sentences are over 30 words \u2014 shorter sentences score better")};
     }
     if (Key == QLatin1String("problem statement") &&
-        std::any_of(Sentences.cbegin(), Sentences.cend(), [](const QString& Sentence) {
-            return organisation_need_pattern().match(Sentence).hasMatch();
-        })) {
+        std::any_of(Sentences.cbegin(), Sentences.cend(),
+                    [](const QString& Sentence) { return organisation_need_pattern().match(Sentence).hasMatch(); })) {
         Issues << LintIssue{QStringLiteral("organisation-centred need"), FIX_RETRY,
                             QStringLiteral("State the problem as the beneficiaries' problem, not the organisation's."),
                             QStringLiteral("State the need as the beneficiaries' need, not your organisation's")};
@@ -453,8 +458,8 @@ QList<LintIssue> grantsmanship_lint(const QString& Text, const std::optional<QSt
             continue;
         }
         Seen.insert(Candidate);
-        const bool IsKnown = Known.contains(Candidate) ||
-                             (Candidate.endsWith(u's') && Known.contains(Candidate.chopped(1)));
+        const bool IsKnown =
+            Known.contains(Candidate) || (Candidate.endsWith(u's') && Known.contains(Candidate.chopped(1)));
         if (!IsKnown) {
             Issues << LintIssue{QStringLiteral("undefined acronym"), FIX_MARK, QString(),
                                 QStringLiteral("Define %1 on first use (add it to the Glossary)").arg(Candidate)};
@@ -513,13 +518,15 @@ SectionScore score_section(const QString& SourceId, const QString& Heading, cons
                            const QStringList& GrantCallTerms) {
     const QString Key = SectionKey.value_or(QString());
     const bool HasSentences = !import_outline::split_sentences(Text).isEmpty();
-    const bool HasFigures = std::any_of(Text.cbegin(), Text.cend(), [](QChar Character) { return Character.isDigit(); });
+    const bool HasFigures =
+        std::any_of(Text.cbegin(), Text.cend(), [](QChar Character) { return Character.isDigit(); });
     QSet<QString> Rules;
     for (const LintIssue& Issue : Issues) {
         Rules.insert(Issue.Rule);
     }
 
-    double Need = 2.0 + (HasFigures ? 1.5 : 0.0) + (Rules.contains(QStringLiteral("organisation-centred need")) ? 0.0 : 1.0);
+    double Need =
+        2.0 + (HasFigures ? 1.5 : 0.0) + (Rules.contains(QStringLiteral("organisation-centred need")) ? 0.0 : 1.0);
     if (HasFigures && (Key == QLatin1String("problem statement") || Key == QLatin1String("executive summary"))) {
         Need += 0.5;
     }
@@ -578,8 +585,9 @@ std::pair<double, QStringList> score_proposal(const QList<SectionScore>& Scores)
     }
     const double Average = round_to_places(Sum / static_cast<double>(Scored.size()), 1);
     QList<const SectionScore*> Weakest = Scored;
-    std::stable_sort(Weakest.begin(), Weakest.end(),
-                     [](const SectionScore* Left, const SectionScore* Right) { return Left->average() < Right->average(); });
+    std::stable_sort(Weakest.begin(), Weakest.end(), [](const SectionScore* Left, const SectionScore* Right) {
+        return Left->average() < Right->average();
+    });
     QStringList Lines;
     for (qsizetype Index = 0; Index < std::min<qsizetype>(2, Weakest.size()); ++Index) {
         const SectionScore* Score = Weakest.at(Index);

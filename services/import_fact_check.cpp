@@ -20,8 +20,8 @@ const QRegularExpression& number_pattern() {
 }
 
 const QRegularExpression& proper_pattern() {
-    static const QRegularExpression Pattern = unicode_pattern(
-        QStringLiteral("\\b([A-Z][a-z]{2,}(?:\\s+(?:of|and|for|the|de)?\\s*[A-Z][a-z]{2,})*)\\b"));
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("\\b([A-Z][a-z]{2,}(?:\\s+(?:of|and|for|the|de)?\\s*[A-Z][a-z]{2,})*)\\b"));
     return Pattern;
 }
 
@@ -52,14 +52,14 @@ const QRegularExpression& fact_word() {
 
 const QSet<QString>& extra_allowed_names() {
     static const QSet<QString> Names = {
-        "Annexure",  "Board",      "Budget",    "Chairperson", "Children",   "Community",  "Coordinator",
-        "Date",      "Dear",       "Development", "Director",  "District",   "Education",  "Enclosures",
-        "Evaluation", "Executive", "Goal",      "Goals",       "Government", "Gram",       "Group",
-        "Groups",    "Health",     "Help",      "Kindly",      "Madam",      "Manager",    "Ministry",
-        "Monday",    "Monitoring", "Objective", "Officer",     "Panchayat",  "Phase",      "Please",
-        "Program",   "Programme",  "Project",   "Proposal",    "Risk",       "Sabha",      "Secretary",
-        "Self",      "Sincerely",  "Sir",       "State",       "Subject",    "Summary",    "Sustainable",
-        "Team",      "Thank",      "Thanks",    "Timeline",    "Village",    "Women",      "Yours"};
+        "Annexure",   "Board",      "Budget",      "Chairperson", "Children",   "Community", "Coordinator",
+        "Date",       "Dear",       "Development", "Director",    "District",   "Education", "Enclosures",
+        "Evaluation", "Executive",  "Goal",        "Goals",       "Government", "Gram",      "Group",
+        "Groups",     "Health",     "Help",        "Kindly",      "Madam",      "Manager",   "Ministry",
+        "Monday",     "Monitoring", "Objective",   "Officer",     "Panchayat",  "Phase",     "Please",
+        "Program",    "Programme",  "Project",     "Proposal",    "Risk",       "Sabha",     "Secretary",
+        "Self",       "Sincerely",  "Sir",         "State",       "Subject",    "Summary",   "Sustainable",
+        "Team",       "Thank",      "Thanks",      "Timeline",    "Village",    "Women",     "Yours"};
     return Names;
 }
 
@@ -212,8 +212,8 @@ QStringList find_numbers_and_dates(const QString& Sentence) {
     while (Dates.hasNext()) {
         Found << Dates.next().captured(0);
     }
-    const QString Masked =
-        replace_each_match(Sentence, DATE_PATTERN(), [](const QRegularExpressionMatch&) { return QStringLiteral(" "); });
+    const QString Masked = replace_each_match(Sentence, DATE_PATTERN(),
+                                              [](const QRegularExpressionMatch&) { return QStringLiteral(" "); });
     QRegularExpressionMatchIterator Numbers = number_pattern().globalMatch(Masked);
     while (Numbers.hasNext()) {
         const QRegularExpressionMatch Match = Numbers.next();
@@ -256,6 +256,22 @@ QStringList find_proper_names(const QString& Sentence) {
 }
 
 namespace fact_check_detail {
+
+ShingleHashes hash_runs(const QList<quint64>& WordHashes, int Size) {
+    ShingleHashes Hashes;
+    if (Size < 1) {
+        return Hashes;
+    }
+    for (qsizetype Start = 0; Start + Size <= WordHashes.size(); ++Start) {
+        quint64 Hash = 0xCBF29CE484222325ULL;
+        for (qsizetype Word = Start; Word < Start + Size; ++Word) {
+            Hash = (Hash ^ WordHashes.at(Word)) * 0x100000001B3ULL;
+            Hash ^= Hash >> 31;
+        }
+        Hashes.insert(Hash);
+    }
+    return Hashes;
+}
 
 bool date_allowed(const QString& Token, const AllowedFacts& Allowed) {
     QRegularExpressionMatchIterator Years = year_pattern().globalMatch(Token);
@@ -341,10 +357,6 @@ std::pair<QString, QStringList> remove_sentences_with(const QString& Text, const
 }
 
 ShingleHashes shingle_hashes(const QString& Text, int Size) {
-    ShingleHashes Hashes;
-    if (Size < 1) {
-        return Hashes;
-    }
     // Each word is hashed once; a run's value mixes the values of its words in order.
     const QString Lower = lower_case(Text);
     QList<quint64> Words;
@@ -364,15 +376,7 @@ ShingleHashes shingle_hashes(const QString& Text, int Size) {
         }
         Words << static_cast<quint64>(qHash(QStringView(Lower).mid(Start, Index - Start), 0));
     }
-    for (qsizetype Start = 0; Start + Size <= Words.size(); ++Start) {
-        quint64 Hash = 0xCBF29CE484222325ULL;
-        for (qsizetype Word = Start; Word < Start + Size; ++Word) {
-            Hash = (Hash ^ Words.at(Word)) * 0x100000001B3ULL;
-            Hash ^= Hash >> 31;
-        }
-        Hashes.insert(Hash);
-    }
-    return Hashes;
+    return fact_check_detail::hash_runs(Words, Size);
 }
 
 bool copies_source(const QString& Text, const ShingleHashes* SourceHashes) {

@@ -75,6 +75,9 @@ bool copies_source(const QString& Text, const ShingleHashes* SourceHashes);
 
 namespace fact_check_detail {
 
+// One value per run of Size consecutive word values, mixing the values of a run in order.
+ShingleHashes hash_runs(const QList<quint64>& WordHashes, int Size);
+
 // Whether a date token's years are all allowed numbers; a token without a four-digit
 // year must stand in the fact text itself.
 bool date_allowed(const QString& Token, const AllowedFacts& Allowed);

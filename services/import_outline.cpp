@@ -45,7 +45,8 @@ QStringList split_sentences(const QString& Text) {
 
 const QRegularExpression& DATE_PATTERN() {
     static const QRegularExpression Pattern = unicode_pattern(
-        QStringLiteral("\\b\\d{1,2}[/.-]\\d{1,2}[/.-]\\d{2,4}\\b|\\b\\d{4}-\\d{2}-\\d{2}\\b|\\b\\d{1,2}(?:st|nd|rd|th)?\\s+") +
+        QStringLiteral(
+            "\\b\\d{1,2}[/.-]\\d{1,2}[/.-]\\d{2,4}\\b|\\b\\d{4}-\\d{2}-\\d{2}\\b|\\b\\d{1,2}(?:st|nd|rd|th)?\\s+") +
             MONTHS + QStringLiteral(",?\\s+\\d{4}\\b|\\b") + MONTHS +
             QStringLiteral("\\s+\\d{1,2}(?:st|nd|rd|th)?,\\s+\\d{4}\\b|\\b") + MONTHS +
             QStringLiteral(",?\\s+\\d{4}\\b|\\b(?:FY\\s*)?(?:19|20)\\d{2}\\s*[-\u2013/]\\s*(?:19|20)?\\d{2}\\b|"
@@ -56,14 +57,15 @@ const QRegularExpression& DATE_PATTERN() {
 
 const QSet<QString>& COMMON_CAPITALISED() {
     static const QSet<QString> Words = {
-        "A",        "An",       "And",      "Annexure", "April",    "As",        "At",      "August",   "But",
-        "By",       "COVID",    "CSR",      "Covid",    "December", "District",  "English", "February", "Figure",
-        "For",      "Friday",   "From",     "Goal",     "Government", "Hindi",   "If",      "In",       "India",
-        "Indian",   "It",       "Its",      "January",  "July",     "June",      "March",   "May",      "Monday",
-        "NGO",      "November", "Objective", "Objectives", "October", "Of",      "On",      "Or",       "Our",
-        "Outcome",  "Output",   "Phase",    "Program",  "Programme", "Project",  "SDG",     "SDGs",     "Saturday",
-        "Section",  "September", "State",   "Sunday",   "Table",    "That",      "The",     "Their",    "There",
-        "These",    "They",     "This",     "Those",    "Thursday", "To",        "Total",   "Tuesday",  "We",
-        "Wednesday", "With",    "Year"};
+        "A",         "An",        "And",     "Annexure", "April", "As",       "At",         "August",
+        "But",       "By",        "COVID",   "CSR",      "Covid", "December", "District",   "English",
+        "February",  "Figure",    "For",     "Friday",   "From",  "Goal",     "Government", "Hindi",
+        "If",        "In",        "India",   "Indian",   "It",    "Its",      "January",    "July",
+        "June",      "March",     "May",     "Monday",   "NGO",   "November", "Objective",  "Objectives",
+        "October",   "Of",        "On",      "Or",       "Our",   "Outcome",  "Output",     "Phase",
+        "Program",   "Programme", "Project", "SDG",      "SDGs",  "Saturday", "Section",    "September",
+        "State",     "Sunday",    "Table",   "That",     "The",   "Their",    "There",      "These",
+        "They",      "This",      "Those",   "Thursday", "To",    "Total",    "Tuesday",    "We",
+        "Wednesday", "With",      "Year"};
     return Words;
 }

@@ -42,14 +42,13 @@ const QRegularExpression& placeholder_pattern() {
 }
 
 const QRegularExpression& markdown_pattern() {
-    static const QRegularExpression Pattern = unicode_pattern(
-        QStringLiteral("\\*\\*|__|```|^#{1,6}\\s|^\\s*>\\s"), QRegularExpression::MultilineOption);
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("\\*\\*|__|```|^#{1,6}\\s|^\\s*>\\s"), QRegularExpression::MultilineOption);
     return Pattern;
 }
 
 const QRegularExpression& sentence_end_pattern() {
-    static const QRegularExpression Pattern =
-        unicode_pattern(QStringLiteral("[.!?:;)\\]\"'\u201D\u2019%]\\s*$"));
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("[.!?:;)\\]\"'\u201D\u2019%]\\s*$"));
     return Pattern;
 }
 
@@ -192,7 +191,7 @@ public:
                     continue;
                 }
                 Stamps[Earlier] = Probe;
-                if (share(Words, Sets.at(Earlier)) >= NEAR_DUPLICATE_SHARE) {
+                if (sentence_meaning_detail::sorted_overlap(Words, Sets.at(Earlier)) >= NEAR_DUPLICATE_SHARE) {
                     return true;
                 }
             }
@@ -219,26 +218,6 @@ private:
         // whole number from shortening the prefix.
         const auto Needed = static_cast<qsizetype>(std::ceil(NEAR_DUPLICATE_SHARE * static_cast<double>(Size) - 1e-9));
         return std::min(Size, Size - Needed + 1);
-    }
-
-    static double share(const QList<int>& A, const QList<int>& B) {
-        qsizetype Shared = 0;
-        const int* Left = A.constData();
-        const int* Right = B.constData();
-        const int* LeftEnd = Left + A.size();
-        const int* RightEnd = Right + B.size();
-        while (Left != LeftEnd && Right != RightEnd) {
-            if (*Left == *Right) {
-                ++Shared;
-                ++Left;
-                ++Right;
-            } else if (*Left < *Right) {
-                ++Left;
-            } else {
-                ++Right;
-            }
-        }
-        return static_cast<double>(Shared) / static_cast<double>(A.size() + B.size() - Shared);
     }
 
     QHash<QString, int> Rank;
@@ -282,19 +261,7 @@ QSet<quint64> shingles(const QString& Text, int Size) {
     for_each_word(Lower, [&](qsizetype Start, qsizetype Length) {
         WordHashes << static_cast<quint64>(qHash(QStringView(Lower).mid(Start, Length), 0));
     });
-    QSet<quint64> Runs;
-    if (Size < 1) {
-        return Runs;
-    }
-    for (qsizetype Start = 0; Start + Size <= WordHashes.size(); ++Start) {
-        quint64 Hash = 0x9E3779B97F4A7C15ULL;
-        for (qsizetype Index = Start; Index < Start + Size; ++Index) {
-            Hash = (Hash ^ WordHashes.at(Index)) * 0x100000001B3ULL;
-            Hash ^= Hash >> 29;
-        }
-        Runs.insert(Hash);
-    }
-    return Runs;
+    return fact_check_detail::hash_runs(WordHashes, Size);
 }
 
 int size_in(const QString& Text, const QString& Unit) {
@@ -616,8 +583,8 @@ QList<SectionExpectation> expectations_from_plan(const ImportPlan& Plan, const Q
         Expectation.SourceId = Item.SourceId;
         Expectation.Heading = Item.Heading;
         const bool HasSlot = !Slots.value(Item.SourceId).isEmpty();
-        Expectation.IsWritten =
-            HasSlot && (Item.Action == ACTION_FILL_AI || Item.OrgKey.value_or(QString()) == QLatin1String("cover letter"));
+        Expectation.IsWritten = HasSlot && (Item.Action == ACTION_FILL_AI ||
+                                            Item.OrgKey.value_or(QString()) == QLatin1String("cover letter"));
         Expectation.IsExpectedText = Expectation.IsWritten && Item.Marker != MARKER_EMPTY;
         const JsonValue Requirement = Requirements.value(Item.SourceId);
         if (Requirement.is_object()) {

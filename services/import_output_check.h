@@ -51,8 +51,7 @@ inline const QString P_FOREIGN = QStringLiteral("mentions the source organisatio
 inline const QString P_COPY = QStringLiteral("copies the source's wording");
 inline const QString P_OVER_LIMIT = QStringLiteral("over the donor's limit");
 inline const QString P_HEADING = QStringLiteral("a heading is missing or out of order");
-inline const QString P_GRANT_META =
-    QStringLiteral("talks about the grant call or application instead of the project");
+inline const QString P_GRANT_META = QStringLiteral("talks about the grant call or application instead of the project");
 inline const QString P_PLAN_LABEL = QStringLiteral("starts a sentence with a label such as 'Context' or 'Claim'");
 inline const QString P_NAME_REPEATED =
     QStringLiteral("names the organisation more than once (name it once, then write 'we' and 'our')");
@@ -120,10 +119,9 @@ double monotonic_seconds();
 // off.
 DocumentCheck check_written_document(const SectionParagraphs& Sections, const QList<SectionExpectation>& Expectations,
                                      const QStringList& HeadingOrder, const QStringList& ForeignNames = {},
-                                     const ShingleHashes* SourceHashes = nullptr,
-                                     const AllowedFacts* Allowed = nullptr,
-                                     std::optional<double> Deadline = std::nullopt,
-                                     const QString& OrgName = QString(), const MeaningChecker* Meaning = nullptr);
+                                     const ShingleHashes* SourceHashes = nullptr, const AllowedFacts* Allowed = nullptr,
+                                     std::optional<double> Deadline = std::nullopt, const QString& OrgName = QString(),
+                                     const MeaningChecker* Meaning = nullptr);
 
 // One expectation per plan row, in plan order. Requirements maps a source id to the
 // section's donor requirement as its JSON map (a Requirement record passes its to_json());

@@ -13,8 +13,7 @@
 namespace {
 
 const QStringList& suffixes() {
-    static const QStringList Suffixes = {"ations", "ation", "ings", "ing", "edly", "ies",
-                                         "ied",    "ed",    "es",   "ly",  "s"};
+    static const QStringList Suffixes = {"ations", "ation", "ings", "ing", "edly", "ies", "ied", "ed", "es", "ly", "s"};
     return Suffixes;
 }
 
@@ -39,30 +38,6 @@ QStringList sorted(const QSet<QString>& Words) {
 // distinct stems of one document share a value with a chance of about one in 10^11.
 quint64 stem_hash(const QString& Stem) {
     return static_cast<quint64>(qHash(Stem, 0x5bd1e995U));
-}
-
-// Shared divided by all values of either sorted list; 0.0 when either is empty.
-double sorted_overlap(const QList<quint64>& A, const QList<quint64>& B) {
-    if (A.isEmpty() || B.isEmpty()) {
-        return 0.0;
-    }
-    qsizetype Shared = 0;
-    const quint64* Left = A.constData();
-    const quint64* Right = B.constData();
-    const quint64* LeftEnd = Left + A.size();
-    const quint64* RightEnd = Right + B.size();
-    while (Left != LeftEnd && Right != RightEnd) {
-        if (*Left == *Right) {
-            ++Shared;
-            ++Left;
-            ++Right;
-        } else if (*Left < *Right) {
-            ++Left;
-        } else {
-            ++Right;
-        }
-    }
-    return static_cast<double>(Shared) / static_cast<double>(A.size() + B.size() - Shared);
 }
 
 }  // namespace
@@ -204,7 +179,7 @@ bool MeaningChecker::is_same_meaning(const MeaningSentence& Sentence, const Mean
     if (Sentence.Figures != Other.Figures) {
         return false;
     }
-    const double Shared = sorted_overlap(Sentence.StemHashes, Other.StemHashes);
+    const double Shared = sentence_meaning_detail::sorted_overlap(Sentence.StemHashes, Other.StemHashes);
     if (Shared >= NEAR_DUPLICATE_SHARE) {
         return true;
     }

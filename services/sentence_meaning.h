@@ -50,9 +50,9 @@ QSet<QString> figures_in(const QString& Sentence);
 struct MeaningSentence {
     QString Text;
     bool IsCheckable = false;
-    QStringList Figures;       // sorted, distinct
+    QStringList Figures;        // sorted, distinct
     QList<quint64> StemHashes;  // 64-bit hashes of the distinct stems, sorted
-    QString Key;               // the sentence's cache key
+    QString Key;                // the sentence's cache key
 };
 
 class MeaningChecker {
@@ -81,8 +81,7 @@ public:
 
 protected:
     // The model's say on a pair the word rules did not find the same; the base says no.
-    virtual bool is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other,
-                                  double Shared) const;
+    virtual bool is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other, double Shared) const;
 };
 
 // The word rules alone.
@@ -106,8 +105,7 @@ public:
     std::atomic<bool> IsAvailable{true};
 
 protected:
-    bool is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other,
-                          double Shared) const override;
+    bool is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other, double Shared) const override;
 
 private:
     using SharedVector = std::shared_ptr<const QList<double>>;
@@ -145,5 +143,31 @@ QString key(const QString& Sentence);
 QList<double> normalise(const QList<double>& Vector);
 // The plain dot product; 0.0 when the lengths differ.
 double dot(const QList<double>& A, const QList<double>& B);
+
+// Shared values divided by all values of either list, for two sorted lists of distinct
+// values; 0.0 when either is empty.
+template <typename Value>
+double sorted_overlap(const QList<Value>& A, const QList<Value>& B) {
+    if (A.isEmpty() || B.isEmpty()) {
+        return 0.0;
+    }
+    qsizetype Shared = 0;
+    const Value* Left = A.constData();
+    const Value* Right = B.constData();
+    const Value* LeftEnd = Left + A.size();
+    const Value* RightEnd = Right + B.size();
+    while (Left != LeftEnd && Right != RightEnd) {
+        if (*Left == *Right) {
+            ++Shared;
+            ++Left;
+            ++Right;
+        } else if (*Left < *Right) {
+            ++Left;
+        } else {
+            ++Right;
+        }
+    }
+    return static_cast<double>(Shared) / static_cast<double>(A.size() + B.size() - Shared);
+}
 
 }  // namespace sentence_meaning_detail

@@ -70,7 +70,8 @@ TEST(CodeFixes, WholeWordPhrasesAndCase) {
     EXPECT_EQ(find_any(text("Many-sided, 3many, the many's and manyfold"), {"many", "fold", "many"}),
               (QStringList{"many", "many"}));
     EXPECT_TRUE(find_any(text("try\nto and try  to"), {"try to"}).isEmpty());
-    EXPECT_EQ(preserve_case(QStringLiteral("the poor"), QStringLiteral("People in UK")), QStringLiteral("People in UK"));
+    EXPECT_EQ(preserve_case(QStringLiteral("the poor"), QStringLiteral("People in UK")),
+              QStringLiteral("People in UK"));
     EXPECT_EQ(preserve_case(QStringLiteral("The poor"), QStringLiteral("people")), QStringLiteral("People"));
     EXPECT_EQ(preserve_case(QStringLiteral("THE POOR"), QStringLiteral("people")), QStringLiteral("People"));
     EXPECT_EQ(replace_phrase(text("We act at the end of the day , then ; rest  ."),
@@ -113,8 +114,7 @@ TEST(CodeFixes, DoNotMentionDropsSentences) {
                                            nullptr, {QStringLiteral("pays")}, &Lexicon);
     EXPECT_EQ(Fixed, text("We train farmers."));
     EXPECT_EQ(Notes.size(), 2);
-    std::tie(Fixed, Notes) =
-        apply_code_fixes(text("We train\nfarmers."), nullptr, nullptr, {QString()}, &Lexicon);
+    std::tie(Fixed, Notes) = apply_code_fixes(text("We train\nfarmers."), nullptr, nullptr, {QString()}, &Lexicon);
     EXPECT_EQ(Fixed, text("We train farmers."));
     EXPECT_TRUE(Notes.isEmpty());
     EXPECT_TRUE(apply_code_fixes(text("Acme pays."), &Preferences, nullptr, {}, &Lexicon).first.isEmpty());
@@ -128,11 +128,11 @@ TEST(CodeFixes, GlossaryExpandsTheFirstUseInTheDocument) {
                             {QStringLiteral("FPO"), QStringLiteral("farmer producer organisation")},
                             {QStringLiteral("VO"), QString()}};
     FixState State;
-    auto [Fixed, Notes] = apply_code_fixes(text("Each SHG meets. Every SHG saves."), &Preferences, &State, {}, &Lexicon);
+    auto [Fixed, Notes] =
+        apply_code_fixes(text("Each SHG meets. Every SHG saves."), &Preferences, &State, {}, &Lexicon);
     EXPECT_EQ(Fixed, text("Each self-help group (SHG) meets. Every SHG saves."));
     EXPECT_EQ(State.ExpandedAcronyms, QSet<QString>{"SHG"});
-    EXPECT_EQ(apply_code_fixes(text("An SHG meets."), &Preferences, &State, {}, &Lexicon).first,
-              text("An SHG meets."));
+    EXPECT_EQ(apply_code_fixes(text("An SHG meets."), &Preferences, &State, {}, &Lexicon).first, text("An SHG meets."));
 
     // Other case, glued letters or brackets are no use of the acronym.
     FixState Fresh;
@@ -140,9 +140,9 @@ TEST(CodeFixes, GlossaryExpandsTheFirstUseInTheDocument) {
               text("Shg, SHGs and (SHG) meet."));
     EXPECT_TRUE(Fresh.ExpandedAcronyms.isEmpty());
     // An expansion already written is recorded without inserting it again.
-    EXPECT_EQ(apply_code_fixes(text("Our Farmer Producer Organisation is an FPO."), &Preferences, &Fresh, {}, &Lexicon)
-                  .first,
-              text("Our Farmer Producer Organisation is an FPO."));
+    EXPECT_EQ(
+        apply_code_fixes(text("Our Farmer Producer Organisation is an FPO."), &Preferences, &Fresh, {}, &Lexicon).first,
+        text("Our Farmer Producer Organisation is an FPO."));
     EXPECT_TRUE(Fresh.ExpandedAcronyms.contains(QStringLiteral("FPO")));
 }
 
@@ -152,9 +152,9 @@ TEST(CodeFixes, ParagraphBreaksSurvive) {
     Preferences.DoNotMention = {QStringLiteral("Acme")};
     Preferences.Glossary = {{QStringLiteral("SHG"), QStringLiteral("self-help group")}};
     FixState State;
-    const auto [Fixed, Notes] = apply_code_fixes(
-        text("the first SHG  meets.\n\nAcme pays.\n  \nEvery SHG saves at the end of the day."), &Preferences,
-        &State, {}, &Lexicon);
+    const auto [Fixed, Notes] =
+        apply_code_fixes(text("the first SHG  meets.\n\nAcme pays.\n  \nEvery SHG saves at the end of the day."),
+                         &Preferences, &State, {}, &Lexicon);
     EXPECT_EQ(Fixed, text("The first self-help group (SHG) meets.\n\nEvery SHG saves."));
     EXPECT_EQ(Notes.size(), 1);
 }
@@ -171,8 +171,7 @@ QStringList rules(const QList<LintIssue>& Issues) {
 
 TEST(Lint, EachRule) {
     const JsonValue Lexicon = test_lexicon();
-    const auto Lint = [&](const char* Text, const char* Key, const FactMap& Facts = {},
-                          const QStringList& Terms = {}) {
+    const auto Lint = [&](const char* Text, const char* Key, const FactMap& Facts = {}, const QStringList& Terms = {}) {
         return grantsmanship_lint(text(Text), Key == nullptr ? std::nullopt : std::optional<QString>(text(Key)),
                                   nullptr, Terms, Facts, {}, &Lexicon);
     };
@@ -212,9 +211,9 @@ TEST(Lint, EachRule) {
     EXPECT_EQ(Issues.first().to_json().value(QStringLiteral("message")).to_string(), QString());
     EXPECT_EQ(Issues.first().to_json().members().size(), 4);
     const JsonValue NoVerbs = parse_json(QStringLiteral("{\"activity_verbs\": []}"));
-    EXPECT_TRUE(grantsmanship_lint(text("Train teachers now."), QStringLiteral("objectives"), nullptr, {}, {}, {},
-                                   &NoVerbs)
-                    .isEmpty());
+    EXPECT_TRUE(
+        grantsmanship_lint(text("Train teachers now."), QStringLiteral("objectives"), nullptr, {}, {}, {}, &NoVerbs)
+            .isEmpty());
 
     EXPECT_TRUE(Lint("Our watershed work grows.", "executive summary", {}, {"water", "wash"}).isEmpty());
     Issues = Lint("Our watershed work grows.", "m&e", {}, {"WASH"});
@@ -252,8 +251,8 @@ TEST(Lint, GrantCallTerms) {
 
 // ---- Scorecard -------------------------------------------------------------------------
 
-const FactMap ALL_FACTS = {{"TeamMembers", "4"}, {"Budget.Lines", "3"},      {"Milestones", "2"},
-                           {"FundingHistory", "1"}, {"ProofPoints", "x"},     {"LegalCertificates", "80G"}};
+const FactMap ALL_FACTS = {{"TeamMembers", "4"},    {"Budget.Lines", "3"}, {"Milestones", "2"},
+                           {"FundingHistory", "1"}, {"ProofPoints", "x"},  {"LegalCertificates", "80G"}};
 
 QList<double> values(const SectionScore& Score) {
     QList<double> Values;
@@ -299,8 +298,7 @@ TEST(Scorecard, CoachingLines) {
     const QString Figure = QStringLiteral("Evidence line.");
     const QList<LintIssue> Issues = {{"hedging", FIX_RETRY, "m", "Say what you will do"},
                                      {"activity as outcome", FIX_MARK, {}, {}}};
-    const SectionScore Score =
-        score_section("s", "H", QStringLiteral("executive summary"), Figure, {}, Issues);
+    const SectionScore Score = score_section("s", "H", QStringLiteral("executive summary"), Figure, {}, Issues);
     EXPECT_EQ(Score.Coaching,
               (QStringList{"Say what you will do",
                            text("Add a baseline or reach figure (Profile → Impact) — evidence scores highest")}));

@@ -36,10 +36,11 @@ TEST(ImportOutline, SplitsSentencesAtCapitalsAndDigits) {
 }
 
 TEST(ImportOutline, DatePatternFindsEachForm) {
-    const QStringList Dates = {"12/03/2024", "5.6.24", "2024-03-12", "1st April 2023", "April 1st, 2023",
-                               "March 2024", "sept, 2023", "FY 2023\u201324", "2023-24", "2023"};
+    const QStringList Dates = {"12/03/2024", "5.6.24",     "2024-03-12",      "1st April 2023", "April 1st, 2023",
+                               "March 2024", "sept, 2023", "FY 2023\u201324", "2023-24",        "2023"};
     for (const QString& Date : Dates) {
-        const QRegularExpressionMatch Match = DATE_PATTERN().match(QStringLiteral("on ") + Date + QStringLiteral(" we"));
+        const QRegularExpressionMatch Match =
+            DATE_PATTERN().match(QStringLiteral("on ") + Date + QStringLiteral(" we"));
         ASSERT_TRUE(Match.hasMatch()) << Date.toStdString();
         EXPECT_EQ(Match.captured(0), Date);
     }
@@ -51,9 +52,9 @@ TEST(ImportOutline, DatePatternFindsEachForm) {
 
 TEST(AllowedFactsTest, NormalForms) {
     const QList<std::pair<const char*, const char*>> Cases = {
-        {"₹12,40,000", "1240000"}, {"12 40 000", "1240000"}, {"45%", "45"},     {"Rs. 5,000.0", "5000"},
-        {"INR 1,500", "1500"},     {"$2.5", "2.5"},          {"12.0", "12"},    {"12.00", "12.00"},
-        {"3.50", "3.50"},          {"1,00,000.0", "100000"}, {"%", ""},         {"", ""},
+        {"₹12,40,000", "1240000"}, {"12 40 000", "1240000"}, {"45%", "45"},  {"Rs. 5,000.0", "5000"},
+        {"INR 1,500", "1500"},     {"$2.5", "2.5"},          {"12.0", "12"}, {"12.00", "12.00"},
+        {"3.50", "3.50"},          {"1,00,000.0", "100000"}, {"%", ""},      {"", ""},
     };
     for (const auto& [Token, Form] : Cases) {
         EXPECT_EQ(normalise_number(text(Token)), text(Form)) << Token;
@@ -61,14 +62,13 @@ TEST(AllowedFactsTest, NormalForms) {
 }
 
 TEST(AllowedFactsTest, WorkedExample) {
-    const AllowedFacts Facts = facts({text("Total budget ₹12,00,000 for 3 districts"),
-                                      text("Maximum grant Rs. 1,50,00,000"), text("Deadline 2026-03-31"),
-                                      text("Green Valley Trust works in Khunti")});
-    const QSet<QString> Numbers = {"1200000", "12", "3", "15000000", "150", "2026", "03", "31",
-                                   "16",      "2025", "2024"};
+    const AllowedFacts Facts =
+        facts({text("Total budget ₹12,00,000 for 3 districts"), text("Maximum grant Rs. 1,50,00,000"),
+               text("Deadline 2026-03-31"), text("Green Valley Trust works in Khunti")});
+    const QSet<QString> Numbers = {"1200000", "12", "3", "15000000", "150", "2026", "03", "31", "16", "2025", "2024"};
     EXPECT_EQ(Facts.Numbers, Numbers);
-    const QSet<QString> Names = {"total", "budget", "for",   "districts", "maximum", "grant", "rs",
-                                 "deadline", "green", "valley", "trust", "works",    "in",    "khunti"};
+    const QSet<QString> Names = {"total",    "budget", "for",    "districts", "maximum", "grant", "rs",
+                                 "deadline", "green",  "valley", "trust",     "works",   "in",    "khunti"};
     EXPECT_EQ(Facts.Names, Names);
     EXPECT_EQ(Facts.Text, text("total budget ₹12,00,000 for 3 districts maximum grant rs. 1,50,00,000 deadline "
                                "2026-03-31 green valley trust works in khunti 16 12 2025 2026 2024"));
@@ -125,9 +125,8 @@ TEST(AllowedFactsTest, NumbersAllowed) {
 TEST(AllowedFactsTest, DatesAllowed) {
     const AllowedFacts Facts = facts({text("Registered on 12/03/25 in 2019")});
     const QList<std::pair<const char*, bool>> Cases = {
-        {"31 March 2026", true}, {"FY 2025-26", true},  {"2024", true},         {"2023", false},
-        {"FY 2024-25", true},    {"2024–2025", true},   {"2023–2025", false},   {"12/03/25", true},
-        {"13/03/25", false},     {"March 2019", true},
+        {"31 March 2026", true}, {"FY 2025-26", true}, {"2024", true},     {"2023", false},     {"FY 2024-25", true},
+        {"2024–2025", true},     {"2023–2025", false}, {"12/03/25", true}, {"13/03/25", false}, {"March 2019", true},
     };
     for (const auto& [Token, IsAllowed] : Cases) {
         EXPECT_EQ(fact_check_detail::date_allowed(text(Token), Facts), IsAllowed) << Token;
@@ -137,11 +136,20 @@ TEST(AllowedFactsTest, DatesAllowed) {
 TEST(AllowedFactsTest, NamesAllowedAsWholeWords) {
     const AllowedFacts Facts = facts({text("Green Valley Trust works in Khunti under its programme")});
     const QList<std::pair<const char*, bool>> Cases = {
-        {"Green Valley Trust", true}, {"Valley Trust", true},     {"green valley trust", true},
-        {"Trust of Khunti", true},    {"Valley Development", true}, {"Blue Valley Trust", false},
-        {"Ram", false},               {"Gram", true},             {"Director", true},
-        {"Directors", false},         {"Covid", true},            {"NGO", false},
-        {"of the", true},             {"", true},
+        {"Green Valley Trust", true},
+        {"Valley Trust", true},
+        {"green valley trust", true},
+        {"Trust of Khunti", true},
+        {"Valley Development", true},
+        {"Blue Valley Trust", false},
+        {"Ram", false},
+        {"Gram", true},
+        {"Director", true},
+        {"Directors", false},
+        {"Covid", true},
+        {"NGO", false},
+        {"of the", true},
+        {"", true},
     };
     for (const auto& [Name, IsAllowed] : Cases) {
         EXPECT_EQ(Facts.allows_name(text(Name)), IsAllowed) << Name;
@@ -236,7 +244,8 @@ TEST(SourceGates, ShinglesAndCopies) {
     EXPECT_FALSE(copies_source(QStringLiteral("Wells dry up early in summer because the aquifer."), nullptr));
     EXPECT_FALSE(copies_source(QStringLiteral("Wells dry up early in summer because the aquifer."), &Empty));
     EXPECT_FALSE(copies_source(QStringLiteral("wells dry up early in summer"), &Source));
-    EXPECT_TRUE(copies_source(QStringLiteral("Here, WELLS dry up -- early in summer; because the AQUIFER..."), &Source));
+    EXPECT_TRUE(
+        copies_source(QStringLiteral("Here, WELLS dry up -- early in summer; because the AQUIFER..."), &Source));
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ TEST(OutputProblems, FindsEachProblemInTheFixedOrder) {
         {"We train 40 teachers in two districts.", "paragraph", {P_TOO_SHORT}},
         {"Train teachers", "bullet", {}},
         {"Train teachers", "line", {}},
-        {"Here is the section: we train ___ teachers", "paragraph", {P_META, P_PLACEHOLDER, P_MARKDOWN, P_UNFINISHED,
-                                                                     P_TOO_SHORT}},
+        {"Here is the section: we train ___ teachers",
+         "paragraph",
+         {P_META, P_PLACEHOLDER, P_MARKDOWN, P_UNFINISHED, P_TOO_SHORT}},
     };
     for (const ReplyCase& Case : Cases) {
         EXPECT_EQ(output_problems(text(Case.Reply), text(Case.Kind)), Case.Expected) << Case.Reply;
@@ -114,8 +115,8 @@ TEST(WrittenDocument, HeadingOrderMustFollowThePlan) {
     Second.IsWritten = false;
     const QList<SectionExpectation> Plan = {First, Second, written("c")};
     const QList<std::pair<QStringList, bool>> Cases = {
-        {{"a", "b"}, true},        {{"x", "a", "c", "b", "y"}, true}, {{"a"}, false},
-        {{"a", "a", "b"}, false},  {{"b", "a"}, false},
+        {{"a", "b"}, true},  {{"x", "a", "c", "b", "y"}, true}, {{"a"}, false}, {{"a", "a", "b"}, false},
+        {{"b", "a"}, false},
     };
     for (const auto& [Order, IsInOrder] : Cases) {
         const DocumentCheck Check = check_written_document({}, Plan, Order);
@@ -197,11 +198,12 @@ TEST(WrittenDocument, OrganisationNameSourceNamesAndCopiedWording) {
         {"foreign", {QStringLiteral("Our staff met the Sunrise team to plan the next season.")}},
         {"copy", {QStringLiteral("Wells dry up early in summer because the aquifer is shallow here.")}},
     };
-    const ShingleHashes Source = shingle_hashes(QStringLiteral("In Ramgarh wells DRY up, early in summer because the "
-                                                               "aquifer is shallow."));
+    const ShingleHashes Source =
+        shingle_hashes(QStringLiteral("In Ramgarh wells DRY up, early in summer because the "
+                                      "aquifer is shallow."));
     const QList<SectionExpectation> Plan = {written("once"), written("twice"), written("foreign"), written("copy")};
-    DocumentCheck Check = check_written_document(Sections, Plan, {}, {QStringLiteral("Sunrise")}, &Source, nullptr,
-                                                 std::nullopt, Org);
+    DocumentCheck Check =
+        check_written_document(Sections, Plan, {}, {QStringLiteral("Sunrise")}, &Source, nullptr, std::nullopt, Org);
     EXPECT_TRUE(Check.problems_of("once").isEmpty());
     EXPECT_EQ(Check.problems_of("twice"), QStringList{P_NAME_REPEATED});
     EXPECT_EQ(Check.problems_of("foreign"), QStringList{P_FOREIGN});
@@ -233,8 +235,8 @@ TEST(WrittenDocument, RepeatsOfEarlierSectionsOnlyLookBack) {
     };
     const LexicalMeaningChecker Meaning;
     EXPECT_TRUE(check_written_document(Paraphrase, {written("a"), written("c")}, {}).is_passed());
-    EXPECT_EQ(check_written_document(Paraphrase, {written("a"), written("c")}, {}, {}, nullptr, nullptr,
-                                     std::nullopt, QString(), &Meaning)
+    EXPECT_EQ(check_written_document(Paraphrase, {written("a"), written("c")}, {}, {}, nullptr, nullptr, std::nullopt,
+                                     QString(), &Meaning)
                   .failing_sections(),
               QStringList{"c"});
 }
@@ -262,8 +264,9 @@ TEST(WrittenDocument, DuplicateSectionsAreMeasuredAgainstTheirOwnRuns) {
 
 TEST(WrittenDocument, ProblemsKeepFirstPlaceAndSectionOrder) {
     const SectionParagraphs Sections = {
-        {"b", {QStringLiteral("Here is more: we built twelve wells in the hamlets this year."),
-               QStringLiteral("Here is the rest: we trained forty masons in the hamlets too.")}},
+        {"b",
+         {QStringLiteral("Here is more: we built twelve wells in the hamlets this year."),
+          QStringLiteral("Here is the rest: we trained forty masons in the hamlets too.")}},
         {"a", {QStringLiteral("Forty masons now repair hand pumps across the block and more")}},
     };
     const DocumentCheck Check = check_written_document(Sections, {written("a", "A"), written("b", "B")}, {"b", "a"});

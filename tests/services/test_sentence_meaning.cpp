@@ -30,9 +30,9 @@ QString text(const char* Utf8) {
 
 TEST(MeaningWords, StemsFiguresAndKeys) {
     const QList<std::pair<const char*, const char*>> Stems = {
-        {"trains", "train"}, {"trained", "train"}, {"training", "train"}, {"trainings", "train"},
-        {"cities", "city"},  {"supplied", "supply"}, {"doing", "doing"},   {"tries", "tri"},
-        {"news", "news"},    {"12345", "12345"},   {"women", "women"},     {"stations", "station"},
+        {"trains", "train"}, {"trained", "train"},   {"training", "train"}, {"trainings", "train"},
+        {"cities", "city"},  {"supplied", "supply"}, {"doing", "doing"},    {"tries", "tri"},
+        {"news", "news"},    {"12345", "12345"},     {"women", "women"},    {"stations", "station"},
     };
     for (const auto& [Word, Stem] : Stems) {
         EXPECT_EQ(stem(text(Word)), text(Stem)) << Word;
@@ -192,12 +192,12 @@ TEST(EmbeddingChecker, UnusableVectorsAreNotCached) {
 
 TEST(EmbeddingChecker, AFailedBatchMakesTheCheckerUnavailable) {
     const QList<std::pair<const char*, EmbedFn>> Failures = {
-        {"throws", [](const QStringList&) -> std::optional<QList<QList<double>>> {
-             throw std::runtime_error("server gone");
-         }},
+        {"throws",
+         [](const QStringList&) -> std::optional<QList<QList<double>>> { throw std::runtime_error("server gone"); }},
         {"nothing", [](const QStringList&) -> std::optional<QList<QList<double>>> { return std::nullopt; }},
         {"empty", [](const QStringList&) -> std::optional<QList<QList<double>>> { return QList<QList<double>>(); }},
-        {"short", [](const QStringList&) -> std::optional<QList<QList<double>>> {
+        {"short",
+         [](const QStringList&) -> std::optional<QList<QList<double>>> {
              return QList<QList<double>>{{1.0, 0.0}, {1.0, 0.0}};
          }},
     };
@@ -213,7 +213,8 @@ TEST(EmbeddingChecker, AFailedBatchMakesTheCheckerUnavailable) {
         });
         Checker.prepare({A, C});
         IsFailing = true;
-        Checker.prepare({B, QStringLiteral("Bravo golf hotel india juliet kilo."), QStringLiteral("Kilo lima mike nine.")});
+        Checker.prepare(
+            {B, QStringLiteral("Bravo golf hotel india juliet kilo."), QStringLiteral("Kilo lima mike nine.")});
         EXPECT_FALSE(Checker.IsAvailable) << Name;
         EXPECT_EQ(Checker.cache_size(), 2) << Name;
         Checker.prepare({QStringLiteral("Uniform victor whiskey xray yankee.")});

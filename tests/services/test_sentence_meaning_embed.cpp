@@ -31,8 +31,8 @@ const QString C = QStringLiteral("Girls stay in school when the walk is short.")
 
 TEST_F(MeaningEmbeddings, OneRequestPerPrepareWithOnlyNewSentences) {
     QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
-    const std::unique_ptr<MeaningChecker> Checker = MeaningCheckerFactory::create(
-        [&Provider](const QStringList& Texts) { return Provider.embed(Texts); });
+    const std::unique_ptr<MeaningChecker> Checker =
+        MeaningCheckerFactory::create([&Provider](const QStringList& Texts) { return Provider.embed(Texts); });
     auto* Embedding = dynamic_cast<EmbeddingMeaningChecker*>(Checker.get());
     ASSERT_NE(Embedding, nullptr);
 
