@@ -39,6 +39,21 @@ QString trim_end_unicode(const QString& Text) {
     return Text.left(End);
 }
 
+QString lower_case(const QString& Text) {
+    QString Lower = Text;
+    char16_t* Data = reinterpret_cast<char16_t*>(Lower.data());
+    for (qsizetype Index = 0; Index < Lower.size(); ++Index) {
+        const char16_t Code = Data[Index];
+        if (Code >= 0x80) {
+            return Text.toLower();
+        }
+        if (Code >= u'A' && Code <= u'Z') {
+            Data[Index] = static_cast<char16_t>(Code + (u'a' - u'A'));
+        }
+    }
+    return Lower;
+}
+
 QString fold_case(const QString& Text) {
     // Qt folds one character to one; add the common full foldings that expand.
     QString Folded;

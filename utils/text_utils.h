@@ -16,6 +16,8 @@ QString trim_unicode(const QString& Text);
 QString trim_characters(const QString& Text, const QString& Characters);
 // Removes Unicode white space from the end only.
 QString trim_end_unicode(const QString& Text);
+// Lower-cases Text as QString::toLower does; text that is all ASCII takes a fast path.
+QString lower_case(const QString& Text);
 // Folds case for comparison (full case folding where Qt offers it).
 QString fold_case(const QString& Text);
 // The text with its first character (a whole code point) upper-cased; the rest unchanged.

@@ -1,0 +1,173 @@
+#pragma once
+
+// The meaning check: no two sentences of a proposal may say the same thing.
+//
+// The lexical rule compares stemmed content words and figures: different figures are
+// different claims; the same figures and a fair share of the same words, or a large share
+// of the same words, are the same claim. The embedding checker adds the cosine of the two
+// sentences' embeddings from the local model, for paraphrases that share few words; it
+// fetches vectors only in prepare() (on a worker thread) and answers every comparison
+// from its cache, so a comparison never waits on the model. MeaningCheckerFactory makes
+// the right checker for the callback it is given.
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// Stemmed-word share that makes two sentences with the same non-empty figures one claim.
+inline constexpr double SAME_FIGURES_SHARE = 0.45;
+// Absolute floor of the cosine of two sentences with the same meaning.
+inline constexpr double SAME_MEANING_COSINE = 0.92;
+// How far above the document's typical cosine (its baseline) the cosine must sit.
+inline constexpr double SAME_MEANING_MARGIN = 0.06;
+// Cosine at or above which shared vocabulary is not needed.
+inline constexpr double STRICT_COSINE = 0.97;
+// Shared-word share at or above which a cosine between the threshold and STRICT_COSINE
+// suffices.
+inline constexpr double MIN_SHARED_WORDS = 0.2;
+// Most cached vectors before the cache is emptied.
+inline constexpr int MAX_CACHE = 4000;
+
+// The embedding callback: one vector per text, in order, or none when it cannot embed.
+// It may block on the network and may throw; both count as a failed batch.
+using EmbedFn = std::function<std::optional<QList<QList<double>>>(const QStringList& Texts)>;
+
+// The stemmed content words of Sentence; words made only of digits are left out.
+QSet<QString> stemmed_words(const QString& Sentence);
+// The figures of Sentence ("1,200" gives "1200"; "12." gives "12").
+QSet<QString> figures_in(const QString& Sentence);
+
+// What the comparisons need of one sentence, worked out once: a caller comparing many
+// pairs analyses each sentence once and compares the analyses.
+struct MeaningSentence {
+    QString Text;
+    bool IsCheckable = false;
+    QStringList Figures;        // sorted, distinct
+    QList<quint64> StemHashes;  // 64-bit hashes of the distinct stems, sorted
+    QString Key;                // the sentence's cache key
+};
+
+class MeaningChecker {
+public:
+    MeaningChecker() = default;
+    MeaningChecker(const MeaningChecker&) = delete;
+    MeaningChecker& operator=(const MeaningChecker&) = delete;
+    virtual ~MeaningChecker() = default;
+
+    // Gets ready to compare these sentences (the embedding checker fetches their vectors
+    // here). Call it on a worker thread; the base does nothing.
+    virtual void prepare(const QStringList& Sentences);
+
+    static MeaningSentence analyse(const QString& Sentence);
+
+    // Whether the two sentences make the same claim: both must carry enough content words
+    // and the same figures; then a shared stemmed-word share of NEAR_DUPLICATE_SHARE (or
+    // SAME_FIGURES_SHARE when they carry figures) decides yes, else the model rule decides.
+    bool is_same_meaning(const QString& Sentence, const QString& Other) const;
+    bool is_same_meaning(const MeaningSentence& Sentence, const MeaningSentence& Other) const;
+
+    // Every sentence that says what an earlier one (in Text or in Earlier) said is removed,
+    // line by line; a line that had a sentence keeps at least its first. Returns the text
+    // and the removed sentences in order of removal.
+    std::pair<QString, QStringList> drop_repeats(const QString& Text, const QStringList& Earlier = {}) const;
+
+protected:
+    // The model's say on a pair the word rules did not find the same; the base says no.
+    virtual bool is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other, double Shared) const;
+};
+
+// The word rules alone.
+class LexicalMeaningChecker : public MeaningChecker {};
+
+class EmbeddingMeaningChecker : public MeaningChecker {
+public:
+    explicit EmbeddingMeaningChecker(EmbedFn Embed);
+
+    // Embeds, in one call of the callback, the checkable sentences not cached yet (each
+    // text once). A failed batch makes the checker unavailable for good; prepare() never
+    // throws.
+    void prepare(const QStringList& Sentences) override;
+
+    // The mean cosine of every pair of sentences counted so far (0.0 before the first).
+    double baseline() const;
+    // Entries in the vector cache.
+    qsizetype cache_size() const;
+
+    // False from the first failed batch on; read and written without the lock.
+    std::atomic<bool> IsAvailable{true};
+
+protected:
+    bool is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other, double Shared) const override;
+
+private:
+    using SharedVector = std::shared_ptr<const QList<double>>;
+
+    // Adds the pairs of the first 40 usable vectors to the baseline; the caller holds Lock.
+    void update_baseline(const QList<QList<double>>& Vectors);
+
+    const EmbedFn Embed;
+    // Guards Cache, BaselineSum and BaselineCount. Never held while calling out or while
+    // taking it again: cached vectors are immutable shared values, so one fetched under
+    // the lock stays valid after it is released, even if the cache is emptied meanwhile.
+    mutable QMutex Lock;
+    QHash<QString, SharedVector> Cache;
+    double BaselineSum = 0.0;
+    qint64 BaselineCount = 0;
+};
+
+class MeaningCheckerFactory {
+public:
+    // The embedding checker when a callback is given, the lexical checker otherwise.
+    static std::unique_ptr<MeaningChecker> create(const EmbedFn& Embed = nullptr);
+};
+
+// The building blocks, exposed for the tests.
+namespace sentence_meaning_detail {
+
+QString stem(const QString& Word);
+// Shared divided by all words of either set; 0.0 when either is empty.
+double overlap(const QSet<QString>& A, const QSet<QString>& B);
+bool is_checkable(const QString& Sentence);
+// SHA-1 (lower-case hex) of the sentence's a-z and 0-9 runs, lower-cased and joined by
+// single spaces: texts that differ only in case, punctuation or spacing share it.
+QString key(const QString& Sentence);
+// The unit-length copy of Vector; empty when it is empty, all zeros or not all finite.
+QList<double> normalise(const QList<double>& Vector);
+// The plain dot product; 0.0 when the lengths differ.
+double dot(const QList<double>& A, const QList<double>& B);
+
+// Shared values divided by all values of either list, for two sorted lists of distinct
+// values; 0.0 when either is empty.
+template <typename Value>
+double sorted_overlap(const QList<Value>& A, const QList<Value>& B) {
+    if (A.isEmpty() || B.isEmpty()) {
+        return 0.0;
+    }
+    qsizetype Shared = 0;
+    const Value* Left = A.constData();
+    const Value* Right = B.constData();
+    const Value* LeftEnd = Left + A.size();
+    const Value* RightEnd = Right + B.size();
+    while (Left != LeftEnd && Right != RightEnd) {
+        if (*Left == *Right) {
+            ++Shared;
+            ++Left;
+            ++Right;
+        } else if (*Left < *Right) {
+            ++Left;
+        } else {
+            ++Right;
+        }
+    }
+    return static_cast<double>(Shared) / static_cast<double>(A.size() + B.size() - Shared);
+}
+
+}  // namespace sentence_meaning_detail
