@@ -954,6 +954,28 @@ std::unique_ptr<QWidget> build_main_window_update_sheet() {
     return Window;
 }
 
+// ---------------------------------------------------------------------------------------
+// Sheet: main-window-funders
+
+// The styled rail with the Funders row open, the labels showing.
+std::unique_ptr<QWidget> build_main_window_funders_sheet() {
+    std::unique_ptr<MainWindow> Window = build_main_window();
+    Window->pushButtonFunderFinder->setChecked(true);
+    return Window;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: main-window-rail-collapsed
+
+// The open row clicked a second time: the labels fold away and the icon column remains.
+std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
+    std::unique_ptr<MainWindow> Window = build_main_window();
+    Window->pushButtonFunderFinder->setChecked(true);
+    Window->_remember_nav_row_state(Window->pushButtonFunderFinder);
+    Window->_on_nav_row_clicked();
+    return Window;
+}
+
 std::unique_ptr<QWidget> build_close_question_sheet() {
     ExitQuestion Question = make_exit_question(
         nullptr, QStringLiteral("Close"),
@@ -979,6 +1001,8 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"main-window", &build_main_window_sheet, QSize(1280, 800)},
         {"main-window-collapsed", &build_main_window_collapsed_sheet, QSize(1280, 800)},
         {"main-window-update", &build_main_window_update_sheet, QSize(1280, 800)},
+        {"main-window-funders", &build_main_window_funders_sheet, QSize(1280, 800)},
+        {"main-window-rail-collapsed", &build_main_window_rail_collapsed_sheet, QSize(1280, 800)},
         {"close-question", &build_close_question_sheet, QSize()},
         {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
         {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},

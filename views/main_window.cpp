@@ -91,6 +91,7 @@ MainWindow::MainWindow(std::shared_ptr<MainViewModel> ViewModel)
     _watched_screen = nullptr;
     _screen_signal_connected = false;
     _IsNavDockCollapsed = false;
+    _IsNavRowCheckedOnPress = false;
     _load_designer_layout();
     _normalize_designer_fonts();
     _scope_designer_stylesheets();
@@ -146,7 +147,20 @@ void MainWindow::_load_designer_layout() {
     pushButton = _designer_object<QPushButton>("pushButton");
     pushButton_8 = _designer_object<QPushButton>("pushButton_8");
     pushButton_9 = _designer_object<QPushButton>("pushButton_9");
+    toolButton = _designer_object<QToolButton>("toolButton");
+    toolButton_5 = _designer_object<QToolButton>("toolButton_5");
+    toolButton_4 = _designer_object<QToolButton>("toolButton_4");
+    toolButton_3 = _designer_object<QToolButton>("toolButton_3");
+    toolButton_2 = _designer_object<QToolButton>("toolButton_2");
+    toolButton_6 = _designer_object<QToolButton>("toolButton_6");
     toolButton_7 = _designer_object<QToolButton>("toolButton_7");
+    verticalLayout_3 = _designer_object<QVBoxLayout>("verticalLayout_3");
+    verticalLayout_4 = _designer_object<QVBoxLayout>("verticalLayout_4");
+    verticalLayout_5 = _designer_object<QVBoxLayout>("verticalLayout_5");
+    verticalLayout_7 = _designer_object<QVBoxLayout>("verticalLayout_7");
+    verticalLayout_14 = _designer_object<QVBoxLayout>("verticalLayout_14");
+    verticalLayout_15 = _designer_object<QVBoxLayout>("verticalLayout_15");
+    horizontalLayout_3 = _designer_object<QHBoxLayout>("horizontalLayout_3");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -197,7 +211,15 @@ void MainWindow::setup_connections() {
     _setup_connectivity_indicator();
     _setup_update_banner();
     _setup_main_output_area();
+    _build_nav_rail();
+    _wire_settings_nav_button();
+    _wire_use_in_proposal_flow();
+    _wire_import_collapses_nav();
+    _wire_call_intake_count();
+    _wire_dashboard_actions();
+    _wire_funder_finder();
     _setup_nav_dock_collapse();
+    _setup_nav_columns();
     _wire_sign_out_button();
     _fit_to_available_screen();
     help_menu = install_help_menu(this);

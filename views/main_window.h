@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QMap>
 #include <QMetaObject>
+#include <QPair>
 #include <QPointer>
 #include <QThread>
 #include <memory>
@@ -20,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMessageBox;
+class QAbstractButton;
 class QPushButton;
 class QScreen;
 class QToolButton;
@@ -87,6 +91,53 @@ public:
     void _on_sign_out_clicked();
     bool _save_pending_work_before_exit(const QString& ActionName);
 
+    // Navigation rail rows.
+    void _build_nav_rail();
+    QPushButton* _make_nav_button(const QString& Label);
+    void _insert_funders_nav_icon();
+    QList<QPair<QPushButton*, QToolButton*>> _nav_button_pairs();
+    void _on_nav_toggled(bool IsChecked, int PageIndex);
+    void _on_dashboard_toggled(bool IsChecked);
+    void _wire_settings_nav_button();
+    void _on_settings_toggled(bool IsChecked);
+
+    // Rail styling.
+    void _match_nav_column_headers();
+    void _compact_nav_columns();
+    void _style_nav_panel();
+    void _style_nav_row(QPushButton* TextButton, QToolButton* IconButton);
+    void _align_nav_label_left(QPushButton* TextButton);
+
+    // Label column toggled by the rows.
+    void _setup_nav_icon_column_expands();
+    void _remember_nav_row_state(QAbstractButton* Button);
+    void _on_nav_row_clicked();
+    bool eventFilter(QObject* Object, QEvent* Event) override;
+    void _expand_nav_dock();
+    void _collapse_nav_dock();
+    void _wire_import_collapses_nav();
+
+    // The two rail columns as one control.
+    void _setup_nav_columns();
+    void _drop_designer_nav_connections();
+    void _link_nav_row(QPushButton* TextButton, QToolButton* IconButton);
+    static void _mirror_nav_check(bool IsChecked, QAbstractButton* Target);
+    void _sync_nav_columns_now();
+
+    // Hand-offs between screens.
+    void _wire_use_in_proposal_flow();
+    void _wire_call_intake_count();
+    void _wire_dashboard_actions();
+    void _wire_funder_finder();
+    void _on_call_intake_count_changed(int Count);
+    void _on_use_in_proposal_requested(int GrantCallId);
+    void _on_dashboard_open_call(int GrantCallId);
+    void _on_dashboard_open_proposal(int ProposalId);
+    void _on_funder_open_call(int GrantCallId);
+    void _on_funder_calls_ensured(const QList<int>& GrantCallIds);
+    void _on_funder_reset_completed(const QList<int>& DeletedCallIds, const QList<int>& DeletedProposalIds);
+    QString _funder_reset_preflight();
+
     // Dock collapse.
     void _setup_nav_dock_collapse();
     int _nav_dock_toggle_icon_size() const;
@@ -126,7 +177,33 @@ public:
     QPushButton* pushButton = nullptr;
     QPushButton* pushButton_8 = nullptr;
     QPushButton* pushButton_9 = nullptr;
+    QToolButton* toolButton = nullptr;
+    QToolButton* toolButton_5 = nullptr;
+    QToolButton* toolButton_4 = nullptr;
+    QToolButton* toolButton_3 = nullptr;
+    QToolButton* toolButton_2 = nullptr;
+    QToolButton* toolButton_6 = nullptr;
     QToolButton* toolButton_7 = nullptr;
+    QVBoxLayout* verticalLayout_3 = nullptr;
+    QVBoxLayout* verticalLayout_4 = nullptr;
+    QVBoxLayout* verticalLayout_5 = nullptr;
+    QVBoxLayout* verticalLayout_7 = nullptr;
+    QVBoxLayout* verticalLayout_14 = nullptr;
+    QVBoxLayout* verticalLayout_15 = nullptr;
+    QHBoxLayout* horizontalLayout_3 = nullptr;
+
+    // Navigation rail rows made in code: screen key to label button, and the same
+    // buttons by name, with the Funders icon tile.
+    QMap<QString, QPushButton*> nav_buttons;
+    QPushButton* pushButtonNgoProfile = nullptr;
+    QPushButton* pushButtonFunderFinder = nullptr;
+    QPushButton* pushButtonCallIntake = nullptr;
+    QPushButton* pushButtonProposalMaker = nullptr;
+    QPushButton* pushButtonBudgetTemplates = nullptr;
+    QToolButton* toolButtonFunders = nullptr;
+    // Whether the row button last pressed was already checked: a second click on the
+    // open row.
+    bool _IsNavRowCheckedOnPress = false;
 
     // Content area.
     CrossFadeStackedWidget* main_output_stack = nullptr;

@@ -1,0 +1,340 @@
+// The navigation rail of the main window: the rows made in code beside the designer's,
+// their styling, the rows that show and hide the label column, and the two columns
+// working as one control.
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QSizePolicy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/theme.h"
+#include "views/main_window.h"
+#include "views/navigation_table.h"
+#include "views/screen_contracts.h"
+#include "widgets/interaction_polish.h"
+#include "widgets/motion.h"
+#include "widgets/nav_icons.h"
+
+namespace {
+
+// The layout under Layout (itself included) that directly holds Widget, searched depth
+// first in item order; none when no layout does.
+QLayout* find_holding_layout(QLayout* Layout, QWidget* Widget) {
+    if (Layout == nullptr) {
+        return nullptr;
+    }
+    if (Layout->indexOf(Widget) >= 0) {
+        return Layout;
+    }
+    for (int Index = 0; Index < Layout->count(); ++Index) {
+        QLayoutItem* Item = Layout->itemAt(Index);
+        if (QLayout* Found = find_holding_layout(Item != nullptr ? Item->layout() : nullptr, Widget)) {
+            return Found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+void MainWindow::_build_nav_rail() {
+    nav_buttons.clear();
+    int InsertIndex = verticalLayout_14->indexOf(pushButton) + 1;
+    for (const NavEntry& Entry : NAV_ENTRIES()) {
+        QPushButton* Button = _make_nav_button(Entry.Label);
+        verticalLayout_14->insertWidget(InsertIndex, Button);
+        ++InsertIndex;
+        const int PageIndex = Entry.PageIndex;
+        connect(Button, &QPushButton::toggled, this,
+                [this, PageIndex](bool IsChecked) { _on_nav_toggled(IsChecked, PageIndex); });
+        nav_buttons.insert(Entry.Key, Button);
+    }
+    connect(pushButton, &QPushButton::toggled, this, &MainWindow::_on_dashboard_toggled);
+
+    pushButtonNgoProfile = nav_buttons.value(QStringLiteral("NGOProfile"));
+    pushButtonFunderFinder = nav_buttons.value(QStringLiteral("FunderFinder"));
+    pushButtonFunderFinder->setObjectName(QStringLiteral("pushButtonFunderFinder"));
+    pushButtonCallIntake = nav_buttons.value(QStringLiteral("GrantCallIntake"));
+    _insert_funders_nav_icon();
+    pushButtonProposalMaker = nav_buttons.value(QStringLiteral("ProposalMaker"));
+    pushButtonBudgetTemplates = nav_buttons.value(QStringLiteral("BudgetTemplates"));
+}
+
+QPushButton* MainWindow::_make_nav_button(const QString& Label) {
+    auto* Button = new QPushButton(Label);
+    Button->setCheckable(true);
+    Button->setAutoExclusive(true);
+    Button->setCursor(Qt::PointingHandCursor);
+    Button->setStyleSheet(NAV_BUTTON_STYLESHEET());
+    return Button;
+}
+
+void MainWindow::_insert_funders_nav_icon() {
+    // Same parent as the other tiles, so it joins their exclusive group.
+    auto* Tile = new QToolButton(toolButton_5->parentWidget());
+    Tile->setObjectName(QStringLiteral("toolButtonFunders"));
+    Tile->setCheckable(true);
+    Tile->setAutoExclusive(true);
+    Tile->setMinimumSize(50, NAV_ROW_HEIGHT);
+    Tile->setMaximumSize(50, NAV_ROW_HEIGHT);
+    Tile->setText(QStringLiteral("A"));
+    verticalLayout_3->insertWidget(verticalLayout_3->indexOf(toolButton_5) + 1, Tile);
+    toolButtonFunders = Tile;
+}
+
+QList<QPair<QPushButton*, QToolButton*>> MainWindow::_nav_button_pairs() {
+    // Looked up on every call: the code-made members exist only once the rail is built.
+    const QMap<QString, QAbstractButton*> Members{
+        {QStringLiteral("pushButton"), pushButton},
+        {QStringLiteral("pushButtonNgoProfile"), pushButtonNgoProfile},
+        {QStringLiteral("pushButtonFunderFinder"), pushButtonFunderFinder},
+        {QStringLiteral("pushButtonCallIntake"), pushButtonCallIntake},
+        {QStringLiteral("pushButtonProposalMaker"), pushButtonProposalMaker},
+        {QStringLiteral("pushButtonBudgetTemplates"), pushButtonBudgetTemplates},
+        {QStringLiteral("pushButton_8"), pushButton_8},
+        {QStringLiteral("pushButton_9"), pushButton_9},
+        {QStringLiteral("toolButton"), toolButton},
+        {QStringLiteral("toolButton_5"), toolButton_5},
+        {QStringLiteral("toolButtonFunders"), toolButtonFunders},
+        {QStringLiteral("toolButton_4"), toolButton_4},
+        {QStringLiteral("toolButton_3"), toolButton_3},
+        {QStringLiteral("toolButton_2"), toolButton_2},
+        {QStringLiteral("toolButton_6"), toolButton_6},
+        {QStringLiteral("toolButton_7"), toolButton_7},
+    };
+    QList<QPair<QPushButton*, QToolButton*>> Pairs;
+    for (const QPair<QString, QString>& Names : NAV_BUTTON_PAIRS()) {
+        Pairs.append({qobject_cast<QPushButton*>(Members.value(Names.first)),
+                      qobject_cast<QToolButton*>(Members.value(Names.second))});
+    }
+    return Pairs;
+}
+
+void MainWindow::_on_nav_toggled(bool IsChecked, int PageIndex) {
+    // A row losing its check leaves the switching to the row that gained it.
+    if (!IsChecked) {
+        return;
+    }
+    if (PageIndex == FUNDER_FINDER_PAGE_INDEX) {
+        auto* Finder = qobject_cast<FunderFinderScreenBase*>(funder_finder_screen);
+        auto* Dashboard = qobject_cast<DashboardScreenBase*>(dashboard_screen);
+        if (Finder != nullptr && Dashboard != nullptr) {
+            Finder->set_organization(Dashboard->current_organization_id());
+        }
+    }
+    main_output_stack->setCurrentIndex(PageIndex);
+}
+
+void MainWindow::_on_dashboard_toggled(bool IsChecked) {
+    if (IsChecked) {
+        main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
+    }
+}
+
+void MainWindow::_wire_settings_nav_button() {
+    connect(pushButton_8, &QPushButton::toggled, this, &MainWindow::_on_settings_toggled);
+}
+
+void MainWindow::_on_settings_toggled(bool IsChecked) {
+    if (IsChecked) {
+        main_output_stack->setCurrentIndex(SETTINGS_PAGE_INDEX);
+        return;
+    }
+    // Leaving Settings: a currency or region change there shows in the budget library.
+    if (auto* Budget = qobject_cast<BudgetTemplatesScreenBase*>(budget_templates_screen)) {
+        Budget->refresh();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Styling
+
+void MainWindow::_match_nav_column_headers() {
+    // The rows of the two columns line up only under brand blocks of one height.
+    label->setMaximumSize(NAV_BRAND_LOGO_SIZE, NAV_BRAND_LOGO_SIZE);
+    label_3->setMaximumSize(NAV_BRAND_LOGO_SIZE, NAV_BRAND_LOGO_SIZE);
+    label_3->hide();
+    label_2->setMinimumHeight(NAV_BRAND_LOGO_SIZE);
+}
+
+void MainWindow::_compact_nav_columns() {
+    horizontalLayout->setContentsMargins(NAV_DOCK_MARGIN, NAV_DOCK_MARGIN, NAV_DOCK_MARGIN, NAV_DOCK_MARGIN);
+    horizontalLayout->setSpacing(NAV_DOCK_COLUMN_SPACING);
+    verticalLayout_5->setContentsMargins(NAV_ICON_COLUMN_MARGIN, NAV_ICON_COLUMN_MARGIN, NAV_ICON_COLUMN_MARGIN,
+                                         NAV_ICON_COLUMN_MARGIN);
+    verticalLayout_15->setContentsMargins(NAV_TEXT_COLUMN_MARGIN, NAV_ICON_COLUMN_MARGIN, NAV_TEXT_COLUMN_MARGIN,
+                                          NAV_ICON_COLUMN_MARGIN);
+    verticalLayout_3->setSpacing(verticalLayout_14->spacing());
+    verticalLayout_4->setSpacing(verticalLayout_7->spacing());
+    horizontalLayout_3->setSpacing(0);
+    widgetLeftSideIcons->setMaximumWidth(NAV_ICON_BUTTON_WIDTH + 2 * NAV_ICON_COLUMN_MARGIN);
+    widgetLeftSideIconsText->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
+}
+
+void MainWindow::_style_nav_panel() {
+    dockWidgetContents->setAttribute(Qt::WA_StyledBackground, true);
+    dockWidgetContents->setStyleSheet(QStringLiteral("#dockWidgetContents{background-color:") + COLORS["nav_rail"] +
+                                      QStringLiteral("; border-right:1px solid ") + COLORS["border"] +
+                                      QStringLiteral(";}"));
+    // The designer's column sheets have no selector and so paint every descendant.
+    for (QWidget* Column : {widgetLeftSideIcons, widgetLeftSideIconsText}) {
+        Column->setStyleSheet(QStringLiteral("#") + Column->objectName() +
+                              QStringLiteral("{background-color:transparent;}"));
+    }
+    label_2->setStyleSheet(QStringLiteral("color:") + COLORS["text"] + QStringLiteral(";"));
+}
+
+void MainWindow::_style_nav_row(QPushButton* TextButton, QToolButton* IconButton) {
+    const QString LabelName = TextButton->objectName();
+    if (NAV_UI_BUTTON_LABELS().contains(LabelName)) {
+        TextButton->setText(NAV_UI_BUTTON_LABELS().value(LabelName));
+    }
+    TextButton->setIcon(QIcon());
+    TextButton->setCursor(Qt::PointingHandCursor);
+
+    const QString TileName = IconButton->objectName();
+    const QString ColorToken = NAV_ROW_COLOR_TOKENS().value(TileName, QStringLiteral("text_muted"));
+    const QString SoftCandidate = ColorToken + QStringLiteral("_soft");
+    const QString SoftToken = COLORS.contains(SoftCandidate) ? SoftCandidate : QStringLiteral("surface_sunken");
+
+    // Measured from the label's own font, so the pill hugs its text at any font size.
+    TextButton->setStyleSheet(nav_button_stylesheet(QFontMetrics(TextButton->font()).height(), SoftToken));
+    TextButton->setFixedHeight(NAV_ROW_HEIGHT);
+    TextButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    _align_nav_label_left(TextButton);
+
+    IconButton->setText(QString());
+    IconButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    IconButton->setCursor(Qt::PointingHandCursor);
+    IconButton->setStyleSheet(nav_icon_button_stylesheet(SoftToken));
+    if (NavIconFactory::has_glyph(TileName)) {
+        // The rest icon carries both states: thin unchecked, heavy on the open row.
+        const QIcon RestIcon = NavIconFactory::outline_icon(TileName, NAV_ICON_GLYPH_SIZE, ColorToken);
+        const QIcon HoverIcon = NavIconFactory::outline_icon(TileName, NAV_ICON_GLYPH_SIZE, ColorToken, true);
+        install_hover_icon(TextButton, IconButton, RestIcon, HoverIcon);
+    }
+    IconButton->setIconSize(QSize(NAV_ICON_GLYPH_SIZE, NAV_ICON_GLYPH_SIZE));
+    IconButton->setFixedWidth(NAV_ICON_BUTTON_WIDTH);
+    IconButton->setAccessibleName(TextButton->text());
+    IconButton->setToolTip(TextButton->text());
+}
+
+void MainWindow::_align_nav_label_left(QPushButton* TextButton) {
+    QWidget* Parent = TextButton->parentWidget();
+    if (Parent == nullptr) {
+        return;
+    }
+    if (QLayout* Holder = find_holding_layout(Parent->layout(), TextButton)) {
+        Holder->setAlignment(TextButton, Qt::AlignLeft);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows that show and hide the label column
+
+void MainWindow::_setup_nav_icon_column_expands() {
+    _IsNavRowCheckedOnPress = false;
+    for (const QPair<QPushButton*, QToolButton*>& Pair : _nav_button_pairs()) {
+        for (QAbstractButton* Button : std::initializer_list<QAbstractButton*>{Pair.first, Pair.second}) {
+            connect(Button, &QAbstractButton::pressed, this, [this, Button] { _remember_nav_row_state(Button); });
+            connect(Button, &QAbstractButton::clicked, this, &MainWindow::_on_nav_row_clicked);
+        }
+    }
+    // The column's background and logo take no press of their own.
+    widgetLeftSideIcons->installEventFilter(this);
+    label->installEventFilter(this);
+}
+
+void MainWindow::_remember_nav_row_state(QAbstractButton* Button) {
+    _IsNavRowCheckedOnPress = Button->isChecked();
+}
+
+void MainWindow::_on_nav_row_clicked() {
+    // The click has already checked its row, so the row's screen is showing.
+    if (_IsNavDockCollapsed) {
+        _expand_nav_dock();
+    } else if (_IsNavRowCheckedOnPress) {
+        _collapse_nav_dock();
+    }
+    _IsNavRowCheckedOnPress = false;
+}
+
+bool MainWindow::eventFilter(QObject* Object, QEvent* Event) {
+    if (Event->type() == QEvent::MouseButtonPress && Object != nullptr &&
+        (Object == widgetLeftSideIcons || Object == label)) {
+        _expand_nav_dock();
+    }
+    return QMainWindow::eventFilter(Object, Event);
+}
+
+void MainWindow::_expand_nav_dock() {
+    if (_IsNavDockCollapsed) {
+        toolButtonMenuBread->setChecked(false);
+    }
+}
+
+void MainWindow::_collapse_nav_dock() {
+    if (!_IsNavDockCollapsed) {
+        toolButtonMenuBread->setChecked(true);
+    }
+}
+
+void MainWindow::_wire_import_collapses_nav() {
+    if (auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen)) {
+        connect(Maker, &ProposalMakerScreenBase::ImportDocumentStarted, this, &MainWindow::_collapse_nav_dock);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The two columns as one control
+
+void MainWindow::_setup_nav_columns() {
+    _drop_designer_nav_connections();
+    _match_nav_column_headers();
+    _compact_nav_columns();
+    _style_nav_panel();
+    for (const QPair<QPushButton*, QToolButton*>& Pair : _nav_button_pairs()) {
+        _style_nav_row(Pair.first, Pair.second);
+        _link_nav_row(Pair.first, Pair.second);
+    }
+    _setup_nav_icon_column_expands();
+    _sync_nav_columns_now();
+}
+
+void MainWindow::_drop_designer_nav_connections() {
+    // The designer links some labels to their tiles by name; the links below replace them.
+    for (const QPair<QPushButton*, QToolButton*>& Pair : _nav_button_pairs()) {
+        QObject::disconnect(Pair.first, SIGNAL(toggled(bool)), Pair.second, SLOT(setChecked(bool)));
+    }
+}
+
+void MainWindow::_link_nav_row(QPushButton* TextButton, QToolButton* IconButton) {
+    connect(TextButton, &QAbstractButton::toggled, IconButton,
+            [IconButton](bool IsChecked) { _mirror_nav_check(IsChecked, IconButton); });
+    connect(IconButton, &QAbstractButton::toggled, TextButton,
+            [TextButton](bool IsChecked) { _mirror_nav_check(IsChecked, TextButton); });
+}
+
+void MainWindow::_mirror_nav_check(bool IsChecked, QAbstractButton* Target) {
+    // Only the checked edge: each column's own group unchecks its previous row, and an
+    // exclusive group ignores setChecked(false) on its checked member anyway.
+    if (IsChecked) {
+        Target->setChecked(true);
+    }
+}
+
+void MainWindow::_sync_nav_columns_now() {
+    for (const QPair<QPushButton*, QToolButton*>& Pair : _nav_button_pairs()) {
+        if (Pair.first->isChecked()) {
+            Pair.second->setChecked(true);
+        }
+    }
+}
