@@ -146,3 +146,18 @@ std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, 
     const auto [Left, Right] = _split_strip_text(Footer);
     return {Left, QString(), PageText.isEmpty() ? Right : PageText};
 }
+
+std::pair<double, double> header_footer_heights_pt(const Proposal& Record) {
+    const bool HasHeader = !trim_unicode(Record.HeaderText).isEmpty();
+    const bool HasFooter = !trim_unicode(Record.FooterText).isEmpty() || Record.ShowPageNumbers;
+    return {HasHeader ? HEADER_HEIGHT_PT : 0.0, HasFooter ? FOOTER_HEIGHT_PT : 0.0};
+}
+
+double header_footer_height_cm(const Proposal& Record) {
+    const auto [Header, Footer] = header_footer_heights_pt(Record);
+    return (Header + Footer) / POINTS_PER_INCH * CM_PER_INCH;
+}
+
+double header_height_cm(const Proposal& Record) {
+    return header_footer_heights_pt(Record).first / POINTS_PER_INCH * CM_PER_INCH;
+}
