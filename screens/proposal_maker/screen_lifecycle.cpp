@@ -187,6 +187,7 @@ void ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     _is_loading_proposal = false;
 
     title_input->setText(ProposalModel.Title);
+    title_input->setCursorPosition(0);
     _refresh_grant_call_combo(GrantCallModel ? GrantCallModel->Id : std::nullopt);
     if (!GrantCallModel) {
         grant_call_combo->setCurrentIndex(0);
