@@ -7,28 +7,28 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QEnterEvent>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHash>
-#include <QIcon>
 #include <QImage>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollBar>
-#include <QSplitter>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QTabBar>
+#include <QHash>
+#include <QIcon>
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -42,40 +42,44 @@
 #include "core/registry.h"
 #include "core/theme.h"
 #include "resources/resources_rc.h"
+#include "screens/ngo_profile/widgets_common.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/data/proposals/proposal_fixture.h"
 #include "screens/auth/auth_window.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/signup_screen.h"
 #include "screens/ngo_profile/widgets_common.h"
-#include "screens/proposal_maker/editor.h"
-#include "screens/proposal_maker/screen.h"
-#include "tests/data/proposals/proposal_fixture.h"
-#include "tests/support/qt_message_capture.h"
-#include "viewmodels/main_viewmodel.h"
-#include "views/main_window.h"
-#include "widgets/accessibility.h"
-#include "widgets/card_grid.h"
-#include "widgets/chip_field.h"
-#include "widgets/choice_field.h"
-#include "widgets/close_tab_button.h"
-#include "widgets/connectivity_indicator.h"
-#include "widgets/currency_input.h"
-#include "widgets/elided_label.h"
 #include "widgets/feedback.h"
+#include "tests/support/qt_message_capture.h"
+#include "widgets/card_grid.h"
+#include "widgets/elided_label.h"
 #include "widgets/field_pair_row.h"
 #include "widgets/flow_layout.h"
 #include "widgets/hairline_splitter.h"
-#include "widgets/help_menu.h"
-#include "widgets/interaction_polish.h"
-#include "widgets/motion.h"
-#include "widgets/nav_icons.h"
-#include "widgets/panel_toggle_icons.h"
-#include "widgets/reveal.h"
-#include "widgets/ribbon_icons.h"
+#include "widgets/stable_width.h"
+#include "widgets/chip_field.h"
+#include "widgets/choice_field.h"
+#include "widgets/currency_input.h"
 #include "widgets/searchable_combo_box.h"
 #include "widgets/spinbox_arrows.h"
-#include "widgets/stable_width.h"
+#include "widgets/accessibility.h"
+#include "widgets/feedback.h"
+#include "widgets/interaction_polish.h"
+#include "widgets/motion.h"
+#include "widgets/reveal.h"
+#include "resources/resources_rc.h"
+#include "widgets/close_tab_button.h"
+#include "widgets/connectivity_indicator.h"
+#include "widgets/help_menu.h"
+#include "widgets/nav_icons.h"
+#include "widgets/panel_toggle_icons.h"
+#include "widgets/ribbon_icons.h"
+#include "viewmodels/main_viewmodel.h"
+#include "views/main_window.h"
+#include "widgets/motion.h"
 
 namespace {
 
@@ -256,8 +260,7 @@ std::unique_ptr<QWidget> build_form_inputs_sheet() {
     QObject::connect(Sheet.get(), &QObject::destroyed, [] { LocaleService::instance().reload(); });
     Sheet->setObjectName(QStringLiteral("FormInputsSheet"));
     Sheet->setAttribute(Qt::WA_StyledBackground, true);
-    Sheet->setStyleSheet(QStringLiteral("#FormInputsSheet{background-color:") + COLORS["window"] +
-                         QStringLiteral(";}"));
+    Sheet->setStyleSheet(QStringLiteral("#FormInputsSheet{background-color:") + COLORS["window"] + QStringLiteral(";}"));
     Sheet->setFixedWidth(760);
     auto* Layout = new QVBoxLayout(Sheet.get());
     Layout->setContentsMargins(20, 20, 20, 20);
@@ -283,15 +286,16 @@ std::unique_ptr<QWidget> build_form_inputs_sheet() {
                                        {QStringLiteral("medium"), QStringLiteral("Medium")},
                                        {QStringLiteral("large"), QStringLiteral("Large")}}));
     Choices->addRow(QStringLiteral("Number format"),
-                    make_choice_field(
-                        {QStringLiteral("US"), QStringLiteral("EU"), QStringLiteral("SPACE"), QStringLiteral("INDIAN")},
-                        QStringLiteral("INDIAN"),
-                        {{QStringLiteral("US"), QStringLiteral("1,000,000.00 (US)")},
-                         {QStringLiteral("EU"), QStringLiteral("1.000.000,00 (Europe)")},
-                         {QStringLiteral("SPACE"), QStringLiteral("1 000 000,00 (spaces)")},
-                         {QStringLiteral("INDIAN"), QStringLiteral("1,00,000.00 (Indian lakh)")}}));
-    ChoiceField* Locked = make_choice_field({QStringLiteral("A4"), QStringLiteral("Letter")}, QStringLiteral("A4"),
-                                            {{QStringLiteral("Letter"), QStringLiteral("US Letter")}});
+                    make_choice_field({QStringLiteral("US"), QStringLiteral("EU"), QStringLiteral("SPACE"),
+                                       QStringLiteral("INDIAN")},
+                                      QStringLiteral("INDIAN"),
+                                      {{QStringLiteral("US"), QStringLiteral("1,000,000.00 (US)")},
+                                       {QStringLiteral("EU"), QStringLiteral("1.000.000,00 (Europe)")},
+                                       {QStringLiteral("SPACE"), QStringLiteral("1 000 000,00 (spaces)")},
+                                       {QStringLiteral("INDIAN"), QStringLiteral("1,00,000.00 (Indian lakh)")}}));
+    ChoiceField* Locked =
+        make_choice_field({QStringLiteral("A4"), QStringLiteral("Letter")}, QStringLiteral("A4"),
+                          {{QStringLiteral("Letter"), QStringLiteral("US Letter")}});
     Locked->setEnabled(false);
     Choices->addRow(QStringLiteral("Paper size (locked)"), Locked);
     Choices->addRow(QStringLiteral("Tone for Budget"),
@@ -329,7 +333,8 @@ std::unique_ptr<QWidget> build_form_inputs_sheet() {
     Layout->addWidget(heading(QStringLiteral("Searchable combo box, typing \u201ccote\u201d")));
     auto* Currency = new SearchableComboBox(QStringLiteral("No currency matches '{}'"));
     for (const CurrencyRow& Row : CURRENCY_ROWS) {
-        Currency->add_item(dropdown_label(Row), QStringList{Row.TerritoryCode.toString(), Row.CurrencyCode.toString()},
+        Currency->add_item(dropdown_label(Row),
+                           QStringList{Row.TerritoryCode.toString(), Row.CurrencyCode.toString()},
                            Row.Symbol.toString() + QStringLiteral(" \u00b7 ") + Row.CurrencyName.toString(),
                            Row.CurrencyName.toString());
     }
@@ -649,8 +654,8 @@ std::unique_ptr<QWidget> build_feedback_polish_sheet() {
     Exported->setFixedWidth(940);
     Toasts->addWidget(Exported, 0, 0, 1, 2);
     Toasts->addWidget(toast_host(QStringLiteral("Grant call saved."), QStringLiteral("success")), 1, 0);
-    Toasts->addWidget(toast_host(QStringLiteral("The answer library could not be saved."), QStringLiteral("error")), 1,
-                      1);
+    Toasts->addWidget(toast_host(QStringLiteral("The answer library could not be saved."), QStringLiteral("error")),
+                      1, 1);
     Toasts->addWidget(
         toast_host(QStringLiteral("The budget exceeds the call's ceiling by ₹1,20,000."), QStringLiteral("warning")), 2,
         0);
@@ -678,14 +683,13 @@ std::unique_ptr<QWidget> build_feedback_polish_sheet() {
     Layout->addWidget(FormBox);
 
     Layout->addWidget(heading(QStringLiteral("Banners")));
-    Layout->addWidget(new Banner(nullptr,
-                                 QStringLiteral("You are offline. Suggestions return when the connection does."),
+    Layout->addWidget(new Banner(nullptr, QStringLiteral("You are offline. Suggestions return when the connection does."),
                                  QStringLiteral("warning")));
     Layout->addWidget(new Banner(nullptr, QStringLiteral("This call closes in 3 days."), QStringLiteral("info"),
                                  QStringLiteral("Open call")));
-    Layout->addWidget(
-        new Banner(nullptr, QStringLiteral("The template has no Budget section, so the budget cannot be inserted."),
-                   QStringLiteral("error"), QString(), false));
+    Layout->addWidget(new Banner(nullptr,
+                                 QStringLiteral("The template has no Budget section, so the budget cannot be inserted."),
+                                 QStringLiteral("error"), QString(), false));
 
     Layout->addWidget(heading(QStringLiteral("Tabs and rows")));
     auto* Tabs = new HoverBoldTabWidget;
@@ -790,10 +794,14 @@ std::unique_ptr<QWidget> build_chrome_icons_sheet() {
         const char* Row;
         const char* Token;
     } Rows[] = {
-        {"toolButton", "Dashboard", "nav_dashboard"},       {"toolButton_5", "Profile", "nav_profile"},
-        {"toolButtonFunders", "Funders", "nav_funders"},    {"toolButton_4", "Call Intake", "nav_call_intake"},
-        {"toolButton_3", "Proposal Maker", "nav_proposal"}, {"toolButton_2", "Budget", "nav_budget"},
-        {"toolButton_6", "Settings", "nav_settings"},       {"toolButton_7", "Sign Out", "nav_sign_out"},
+        {"toolButton", "Dashboard", "nav_dashboard"},
+        {"toolButton_5", "Profile", "nav_profile"},
+        {"toolButtonFunders", "Funders", "nav_funders"},
+        {"toolButton_4", "Call Intake", "nav_call_intake"},
+        {"toolButton_3", "Proposal Maker", "nav_proposal"},
+        {"toolButton_2", "Budget", "nav_budget"},
+        {"toolButton_6", "Settings", "nav_settings"},
+        {"toolButton_7", "Sign Out", "nav_sign_out"},
     };
     QStringList RailNames, RailRows;
     QHash<QString, QString> RailTokens;
@@ -812,18 +820,19 @@ std::unique_ptr<QWidget> build_chrome_icons_sheet() {
     Left->addWidget(heading(QStringLiteral("Panel toggles, 26 px")));
     const QIcon Dock = PanelToggleIconFactory::dock_toggle_icon();
     Left->addWidget(row_of({caption(QStringLiteral("dock toggle, open")),
-                            icon_cell(Dock, 26, QIcon::Normal, QIcon::Off), caption(QStringLiteral("collapsed")),
-                            icon_cell(Dock, 26, QIcon::Normal, QIcon::On), caption(QStringLiteral("collapse button")),
+                            icon_cell(Dock, 26, QIcon::Normal, QIcon::Off),
+                            caption(QStringLiteral("collapsed")), icon_cell(Dock, 26, QIcon::Normal, QIcon::On),
+                            caption(QStringLiteral("collapse button")),
                             icon_cell(PanelToggleIconFactory::state_icon(26, false), 26, QIcon::Normal, QIcon::Off),
                             caption(QStringLiteral("reopen button")),
                             icon_cell(PanelToggleIconFactory::state_icon(26, true), 26, QIcon::Normal, QIcon::Off)}));
 
     Left->addWidget(heading(QStringLiteral("Connectivity, 16 px")));
     QList<QWidget*> Globes;
-    for (const auto& [State, Word] :
-         QList<QPair<ConnectivityState, QString>>{{ConnectivityState::CONNECTED, QStringLiteral("connected")},
-                                                  {ConnectivityState::DISCONNECTED, QStringLiteral("offline")},
-                                                  {ConnectivityState::TRYING, QStringLiteral("trying")}}) {
+    for (const auto& [State, Word] : QList<QPair<ConnectivityState, QString>>{
+             {ConnectivityState::CONNECTED, QStringLiteral("connected")},
+             {ConnectivityState::DISCONNECTED, QStringLiteral("offline")},
+             {ConnectivityState::TRYING, QStringLiteral("trying")}}) {
         auto* Globe = new QLabel;
         Globe->setPixmap(ConnectivityIconFactory::pixmap(State));
         Globe->setToolTip(TOOLTIPS().value(State));
