@@ -978,6 +978,13 @@ std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
     return Window;
 }
 
+std::unique_ptr<QWidget> build_close_question_sheet() {
+    ExitQuestion Question = make_exit_question(
+        nullptr, QStringLiteral("Close"),
+        {QStringLiteral("grant call \u201cClean Water for Schools\u201d"), QStringLiteral("changes in ProposalMaker")});
+    return std::move(Question.Box);
+}
+
 // ---------------------------------------------------------------------------------------
 // Sheet: proposal_maker_empty
 
@@ -1003,13 +1010,6 @@ std::unique_ptr<QWidget> build_proposal_maker_open_sheet() {
     NGOProfileRepository().save(Profile);
     ProposalRepository().save(Record);
     return std::make_unique<ProposalMakerScreen>();
-}
-
-std::unique_ptr<QWidget> build_close_question_sheet() {
-    ExitQuestion Question = make_exit_question(
-        nullptr, QStringLiteral("Close"),
-        {QStringLiteral("grant call \u201cClean Water for Schools\u201d"), QStringLiteral("changes in ProposalMaker")});
-    return std::move(Question.Box);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -386,6 +386,8 @@ public:
     void _apply_document_margins_from_proposal();
     const Proposal* _header_footer_proposal() const;
     void _on_header_footer_clicked();
+    // True with a proposal open; otherwise says so in a message box.
+    bool _require_open_proposal();
 
     // ---- Import (screen_import.cpp): nothing waits until the import is built ----
     void _on_ai_state_changed_for_import(const QString& State);

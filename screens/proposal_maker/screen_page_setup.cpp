@@ -1,8 +1,12 @@
 // The open proposal's page set-up in the editor: its margins, its theme's body font and
 // the A4 sheet with the header and footer strips the proposal reserves.
+#include <QDialog>
+
 #include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/header_footer_dialog.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/print_layout.h"
+#include "widgets/dialogs.h"
 
 void ProposalMakerScreen::_apply_document_margins_from_proposal() {
     if (!_proposal) {
@@ -20,4 +24,26 @@ const Proposal* ProposalMakerScreen::_header_footer_proposal() const {
     return _proposal ? &*_proposal : nullptr;
 }
 
-void ProposalMakerScreen::_on_header_footer_clicked() {}
+bool ProposalMakerScreen::_require_open_proposal() {
+    if (_proposal) {
+        return true;
+    }
+    show_information(this, QStringLiteral("No Proposal Open"), QStringLiteral("Open or start a proposal first."));
+    return false;
+}
+
+void ProposalMakerScreen::_on_header_footer_clicked() {
+    if (!_require_open_proposal()) {
+        return;
+    }
+    HeaderFooterDialog Dialog(*_proposal, this);
+    if (exec_dialog(Dialog) != QDialog::Accepted || !_proposal) {
+        return;
+    }
+    _proposal->HeaderText = Dialog.header_text();
+    _proposal->FooterText = Dialog.footer_text();
+    _proposal->ShowPageNumbers = Dialog.show_page_numbers();
+    _apply_document_margins_from_proposal();
+    editor->viewport()->update();
+    _store_open_proposal();
+}

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -18,8 +20,10 @@
 #include "config.h"
 #include "core/screen_factory.h"
 #include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/header_footer_dialog.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -304,6 +308,42 @@ TEST_F(ProposalMakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
         emit Screen->title_input->editingFinished();
         EXPECT_EQ(ProposalRepository().get_by_id(*Screen->_proposal->Id)->Title, QString::fromLatin1(Expected));
     }
+}
+
+TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved) {
+    ProposalMakerScreen* Screen = make_screen();
+    QStringList Boxes;
+    bool IsAccepting = true;
+    ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
+        if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
+            Boxes.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
+            return int(QMessageBox::Ok);
+        }
+        auto& Strips = dynamic_cast<HeaderFooterDialog&>(Dialog);
+        Strips.header_input->setText(QStringLiteral("  {title}\t{donor}  "));
+        Strips.footer_input->setText(QStringLiteral("Asha Foundation"));
+        Strips.page_numbers_checkbox->setChecked(false);
+        return int(IsAccepting ? QDialog::Accepted : QDialog::Rejected);
+    }});
+
+    Screen->_on_header_footer_clicked();
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("No Proposal Open: Open or start a proposal first.")});
+
+    Screen->open_blank_proposal();
+    const qint64 Id = *Screen->_proposal->Id;
+    IsAccepting = false;
+    emit Screen->editor->HeaderFooterEditRequested();
+    EXPECT_TRUE(ProposalRepository().get_by_id(Id)->HeaderText.isEmpty());
+    EXPECT_TRUE(Screen->_proposal->ShowPageNumbers);
+
+    IsAccepting = true;
+    emit Screen->editor->HeaderFooterEditRequested();
+    const std::optional<Proposal> Stored = ProposalRepository().get_by_id(Id);
+    EXPECT_EQ(Stored->HeaderText, QStringLiteral("{title}\t{donor}"));
+    EXPECT_EQ(Stored->FooterText, QStringLiteral("Asha Foundation"));
+    EXPECT_FALSE(Stored->ShowPageNumbers);
+    // The sheets draw the strips of the record the dialog changed.
+    EXPECT_EQ(Screen->editor->header_footer_source()->HeaderText, Stored->HeaderText);
 }
 
 // ---- Saving ---------------------------------------------------------------------------
