@@ -1,5 +1,7 @@
 #include "screens/placeholder_screen.h"
 
+#include "screens/proposal_maker/screen.h"
+
 #include <QLabel>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -39,7 +41,7 @@ void register_content_screens() {
     register_placeholder(QStringLiteral("Dashboard"), QStringLiteral("Dashboard"));
     register_placeholder(QStringLiteral("GrantCallIntake"), QStringLiteral("Call Intake"));
     register_placeholder(QStringLiteral("NGOProfile"), QStringLiteral("Profile"));
-    register_placeholder(QStringLiteral("ProposalMaker"), QStringLiteral("Proposal Maker"));
+    register_proposal_maker_screen();
     register_placeholder(QStringLiteral("BudgetTemplates"), QStringLiteral("Budget"));
     register_placeholder(QStringLiteral("FunderFinder"), QStringLiteral("Funders"));
     register_placeholder(QStringLiteral("Settings"), QStringLiteral("Settings"));

@@ -48,6 +48,7 @@
 #include "resources/resources_rc.h"
 #include "screens/ngo_profile/widgets_common.h"
 #include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/header_footer_dialog.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "screens/auth/auth_window.h"
@@ -988,6 +989,13 @@ std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
     return Window;
 }
 
+std::unique_ptr<QWidget> build_close_question_sheet() {
+    ExitQuestion Question = make_exit_question(
+        nullptr, QStringLiteral("Close"),
+        {QStringLiteral("grant call \u201cClean Water for Schools\u201d"), QStringLiteral("changes in ProposalMaker")});
+    return std::move(Question.Box);
+}
+
 // ---------------------------------------------------------------------------------------
 // Sheet: header_footer_dialog, filled in as for the five-page proposal
 
@@ -1019,6 +1027,33 @@ std::unique_ptr<QWidget> build_export_pdf_page2_sheet() { return build_export_pd
 std::unique_ptr<QWidget> build_export_pdf_page3_sheet() { return build_export_pdf_page(2); }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: proposal_maker_empty
+
+// The proposal maker with nothing stored: the "No proposal open" card under the header.
+std::unique_ptr<QWidget> build_proposal_maker_empty_sheet() {
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    Screen->_has_auto_opened = true;
+    return Screen;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: proposal_maker_open
+
+// The five-page proposal, stored with a grant call, opened by the screen's first show.
+std::unique_ptr<QWidget> build_proposal_maker_open_sheet() {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Rural Water Fund 2027");
+    Call.DonorName = QStringLiteral("Rural Water Fund");
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.GrantCallId = GrantCallRepository().save(Call);
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Foundation");
+    NGOProfileRepository().save(Profile);
+    ProposalRepository().save(Record);
+    return std::make_unique<ProposalMakerScreen>();
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -1033,6 +1068,8 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"contact-dialog", &build_contact_dialog_sheet, QSize()},
         {"chrome-icons", &build_chrome_icons_sheet, QSize()},
         {"images", &build_images_sheet, QSize()},
+        {"proposal_maker_empty", &build_proposal_maker_empty_sheet, QSize(1280, 800)},
+        {"proposal_maker_open", &build_proposal_maker_open_sheet, QSize(1280, 800)},
         {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
         {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
         {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
@@ -1047,10 +1084,10 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"main-window-funders", &build_main_window_funders_sheet, QSize(1280, 800)},
         {"main-window-rail-collapsed", &build_main_window_rail_collapsed_sheet, QSize(1280, 800)},
         {"close-question", &build_close_question_sheet, QSize()},
-        {"header_footer_dialog", &build_header_footer_dialog_sheet, QSize()},
         {"export_pdf_page1", &build_export_pdf_page1_sheet, QSize()},
         {"export_pdf_page2", &build_export_pdf_page2_sheet, QSize()},
         {"export_pdf_page3", &build_export_pdf_page3_sheet, QSize()},
+        {"header_footer_dialog", &build_header_footer_dialog_sheet, QSize()},
     };
     return Sheets;
 }

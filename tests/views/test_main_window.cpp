@@ -29,6 +29,7 @@
 #include "core/unsaved_work.h"
 #include "resources/resources_rc.h"
 #include "screens/placeholder_screen.h"
+#include "screens/proposal_maker/screen.h"
 #include "services/connectivity_monitor.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
@@ -120,6 +121,10 @@ TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
                                QStringLiteral("Budget"),      QStringLiteral("Settings"),
                                QStringLiteral("Funders")};
     for (int Page = 0; Page < 7; ++Page) {
+        if (Expected.at(Page) == QStringLiteral("Proposal Maker")) {
+            EXPECT_NE(qobject_cast<ProposalMakerScreen*>(Window->main_output_stack->widget(Page)), nullptr);
+            continue;
+        }
         auto* Screen = qobject_cast<PlaceholderScreen*>(Window->main_output_stack->widget(Page));
         ASSERT_NE(Screen, nullptr) << Page;
         EXPECT_EQ(Screen->text(), Expected.at(Page) + QStringLiteral(": not built yet"));

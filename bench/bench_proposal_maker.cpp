@@ -1,0 +1,62 @@
+// Opening the 100-page proposal from the store into the proposal maker: the store's read,
+// the load into the editor, the page set-up and the first paint of the sheets.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/data/proposals/proposal_fixture.h"
+
+namespace {
+
+// The program's data folder lives under HOME; the benchmark gets a private one.
+struct PrivateHome {
+    QTemporaryDir Dir;
+    PrivateHome() { qputenv("HOME", Dir.path().toUtf8()); }
+};
+
+qint64 stored_long_proposal() {
+    static const qint64 Id = [] {
+        Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+        Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml);
+        return ProposalRepository().save(Record);
+    }();
+    return Id;
+}
+
+void BM_OpenStoredProposal(benchmark::State& State) {
+    const qint64 Id = stored_long_proposal();
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    Screen->_has_auto_opened = true;
+    Screen->resize(1280, 800);
+    Screen->show();
+    QApplication::processEvents();
+    for (auto _ : State) {
+        // A fresh open each time: the empty state first, so nothing is stored between.
+        Screen->close_after_reset();
+        Screen->open_saved_proposal(static_cast<int>(Id));
+        Screen->editor->viewport()->repaint();
+    }
+    State.counters["pages"] = Screen->editor->page_count();
+    if (Screen->_ai_check_worker) {
+        Screen->_ai_check_worker->wait();
+    }
+}
+BENCHMARK(BM_OpenStoredProposal)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    static PrivateHome Home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication App(Argc, Argv);
+    benchmark::Initialize(&Argc, Argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,220 @@
+// The proposal maker's object, its construction order, the frame into which the chrome
+// rows and the body go, and what it does when shown and resized.
+#include "screens/proposal_maker/screen.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "core/locale_service.h"
+#include "core/screen_factory.h"
+#include "core/theme.h"
+#include "core/thread_keeper.h"
+#include "widgets/accessibility.h"
+#include "widgets/panel_toggle_icons.h"
+
+// ---- Workers and the rail -------------------------------------------------------------
+
+_AiStatusCheckWorker::_AiStatusCheckWorker(AiModelManager& Manager_, QObject* parent)
+    : QThread(parent), Manager(Manager_) {}
+
+void _AiStatusCheckWorker::run() {
+    // The manager records failures as states; anything else is caught here so the
+    // thread still ends and the screen reads whatever state was recorded.
+    try {
+        Manager.ensure_ready();
+    } catch (const std::exception&) {
+    }
+}
+
+RightPanelRail::RightPanelRail(QWidget* Parent) : QWidget(Parent) {
+    setObjectName(QStringLiteral("ProposalRightRail"));
+    setFixedWidth(RAIL_WIDTH_PX);
+}
+
+void RightPanelRail::set_labels(const QStringList& NewLabels) {
+    Labels = NewLabels;
+    CurrentIndex = std::clamp(CurrentIndex, 0, std::max(count() - 1, 0));
+}
+
+void RightPanelRail::set_current_index(int Index) {
+    if (Index >= 0 && Index < count()) {
+        CurrentIndex = Index;
+    }
+}
+
+// ---- Construction ---------------------------------------------------------------------
+
+ProposalMakerScreen::ProposalMakerScreen(QWidget* parent)
+    : ProposalMakerScreenBase(parent),
+      _locale(&LocaleService::instance()),
+      _ai_manager(&AiModelManager::instance()),
+      _config(AppConfig::load()) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(_ai_manager, &AiModelManager::StateChanged, this, &ProposalMakerScreen::_on_ai_state_changed_for_import);
+
+    _import_finish_timer = new QTimer(this);
+    _import_finish_timer->setSingleShot(true);
+    connect(_import_finish_timer, &QTimer::timeout, this, &ProposalMakerScreen::_finish_import_generation);
+    _import_check_watchdog = new QTimer(this);
+    _import_check_watchdog->setSingleShot(true);
+    connect(_import_check_watchdog, &QTimer::timeout, this, &ProposalMakerScreen::_on_import_check_overdue);
+    _import_resume_timer = new QTimer(this);
+    _import_resume_timer->setSingleShot(true);
+    connect(_import_resume_timer, &QTimer::timeout, this, [this] { _resume_import_if_model_ready(); });
+
+    _import_visuals_timer = new QTimer(this);
+    _import_visuals_timer->setSingleShot(true);
+    connect(_import_visuals_timer, &QTimer::timeout, this, &ProposalMakerScreen::_insert_pending_import_visuals);
+
+    if (auto* Application = QCoreApplication::instance()) {
+        connect(Application, &QCoreApplication::aboutToQuit, this, &ProposalMakerScreen::_on_app_about_to_quit);
+    }
+    _has_auto_opened = false;
+
+    _build_ui();
+    _connect_signals();
+    _refresh_grant_call_combo(std::nullopt, true);
+    _refresh_ngo_profile_combo();
+    _refresh_open_proposal_combo(std::nullopt, true);
+    _start_ai_status_check();
+    _show_empty_state();
+}
+
+ProposalMakerScreen::~ProposalMakerScreen() {
+    _is_closing = true;
+    // A running check must outlive the screen: the keeper deletes it once it ends.
+    if (_ai_check_worker && _ai_check_worker->isRunning()) {
+        _ai_check_worker->disconnect(this);
+        _ai_check_worker->setParent(nullptr);
+        keep_thread_until_finished(_ai_check_worker.data());
+    }
+}
+
+void ProposalMakerScreen::_build_ui() {
+    setObjectName(QStringLiteral("ProposalMakerScreen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#ProposalMakerScreen{background:") + COLORS["window"] + QStringLiteral(";}"));
+
+    auto* OuterLayout = new QVBoxLayout(this);
+    OuterLayout->setContentsMargins(0, 0, 0, 0);
+    OuterLayout->setSpacing(0);
+
+    chrome_container = new QWidget;
+    chrome_container->setObjectName(QStringLiteral("ProposalChrome"));
+    chrome_container->setAttribute(Qt::WA_StyledBackground, true);
+    chrome_container->setStyleSheet(QStringLiteral("QWidget#ProposalChrome{background:") + COLORS["border"] +
+                                    QStringLiteral(";}"));
+    auto* ChromeLayout = new QVBoxLayout(chrome_container);
+    ChromeLayout->setContentsMargins(0, 0, 0, CHROME_ROW_GAP_PX);
+    ChromeLayout->setSpacing(CHROME_ROW_GAP_PX);
+    header_bar = _build_header_bar();
+    ChromeLayout->addWidget(header_bar);
+    OuterLayout->addWidget(chrome_container, 0);
+
+    body_stack = new QWidget;
+    auto* BodyRow = new QHBoxLayout(body_stack);
+    BodyRow->setContentsMargins(0, 0, 0, 0);
+    BodyRow->setSpacing(0);
+    OuterLayout->addWidget(body_stack, 1);
+
+    auto* BodyContent = new QWidget;
+    _body_layout = new QVBoxLayout(BodyContent);
+    _body_layout->setContentsMargins(0, 0, 0, 0);
+    BodyRow->addWidget(BodyContent, 1);
+
+    empty_state_widget = _build_empty_state();
+    _body_layout->addWidget(empty_state_widget, 0);
+    editor_splitter = _build_editor_splitter();
+    _body_layout->addWidget(editor_splitter, 1);
+    editor_splitter->hide();
+
+    right_panel_rail = new RightPanelRail;
+    connect(right_panel_rail, &RightPanelRail::TabActivated, this, &ProposalMakerScreen::_on_rail_tab_activated);
+
+    right_rail_column = new QWidget;
+    auto* RailColumn = new QVBoxLayout(right_rail_column);
+    RailColumn->setContentsMargins(0, 0, 0, 0);
+    RailColumn->setSpacing(4);
+
+    expand_panel_button = new QPushButton;
+    expand_panel_button->setIcon(PanelToggleIconFactory::state_icon(RIGHT_RAIL_TOGGLE_ICON_PX, true));
+    expand_panel_button->setIconSize(QSize(RIGHT_RAIL_TOGGLE_ICON_PX, RIGHT_RAIL_TOGGLE_ICON_PX));
+    expand_panel_button->setFixedSize(RAIL_WIDTH_PX, RAIL_WIDTH_PX);
+    expand_panel_button->setCursor(Qt::PointingHandCursor);
+    expand_panel_button->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px solid transparent; background:transparent;}QPushButton:hover{"
+                       "background:") +
+        COLORS["surface"] + QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral("; border-radius:") +
+        QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}"));
+    name_control(expand_panel_button, QStringLiteral("Expand panel"),
+                 QStringLiteral("Reopens the side panel on the tab it last showed"));
+    expand_panel_button->setToolTip(QStringLiteral("Expand panel"));
+    connect(expand_panel_button, &QPushButton::clicked, this, [this] { expand_right_panel(); });
+
+    RailColumn->addWidget(expand_panel_button);
+    RailColumn->addWidget(right_panel_rail);
+    RailColumn->addStretch(1);
+    BodyRow->addWidget(right_rail_column, 0);
+
+    _restore_right_panel_state();
+}
+
+bool ProposalMakerScreen::_is_alive() const {
+    return !_is_closing;
+}
+
+void ProposalMakerScreen::_on_app_about_to_quit() {
+    _is_closing = true;
+}
+
+// ---- Resize and show ------------------------------------------------------------------
+
+void ProposalMakerScreen::resizeEvent(QResizeEvent* Event) {
+    ProposalMakerScreenBase::resizeEvent(Event);
+    if (right_panel_frame) {
+        _apply_tab_elide();
+    }
+    if (_is_default_split_pending) {
+        _apply_default_split();
+    }
+}
+
+void ProposalMakerScreen::showEvent(QShowEvent* Event) {
+    ProposalMakerScreenBase::showEvent(Event);
+    if (!Event->spontaneous()) {
+        _schedule_default_split();
+    }
+    if (_has_auto_opened || _proposal) {
+        return;
+    }
+    _has_auto_opened = true;
+    QList<Proposal> Rows;
+    try {
+        Rows = _proposal_repository.list_all();
+    } catch (const std::exception&) {
+        return;
+    }
+    if (Rows.isEmpty() || !Rows.first().Id) {
+        return;
+    }
+    const std::optional<Proposal> MostRecent = _proposal_repository.get_by_id(*Rows.first().Id);
+    if (!MostRecent) {
+        return;
+    }
+    const std::optional<GrantCall> GrantCallModel = _load_grant_call(MostRecent->GrantCallId);
+    _open_proposal(*MostRecent, GrantCallModel, false);
+}
+
+// ---- Registration ---------------------------------------------------------------------
+
+void register_proposal_maker_screen() {
+    register_screen<ProposalMakerScreen>(QStringLiteral("ProposalMaker"));
+}

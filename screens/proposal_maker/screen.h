@@ -1,0 +1,401 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "config.h"
+#include "core/ai_model_manager.h"
+#include "core/stylesheet.h"
+#include "core/unsaved_work.h"
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+#include "models/proposal.h"
+#include "repositories/answer_repository.h"
+#include "repositories/budget_repository.h"
+#include "repositories/grant_call_repository.h"
+#include "repositories/ngo_profile_repository.h"
+#include "repositories/proposal_repository.h"
+#include "repositories/proposal_template_repository.h"
+#include "views/screen_contracts.h"
+
+class LocaleService;
+class ProposalEditor;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QVBoxLayout;
+
+// The proposal maker screen: one proposal at a time on printed sheets, a header bar with
+// the title and the grant call, profile and saved-proposal choosers above it, the right
+// panel's tabs beside it, or a card that offers ways to begin while nothing is open.
+// The screen's methods live in files by role (screen.cpp builds the frame and handles
+// show and resize; screen_header.cpp, screen_empty_state.cpp, screen_editor_splitter.cpp,
+// screen_right_panel.cpp, screen_lifecycle.cpp, screen_page_setup.cpp and
+// screen_import.cpp the rest). GUI thread only.
+
+// ---- Timings (milliseconds) -----------------------------------------------------------
+inline constexpr int AUTOSAVE_DEBOUNCE_MS = 800;
+inline constexpr int FORCED_AUTOSAVE_INTERVAL_MS = 12000;
+inline constexpr int AUTOSAVE_LABEL_REFRESH_MS = 5000;
+inline constexpr int TONE_DEBOUNCE_MS = 900;
+inline constexpr int PANEL_REFRESH_DEBOUNCE_MS = 120;
+inline constexpr int CONTENTS_REFRESH_DELAY_MS = 400;
+inline constexpr int FORMAT_STATE_DEBOUNCE_MS = 60;
+inline constexpr int AI_ACTION_MESSAGE_MS = 5000;
+
+// ---- Chrome metrics (pixels) ----------------------------------------------------------
+inline constexpr int CHROME_ROW_GAP_PX = 1;
+inline constexpr int CHROME_BAR_VERTICAL_MARGIN_PX = 3;
+inline constexpr int HEADER_CONTROL_HEIGHT_PX = 26;
+inline constexpr int HEADER_COMBO_MAX_WIDTH = 240;
+inline constexpr int RIBBON_BUTTON_HEIGHT_PX = 26;
+inline constexpr int RIBBON_ICON_BUTTON_HEIGHT_PX = 26;
+inline constexpr int RIBBON_FONT_FAMILY_WIDTH_PX = 130;
+inline constexpr int RIBBON_FONT_SIZE_WIDTH_PX = 56;
+inline constexpr int ZOOM_SLIDER_WIDTH_PX = 110;
+inline constexpr int ZOOM_LABEL_MIN_WIDTH_PX = 48;
+inline constexpr int CARD_RADIUS_PX = 12;
+inline constexpr int TOOL_RADIUS_PX = RADIUS_INNER;
+inline constexpr int BUTTON_RADIUS_PX = RADIUS_CONTROL;
+inline constexpr int CHIP_RADIUS_PX = RADIUS_INNER;
+inline constexpr int LABEL_WEIGHT = 500;
+inline constexpr int STRONG_WEIGHT = 600;
+
+// ---- Right panel ----------------------------------------------------------------------
+inline constexpr int EDITOR_PANE_MIN_WIDTH = 640;
+inline constexpr int RIGHT_PANEL_MIN_WIDTH = 380;
+inline constexpr int RIGHT_PANEL_DEFAULT_WIDTH = 420;
+inline constexpr int RIGHT_PANEL_DRAG_MIN_WIDTH = 100;
+inline constexpr int RIGHT_PANEL_SHARE_PERCENT = 30;
+inline constexpr int RIGHT_PANEL_TOGGLE_BUTTON_PX = 32;
+inline constexpr int RIGHT_PANEL_TOGGLE_ICON_PX = 24;
+inline constexpr int RIGHT_RAIL_TOGGLE_ICON_PX = 22;
+inline constexpr int RAIL_WIDTH_PX = 28;
+inline const QString RIGHT_PANEL_COLLAPSED_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelCollapsed");
+inline const QString RIGHT_PANEL_WIDTH_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelWidth");
+inline const QString RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelActiveTab");
+inline const QString SECTIONS_TAB_LABEL = QStringLiteral("Sections");
+inline const QString DONOR_REQS_TAB_LABEL = QStringLiteral("Donor Reqs");
+inline const QString ANSWERS_TAB_LABEL = QStringLiteral("Answers");
+// The Budget tab's label while the proposal has no budget.
+inline const QString TAB_LABEL_EMPTY = QStringLiteral("Budget");
+inline const QString TAB_ATTENTION_DOT = QStringLiteral("\u2022");
+
+// ---- Texts ----------------------------------------------------------------------------
+inline const QString TEMPLATES_BUTTON_LABEL = QStringLiteral("Templates");
+inline const QString TEMPLATES_BUTTON_TOOLTIP = QStringLiteral(
+    "Start a new proposal from one of 100 templates \u2014 general formats, Indian CSR and government, UN, EU, "
+    "embassy and research funders, and sector proposals");
+inline const QString IMPORT_BUTTON_LABEL = QStringLiteral("Import");
+inline const QString IMPORT_BUTTON_TOOLTIP = QStringLiteral(
+    "Import an existing proposal (.docx or .pdf) as a new proposal.\nIts full text, headings, lists "
+    "and tables open in the editor.");
+inline const QString CLEAR_AI_LABELS_LABEL = QStringLiteral("Clear AI Labels");
+inline const QString CLEAR_AI_LABELS_TOOLTIP = QStringLiteral(
+    "Removes every \u201C\u26A1 AI-generated \u2014 edit freely\u201D line in one click (Undo brings "
+    "them back)");
+inline const QString POLISH_TOOLTIP_WORDING =
+    QStringLiteral("Improve the wording of every paragraph. Your text stays yours.");
+inline const QString POLISH_TOOLTIP_REGENERATE = QStringLiteral(
+    "Rewrite every section of this imported document from your Profile\nand the linked grant call. A version is "
+    "saved first, so the imported\ntext is always recoverable from \U0001F552 History.");
+inline const QString NO_GRANT_CALL_TITLE = QStringLiteral("[Project title]");
+inline const QString CREATED_BY = QStringLiteral("You");
+inline const QString BUDGET_SECTION_NAME = QStringLiteral("Budget");
+inline const QString WAITING_FOR_MODEL_REASON =
+    QStringLiteral("Waiting for the AI model \u2014 they are written automatically once it is ready");
+
+// Texts of the header's choosers and of a new proposal.
+inline const QString NO_GRANT_CALL_ITEM = QStringLiteral("No grant call linked");
+inline const QString OPEN_PROPOSAL_PLACEHOLDER = QStringLiteral("\u2014 select a saved proposal \u2014");
+inline const QString PROFILE_INCOMPLETE_ITEM = QStringLiteral("\u26A0 Profile incomplete");
+inline const QString GRANT_CALL_ITEM_PREFIX = QStringLiteral("\U0001F517 ");
+inline const QString UNTITLED_PROPOSAL_TITLE = QStringLiteral("Untitled Proposal");
+
+// Chip text of the AI status by runtime state; "{model}" takes the public model name.
+inline const std::array<std::pair<AiModelState, QString>, 9> _AI_STATUS_TEXT{{
+    {AiModelState::NOT_CHECKED, QStringLiteral("Checking AI\u2026")},
+    {AiModelState::OLLAMA_NOT_INSTALLED, QStringLiteral("{model} \u00B7 offline drafting (AI engine not installed)")},
+    {AiModelState::UNAVAILABLE, QStringLiteral("{model} \u00B7 offline drafting (AI service unavailable)")},
+    {AiModelState::LOW_MEMORY, QStringLiteral("{model} \u00B7 offline drafting (low memory)")},
+    {AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD,
+     QStringLiteral("{model} \u00B7 offline drafting (needs internet once)")},
+    {AiModelState::INSUFFICIENT_DISK, QStringLiteral("{model} \u00B7 offline drafting (insufficient disk)")},
+    {AiModelState::DOWNLOAD_AVAILABLE, QStringLiteral("{model} \u00B7 offline drafting (not downloaded)")},
+    {AiModelState::DOWNLOADING, QStringLiteral("{model} \u00B7 downloading\u2026")},
+    {AiModelState::READY, QStringLiteral("{model} \u00B7 ready \u00B7 offline")},
+}};
+
+// The widest texts the status band's autosave label can show: before the first save, then
+// the widest of each age form (59 s, 59 min, 23 h, over a day).
+inline const std::array<QString, 5> AUTOSAVE_LABEL_SAMPLES{
+    QStringLiteral("Not saved yet"),
+    QStringLiteral("Saved \u00B7 59 s ago \u00B7 offline"),
+    QStringLiteral("Saved \u00B7 59 min ago \u00B7 offline"),
+    QStringLiteral("Saved \u00B7 23 h ago \u00B7 offline"),
+    QStringLiteral("Saved \u00B7 over a day ago \u00B7 offline"),
+};
+inline const std::array<QString, 1> WORD_COUNT_LABEL_SAMPLES{QStringLiteral("88,888 words \u00B7 Page 888 of 888")};
+
+// ---- Chrome style helpers (screen_style.cpp) ------------------------------------------
+// Fixes the widget's height and returns the same widget; nothing else changes.
+template <class WidgetType>
+WidgetType* _compact(WidgetType* Widget, int Height) {
+    Widget->setFixedHeight(Height);
+    return Widget;
+}
+// A flat bar frame addressed by its object name: square corners, no border (or a 1 px top
+// rule), background Background or the "surface" colour.
+QString _command_strip_stylesheet(const QString& ObjectName, const QString& Background = QString(),
+                                  bool HasTopRule = false);
+QString _ribbon_icon_stylesheet();
+QString _ribbon_text_stylesheet(bool IsAccent = false, bool IsOutlined = false);
+// A 14 px outline glyph before the label, heavier while the pointer is over the button.
+void _add_leading_icon(QPushButton* Button, const QString& Glyph, const QString& Token = QStringLiteral("text"));
+QString _status_chip_stylesheet(const QString& Background, const QString& Border, const QString& TextColor);
+QString _muted_label_stylesheet();
+QString _side_tabs_stylesheet();
+
+// ---- Workers --------------------------------------------------------------------------
+
+// One readiness check of the AI runtime off the GUI thread. It reports only through the
+// thread's own end (finished); the screen then reads the manager's state.
+class _AiStatusCheckWorker : public QThread {
+    Q_OBJECT
+public:
+    explicit _AiStatusCheckWorker(AiModelManager& Manager, QObject* parent = nullptr);
+
+protected:
+    void run() override;
+
+private:
+    AiModelManager& Manager;
+};
+
+// The collapsed right panel: a narrow column that stands for the panel's tabs.
+class RightPanelRail : public QWidget {
+    Q_OBJECT
+public:
+    explicit RightPanelRail(QWidget* Parent = nullptr);
+
+    void set_labels(const QStringList& Labels);
+    QStringList labels() const { return Labels; }
+    int count() const { return static_cast<int>(Labels.size()); }
+    void set_current_index(int Index);
+    int current_index() const { return CurrentIndex; }
+
+signals:
+    void TabActivated(int TabIndex);
+
+private:
+    QStringList Labels;
+    int CurrentIndex = 0;
+};
+
+// ---- The screen -----------------------------------------------------------------------
+
+class ProposalMakerScreen : public ProposalMakerScreenBase, public SavesPendingWork {
+    Q_OBJECT
+
+public:
+    explicit ProposalMakerScreen(QWidget* parent = nullptr);
+    ~ProposalMakerScreen() override;
+
+    // Hand-offs from the main window.
+    bool open_new_from_grant_call(int GrantCallId) override;
+    bool open_saved_proposal(int ProposalId) override;
+    void close_after_reset() override;
+    bool is_importing() const override;
+
+    // Stores the open proposal with the editor's text; the readable name of the proposal
+    // when it could not be stored.
+    QStringList save_pending_changes() override;
+
+    // Creates a proposal linked to the chosen grant call, stores it and opens it.
+    void open_blank_proposal();
+    // Not built yet: its button is shown disabled.
+    void import_existing_proposal();
+    void open_template_picker();
+
+    // Right panel.
+    bool is_right_panel_collapsed() const { return _is_right_panel_collapsed; }
+    void collapse_right_panel(bool IsRemembered = true);
+    void expand_right_panel(std::optional<int> TabIndex = std::nullopt);
+    void toggle_right_panel();
+    // [editor, panel] widths for a splitter Total pixels wide (handle excluded).
+    std::pair<int, int> default_split_sizes(int Total) const;
+
+    const std::optional<Proposal>& current_proposal() const { return _proposal; }
+
+signals:
+    void ProposalOpened();
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+public:
+    // ---- Stores and services ----
+    NGOProfileRepository _ngo_repository;
+    GrantCallRepository _grant_call_repository;
+    ProposalRepository _proposal_repository;
+    BudgetRepository _budget_repository;
+    AnswerRepository _answer_repository;
+    ProposalTemplateRepository _template_repository;
+    LocaleService* _locale = nullptr;
+    AiModelManager* _ai_manager = nullptr;
+
+    // ---- Import state (the import itself is not built yet) ----
+    QList<QObject*> _retired_import_generations;
+    QTimer* _import_finish_timer = nullptr;
+    bool _is_resuming_import = false;
+    QTimer* _import_check_watchdog = nullptr;
+    QTimer* _import_resume_timer = nullptr;
+
+    // ---- Document state ----
+    AppConfig _config;
+    std::optional<Proposal> _proposal;
+    bool _is_right_panel_collapsed = false;
+    QMap<int, QString> _tab_state_labels;
+    QString _selected_organization_id = DEFAULT_ORGANIZATION_ID;
+    NGOProfile _ngo_profile;
+    std::optional<GrantCall> _grant_call;
+    bool _is_loading_proposal = false;
+    QString _last_autosave_at;
+    QSet<qint64> _regenerate_warned_proposal_ids;
+    bool _is_closing = false;
+    QPointer<QThread> _selection_rewrite_worker;
+    std::optional<std::pair<int, int>> _selection_rewrite_range;
+    QString _selection_rewrite_source;
+    QPointer<QThread> _import_worker;
+    int _import_recheck_round = 0;
+    QSet<quint64> _import_source_hashes;
+    QMap<QString, int> _import_retries;
+    QStringList _pending_import_visuals;
+    QTimer* _import_visuals_timer = nullptr;
+    bool _has_auto_opened = false;
+    bool _is_default_split_pending = false;
+
+    // ---- Widgets ----
+    QWidget* chrome_container = nullptr;
+    QWidget* body_stack = nullptr;
+    QVBoxLayout* _body_layout = nullptr;
+    QFrame* empty_state_widget = nullptr;
+    QSplitter* editor_splitter = nullptr;
+    RightPanelRail* right_panel_rail = nullptr;
+    QWidget* right_rail_column = nullptr;
+    QPushButton* expand_panel_button = nullptr;
+
+    // Header bar.
+    QFrame* header_bar = nullptr;
+    QLineEdit* title_input = nullptr;
+    QComboBox* grant_call_combo = nullptr;
+    QComboBox* ngo_profile_combo = nullptr;
+    QWidget* header_identity_group = nullptr;
+    QComboBox* open_proposal_combo = nullptr;
+    QPushButton* new_blank_button = nullptr;
+    QPushButton* import_button = nullptr;
+    QPushButton* templates_button = nullptr;
+    QWidget* header_open_group = nullptr;
+
+    // Empty state.
+    QPushButton* empty_state_start_button = nullptr;
+    QPushButton* empty_state_templates_button = nullptr;
+    QPushButton* empty_state_import_button = nullptr;
+
+    // Editor splitter and right panel.
+    ProposalEditor* editor = nullptr;
+    QWidget* editor_area = nullptr;
+    QPushButton* collapse_panel_button = nullptr;
+    QWidget* collapse_row = nullptr;
+    QTabWidget* right_tabs = nullptr;
+    QWidget* sections_panel = nullptr;
+    QWidget* donor_reqs_panel = nullptr;
+    QWidget* budget_panel = nullptr;
+    QWidget* answer_panel = nullptr;
+    int donor_reqs_tab_index = -1;
+    int budget_tab_index = -1;
+    QFrame* right_panel_frame = nullptr;
+
+    // Timers of the signal wiring.
+    QTimer* _default_split_timer = nullptr;
+
+    // The running readiness check of the AI runtime.
+    QPointer<_AiStatusCheckWorker> _ai_check_worker;
+
+    // ---- Construction and frame (screen.cpp) ----
+    void _build_ui();
+    bool _is_alive() const;
+    void _on_app_about_to_quit();
+
+    // ---- Builders ----
+    QFrame* _build_header_bar();
+    QFrame* _build_empty_state();
+    QSplitter* _build_editor_splitter();
+
+    // ---- Right panel (screen_right_panel.cpp) ----
+    void _restore_right_panel_state();
+    void _apply_right_panel_mode();
+    void _on_rail_tab_activated(int TabIndex);
+    void _on_right_tab_changed(int TabIndex);
+    void _on_splitter_moved();
+    void _apply_right_panel_floor();
+    void _apply_tab_elide(std::optional<int> Width = std::nullopt);
+    void _schedule_default_split();
+    void _apply_default_split();
+    int _right_panel_comfortable_width() const;
+    int _default_right_panel_width() const;
+    int _right_panel_floor() const;
+    int _clamped_panel_width(int Width) const;
+
+    // ---- Document lifecycle (screen_lifecycle.cpp) ----
+    void _connect_signals();
+    void _bind_shortcuts();
+    void _refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
+    void _refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
+    void _refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
+    void _start_ai_status_check();
+    void _on_ai_status_checked();
+    void _show_empty_state();
+    void _show_editor();
+    void _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew);
+    void _select_organization(const QString& OrganizationId);
+    void _store_open_proposal();
+    void _on_title_edited();
+    void _on_grant_call_selected(int Index);
+    void _on_ngo_profile_selected(int Index);
+    void _on_open_proposal_selected(int Index);
+    std::optional<GrantCall> _load_grant_call(std::optional<qint64> GrantCallId) const;
+
+    // ---- Page set-up (screen_page_setup.cpp) ----
+    void _apply_document_margins_from_proposal();
+    const Proposal* _header_footer_proposal() const;
+    void _on_header_footer_clicked();
+    // True with a proposal open; otherwise says so in a message box.
+    bool _require_open_proposal();
+
+    // ---- Import (screen_import.cpp): nothing waits until the import is built ----
+    void _on_ai_state_changed_for_import(const QString& State);
+    bool _resume_import_if_model_ready(bool IsAfterCheck = false);
+    void _finish_import_generation();
+    void _on_import_check_overdue();
+    void _insert_pending_import_visuals();
+};
+
+// Registers the proposal maker under "ProposalMaker".
+void register_proposal_maker_screen();

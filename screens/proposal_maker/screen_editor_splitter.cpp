@@ -1,0 +1,102 @@
+// The working area: the page editor beside the right panel (a collapse row above four
+// tabs), in a splitter that never squeezes the editor below its minimum width.
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "core/font_manager.h"
+#include "core/theme.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "widgets/accessibility.h"
+#include "widgets/hairline_splitter.h"
+#include "widgets/interaction_polish.h"
+#include "widgets/panel_toggle_icons.h"
+
+QSplitter* ProposalMakerScreen::_build_editor_splitter() {
+    QSplitter* Splitter = make_splitter(Qt::Horizontal);
+
+    editor_area = new QWidget;
+    auto* EditorAreaLayout = new QVBoxLayout(editor_area);
+    EditorAreaLayout->setContentsMargins(0, 0, 0, 0);
+    EditorAreaLayout->setSpacing(0);
+    auto* InnerRow = new QHBoxLayout;
+    InnerRow->setContentsMargins(0, 0, 0, 0);
+    InnerRow->setSpacing(0);
+    editor = new ProposalEditor;
+    InnerRow->addWidget(editor, 1);
+    EditorAreaLayout->addLayout(InnerRow, 1);
+    editor_area->setMinimumWidth(EDITOR_PANE_MIN_WIDTH);
+    Splitter->addWidget(editor_area);
+
+    auto* RightPanel = new QFrame;
+    RightPanel->setObjectName(QStringLiteral("ProposalSidePanel"));
+    RightPanel->setStyleSheet(QStringLiteral("QFrame#ProposalSidePanel{background:") + COLORS["chrome"] +
+                              QStringLiteral("; border:none; border-radius:0px;}"));
+    RightPanel->setMinimumWidth(RIGHT_PANEL_DRAG_MIN_WIDTH);
+    auto* RightLayout = new QVBoxLayout(RightPanel);
+    RightLayout->setContentsMargins(6, 6, 6, 6);
+
+    collapse_panel_button = new QPushButton;
+    collapse_panel_button->setIcon(PanelToggleIconFactory::state_icon(RIGHT_PANEL_TOGGLE_ICON_PX, false));
+    collapse_panel_button->setIconSize(QSize(RIGHT_PANEL_TOGGLE_ICON_PX, RIGHT_PANEL_TOGGLE_ICON_PX));
+    collapse_panel_button->setFixedSize(RIGHT_PANEL_TOGGLE_BUTTON_PX, RIGHT_PANEL_TOGGLE_BUTTON_PX);
+    collapse_panel_button->setCursor(Qt::PointingHandCursor);
+    collapse_panel_button->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px solid transparent; background:transparent; color:") +
+        COLORS["text_muted"] + QStringLiteral("; font-size:") + QString::number(FONTS["medium"]) +
+        QStringLiteral("px;}QPushButton:hover{background:") + COLORS["surface_alt"] +
+        QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral("; border-radius:") +
+        QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}"));
+    name_control(collapse_panel_button, QStringLiteral("Collapse panel"),
+                 QStringLiteral("Collapses the panel to a rail that still shows every tab name"));
+    collapse_panel_button->setToolTip(QStringLiteral("Collapse panel to the rail"));
+    connect(collapse_panel_button, &QPushButton::clicked, this, [this] { collapse_right_panel(); });
+
+    collapse_row = new QWidget;
+    auto* CollapseRow = new QHBoxLayout(collapse_row);
+    CollapseRow->setContentsMargins(0, 0, 0, 0);
+    CollapseRow->setSpacing(0);
+    CollapseRow->addStretch(1);
+    CollapseRow->addWidget(collapse_panel_button);
+    RightLayout->addWidget(collapse_row);
+
+    right_tabs = new HoverBoldTabWidget;
+    right_tabs->setObjectName(QStringLiteral("ProposalRightTabs"));
+    right_tabs->setStyleSheet(_side_tabs_stylesheet());
+
+    // The pages' own widgets come with their features; until then each tab holds an
+    // empty page under its label.
+    sections_panel = new QWidget;
+    donor_reqs_panel = new QWidget;
+    budget_panel = new QWidget;
+    answer_panel = new QWidget;
+    right_tabs->addTab(sections_panel, SECTIONS_TAB_LABEL);
+    right_tabs->addTab(donor_reqs_panel, DONOR_REQS_TAB_LABEL);
+    right_tabs->addTab(budget_panel, TAB_LABEL_EMPTY);
+    right_tabs->addTab(answer_panel, ANSWERS_TAB_LABEL);
+    right_tabs->tabBar()->setUsesScrollButtons(false);
+    right_tabs->tabBar()->setDrawBase(false);
+    for (QWidget* Page : {sections_panel, donor_reqs_panel, budget_panel, answer_panel}) {
+        Page->setContentsMargins(8, 8, 8, 8);
+    }
+    right_tabs->tabBar()->setElideMode(Qt::ElideNone);
+    donor_reqs_tab_index = right_tabs->indexOf(donor_reqs_panel);
+    budget_tab_index = right_tabs->indexOf(budget_panel);
+    RightLayout->addWidget(right_tabs);
+
+    right_panel_frame = RightPanel;
+    Splitter->addWidget(RightPanel);
+    Splitter->setStretchFactor(0, 70);
+    Splitter->setStretchFactor(1, 30);
+    Splitter->setCollapsible(1, false);
+    Splitter->setCollapsible(0, false);
+
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] { _on_splitter_moved(); });
+    connect(right_tabs, &QTabWidget::currentChanged, this, &ProposalMakerScreen::_on_right_tab_changed);
+    _apply_right_panel_floor();
+    return Splitter;
+}

@@ -1,0 +1,479 @@
+#include "screens/proposal_maker/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "config.h"
+#include "core/screen_factory.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/header_footer_dialog.h"
+#include "tests/support/temp_home.h"
+#include "utils/sqlite_db.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+class ProposalMakerScreenTest : public TempHomeTest {
+protected:
+    void TearDown() override {
+        for (auto& Screen : Screens) {
+            // Let the readiness check end first, so no thread outlives its test.
+            if (Screen->_ai_check_worker) {
+                Screen->_ai_check_worker->wait();
+            }
+            Screen.reset();
+        }
+        TempHomeTest::TearDown();
+    }
+
+    ProposalMakerScreen* make_screen() {
+        Screens.push_back(std::make_unique<ProposalMakerScreen>());
+        return Screens.back().get();
+    }
+
+    // Shows the screen as the main window does (not spontaneously) and lets it settle.
+    static void show(ProposalMakerScreen* Screen, int Width = 1280, int Height = 800) {
+        Screen->resize(Width, Height);
+        Screen->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    static QString db_path() { return AppConfig::load().db_path.value(); }
+
+    // Stores a proposal and gives it the update time Stamp, so the order is certain.
+    static qint64 store(Proposal Record, const QString& Stamp) {
+        const qint64 Id = ProposalRepository().save(Record);
+        SqliteConnection(db_path()).execute(QStringLiteral("UPDATE proposals SET UpdatedAt=? WHERE Id=?"), {Stamp, Id});
+        return Id;
+    }
+
+    static Proposal proposal(const QString& Title, const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) {
+        Proposal Record;
+        Record.Title = Title;
+        Record.OrganizationId = OrganizationId;
+        Record.ContentHtml = QStringLiteral("<p>") + Title + QStringLiteral(" body</p>");
+        return Record;
+    }
+
+    static void store_profile(const QString& OrganizationId, const QString& Name) {
+        NGOProfile Profile;
+        Profile.OrganizationId = OrganizationId;
+        Profile.NGOName = Name;
+        NGOProfileRepository().save(Profile);
+    }
+
+    std::vector<std::unique_ptr<ProposalMakerScreen>> Screens;
+};
+
+}  // namespace
+
+// ---- First show -----------------------------------------------------------------------
+
+TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndNeverRetries) {
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen);
+
+    EXPECT_TRUE(Screen->_has_auto_opened);
+    EXPECT_FALSE(Screen->_proposal);
+    EXPECT_TRUE(Screen->empty_state_widget->isVisible());
+    EXPECT_FALSE(Screen->editor_splitter->isVisible());
+    EXPECT_FALSE(Screen->right_rail_column->isVisible());
+    EXPECT_EQ(Screen->open_proposal_combo->currentText(), OPEN_PROPOSAL_PLACEHOLDER);
+
+    // A proposal stored later is not opened by a later show.
+    store(proposal(QStringLiteral("Later")), QStringLiteral("2026-12-01T10:00:00"));
+    Screen->hide();
+    show(Screen);
+    EXPECT_FALSE(Screen->_proposal);
+}
+
+TEST_F(ProposalMakerScreenTest, FirstShowOpensTheNewestOfAnyOrganisationWithThatOrganisationsProfile) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    store_profile(QStringLiteral("org-river"), QStringLiteral("River Trust"));
+    store(proposal(QStringLiteral("Older"), DEFAULT_ORGANIZATION_ID), QStringLiteral("2026-11-01T09:00:00"));
+    const qint64 Newest =
+        store(proposal(QStringLiteral("Newest"), QStringLiteral("org-river")), QStringLiteral("2026-12-01T09:00:00"));
+
+    ProposalMakerScreen* Screen = make_screen();
+    // Before the first show the chooser already names the proposal that will open.
+    EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Newest);
+    show(Screen);
+
+    ASSERT_TRUE(Screen->_proposal);
+    EXPECT_EQ(Screen->_proposal->Id, Newest);
+    EXPECT_EQ(Screen->title_input->text(), QStringLiteral("Newest"));
+    EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Newest);
+    EXPECT_TRUE(Screen->editor->toPlainText().contains(QStringLiteral("Newest body")));
+    EXPECT_TRUE(Screen->editor_splitter->isVisible());
+    EXPECT_FALSE(Screen->empty_state_widget->isVisible());
+    // The profile used for drafting and export is the proposal's own organisation's.
+    EXPECT_EQ(Screen->_selected_organization_id, QStringLiteral("org-river"));
+    EXPECT_EQ(Screen->_ngo_profile.OrganizationId, QStringLiteral("org-river"));
+    EXPECT_EQ(Screen->ngo_profile_combo->currentText(), QStringLiteral("River Trust"));
+}
+
+TEST_F(ProposalMakerScreenTest, FirstShowOpensWithoutAGrantCallWhenItsCallIsMissing) {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Water Grants 2027");
+    const qint64 CallId = GrantCallRepository().save(Call);
+
+    struct Case {
+        const char* Name;
+        std::optional<qint64> GrantCallId;
+    };
+    for (const Case& Each : {Case{"unlinked", std::nullopt}, Case{"deleted call", 987654}}) {
+        Proposal Record = proposal(QString::fromLatin1(Each.Name));
+        Record.GrantCallId = Each.GrantCallId;
+        store(Record, QStringLiteral("2026-12-0%1T09:00:00").arg(Each.GrantCallId ? 2 : 1));
+
+        ProposalMakerScreen* Screen = make_screen();
+        // The chooser starts on the newest call; opening the proposal moves it to none.
+        EXPECT_EQ(Screen->grant_call_combo->currentData().toLongLong(), CallId) << Each.Name;
+        show(Screen);
+        ASSERT_TRUE(Screen->_proposal) << Each.Name;
+        EXPECT_EQ(Screen->_proposal->Title, QString::fromLatin1(Each.Name));
+        EXPECT_FALSE(Screen->_grant_call) << Each.Name;
+        EXPECT_EQ(Screen->grant_call_combo->currentIndex(), 0) << Each.Name;
+        EXPECT_EQ(Screen->grant_call_combo->currentText(), NO_GRANT_CALL_ITEM);
+    }
+}
+
+TEST_F(ProposalMakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
+    const qint64 Older = store(proposal(QStringLiteral("Older")), QStringLiteral("2026-11-01T09:00:00"));
+    store(proposal(QStringLiteral("Newest")), QStringLiteral("2026-12-01T09:00:00"));
+
+    ProposalMakerScreen* Screen = make_screen();
+    EXPECT_FALSE(Screen->open_saved_proposal(424242));
+    ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Older)));
+    show(Screen);
+
+    EXPECT_EQ(Screen->_proposal->Id, Older);
+    EXPECT_FALSE(Screen->_has_auto_opened);
+    EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Older);
+}
+
+TEST_F(ProposalMakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyStateQuietly) {
+    store(proposal(QStringLiteral("Stored")), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Screen = make_screen();
+    SqliteConnection(db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
+
+    show(Screen);
+    EXPECT_TRUE(Screen->_has_auto_opened);
+    EXPECT_FALSE(Screen->_proposal);
+    EXPECT_TRUE(Screen->empty_state_widget->isVisible());
+}
+
+// ---- Header bar -----------------------------------------------------------------------
+
+TEST_F(ProposalMakerScreenTest, HeaderBarWrapsToASecondRowOnlyWhenNarrow) {
+    struct Case {
+        int Width;
+        int BarHeight;
+        bool IsOnSecondRow;
+    };
+    ProposalMakerScreen* Screen = make_screen();
+    for (const Case& Each : {Case{700, 62, true}, Case{1600, 32, false}, Case{700, 62, true}}) {
+        show(Screen, Each.Width, 800);
+        QWidget* Bar = Screen->header_bar;
+        EXPECT_EQ(Bar->height(), Each.BarHeight) << Each.Width;
+        EXPECT_LE(Bar->minimumSizeHint().width(), Each.Width) << Each.Width;
+        EXPECT_EQ(Bar->width(), Each.Width);
+
+        const QRect Identity = Screen->header_identity_group->geometry();
+        const QRect Open = Screen->header_open_group->geometry();
+        EXPECT_EQ(Identity.topLeft(), QPoint(8, 3)) << Each.Width;
+        EXPECT_EQ(Open.top(), Each.IsOnSecondRow ? 33 : 3) << Each.Width;
+        // Never past the bar's edge; flush right beside the identity group.
+        EXPECT_LE(Open.right(), Bar->width() - 8 - 1) << Each.Width;
+        if (!Each.IsOnSecondRow) {
+            EXPECT_EQ(Open.right(), Bar->width() - 8 - 1) << Each.Width;
+        }
+    }
+}
+
+TEST_F(ProposalMakerScreenTest, HeaderControlsKeepTheirSizesWhateverTheirItems) {
+    GrantCall Call;
+    Call.Title = QString(120, QLatin1Char('G'));
+    GrantCallRepository().save(Call);
+    store(proposal(QString(120, QLatin1Char('P'))), QStringLiteral("2026-12-01T09:00:00"));
+    store_profile(DEFAULT_ORGANIZATION_ID, QString(120, QLatin1Char('N')));
+
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen, 1600, 800);
+    struct Case {
+        const char* Name;
+        QWidget* Widget;
+        int MinWidth;
+        int MaxWidth;
+    };
+    const Case Cases[] = {
+        {"title", Screen->title_input, 200, 340},
+        {"grant call", Screen->grant_call_combo, 180, 240},
+        {"profile", Screen->ngo_profile_combo, 160, 240},
+        {"open", Screen->open_proposal_combo, 200, 240},
+        {"new blank", Screen->new_blank_button, 0, QWIDGETSIZE_MAX},
+        {"templates", Screen->templates_button, 0, QWIDGETSIZE_MAX},
+        {"import", Screen->import_button, 0, QWIDGETSIZE_MAX},
+    };
+    for (const Case& Each : Cases) {
+        EXPECT_EQ(Each.Widget->height(), HEADER_CONTROL_HEIGHT_PX) << Each.Name;
+        EXPECT_GE(Each.Widget->width(), Each.MinWidth) << Each.Name;
+        EXPECT_LE(Each.Widget->width(), Each.MaxWidth) << Each.Name;
+    }
+    EXPECT_EQ(Screen->title_input->placeholderText(), QStringLiteral("Proposal title"));
+    EXPECT_EQ(Screen->open_proposal_combo->itemText(0), QStringLiteral("\u2014 select a saved proposal \u2014"));
+    EXPECT_FALSE(Screen->open_proposal_combo->itemData(0).isValid());
+
+    // The open group reads left to right: Open:, the chooser, New blank, Templates, Import.
+    EXPECT_LT(Screen->open_proposal_combo->x(), Screen->new_blank_button->x());
+    EXPECT_LT(Screen->new_blank_button->x(), Screen->templates_button->x());
+    EXPECT_LT(Screen->templates_button->x(), Screen->import_button->x());
+    EXPECT_EQ(Screen->import_button->accessibleName(), QStringLiteral("Import an existing proposal document"));
+    EXPECT_EQ(Screen->templates_button->accessibleName(), QStringLiteral("Start from a template"));
+    EXPECT_EQ(Screen->templates_button->accessibleDescription(), TEMPLATES_BUTTON_TOOLTIP);
+    // Their work is not built yet: in place, but not clickable.
+    EXPECT_FALSE(Screen->templates_button->isEnabled());
+    EXPECT_FALSE(Screen->import_button->isEnabled());
+    EXPECT_FALSE(Screen->empty_state_import_button->isEnabled());
+    EXPECT_TRUE(Screen->new_blank_button->isEnabled());
+}
+
+// ---- Commands and choosers ------------------------------------------------------------
+
+TEST_F(ProposalMakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCall) {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Water Grants 2027");
+    Call.DonorName = QStringLiteral("Rural Water Fund");
+    const qint64 CallId = GrantCallRepository().save(Call);
+
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen);
+    ASSERT_FALSE(Screen->_proposal);
+    QTest::mouseClick(Screen->empty_state_start_button, Qt::LeftButton);
+
+    ASSERT_TRUE(Screen->_proposal);
+    const std::optional<Proposal> Stored = ProposalRepository().get_by_id(*Screen->_proposal->Id);
+    ASSERT_TRUE(Stored);
+    EXPECT_EQ(Stored->Title, QStringLiteral("Untitled Proposal"));
+    EXPECT_EQ(Stored->GrantCallId, CallId);
+    EXPECT_EQ(Stored->DonorName, QStringLiteral("Rural Water Fund"));
+    EXPECT_EQ(Screen->title_input->text(), QStringLiteral("Untitled Proposal"));
+    EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), *Stored->Id);
+    EXPECT_TRUE(Screen->editor_splitter->isVisible());
+    EXPECT_TRUE(Screen->right_panel_frame->isVisible());
+}
+
+TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
+    const qint64 First = store(proposal(QStringLiteral("First")), QStringLiteral("2026-12-02T09:00:00"));
+    const qint64 Second = store(proposal(QStringLiteral("Second")), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen);
+    ASSERT_EQ(Screen->_proposal->Id, First);
+
+    Screen->editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Screen->editor, QStringLiteral(" typed here"));
+    const int SecondRow = Screen->open_proposal_combo->findData(Second);
+    Screen->open_proposal_combo->setCurrentIndex(SecondRow);
+    emit Screen->open_proposal_combo->activated(SecondRow);
+
+    EXPECT_EQ(Screen->_proposal->Id, Second);
+    EXPECT_TRUE(ProposalRepository().get_by_id(First)->ContentHtml.contains(QStringLiteral("typed here")));
+    // The placeholder row opens nothing.
+    emit Screen->open_proposal_combo->activated(0);
+    EXPECT_EQ(Screen->_proposal->Id, Second);
+}
+
+TEST_F(ProposalMakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
+    store(proposal(QStringLiteral("Original")), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen);
+    for (const auto& [Typed, Expected] :
+         {std::pair{"  Clean Water  ", "Clean Water"}, std::pair{"   ", "Untitled Proposal"}}) {
+        Screen->title_input->setText(QString::fromLatin1(Typed));
+        emit Screen->title_input->editingFinished();
+        EXPECT_EQ(ProposalRepository().get_by_id(*Screen->_proposal->Id)->Title, QString::fromLatin1(Expected));
+    }
+}
+
+TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved) {
+    ProposalMakerScreen* Screen = make_screen();
+    QStringList Boxes;
+    bool IsAccepting = true;
+    ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
+        if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
+            Boxes.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
+            return int(QMessageBox::Ok);
+        }
+        auto& Strips = dynamic_cast<HeaderFooterDialog&>(Dialog);
+        Strips.header_input->setText(QStringLiteral("  {title}\t{donor}  "));
+        Strips.footer_input->setText(QStringLiteral("Asha Foundation"));
+        Strips.page_numbers_checkbox->setChecked(false);
+        return int(IsAccepting ? QDialog::Accepted : QDialog::Rejected);
+    }});
+
+    Screen->_on_header_footer_clicked();
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("No Proposal Open: Open or start a proposal first.")});
+
+    Screen->open_blank_proposal();
+    const qint64 Id = *Screen->_proposal->Id;
+    IsAccepting = false;
+    emit Screen->editor->HeaderFooterEditRequested();
+    EXPECT_TRUE(ProposalRepository().get_by_id(Id)->HeaderText.isEmpty());
+    EXPECT_TRUE(Screen->_proposal->ShowPageNumbers);
+
+    IsAccepting = true;
+    emit Screen->editor->HeaderFooterEditRequested();
+    const std::optional<Proposal> Stored = ProposalRepository().get_by_id(Id);
+    EXPECT_EQ(Stored->HeaderText, QStringLiteral("{title}\t{donor}"));
+    EXPECT_EQ(Stored->FooterText, QStringLiteral("Asha Foundation"));
+    EXPECT_FALSE(Stored->ShowPageNumbers);
+    // The sheets draw the strips of the record the dialog changed.
+    EXPECT_EQ(Screen->editor->header_footer_source()->HeaderText, Stored->HeaderText);
+}
+
+// ---- Saving ---------------------------------------------------------------------------
+
+TEST_F(ProposalMakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNamed) {
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen);
+    EXPECT_TRUE(Screen->save_pending_changes().isEmpty());  // nothing open, nothing to store
+    Screen->open_blank_proposal();
+    Screen->editor->setFocus();
+    QTest::keyClicks(Screen->editor, QStringLiteral("Our wells serve 4,000 people"));
+    EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
+
+    ProposalMakerScreen* Restarted = make_screen();
+    show(Restarted);
+    ASSERT_TRUE(Restarted->_proposal);
+    EXPECT_TRUE(Restarted->editor->toPlainText().contains(QStringLiteral("Our wells serve 4,000 people")));
+
+    SqliteConnection(db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
+    EXPECT_EQ(Restarted->save_pending_changes(),
+              QStringList{QStringLiteral("the proposal \u201CUntitled Proposal\u201D")});
+}
+
+// ---- Editor splitter and right panel --------------------------------------------------
+
+TEST_F(ProposalMakerScreenTest, RightPanelHasFourTabsInAFixedOrder) {
+    ProposalMakerScreen* Screen = make_screen();
+    QStringList Labels;
+    for (int Index = 0; Index < Screen->right_tabs->count(); ++Index) {
+        Labels.append(Screen->right_tabs->tabText(Index));
+    }
+    EXPECT_EQ(Labels, (QStringList{"Sections", "Donor Reqs", "Budget", "Answers"}));
+    EXPECT_EQ(Screen->right_tabs->widget(0), Screen->sections_panel);
+    EXPECT_EQ(Screen->right_tabs->widget(3), Screen->answer_panel);
+    EXPECT_EQ(Screen->donor_reqs_tab_index, 1);
+    EXPECT_EQ(Screen->budget_tab_index, 2);
+    EXPECT_EQ(Screen->editor_splitter->widget(1), Screen->right_panel_frame);
+    EXPECT_FALSE(Screen->editor_splitter->isCollapsible(0));
+    EXPECT_FALSE(Screen->editor_splitter->isCollapsible(1));
+    EXPECT_EQ(Screen->collapse_panel_button->size(), QSize(32, 32));
+    EXPECT_EQ(Screen->collapse_panel_button->accessibleName(), QStringLiteral("Collapse panel"));
+    EXPECT_EQ(Screen->right_panel_rail->minimumWidth(), RAIL_WIDTH_PX);
+    EXPECT_EQ(Screen->expand_panel_button->size(), QSize(RAIL_WIDTH_PX, RAIL_WIDTH_PX));
+}
+
+TEST_F(ProposalMakerScreenTest, NoDragMakesTheEditorNarrowerThanItsMinimum) {
+    store(proposal(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen, 1280, 800);
+    QSplitter* Splitter = Screen->editor_splitter;
+    ASSERT_TRUE(Splitter->isVisible());
+    // The opening split: the panel at its comfortable width, the editor the rest.
+    const auto [EditorWidth, PanelWidth] = Screen->default_split_sizes(Splitter->width() - Splitter->handleWidth());
+    EXPECT_EQ(Splitter->sizes(), (QList<int>{EditorWidth, PanelWidth}));
+
+    QSplitterHandle* Handle = Splitter->handle(1);
+    for (int Offset : {-2000, -300, 2000, -2000}) {
+        const QPoint Start(Handle->width() / 2, Handle->height() / 2);
+        const QPoint End = Start + QPoint(Offset, 0);
+        QMouseEvent Press(QEvent::MouseButtonPress, Start, Handle->mapToGlobal(Start), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(Handle, &Press);
+        QMouseEvent Move(QEvent::MouseMove, End, Handle->mapToGlobal(End), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Handle, &Move);
+        QMouseEvent Release(QEvent::MouseButtonRelease, End, Handle->mapToGlobal(End), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(Handle, &Release);
+        QApplication::processEvents();
+        EXPECT_GE(Screen->editor_area->width(), EDITOR_PANE_MIN_WIDTH) << Offset;
+        EXPECT_GE(Screen->right_panel_frame->width(), RIGHT_PANEL_DRAG_MIN_WIDTH) << Offset;
+    }
+}
+
+TEST_F(ProposalMakerScreenTest, CollapseAndExpandSwapThePanelAndTheRailColumn) {
+    store(proposal(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen);
+    Screen->right_tabs->setCurrentIndex(2);
+
+    QTest::mouseClick(Screen->collapse_panel_button, Qt::LeftButton);
+    EXPECT_TRUE(Screen->is_right_panel_collapsed());
+    EXPECT_FALSE(Screen->right_panel_frame->isVisible());
+    EXPECT_TRUE(Screen->right_rail_column->isVisible());
+    EXPECT_EQ(Screen->right_panel_rail->current_index(), 2);
+
+    emit Screen->right_panel_rail->TabActivated(1);
+    EXPECT_FALSE(Screen->is_right_panel_collapsed());
+    EXPECT_TRUE(Screen->right_panel_frame->isVisible());
+    EXPECT_FALSE(Screen->right_rail_column->isVisible());
+    EXPECT_EQ(Screen->right_tabs->currentIndex(), 1);
+
+    Screen->collapse_right_panel();
+    QTest::mouseClick(Screen->expand_panel_button, Qt::LeftButton);
+    EXPECT_TRUE(Screen->right_panel_frame->isVisible());
+    EXPECT_EQ(Screen->right_tabs->currentIndex(), 1);  // the tab it showed last
+}
+
+TEST_F(ProposalMakerScreenTest, DefaultSplitKeepsTheEditorMinimumAndThePanelFloor) {
+    ProposalMakerScreen* Screen = make_screen();
+    const int Comfortable = Screen->_right_panel_comfortable_width();
+    ASSERT_GE(Comfortable, RIGHT_PANEL_MIN_WIDTH);
+    struct Case {
+        int Total;
+        int Panel;
+    };
+    const Case Cases[] = {
+        {2000, 600},                         // 30 % wins
+        {1300, std::max(390, Comfortable)},  // 30 % or the comfortable width
+        {800, 160},                          // held so the editor keeps 640
+        {500, RIGHT_PANEL_DRAG_MIN_WIDTH},   // never below the floor
+        {-5, RIGHT_PANEL_DRAG_MIN_WIDTH},
+    };
+    for (const Case& Each : Cases) {
+        const auto [Editor, Panel] = Screen->default_split_sizes(Each.Total);
+        EXPECT_EQ(Panel, Each.Panel) << Each.Total;
+        EXPECT_EQ(Editor, std::max(std::max(Each.Total, 0) - Panel, 0)) << Each.Total;
+    }
+}
+
+// ---- Registration ---------------------------------------------------------------------
+
+TEST_F(ProposalMakerScreenTest, IsTheScreenRegisteredAsProposalMaker) {
+    register_proposal_maker_screen();
+    std::unique_ptr<QWidget> Made = ScreenFactory::create(QStringLiteral("ProposalMaker"));
+    auto* Screen = qobject_cast<ProposalMakerScreen*>(Made.get());
+    ASSERT_NE(Screen, nullptr);
+    EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Made.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SavesPendingWork*>(Made.get()), nullptr);
+    if (Screen->_ai_check_worker) {
+        Screen->_ai_check_worker->wait();
+    }
+}
