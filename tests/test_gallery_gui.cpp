@@ -44,6 +44,7 @@
 #include "resources/resources_rc.h"
 #include "screens/ngo_profile/widgets_common.h"
 #include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/header_footer_dialog.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "screens/auth/auth_window.h"
 #include "screens/auth/forgot_password_dialog.h"
@@ -962,6 +963,16 @@ std::unique_ptr<QWidget> build_close_question_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: header_footer_dialog, filled in as for the five-page proposal
+
+std::unique_ptr<QWidget> build_header_footer_dialog_sheet() {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.HeaderText = QStringLiteral("{title} \u2014 {donor}");
+    Record.FooterText = QString();
+    return std::make_unique<HeaderFooterDialog>(Record);
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -988,6 +999,7 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},
         {"auth-window-login", &build_auth_window_login_sheet, QSize(960, 700)},
         {"auth-window-lockout", &build_auth_window_lockout_sheet, QSize(960, 700)},
+        {"header_footer_dialog", &build_header_footer_dialog_sheet, QSize()},
     };
     return Sheets;
 }

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextFormat>
 #include <algorithm>
@@ -16,9 +18,11 @@
 #include <utility>
 
 #include "models/proposal.h"
+#include "services/budget_document.h"
 
 class QLabel;
 class QMenu;
+class QTextTable;
 class QTimer;
 
 // The proposal editor: one rich-text edit that shows the open proposal as printed sheets
@@ -80,6 +84,8 @@ inline const std::array<std::pair<QString, QString>, 4> GHOST_SUGGESTION_TRIGGER
 // Marks the characters of a placeholder the editor painted; lives only in the open
 // document, never in its HTML.
 inline constexpr int PLACEHOLDER_FORMAT_PROPERTY = QTextFormat::UserProperty + 17;
+// Marks the format of a budget table the editor inserted; lives only in the open document.
+inline constexpr int BUDGET_TABLE_PROPERTY = QTextFormat::UserProperty + BUDGET_TABLE_FORMAT_PROPERTY_OFFSET;
 
 // Colours and sizes of the page view, read from the theme and the font table when the
 // first editor is built (the theme may not exist yet when the program's statics start).
@@ -149,6 +155,49 @@ public:
     void _recompute_page_breaks();
     QRectF _sheet_rect(int PageIndex) const;
 
+    // Document operations (editor_operations.cpp). Positions are document positions,
+    // clamped into the document, never rejected. Each insert or replace is one undo step
+    // and joins an edit block the caller holds open.
+
+    // Draft text to body HTML: the formatter's build_body_html, unchanged.
+    static QString plain_text_to_html(const QString& Text);
+    // A heading (level clamped to 1..6) and its body in a fresh block at Position; the
+    // start position of the new heading block.
+    int insert_heading_and_body(int Position, const QString& HeadingText, int HeadingLevel = 1,
+                                const QString& BodyPlainText = QString(), bool IsAiGenerated = false,
+                                const QString& ExtraHtml = QString(), bool IsPageBreakBefore = false);
+    // The body directly under the heading at HeadingStartPosition; false when no block is there.
+    bool insert_body_under_heading(int HeadingStartPosition, const QString& BodyPlainText, bool IsAiGenerated = false,
+                                   const QString& ExtraHtml = QString());
+    // A whole page (cover, contents, blank page …) in a fresh block at Position.
+    void insert_page_html(int Position, const QString& Html);
+    // Whether the section body (from the block after the heading up to EndPosition) holds
+    // tables, images or links.
+    bool section_has_pinned_content(int HeadingStartPosition, int EndPosition) const;
+    // Replaces the section body with the new draft; its tables, images and links come back
+    // behind it (then ExtraHtml is left out). The next heading's block is never touched.
+    bool replace_section_body(int HeadingStartPosition, int EndPosition, const QString& NewBodyPlainText,
+                              bool IsAiGenerated = false, const QString& ExtraHtml = QString());
+
+    // Words of the plain text (runs between Unicode white space).
+    int word_count() const;
+    // (caret's page, total pages), from the pagination once the page view is on, else
+    // estimated at WORDS_PER_PAGE_ESTIMATE words a page.
+    std::pair<int, int> page_position() const;
+    int cursor_position() const;
+
+    // Writes the budget HTML into the Budget section [StartPosition, EndPosition): the
+    // earlier budget insertion there (its tables, titles, chart and caption) is replaced,
+    // else the budget goes to the section's end. One undo step. Always true.
+    bool insert_budget_table(int StartPosition, int EndPosition, const QString& TableHtml);
+
+    // Also used by template apply and the preview.
+    // A cursor in an empty block with default formats at Position; no neighbouring block
+    // changes its format. Opens no edit block.
+    QTextCursor _cursor_in_fresh_block(int Position);
+    // Sets a page break before the block at Position; false on the first block.
+    bool _force_page_break_at(int Position);
+
 signals:
     void SelectionActionRequested(const QString& ActionKey);
     void HeaderFooterEditRequested();
@@ -188,6 +237,18 @@ private:
     void _on_text_changed();
     void _maybe_show_ghost_suggestion();
     void _hide_ghost_suggestion();
+
+    // Document operations.
+    QString _body_html(const QString& BodyPlainText, bool IsAiGenerated) const;
+    static std::pair<QTextBlockFormat, QTextCharFormat> _heading_formats(int HeadingLevel);
+    void _clear_page_break_on_first_block();
+    QString _extract_pinned_fragments_html(int StartPosition, int EndPosition) const;
+    std::pair<int, int> _section_body_range(const QTextBlock& HeadingBlock, int EndPosition) const;
+    QTextTable* _find_budget_table(int StartPosition, int EndPosition) const;
+    std::optional<std::pair<int, int>> _earlier_budget_insertion(int StartPosition, int EndPosition) const;
+    int _end_of_trailing_chart_block(int Position) const;
+    static bool _is_image_only_block(const QTextBlock& Block);
+    void _tag_budget_tables(int StartPosition, int EndPosition);
 
     bool _is_ghost_text_enabled = true;
     QString _ghost_suggestion;

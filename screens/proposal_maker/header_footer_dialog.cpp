@@ -1,0 +1,78 @@
+#include "screens/proposal_maker/header_footer_dialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "core/font_manager.h"
+#include "screens/ngo_profile/widgets_common.h"
+#include "utils/text_utils.h"
+
+HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("\U0001F4D1 Header & Footer"));
+    setMinimumWidth(460);
+    auto* Layout = new QVBoxLayout(this);
+
+    const QString NoteStyle = QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
+                              QString::number(FONTS["small"]) + QStringLiteral("px;");
+    auto* HintLabel = new QLabel(
+        QStringLiteral("Printed on every page of the exported proposal. Leave a field empty to print nothing there."));
+    HintLabel->setWordWrap(true);
+    HintLabel->setStyleSheet(NoteStyle);
+    Layout->addWidget(HintLabel);
+
+    // The text goes in before the limit, so a longer stored text opens cut to the limit.
+    Layout->addWidget(new QLabel(QStringLiteral("Header text")));
+    header_input = new QLineEdit(proposal.HeaderText);
+    header_input->setMaxLength(MAX_HEADER_FOOTER_CHARS);
+    header_input->setPlaceholderText(HEADER_PLACEHOLDER);
+    Layout->addWidget(header_input);
+
+    Layout->addWidget(new QLabel(QStringLiteral("Footer text")));
+    footer_input = new QLineEdit(proposal.FooterText);
+    footer_input->setMaxLength(MAX_HEADER_FOOTER_CHARS);
+    footer_input->setPlaceholderText(FOOTER_PLACEHOLDER);
+    Layout->addWidget(footer_input);
+
+    page_numbers_checkbox = new QCheckBox(QStringLiteral("Show page numbers (\"Page 2 of 9\") in the footer"));
+    page_numbers_checkbox->setChecked(proposal.ShowPageNumbers);
+    Layout->addWidget(page_numbers_checkbox);
+
+    QStringList Tokens;
+    for (const auto& [Token, Label] : HEADER_FOOTER_TOKENS) {
+        Tokens.append(Token + QStringLiteral(" = ") + Label);
+    }
+    auto* TokenLabel = new QLabel(QStringLiteral("Tokens: ") + Tokens.join(QStringLiteral(" \u00B7 ")));
+    TokenLabel->setWordWrap(true);
+    TokenLabel->setStyleSheet(NoteStyle);
+    Layout->addWidget(TokenLabel);
+
+    auto* ButtonRow = new QHBoxLayout;
+    ButtonRow->addStretch(1);
+    QPushButton* CancelButton = make_button(QStringLiteral("Cancel"), QStringLiteral("ghost"));
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    ButtonRow->addWidget(CancelButton);
+    QPushButton* SaveButton = make_button(QStringLiteral("Save"), QStringLiteral("primary"));
+    // Return in a field saves; otherwise the dialog would make Cancel, the first button,
+    // its default and Return would throw the typed text away.
+    SaveButton->setDefault(true);
+    connect(SaveButton, &QPushButton::clicked, this, &QDialog::accept);
+    ButtonRow->addWidget(SaveButton);
+    Layout->addLayout(ButtonRow);
+}
+
+QString HeaderFooterDialog::header_text() const {
+    return trim_unicode(header_input->text());
+}
+
+QString HeaderFooterDialog::footer_text() const {
+    return trim_unicode(footer_input->text());
+}
+
+bool HeaderFooterDialog::show_page_numbers() const {
+    return page_numbers_checkbox->isChecked();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "models/proposal.h"
+
+class QCheckBox;
+class QLineEdit;
+
+// Longest header or footer text, in characters; a longer stored text opens cut to it.
+inline constexpr int MAX_HEADER_FOOTER_CHARS = 200;
+inline const QString HEADER_PLACEHOLDER = QStringLiteral("e.g. {title} \u2014 {donor}");
+inline const QString FOOTER_PLACEHOLDER = QStringLiteral("e.g. Velmora Foundation \u00B7 Confidential");
+
+// The modal dialog in which the writer edits the open proposal's header text, footer text
+// and page-number switch. It reads the proposal once, when built, and never writes to it:
+// after exec() returns Accepted the caller copies the three read-backs into the proposal.
+// Tokens such as {title} stay as typed; they are resolved where the strips are drawn.
+class HeaderFooterDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit HeaderFooterDialog(const Proposal& proposal, QWidget* parent = nullptr);
+
+    // The fields' texts without white space at either end; inner spaces stay.
+    QString header_text() const;
+    QString footer_text() const;
+    bool show_page_numbers() const;
+
+    QLineEdit* header_input = nullptr;
+    QLineEdit* footer_input = nullptr;
+    QCheckBox* page_numbers_checkbox = nullptr;
+};
