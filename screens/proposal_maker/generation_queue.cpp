@@ -1,0 +1,555 @@
+#include "screens/proposal_maker/generation_queue.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/thread_keeper.h"
+#include "models/proposal.h"
+#include "screens/proposal_maker/editor.h"
+#include "services/ai_text_provider.h"
+
+// ---- Workers ---------------------------------------------------------------------------
+
+WorkerProvider::WorkerProvider(std::shared_ptr<AiTextProvider> GivenProvider, TextProviderMaker GivenMaker)
+    : Provider(std::move(GivenProvider)), Maker(std::move(GivenMaker)) {}
+
+std::shared_ptr<AiTextProvider> WorkerProvider::obtain() {
+    {
+        std::lock_guard Lock(Mutex);
+        if (Provider || !Maker) {
+            return Provider;
+        }
+    }
+    std::shared_ptr<AiTextProvider> Made;
+    try {
+        Made = std::shared_ptr<AiTextProvider>(Maker());
+    } catch (...) {
+        // No provider: the caller carries on without one.
+    }
+    std::lock_guard Lock(Mutex);
+    Provider = Made;
+    if (IsAborted && Provider) {
+        Provider->abort_requests();
+    }
+    return Provider;
+}
+
+std::shared_ptr<AiTextProvider> WorkerProvider::current() const {
+    std::lock_guard Lock(Mutex);
+    return Provider;
+}
+
+void WorkerProvider::abort() {
+    std::lock_guard Lock(Mutex);
+    IsAborted = true;
+    if (Provider) {
+        Provider->abort_requests();
+    }
+}
+
+WarmUpWorker::WarmUpWorker(std::shared_ptr<AiTextProvider> Provider, TextProviderMaker Maker, QObject* parent)
+    : QThread(parent), _provider(std::move(Provider), std::move(Maker)) {}
+
+void WarmUpWorker::run() {
+    try {
+        if (const std::shared_ptr<AiTextProvider> Provider = _provider.obtain()) {
+            Provider->warm_up();
+        }
+    } catch (...) {
+        // A failed warm-up only means the first section bears the model's load time.
+    }
+    emit Finished();
+}
+
+SectionDraftWorker::SectionDraftWorker(std::shared_ptr<AiTextProvider> Provider, TextProviderMaker Maker,
+                                       const QString& SectionName, const NGOProfile& NgoProfile,
+                                       const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate,
+                                       const QString& SkillText, QObject* parent)
+    : QThread(parent),
+      _provider(std::move(Provider), std::move(Maker)),
+      _section_name(SectionName),
+      _ngo_profile(NgoProfile),
+      _grant_call(LinkedGrantCall),
+      _is_regenerate(IsRegenerate),
+      _skill_text(SkillText) {}
+
+void SectionDraftWorker::run() {
+    try {
+        const std::shared_ptr<AiTextProvider> Provider = _provider.obtain();
+        if (!Provider) {
+            throw std::runtime_error("no text provider");
+        }
+        const QString DraftText =
+            Provider->generate_section(_section_name, _ngo_profile, _grant_call, _is_regenerate, _skill_text);
+        emit DraftReady(_section_name, DraftText);
+    } catch (...) {
+        // The failure carries the section's name only; its cause is not kept.
+        emit DraftFailed(_section_name);
+    }
+}
+
+// ---- The controller --------------------------------------------------------------------
+
+QStringList _canonical_section_order() {
+    QStringList Order;
+    for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
+        Order.append(Definition.Name);
+        Order.append(Definition.SubSections);
+    }
+    return Order;
+}
+
+GenerationQueueController::GenerationQueueController(ProposalEditor* Editor, const NGOProfile& NgoProfile,
+                                                     const std::optional<GrantCall>& LinkedGrantCall,
+                                                     const QString& SkillText, QObject* parent)
+    : QObject(parent), _editor(Editor), _ngo_profile(NgoProfile), _grant_call(LinkedGrantCall), _skill_text(SkillText) {
+    _timer = new QTimer(this);
+    _timer->setSingleShot(true);
+    connect(_timer, &QTimer::timeout, this, &GenerationQueueController::_on_timer_fired);
+    decide_page_break_before = [](int) { return false; };
+    is_batch_current = [] { return true; };
+    create_provider = [] { return AiTextProviderFactory::create(); };
+}
+
+GenerationQueueController::~GenerationQueueController() {
+    // Workers still alive leave the controller's children: a running thread is never
+    // destroyed. The keeper deletes each once its thread has ended; their model calls are
+    // cut short, and their late signals find no receiver.
+    for (const QPointer<QThread>& Worker : std::as_const(_workers)) {
+        if (Worker.isNull()) {
+            continue;
+        }
+        disconnect(Worker, nullptr, this, nullptr);
+        if (auto* WarmUp = qobject_cast<WarmUpWorker*>(Worker.data())) {
+            WarmUp->abort_requests();
+        } else if (auto* Draft = qobject_cast<SectionDraftWorker*>(Worker.data())) {
+            Draft->abort_requests();
+        }
+        Worker->setParent(nullptr);
+        keep_thread_until_finished(Worker.data());
+    }
+}
+
+void GenerationQueueController::_track(QThread* Worker) {
+    _workers.removeIf([](const QPointer<QThread>& Known) { return Known.isNull(); });
+    _workers.append(Worker);
+    connect(Worker, &QThread::finished, Worker, &QObject::deleteLater);
+}
+
+bool GenerationQueueController::_is_alive() const {
+    return !_editor.isNull();
+}
+
+bool GenerationQueueController::_is_current_batch() {
+    if (!is_batch_current) {
+        return true;
+    }
+    try {
+        return is_batch_current();
+    } catch (...) {
+        return false;
+    }
+}
+
+void GenerationQueueController::start(const QStringList& SectionNames) {
+    const QStringList CanonicalOrder = _canonical_section_order();
+    const auto SortKey = [&CanonicalOrder](const QString& Name) {
+        const qsizetype Index = CanonicalOrder.indexOf(Name);
+        return Index >= 0 ? Index : CanonicalOrder.size();
+    };
+    QStringList Names;
+    for (const QString& Name : SectionNames) {
+        if (!Names.contains(Name)) {
+            Names.append(Name);
+        }
+    }
+    std::stable_sort(Names.begin(), Names.end(),
+                     [&SortKey](const QString& Left, const QString& Right) { return SortKey(Left) < SortKey(Right); });
+    _queue = Names;
+    _total = static_cast<int>(_queue.size());
+    _is_paused = false;
+    _is_cancelled = false;
+    _retry_counts = {};
+    _regenerate_flags = {};
+    // The new provider comes back with the warm-up worker.
+    _provider.reset();
+
+    emit WarmingUp();
+
+    auto* Worker = new WarmUpWorker(nullptr, create_provider, this);
+    connect(Worker, &WarmUpWorker::Finished, this, &GenerationQueueController::_on_warm_up_finished);
+    _track(Worker);
+    _warm_up_worker = Worker;
+    Worker->start();
+}
+
+void GenerationQueueController::_on_warm_up_finished() {
+    if (!_is_alive()) {
+        return;
+    }
+    auto* Worker = qobject_cast<WarmUpWorker*>(sender());
+    if (Worker == nullptr || Worker != _warm_up_worker) {
+        return;  // the warm-up of an earlier batch
+    }
+    try {
+        _warm_up_worker = nullptr;
+        _provider = Worker->provider();
+        if (_is_cancelled) {
+            // Cancelled while the model was loading: it is unloaded now when it should be.
+            _end_batch_off_thread();
+            return;
+        }
+        _process_next();
+    } catch (...) {
+    }
+}
+
+// ---- Step loop -------------------------------------------------------------------------
+
+bool GenerationQueueController::_is_loop_idle() const {
+    return !_timer->isActive() && _active_worker.isNull() && _warm_up_worker.isNull();
+}
+
+void GenerationQueueController::pause() {
+    _is_paused = true;
+}
+
+void GenerationQueueController::resume() {
+    if (!_is_paused) {
+        return;
+    }
+    _is_paused = false;
+    if (_is_loop_idle()) {
+        _process_next();
+    }
+}
+
+void GenerationQueueController::cancel() {
+    _is_cancelled = true;
+    _queue.clear();
+    _timer->stop();
+    _finish_queue();
+}
+
+bool GenerationQueueController::is_running() const {
+    if (_is_cancelled) {
+        return false;
+    }
+    return !_queue.isEmpty() || !_active_worker.isNull() || !_warm_up_worker.isNull() || _pending_is_generate_step;
+}
+
+void GenerationQueueController::retry(const QString& SectionName) {
+    if (!_queue.contains(SectionName)) {
+        _queue.prepend(SectionName);
+        _total += 1;
+    }
+    if (!_is_paused && _is_loop_idle()) {
+        _process_next();
+    }
+}
+
+void GenerationQueueController::_process_next() {
+    if (!_is_alive()) {
+        return;
+    }
+    const QPointer<GenerationQueueController> Self(this);
+    try {
+        _process_next_inner();
+    } catch (...) {
+        if (!Self.isNull() && _is_alive()) {
+            _finish_queue();
+        }
+    }
+}
+
+void GenerationQueueController::_process_next_inner() {
+    if (_is_cancelled || _is_paused) {
+        return;
+    }
+    if (_queue.isEmpty()) {
+        _finish_queue();
+        return;
+    }
+    const QString SectionName = _queue.takeFirst();
+    const QPointer<GenerationQueueController> Self(this);
+    const QList<SectionStatus> FlatSections = _flat_sections();
+    if (Self.isNull()) {
+        return;
+    }
+    std::optional<SectionStatus> Target;
+    for (const SectionStatus& Section : FlatSections) {
+        if (Section.Name == SectionName) {
+            Target = Section;
+            break;
+        }
+    }
+    if (Target.has_value() && Target->IsPresent && _cursor_within_section(*Target, FlatSections) && !_queue.isEmpty()) {
+        // The writer is typing in this section: it waits behind the others.
+        _queue.append(SectionName);
+        _pending_is_generate_step = false;
+        _timer->start(SKIP_RECHECK_DELAY_MS);
+        return;
+    }
+    _regenerate_flags[SectionName] = Target.has_value() && Target->IsPresent && Target->HasBodyContent;
+    const int CompletedSoFar = _total - static_cast<int>(_queue.size()) - 1;
+    _pending_section = SectionName;
+    _pending_is_generate_step = true;
+    _timer->start(STEP_DELAY_MS);
+    emit ProgressChanged(CompletedSoFar + 1, _total, SectionName);
+}
+
+void GenerationQueueController::_on_timer_fired() {
+    if (!_is_alive()) {
+        return;
+    }
+    try {
+        if (_pending_is_generate_step && _pending_section.has_value()) {
+            const QString SectionName = *_pending_section;
+            _pending_section.reset();
+            _pending_is_generate_step = false;
+            _generate_one(SectionName);
+        } else {
+            _process_next();
+        }
+    } catch (...) {
+    }
+}
+
+QList<SectionStatus> GenerationQueueController::_flat_sections() {
+    if (!get_sections) {
+        return {};
+    }
+    return flatten_sections(get_sections());
+}
+
+bool GenerationQueueController::_cursor_within_section(const SectionStatus& Target,
+                                                       const QList<SectionStatus>& AllSections) const {
+    if (!Target.IsPresent || !Target.HeadingBlock.has_value()) {
+        return false;
+    }
+    const int StartPosition = Target.HeadingBlock->StartPosition;
+    std::optional<int> NextPosition;
+    for (const SectionStatus& Section : AllSections) {
+        if (!Section.IsPresent || !Section.HeadingBlock.has_value()) {
+            continue;
+        }
+        const int Position = Section.HeadingBlock->StartPosition;
+        if (Position > StartPosition && (!NextPosition.has_value() || Position < *NextPosition)) {
+            NextPosition = Position;
+        }
+    }
+    const int CursorPosition = _editor->cursor_position();
+    if (!NextPosition.has_value()) {
+        return CursorPosition >= StartPosition;
+    }
+    return StartPosition <= CursorPosition && CursorPosition < *NextPosition;
+}
+
+// ---- Drafting and placement ------------------------------------------------------------
+
+void GenerationQueueController::_generate_one(const QString& SectionName) {
+    const bool IsRegenerate = _regenerate_flags.value(SectionName, false);
+    QString Hint;
+    if (get_section_hint) {
+        try {
+            Hint = get_section_hint(SectionName);
+        } catch (...) {
+            Hint.clear();
+        }
+    }
+    QStringList Parts;
+    if (!_skill_text.isEmpty()) {
+        Parts.append(_skill_text);
+    }
+    if (!Hint.isEmpty()) {
+        Parts.append(Hint);
+    }
+    // Without a provider (its factory failed) the worker makes one for this section only.
+    auto* Worker =
+        new SectionDraftWorker(_provider, _provider ? TextProviderMaker() : create_provider, SectionName, _ngo_profile,
+                               _grant_call, IsRegenerate, Parts.join(QStringLiteral("\n\n")), this);
+    connect(Worker, &SectionDraftWorker::DraftReady, this, &GenerationQueueController::_on_draft_ready);
+    connect(Worker, &SectionDraftWorker::DraftFailed, this, &GenerationQueueController::_on_draft_failed);
+    _track(Worker);
+    _active_worker = Worker;
+    Worker->start();
+}
+
+void GenerationQueueController::_on_draft_ready(const QString& SectionName, const QString& DraftText) {
+    if (!_is_alive()) {
+        return;
+    }
+    try {
+        _on_draft_ready_inner(SectionName, DraftText);
+    } catch (...) {
+    }
+}
+
+QString GenerationQueueController::_section_extras_html(const QString& SectionName,
+                                                        const std::optional<SectionStatus>& Target,
+                                                        const std::optional<std::pair<int, int>>& Range) {
+    if (!build_section_extras) {
+        return {};
+    }
+    try {
+        if (Target.has_value() && Target->HeadingBlock.has_value() && Range.has_value() &&
+            _editor->section_has_pinned_content(Target->HeadingBlock->StartPosition, Range->second)) {
+            // Tables, images or links already stand there: visuals never pile up.
+            return {};
+        }
+        return build_section_extras(SectionName);
+    } catch (...) {
+        return {};
+    }
+}
+
+void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName, const QString& DraftText) {
+    _active_worker = nullptr;
+    _regenerate_flags.remove(SectionName);
+    if (!_is_current_batch()) {
+        return;  // the proposal was replaced meanwhile: the draft belongs nowhere
+    }
+    const QPointer<GenerationQueueController> Self(this);
+    bool IsRegenerate = false;
+    try {
+        QTextDocument* Document = _editor->document();
+        const QList<SectionStatus> Sections = get_sections ? get_sections() : QList<SectionStatus>();
+        if (Self.isNull() || !_is_alive()) {
+            return;
+        }
+        std::optional<SectionStatus> Target;
+        for (const SectionStatus& Section : flatten_sections(Sections)) {
+            if (Section.Name == SectionName) {
+                Target = Section;
+                break;
+            }
+        }
+        IsRegenerate = Target.has_value() && Target->IsPresent && Target->HasBodyContent;
+        // The placement, whatever it takes inside the editor, is one undo step.
+        QTextCursor Step(Document);
+        const auto place = [&Step](const std::function<void()>& Change) {
+            Step.beginEditBlock();
+            try {
+                Change();
+            } catch (...) {
+                Step.endEditBlock();
+                throw;
+            }
+            Step.endEditBlock();
+        };
+        if (Target.has_value() && Target->IsPresent && Target->HeadingBlock.has_value()) {
+            const int HeadingStart = Target->HeadingBlock->StartPosition;
+            const std::optional<std::pair<int, int>> Range = section_range(*Document, *Target, Sections);
+            const QString ExtraHtml = _section_extras_html(SectionName, Target, Range);
+            if (Self.isNull() || !_is_alive()) {
+                return;
+            }
+            if (IsRegenerate && !Range.has_value()) {
+                throw std::runtime_error("could not resolve section range for regenerate");
+            }
+            bool IsPlaced = false;
+            place([&] {
+                IsPlaced = IsRegenerate
+                               ? _editor->replace_section_body(HeadingStart, Range->second, DraftText, true, ExtraHtml)
+                               : _editor->insert_body_under_heading(HeadingStart, DraftText, true, ExtraHtml);
+            });
+            if (!IsPlaced) {
+                throw std::runtime_error("heading block vanished before the draft could be inserted");
+            }
+        } else {
+            const int Position = find_insertion_position(*Document, SectionName, Sections);
+            const QString ExtraHtml = _section_extras_html(SectionName, std::nullopt, std::nullopt);
+            const bool IsPageBreakBefore = decide_page_break_before ? decide_page_break_before(Position) : false;
+            if (Self.isNull() || !_is_alive()) {
+                return;
+            }
+            place([&] {
+                _editor->insert_heading_and_body(Position, SectionName, 1, DraftText, true, ExtraHtml,
+                                                 IsPageBreakBefore);
+            });
+        }
+        if (on_section_inserted) {
+            on_section_inserted(SectionName);
+        }
+    } catch (...) {
+        // Text placed before the failing step stays; the silent retry replaces it.
+        if (!Self.isNull() && _is_alive()) {
+            _handle_failure(SectionName);
+        }
+        return;
+    }
+    if (Self.isNull() || !_is_alive()) {
+        return;
+    }
+    if (IsRegenerate) {
+        emit SectionRegenerated(SectionName);
+    } else {
+        emit SectionCompleted(SectionName);
+    }
+    if (Self.isNull()) {
+        return;
+    }
+    _process_next();
+}
+
+// ---- Failures and the end of a batch ---------------------------------------------------
+
+void GenerationQueueController::_on_draft_failed(const QString& SectionName) {
+    if (!_is_alive()) {
+        return;
+    }
+    try {
+        _active_worker = nullptr;
+        if (!_is_current_batch()) {
+            return;
+        }
+        _handle_failure(SectionName);
+    } catch (...) {
+    }
+}
+
+void GenerationQueueController::_handle_failure(const QString& SectionName) {
+    if (!_is_alive()) {
+        return;
+    }
+    const int Attempts = _retry_counts.value(SectionName, 0);
+    const QPointer<GenerationQueueController> Self(this);
+    if (Attempts < MAX_AUTO_RETRIES_PER_SECTION && !_is_cancelled) {
+        _retry_counts[SectionName] = Attempts + 1;
+        _queue.removeAll(SectionName);
+        _queue.prepend(SectionName);
+    } else {
+        emit SectionFailed(SectionName);
+        if (Self.isNull()) {
+            return;
+        }
+    }
+    _process_next();
+}
+
+void GenerationQueueController::_end_batch_off_thread() {
+    if (!_provider) {
+        return;
+    }
+    // The worker holds the provider, so the unload may outlive the controller.
+    QThread* Worker = QThread::create([Provider = _provider] {
+        try {
+            Provider->end_batch();
+        } catch (...) {
+            // A model that could not be unloaded is unloaded by its keep-alive later.
+        }
+    });
+    Worker->start();
+    keep_thread_until_finished(Worker);
+}
+
+void GenerationQueueController::_finish_queue() {
+    if (!_is_alive()) {
+        return;
+    }
+    _end_batch_off_thread();
+    emit QueueFinished();
+}

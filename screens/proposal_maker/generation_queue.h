@@ -1,0 +1,205 @@
+#pragma once
+
+// Drafting a batch of proposal sections one after another. The controller puts the
+// requested sections into document order, gets the batch's text provider and warms it up
+// on a worker, then takes one section at a time on its single-shot timer: a section that
+// holds the writer's caret waits its turn, each draft is written on a worker thread and
+// placed in the editor as one undo step, a failed section is tried once more, and the
+// batch can be paused, resumed, cancelled and extended by one section (retry).
+//
+// The GUI thread never waits on the model: the provider factory (which may start the
+// model server), the warm-up, every draft and the end of the batch run on workers. A
+// running worker is never destroyed: when the controller goes, its workers are handed to
+// the process-wide thread keeper and their model calls are aborted.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+#include "services/proposal_sections.h"
+
+class AiTextProvider;
+class ProposalEditor;
+class QTimer;
+
+// From the step that takes a section off the queue to the start of its drafting.
+inline constexpr int STEP_DELAY_MS = 450;
+// From holding back the section that holds the caret to the next step.
+inline constexpr int SKIP_RECHECK_DELAY_MS = 60;
+// Silent retries a failed section gets within one batch before it is reported.
+inline constexpr int MAX_AUTO_RETRIES_PER_SECTION = 1;
+
+// Makes the text provider of a batch. Called on a worker thread, never on the GUI thread.
+using TextProviderMaker = std::function<std::unique_ptr<AiTextProvider>()>;
+
+// The provider a worker uses, made on the worker when it was given none, and the abort
+// that the controller's teardown sends to it.
+class WorkerProvider {
+public:
+    WorkerProvider(std::shared_ptr<AiTextProvider> Provider, TextProviderMaker Maker);
+    // The given provider, or one from the maker (none when the maker failed). Worker thread.
+    std::shared_ptr<AiTextProvider> obtain();
+    std::shared_ptr<AiTextProvider> current() const;
+    // Aborts the provider's requests now, or the provider's as soon as it is made.
+    void abort();
+
+private:
+    mutable std::mutex Mutex;
+    std::shared_ptr<AiTextProvider> Provider;
+    TextProviderMaker Maker;
+    bool IsAborted = false;
+};
+
+// Gets the batch's provider (when it was given none) and runs its warm-up call. Finished
+// comes whether either worked or not; provider() then holds what was obtained.
+class WarmUpWorker : public QThread {
+    Q_OBJECT
+
+public:
+    WarmUpWorker(std::shared_ptr<AiTextProvider> Provider, TextProviderMaker Maker, QObject* parent = nullptr);
+    std::shared_ptr<AiTextProvider> provider() const { return _provider.current(); }
+    void abort_requests() { _provider.abort(); }
+
+signals:
+    void Finished();
+
+protected:
+    void run() override;
+
+private:
+    WorkerProvider _provider;
+};
+
+// Drafts one section through the provider (made here when none was given).
+class SectionDraftWorker : public QThread {
+    Q_OBJECT
+
+public:
+    SectionDraftWorker(std::shared_ptr<AiTextProvider> Provider, TextProviderMaker Maker, const QString& SectionName,
+                       const NGOProfile& NgoProfile, const std::optional<GrantCall>& LinkedGrantCall,
+                       bool IsRegenerate = false, const QString& SkillText = QString(), QObject* parent = nullptr);
+    void abort_requests() { _provider.abort(); }
+
+signals:
+    void DraftReady(const QString& SectionName, const QString& DraftText);
+    void DraftFailed(const QString& SectionName);
+
+protected:
+    void run() override;
+
+private:
+    WorkerProvider _provider;
+    QString _section_name;
+    NGOProfile _ngo_profile;
+    std::optional<GrantCall> _grant_call;
+    bool _is_regenerate = false;
+    QString _skill_text;
+};
+
+// The standard section names in document order, each section followed by its sub-sections.
+QStringList _canonical_section_order();
+
+class GenerationQueueController : public QObject {
+    Q_OBJECT
+
+public:
+    GenerationQueueController(ProposalEditor* Editor, const NGOProfile& NgoProfile,
+                              const std::optional<GrantCall>& LinkedGrantCall, const QString& SkillText = QString(),
+                              QObject* parent = nullptr);
+    ~GenerationQueueController() override;
+
+    // Begins a batch: the names in document order (names outside it after, as given),
+    // repeats dropped; the provider is made and warmed up on a worker, then the first
+    // section is taken. Never call it while is_running().
+    void start(const QStringList& SectionNames);
+    // No further section is taken until resume(); work in flight still ends.
+    void pause();
+    void resume();
+    // Ends the batch at once (QueueFinished); a draft in flight is still placed.
+    void cancel();
+    bool is_running() const;
+    // Puts one section at the front of the queue (the batch grows by one).
+    void retry(const QString& SectionName);
+
+    // What the controller asks its screen. Set after construction; each may be empty.
+    std::function<QList<SectionStatus>()> get_sections;
+    std::function<void(const QString&)> on_section_inserted;
+    std::function<bool(int)> decide_page_break_before;
+    std::function<QString(const QString&)> get_section_hint;
+    std::function<QString(const QString&)> build_section_extras;
+    // Whether a delivery still belongs to the proposal the batch was started for; false
+    // drops a draft or a failure silently.
+    std::function<bool()> is_batch_current;
+    // Makes the batch's text provider on a worker; the provider factory unless replaced.
+    TextProviderMaker create_provider;
+
+signals:
+    void ProgressChanged(int CurrentIndex, int Total, const QString& SectionName);
+    void SectionCompleted(const QString& SectionName);
+    void SectionRegenerated(const QString& SectionName);
+    void SectionFailed(const QString& SectionName);
+    void QueueFinished();
+    void WarmingUp();
+
+public:
+    // The batch's state, read by the tests and the screen's diagnostics.
+    const QStringList& queue() const { return _queue; }
+    int total() const { return _total; }
+    bool is_paused() const { return _is_paused; }
+    AiTextProvider* provider() const { return _provider.get(); }
+
+    bool _is_alive() const;
+    void _process_next();
+    void _process_next_inner();
+    void _on_timer_fired();
+    QList<SectionStatus> _flat_sections();
+    bool _cursor_within_section(const SectionStatus& Target, const QList<SectionStatus>& AllSections) const;
+    void _generate_one(const QString& SectionName);
+    void _on_draft_ready_inner(const QString& SectionName, const QString& DraftText);
+    QString _section_extras_html(const QString& SectionName, const std::optional<SectionStatus>& Target,
+                                 const std::optional<std::pair<int, int>>& Range);
+    void _handle_failure(const QString& SectionName);
+    void _finish_queue();
+
+private slots:
+    void _on_warm_up_finished();
+    void _on_draft_ready(const QString& SectionName, const QString& DraftText);
+    void _on_draft_failed(const QString& SectionName);
+
+private:
+    bool _is_current_batch();
+    bool _is_loop_idle() const;
+    void _track(QThread* Worker);
+    // Runs the provider's end of batch on a worker owned by the thread keeper.
+    void _end_batch_off_thread();
+
+    QPointer<ProposalEditor> _editor;
+    NGOProfile _ngo_profile;
+    std::optional<GrantCall> _grant_call;
+    QString _skill_text;
+    QStringList _queue;
+    int _total = 0;
+    bool _is_paused = false;
+    bool _is_cancelled = false;
+    std::optional<QString> _pending_section;
+    bool _pending_is_generate_step = false;
+    std::shared_ptr<AiTextProvider> _provider;
+    QPointer<SectionDraftWorker> _active_worker;
+    QPointer<WarmUpWorker> _warm_up_worker;
+    QHash<QString, int> _retry_counts;
+    QHash<QString, bool> _regenerate_flags;
+    QTimer* _timer = nullptr;
+    // Every worker still alive, for the hand-over to the keeper at teardown.
+    QList<QPointer<QThread>> _workers;
+};

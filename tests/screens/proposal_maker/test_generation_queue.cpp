@@ -1,0 +1,609 @@
+// The section generation queue: document order, the step loop with its typing skip,
+// pause, resume, cancel and retry, drafting on workers, the three placement paths, the
+// silent retry, the end of a batch, and teardown with work in flight.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "config.h"
+#include "core/thread_keeper.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/generation_queue.h"
+#include "services/ai_text_provider.h"
+#include "services/proposal_sections.h"
+#include "services/proposal_text_format.h"
+#include "tests/support/ai_provider_fixture.h"
+#include "tests/support/document_builder.h"
+
+namespace {
+
+// What the scripted provider was asked and how it answers. Gates hold a call until the
+// test opens them (or the provider is aborted), so a test can act while work is in flight.
+struct Script {
+    std::mutex Mutex;
+    QStringList Drafted;  // "<name>" or "<name> (regenerate)", in call order
+    QStringList SkillTexts;
+    QHash<QString, int> FailuresLeft;
+    std::atomic<int> WarmUps{0};
+    std::atomic<int> EndBatches{0};
+    std::atomic<int> DraftsInFlight{0};
+    std::atomic<bool> IsEndBatchFailing{false};
+    std::atomic<bool> IsWarmUpGateOpen{true};
+    std::atomic<bool> IsDraftGateOpen{true};
+    std::atomic<bool> IsAborted{false};
+
+    QStringList drafted() {
+        std::lock_guard Lock(Mutex);
+        return Drafted;
+    }
+};
+
+void wait_for_gate(const std::atomic<bool>& Gate, const std::atomic<bool>& Aborted) {
+    QElapsedTimer Timer;
+    Timer.start();
+    while (!Gate && !Aborted && Timer.elapsed() < 20000) {
+        QThread::msleep(5);
+    }
+}
+
+class ScriptedProvider : public OfflineTextProvider {
+public:
+    explicit ScriptedProvider(std::shared_ptr<Script> Given) : S(std::move(Given)) {}
+
+    QString generate_section(const QString& SectionName, const NGOProfile&, const std::optional<GrantCall>&,
+                             bool IsRegenerate, const QString& SkillText) override {
+        ++S->DraftsInFlight;
+        wait_for_gate(S->IsDraftGateOpen, S->IsAborted);
+        --S->DraftsInFlight;
+        std::lock_guard Lock(S->Mutex);
+        S->Drafted.append(IsRegenerate ? SectionName + QStringLiteral(" (regenerate)") : SectionName);
+        S->SkillTexts.append(SkillText);
+        if (S->FailuresLeft.value(SectionName) > 0) {
+            S->FailuresLeft[SectionName] -= 1;
+            throw std::runtime_error("scripted failure");
+        }
+        return QStringLiteral("Draft of %1.").arg(SectionName);
+    }
+    void warm_up() override {
+        ++S->WarmUps;
+        wait_for_gate(S->IsWarmUpGateOpen, S->IsAborted);
+    }
+    void end_batch() override {
+        ++S->EndBatches;
+        if (S->IsEndBatchFailing) {
+            throw std::runtime_error("the model server has stopped");
+        }
+    }
+    void abort_requests() override { S->IsAborted = true; }
+
+private:
+    std::shared_ptr<Script> S;
+};
+
+class GenerationQueue : public AiProviderTest {
+protected:
+    void SetUp() override {
+        AiProviderTest::SetUp();
+        Editor = std::make_unique<ProposalEditor>();
+        Controller = std::make_unique<GenerationQueueController>(Editor.get(), sample_ngo_profile(),
+                                                                 sample_grant_call(), QStringLiteral("Skill"));
+        use_scripted_provider(*Controller);
+        Controller->get_sections = [this] { return detect_sections(*Editor->document()); };
+        log_signals(*Controller);
+    }
+
+    void TearDown() override {
+        S->IsDraftGateOpen = true;
+        S->IsWarmUpGateOpen = true;
+        Controller.reset();
+        Editor.reset();
+        EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
+        AiProviderTest::TearDown();
+    }
+
+    void use_scripted_provider(GenerationQueueController& Queue) {
+        Queue.create_provider = [Shared = S] { return std::make_unique<ScriptedProvider>(Shared); };
+    }
+
+    void log_signals(GenerationQueueController& Queue) {
+        QObject::connect(&Queue, &GenerationQueueController::WarmingUp, [this] { Events << "warming up"; });
+        QObject::connect(&Queue, &GenerationQueueController::ProgressChanged,
+                         [this](int Index, int Total, const QString& Name) {
+                             Events << QStringLiteral("%1/%2 %3").arg(Index).arg(Total).arg(Name);
+                         });
+        QObject::connect(&Queue, &GenerationQueueController::SectionCompleted,
+                         [this](const QString& Name) { Events << "completed " + Name; });
+        QObject::connect(&Queue, &GenerationQueueController::SectionRegenerated,
+                         [this](const QString& Name) { Events << "regenerated " + Name; });
+        QObject::connect(&Queue, &GenerationQueueController::SectionFailed,
+                         [this](const QString& Name) { Events << "failed " + Name; });
+        QObject::connect(&Queue, &GenerationQueueController::QueueFinished, [this] { Events << "finished"; });
+    }
+
+    bool wait_for_event(const QString& Event, int TimeoutMs = 10000) {
+        return wait_until([&] { return Events.contains(Event); }, TimeoutMs);
+    }
+    bool wait_for_count(const QString& Event, int Count, int TimeoutMs = 10000) {
+        return wait_until([&] { return Events.count(Event) >= Count; }, TimeoutMs);
+    }
+    // Runs the event loop for a while, so that whatever would happen, happens.
+    static void settle(int Milliseconds = 700) {
+        wait_until([] { return false; }, Milliseconds);
+    }
+
+    // Headings (with an optional body line each) in this order.
+    void build_document(const QList<std::pair<QString, QString>>& Sections) {
+        DocumentBuilder Builder(*Editor->document());
+        for (const auto& [Heading, Body] : Sections) {
+            Builder.heading(Heading);
+            if (!Body.isEmpty()) {
+                Builder.paragraph(Body);
+            }
+        }
+        Editor->document()->clearUndoRedoStacks();
+    }
+    int heading_position(const QString& Name) {
+        return find_status(detect_sections(*Editor->document()), Name)->HeadingBlock->StartPosition;
+    }
+    QString text() const { return Editor->document()->toPlainText(); }
+
+    std::shared_ptr<Script> S = std::make_shared<Script>();
+    std::unique_ptr<ProposalEditor> Editor;
+    std::unique_ptr<GenerationQueueController> Controller;
+    QStringList Events;
+};
+
+// ---- Order and start -------------------------------------------------------------------
+
+TEST_F(GenerationQueue, QueuesTheNamesInDocumentOrderWithoutRepeats) {
+    struct Case {
+        QStringList Given;
+        QStringList Queued;
+    };
+    const Case Cases[] = {
+        {{"Conclusion", "Budget", "Cover Letter"}, {"Cover Letter", "Budget", "Conclusion"}},
+        {{"Budget", "Timeline", "Budget"}, {"Timeline", "Budget"}},
+        {{"Specific Objectives", "Beneficiaries", "Objectives", "General Objective"},
+         {"Objectives", "General Objective", "Specific Objectives", "Beneficiaries"}},
+        {{"Partnerships", "Budget", "Background", "Executive Summary"},
+         {"Executive Summary", "Budget", "Partnerships", "Background"}},
+        {{"budget", "Budget ", "Annexures"}, {"Annexures", "budget", "Budget "}},
+    };
+    S->IsWarmUpGateOpen = false;
+    for (const Case& Row : Cases) {
+        Controller->start(Row.Given);
+        EXPECT_EQ(Controller->queue(), Row.Queued) << Row.Given.join(", ").toStdString();
+        EXPECT_EQ(Controller->total(), Row.Queued.size());
+        EXPECT_TRUE(Controller->is_running());
+        Controller->cancel();
+    }
+    EXPECT_EQ(_canonical_section_order().size(), 16);
+    EXPECT_EQ(_canonical_section_order().at(5), QStringLiteral("General Objective"));
+}
+
+TEST_F(GenerationQueue, AnEmptyBatchWarmsUpAndFinishes) {
+    Controller->start({});
+    ASSERT_TRUE(wait_for_event("finished"));
+    settle(100);
+    EXPECT_EQ(Events, (QStringList{"warming up", "finished"}));
+    EXPECT_EQ(S->WarmUps, 1);
+    EXPECT_EQ(S->EndBatches, 1);
+    EXPECT_FALSE(Controller->is_running());
+}
+
+// ---- Placement -------------------------------------------------------------------------
+
+TEST_F(GenerationQueue, PlacesEachDraftByItsPathAsOneUndoStep) {
+    DocumentBuilder Builder(*Editor->document());
+    Builder.heading("Executive Summary");
+    Builder.paragraph("Old summary text.");
+    Builder.table({{"Item", "Cost"}, {"Books", "100"}});
+    Builder.heading("Budget");
+    Builder.heading("Annexures");
+    Builder.paragraph("List of annexures.");
+    Editor->document()->clearUndoRedoStacks();
+    const QString Original = text();
+
+    QStringList Inserted;
+    Controller->on_section_inserted = [&Inserted](const QString& Name) { Inserted << Name; };
+    Controller->build_section_extras = [](const QString& Name) {
+        return QStringLiteral("<p>Chart for %1</p>").arg(Name);
+    };
+    Controller->get_section_hint = [](const QString& Name) {
+        return Name == "Budget" ? QStringLiteral("Costs per year") : QString();
+    };
+    Controller->start({"Conclusion", "Budget", "Executive Summary"});
+    ASSERT_TRUE(wait_for_event("finished", 15000));
+
+    EXPECT_EQ(Events, (QStringList{"warming up", "1/3 Executive Summary", "regenerated Executive Summary", "2/3 Budget",
+                                   "completed Budget", "3/3 Conclusion", "completed Conclusion", "finished"}));
+    EXPECT_EQ(S->drafted(), (QStringList{"Executive Summary (regenerate)", "Budget", "Conclusion"}));
+    EXPECT_EQ(S->SkillTexts, (QStringList{"Skill", "Skill\n\nCosts per year", "Skill"}));
+    EXPECT_EQ(Inserted, (QStringList{"Executive Summary", "Budget", "Conclusion"}));
+
+    const QString After = text();
+    // The old body is replaced, its table comes back after the new prose, no new chart.
+    EXPECT_FALSE(After.contains("Old summary text."));
+    EXPECT_LT(After.indexOf("Draft of Executive Summary."), After.indexOf("Books"));
+    EXPECT_FALSE(After.contains("Chart for Executive Summary"));
+    // Under the empty heading, with its banner and chart.
+    EXPECT_LT(After.indexOf("Budget"), After.indexOf("Draft of Budget."));
+    EXPECT_TRUE(After.contains("Chart for Budget"));
+    // A new heading at its place in document order: before the annexures.
+    const int ConclusionHeading = After.indexOf(QStringLiteral("Conclusion"));
+    EXPECT_GT(ConclusionHeading, After.indexOf("Chart for Budget"));
+    EXPECT_LT(ConclusionHeading, After.indexOf("Annexures"));
+    EXPECT_TRUE(find_status(detect_sections(*Editor->document()), "Conclusion")->IsPresent);
+    EXPECT_EQ(After.count(AI_BANNER_PREFIX), 3);
+
+    // One Ctrl+Z takes back one section, the last first.
+    QTest::keyClick(Editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(text().contains("Draft of Conclusion."));
+    EXPECT_TRUE(text().contains("Draft of Budget."));
+    QTest::keyClick(Editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(text().contains("Draft of Budget."));
+    EXPECT_TRUE(text().contains("Draft of Executive Summary."));
+    QTest::keyClick(Editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), Original);
+}
+
+TEST_F(GenerationQueue, WithoutSectionsEveryDraftGetsANewHeadingAtTheEnd) {
+    build_document({{"Budget", "Our costs."}});
+    Controller->get_sections = nullptr;
+    Controller->start({"Budget"});
+    ASSERT_TRUE(wait_for_event("finished"));
+    EXPECT_EQ(Events.mid(1), (QStringList{"1/1 Budget", "completed Budget", "finished"}));
+    EXPECT_TRUE(text().contains("Our costs."));
+    EXPECT_GT(text().lastIndexOf("Budget"), text().indexOf("Our costs."));
+}
+
+TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
+    struct Case {
+        const char* Name;
+        std::function<void(GenerationQueueController&, int&)> Arrange;
+        QStringList Outcome;  // events after the progress report
+        bool IsTextPlaced;
+    };
+    const Case Cases[] = {
+        {"hint",
+         [](GenerationQueueController& Queue, int&) {
+             Queue.get_section_hint = [](const QString&) -> QString { throw std::runtime_error("no template"); };
+         },
+         {"completed Conclusion", "finished"},
+         true},
+        {"visuals",
+         [](GenerationQueueController& Queue, int&) {
+             Queue.build_section_extras = [](const QString&) -> QString { throw std::runtime_error("no chart"); };
+         },
+         {"completed Conclusion", "finished"},
+         true},
+        {"page break",
+         [](GenerationQueueController& Queue, int&) {
+             Queue.decide_page_break_before = [](int) -> bool { throw std::runtime_error("no layout"); };
+         },
+         {"1/1 Conclusion", "failed Conclusion", "finished"},
+         false},
+        {"section inserted, once",
+         [](GenerationQueueController& Queue, int& Calls) {
+             Queue.on_section_inserted = [&Calls](const QString&) {
+                 if (Calls++ == 0) {
+                     throw std::runtime_error("no hints");
+                 }
+             };
+         },
+         {"1/1 Conclusion", "regenerated Conclusion", "finished"},
+         true},
+    };
+    for (const Case& Row : Cases) {
+        Editor->clear();
+        Events.clear();
+        int Calls = 0;
+        GenerationQueueController Queue(Editor.get(), sample_ngo_profile(), std::nullopt, QStringLiteral("Skill"));
+        use_scripted_provider(Queue);
+        Queue.get_sections = [this] { return detect_sections(*Editor->document()); };
+        Queue.build_section_extras = [](const QString&) { return QStringLiteral("<p>Chart</p>"); };
+        log_signals(Queue);
+        Row.Arrange(Queue, Calls);
+        Queue.start({"Conclusion"});
+        ASSERT_TRUE(wait_for_event("finished")) << Row.Name;
+        EXPECT_EQ(Events.mid(2), Row.Outcome) << Row.Name;
+        EXPECT_EQ(text().contains("Draft of Conclusion."), Row.IsTextPlaced) << Row.Name;
+        // Placed once, even after the retry replaced what the failed attempt left.
+        EXPECT_LE(text().count("Draft of Conclusion."), 1) << Row.Name;
+    }
+    EXPECT_EQ(S->SkillTexts.first(), QStringLiteral("Skill"));
+}
+
+// ---- Step loop -------------------------------------------------------------------------
+
+TEST_F(GenerationQueue, TheSectionBeingTypedInWaitsItsTurn) {
+    build_document({{"Executive Summary", ""}, {"Budget", ""}, {"Conclusion", ""}});
+    QTextCursor Caret = Editor->textCursor();
+    Caret.setPosition(heading_position("Executive Summary") + 3);
+    Editor->setTextCursor(Caret);
+    Controller->start({"Executive Summary", "Budget", "Conclusion"});
+    ASSERT_TRUE(wait_for_event("finished", 15000));
+    EXPECT_EQ(Events,
+              (QStringList{"warming up", "1/3 Budget", "completed Budget", "2/3 Conclusion", "completed Conclusion",
+                           "3/3 Executive Summary", "completed Executive Summary", "finished"}));
+}
+
+TEST_F(GenerationQueue, TheCaretTestSpansFromAHeadingToTheNextOne) {
+    build_document({{"Objectives", "Aims."}, {"General Objective", "Goal."}, {"Budget", "Costs."}});
+    const QList<SectionStatus> Flat = flatten_sections(detect_sections(*Editor->document()));
+    const auto Section = [&Flat](const QString& Name) { return *find_status(Flat, Name); };
+    const int Objectives = heading_position("Objectives");
+    const int General = heading_position("General Objective");
+    const int Budget = heading_position("Budget");
+    struct Case {
+        int Caret;
+        QString Name;
+        bool IsInside;
+    };
+    const Case Cases[] = {
+        {Objectives, "Objectives", true},     {General - 1, "Objectives", true},
+        {General, "Objectives", false},       {General, "General Objective", true},
+        {Budget, "General Objective", false}, {Budget + 9, "Budget", true},
+        {Objectives, "Budget", false},        {General + 2, "Specific Objectives", false},
+    };
+    for (const Case& Row : Cases) {
+        QTextCursor Caret = Editor->textCursor();
+        Caret.setPosition(Row.Caret);
+        Editor->setTextCursor(Caret);
+        EXPECT_EQ(Controller->_cursor_within_section(Section(Row.Name), Flat), Row.IsInside)
+            << Row.Name.toStdString() << " at " << Row.Caret;
+    }
+}
+
+TEST_F(GenerationQueue, PauseHaltsAfterTheSectionInHandAndResumeGoesOn) {
+    // Paused during the wait before drafting: that section is still drafted.
+    Controller->start({"Budget", "Conclusion", "Timeline"});
+    ASSERT_TRUE(wait_for_event("1/3 Timeline"));
+    Controller->pause();
+    ASSERT_TRUE(wait_for_event("completed Timeline"));
+    settle();
+    EXPECT_EQ(Events.last(), QStringLiteral("completed Timeline"));
+    EXPECT_TRUE(Controller->is_running());
+
+    // Paused while drafting: the draft is placed, then nothing more.
+    S->IsDraftGateOpen = false;
+    Controller->resume();
+    ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
+    Controller->pause();
+    Controller->resume();  // resumed with the draft still in flight: no second draft
+    Controller->pause();
+    S->IsDraftGateOpen = true;
+    ASSERT_TRUE(wait_for_event("completed Budget"));
+    settle();
+    EXPECT_EQ(Events.last(), QStringLiteral("completed Budget"));
+
+    Controller->resume();
+    ASSERT_TRUE(wait_for_event("finished"));
+    EXPECT_EQ(S->drafted(), (QStringList{"Timeline", "Budget", "Conclusion"}));
+    EXPECT_EQ(Events.count("finished"), 1);
+}
+
+TEST_F(GenerationQueue, PauseDuringTheWarmUpHoldsTheFirstSection) {
+    S->IsWarmUpGateOpen = false;
+    Controller->start({"Budget"});
+    Controller->pause();
+    S->IsWarmUpGateOpen = true;
+    settle();
+    EXPECT_EQ(Events, QStringList{"warming up"});
+    EXPECT_TRUE(Controller->is_running());
+    Controller->resume();
+    ASSERT_TRUE(wait_for_event("finished"));
+    EXPECT_EQ(Events.mid(1), (QStringList{"1/1 Budget", "completed Budget", "finished"}));
+}
+
+TEST_F(GenerationQueue, CancelEndsTheBatchAtOnce) {
+    enum Moment { WARM_UP, WAIT, DRAFTING };
+    struct Case {
+        const char* Name;
+        Moment At;
+        QStringList Events;
+        QStringList Drafted;
+    };
+    const Case Cases[] = {
+        {"during the warm-up", WARM_UP, {"warming up", "finished"}, {}},
+        {"during the wait", WAIT, {"warming up", "1/2 Budget", "finished"}, {}},
+        {"while drafting", DRAFTING, {"warming up", "1/2 Budget", "finished", "completed Budget"}, {"Budget"}},
+    };
+    for (const Case& Row : Cases) {
+        Editor->clear();
+        Events.clear();
+        S = std::make_shared<Script>();
+        use_scripted_provider(*Controller);
+        S->IsWarmUpGateOpen = Row.At != WARM_UP;
+        S->IsDraftGateOpen = Row.At != DRAFTING;
+        Controller->start({"Budget", "Conclusion"});
+        switch (Row.At) {
+            case WARM_UP:
+                ASSERT_TRUE(wait_until([this] { return S->WarmUps == 1; }, 5000));
+                break;
+            case WAIT:
+                ASSERT_TRUE(wait_for_event("1/2 Budget"));
+                break;
+            case DRAFTING:
+                ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
+                break;
+        }
+        Controller->cancel();
+        EXPECT_EQ(Events.count("finished"), 1) << Row.Name;
+        EXPECT_FALSE(Controller->is_running()) << Row.Name;
+        S->IsWarmUpGateOpen = true;
+        S->IsDraftGateOpen = true;
+        settle(1000);
+        EXPECT_EQ(Events, Row.Events) << Row.Name;
+        EXPECT_EQ(S->drafted(), Row.Drafted) << Row.Name;
+        // A retry after the cancel only queues the name.
+        Controller->retry("Timeline");
+        settle(600);
+        EXPECT_EQ(S->drafted(), Row.Drafted) << Row.Name;
+        EXPECT_FALSE(Controller->is_running()) << Row.Name;
+    }
+    Controller->cancel();
+    Controller->cancel();
+    EXPECT_EQ(Events.count("finished"), 3);
+}
+
+TEST_F(GenerationQueue, RetryAfterTheEndDraftsOneMoreWithoutAWarmUp) {
+    Controller->start({"Budget", "Timeline", "Conclusion"});
+    ASSERT_TRUE(wait_for_event("finished", 15000));
+    Events.clear();
+    Controller->retry("Budget");
+    ASSERT_TRUE(wait_for_event("finished"));
+    EXPECT_EQ(Events, (QStringList{"4/4 Budget", "regenerated Budget", "finished"}));
+    EXPECT_EQ(S->WarmUps, 1);
+    EXPECT_EQ(S->drafted().last(), QStringLiteral("Budget (regenerate)"));
+}
+
+// ---- Failures and the end of a batch ---------------------------------------------------
+
+TEST_F(GenerationQueue, AFailedSectionIsTriedOnceMoreThenReported) {
+    S->FailuresLeft = {{"Executive Summary", 1}, {"Budget", 2}};
+    Controller->start({"Conclusion", "Budget", "Executive Summary"});
+    ASSERT_TRUE(wait_for_event("finished", 20000));
+    EXPECT_EQ(Events, (QStringList{"warming up", "1/3 Executive Summary", "1/3 Executive Summary",
+                                   "completed Executive Summary", "2/3 Budget", "2/3 Budget", "failed Budget",
+                                   "3/3 Conclusion", "completed Conclusion", "finished"}));
+    EXPECT_FALSE(text().contains("Draft of Budget."));
+
+    // Queued again by retry after its report, it is reported on its next failure at once.
+    Events.clear();
+    S->FailuresLeft = {{"Budget", 1}};
+    Controller->retry("Budget");
+    ASSERT_TRUE(wait_for_event("finished"));
+    EXPECT_EQ(Events, (QStringList{"4/4 Budget", "failed Budget", "finished"}));
+
+    // A new batch gives every section a fresh silent retry.
+    Events.clear();
+    S->FailuresLeft = {{"Budget", 1}};
+    Controller->start({"Budget"});
+    ASSERT_TRUE(wait_for_event("finished"));
+    EXPECT_EQ(Events, (QStringList{"warming up", "1/1 Budget", "1/1 Budget", "completed Budget", "finished"}));
+}
+
+TEST_F(GenerationQueue, TheBatchFinishesEvenWhenTheProviderCannotEndIt) {
+    S->IsEndBatchFailing = true;
+    Controller->start({"Budget"});
+    ASSERT_TRUE(wait_for_event("finished"));
+    ASSERT_TRUE(wait_until([this] { return S->EndBatches == 1; }, 5000));
+    EXPECT_EQ(Events, (QStringList{"warming up", "1/1 Budget", "completed Budget", "finished"}));
+}
+
+TEST_F(GenerationQueue, ADeliveryForAnotherProposalIsDropped) {
+    bool IsCurrent = true;
+    Controller->is_batch_current = [&IsCurrent] { return IsCurrent; };
+    S->IsDraftGateOpen = false;
+    Controller->start({"Budget"});
+    ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
+    IsCurrent = false;
+    S->IsDraftGateOpen = true;
+    ASSERT_TRUE(wait_until([this] { return S->drafted().size() == 1; }, 5000));
+    settle();
+    EXPECT_EQ(Events, (QStringList{"warming up", "1/1 Budget"}));
+    EXPECT_TRUE(text().isEmpty());
+    EXPECT_FALSE(Controller->is_running()) << "the worker is no longer counted";
+}
+
+// ---- Teardown --------------------------------------------------------------------------
+
+TEST_F(GenerationQueue, TeardownWithADraftInFlight) {
+    // The editor goes first: the late draft changes nothing and emits nothing.
+    S->IsDraftGateOpen = false;
+    Controller->start({"Budget"});
+    ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
+    Editor.reset();
+    S->IsDraftGateOpen = true;
+    settle();
+    EXPECT_EQ(Events, (QStringList{"warming up", "1/1 Budget"}));
+
+    // The controller goes: its worker is kept until its thread ends, its call aborted.
+    Editor = std::make_unique<ProposalEditor>();
+    auto Queue = std::make_unique<GenerationQueueController>(Editor.get(), sample_ngo_profile(), std::nullopt);
+    use_scripted_provider(*Queue);
+    S->IsDraftGateOpen = false;
+    Queue->start({"Timeline"});
+    ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
+    Queue.reset();
+    EXPECT_EQ(kept_thread_count(), 1);
+    EXPECT_TRUE(S->IsAborted);
+    EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 5000));
+    EXPECT_TRUE(text().isEmpty());
+
+    // The same during the warm-up.
+    S = std::make_shared<Script>();
+    Queue = std::make_unique<GenerationQueueController>(Editor.get(), sample_ngo_profile(), std::nullopt);
+    use_scripted_provider(*Queue);
+    S->IsWarmUpGateOpen = false;
+    Queue->start({"Timeline"});
+    ASSERT_TRUE(wait_until([this] { return S->WarmUps == 1; }, 5000));
+    Queue.reset();
+    EXPECT_TRUE(S->IsAborted);
+    EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 5000));
+    EXPECT_EQ(S->drafted(), QStringList());
+}
+
+// ---- Real providers --------------------------------------------------------------------
+
+TEST_F(GenerationQueue, TheOfflineProviderDraftsThroughTheSamePath) {
+    AppConfig Config = AppConfig::load();
+    Config.use_slm = false;
+    Config.save();
+    Controller->create_provider = [] { return AiTextProviderFactory::create(); };
+    Controller->start({"Executive Summary"});
+    ASSERT_TRUE(wait_for_event("finished"));
+    EXPECT_NE(dynamic_cast<OfflineTextProvider*>(Controller->provider()), nullptr);
+    EXPECT_EQ(Events.mid(1), (QStringList{"1/1 Executive Summary", "completed Executive Summary", "finished"}));
+    EXPECT_GT(text().size(), 100);
+    EXPECT_EQ(Server.count("POST", "/api/chat"), 0);
+}
+
+TEST_F(GenerationQueue, TheWindowStaysResponsiveWhileASlowModelWorks) {
+    // A model that takes 5 s for every request, unloaded after the batch (little free memory).
+    ModelServerStub::Reply Slow = ModelServerStub::chat(
+        QStringLiteral("Our programme reaches 1,200 girls in Pune and Nashik every year. ").repeated(6));
+    Slow.DelayMs = 5000;
+    Server.set_reply("POST", "/api/chat", Slow);
+    set_free_ram_mb(3000);
+    Controller->create_provider = [] { return AiTextProviderFactory::create(); };
+
+    QEventLoop Loop;
+    QElapsedTimer SinceTick;
+    qint64 LongestGap = 0;
+    QTimer Ticker;
+    Ticker.setInterval(10);
+    QObject::connect(&Ticker, &QTimer::timeout, [&] { LongestGap = std::max(LongestGap, SinceTick.restart()); });
+    QObject::connect(Controller.get(), &GenerationQueueController::QueueFinished, &Loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &Loop, &QEventLoop::quit);
+    Ticker.start();
+    SinceTick.start();
+    Controller->start({"Problem Statement"});
+    Loop.exec();
+    ASSERT_TRUE(Events.contains("finished"));
+    // The unload runs after the signal, on a kept worker.
+    EXPECT_TRUE(wait_until(
+        [this] {
+            const QList<JsonValue> Bodies = chat_bodies();
+            return Bodies.size() >= 3 && Bodies.last().value("keep_alive") == JsonValue(0);
+        },
+        10000));
+    SinceTick.restart();
+    Ticker.stop();
+
+    EXPECT_NE(dynamic_cast<QwenTextProvider*>(Controller->provider()), nullptr);
+    EXPECT_TRUE(text().contains("1,200 girls"));
+    EXPECT_LT(LongestGap, 100);
+}
+
+}  // namespace
