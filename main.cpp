@@ -14,6 +14,7 @@
 #include "core/locale_service.h"
 #include "core/region_detect.h"
 #include "repositories/ngo_profile_repository.h"
+#include "services/exporters/exporters.h"
 #include "widgets/accessibility.h"
 #include "widgets/interaction_polish.h"
 
@@ -40,6 +41,8 @@ int main(int Argc, char** Argv) {
         // Before any window exists: hover bold and hand cursors, then accessible names.
         install_interaction_polish(&App);
         install_accessibility(&App);
+        // Every export format, in the export menu's order.
+        register_exporters();
         // No copy today (no database yet, or a copy that failed verification) does not stop
         // the start; an error while copying does.
         backup_if_needed_today(Config.db_path);

@@ -15,6 +15,10 @@ PACKAGES=(
   ca-certificates
   sqlite3 xvfb xauth fonts-dejavu-core
   procps
+  # Metric twins of "Arial" and "Times New Roman", so PDF and Word pages break alike.
+  fonts-liberation2
+  # soffice for the PDF export benchmark and the Word-format tests.
+  libreoffice-writer-nogui
 )
 
 missing=()

@@ -96,12 +96,6 @@ QRegularExpression whole_word_literal(const QString& Phrase, bool IgnoreCase) {
         Pattern, IgnoreCase ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
 }
 
-QString html_escape(const QString& Text) {
-    QString Escaped = Text.toHtmlEscaped();
-    Escaped.replace(QLatin1Char('\''), QStringLiteral("&#x27;"));
-    return Escaped;
-}
-
 // The number written with ASCII digits, so that digits of any script read as a value.
 double number_value(const QString& Digits) {
     QString Ascii;

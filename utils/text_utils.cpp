@@ -116,6 +116,12 @@ QString without_zero_width(const QString& Text) {
     return Result;
 }
 
+QString html_escape(const QString& Text) {
+    QString Escaped = Text.toHtmlEscaped();
+    Escaped.replace(QLatin1Char('\''), QStringLiteral("&#x27;"));
+    return Escaped;
+}
+
 bool is_blank_text(const QString& Text) {
     for (const QChar Character : Text) {
         if (Character != ZERO_WIDTH && !is_unicode_space(Character)) {

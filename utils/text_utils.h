@@ -33,6 +33,10 @@ QString without_zero_width(const QString& Text);
 // True when Text, with every zero-width space removed, is empty or white space only.
 bool is_blank_text(const QString& Text);
 
+// Text safe inside HTML element content and quoted attributes: "&", "<", ">", the double
+// and the single quote become "&amp;", "&lt;", "&gt;", "&quot;" and "&#x27;".
+QString html_escape(const QString& Text);
+
 // A pattern whose \d, \s, \w and word boundaries see all of Unicode, compiled at once so
 // that threads sharing it afterwards only read it.
 QRegularExpression unicode_pattern(const QString& Pattern,

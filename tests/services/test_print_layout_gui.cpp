@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <QDate>
 #include <QLocale>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include "models/proposal.h"
 #include "services/print_layout.h"
 #include "tests/support/document_builder.h"
+#include "tests/support/pinned_clock.h"
 
 namespace {
 
@@ -108,13 +110,22 @@ TEST(StripTexts, TokensTabsAndThePageNumberSlot) {
         resolve_header_footer_text(QStringLiteral("  {title} for {donor}, p. {page}/{pages} {other} "), &Record, 2, 7),
         QStringLiteral("Clean Water for Water Trust, p. 2/7 {other}"));
     EXPECT_EQ(resolve_header_footer_text(QStringLiteral("{title}|{donor}"), nullptr, 1, 1), QStringLiteral("|"));
-    // Today in English whatever the locale: "05 March 2026".
-    QLocale::setDefault(QLocale(QLocale::French));
-    const QString Date = resolve_header_footer_text(QStringLiteral("{date}"), &Record, 1, 1);
-    QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(Date, QDate::currentDate().toString(QStringLiteral("dd ")) +
-                        QLocale::c().monthName(QDate::currentDate().month()) +
-                        QDate::currentDate().toString(QStringLiteral(" yyyy")));
+    // Today from the program's clock, in English whatever the locale.
+    {
+        const PinnedClock Clock;  // 2026-03-05 14:07 UTC
+        QLocale::setDefault(QLocale(QLocale::French));
+        const QString Date = resolve_header_footer_text(QStringLiteral("{date}"), &Record, 1, 1);
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(Date, QStringLiteral("05 March 2026"));
+        // A title holding "{date}" gets the date; a donor holding "{title}" keeps it as typed.
+        Proposal Tricky;
+        Tricky.Title = QStringLiteral("Report {date}");
+        Tricky.DonorName = QStringLiteral("{title} Fund");
+        EXPECT_EQ(resolve_header_footer_text(QStringLiteral("{title} / {donor} {Page} { page}"), &Tricky, 1, 1),
+                  QStringLiteral("Report 05 March 2026 / {title} Fund {Page} { page}"));
+        EXPECT_EQ(resolve_static_tokens(QStringLiteral(" {donor}: Page {page} of {pages} "), Record),
+                  QStringLiteral("Water Trust: Page {page} of {pages}"));
+    }
 
     const struct {
         QString Text, Left, Right;
@@ -159,4 +170,217 @@ TEST(StripTexts, TokensTabsAndThePageNumberSlot) {
         EXPECT_EQ(footer_strip_text(&Record, 2, 3), Case.Expected) << Case.Name;
     }
     EXPECT_EQ(footer_strip_text(nullptr, 1, 1), std::make_tuple(QString(), QStringLiteral("Page 1 of 1"), QString()));
+}
+
+TEST(StripHeights, StripsExistByTheStoredTextsAlone) {
+    const double Header = 28.0 / 72.0 * 2.54;
+    const double Footer = 26.0 / 72.0 * 2.54;
+    const struct {
+        const char* Name;
+        QString HeaderText, FooterText;
+        bool ShowNumbers;
+        std::pair<double, double> Points;
+        double TotalCm, HeaderCm;
+    } Cases[] = {
+        {"nothing", QString(), QString(), false, {0.0, 0.0}, 0.0, 0.0},
+        {"a new proposal", QString(), QString(), true, {0.0, 26.0}, Footer, 0.0},
+        {"blank header", QStringLiteral(" \t\n"), QString(), true, {0.0, 26.0}, Footer, 0.0},
+        {"footer text, numbers off", QString(), QStringLiteral("Asha"), false, {0.0, 26.0}, Footer, 0.0},
+        {"header of an empty token", QStringLiteral("{donor}"), QString(), false, {28.0, 0.0}, Header, Header},
+        {"both", QStringLiteral("x"), QString(), true, {28.0, 26.0}, 1.905, Header},
+        {"long header", QString(200, u'h'), QStringLiteral("f"), false, {28.0, 26.0}, 1.905, Header},
+    };
+    for (const auto& Case : Cases) {
+        Proposal Record;
+        Record.HeaderText = Case.HeaderText;
+        Record.FooterText = Case.FooterText;
+        Record.ShowPageNumbers = Case.ShowNumbers;
+        EXPECT_EQ(header_footer_heights_pt(Record), Case.Points) << Case.Name;
+        EXPECT_DOUBLE_EQ(header_footer_height_cm(Record), Case.TotalCm) << Case.Name;
+        EXPECT_DOUBLE_EQ(header_height_cm(Record), Case.HeaderCm) << Case.Name;
+    }
+    EXPECT_EQ(PT_TO_LAYOUT_PX, 96.0 / 72.0);
+    EXPECT_EQ(8.0 * PT_TO_LAYOUT_PX, 10.666666666666666);
+}
+
+// ---------------------------------------------------------------------------------------
+// The export copy.
+
+namespace {
+
+QTextBlock block_starting(const QTextDocument& Document, const QString& Text) {
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
+        if (Block.text().startsWith(Text)) {
+            return Block;
+        }
+    }
+    ADD_FAILURE() << "no block starting " << Text.toStdString();
+    return {};
+}
+
+QTextCharFormat format_of(const QTextDocument& Document, const QString& Text) {
+    const QTextBlock Block = block_starting(Document, Text);
+    return Block.isValid() ? Block.begin().fragment().charFormat() : QTextCharFormat();
+}
+
+QString first_family(const QTextCharFormat& Format) {
+    const QStringList Families = Format.fontFamilies().toStringList();
+    return Families.isEmpty() ? QString() : Families.first();
+}
+
+Proposal typography_proposal(bool Preserve) {
+    Proposal Record;
+    Record.ThemeName = QStringLiteral("Modern Blue");
+    Record.PreserveSourceFormatting = Preserve;
+    Record.ContentHtml = QStringLiteral(
+        "<h1><span style=\"font-size:40pt;\">Cover Title</span></h1>"
+        "<p><span style=\"font-size:28pt;\">Cover Line</span></p>"
+        "<p>Plain cover line</p>"
+        "<h1 style=\"page-break-before:always;\">Heading One</h1>"
+        "<h2>Heading Two</h2><h3>Heading Three</h3><h4>Heading Four</h4>"
+        "<p>Body <b>bold</b> <i><span style=\"color:#ff0000;\">red</span></i> words</p>"
+        "<p>\u26A1 AI-generated \u2014 review before sending</p>"
+        "<p>  \U0001F4CB Guide: say who benefits</p>"
+        "<p>Closing paragraph</p>");
+    return Record;
+}
+
+}  // namespace
+
+TEST(ExportCopy, WordTypographyOnHeadingsBodyAndCover) {
+    const std::unique_ptr<QTextDocument> Copy = build_print_document(typography_proposal(false));
+    const ThemeDefinition& Theme = theme_for(QStringLiteral("Modern Blue"));
+    EXPECT_EQ(Copy->documentMargin(), 0.0);
+    EXPECT_EQ(Copy->defaultFont().pointSizeF(), BODY_POINT_SIZE);
+    EXPECT_EQ(Copy->defaultFont().family(), Theme.BodyFontFamily);
+    EXPECT_FALSE(Copy->toPlainText().contains(QStringLiteral("AI-generated")));
+    EXPECT_FALSE(Copy->toPlainText().contains(QStringLiteral("Guide")));
+
+    const double Before = 16.0 * 96.0 / 72.0;
+    const double HeadingAfter = 6.0 * 96.0 / 72.0;
+    const double BodyAfter = 8.0 * 96.0 / 72.0;
+    const struct {
+        const char* Text;
+        double Size;
+        bool Bold;
+        bool Heading;
+    } Cases[] = {
+        {"Cover Title", 16.0, true, true},  // a heading on the cover is typeset like any heading
+        {"Cover Line", 28.0, false, false},
+        {"Plain cover line", 12.0, false, false},
+        {"Heading One", 16.0, true, true},
+        {"Heading Two", 13.0, true, true},
+        {"Heading Three", 12.0, true, true},
+        {"Heading Four", 12.0, true, true},
+        {"Body", 12.0, false, false},
+        {"Closing paragraph", 12.0, false, false},
+    };
+    for (const auto& Case : Cases) {
+        const QString Text = QString::fromUtf8(Case.Text);
+        const QTextBlock Block = block_starting(*Copy, Text);
+        const QTextCharFormat Format = format_of(*Copy, Text);
+        EXPECT_EQ(Format.fontPointSize(), Case.Size) << Case.Text;
+        EXPECT_EQ(Format.fontWeight() >= QFont::Bold, Case.Bold) << Case.Text;
+        EXPECT_FALSE(Format.hasProperty(QTextFormat::FontSizeAdjustment)) << Case.Text;
+        EXPECT_EQ(first_family(Format), Case.Heading ? Theme.HeaderFontFamily : Theme.BodyFontFamily) << Case.Text;
+        EXPECT_EQ(Block.blockFormat().lineHeight(), 138.0) << Case.Text;
+        EXPECT_EQ(Block.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight)) << Case.Text;
+        EXPECT_EQ(Block.blockFormat().topMargin(), Case.Heading ? Before : 0.0) << Case.Text;
+        EXPECT_EQ(Block.blockFormat().bottomMargin(), Case.Heading ? HeadingAfter : BodyAfter) << Case.Text;
+        // The block's own character format takes the level size, on the cover too.
+        EXPECT_EQ(Block.charFormat().fontPointSize(), Case.Heading ? Case.Size : 12.0) << Case.Text;
+    }
+    // Runs keep what the typography does not own.
+    const QTextBlock Body = block_starting(*Copy, QStringLiteral("Body"));
+    bool SawBold = false;
+    bool SawRed = false;
+    for (auto It = Body.begin(); !It.atEnd(); ++It) {
+        const QTextCharFormat Format = It.fragment().charFormat();
+        SawBold = SawBold || (It.fragment().text() == QStringLiteral("bold") && Format.fontWeight() >= QFont::Bold);
+        SawRed = SawRed || (It.fragment().text() == QStringLiteral("red") && Format.fontItalic() &&
+                            Format.foreground().color() == QColor(Qt::red));
+    }
+    EXPECT_TRUE(SawBold);
+    EXPECT_TRUE(SawRed);
+}
+
+TEST(ExportCopy, PreservedSourceFormattingKeepsItsOwnSizes) {
+    const std::unique_ptr<QTextDocument> Copy = build_print_document(typography_proposal(true));
+    const QTextCharFormat Title = format_of(*Copy, QStringLiteral("Cover Title"));
+    EXPECT_EQ(Title.fontPointSize(), 40.0);
+    EXPECT_FALSE(Title.hasProperty(QTextFormat::FontSizeAdjustment));
+    const QTextBlock Heading = block_starting(*Copy, QStringLiteral("Heading One"));
+    EXPECT_NE(Heading.blockFormat().lineHeight(), 138.0);
+    EXPECT_TRUE(Heading.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_FALSE(Copy->toPlainText().contains(QStringLiteral("AI-generated")));
+}
+
+TEST(ExportCopy, FirstBlockBreakFlags) {
+    const auto Flags = [](const QString& Html) {
+        Proposal Record;
+        Record.ContentHtml = Html;
+        const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+        const QTextBlock First = Copy->firstBlock();
+        return std::pair(bool(First.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore),
+                         bool(First.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter));
+    };
+    const struct {
+        const char* Name;
+        QString Html;
+        std::pair<bool, bool> Expected;
+    } Cases[] = {
+        {"break before the first block",
+         QStringLiteral("<p style=\"page-break-before:always;\">Body</p><p>More</p>"),
+         {false, false}},
+        {"an empty first block closed by a break",
+         QStringLiteral("<p style=\"page-break-after:always;\">\u200B </p><p>Body</p>"),
+         {false, false}},
+        // A cover in one paragraph keeps the break that ends it.
+        {"a one-block cover",
+         QStringLiteral("<p style=\"page-break-before:always; page-break-after:always;\">Title of the cover</p>"
+                        "<p>Body</p>"),
+         {false, true}},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(Flags(Case.Html), Case.Expected) << Case.Name;
+    }
+    // The later blocks keep theirs.
+    Proposal Record;
+    Record.ContentHtml = QStringLiteral("<p>Cover</p><p style=\"page-break-before:always;\">Body</p>");
+    const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+    EXPECT_TRUE(Copy->firstBlock().next().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+}
+
+TEST(ExportCopy, MarkersGoInOneUndoStep) {
+    QTextDocument Document;
+    Document.setHtml(QStringLiteral("<p>\u26A1 AI-generated one</p><p>Keep A</p><p>   \u26A1 AI-generated two</p>"
+                                    "<p>Keep \u26A1 AI-generated inline</p><p>\U0001F4CB Guide here</p>"
+                                    "<p>\u26A1 AI-generated last</p>"));
+    const QString Before = Document.toPlainText();
+    const int UndoBefore = Document.availableUndoSteps();
+
+    EXPECT_EQ(remove_editor_markers(Document, {QStringLiteral("Nothing like this")}), 0);
+    EXPECT_EQ(Document.availableUndoSteps(), UndoBefore);
+
+    EXPECT_EQ(remove_editor_markers(Document, {AI_BANNER_PREFIX}), 3);
+    EXPECT_EQ(Document.toPlainText(),
+              QStringLiteral("Keep A\nKeep \u26A1 AI-generated inline\n\U0001F4CB Guide here\n"));
+    Document.undo();
+    EXPECT_EQ(Document.toPlainText(), Before);
+}
+
+TEST(ExportCopy, ThemeAndPlainHtmlEdges) {
+    Proposal Record;
+    Record.ThemeName = QStringLiteral("No Such Theme");
+    EXPECT_EQ(theme_for(Record).Name, DEFAULT_THEME_NAME);
+    const std::unique_ptr<QTextDocument> Empty = build_print_document(Record);
+    EXPECT_EQ(Empty->blockCount(), 1);
+    EXPECT_EQ(Empty->firstBlock().charFormat().fontPointSize(), BODY_POINT_SIZE);
+    EXPECT_EQ(first_family(Empty->firstBlock().charFormat()), theme_for(Record).BodyFontFamily);
+
+    QTextDocument Plain;
+    Plain.setHtml(QStringLiteral("<p>Text</p>"));
+    const QString Html = Plain.toHtml();
+    clear_heading_size_adjustments(Plain);
+    EXPECT_EQ(Plain.toHtml(), Html);
 }

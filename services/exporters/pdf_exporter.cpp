@@ -1,0 +1,65 @@
+#include "services/exporters/pdf_exporter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <QTextDocument>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/export_factory.h"
+#include "models/proposal.h"
+#include "services/print_layout.h"
+
+PdfExporter::PdfExporter()
+    : BaseExporter({QStringLiteral("pdf"), QStringLiteral("PDF"), QStringLiteral(".pdf"),
+                    QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("Final signed copy")}) {}
+
+void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
+    const QString CannotOpen = QStringLiteral("Could not open ") + FilePath + QStringLiteral(" for writing");
+    const QFileInfo Target(FilePath);
+
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setPageSize(QPageSize(QPageSize::A4));
+    Printer.setPageMargins(QMarginsF(Record.MarginLeftCm * 10, Record.MarginTopCm * 10, Record.MarginRightCm * 10,
+                                     Record.MarginBottomCm * 10),
+                           QPageLayout::Millimeter);
+    // Refused before any file is touched.
+    ensure_room_for_text(Printer, &Record);
+
+    const std::unique_ptr<QTextDocument> Document = build_print_document(Record);
+
+    // The PDF is painted under a temporary name beside the target and moved into place
+    // once complete, so a failed export never leaves a broken file where a good one stood.
+    QTemporaryFile Partial(Target.absoluteDir().filePath(Target.fileName() + QStringLiteral(".XXXXXX.part")));
+    if (!Partial.open()) {
+        throw ExportError(CannotOpen);
+    }
+    Partial.close();
+    Printer.setOutputFileName(Partial.fileName());
+
+    QPainter Painter;
+    if (!Painter.begin(&Printer)) {
+        throw ExportError(CannotOpen);
+    }
+    try {
+        paginate_onto_printer(*Document, Printer, Painter, &Record);
+    } catch (...) {
+        Painter.end();
+        throw;
+    }
+    if (!Painter.end()) {
+        throw ExportError(CannotOpen);
+    }
+    // rename() replaces an existing file in one step.
+    if (std::rename(QFile::encodeName(Partial.fileName()).constData(), QFile::encodeName(FilePath).constData()) != 0) {
+        throw ExportError(CannotOpen + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    Partial.setAutoRemove(false);
+}

@@ -1,0 +1,129 @@
+#include "tests/support/pdf_reader.h"
+
+#include <QFile>
+
+extern "C" {
+#include <mupdf/fitz.h>
+}
+
+namespace {
+
+// A MuPDF context with its document handlers, freed on scope exit.
+struct Context {
+    fz_context* Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    Context() {
+        if (Ctx != nullptr) {
+            fz_register_document_handlers(Ctx);
+        }
+    }
+    ~Context() { fz_drop_context(Ctx); }
+};
+
+QRectF to_rect(const fz_rect& Rect) { return QRectF(Rect.x0, Rect.y0, Rect.x1 - Rect.x0, Rect.y1 - Rect.y0); }
+
+}  // namespace
+
+QString PdfPage::text() const {
+    QStringList Texts;
+    for (const PdfTextLine& Line : Lines) {
+        Texts.append(Line.Text);
+    }
+    return Texts.join(u'\n');
+}
+
+QList<PdfTextLine> PdfPage::lines_containing(const QString& Needle) const {
+    QList<PdfTextLine> Found;
+    for (const PdfTextLine& Line : Lines) {
+        if (Line.Text.contains(Needle)) {
+            Found.append(Line);
+        }
+    }
+    return Found;
+}
+
+PdfDocumentText read_pdf(const QString& Path) {
+    PdfDocumentText Result;
+    Context Owner;
+    fz_context* Ctx = Owner.Ctx;
+    if (Ctx == nullptr) {
+        Result.Error = QStringLiteral("no MuPDF context");
+        return Result;
+    }
+    const QByteArray FileName = QFile::encodeName(Path);
+    fz_document* Document = nullptr;
+    fz_page* Page = nullptr;
+    fz_stext_page* Text = nullptr;
+    fz_var(Document);
+    fz_var(Page);
+    fz_var(Text);
+    fz_try(Ctx) {
+        Document = fz_open_document(Ctx, FileName.constData());
+        const int Count = fz_count_pages(Ctx, Document);
+        for (int Index = 0; Index < Count; ++Index) {
+            Page = fz_load_page(Ctx, Document, Index);
+            PdfPage Read;
+            const fz_rect Bounds = fz_bound_page(Ctx, Page);
+            Read.SizePt = QSizeF(Bounds.x1 - Bounds.x0, Bounds.y1 - Bounds.y0);
+            Text = fz_new_stext_page_from_page(Ctx, Page, nullptr);
+            for (fz_stext_block* Block = Text->first_block; Block != nullptr; Block = Block->next) {
+                if (Block->type != FZ_STEXT_BLOCK_TEXT) {
+                    continue;
+                }
+                for (fz_stext_line* Line = Block->u.t.first_line; Line != nullptr; Line = Line->next) {
+                    PdfTextLine Out;
+                    Out.Box = to_rect(Line->bbox);
+                    for (fz_stext_char* Char = Line->first_char; Char != nullptr; Char = Char->next) {
+                        Out.Text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&Char->c), 1);
+                    }
+                    Read.Lines.append(Out);
+                }
+            }
+            fz_drop_stext_page(Ctx, Text);
+            Text = nullptr;
+            fz_drop_page(Ctx, Page);
+            Page = nullptr;
+            Result.Pages.append(Read);
+        }
+    }
+    fz_always(Ctx) {
+        fz_drop_stext_page(Ctx, Text);
+        fz_drop_page(Ctx, Page);
+        fz_drop_document(Ctx, Document);
+    }
+    fz_catch(Ctx) {
+        Result.Error = QString::fromUtf8(fz_caught_message(Ctx));
+        Result.Pages.clear();
+    }
+    return Result;
+}
+
+QImage render_pdf_page(const QString& Path, int PageIndex, double Dpi) {
+    Context Owner;
+    fz_context* Ctx = Owner.Ctx;
+    if (Ctx == nullptr) {
+        return {};
+    }
+    const QByteArray FileName = QFile::encodeName(Path);
+    QImage Image;
+    fz_document* Document = nullptr;
+    fz_pixmap* Pixmap = nullptr;
+    fz_var(Document);
+    fz_var(Pixmap);
+    fz_try(Ctx) {
+        Document = fz_open_document(Ctx, FileName.constData());
+        const float Scale = static_cast<float>(Dpi / 72.0);
+        Pixmap = fz_new_pixmap_from_page_number(Ctx, Document, PageIndex, fz_scale(Scale, Scale),
+                                                fz_device_rgb(Ctx), 0);
+        const QImage View(fz_pixmap_samples(Ctx, Pixmap), fz_pixmap_width(Ctx, Pixmap), fz_pixmap_height(Ctx, Pixmap),
+                          static_cast<qsizetype>(fz_pixmap_stride(Ctx, Pixmap)), QImage::Format_RGB888);
+        Image = View.copy();
+    }
+    fz_always(Ctx) {
+        fz_drop_pixmap(Ctx, Pixmap);
+        fz_drop_document(Ctx, Document);
+    }
+    fz_catch(Ctx) {
+        Image = QImage();
+    }
+    return Image;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+// Reads a PDF back with MuPDF, for tests that check what an export really printed.
+
+// One line of text as MuPDF extracts it; Box in points from the page's top-left corner.
+struct PdfTextLine {
+    QString Text;
+    QRectF Box;
+};
+
+struct PdfPage {
+    QSizeF SizePt;
+    QList<PdfTextLine> Lines;
+    // Every line's text, one per line.
+    QString text() const;
+    // The lines whose text contains Needle.
+    QList<PdfTextLine> lines_containing(const QString& Needle) const;
+};
+
+struct PdfDocumentText {
+    QString Error;  // empty when the file was read
+    QList<PdfPage> Pages;
+};
+
+PdfDocumentText read_pdf(const QString& Path);
+
+// Page PageIndex rendered at Dpi; a null image when it cannot be read.
+QImage render_pdf_page(const QString& Path, int PageIndex, double Dpi);
