@@ -20,6 +20,7 @@
 #include "services/template_document.h"
 #include "tests/support/docx_reader.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -536,4 +537,107 @@ TEST(DocxDocument, ContentsPageLaidOutOnTheBodyOfAnA4Sheet) {
     const QSizeF Before = Plain.pageSize();
     _number_contents_page(Plain, Record);
     EXPECT_EQ(Plain.pageSize(), Before);
+}
+
+// ---------------------------------------------------------------------------------------
+// Read back by other programs.
+
+namespace {
+
+// Runs Program with Arguments; its standard output, or a failure naming why.
+QString run_tool(const QString& Program, const QStringList& Arguments, int TimeoutMs, QString* Error) {
+    QProcess Process;
+    Process.start(Program, Arguments);
+    if (!Process.waitForFinished(TimeoutMs) || Process.exitStatus() != QProcess::NormalExit ||
+        Process.exitCode() != 0) {
+        Process.kill();
+        Process.waitForFinished(2000);
+        *Error = Program + QStringLiteral(" failed: ") + QString::fromUtf8(Process.readAllStandardError());
+        return {};
+    }
+    return QString::fromUtf8(Process.readAllStandardOutput());
+}
+
+}  // namespace
+
+class DocxReadBack : public TempHomeTest {};
+
+TEST_F(DocxReadBack, PandocReadsHeadingsItemsCellsAndBodyInOrder) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty()) GTEST_SKIP() << "pandoc is not installed";
+    Proposal Record = contents_proposal();
+    Record.ContentHtml.replace(
+        QStringLiteral("<h1 style=\"page-break-before:always\">3. Plan</h1>"),
+        QStringLiteral("<h1 style=\"page-break-before:always\">3. Plan<img src=\"%1\" width=\"8\" "
+                       "height=\"8\"></h1>")
+            .arg(QStringLiteral("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAf"
+                                "FcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")));
+    const QString Path = QDir(home()).filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, Path);
+    QString Error;
+    const QString Text =
+        run_tool(QStringLiteral("pandoc"), {"-f", "docx", "-t", "plain", "--wrap=none", Path}, 60000, &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    QStringList InOrder = {QStringLiteral("Contents")};
+    for (int I = 1; I <= 3; ++I) {
+        InOrder << SECTIONS.at(I - 1) << QStringLiteral("Item %1a").arg(I) << QStringLiteral("Item %1b").arg(I)
+                << QStringLiteral("Cell %1 one").arg(I) << QStringLiteral("Cell %1 two").arg(I)
+                << QStringLiteral("Closing words of section %1.").arg(I);
+    }
+    qsizetype From = 0;
+    for (const QString& Piece : InOrder) {
+        const qsizetype At = Text.indexOf(Piece, From);
+        EXPECT_GE(At, 0) << Piece.toStdString() << " missing or out of order in:\n" << Text.toStdString();
+        if (At >= 0) From = At + Piece.size();
+    }
+    EXPECT_FALSE(Text.contains(AI_BANNER_PREFIX)) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QChar(0xFFFC))) << Text.toStdString();
+}
+
+TEST_F(DocxReadBack, LibreOfficePrintsABareCoverAndContentsNumbersOnTheirPages) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const Proposal Record = contents_proposal();
+    const QDir Folder(home());
+    const QString Path = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, Path);
+    QString Error;
+    run_tool(QStringLiteral("soffice"),
+             {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Folder.filePath("lo_profile")).toString(),
+              "--headless", "--convert-to", "pdf", "--outdir", Folder.path(), Path},
+             60000, &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const QString Pdf = Folder.filePath(QStringLiteral("proposal.pdf"));
+    const PdfDocumentText Read = read_pdf(Pdf);
+    ASSERT_TRUE(Read.Error.isEmpty()) << Read.Error.toStdString();
+    ASSERT_EQ(Read.Pages.size(), 5) << "cover, Contents and three sections";
+
+    // The gallery keeps the first two pages for a person to look at.
+    const QString Gallery = QStringLiteral(TALLOWMERE_BUILD_DIR) + QStringLiteral("/gallery");
+    QDir().mkpath(Gallery);
+    for (int Page : {0, 1}) {
+        const QImage Image = render_pdf_page(Pdf, Page, 60);
+        ASSERT_FALSE(Image.isNull());
+        Image.save(Gallery + QStringLiteral("/export_docx_page%1.png").arg(Page + 1));
+    }
+
+    const PdfPage& Cover = Read.Pages.at(0);
+    EXPECT_TRUE(Cover.lines_containing(QStringLiteral("Page ")).isEmpty()) << Cover.text().toStdString();
+    EXPECT_TRUE(Cover.lines_containing(QStringLiteral("Asha Foundation")).isEmpty()) << Cover.text().toStdString();
+    const PdfPage& Contents = Read.Pages.at(1);
+    EXPECT_FALSE(Contents.lines_containing(QStringLiteral("Page 1 of")).isEmpty()) << Contents.text().toStdString();
+    for (qsizetype I = 0; I < SECTIONS.size(); ++I) {
+        // The section's heading opens sheet I + 2, printed page I + 2 after the cover.
+        EXPECT_FALSE(Read.Pages.at(I + 2).lines_containing(SECTIONS.at(I)).isEmpty()) << SECTIONS.at(I).toStdString();
+        const QList<PdfTextLine> Rows = Contents.lines_containing(SECTIONS.at(I));
+        ASSERT_EQ(Rows.size(), 1) << Contents.text().toStdString();
+        QString Number;
+        for (const PdfTextLine& Line : Contents.Lines) {
+            if (std::abs(Line.Box.center().y() - Rows.first().Box.center().y()) < 3.0 &&
+                Line.Box.left() > Rows.first().Box.left()) {
+                Number = Line.Text.trimmed();
+            }
+        }
+        EXPECT_TRUE(Number == QString::number(I + 2) || Rows.first().Text.trimmed().endsWith(QString::number(I + 2)))
+            << SECTIONS.at(I).toStdString() << " shows " << Number.toStdString() << " in "
+            << Contents.text().toStdString();
+    }
 }
