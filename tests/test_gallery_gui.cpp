@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,9 @@
 #include <ostream>
 
 #include "config.h"
+#include "services/exporters/pdf_exporter.h"
+#include "tests/support/export_sample.h"
+#include "tests/support/pdf_reader.h"
 #include "core/application_look.h"
 #include "core/currency_data.h"
 #include "core/font_manager.h"
@@ -962,6 +966,26 @@ std::unique_ptr<QWidget> build_close_question_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: export_pdf
+
+// A page of the sample proposal's PDF export as MuPDF renders it, at screen size.
+std::unique_ptr<QWidget> build_export_pdf_page(int PageIndex) {
+    static QTemporaryDir Folder;
+    static const QString File = [] {
+        const QString Path = Folder.filePath(QStringLiteral("proposal.pdf"));
+        PdfExporter().export_proposal(export_sample_proposal(), Path);
+        return Path;
+    }();
+    auto Page = std::make_unique<QLabel>();
+    Page->setPixmap(QPixmap::fromImage(render_pdf_page(File, PageIndex, 96.0)));
+    return Page;
+}
+
+std::unique_ptr<QWidget> build_export_pdf_page1_sheet() { return build_export_pdf_page(0); }
+std::unique_ptr<QWidget> build_export_pdf_page2_sheet() { return build_export_pdf_page(1); }
+std::unique_ptr<QWidget> build_export_pdf_page3_sheet() { return build_export_pdf_page(2); }
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -988,6 +1012,9 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},
         {"auth-window-login", &build_auth_window_login_sheet, QSize(960, 700)},
         {"auth-window-lockout", &build_auth_window_lockout_sheet, QSize(960, 700)},
+        {"export_pdf_page1", &build_export_pdf_page1_sheet, QSize()},
+        {"export_pdf_page2", &build_export_pdf_page2_sheet, QSize()},
+        {"export_pdf_page3", &build_export_pdf_page3_sheet, QSize()},
     };
     return Sheets;
 }

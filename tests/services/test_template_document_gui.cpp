@@ -80,7 +80,10 @@ TEST(ContentsTable, RefreshMatchesRowsToHeadingsAfterTheTable) {
     EXPECT_THROW(refresh_contents_numbers(Document,
                                           [](const QTextBlock&) -> int { throw std::runtime_error("no layout"); }),
                  std::runtime_error);
-    EXPECT_EQ(refresh_contents_numbers(Document, page_from_text), 0);
+    // The edit block was closed: the next refresh is its own undo step.
+    EXPECT_EQ(refresh_contents_numbers(Document, page_from_text), 4);
+    Document.undo();
+    EXPECT_EQ(number_cells(Document), QStringList(5, QStringLiteral("~")));
 }
 
 TEST(ContentsTable, CellsWithStrayTextAndRowsOutsideTables) {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Times the PDF export of a proposal of about 50 pages (cover, Contents, tables, pictures)
+# beside LibreOffice's conversion of the same stored HTML, in one run, and prints the ratio.
+# Each tool runs once untimed (fonts, caches, a fresh soffice profile), then three timed
+# runs; the median counts. Usage: bench/pdf_export_vs_soffice.sh [build folder]
+set -euo pipefail
+
+BUILD=${1:-build}
+TOOL="$BUILD/bench/bench_pdf_export"
+[ -x "$TOOL" ] || { echo "build bench_pdf_export first: cmake --build $BUILD --target bench_pdf_export" >&2; exit 1; }
+command -v soffice >/dev/null || { echo "soffice is missing: bash scripts/setup.sh" >&2; exit 1; }
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$WORK}
+"$TOOL" html "$WORK/proposal.html"
+PROFILE="file://$WORK/soffice-profile"
+
+seconds() { date +%s.%N; }
+run_export() { "$TOOL" pdf "$WORK/proposal.html" "$WORK/export.pdf"; }
+run_soffice() {
+  soffice -env:UserInstallation="$PROFILE" --headless --convert-to pdf:writer_web_pdf_Export \
+    --outdir "$WORK/soffice" "$WORK/proposal.html" >/dev/null 2>&1
+}
+median_of_three() {
+  local Fn=$1 Times=() Start End
+  for _ in 1 2 3; do
+    Start=$(seconds); "$Fn"; End=$(seconds)
+    Times+=("$(echo "$End - $Start" | bc -l)")
+  done
+  printf '%s\n' "${Times[@]}" | sort -g | sed -n 2p
+}
+
+run_export
+run_soffice
+EXPORT=$(median_of_three run_export)
+SOFFICE=$(median_of_three run_soffice)
+
+echo "HTML: $(du -k "$WORK/proposal.html" | cut -f1) KiB"
+echo "PDF export: $("$TOOL" pages "$WORK/export.pdf") pages in $(printf '%.3f' "$EXPORT") s"
+echo "soffice:    $("$TOOL" pages "$WORK/soffice/proposal.pdf") pages in $(printf '%.3f' "$SOFFICE") s"
+echo "ratio (export / soffice): $(printf '%.3f' "$(echo "$EXPORT / $SOFFICE" | bc -l)") (goal: at most 0.5)"
