@@ -14,8 +14,10 @@ bool is_json_word_space(char32_t C) {
            (C >= 0x2000 && C <= 0x200A) || C == 0x2028 || C == 0x2029 || C == 0x202F || C == 0x205F || C == 0x3000;
 }
 
-JsonValue text_or_null(const QString& Text) {
-    return Text.isNull() ? JsonValue() : JsonValue(Text);
+// The record's texts are never absent (empty by default), so each is written as a text,
+// a null QString as the empty text.
+JsonValue text_of(const QString& Text) {
+    return JsonValue(Text.isNull() ? QStringLiteral("") : Text);
 }
 
 }  // namespace
@@ -60,10 +62,10 @@ void JsonExporter::export_proposal(const Proposal& Record, const QString& FilePa
         Content.append(Item);
     }
     JsonValue Root = JsonValue::object();
-    Root.insert(QStringLiteral("title"), text_or_null(Record.Title));
-    Root.insert(QStringLiteral("donor_name"), text_or_null(Record.DonorName));
-    Root.insert(QStringLiteral("status"), text_or_null(Record.Status));
-    Root.insert(QStringLiteral("theme"), text_or_null(Record.ThemeName));
+    Root.insert(QStringLiteral("title"), text_of(Record.Title));
+    Root.insert(QStringLiteral("donor_name"), text_of(Record.DonorName));
+    Root.insert(QStringLiteral("status"), text_of(Record.Status));
+    Root.insert(QStringLiteral("theme"), text_of(Record.ThemeName));
     Root.insert(QStringLiteral("word_count"), json_word_count(Document->toPlainText()));
     Root.insert(QStringLiteral("content"), Content);
     write_export_file(FilePath, write_json(Root, JsonStyle::Cache).toUtf8());
