@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the PDF export of a proposal of about 50 pages (cover, Contents, tables, pictures)
-# beside LibreOffice's conversion of the same stored HTML, in one run, and prints the ratio.
+# beside LibreOffice's conversion of the same stored HTML, and the DOCX export beside
+# pandoc's conversion of that HTML, in one run, and prints both ratios.
 # Each tool runs once untimed (fonts, caches, a fresh soffice profile), then three timed
 # runs; the median counts. Usage: bench/pdf_export_vs_soffice.sh [build folder]
 set -euo pipefail
@@ -9,6 +10,7 @@ BUILD=${1:-build}
 TOOL="$BUILD/bench/bench_pdf_export"
 [ -x "$TOOL" ] || { echo "build bench_pdf_export first: cmake --build $BUILD --target bench_pdf_export" >&2; exit 1; }
 command -v soffice >/dev/null || { echo "soffice is missing: bash scripts/setup.sh" >&2; exit 1; }
+command -v pandoc >/dev/null || { echo "pandoc is missing: bash scripts/setup.sh" >&2; exit 1; }
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -18,6 +20,8 @@ PROFILE="file://$WORK/soffice-profile"
 
 seconds() { date +%s.%N; }
 run_export() { "$TOOL" pdf "$WORK/proposal.html" "$WORK/export.pdf"; }
+run_docx() { "$TOOL" docx "$WORK/proposal.html" "$WORK/export.docx"; }
+run_pandoc() { pandoc -f html -t docx -o "$WORK/pandoc.docx" "$WORK/proposal.html"; }
 run_soffice() {
   soffice -env:UserInstallation="$PROFILE" --headless --convert-to pdf:writer_web_pdf_Export \
     --outdir "$WORK/soffice" "$WORK/proposal.html" >/dev/null 2>&1
@@ -33,10 +37,17 @@ median_of_three() {
 
 run_export
 run_soffice
+run_docx
+run_pandoc
 EXPORT=$(median_of_three run_export)
 SOFFICE=$(median_of_three run_soffice)
+DOCX=$(median_of_three run_docx)
+PANDOC=$(median_of_three run_pandoc)
 
 echo "HTML: $(du -k "$WORK/proposal.html" | cut -f1) KiB"
 echo "PDF export: $("$TOOL" pages "$WORK/export.pdf") pages in $(printf '%.3f' "$EXPORT") s"
 echo "soffice:    $("$TOOL" pages "$WORK/soffice/proposal.pdf") pages in $(printf '%.3f' "$SOFFICE") s"
 echo "ratio (export / soffice): $(printf '%.3f' "$(echo "$EXPORT / $SOFFICE" | bc -l)") (goal: at most 0.5)"
+echo "DOCX export: $(du -k "$WORK/export.docx" | cut -f1) KiB in $(printf '%.3f' "$DOCX") s"
+echo "pandoc:      $(du -k "$WORK/pandoc.docx" | cut -f1) KiB in $(printf '%.3f' "$PANDOC") s"
+echo "ratio (DOCX export / pandoc): $(printf '%.3f' "$(echo "$DOCX / $PANDOC" | bc -l)") (goal: at most 0.5)"

@@ -19,6 +19,8 @@ PACKAGES=(
   fonts-liberation2
   # soffice for the PDF export benchmark and the Word-format tests.
   libreoffice-writer-nogui
+  # Reads exported Word documents back in the tests.
+  pandoc
 )
 
 missing=()

@@ -1084,10 +1084,10 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"main-window-funders", &build_main_window_funders_sheet, QSize(1280, 800)},
         {"main-window-rail-collapsed", &build_main_window_rail_collapsed_sheet, QSize(1280, 800)},
         {"close-question", &build_close_question_sheet, QSize()},
+        {"header_footer_dialog", &build_header_footer_dialog_sheet, QSize()},
         {"export_pdf_page1", &build_export_pdf_page1_sheet, QSize()},
         {"export_pdf_page2", &build_export_pdf_page2_sheet, QSize()},
         {"export_pdf_page3", &build_export_pdf_page3_sheet, QSize()},
-        {"header_footer_dialog", &build_header_footer_dialog_sheet, QSize()},
     };
     return Sheets;
 }

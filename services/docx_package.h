@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "utils/app_error.h"
+
+struct _xmlDoc;
+struct zip;
+
+// An Office Open XML package (a Word document): its parts by name, read from a ZIP file
+// or from a folder of loose parts, edited in memory and written back as one ZIP file.
+
+class DocxPackageError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Parts are named as inside the ZIP file, without a leading slash ("word/document.xml").
+class DocxPackage {
+public:
+    // Reads a package file; DocxPackageError when it is no readable ZIP file.
+    static DocxPackage open(const QString& Path);
+    // Reads every file under Folder as a part named by its path below Folder.
+    static DocxPackage from_folder(const QString& Folder);
+
+    DocxPackage(DocxPackage&&) noexcept;
+    DocxPackage& operator=(DocxPackage&&) noexcept;
+    ~DocxPackage();
+
+    QStringList part_names() const;
+    bool has_part(const QString& Name) const;
+    // The part's bytes; DocxPackageError when there is no such part.
+    QByteArray read_part(const QString& Name) const;
+    // Replaces a part's bytes, or adds the part (without content type or relationship).
+    void write_part(const QString& Name, const QByteArray& Bytes);
+
+    // Adds a part with its content type (an override) and a relationship from SourcePart
+    // ("" for the package itself) of RelationshipType; returns the relationship's id.
+    QString add_related_part(const QString& SourcePart, const QString& PartName, const QByteArray& Bytes,
+                             const QString& ContentType, const QString& RelationshipType);
+    // A relationship from SourcePart to Target (relative to the source's folder).
+    QString add_relationship(const QString& SourcePart, const QString& Target, const QString& RelationshipType);
+    // A default content type for every part whose name ends in "." + Extension.
+    void add_default_content_type(const QString& Extension, const QString& ContentType);
+    void add_override_content_type(const QString& PartName, const QString& ContentType);
+    // A part name that is not yet used: Folder + Stem + N + Suffix, N counted from 1.
+    QString unused_part_name(const QString& Stem, const QString& Suffix) const;
+
+    // Writes the package to a temporary file beside Path and moves it into place, so a
+    // failure leaves an earlier file at Path as it was. Parts read from a package file and
+    // never written are copied as they were stored, byte for byte.
+    void save(const QString& Path) const;
+
+private:
+    DocxPackage();
+    struct Entry {
+        QString Name;
+        QByteArray Data;
+        qint64 SourceIndex = -1;  // index in the source ZIP file while unchanged
+    };
+    QList<Entry> Entries;
+    QString SourcePath;
+    zip* Source = nullptr;
+    Entry* find(const QString& Name);
+    const Entry* find(const QString& Name) const;
+};
+
+// An XML document of the package, freed on scope exit.
+struct XmlDocFree {
+    void operator()(_xmlDoc* Doc) const;
+};
+using XmlDocument = std::unique_ptr<_xmlDoc, XmlDocFree>;
+
+// Parses outside XML safely: no entity expansion, no DTD loading, no network access.
+// DocxPackageError naming Label when the bytes are not well-formed XML.
+XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText = false);
+// The document as UTF-8 XML with its declaration.
+QByteArray serialize_package_xml(_xmlDoc* Doc);
+
+// Namespaces of WordprocessingML and the package.
+inline constexpr const char* W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr const char* R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline const QString RELATIONSHIPS_NS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+inline const QString CONTENT_TYPES_NS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");

@@ -1,0 +1,717 @@
+#include "services/exporters/docx_exporter.h"
+
+#include <libxml/tree.h>
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPageSize>
+#include <QRegularExpression>
+#include <QSizeF>
+#include <QTextDocument>
+#include <QUrl>
+#include <QtEndian>
+#include <cmath>
+
+#include "core/app_paths.h"
+#include "core/export_factory.h"
+#include "models/proposal.h"
+#include "services/print_layout.h"
+#include "services/proposal_document.h"
+#include "services/template_document.h"
+
+namespace {
+
+const QString HEADER_TYPE = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
+const QString FOOTER_TYPE = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
+const QString REL_BASE = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+const char* WP_NS = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+const char* A_NS = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const char* PIC_NS = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+const QChar OBJECT_REPLACEMENT(0xFFFC);
+
+QByteArray utf8(const QString& Text) {
+    return Text.toUtf8();
+}
+const xmlChar* x(const QByteArray& Bytes) {
+    return reinterpret_cast<const xmlChar*>(Bytes.constData());
+}
+
+xmlNsPtr ns_of(xmlNodePtr Node, const char* Href) {
+    // A node not yet in the tree knows only its own namespace.
+    if (Node->ns && xmlStrcmp(Node->ns->href, BAD_CAST Href) == 0) return Node->ns;
+    xmlNsPtr Ns = xmlSearchNsByHref(Node->doc, Node, BAD_CAST Href);
+    if (!Ns) throw ExportError(QStringLiteral("The Word document lacks the namespace %1.").arg(QLatin1String(Href)));
+    return Ns;
+}
+
+bool is_w(xmlNodePtr Node, const char* Name) {
+    return Node && Node->type == XML_ELEMENT_NODE && Node->ns && xmlStrcmp(Node->ns->href, BAD_CAST W_NS) == 0 &&
+           xmlStrcmp(Node->name, BAD_CAST Name) == 0;
+}
+
+QList<xmlNodePtr> w_children(xmlNodePtr Parent, const char* Name = nullptr) {
+    QList<xmlNodePtr> Found;
+    for (xmlNodePtr Child = Parent->children; Child; Child = Child->next) {
+        if (Child->type == XML_ELEMENT_NODE && (!Name || is_w(Child, Name))) Found.append(Child);
+    }
+    return Found;
+}
+
+xmlNodePtr w_child(xmlNodePtr Parent, const char* Name) {
+    const QList<xmlNodePtr> Found = w_children(Parent, Name);
+    return Found.isEmpty() ? nullptr : Found.first();
+}
+
+QString w_attr(xmlNodePtr Node, const char* Name) {
+    xmlChar* Value = xmlGetNsProp(Node, BAD_CAST Name, BAD_CAST W_NS);
+    if (!Value) return {};
+    const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Value));
+    xmlFree(Value);
+    return Text;
+}
+
+void w_set(xmlNodePtr Node, const char* Name, const QString& Value) {
+    xmlSetNsProp(Node, ns_of(Node, W_NS), BAD_CAST Name, x(utf8(Value)));
+}
+
+xmlNodePtr w_new(xmlNodePtr Parent, const char* Name) {
+    return xmlNewChild(Parent, ns_of(Parent, W_NS), BAD_CAST Name, nullptr);
+}
+
+// The child Name of Parent, made when missing at its place in Order (the schema's sequence).
+xmlNodePtr w_ordered(xmlNodePtr Parent, const char* Name, const QList<const char*>& Order) {
+    if (xmlNodePtr Existing = w_child(Parent, Name)) return Existing;
+    qsizetype Rank = 0;
+    while (Rank < Order.size() && qstrcmp(Order.at(Rank), Name) != 0) ++Rank;
+    xmlNodePtr Node = xmlNewNode(ns_of(Parent, W_NS), BAD_CAST Name);
+    for (xmlNodePtr Child = Parent->children; Child; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE) continue;
+        qsizetype ChildRank = 0;
+        while (ChildRank < Order.size() && xmlStrcmp(Child->name, BAD_CAST Order.at(ChildRank)) != 0) ++ChildRank;
+        if (ChildRank > Rank) return xmlAddPrevSibling(Child, Node);
+    }
+    return xmlAddChild(Parent, Node);
+}
+
+const QList<const char*> RPR_ORDER = {"rStyle", "rFonts", "b", "bCs", "i", "iCs", "color", "sz", "szCs", "u"};
+const QList<const char*> PPR_ORDER = {"pStyle", "keepNext", "keepLines", "pageBreakBefore", "numPr", "tabs", "spacing",
+                                      "ind",    "jc",       "rPr"};
+
+// The run's or paragraph's properties element, always the first child.
+xmlNodePtr properties(xmlNodePtr Owner, const char* Name) {
+    if (xmlNodePtr Existing = w_child(Owner, Name)) return Existing;
+    xmlNodePtr Props = xmlNewNode(ns_of(Owner, W_NS), BAD_CAST Name);
+    return Owner->children ? xmlAddPrevSibling(Owner->children, Props) : xmlAddChild(Owner, Props);
+}
+
+xmlNodePtr rpr_set(xmlNodePtr Run, const char* Name) {
+    return w_ordered(properties(Run, "rPr"), Name, RPR_ORDER);
+}
+xmlNodePtr ppr_set(xmlNodePtr Paragraph, const char* Name) {
+    return w_ordered(properties(Paragraph, "pPr"), Name, PPR_ORDER);
+}
+
+void set_run_font(xmlNodePtr Run, const QString& Family) {
+    xmlNodePtr Fonts = rpr_set(Run, "rFonts");
+    w_set(Fonts, "ascii", Family);
+    w_set(Fonts, "hAnsi", Family);
+}
+
+void set_toggle(xmlNodePtr Run, const char* Name, bool On) {
+    xmlNodePtr Toggle = rpr_set(Run, Name);
+    if (On) {
+        xmlUnsetNsProp(Toggle, ns_of(Toggle, W_NS), BAD_CAST "val");
+    } else {
+        w_set(Toggle, "val", QStringLiteral("0"));
+    }
+}
+
+void set_run_size(xmlNodePtr Run, double PointSize) {
+    w_set(rpr_set(Run, "sz"), "val", QString::number(static_cast<int>(PointSize * 2)));
+}
+
+// A w:t holding Text, keeping blanks at its ends.
+void add_text(xmlNodePtr Run, const QString& Text) {
+    xmlNodePtr T = xmlNewTextChild(Run, ns_of(Run, W_NS), BAD_CAST "t", x(utf8(Text)));
+    if (!Text.isEmpty() && (Text.front().isSpace() || Text.back().isSpace())) xmlNodeSetSpacePreserve(T, 1);
+}
+
+// Text into one run: tabs as w:tab, line ends as w:br, the rest in w:t; a picture's
+// placeholder is dropped.
+void add_mixed_text(xmlNodePtr Run, const QString& Text) {
+    QString Stretch;
+    auto flush = [&] {
+        if (!Stretch.isEmpty()) add_text(Run, Stretch);
+        Stretch.clear();
+    };
+    for (const QChar C : Text) {
+        if (C == u'\t') {
+            flush();
+            w_new(Run, "tab");
+        } else if (C == u'\n' || C == u'\r' || C == QChar(0x2028) || C == QChar(0x2029)) {
+            flush();
+            w_new(Run, "br");
+        } else if (C != OBJECT_REPLACEMENT) {
+            Stretch.append(C);
+        }
+    }
+    flush();
+}
+
+xmlNodePtr last_body_element(xmlNodePtr Body, xmlNodePtr Section) {
+    for (xmlNodePtr Node = Section ? Section->prev : Body->last; Node; Node = Node->prev) {
+        if (Node->type == XML_ELEMENT_NODE) return Node;
+    }
+    return nullptr;
+}
+
+int twips_from_cm(double Cm) {
+    return static_cast<int>(std::lround(Cm / CM_PER_INCH * 1440.0));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+QString blank_docx_folder() {
+    return QDir(resources_dir()).filePath(QStringLiteral("docx/blank"));
+}
+
+WordDocument::WordDocument(const QString& BlankFolder) : Package(DocxPackage::from_folder(BlankFolder)) {
+    Main = parse_package_xml(Package.read_part(QStringLiteral("word/document.xml")),
+                             QStringLiteral("word/document.xml"), true);
+    Styles = parse_package_xml(Package.read_part(QStringLiteral("word/styles.xml")), QStringLiteral("word/styles.xml"),
+                               true);
+    Body = w_child(xmlDocGetRootElement(Main.get()), "body");
+    Section = Body ? w_child(Body, "sectPr") : nullptr;
+    if (!Section) throw ExportError(QStringLiteral("The blank Word document has no section."));
+}
+
+WordDocument::~WordDocument() = default;
+
+QString WordDocument::style_id(const QString& Name) const {
+    for (xmlNodePtr Style : w_children(xmlDocGetRootElement(Styles.get()), "style")) {
+        xmlNodePtr NameNode = w_child(Style, "name");
+        if (NameNode && w_attr(NameNode, "val").compare(Name, Qt::CaseInsensitive) == 0)
+            return w_attr(Style, "styleId");
+    }
+    throw ExportError(QStringLiteral("no style with name '%1'").arg(Name));
+}
+
+int WordDocument::style_count() const {
+    return w_children(xmlDocGetRootElement(Styles.get()), "style").size();
+}
+
+int WordDocument::text_width_twips() const {
+    xmlNodePtr Size = w_child(Section, "pgSz");
+    xmlNodePtr Margins = w_child(Section, "pgMar");
+    const int Width = Size ? w_attr(Size, "w").toInt() : 11906;
+    const int Left = Margins ? w_attr(Margins, "left").toInt() : 0;
+    const int Right = Margins ? w_attr(Margins, "right").toInt() : 0;
+    return std::max(Width - Left - Right, 1);
+}
+
+xmlNodePtr WordDocument::strip_paragraph(bool IsFooter) {
+    const QString Kind = IsFooter ? QStringLiteral("footer") : QStringLiteral("header");
+    for (const Strip& Existing : Strips) {
+        if (Existing.PartName.contains(Kind)) return w_child(xmlDocGetRootElement(Existing.Doc.get()), "p");
+    }
+    Strip Made;
+    Made.PartName = Package.unused_part_name(QStringLiteral("word/") + Kind, QStringLiteral(".xml"));
+    Made.Doc.reset(xmlNewDoc(BAD_CAST "1.0"));
+    xmlNodePtr Root = xmlNewNode(nullptr, BAD_CAST(IsFooter ? "ftr" : "hdr"));
+    xmlNsPtr W = xmlNewNs(Root, BAD_CAST W_NS, BAD_CAST "w");
+    xmlNewNs(Root, BAD_CAST R_NS, BAD_CAST "r");
+    xmlSetNs(Root, W);
+    xmlDocSetRootElement(Made.Doc.get(), Root);
+    xmlNodePtr Paragraph = w_new(Root, "p");
+    w_set(ppr_set(Paragraph, "pStyle"), "val",
+          style_id(IsFooter ? QStringLiteral("footer") : QStringLiteral("header")));
+    // A right tab stop at the text width: text after a tab sits at the right margin.
+    xmlNodePtr Tab = w_new(ppr_set(Paragraph, "tabs"), "tab");
+    w_set(Tab, "val", QStringLiteral("right"));
+    w_set(Tab, "pos", QString::number(text_width_twips()));
+    const QString Id = Package.add_related_part(QStringLiteral("word/document.xml"), Made.PartName, QByteArray(),
+                                                IsFooter ? FOOTER_TYPE : HEADER_TYPE, REL_BASE + Kind);
+    // References open the section's properties, headers before footers.
+    xmlNodePtr Reference = xmlNewNode(ns_of(Section, W_NS), BAD_CAST(IsFooter ? "footerReference" : "headerReference"));
+    w_set(Reference, "type", QStringLiteral("default"));
+    xmlSetNsProp(Reference, ns_of(Section, R_NS), BAD_CAST "id", x(utf8(Id)));
+    xmlNodePtr Before = nullptr;
+    for (xmlNodePtr Child : w_children(Section)) {
+        if (!(is_w(Child, "headerReference") || (IsFooter && is_w(Child, "footerReference")))) {
+            Before = Child;
+            break;
+        }
+    }
+    Before ? xmlAddPrevSibling(Before, Reference) : xmlAddChild(Section, Reference);
+    Strips.push_back(std::move(Made));
+    return Paragraph;
+}
+
+_xmlDoc* WordDocument::strip_document(bool IsFooter) const {
+    const QString Kind = IsFooter ? QStringLiteral("footer") : QStringLiteral("header");
+    for (const Strip& Existing : Strips) {
+        if (Existing.PartName.contains(Kind)) return Existing.Doc.get();
+    }
+    return nullptr;
+}
+
+QString WordDocument::add_image(const QByteArray& Bytes, const QString& Extension) {
+    const QString Name = Package.unused_part_name(QStringLiteral("word/media/image"), u'.' + Extension);
+    Package.add_default_content_type(Extension, Extension == QLatin1String("jpeg")
+                                                    ? QStringLiteral("image/jpeg")
+                                                    : QStringLiteral("image/") + Extension);
+    Package.write_part(Name, Bytes);
+    return Package.add_relationship(QStringLiteral("word/document.xml"), Name.mid(5),
+                                    REL_BASE + QStringLiteral("image"));
+}
+
+void WordDocument::save(const QString& Path) {
+    Package.write_part(QStringLiteral("word/document.xml"), serialize_package_xml(Main.get()));
+    Package.write_part(QStringLiteral("word/styles.xml"), serialize_package_xml(Styles.get()));
+    for (const Strip& Item : Strips) Package.write_part(Item.PartName, serialize_package_xml(Item.Doc.get()));
+    Package.save(Path);
+}
+
+// ---------------------------------------------------------------------------------------
+// Paragraphs, runs and pictures.
+
+namespace {
+
+xmlNodePtr append_paragraph(WordDocument& Output, const QString& StyleName = QString()) {
+    // The style first: a style the document lacks adds no paragraph.
+    const QString StyleId = StyleName.isEmpty() ? QString() : Output.style_id(StyleName);
+    xmlNodePtr Paragraph = xmlNewNode(ns_of(Output.body(), W_NS), BAD_CAST "p");
+    xmlAddPrevSibling(Output.section(), Paragraph);
+    if (!StyleId.isEmpty()) w_set(ppr_set(Paragraph, "pStyle"), "val", StyleId);
+    return Paragraph;
+}
+
+xmlNodePtr append_heading(WordDocument& Output, int Level) {
+    return append_paragraph(Output, Level == 0 ? QStringLiteral("Title") : QStringLiteral("Heading %1").arg(Level));
+}
+
+}  // namespace
+
+void _apply_font(xmlNodePtr Paragraph, const QString& FontFamily) {
+    for (xmlNodePtr Run : w_children(Paragraph, "r")) set_run_font(Run, FontFamily);
+}
+
+void _apply_run_appearance(xmlNodePtr DocxRun, const TextRun& Run) {
+    if (!Run.FontFamily.isEmpty()) set_run_font(DocxRun, Run.FontFamily);
+    if (Run.PointSize != 0.0) set_run_size(DocxRun, Run.PointSize);
+    QString Hex = Run.Color;
+    while (Hex.startsWith(u'#')) Hex.remove(0, 1);
+    if (Hex.size() == 6) {
+        static const QRegularExpression HEX(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+        if (HEX.match(Hex).hasMatch()) w_set(rpr_set(DocxRun, "color"), "val", Hex.toUpper());
+    }
+}
+
+namespace {
+
+// The file's own resolution, from a PNG pHYs chunk or a JPEG JFIF header; 72 when it
+// states none.
+QSizeF stated_dpi(const QByteArray& Bytes) {
+    const QSizeF Default(72.0, 72.0);
+    if (Bytes.startsWith("\x89PNG")) {
+        const qsizetype At = Bytes.indexOf("pHYs");
+        if (At >= 4 && At + 13 <= Bytes.size() && Bytes.at(At + 12) == 1) {
+            const auto* P = reinterpret_cast<const uchar*>(Bytes.constData() + At + 4);
+            const double X = qFromBigEndian<quint32>(P) * 0.0254;
+            const double Y = qFromBigEndian<quint32>(P + 4) * 0.0254;
+            if (X > 0 && Y > 0) return {X, Y};
+        }
+    } else if (Bytes.startsWith("\xFF\xD8") && Bytes.mid(6, 5) == QByteArray("JFIF\0", 5) && Bytes.size() > 18) {
+        const auto* P = reinterpret_cast<const uchar*>(Bytes.constData());
+        const int Units = P[13];
+        const double X = qFromBigEndian<quint16>(P + 14);
+        const double Y = qFromBigEndian<quint16>(P + 16);
+        if (X > 0 && Y > 0 && (Units == 1 || Units == 2)) return Units == 1 ? QSizeF(X, Y) : QSizeF(X * 2.54, Y * 2.54);
+    }
+    return Default;
+}
+
+void inline_picture(WordDocument& Output, xmlNodePtr Run, const QString& RelId, qint64 Cx, qint64 Cy) {
+    const int Id = Output.next_drawing_id();
+    xmlNsPtr Wp = ns_of(Run, WP_NS);
+    xmlNsPtr A = ns_of(Run, A_NS);
+    xmlNsPtr Pic = ns_of(Run, PIC_NS);
+    const QByteArray CxText = QByteArray::number(Cx);
+    const QByteArray CyText = QByteArray::number(Cy);
+    const QByteArray Name = QStringLiteral("Picture %1").arg(Id).toUtf8();
+    xmlNodePtr Inline = xmlNewChild(w_new(Run, "drawing"), Wp, BAD_CAST "inline", nullptr);
+    for (const char* Side : {"distT", "distB", "distL", "distR"}) xmlNewProp(Inline, BAD_CAST Side, BAD_CAST "0");
+    xmlNodePtr Extent = xmlNewChild(Inline, Wp, BAD_CAST "extent", nullptr);
+    xmlNewProp(Extent, BAD_CAST "cx", x(CxText));
+    xmlNewProp(Extent, BAD_CAST "cy", x(CyText));
+    xmlNodePtr DocPr = xmlNewChild(Inline, Wp, BAD_CAST "docPr", nullptr);
+    xmlNewProp(DocPr, BAD_CAST "id", x(QByteArray::number(Id)));
+    xmlNewProp(DocPr, BAD_CAST "name", x(Name));
+    xmlNodePtr Graphic = xmlNewChild(Inline, A, BAD_CAST "graphic", nullptr);
+    xmlNodePtr Data = xmlNewChild(Graphic, A, BAD_CAST "graphicData", nullptr);
+    xmlNewProp(Data, BAD_CAST "uri", BAD_CAST PIC_NS);
+    xmlNodePtr Picture = xmlNewChild(Data, Pic, BAD_CAST "pic", nullptr);
+    xmlNodePtr NvPicPr = xmlNewChild(Picture, Pic, BAD_CAST "nvPicPr", nullptr);
+    xmlNodePtr CNvPr = xmlNewChild(NvPicPr, Pic, BAD_CAST "cNvPr", nullptr);
+    xmlNewProp(CNvPr, BAD_CAST "id", x(QByteArray::number(Id)));
+    xmlNewProp(CNvPr, BAD_CAST "name", x(Name));
+    xmlNewChild(NvPicPr, Pic, BAD_CAST "cNvPicPr", nullptr);
+    xmlNodePtr BlipFill = xmlNewChild(Picture, Pic, BAD_CAST "blipFill", nullptr);
+    xmlNodePtr Blip = xmlNewChild(BlipFill, A, BAD_CAST "blip", nullptr);
+    xmlSetNsProp(Blip, ns_of(Run, R_NS), BAD_CAST "embed", x(utf8(RelId)));
+    xmlNewChild(xmlNewChild(BlipFill, A, BAD_CAST "stretch", nullptr), A, BAD_CAST "fillRect", nullptr);
+    xmlNodePtr SpPr = xmlNewChild(Picture, Pic, BAD_CAST "spPr", nullptr);
+    xmlNodePtr Xfrm = xmlNewChild(SpPr, A, BAD_CAST "xfrm", nullptr);
+    xmlNodePtr Off = xmlNewChild(Xfrm, A, BAD_CAST "off", nullptr);
+    xmlNewProp(Off, BAD_CAST "x", BAD_CAST "0");
+    xmlNewProp(Off, BAD_CAST "y", BAD_CAST "0");
+    xmlNodePtr Ext = xmlNewChild(Xfrm, A, BAD_CAST "ext", nullptr);
+    xmlNewProp(Ext, BAD_CAST "cx", x(CxText));
+    xmlNewProp(Ext, BAD_CAST "cy", x(CyText));
+    xmlNodePtr Geometry = xmlNewChild(SpPr, A, BAD_CAST "prstGeom", nullptr);
+    xmlNewProp(Geometry, BAD_CAST "prst", BAD_CAST "rect");
+    xmlNewChild(Geometry, A, BAD_CAST "avLst", nullptr);
+}
+
+}  // namespace
+
+void _add_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run) {
+    const QString Path = _image_path(Run.ImageName);
+    if (Path.isEmpty()) return;
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) return;
+    QByteArray Bytes = File.readAll();
+    QBuffer Buffer(&Bytes);
+    QImageReader Reader(&Buffer);
+    const QByteArray Kind = Reader.format().toLower();
+    const QSize Pixels = Reader.size();
+    if (Kind.isEmpty() || !Pixels.isValid() || Pixels.isEmpty()) return;  // not a picture Qt can read
+    QString Extension = QString::fromLatin1(Kind);
+    QByteArray Stored = Bytes;
+    if (Kind == "jpg") Extension = QStringLiteral("jpeg");
+    if (Extension != QLatin1String("png") && Extension != QLatin1String("jpeg") && Extension != QLatin1String("gif")) {
+        // Word's other kinds are not all readable everywhere: store what Qt reads as PNG.
+        const QImage Image = Reader.read();
+        if (Image.isNull()) return;
+        QBuffer Png(&Stored);
+        Stored.clear();
+        Png.open(QIODevice::WriteOnly);
+        if (!Image.save(&Png, "PNG")) return;
+        Extension = QStringLiteral("png");
+    }
+    qint64 Cx = 0;
+    qint64 Cy = 0;
+    if (Run.ImageWidthPx > 0) {
+        Cx = static_cast<qint64>(Run.ImageWidthPx / DOCUMENT_DPI * EMU_PER_INCH);
+        Cy = static_cast<qint64>(static_cast<double>(Cx) * Pixels.height() / Pixels.width());
+    } else {
+        const QSizeF Dpi = stated_dpi(Bytes);
+        Cx = static_cast<qint64>(Pixels.width() / Dpi.width() * EMU_PER_INCH);
+        Cy = static_cast<qint64>(Pixels.height() / Dpi.height() * EMU_PER_INCH);
+    }
+    const QString RelId = Output.add_image(Stored, Extension);
+    inline_picture(Output, DocxRun, RelId, Cx, Cy);
+}
+
+void _add_page_break(WordDocument& Output) {
+    xmlNodePtr Target = last_body_element(Output.body(), Output.section());
+    if (!is_w(Target, "p")) Target = append_paragraph(Output);
+    w_set(w_new(w_new(Target, "r"), "br"), "type", QStringLiteral("page"));
+}
+
+void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
+    const QString Id = Output.style_id(QStringLiteral("Normal"));
+    for (xmlNodePtr Style : w_children(xmlDocGetRootElement(Output.Styles.get()), "style")) {
+        if (w_attr(Style, "styleId") != Id) continue;
+        const QList<const char*> StyleOrder = {
+            "name",       "aliases",        "basedOn", "next",   "link",     "autoRedefine", "hidden", "uiPriority",
+            "semiHidden", "unhideWhenUsed", "qFormat", "locked", "personal", "rsid",         "pPr",    "rPr"};
+        xmlNodePtr RPr = w_ordered(Style, "rPr", StyleOrder);
+        xmlNodePtr Fonts = w_ordered(RPr, "rFonts", RPR_ORDER);
+        w_set(Fonts, "ascii", Theme.BodyFontFamily);
+        w_set(Fonts, "hAnsi", Theme.BodyFontFamily);
+        w_set(w_ordered(RPr, "sz", RPR_ORDER), "val", QString::number(static_cast<int>(BODY_POINT_SIZE * 2)));
+        xmlNodePtr Spacing = w_ordered(w_ordered(Style, "pPr", StyleOrder), "spacing", PPR_ORDER);
+        w_set(Spacing, "after", QString::number(static_cast<int>(PARAGRAPH_SPACE_AFTER_PT * 20)));
+        w_set(Spacing, "line", QString::number(static_cast<int>(std::lround(LINE_SPACING * 240))));
+        w_set(Spacing, "lineRule", QStringLiteral("auto"));
+    }
+}
+
+void _write_table(WordDocument& Output, const DocumentBlock& Block) {
+    if (Block.TableRows.isEmpty()) return;
+    qsizetype ColumnCount = 0;
+    for (const QStringList& Row : Block.TableRows) ColumnCount = std::max(ColumnCount, Row.size());
+    if (ColumnCount == 0) return;
+    const int ColumnWidth = Output.text_width_twips() / static_cast<int>(ColumnCount);
+    xmlNodePtr Table = xmlNewNode(ns_of(Output.body(), W_NS), BAD_CAST "tbl");
+    xmlAddPrevSibling(Output.section(), Table);
+    xmlNodePtr TblPr = w_new(Table, "tblPr");
+    if (!Block.IsBorderless) w_set(w_new(TblPr, "tblStyle"), "val", Output.style_id(QStringLiteral("Table Grid")));
+    xmlNodePtr Width = w_new(TblPr, "tblW");
+    w_set(Width, "w", QStringLiteral("0"));
+    w_set(Width, "type", QStringLiteral("auto"));
+    xmlNodePtr Grid = w_new(Table, "tblGrid");
+    for (qsizetype I = 0; I < ColumnCount; ++I) w_set(w_new(Grid, "gridCol"), "w", QString::number(ColumnWidth));
+    for (const QStringList& Row : Block.TableRows) {
+        xmlNodePtr TableRow = w_new(Table, "tr");
+        for (qsizetype I = 0; I < ColumnCount; ++I) {
+            xmlNodePtr Cell = w_new(TableRow, "tc");
+            xmlNodePtr CellWidth = w_new(w_new(Cell, "tcPr"), "tcW");
+            w_set(CellWidth, "w", QString::number(ColumnWidth));
+            w_set(CellWidth, "type", QStringLiteral("dxa"));
+            xmlNodePtr Paragraph = w_new(Cell, "p");
+            if (I < Row.size()) add_mixed_text(w_new(Paragraph, "r"), Row.at(I));
+        }
+    }
+}
+
+void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
+                  bool PreserveSourceFormatting) {
+    if (Block.Kind == QLatin1String("table")) {
+        _write_table(Output, Block);
+        return;
+    }
+    if (Block.Kind == QLatin1String("heading")) {
+        const int Level = std::clamp(Block.HeadingLevel, 1, MAX_HEADING_LEVEL);
+        xmlNodePtr Paragraph = append_heading(Output, Level);
+        add_mixed_text(w_new(Paragraph, "r"), Block.Text);
+        if (PreserveSourceFormatting && !Block.Runs.isEmpty()) {
+            for (xmlNodePtr Run : w_children(Paragraph, "r")) _apply_run_appearance(Run, Block.Runs.first());
+        } else {
+            _apply_font(Paragraph, Theme.HeaderFontFamily);
+        }
+        return;
+    }
+    QString StyleName = LIST_STYLE_NAMES.value(Block.ListStyle);
+    xmlNodePtr Paragraph = nullptr;
+    try {
+        Paragraph = append_paragraph(Output, StyleName);
+    } catch (const ExportError&) {
+        // A list style the blank document lacks: a plain paragraph instead.
+        Paragraph = append_paragraph(Output);
+    }
+    if (Block.Alignment == QLatin1String("center") || Block.Alignment == QLatin1String("right")) {
+        w_set(ppr_set(Paragraph, "jc"), "val", Block.Alignment);
+    }
+    for (const TextRun& Run : Block.Runs) {
+        if (!Run.ImageName.isEmpty()) {
+            xmlNodePtr DocxRun = w_new(Paragraph, "r");
+            try {
+                _add_picture(Output, DocxRun, Run);
+            } catch (...) {
+                // A picture that cannot be read or placed leaves its run empty.
+            }
+            continue;
+        }
+        QString Text = Run.Text;
+        Text.replace(QChar(0x2029), QChar(0x2028));
+        const QStringList Lines = Text.split(QChar(0x2028));
+        for (qsizetype I = 0; I < Lines.size(); ++I) {
+            xmlNodePtr DocxRun = w_new(Paragraph, "r");
+            if (I > 0) w_new(DocxRun, "br");
+            add_text(DocxRun, Lines.at(I));
+            set_toggle(DocxRun, "b", Run.IsBold);
+            set_toggle(DocxRun, "i", Run.IsItalic);
+            w_set(rpr_set(DocxRun, "u"), "val", Run.IsUnderline ? QStringLiteral("single") : QStringLiteral("none"));
+            if (PreserveSourceFormatting) {
+                _apply_run_appearance(DocxRun, Run);
+            } else {
+                set_run_font(DocxRun, Theme.BodyFontFamily);
+                if (Run.PointSize != 0.0 && std::fabs(Run.PointSize - BODY_POINT_SIZE) > 0.1) {
+                    _apply_run_appearance(DocxRun, Run);
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Header, footer and page fields.
+
+namespace {
+const QRegularExpression _PAGE_FIELD_PATTERN(QStringLiteral("(\\{page\\}|\\{pages\\})"));
+
+}  // namespace
+
+void _field_char(xmlNodePtr Run, const QString& Kind) {
+    w_set(w_new(Run, "fldChar"), "fldCharType", Kind);
+}
+
+void _field_code(xmlNodePtr Run, const QString& Code) {
+    xmlNodePtr Instr = xmlNewTextChild(Run, ns_of(Run, W_NS), BAD_CAST "instrText", x(utf8(Code)));
+    xmlNodeSetSpacePreserve(Instr, 1);
+}
+
+void _size_runs(xmlNodePtr Paragraph) {
+    for (xmlNodePtr Run : w_children(Paragraph, "r")) set_run_size(Run, HEADER_FOOTER_POINT_SIZE);
+}
+
+// Word's { = { NUMPAGES } - 1 }: the total without the cover. The inner result holds a
+// placeholder; the outer one is left empty, so a reader that computes no formula shows the
+// sheet count rather than a stale number.
+void _add_formula_field(xmlNodePtr Paragraph, const QString&) {
+    xmlNodePtr Run = w_new(Paragraph, "r");
+    _field_char(Run, QStringLiteral("begin"));
+    _field_code(Run, QStringLiteral(" = "));
+    _field_char(Run, QStringLiteral("begin"));
+    _field_code(Run, QStringLiteral(" NUMPAGES "));
+    _field_char(Run, QStringLiteral("separate"));
+    xmlNewTextChild(Run, ns_of(Run, W_NS), BAD_CAST "t", BAD_CAST "1");
+    _field_char(Run, QStringLiteral("end"));
+    _field_code(Run, QStringLiteral(" - 1 "));
+    _field_char(Run, QStringLiteral("separate"));
+    _field_char(Run, QStringLiteral("end"));
+}
+
+void _add_field(xmlNodePtr Paragraph, const QString& FieldCode) {
+    if (FieldCode.startsWith(QLatin1String("= {NUMPAGES}"))) {
+        _add_formula_field(Paragraph, FieldCode);
+        return;
+    }
+    xmlNodePtr Run = w_new(Paragraph, "r");
+    _field_char(Run, QStringLiteral("begin"));
+    _field_code(Run, u' ' + FieldCode + u' ');
+    _field_char(Run, QStringLiteral("end"));
+}
+
+namespace {
+void add_text_run(xmlNodePtr Paragraph, const QString& Text) {
+    add_mixed_text(w_new(Paragraph, "r"), Text);
+}
+}  // namespace
+
+void _fill_strip_paragraph(xmlNodePtr Paragraph, const QString& Text, const QString& PagesField) {
+    qsizetype From = 0;
+    auto add_piece = [&](const QString& Piece) {
+        if (!Piece.isEmpty()) add_text_run(Paragraph, Piece);
+    };
+    QRegularExpressionMatchIterator It = _PAGE_FIELD_PATTERN.globalMatch(Text);
+    while (It.hasNext()) {
+        const QRegularExpressionMatch Match = It.next();
+        add_piece(Text.mid(From, Match.capturedStart() - From));
+        _add_field(Paragraph, Match.captured() == QLatin1String("{page}") ? QStringLiteral("PAGE") : PagesField);
+        From = Match.capturedEnd();
+    }
+    add_piece(Text.mid(From));
+    _size_runs(Paragraph);
+}
+
+void _write_header_and_footer(WordDocument& Output, const Proposal& Record, bool HasCover) {
+    xmlNodePtr Section = Output.section();
+    const QString PagesField = HasCover ? QStringLiteral("= {NUMPAGES} - 1") : QStringLiteral("NUMPAGES");
+    if (HasCover) {
+        const QList<const char*> Order = {"cols",          "formProt", "vAlign",    "noEndnote", "titlePg",
+                                          "textDirection", "bidi",     "rtlGutter", "docGrid"};
+        xmlNodePtr NumType = xmlNewNode(ns_of(Section, W_NS), BAD_CAST "pgNumType");
+        w_set(NumType, "start", QStringLiteral("0"));
+        xmlNodePtr Before = nullptr;
+        for (xmlNodePtr Child : w_children(Section)) {
+            for (const char* Name : Order) {
+                if (is_w(Child, Name)) Before = Child;
+            }
+            if (Before) break;
+        }
+        Before ? xmlAddPrevSibling(Before, NumType) : xmlAddChild(Section, NumType);
+        const QList<const char*> TitleOrder = {"textDirection", "bidi", "rtlGutter", "docGrid"};
+        if (!w_child(Section, "titlePg")) {
+            xmlNodePtr TitlePg = xmlNewNode(ns_of(Section, W_NS), BAD_CAST "titlePg");
+            xmlNodePtr After = nullptr;
+            for (xmlNodePtr Child : w_children(Section)) {
+                for (const char* Name : TitleOrder) {
+                    if (is_w(Child, Name)) After = Child;
+                }
+                if (After) break;
+            }
+            After ? xmlAddPrevSibling(After, TitlePg) : xmlAddChild(Section, TitlePg);
+        }
+    }
+    const QString HeaderText = resolve_static_tokens(Record.HeaderText, Record);
+    if (!HeaderText.isEmpty()) _fill_strip_paragraph(Output.strip_paragraph(false), HeaderText, PagesField);
+    const QString FooterText = resolve_static_tokens(Record.FooterText, Record);
+    if (FooterText.isEmpty() && !Record.ShowPageNumbers) return;
+    xmlNodePtr Footer = Output.strip_paragraph(true);
+    _fill_strip_paragraph(Footer, FooterText, PagesField);
+    if (Record.ShowPageNumbers) {
+        if (!FooterText.isEmpty()) add_text_run(Footer, QStringLiteral("\t"));
+        add_text_run(Footer, QStringLiteral("Page "));
+        _add_field(Footer, QStringLiteral("PAGE"));
+        add_text_run(Footer, QStringLiteral(" of "));
+        _add_field(Footer, PagesField);
+    }
+    _size_runs(Footer);
+}
+
+QString _image_path(const QString& Name) {
+    const QString Path = Name.startsWith(QLatin1String("file:")) ? QUrl(Name).toLocalFile() : Name;
+    if (Path.isEmpty() || Path.startsWith(u':')) return {};
+    const QFileInfo Info(Path);
+    return Info.exists() && Info.isFile() ? Path : QString();
+}
+
+void _number_contents_page(QTextDocument& Document, const Proposal& Record) {
+    if (!has_contents_table(Document)) return;
+    const auto [HeaderPt, FooterPt] = header_footer_heights_pt(Record);
+    // The A4 sheet, 21.0 x 29.7 cm.
+    const QSizeF SheetMm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    const double PAGE_WIDTH_CM = SheetMm.width() / 10.0;
+    const double PAGE_HEIGHT_CM = SheetMm.height() / 10.0;
+    const double Width = (PAGE_WIDTH_CM - Record.MarginLeftCm - Record.MarginRightCm) / CM_PER_INCH * LAYOUT_DPI;
+    const double Height = (PAGE_HEIGHT_CM - Record.MarginTopCm - Record.MarginBottomCm) / CM_PER_INCH * LAYOUT_DPI -
+                          (HeaderPt + FooterPt) / POINTS_PER_INCH * LAYOUT_DPI;
+    // Laid out at exactly 96 dpi, whatever the screen's resolution, so the numbers only
+    // follow the page and its type.
+    static QImage Device = [] {
+        QImage Image(1, 1, QImage::Format_RGB32);
+        const int DotsPerMeter = static_cast<int>(std::lround(LAYOUT_DPI / 0.0254));
+        Image.setDotsPerMeterX(DotsPerMeter);
+        Image.setDotsPerMeterY(DotsPerMeter);
+        return Image;
+    }();
+    Document.documentLayout()->setPaintDevice(&Device);
+    Document.setPageSize(QSizeF(Width, Height));
+    refresh_export_contents_numbers(Document, Height, cover_page_count(Document));
+}
+
+std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder) {
+    const ThemeDefinition& Theme = theme_for(Record);
+    const std::unique_ptr<QTextDocument> Source = build_print_document(Record);
+    _number_contents_page(*Source, Record);
+    const QList<DocumentBlock> Blocks = walk_document_blocks(*Source);
+    auto Output = std::make_unique<WordDocument>(BlankFolder.isEmpty() ? blank_docx_folder() : BlankFolder);
+    _apply_normal_style(*Output, Theme);
+    xmlNodePtr Margins = w_ordered(Output->section(), "pgMar",
+                                   {"headerReference", "footerReference", "footnotePr", "endnotePr", "type", "pgSz",
+                                    "pgMar", "paperSrc", "pgBorders", "lnNumType", "pgNumType", "cols"});
+    w_set(Margins, "top", QString::number(twips_from_cm(Record.MarginTopCm)));
+    w_set(Margins, "bottom", QString::number(twips_from_cm(Record.MarginBottomCm)));
+    w_set(Margins, "left", QString::number(twips_from_cm(Record.MarginLeftCm)));
+    w_set(Margins, "right", QString::number(twips_from_cm(Record.MarginRightCm)));
+    const bool HasCover = Blocks.size() > 1 && cover_page_count(*Source) > 0;
+    _write_header_and_footer(*Output, Record, HasCover);
+    if (!Record.Title.isEmpty() && !Record.PreserveSourceFormatting && !HasCover) {
+        xmlNodePtr Title = append_heading(*Output, 0);
+        add_mixed_text(w_new(Title, "r"), Record.Title);
+        _apply_font(Title, Theme.HeaderFontFamily);
+    }
+    const bool Preserve = Record.PreserveSourceFormatting;
+    for (qsizetype I = 0; I < Blocks.size(); ++I) {
+        if (Blocks.at(I).PageBreakBefore && I != 0) _add_page_break(*Output);
+        _write_block(*Output, Blocks.at(I), Theme, Preserve);
+    }
+    return Output;
+}
+
+DocxExporter::DocxExporter()
+    : BaseExporter({QStringLiteral("docx"), QStringLiteral("DOCX"), QStringLiteral(".docx"),
+                    QStringLiteral("Word Documents (*.docx)"), QStringLiteral("Client editing")}) {}
+
+void DocxExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
+    build_docx(Record)->save(FilePath);
+}

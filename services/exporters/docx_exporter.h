@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "services/docx_package.h"
+#include "services/exporters/base.h"
+
+class QTextDocument;
+struct _xmlNode;
+struct DocumentBlock;
+struct TextRun;
+struct ThemeDefinition;
+
+// Highest Word heading level written; deeper headings become level 3.
+inline constexpr int MAX_HEADING_LEVEL = 3;
+// Paragraph style of a list item, by the block's list style.
+inline const QMap<QString, QString> LIST_STYLE_NAMES = {{QStringLiteral("bullet"), QStringLiteral("List Bullet")},
+                                                        {QStringLiteral("number"), QStringLiteral("List Number")}};
+// Line spacing of the "Normal" style, as a multiple of single spacing.
+inline constexpr double LINE_SPACING = 1.15;
+// Pixels per inch assumed for a picture's width in the proposal.
+inline constexpr double DOCUMENT_DPI = 96.0;
+inline constexpr qint64 EMU_PER_INCH = 914400;
+
+// A Word document being built in memory: the package of the blank document with its main
+// part, styles and any header and footer parsed for editing.
+class WordDocument {
+public:
+    // Starts from the blank document's loose parts in Folder.
+    explicit WordDocument(const QString& BlankFolder);
+    ~WordDocument();
+    WordDocument(const WordDocument&) = delete;
+    WordDocument& operator=(const WordDocument&) = delete;
+
+    // Writes every edited part back into the package and saves it at Path (a temporary
+    // file moved into place).
+    void save(const QString& Path);
+
+    _xmlNode* body() const { return Body; }
+    _xmlNode* section() const { return Section; }
+    // The style id of the style named Name (names compare without case, as Word's do);
+    // ExportError when the document defines no such style.
+    QString style_id(const QString& Name) const;
+    // The page width less the section's left and right margins, in twentieths of a point.
+    int text_width_twips() const;
+    // The first paragraph of the default header or footer, its part made on first use.
+    _xmlNode* strip_paragraph(bool IsFooter);
+    // The default header's or footer's XML, or none before it is made.
+    _xmlDoc* strip_document(bool IsFooter) const;
+    // Stores a picture file as a new media part; returns the relationship id.
+    QString add_image(const QByteArray& Bytes, const QString& Extension);
+    int next_drawing_id() { return ++DrawingCount; }
+    int style_count() const;
+
+    DocxPackage Package;
+    XmlDocument Main;
+    XmlDocument Styles;
+
+private:
+    struct Strip {
+        QString PartName;
+        XmlDocument Doc;
+    };
+    _xmlNode* Body = nullptr;
+    _xmlNode* Section = nullptr;
+    std::vector<Strip> Strips;
+    int DrawingCount = 0;
+};
+
+// The folder of the blank document the writer starts from.
+QString blank_docx_folder();
+
+// The proposal as a finished Word document in memory, not saved. BlankFolder replaces the
+// shipped blank document (tests give one without some styles).
+std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder = QString());
+
+// Writes the Contents page numbers of an export copy from a 96-dpi layout of the body area
+// of one A4 page with the proposal's margins and strips. Nothing changes, not even the page
+// size, when the copy holds no Contents table.
+void _number_contents_page(QTextDocument& Document, const Proposal& Record);
+
+// The local file behind a picture's name ("file:" URL or path), or the empty string when
+// it is no existing regular file (a resource, a "data:" URI, a web address).
+QString _image_path(const QString& Name);
+
+// The writer's steps, each on a document being built (the tests drive them one by one).
+// The "Normal" style: theme body family, body size, paragraph spacing and line spacing.
+void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme);
+// One block: a heading, a paragraph (list styles falling back to none) or a table.
+void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
+                  bool PreserveSourceFormatting = false);
+void _write_table(WordDocument& Output, const DocumentBlock& Block);
+// A run's own family, size and colour, each only where the run carries it.
+void _apply_run_appearance(_xmlNode* DocxRun, const TextRun& Run);
+void _apply_font(_xmlNode* Paragraph, const QString& FontFamily);
+// An inline picture of the run's file; a picture that cannot be read leaves DocxRun empty.
+void _add_picture(WordDocument& Output, _xmlNode* DocxRun, const TextRun& Run);
+// A page break at the end of the body's last paragraph (a new one after a table).
+void _add_page_break(WordDocument& Output);
+// Header and footer with live PAGE and NUMPAGES fields; a cover gets neither and is page 0.
+void _write_header_and_footer(WordDocument& Output, const Proposal& Record, bool HasCover = false);
+void _fill_strip_paragraph(_xmlNode* Paragraph, const QString& Text,
+                           const QString& PagesField = QStringLiteral("NUMPAGES"));
+void _size_runs(_xmlNode* Paragraph);
+// A PAGE or NUMPAGES field run; a code beginning "= {NUMPAGES}" gives the total without
+// the cover.
+void _add_field(_xmlNode* Paragraph, const QString& FieldCode);
+void _add_formula_field(_xmlNode* Paragraph, const QString& FieldCode);
+void _field_char(_xmlNode* Run, const QString& Kind);
+void _field_code(_xmlNode* Run, const QString& Code);
+
+// A Word document the client edits in Word or LibreOffice.
+class DocxExporter : public BaseExporter {
+public:
+    DocxExporter();
+    void export_proposal(const Proposal& Record, const QString& FilePath) override;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/exporters/base.h"
+
+// The plain document's text, UTF-8.
+class TxtExporter : public BaseExporter {
+public:
+    TxtExporter();
+    void export_proposal(const Proposal& Record, const QString& FilePath) override;
+};

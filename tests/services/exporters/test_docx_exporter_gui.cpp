@@ -1,0 +1,643 @@
+#include <gtest/gtest.h>
+
+#include <libxml/tree.h>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include "core/export_factory.h"
+#include "models/proposal.h"
+#include "services/exporters/doc_exporter.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/print_layout.h"
+#include "services/proposal_document.h"
+#include "services/proposal_text_format.h"
+#include "services/template_document.h"
+#include "tests/support/docx_reader.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+const ThemeDefinition& classic() {
+    static const Proposal Record;
+    return theme_for(Record);
+}
+
+DocumentBlock paragraph_block(const QList<TextRun>& Runs, const QString& Alignment = QString(),
+                              const QString& ListStyle = QString()) {
+    DocumentBlock Block;
+    Block.Kind = QStringLiteral("paragraph");
+    Block.Runs = Runs;
+    Block.Alignment = Alignment;
+    Block.ListStyle = ListStyle;
+    return Block;
+}
+
+DocumentBlock heading_block(const QString& Text, int Level, const QList<TextRun>& Runs = {}) {
+    DocumentBlock Block;
+    Block.Kind = QStringLiteral("heading");
+    Block.HeadingLevel = Level;
+    Block.Text = Text;
+    Block.Runs = Runs;
+    return Block;
+}
+
+DocumentBlock table_block(const QList<QStringList>& Rows, bool Borderless = false) {
+    DocumentBlock Block;
+    Block.Kind = QStringLiteral("table");
+    Block.TableRows = Rows;
+    Block.IsBorderless = Borderless;
+    return Block;
+}
+
+TextRun text_run(const QString& Text) {
+    TextRun Run;
+    Run.Text = Text;
+    return Run;
+}
+
+// The body as written so far, queried in memory.
+struct Written {
+    WordDocument Output{blank_docx_folder()};
+    XmlQuery body() { return XmlQuery(Output.Main.get()); }
+};
+
+QString proposal_html(const QString& Body) {
+    return QStringLiteral("<html><body>") + Body + QStringLiteral("</body></html>");
+}
+
+const QStringList SECTIONS = {QStringLiteral("1. Summary"), QStringLiteral("2. The need"), QStringLiteral("3. Plan")};
+
+// A cover, a Contents page and three sections that each start and fit a page, with a
+// list, a table, a picture placeholder in a heading and an editor-only line.
+Proposal contents_proposal() {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    Record.DonorName = QStringLiteral("Rural Water Fund");
+    Record.HeaderText = QStringLiteral("{title}");
+    Record.FooterText = QStringLiteral("Asha Foundation");
+    QString Html = QStringLiteral(
+                       "<p style=\"font-size:24pt\">Clean Water for Twelve Villages</p>"
+                       "<p>A proposal to the Rural Water Fund</p>"
+                       "<h1 style=\"page-break-before:always\">Contents</h1>") +
+                   contents_table_html(SECTIONS);
+    for (qsizetype I = 0; I < SECTIONS.size(); ++I) {
+        Html += QStringLiteral(
+                    "<h1 style=\"page-break-before:always\">%1</h1>"
+                    "<p>%2 Body text of section %3.</p>"
+                    "<ul><li>Item %3a</li><li>Item %3b</li></ul>"
+                    "<table border=\"1\"><tr><td>Cell %3 one</td><td>Cell %3 two</td></tr></table>"
+                    "<p>Closing words of section %3.</p>")
+                    .arg(SECTIONS.at(I), AI_BANNER_PREFIX)
+                    .arg(I + 1);
+    }
+    Record.ContentHtml = proposal_html(Html);
+    return Record;
+}
+
+}  // namespace
+
+TEST(DocxBlocks, HeadingsClampTheirLevelAndDropPicturePlaceholders) {
+    Written Doc;
+    for (int Level : {0, 1, 2, 5}) {
+        _write_block(Doc.Output, heading_block(QStringLiteral("Level %1").arg(Level), Level), classic());
+    }
+    _write_block(Doc.Output, heading_block(QStringLiteral("Aims\t2026") + QChar(0xFFFC) + QStringLiteral("\nnext"), 2),
+                 classic());
+    XmlQuery Body = Doc.body();
+    EXPECT_EQ(Body.texts(QStringLiteral("//w:body/w:p/w:pPr/w:pStyle/@w:val")),
+              (QStringList{"Heading1", "Heading1", "Heading2", "Heading3", "Heading2"}));
+    // One run per heading, in the theme's heading family.
+    EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p[1]/w:r")), 1);
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[1]/w:r/w:rPr/w:rFonts/@w:ascii)")), "Georgia");
+    // A tab and a line feed become Word's own; the picture's placeholder is left out.
+    EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p[5]/w:r/w:tab")), 1);
+    EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p[5]/w:r/w:br")), 1);
+    EXPECT_EQ(Body.texts(QStringLiteral("//w:body/w:p[5]/w:r/w:t")), (QStringList{"Aims", "2026", "next"}));
+}
+
+TEST(DocxBlocks, AlignmentListsAndRunsPerLine) {
+    Written Doc;
+    DocumentBlock CentredHeading = heading_block(QStringLiteral("Centred heading"), 1);
+    CentredHeading.Alignment = QStringLiteral("center");
+    _write_block(Doc.Output, CentredHeading, classic());
+    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("c"))}, QStringLiteral("center")), classic());
+    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("r"))}, QStringLiteral("right")), classic());
+    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("b"))}, QString(), QStringLiteral("bullet")),
+                 classic());
+    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("n"))}, QString(), QStringLiteral("number")),
+                 classic());
+    TextRun TwoLines = text_run(QStringLiteral("a") + QChar(0x2029) + QStringLiteral(" b "));
+    TwoLines.IsBold = true;
+    _write_block(Doc.Output, paragraph_block({TwoLines, text_run(QString())}), classic());
+
+    XmlQuery Body = Doc.body();
+    EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p[1]/w:pPr/w:jc")), 0);
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[2]/w:pPr/w:jc/@w:val)")), "center");
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[3]/w:pPr/w:jc/@w:val)")), "right");
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[4]/w:pPr/w:pStyle/@w:val)")), "ListBullet");
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[5]/w:pPr/w:pStyle/@w:val)")), "ListNumber");
+    // "a", then a break and " b " (blanks kept), then the empty run: three runs, each with
+    // its own bold, italic and underline written out.
+    const QString Last = QStringLiteral("//w:body/w:p[6]");
+    EXPECT_EQ(Body.count(Last + QStringLiteral("/w:r")), 3);
+    EXPECT_EQ(Body.count(Last + QStringLiteral("/w:r[1]/w:br")), 0);
+    EXPECT_EQ(Body.count(Last + QStringLiteral("/w:r[2]/w:br")), 1);
+    EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:r[2]/w:t/@xml:space)").arg(Last)), "preserve");
+    EXPECT_EQ(Body.texts(Last + QStringLiteral("/w:r/w:t")), (QStringList{"a", " b ", ""}));
+    EXPECT_EQ(Body.count(Last + QStringLiteral("/w:r[2]/w:rPr/w:b[not(@w:val)]")), 1);
+    EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:r[3]/w:rPr/w:b/@w:val)").arg(Last)), "0");
+    EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:r[3]/w:rPr/w:i/@w:val)").arg(Last)), "0");
+    EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:r[3]/w:rPr/w:u/@w:val)").arg(Last)), "none");
+    // Run properties stand first, in the schema's order.
+    EXPECT_EQ(Body.text(QStringLiteral("name(%1/w:r[2]/*[1])").arg(Last)), "w:rPr");
+    EXPECT_EQ(Body.text(QStringLiteral("name(%1/w:r[2]/w:rPr/*[1])").arg(Last)), "w:rFonts");
+}
+
+TEST(DocxBlocks, RunAppearanceOutsideAndInPreserveMode) {
+    struct Case {
+        const char* Name;
+        bool Preserve;
+        QString Family;
+        double PointSize;
+        QString Color;
+        QString WantFont;  // w:rFonts/@w:ascii, "" for none
+        QString WantSize;  // w:sz/@w:val
+        QString WantColor;
+    };
+    const QList<Case> Cases = {
+        {"within 0.1 pt of the body size", false, "Courier", 12.05, "#ff0000", "Times New Roman", "", ""},
+        {"a smaller run in its own family", false, "Courier", 9.0, "#1a2b3c", "Courier", "18", "1A2B3C"},
+        {"another size without a family", false, "", 10.5, "", "Times New Roman", "21", ""},
+        {"preserve: own size, fractions dropped", true, "", 10.5, "", "", "21", ""},
+        {"preserve: nothing of its own", true, "", 0.0, "", "", "", ""},
+        {"preserve: short colour", true, "", 0.0, "#abc", "", "", ""},
+        {"preserve: colour not hexadecimal", true, "", 0.0, "#zzzzzz", "", "", ""},
+        {"preserve: colour after several #", true, "Arial", 14.0, "##00ff7f", "Arial", "28", "00FF7F"},
+    };
+    Proposal Formal;
+    Formal.ThemeName = QStringLiteral("Formal Tender");
+    for (const Case& C : Cases) {
+        Written Doc;
+        TextRun Run = text_run(QStringLiteral("x"));
+        Run.FontFamily = C.Family;
+        Run.PointSize = C.PointSize;
+        Run.Color = C.Color;
+        _write_block(Doc.Output, paragraph_block({Run}), theme_for(Formal), C.Preserve);
+        XmlQuery Body = Doc.body();
+        const QString Props = QStringLiteral("//w:body/w:p/w:r/w:rPr");
+        EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:rFonts/@w:ascii)").arg(Props)), C.WantFont) << C.Name;
+        EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:rFonts/@w:hAnsi)").arg(Props)), C.WantFont) << C.Name;
+        EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:sz/@w:val)").arg(Props)), C.WantSize) << C.Name;
+        EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:color/@w:val)").arg(Props)), C.WantColor) << C.Name;
+    }
+    // A preserved heading takes its first run's family, size and colour only.
+    Written Doc;
+    TextRun First = text_run(QStringLiteral("Aims"));
+    First.FontFamily = QStringLiteral("Courier");
+    First.PointSize = 20.0;
+    First.IsBold = true;
+    _write_block(Doc.Output, heading_block(QStringLiteral("Aims"), 1, {First}), classic(), true);
+    XmlQuery Body = Doc.body();
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:r/w:rPr/w:rFonts/@w:ascii)")), "Courier");
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:r/w:rPr/w:sz/@w:val)")), "40");
+    EXPECT_EQ(Body.count(QStringLiteral("//w:r/w:rPr/w:b")), 0);
+}
+
+TEST(DocxBlocks, PicturesInEmuFromTheirWidthOrNativeSize) {
+    QTemporaryDir Folder;
+    // 960 x 480 pixels stating 144 dpi: natively 6.67 x 3.33 inches.
+    QImage Wide(960, 480, QImage::Format_RGB32);
+    Wide.fill(Qt::darkCyan);
+    Wide.setDotsPerMeterX(static_cast<int>(144 / 0.0254 + 0.5));
+    Wide.setDotsPerMeterY(static_cast<int>(144 / 0.0254 + 0.5));
+    const QString Png = Folder.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(Wide.save(Png));
+    // A BMP is stored as PNG.
+    const QString Bmp = Folder.filePath(QStringLiteral("square.bmp"));
+    QImage Square(72, 72, QImage::Format_RGB32);
+    Square.fill(Qt::red);
+    ASSERT_TRUE(Square.save(Bmp, "BMP"));
+    const QString Broken = Folder.filePath(QStringLiteral("broken.png"));
+    QFile BrokenFile(Broken);
+    ASSERT_TRUE(BrokenFile.open(QIODevice::WriteOnly));
+    BrokenFile.write("not a picture");
+    BrokenFile.close();
+
+    struct Case {
+        const char* Name;
+        QString ImageName;
+        double WidthPx;
+        qint64 Cx;  // 0: no picture
+        qint64 Cy;
+        QString Media;
+    };
+    const QList<Case> Cases = {
+        {"480 px are five inches, height in proportion", Png, 480, 4572000, 2286000, "word/media/image1.png"},
+        {"a file: URL", QUrl::fromLocalFile(Png).toString(), 96, 914400, 457200, "word/media/image1.png"},
+        {"native size at the file's dpi", Png, 0, 6096000, 3048000, "word/media/image1.png"},
+        {"another kind as PNG, 72 dpi", Bmp, 0, 914400, 914400, "word/media/image1.png"},
+        {"a data: URI", QStringLiteral("data:image/png;base64,iVBORw0KGgo="), 100, 0, 0, ""},
+        {"a resource", QStringLiteral(":/images/logo.png"), 100, 0, 0, ""},
+        {"a missing file", Folder.filePath(QStringLiteral("gone.png")), 100, 0, 0, ""},
+        {"an unreadable picture", Broken, 100, 0, 0, ""},
+    };
+    for (const Case& C : Cases) {
+        Written Doc;
+        TextRun Run;
+        Run.ImageName = C.ImageName;
+        Run.ImageWidthPx = C.WidthPx;
+        _write_block(Doc.Output, paragraph_block({Run}), classic());
+        XmlQuery Body = Doc.body();
+        EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p/w:r")), 1) << C.Name;
+        if (C.Cx == 0) {
+            EXPECT_EQ(Body.count(QStringLiteral("//w:r/*")), 0) << C.Name;
+            continue;
+        }
+        // Within a thousandth of an inch: the file stores its resolution in dots per metre.
+        EXPECT_NEAR(Body.text(QStringLiteral("string(//wp:inline/wp:extent/@cx)")).toLongLong(), C.Cx, 1000) << C.Name;
+        EXPECT_NEAR(Body.text(QStringLiteral("string(//wp:inline/wp:extent/@cy)")).toLongLong(), C.Cy, 1000) << C.Name;
+        EXPECT_EQ(Body.text(QStringLiteral("string(//pic:spPr/a:xfrm/a:ext/@cx)")),
+                  Body.text(QStringLiteral("string(//wp:inline/wp:extent/@cx)")));
+        const QString RelId = Body.text(QStringLiteral("string(//a:blip/@r:embed)"));
+        const QString Rels = QString::fromUtf8(Doc.Output.Package.read_part("word/_rels/document.xml.rels"));
+        EXPECT_TRUE(Rels.contains(QStringLiteral("Id=\"%1\"").arg(RelId))) << C.Name;
+        ASSERT_TRUE(Doc.Output.Package.has_part(C.Media)) << C.Name;
+        EXPECT_TRUE(QImage::fromData(Doc.Output.Package.read_part(C.Media), "PNG").width() > 0) << C.Name;
+    }
+}
+
+TEST(DocxBlocks, TablesAndPageBreaks) {
+    Written Doc;
+    _write_block(Doc.Output, table_block({{"a", "b"}, {"c", QStringLiteral("d\ne") + QChar(0xFFFC), "f"}}), classic());
+    _write_block(Doc.Output, table_block({}), classic());
+    _write_block(Doc.Output, table_block({{"x"}}, true), classic());
+    _add_page_break(Doc.Output);
+    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("after"))}), classic());
+    _add_page_break(Doc.Output);
+
+    XmlQuery Body = Doc.body();
+    // Two tables side by side, then the break's own paragraph, then the text paragraph.
+    EXPECT_EQ(Body.texts(QStringLiteral("//w:body/*")).size(), 5);
+    EXPECT_EQ(Body.text(QStringLiteral("name(//w:body/*[1])")), "w:tbl");
+    EXPECT_EQ(Body.text(QStringLiteral("name(//w:body/*[2])")), "w:tbl");
+    EXPECT_EQ(Body.count(QStringLiteral("//w:body/*[3]/w:r/w:br[@w:type='page']")), 1);
+    // The second break lands at the end of the paragraph before it.
+    EXPECT_EQ(Body.count(QStringLiteral("//w:body/*[4]/w:r[last()]/w:br[@w:type='page']")), 1);
+
+    // The longest row sets three columns of equal width over the text width.
+    const QString Width = QString::number(Doc.Output.text_width_twips() / 3);
+    EXPECT_EQ(Body.texts(QStringLiteral("//w:tbl[1]/w:tblGrid/w:gridCol/@w:w")), (QStringList{Width, Width, Width}));
+    EXPECT_EQ(Body.texts(QStringLiteral("//w:tbl[1]//w:tcW/@w:type")).size(), 6);
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:tbl[1]/w:tblPr/w:tblStyle/@w:val)")), "TableGrid");
+    EXPECT_EQ(Body.count(QStringLiteral("//w:tbl[2]/w:tblPr/w:tblStyle")), 0);
+    // The short row's third cell is one empty paragraph; a line feed is a break, and the
+    // picture placeholder is gone.
+    EXPECT_EQ(Body.count(QStringLiteral("//w:tbl[1]/w:tr[1]/w:tc[3]/w:p")), 1);
+    EXPECT_EQ(Body.count(QStringLiteral("//w:tbl[1]/w:tr[1]/w:tc[3]//w:t")), 0);
+    EXPECT_EQ(Body.texts(QStringLiteral("//w:tbl[1]/w:tr[2]/w:tc[2]//w:t")), (QStringList{"d", "e"}));
+    EXPECT_EQ(Body.count(QStringLiteral("//w:tbl[1]/w:tr[2]/w:tc[2]//w:br")), 1);
+}
+
+TEST(DocxBlocks, MissingStylesOfTheBlankDocument) {
+    QTemporaryDir Folder;
+    // A blank document without "List Bullet" and "Table Grid".
+    const QString Blank = Folder.filePath(QStringLiteral("blank"));
+    const QDir Source(blank_docx_folder());
+    for (const QString& Part : DocxPackage::from_folder(blank_docx_folder()).part_names()) {
+        QDir().mkpath(QFileInfo(QDir(Blank).filePath(Part)).path());
+        QFile::copy(Source.filePath(Part), QDir(Blank).filePath(Part));
+    }
+    QFile Styles(QDir(Blank).filePath(QStringLiteral("word/styles.xml")));
+    ASSERT_TRUE(Styles.open(QIODevice::ReadWrite));
+    QString Text = QString::fromUtf8(Styles.readAll());
+    Text.replace(QStringLiteral("List Bullet"), QStringLiteral("Unused A")).replace("Table Grid", "Unused B");
+    Styles.resize(0);
+    Styles.write(Text.toUtf8());
+    Styles.close();
+
+    WordDocument Output(Blank);
+    _write_block(Output, paragraph_block({text_run(QStringLiteral("item"))}, QString(), QStringLiteral("bullet")),
+                 classic());
+    XmlQuery Body(Output.Main.get());
+    EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p")), 1);
+    EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p/w:pPr/w:pStyle")), 0);
+    EXPECT_THROW(_write_block(Output, table_block({{"a"}}), classic()), ExportError);
+}
+
+// ---------------------------------------------------------------------------------------
+// Header, footer and page fields.
+
+namespace {
+
+// The runs of the strip paragraph, each as its text ("\t" for a tab) or, for a field, its
+// codes in braces; "" when there is no such strip.
+QStringList strip_runs(const WordDocument& Output, bool IsFooter) {
+    _xmlDoc* Doc = Output.strip_document(IsFooter);
+    if (!Doc) return {};
+    XmlQuery Part(Doc);
+    QStringList Runs;
+    const int Count = Part.count(QStringLiteral("//w:p/w:r"));
+    for (int I = 1; I <= Count; ++I) {
+        const QString Run = QStringLiteral("//w:p/w:r[%1]").arg(I);
+        const QStringList Codes = Part.texts(Run + QStringLiteral("/w:instrText"));
+        if (!Codes.isEmpty()) {
+            Runs.append(u'{' + Codes.join(u'|') + u'}');
+        } else if (Part.count(Run + QStringLiteral("/w:tab")) > 0) {
+            Runs.append(QStringLiteral("\t"));
+        } else {
+            Runs.append(Part.texts(Run + QStringLiteral("/w:t")).join(QString()));
+        }
+    }
+    return Runs;
+}
+
+Proposal strips(const QString& Header, const QString& Footer, bool Numbers) {
+    Proposal Record;
+    Record.Title = QStringLiteral("Wells");
+    Record.HeaderText = Header;
+    Record.FooterText = Footer;
+    Record.ShowPageNumbers = Numbers;
+    return Record;
+}
+
+}  // namespace
+
+TEST(DocxStrips, FooterRunsAndFieldsWithAndWithoutCover) {
+    const QString Total = QStringLiteral("{ = | NUMPAGES | - 1 }");
+    struct Case {
+        const char* Name;
+        Proposal Record;
+        bool HasCover;
+        QStringList Header;
+        QStringList Footer;
+    };
+    const QList<Case> Cases = {
+        {"nothing at all", strips("", "", false), false, {}, {}},
+        {"a header of blanks only", strips("   ", "", false), false, {}, {}},
+        {"page numbers alone", strips("", "", true), false, {}, {"Page ", "{ PAGE }", " of ", "{ NUMPAGES }"}},
+        {"footer text and numbers",
+         strips("", "Confidential", true),
+         false,
+         {},
+         {"Confidential", "\t", "Page ", "{ PAGE }", " of ", "{ NUMPAGES }"}},
+        {"the same with a cover",
+         strips("", "Confidential", true),
+         true,
+         {},
+         {"Confidential", "\t", "Page ", "{ PAGE }", " of ", Total}},
+        {"tokens in the texts",
+         strips("{pages}{page} {title}", "p. {page}", true),
+         false,
+         {"{ NUMPAGES }", "{ PAGE }", " Wells"},
+         {"p. ", "{ PAGE }", "\t", "Page ", "{ PAGE }", " of ", "{ NUMPAGES }"}},
+        {"other capitals stay text", strips("{Page} { page }", "", false), false, {"{Page} { page }"}, {}},
+    };
+    for (const Case& C : Cases) {
+        WordDocument Output(blank_docx_folder());
+        _write_header_and_footer(Output, C.Record, C.HasCover);
+        EXPECT_EQ(strip_runs(Output, false), C.Header) << C.Name;
+        EXPECT_EQ(strip_runs(Output, true), C.Footer) << C.Name;
+        XmlQuery Section(Output.Main.get());
+        EXPECT_EQ(Section.count(QStringLiteral("//w:sectPr/w:headerReference")), C.Header.isEmpty() ? 0 : 1) << C.Name;
+        EXPECT_EQ(Section.count(QStringLiteral("//w:sectPr/w:footerReference")), C.Footer.isEmpty() ? 0 : 1) << C.Name;
+        for (bool IsFooter : {false, true}) {
+            if (_xmlDoc* Doc = Output.strip_document(IsFooter)) {
+                XmlQuery Part(Doc);
+                // Every run 8.5 pt, its properties first; a right tab at the text width.
+                EXPECT_EQ(Part.count(QStringLiteral("//w:r")),
+                          Part.count(QStringLiteral("//w:r[*[1][self::w:rPr]/w:sz/@w:val='17']")))
+                    << C.Name;
+                EXPECT_EQ(Part.text(QStringLiteral("string(//w:pPr/w:tabs/w:tab[@w:val='right']/@w:pos)")),
+                          QString::number(Output.text_width_twips()))
+                    << C.Name;
+            }
+        }
+    }
+}
+
+TEST(DocxStrips, CoverSettingsInSchemaOrderAndTheNestedTotal) {
+    WordDocument Output(blank_docx_folder());
+    _write_header_and_footer(Output, strips("", "", false), true);
+    XmlQuery Section(Output.Main.get());
+    QStringList Children;
+    for (int I = 1; I <= Section.count(QStringLiteral("//w:sectPr/*")); ++I) {
+        Children.append(Section.text(QStringLiteral("local-name(//w:sectPr/*[%1])").arg(I)));
+    }
+    EXPECT_EQ(Children, (QStringList{"pgSz", "pgMar", "pgNumType", "cols", "titlePg", "docGrid"}));
+    EXPECT_EQ(Section.text(QStringLiteral("string(//w:pgNumType/@w:start)")), "0");
+    EXPECT_EQ(Section.count(QStringLiteral("//w:pgNumType/@*")), 1);
+    EXPECT_EQ(Section.count(QStringLiteral("//w:titlePg/@*")), 0);
+    EXPECT_EQ(strip_runs(Output, true), QStringList());
+
+    // The total without the cover: one run, the inner NUMPAGES with its placeholder, the
+    // outer result left empty.
+    WordDocument Fields(blank_docx_folder());
+    xmlNodePtr Paragraph = Fields.strip_paragraph(true);
+    _add_field(Paragraph, QStringLiteral("= {NUMPAGES} - 7 whatever"));
+    XmlQuery Footer(Fields.strip_document(true));
+    QStringList Sequence;
+    for (int I = 1; I <= Footer.count(QStringLiteral("//w:r/*")); ++I) {
+        const QString Child = QStringLiteral("//w:r/*[%1]").arg(I);
+        const QString Name = Footer.text(QStringLiteral("local-name(%1)").arg(Child));
+        const QString Type = Footer.text(QStringLiteral("string(%1/@w:fldCharType)").arg(Child));
+        Sequence.append(Type.isEmpty() ? Name + u':' + Footer.text(QStringLiteral("string(%1)").arg(Child)) : Type);
+    }
+    EXPECT_EQ(Sequence, (QStringList{"begin", "instrText: = ", "begin", "instrText: NUMPAGES ", "separate", "t:1",
+                                     "end", "instrText: - 1 ", "separate", "end"}));
+    EXPECT_EQ(Footer.count(QStringLiteral("//w:r")), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The whole document.
+
+TEST(DocxDocument, TitleHeadingNormalStyleAndMargins) {
+    const QString Body = QStringLiteral("<h1>Aims</h1><p>Clean water.</p>");
+    const QString Cover = QStringLiteral("<p>Wells for all</p><p style=\"page-break-before:always\">Body text.</p>");
+    struct Case {
+        const char* Name;
+        QString Title;
+        QString Html;
+        bool Preserve;
+        bool WantTitle;
+    };
+    const QList<Case> Cases = {
+        {"a title and no cover", "Wells", Body, false, true},
+        {"no title", "", Body, false, false},
+        {"a cover", "Wells", Cover, false, false},
+        {"preserve mode", "Wells", Body, true, false},
+    };
+    for (const Case& C : Cases) {
+        Proposal Record;
+        Record.Title = C.Title;
+        Record.ContentHtml = proposal_html(C.Html);
+        Record.PreserveSourceFormatting = C.Preserve;
+        Record.MarginLeftCm = 3.0;
+        const auto Output = build_docx(Record);
+        XmlQuery Doc(Output->Main.get());
+        EXPECT_EQ(Doc.count(QStringLiteral("//w:p/w:pPr/w:pStyle[@w:val='Title']")), C.WantTitle ? 1 : 0) << C.Name;
+        if (C.WantTitle) {
+            EXPECT_EQ(Doc.text(QStringLiteral("string(//w:body/w:p[1]/w:pPr/w:pStyle/@w:val)")), "Title");
+            EXPECT_EQ(Doc.text(QStringLiteral("string(//w:body/w:p[1])")), "Wells");
+            EXPECT_EQ(Doc.text(QStringLiteral("string(//w:body/w:p[1]/w:r/w:rPr/w:rFonts/@w:ascii)")), "Georgia");
+        }
+        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgMar/@w:left)")), "1701") << C.Name;
+        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgMar/@w:right)")), "1417") << C.Name;
+        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgSz/@w:w)")), "11906") << C.Name;
+        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgSz/@w:h)")), "16838") << C.Name;
+    }
+    Proposal Record;
+    Record.ThemeName = QStringLiteral("Modern Blue");
+    const auto Output = build_docx(Record);
+    XmlQuery Styles(Output->Styles.get());
+    const QString Normal = QStringLiteral("//w:style[@w:styleId='Normal']");
+    EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:rPr/w:rFonts/@w:ascii)").arg(Normal)), "Arial");
+    EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:rPr/w:sz/@w:val)").arg(Normal)), "24");
+    EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:pPr/w:spacing/@w:after)").arg(Normal)), "160");
+    EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:pPr/w:spacing/@w:line)").arg(Normal)), "276");
+    EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:pPr/w:spacing/@w:lineRule)").arg(Normal)), "auto");
+    // The headings break pages like the export copy: 16, 13, 12 pt bold, 16 pt before.
+    for (const auto& [Id, Size] :
+         QList<std::pair<QString, QString>>{{"Heading1", "32"}, {"Heading2", "26"}, {"Heading3", "24"}}) {
+        const QString Style = QStringLiteral("//w:style[@w:styleId='%1']").arg(Id);
+        EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:rPr/w:sz/@w:val)").arg(Style)), Size) << Id.toStdString();
+        EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:pPr/w:spacing/@w:before)").arg(Style)), "320");
+        EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:pPr/w:spacing/@w:after)").arg(Style)), "120");
+    }
+}
+
+TEST(DocxDocument, ContentsPageLaidOutOnTheBodyOfAnA4Sheet) {
+    Proposal Record = contents_proposal();
+    struct Case {
+        const char* Name;
+        QString Header;
+        QString Footer;
+        bool Numbers;
+        double Height;
+    };
+    const QList<Case> Cases = {{"header and footer", "{title}", "x", true, 861.54},
+                               {"no strips", "", "", false, 933.54}};
+    for (const Case& C : Cases) {
+        Record.HeaderText = C.Header;
+        Record.FooterText = C.Footer;
+        Record.ShowPageNumbers = C.Numbers;
+        const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+        _number_contents_page(*Copy, Record);
+        EXPECT_NEAR(Copy->pageSize().width(), 604.72, 0.005) << C.Name;
+        EXPECT_NEAR(Copy->pageSize().height(), C.Height, 0.005) << C.Name;
+    }
+    QTextDocument Plain;
+    Plain.setHtml(QStringLiteral("<h1>Aims</h1><p>Text</p>"));
+    const QSizeF Before = Plain.pageSize();
+    _number_contents_page(Plain, Record);
+    EXPECT_EQ(Plain.pageSize(), Before);
+}
+
+// ---------------------------------------------------------------------------------------
+// Read back by other programs.
+
+namespace {
+
+// Runs Program with Arguments; its standard output, or a failure naming why.
+QString run_tool(const QString& Program, const QStringList& Arguments, int TimeoutMs, QString* Error) {
+    QProcess Process;
+    Process.start(Program, Arguments);
+    if (!Process.waitForFinished(TimeoutMs) || Process.exitStatus() != QProcess::NormalExit ||
+        Process.exitCode() != 0) {
+        Process.kill();
+        Process.waitForFinished(2000);
+        *Error = Program + QStringLiteral(" failed: ") + QString::fromUtf8(Process.readAllStandardError());
+        return {};
+    }
+    return QString::fromUtf8(Process.readAllStandardOutput());
+}
+
+}  // namespace
+
+class DocxReadBack : public TempHomeTest {};
+
+TEST_F(DocxReadBack, PandocReadsHeadingsItemsCellsAndBodyInOrder) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty()) GTEST_SKIP() << "pandoc is not installed";
+    Proposal Record = contents_proposal();
+    Record.ContentHtml.replace(
+        QStringLiteral("<h1 style=\"page-break-before:always\">3. Plan</h1>"),
+        QStringLiteral("<h1 style=\"page-break-before:always\">3. Plan<img src=\"%1\" width=\"8\" "
+                       "height=\"8\"></h1>")
+            .arg(QStringLiteral("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAf"
+                                "FcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")));
+    const QString Path = QDir(home()).filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, Path);
+    QString Error;
+    const QString Text =
+        run_tool(QStringLiteral("pandoc"), {"-f", "docx", "-t", "plain", "--wrap=none", Path}, 60000, &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    QStringList InOrder = {QStringLiteral("Contents")};
+    for (int I = 1; I <= 3; ++I) {
+        InOrder << SECTIONS.at(I - 1) << QStringLiteral("Item %1a").arg(I) << QStringLiteral("Item %1b").arg(I)
+                << QStringLiteral("Cell %1 one").arg(I) << QStringLiteral("Cell %1 two").arg(I)
+                << QStringLiteral("Closing words of section %1.").arg(I);
+    }
+    qsizetype From = 0;
+    for (const QString& Piece : InOrder) {
+        const qsizetype At = Text.indexOf(Piece, From);
+        EXPECT_GE(At, 0) << Piece.toStdString() << " missing or out of order in:\n" << Text.toStdString();
+        if (At >= 0) From = At + Piece.size();
+    }
+    EXPECT_FALSE(Text.contains(AI_BANNER_PREFIX)) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QChar(0xFFFC))) << Text.toStdString();
+}
+
+TEST_F(DocxReadBack, LibreOfficePrintsABareCoverAndContentsNumbersOnTheirPages) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const Proposal Record = contents_proposal();
+    const QDir Folder(home());
+    const QString Path = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, Path);
+    QString Error;
+    run_tool(QStringLiteral("soffice"),
+             {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Folder.filePath("lo_profile")).toString(),
+              "--headless", "--convert-to", "pdf", "--outdir", Folder.path(), Path},
+             60000, &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const QString Pdf = Folder.filePath(QStringLiteral("proposal.pdf"));
+    const PdfDocumentText Read = read_pdf(Pdf);
+    ASSERT_TRUE(Read.Error.isEmpty()) << Read.Error.toStdString();
+    ASSERT_EQ(Read.Pages.size(), 5) << "cover, Contents and three sections";
+
+    // The gallery keeps the first two pages for a person to look at.
+    const QString Gallery = QStringLiteral(TALLOWMERE_BUILD_DIR) + QStringLiteral("/gallery");
+    QDir().mkpath(Gallery);
+    for (int Page : {0, 1}) {
+        const QImage Image = render_pdf_page(Pdf, Page, 60);
+        ASSERT_FALSE(Image.isNull());
+        Image.save(Gallery + QStringLiteral("/export_docx_page%1.png").arg(Page + 1));
+    }
+
+    const PdfPage& Cover = Read.Pages.at(0);
+    EXPECT_TRUE(Cover.lines_containing(QStringLiteral("Page ")).isEmpty()) << Cover.text().toStdString();
+    EXPECT_TRUE(Cover.lines_containing(QStringLiteral("Asha Foundation")).isEmpty()) << Cover.text().toStdString();
+    const PdfPage& Contents = Read.Pages.at(1);
+    EXPECT_FALSE(Contents.lines_containing(QStringLiteral("Page 1 of")).isEmpty()) << Contents.text().toStdString();
+    for (qsizetype I = 0; I < SECTIONS.size(); ++I) {
+        // The section's heading opens sheet I + 2, printed page I + 2 after the cover.
+        EXPECT_FALSE(Read.Pages.at(I + 2).lines_containing(SECTIONS.at(I)).isEmpty()) << SECTIONS.at(I).toStdString();
+        const QList<PdfTextLine> Rows = Contents.lines_containing(SECTIONS.at(I));
+        ASSERT_EQ(Rows.size(), 1) << Contents.text().toStdString();
+        QString Number;
+        for (const PdfTextLine& Line : Contents.Lines) {
+            if (std::abs(Line.Box.center().y() - Rows.first().Box.center().y()) < 3.0 &&
+                Line.Box.left() > Rows.first().Box.left()) {
+                Number = Line.Text.trimmed();
+            }
+        }
+        EXPECT_TRUE(Number == QString::number(I + 2) || Rows.first().Text.trimmed().endsWith(QString::number(I + 2)))
+            << SECTIONS.at(I).toStdString() << " shows " << Number.toStdString() << " in "
+            << Contents.text().toStdString();
+    }
+}

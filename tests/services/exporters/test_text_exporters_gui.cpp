@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/export_factory.h"
+#include "models/proposal.h"
+#include "services/exporters/doc_exporter.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/exporters/html_exporter.h"
+#include "services/exporters/json_exporter.h"
+#include "services/exporters/markdown_exporter.h"
+#include "services/exporters/txt_exporter.h"
+#include "services/proposal_text_format.h"
+#include "tests/support/docx_reader.h"
+#include "tests/support/file_size_limit.h"
+
+namespace {
+
+QByteArray read_bytes(const QString& Path) {
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+Proposal json_proposal() {
+    Proposal Record;
+    Record.Title = QStringLiteral("Café — Phase\t2");
+    Record.DonorName = QStringLiteral("Rural Water Fund");
+    Record.ThemeName = QStringLiteral("Formal Tender");
+    Record.ContentHtml = QStringLiteral(
+        "<html><body><h1>Summary</h1><p></p><p>We bring &quot;water&quot;.</p>"
+        "<table><tr><td>a</td><td>b</td></tr><tr><td><p>c</p><p>d</p></td><td></td></tr></table>"
+        "</body></html>");
+    return Record;
+}
+
+}  // namespace
+
+TEST(JsonExport, GoldenFileByteForByte) {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("proposal.json"));
+    JsonExporter().export_proposal(json_proposal(), Path);
+    EXPECT_EQ(QString::fromUtf8(read_bytes(Path)),
+              QString::fromUtf8(read_bytes(QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/exports/proposal.json"))));
+
+    // An empty proposal: no blocks, no words; an empty text stays a text.
+    Proposal Empty;
+    JsonExporter().export_proposal(Empty, Path);
+    const QString Text = QString::fromUtf8(read_bytes(Path));
+    EXPECT_TRUE(Text.contains(QStringLiteral("\n  \"word_count\": 0,\n  \"content\": []\n}"))) << Text.toStdString();
+    EXPECT_TRUE(Text.startsWith(QStringLiteral("{\n  \"title\": \"\",\n"))) << Text.toStdString();
+}
+
+TEST(JsonExport, WordsSplitAtUnicodeWhiteSpaceButNotAtZeroWidthSpaces) {
+    const QList<std::pair<QString, int>> Cases = {
+        {QString(), 0},
+        {QStringLiteral("  \t\n "), 0},
+        {QStringLiteral("one\u200Btwo"), 1},
+        {QStringLiteral("one\u00A0two"), 2},
+        {QStringLiteral("a\u2028b\u3000c\u202Fd\u0085e\u001Ff"), 6},
+        {QStringLiteral("picture \uFFFC here"), 3},
+        {QStringLiteral("😀 emoji"), 2},
+    };
+    for (const auto& [Text, Count] : Cases) {
+        EXPECT_EQ(json_word_count(Text), Count) << Text.toStdString();
+    }
+}
+
+TEST(TextExports, Utf8WithoutBomMarkersGoneAndTheNameAsGiven) {
+    Proposal Record;
+    Record.ContentHtml = QStringLiteral("<html><body><h1>Café — naïve 😀</h1><p>") + AI_BANNER_PREFIX +
+                         QStringLiteral(" draft</p><p>") + TEMPLATE_GUIDE_PREFIX +
+                         QStringLiteral(" answer here</p><p>Body text</p></body></html>");
+    QTemporaryDir Folder;
+    struct Case {
+        const char* Name;
+        std::unique_ptr<BaseExporter> Exporter;
+        QString Needle;  // how the heading reads in the file
+    };
+    std::vector<Case> Cases;
+    Cases.push_back({"html", std::make_unique<HtmlExporter>(), QStringLiteral("Café — naïve 😀")});
+    Cases.push_back({"md", std::make_unique<MarkdownExporter>(), QStringLiteral("# Café — naïve 😀")});
+    Cases.push_back({"txt", std::make_unique<TxtExporter>(), QStringLiteral("Café — naïve 😀\nBody text")});
+    for (const Case& C : Cases) {
+        const QString Path = Folder.filePath(QStringLiteral("no_extension_") + QLatin1String(C.Name));
+        C.Exporter->export_proposal(Record, Path);
+        EXPECT_TRUE(QFileInfo::exists(Path)) << C.Name;
+        const QByteArray Bytes = read_bytes(Path);
+        EXPECT_FALSE(Bytes.startsWith("\xEF\xBB\xBF")) << C.Name;
+        const QString Text = QString::fromUtf8(Bytes);
+        EXPECT_TRUE(Text.contains(C.Needle)) << C.Name << ": " << Text.toStdString();
+        EXPECT_FALSE(Text.contains(AI_BANNER_PREFIX)) << C.Name;
+        EXPECT_FALSE(Text.contains(TEMPLATE_GUIDE_PREFIX)) << C.Name;
+        EXPECT_FALSE(Text.contains(u'\r')) << C.Name;
+    }
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files).size(), 3);
+    // An empty proposal: an empty text file and a complete HTML page.
+    const QString Txt = Folder.filePath(QStringLiteral("empty.txt"));
+    TxtExporter().export_proposal(Proposal(), Txt);
+    EXPECT_EQ(read_bytes(Txt), QByteArray());
+    const QString Html = Folder.filePath(QStringLiteral("empty.html"));
+    HtmlExporter().export_proposal(Proposal(), Html);
+    const QByteArray Page = read_bytes(Html);
+    EXPECT_TRUE(Page.contains("<html>") && Page.contains("</html>") && Page.contains("utf-8")) << Page.constData();
+}
+
+TEST(TextExports, AFailedWriteKeepsTheEarlierFile) {
+    QTemporaryDir Folder;
+    Proposal Long;
+    Long.ContentHtml = QStringLiteral("<p>%1</p>").arg(QStringLiteral("words ").repeated(20000));
+    std::vector<std::unique_ptr<BaseExporter>> Exporters;
+    Exporters.push_back(std::make_unique<HtmlExporter>());
+    Exporters.push_back(std::make_unique<MarkdownExporter>());
+    Exporters.push_back(std::make_unique<TxtExporter>());
+    Exporters.push_back(std::make_unique<JsonExporter>());
+    Exporters.push_back(std::make_unique<DocxExporter>());
+    for (const auto& Exporter : Exporters) {
+        const QString Path = Folder.filePath(QStringLiteral("earlier") + Exporter->texts().FileExtension);
+        QFile Earlier(Path);
+        ASSERT_TRUE(Earlier.open(QIODevice::WriteOnly));
+        Earlier.write("earlier export");
+        Earlier.close();
+        {
+            FileSizeLimit Limit(4096);
+            ASSERT_TRUE(Limit.applied());
+            EXPECT_ANY_THROW(Exporter->export_proposal(Long, Path)) << Exporter->texts().FormatKey.toStdString();
+        }
+        EXPECT_EQ(read_bytes(Path), "earlier export") << Exporter->texts().FormatKey.toStdString();
+    }
+    EXPECT_THROW(TxtExporter().export_proposal(Long, Folder.filePath(QStringLiteral("gone/x.txt"))), ExportError);
+}
+
+TEST(DocExport, TheWordPackageUnderADocName) {
+    const DocExporter Doc;
+    EXPECT_EQ(Doc.texts().FormatKey, "doc");
+    EXPECT_EQ(Doc.texts().Label, "DOC");
+    EXPECT_EQ(Doc.texts().FileExtension, ".doc");
+    EXPECT_EQ(Doc.texts().FileFilter, "Word Documents (*.doc)");
+    EXPECT_EQ(Doc.texts().Purpose, "Word file under a .doc name");
+
+    QTemporaryDir Folder;
+    Proposal Record = json_proposal();
+    Record.FooterText = QStringLiteral("Confidential");
+    const QString DocPath = Folder.filePath(QStringLiteral("proposal.doc"));
+    const QString DocxPath = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocExporter().export_proposal(Record, DocPath);
+    DocxExporter().export_proposal(Record, DocxPath);
+    const DocxPackage Old = DocxPackage::open(DocPath);
+    const DocxPackage New = DocxPackage::open(DocxPath);
+    EXPECT_EQ(Old.part_names(), New.part_names());
+    for (const QString& Part : New.part_names()) {
+        EXPECT_EQ(Old.read_part(Part), New.read_part(Part)) << Part.toStdString();
+    }
+    XmlQuery Body(Old.read_part(QStringLiteral("word/document.xml")));
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[2])")), "Summary");
+}
