@@ -454,17 +454,4 @@ int refresh_export_contents_numbers(QTextDocument& Document, double ContentHeigh
     return refresh_contents_numbers(Document, [&](const QTextBlock& Block) {
         return static_cast<int>(std::floor(Layout->blockBoundingRect(Block).top() / PageHeight)) + 1 - CoverPages;
     });
-std::pair<double, double> header_footer_heights_pt(const Proposal& Record) {
-    const bool HasHeader = !trim_unicode(Record.HeaderText).isEmpty();
-    const bool HasFooter = !trim_unicode(Record.FooterText).isEmpty() || Record.ShowPageNumbers;
-    return {HasHeader ? HEADER_HEIGHT_PT : 0.0, HasFooter ? FOOTER_HEIGHT_PT : 0.0};
-}
-
-double header_footer_height_cm(const Proposal& Record) {
-    const auto [Header, Footer] = header_footer_heights_pt(Record);
-    return (Header + Footer) / POINTS_PER_INCH * CM_PER_INCH;
-}
-
-double header_height_cm(const Proposal& Record) {
-    return header_footer_heights_pt(Record).first / POINTS_PER_INCH * CM_PER_INCH;
 }

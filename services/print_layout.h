@@ -77,28 +77,6 @@ int cover_end_position(const QTextDocument& Document);
 // ---------------------------------------------------------------------------------------
 // Page numbers and running header and footer texts, shared by the page view and the exports.
 
-struct Proposal;
-
-// Layout and unit constants shared by the page view, the preview and the exports.
-inline constexpr double LAYOUT_DPI = 96.0;
-inline constexpr double POINTS_PER_INCH = 72.0;
-inline constexpr double PT_TO_LAYOUT_PX = LAYOUT_DPI / POINTS_PER_INCH;
-inline constexpr double CM_PER_INCH = 2.54;
-// Size of body text on the printed page and in the page view.
-inline constexpr double BODY_POINT_SIZE = 12.0;
-// A strip has its full height whenever it exists, whatever text it carries.
-inline constexpr double HEADER_HEIGHT_PT = 28.0;
-inline constexpr double FOOTER_HEIGHT_PT = 26.0;
-
-// (header, footer) strip heights in points, 0.0 for a strip that does not exist: the
-// header exists when its stored text is not blank; the footer when its text is not blank
-// or, with a blank text, when page numbers are shown.
-std::pair<double, double> header_footer_heights_pt(const Proposal& Record);
-// What both strips take out of every sheet's content height, in centimetres.
-double header_footer_height_cm(const Proposal& Record);
-// The header strip alone, in centimetres: the part of the reserve at the sheet's top.
-double header_height_cm(const Proposal& Record);
-
 // The point size of header and footer text on a printed page.
 inline constexpr double HEADER_FOOTER_POINT_SIZE = 8.5;
 // The footer's page-number text; "{page}" and "{pages}" are filled with decimal numbers.

@@ -989,13 +989,6 @@ std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
     return Window;
 }
 
-std::unique_ptr<QWidget> build_close_question_sheet() {
-    ExitQuestion Question = make_exit_question(
-        nullptr, QStringLiteral("Close"),
-        {QStringLiteral("grant call \u201cClean Water for Schools\u201d"), QStringLiteral("changes in ProposalMaker")});
-    return std::move(Question.Box);
-}
-
 // ---------------------------------------------------------------------------------------
 // Sheet: header_footer_dialog, filled in as for the five-page proposal
 

@@ -421,34 +421,4 @@ TEST(ExportContentsNumbers, AHeadingOnAPageBoundaryCountsOnTheLaterPage) {
     }
     // Numbers already right: nothing changes.
     EXPECT_EQ(refresh_export_contents_numbers(Document, BudgetTop / 3.0, 1), 0);
-TEST(StripHeights, FollowTheStoredSettingsNotTheTextLength) {
-    struct Case {
-        const char* Header;
-        const char* Footer;
-        bool ShowPageNumbers;
-        double HeaderPt;
-        double FooterPt;
-        double TotalCm;
-        double TopCm;
-    };
-    const Case Cases[] = {
-        {"", "", false, 0.0, 0.0, 0.0, 0.0},
-        {"", "", true, 0.0, 26.0, 0.9172222222222223, 0.0},
-        {" \t\n\u2003", "Asha Foundation", false, 0.0, 26.0, 0.9172222222222223, 0.0},
-        {"{donor}", "", false, 28.0, 0.0, 0.9877777777777778, 0.9877777777777778},
-        {"abc", "  ", true, 28.0, 26.0, 1.905, 0.9877777777777778},
-        {"A very long running header that goes on and on well past what fits on one line of a sheet", "x", false, 28.0,
-         26.0, 1.905, 0.9877777777777778},
-    };
-    for (const Case& Each : Cases) {
-        Proposal Record;
-        Record.HeaderText = QString::fromUtf8(Each.Header);
-        Record.FooterText = QString::fromUtf8(Each.Footer);
-        Record.ShowPageNumbers = Each.ShowPageNumbers;
-        const auto [HeaderPt, FooterPt] = header_footer_heights_pt(Record);
-        EXPECT_EQ(HeaderPt, Each.HeaderPt) << Each.Header;
-        EXPECT_EQ(FooterPt, Each.FooterPt) << Each.Footer;
-        EXPECT_DOUBLE_EQ(header_footer_height_cm(Record), Each.TotalCm) << Each.Header;
-        EXPECT_DOUBLE_EQ(header_height_cm(Record), Each.TopCm) << Each.Header;
-    }
 }
