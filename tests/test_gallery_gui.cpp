@@ -10,6 +10,7 @@
 #include <QEnterEvent>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -35,6 +36,8 @@
 #include <ostream>
 
 #include "config.h"
+#include "core/app_launch.h"
+#include "core/application.h"
 #include "core/application_look.h"
 #include "core/currency_data.h"
 #include "core/font_manager.h"
@@ -46,6 +49,8 @@
 #include "screens/proposal_maker/editor.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "screens/auth/auth_window.h"
+#include "views/permission_wizard.h"
+#include "views/splash_screen.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/recovery_code_dialog.h"
@@ -962,6 +967,64 @@ std::unique_ptr<QWidget> build_close_question_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: startup-splash
+
+std::unique_ptr<QWidget> build_startup_splash_sheet() {
+    auto Splash = std::make_unique<StartupSplashScreen>();
+    Splash->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    Splash->showMessage(QStringLiteral("Tallowmere - Viduv Uzedorid Areva v1.0.0\nApplying migrations…"),
+                        Qt::AlignBottom | Qt::AlignHCenter, QColor(COLORS[QStringLiteral("on_accent")]));
+    return Splash;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: startup-failure
+
+std::unique_ptr<QWidget> build_startup_failure_sheet() {
+    StartupFailureBox Failure = make_startup_failure_box(
+        QStringLiteral("MigrationBackupFailedError: Could not create/verify a safety backup of "
+                       "/home/ama/Tallowmere_Data/proposals.db -- migration aborted."));
+    return std::move(Failure.Box);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: unexpected-error
+
+std::unique_ptr<QWidget> build_unexpected_error_sheet() {
+    return make_unexpected_error_box(QStringLiteral("The budget template “Field staff 2026” could not be read."));
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: permission-wizard-files
+
+std::unique_ptr<QWidget> build_permission_wizard_files_sheet() {
+    auto Dialog = std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Darwin"), NetworkProbes{});
+    auto* Page = dynamic_cast<_PermissionPage*>(Dialog->_stack->widget(0));
+    Page->_request_button->click();
+    return Dialog;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: permission-wizard-network
+
+std::unique_ptr<QWidget> build_permission_wizard_network_sheet() {
+    auto Dialog = std::make_unique<PermissionWizardDialog>(
+        nullptr, QStringLiteral("Darwin"), NetworkProbes{[] { return false; }, [] { return true; }});
+    Dialog->_next_button->click();
+    Dialog->_next_button->click();
+    auto* Page = dynamic_cast<_PermissionPage*>(Dialog->_stack->widget(2));
+    Page->_request_button->click();
+    return Dialog;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: permission-wizard-windows
+
+std::unique_ptr<QWidget> build_permission_wizard_windows_sheet() {
+    return std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Windows"), NetworkProbes{});
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -988,6 +1051,12 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},
         {"auth-window-login", &build_auth_window_login_sheet, QSize(960, 700)},
         {"auth-window-lockout", &build_auth_window_lockout_sheet, QSize(960, 700)},
+        {"startup-splash", &build_startup_splash_sheet, QSize()},
+        {"startup-failure", &build_startup_failure_sheet, QSize()},
+        {"unexpected-error", &build_unexpected_error_sheet, QSize()},
+        {"permission-wizard-files", &build_permission_wizard_files_sheet, QSize()},
+        {"permission-wizard-network", &build_permission_wizard_network_sheet, QSize()},
+        {"permission-wizard-windows", &build_permission_wizard_windows_sheet, QSize()},
     };
     return Sheets;
 }
