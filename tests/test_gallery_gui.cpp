@@ -971,7 +971,6 @@ std::unique_ptr<QWidget> build_close_question_sheet() {
 
 std::unique_ptr<QWidget> build_startup_splash_sheet() {
     auto Splash = std::make_unique<StartupSplashScreen>();
-    Splash->setWindowFlag(Qt::WindowStaysOnTopHint, false);
     Splash->showMessage(QStringLiteral("Tallowmere - Viduv Uzedorid Areva v1.0.0\nApplying migrations…"),
                         Qt::AlignBottom | Qt::AlignHCenter, QColor(COLORS[QStringLiteral("on_accent")]));
     return Splash;
@@ -1051,7 +1050,7 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},
         {"auth-window-login", &build_auth_window_login_sheet, QSize(960, 700)},
         {"auth-window-lockout", &build_auth_window_lockout_sheet, QSize(960, 700)},
-        {"startup-splash", &build_startup_splash_sheet, QSize()},
+        {"startup-splash", &build_startup_splash_sheet, QSize(480, 486)},
         {"startup-failure", &build_startup_failure_sheet, QSize()},
         {"unexpected-error", &build_unexpected_error_sheet, QSize()},
         {"permission-wizard-files", &build_permission_wizard_files_sheet, QSize()},

@@ -20,7 +20,7 @@ namespace {
 const QString SIGN_IN_REACHED = QStringLiteral("✅ Resources loaded successfully");
 const QString MAIN_WINDOW_SHOWN = QStringLiteral("🚀 Tallowmere started successfully!");
 
-struct Run {
+struct ProgramRun {
     QString Output;
     QString Errors;
     bool Exited = false;  // on its own, rather than ended by the test
@@ -44,7 +44,7 @@ protected:
     // until it exits or Marker appears on its standard output or Error on its standard
     // error; then it is ended. The start-up windows are modal, so a run that reaches one
     // waits there until it is ended.
-    Run run_program(const QString& Marker, const QString& ErrorMarker = QString()) {
+    ProgramRun run_program(const QString& Marker, const QString& ErrorMarker = QString()) {
         QProcess Program;
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("HOME"), home());
@@ -53,7 +53,7 @@ protected:
         Env.insert(QStringLiteral("TALLOWMERE_SERVICE_BASE_URL"), Service.base_url());
         Program.setProcessEnvironment(Env);
         Program.start(QStringLiteral(TALLOWMERE_EXECUTABLE), {});
-        Run Result;
+        ProgramRun Result;
         QElapsedTimer Clock;
         Clock.start();
         while (Clock.elapsed() < 60000) {
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(ProgramStart, FirstStartPreparesTheDataThenWaitsAtTheSignInWindow) {
     Service.set_country(QStringLiteral("in"));
-    const Run First = run_program(SIGN_IN_REACHED);
+    const ProgramRun First = run_program(SIGN_IN_REACHED);
     EXPECT_FALSE(First.Exited) << First.Errors.toStdString();
     EXPECT_TRUE(First.Output.contains(SIGN_IN_REACHED)) << First.Output.toStdString();
     // The main window waits for a sign-in.
@@ -118,7 +118,7 @@ TEST_F(ProgramStart, FirstStartPreparesTheDataThenWaitsAtTheSignInWindow) {
     add_quick_account(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1"));
     ASSERT_EQ(AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
               QStringLiteral("ok"));
-    const Run Second = run_program(QStringLiteral("📋 View-ViewModel registry loaded"));
+    const ProgramRun Second = run_program(QStringLiteral("📋 View-ViewModel registry loaded"));
     EXPECT_FALSE(Second.Exited) << Second.Errors.toStdString();
     const qsizetype Shown = Second.Output.indexOf(MAIN_WINDOW_SHOWN);
     EXPECT_GT(Shown, Second.Output.indexOf(SIGN_IN_REACHED)) << Second.Output.toStdString();
@@ -131,7 +131,7 @@ TEST_F(ProgramStart, TheFormerDataFolderMovesBeforeTheLogsAreMade) {
     const QString Former = home() + QStringLiteral("/Cinderbrook_Data");
     write_test_file(Former + QStringLiteral("/notes.txt"), "kept");
     ASSERT_EQ(::chmod(QFile::encodeName(Former).constData(), 0755), 0);
-    const Run Started = run_program(SIGN_IN_REACHED);
+    const ProgramRun Started = run_program(SIGN_IN_REACHED);
     EXPECT_FALSE(Started.Exited) << Started.Errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Former));
     EXPECT_EQ(read_test_file(data() + QStringLiteral("/notes.txt")), QByteArray("kept"));
@@ -142,7 +142,7 @@ TEST_F(ProgramStart, TheFormerDataFolderMovesBeforeTheLogsAreMade) {
 }
 
 TEST_F(ProgramStart, StartsAfterACrashInsideAWrite) {
-    const Run First = run_program(SIGN_IN_REACHED);
+    const ProgramRun First = run_program(SIGN_IN_REACHED);
     ASSERT_TRUE(First.Output.contains(SIGN_IN_REACHED)) << First.Errors.toStdString();
     const QString DbPath = data() + QStringLiteral("/proposals.db");
     {
@@ -154,7 +154,7 @@ TEST_F(ProgramStart, StartsAfterACrashInsideAWrite) {
     // The next start is the first to copy the database, and the copy must not trip over
     // the journal; the start after it must work the same.
     for (int Start = 0; Start < 2; ++Start) {
-        const Run Again = run_program(SIGN_IN_REACHED);
+        const ProgramRun Again = run_program(SIGN_IN_REACHED);
         EXPECT_TRUE(Again.Output.contains(SIGN_IN_REACHED)) << Again.Errors.toStdString();
     }
     SqliteConnection Db(DbPath, SqliteConnection::OpenMode::ReadOnly);
@@ -167,7 +167,7 @@ TEST_F(ProgramStart, StartsAfterACrashInsideAWrite) {
 TEST_F(ProgramStart, AFailingStepIsReportedAndLoggedInsteadOfOpeningAnyWindow) {
     // A database that is not one: the daily copy refuses it.
     write_test_file(data() + QStringLiteral("/proposals.db"), QByteArray(8192, 'x'));
-    const Run Failed = run_program(SIGN_IN_REACHED, QStringLiteral("Start-up failed: "));
+    const ProgramRun Failed = run_program(SIGN_IN_REACHED, QStringLiteral("Start-up failed: "));
     EXPECT_FALSE(Failed.Output.contains(SIGN_IN_REACHED));
     EXPECT_TRUE(Failed.Errors.contains(QStringLiteral("Start-up failed: "))) << Failed.Errors.toStdString();
     EXPECT_TRUE(QString::fromUtf8(read_test_file(data() + QStringLiteral("/logs/crash.log"))).contains(QStringLiteral("] startup\n")));
@@ -175,7 +175,7 @@ TEST_F(ProgramStart, AFailingStepIsReportedAndLoggedInsteadOfOpeningAnyWindow) {
 
 TEST_F(ProgramStart, UnusableDataFolderEndsTheStartWithAMessage) {
     write_test_file(home() + QStringLiteral("/Tallowmere_Data"), "a file where the folder belongs");
-    const Run Failed = run_program(SIGN_IN_REACHED, QStringLiteral("could not start"));
+    const ProgramRun Failed = run_program(SIGN_IN_REACHED, QStringLiteral("could not start"));
     EXPECT_TRUE(Failed.Errors.contains(QStringLiteral("Tallowmere could not start"))) << Failed.Errors.toStdString();
     EXPECT_FALSE(Failed.Output.contains(SIGN_IN_REACHED));
 }

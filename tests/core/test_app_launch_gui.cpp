@@ -1,5 +1,7 @@
 #include <QDesktopServices>
 #include <QDir>
+#include <QImage>
+#include <QTimer>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -68,6 +70,16 @@ protected:
 
 } // namespace
 
+// First in this file, so no earlier test has loaded the images in this process.
+TEST(CompiledImages, NothingResolvesBeforeTheLaunchLoadsThem) {
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral(":/images/logo.png")));
+    EXPECT_TRUE(load_compiled_images());
+    const QImage Logo(QStringLiteral(":/images/logo.png"));
+    EXPECT_EQ(Logo.size(), QSize(78, 79));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/images/add student.png")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral(":/images/nothing.png")));
+}
+
 TEST(StartupFailureText, NamesTheLogAndTheSupportAddress) {
     const auto [Headline, NextStep] = startup_failure_text(QStringLiteral("~/Tallowmere_Data/logs/crash.log"),
                                                            QStringLiteral("help@example.org"));
@@ -110,6 +122,11 @@ TEST_F(StartupFailure, RevealShowsTheLogsFolderOrNothingWhenThereIsNone) {
     run_failure(Reveal);
     ASSERT_EQ(Recorder.Opened.size(), 1);
     EXPECT_EQ(QDir::cleanPath(Recorder.Opened.first().toLocalFile()), QFileInfo(crash_log_file()).absolutePath());
+}
+
+TEST_F(StartupFailure, AFailedStartEndsTheEventLoopWithStatusOne) {
+    QTimer::singleShot(0, [this] { run_failure([](QMessageBox& Box) { button(Box, QStringLiteral("Quit"))->click(); }); });
+    EXPECT_EQ(QApplication::exec(), 1);
 }
 
 class AuthGate : public AuthScreenTest {};

@@ -15,10 +15,6 @@ class CrashLog : public TempHomeTest {};
 // Outside the anonymous namespace, so their names are exported like the program's own.
 [[noreturn]] __attribute__((noinline)) void fail_deep_inside() { throw DataDirError(QStringLiteral("no room")); }
 
-__attribute__((noinline)) void call_through() {
-    fail_deep_inside();
-    asm volatile("");  // keeps the call from becoming a jump
-}
 
 namespace {
 
@@ -38,7 +34,7 @@ TEST_F(CrashLog, AnErrorNeverRaisedGivesItsLastLineAloneAndEntriesAreSeparatedBy
 
 TEST_F(CrashLog, OwnErrorsCarryTheirFramesOutermostFirstThenTypeAndMessage) {
     try {
-        call_through();
+        fail_deep_inside();
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("startup"), Error);
     }
@@ -46,10 +42,10 @@ TEST_F(CrashLog, OwnErrorsCarryTheirFramesOutermostFirstThenTypeAndMessage) {
     ASSERT_GE(Lines.size(), 6);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + STAMP + QStringLiteral("startup$")).match(Lines[0]).hasMatch());
     EXPECT_EQ(Lines[1], QStringLiteral("Traceback (most recent call last):"));
-    // The last frames before the type line: the caller, then where it was raised.
+    // The last frames before the type line: the test that called, then where it was raised.
     const qsizetype TypeLine = Lines.indexOf(QStringLiteral("DataDirError: no room"));
     ASSERT_GT(TypeLine, 3);
-    const qsizetype Caller = Lines.indexOf(QRegularExpression(QStringLiteral(".*call_through.*")));
+    const qsizetype Caller = Lines.indexOf(QRegularExpression(QStringLiteral(".*OwnErrorsCarryTheirFrames.*TestBody.*")));
     const qsizetype Raiser = Lines.indexOf(QRegularExpression(QStringLiteral(".*fail_deep_inside.*")));
     ASSERT_GT(Caller, 1) << log_text().toStdString();
     EXPECT_LT(Caller, Raiser);
