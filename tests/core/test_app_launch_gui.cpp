@@ -155,6 +155,32 @@ TEST_F(AuthGate, WithoutASessionTheSignInWindowDecides) {
     }
 }
 
+TEST_F(AuthGate, TheLaunchEndsWithStatusZeroWhenTheSignInIsRejectedOrTheMainWindowCloses) {
+    QWidget Splash;
+    {
+        ScopedDialogHandlers Handlers({.Exec = [](QDialog&) { return int(QDialog::Rejected); }});
+        Splash.show();
+        QTimer::singleShot(0, [&] { _launch_main_window(*qApp, Splash); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_FALSE(Splash.isVisible());
+        EXPECT_EQ(launched_main_window(), nullptr);
+    }
+    add_quick_account(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1"));
+    ASSERT_EQ(AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
+              QStringLiteral("ok"));
+    bool WasShown = false;
+    QTimer::singleShot(0, [&] {
+        _launch_main_window(*qApp, Splash);
+        QWidget* Window = launched_main_window();
+        WasShown = Window != nullptr && Window->isVisible();
+        // Closing the main window is what ends a normal run.
+        QTimer::singleShot(0, [Window] { Window->close(); });
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(WasShown);
+    release_launched_main_window();
+}
+
 class UnhandledError : public TempHomeTest {};
 
 TEST_F(UnhandledError, AnErrorInAClickHandlerIsLoggedShownAndTheWindowGoesOn) {
