@@ -2,12 +2,12 @@
 // which the program reports with "🚀 Tallowmere started successfully!" on its console.
 // Offscreen, with a kept session (no sign-in window) and the maker's service on loopback.
 // Goal on the development machine: median 1.0 s or less.
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include "core/auth_service.h"
 #include "tests/support/maker_service_stub.h"
@@ -24,8 +24,8 @@ struct StartFixture {
         qputenv("HOME", Home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (Home.path() + QStringLiteral("/.config")).toUtf8());
         // The account this computer keeps signed in.
-        AuthService().sign_up(QStringLiteral("Amina Okafor"), QStringLiteral("amina@example.org"), QString(),
-                              QString(), QString(), QStringLiteral("correct horse 1"));
+        AuthService().sign_up(QStringLiteral("Amina Okafor"), QStringLiteral("amina@example.org"), QString(), QString(),
+                              QString(), QStringLiteral("correct horse 1"));
     }
 
     // Milliseconds until the main window is shown, or -1 when it never was.
@@ -75,10 +75,14 @@ void BM_WarmStartToMainWindow(benchmark::State& State) {
         State.SetIterationTime(static_cast<double>(Ms) / 1000.0);
     }
 }
-BENCHMARK(BM_WarmStartToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)
+BENCHMARK(BM_WarmStartToMainWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-} // namespace
+}  // namespace
 
 int main(int Argc, char** Argv) {
     QCoreApplication App(Argc, Argv);

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "core/auth_service.h"
 #include "migrations/migration_runner.h"
@@ -27,7 +27,7 @@ struct ProgramRun {
     int ExitCode = -1;
 };
 
-} // namespace
+}  // namespace
 
 class ProgramStart : public TempHomeTest {
 protected:
@@ -103,9 +103,8 @@ TEST_F(ProgramStart, FirstStartPreparesTheDataThenWaitsAtTheSignInWindow) {
     {
         SqliteConnection Db(data() + QStringLiteral("/proposals.db"));
         EXPECT_EQ(stored_revision(Db), head_revision());
-        EXPECT_EQ(Db.scalar(QStringLiteral("SELECT COUNT(*) FROM ngo_profiles WHERE OrganizationId = 'default'"))
-                      .toInt(),
-                  1);
+        EXPECT_EQ(
+            Db.scalar(QStringLiteral("SELECT COUNT(*) FROM ngo_profiles WHERE OrganizationId = 'default'")).toInt(), 1);
     }
     EXPECT_EQ(geo_requests(), 1);
     struct stat Info {};
@@ -116,8 +115,9 @@ TEST_F(ProgramStart, FirstStartPreparesTheDataThenWaitsAtTheSignInWindow) {
     // With a kept session the next start goes straight to the main window, makes the
     // day's backup and asks the service nothing again.
     add_quick_account(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1"));
-    ASSERT_EQ(AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
-              QStringLiteral("ok"));
+    ASSERT_EQ(
+        AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
+        QStringLiteral("ok"));
     const ProgramRun Second = run_program(QStringLiteral("📋 View-ViewModel registry loaded"));
     EXPECT_FALSE(Second.Exited) << Second.Errors.toStdString();
     const qsizetype Shown = Second.Output.indexOf(MAIN_WINDOW_SHOWN);
@@ -170,7 +170,8 @@ TEST_F(ProgramStart, AFailingStepIsReportedAndLoggedInsteadOfOpeningAnyWindow) {
     const ProgramRun Failed = run_program(SIGN_IN_REACHED, QStringLiteral("Start-up failed: "));
     EXPECT_FALSE(Failed.Output.contains(SIGN_IN_REACHED));
     EXPECT_TRUE(Failed.Errors.contains(QStringLiteral("Start-up failed: "))) << Failed.Errors.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(read_test_file(data() + QStringLiteral("/logs/crash.log"))).contains(QStringLiteral("] startup\n")));
+    EXPECT_TRUE(QString::fromUtf8(read_test_file(data() + QStringLiteral("/logs/crash.log")))
+                    .contains(QStringLiteral("] startup\n")));
 }
 
 TEST_F(ProgramStart, UnusableDataFolderEndsTheStartWithAMessage) {

@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QDir>
-#include <QImage>
-#include <QTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include "constants.h"
 #include "core/app_launch.h"
@@ -68,7 +68,7 @@ protected:
     UrlRecorder Recorder;
 };
 
-} // namespace
+}  // namespace
 
 // First in this file, so no earlier test has loaded the images in this process.
 TEST(CompiledImages, NothingResolvesBeforeTheLaunchLoadsThem) {
@@ -81,8 +81,8 @@ TEST(CompiledImages, NothingResolvesBeforeTheLaunchLoadsThem) {
 }
 
 TEST(StartupFailureText, NamesTheLogAndTheSupportAddress) {
-    const auto [Headline, NextStep] = startup_failure_text(QStringLiteral("~/Tallowmere_Data/logs/crash.log"),
-                                                           QStringLiteral("help@example.org"));
+    const auto [Headline, NextStep] =
+        startup_failure_text(QStringLiteral("~/Tallowmere_Data/logs/crash.log"), QStringLiteral("help@example.org"));
     EXPECT_EQ(Headline, QStringLiteral("Tallowmere couldn't start."));
     EXPECT_EQ(NextStep, QStringLiteral("Close it and open it again. If this keeps happening, email the file crash.log "
                                        "to help@example.org so we can fix it. It's saved at:\n"
@@ -98,7 +98,8 @@ TEST_F(StartupFailure, TheBoxShowsTheLogUnderTheHomeSignAndTheErrorOnlyInItsDeta
     ASSERT_EQ(Seen.size(), 4);
     EXPECT_EQ(Seen[0], QStringLiteral("Tallowmere couldn't start"));
     EXPECT_EQ(Seen[1], QStringLiteral("Tallowmere couldn't start."));
-    EXPECT_TRUE(Seen[2].endsWith(QStringLiteral("It's saved at:\n~/Tallowmere_Data/logs/crash.log"))) << Seen[2].toStdString();
+    EXPECT_TRUE(Seen[2].endsWith(QStringLiteral("It's saved at:\n~/Tallowmere_Data/logs/crash.log")))
+        << Seen[2].toStdString();
     EXPECT_FALSE(Seen[2].contains(home()));
     EXPECT_TRUE(Seen[2].contains(QString::fromLatin1(SUPPORT_EMAIL)));
     EXPECT_FALSE(Seen[2].contains(QStringLiteral("first line")));
@@ -125,7 +126,8 @@ TEST_F(StartupFailure, RevealShowsTheLogsFolderOrNothingWhenThereIsNone) {
 }
 
 TEST_F(StartupFailure, AFailedStartEndsTheEventLoopWithStatusOne) {
-    QTimer::singleShot(0, [this] { run_failure([](QMessageBox& Box) { button(Box, QStringLiteral("Quit"))->click(); }); });
+    QTimer::singleShot(0,
+                       [this] { run_failure([](QMessageBox& Box) { button(Box, QStringLiteral("Quit"))->click(); }); });
     EXPECT_EQ(QApplication::exec(), 1);
 }
 
@@ -136,8 +138,9 @@ TEST_F(AuthGate, AKeptSessionPassesWithoutTheSignInWindow) {
     int Shown = 0;
     ScopedDialogHandlers Handlers({.Exec = [&](QDialog&) { return ++Shown, int(QDialog::Rejected); }});
     add_quick_account(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1"));
-    ASSERT_EQ(AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
-              QStringLiteral("ok"));
+    ASSERT_EQ(
+        AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
+        QStringLiteral("ok"));
     EXPECT_TRUE(_run_auth_gate());
     EXPECT_EQ(Shown, 0);
 }
@@ -166,8 +169,9 @@ TEST_F(AuthGate, TheLaunchEndsWithStatusZeroWhenTheSignInIsRejectedOrTheMainWind
         EXPECT_EQ(launched_main_window(), nullptr);
     }
     add_quick_account(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1"));
-    ASSERT_EQ(AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
-              QStringLiteral("ok"));
+    ASSERT_EQ(
+        AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
+        QStringLiteral("ok"));
     bool WasShown = false;
     QTimer::singleShot(0, [&] {
         _launch_main_window(*qApp, Splash);
@@ -215,7 +219,8 @@ TEST_F(UnhandledError, AnErrorInAClickHandlerIsLoggedShownAndTheWindowGoesOn) {
     EXPECT_EQ(Clicks, 2);
     EXPECT_FALSE(Button.isDown());
     ASSERT_EQ(Boxes.size(), 1);
-    EXPECT_EQ(Boxes.first(), QStringLiteral("Unexpected Error|") + unexpected_error_text(QStringLiteral("the exporter broke")));
+    EXPECT_EQ(Boxes.first(),
+              QStringLiteral("Unexpected Error|") + unexpected_error_text(QStringLiteral("the exporter broke")));
     EXPECT_TRUE(Boxes.first().endsWith(QStringLiteral("the exporter broke")));
     EXPECT_TRUE(QString::fromUtf8(read_test_file(crash_log_file()))
                     .contains(QStringLiteral("] Unhandled exception\nstd::runtime_error: the exporter broke\n")));

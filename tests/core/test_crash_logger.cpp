@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/app_paths.h"
 #include "core/crash_logger.h"
@@ -13,22 +13,26 @@
 class CrashLog : public TempHomeTest {};
 
 // Outside the anonymous namespace, so their names are exported like the program's own.
-[[noreturn]] __attribute__((noinline)) void fail_deep_inside() { throw DataDirError(QStringLiteral("no room")); }
-
+[[noreturn]] __attribute__((noinline)) void fail_deep_inside() {
+    throw DataDirError(QStringLiteral("no room"));
+}
 
 namespace {
 
 const QString STAMP = QStringLiteral(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )");
 
-QString log_text() { return QString::fromUtf8(read_test_file(crash_log_file())); }
+QString log_text() {
+    return QString::fromUtf8(read_test_file(crash_log_file()));
+}
 
-} // namespace
+}  // namespace
 
 TEST_F(CrashLog, AnErrorNeverRaisedGivesItsLastLineAloneAndEntriesAreSeparatedByOneEmptyLine) {
     log_exception(QStringLiteral("config"), std::runtime_error(""));
     log_exception(QStringLiteral("Übersicht"), std::runtime_error("Förderantrag – “kaputt”"));
     const QRegularExpression Entries(QStringLiteral("^") + STAMP + QStringLiteral("config\nstd::runtime_error\n\n") +
-                                     STAMP + QStringLiteral("Übersicht\nstd::runtime_error: Förderantrag – “kaputt”\n\n$"));
+                                     STAMP +
+                                     QStringLiteral("Übersicht\nstd::runtime_error: Förderantrag – “kaputt”\n\n$"));
     EXPECT_TRUE(Entries.match(log_text()).hasMatch()) << log_text().toStdString();
 }
 
@@ -40,12 +44,14 @@ TEST_F(CrashLog, OwnErrorsCarryTheirFramesOutermostFirstThenTypeAndMessage) {
     }
     const QStringList Lines = log_text().split(QLatin1Char('\n'));
     ASSERT_GE(Lines.size(), 6);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + STAMP + QStringLiteral("startup$")).match(Lines[0]).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^") + STAMP + QStringLiteral("startup$")).match(Lines[0]).hasMatch());
     EXPECT_EQ(Lines[1], QStringLiteral("Traceback (most recent call last):"));
     // The last frames before the type line: the test that called, then where it was raised.
     const qsizetype TypeLine = Lines.indexOf(QStringLiteral("DataDirError: no room"));
     ASSERT_GT(TypeLine, 3);
-    const qsizetype Caller = Lines.indexOf(QRegularExpression(QStringLiteral(".*OwnErrorsCarryTheirFrames.*TestBody.*")));
+    const qsizetype Caller =
+        Lines.indexOf(QRegularExpression(QStringLiteral(".*OwnErrorsCarryTheirFrames.*TestBody.*")));
     const qsizetype Raiser = Lines.indexOf(QRegularExpression(QStringLiteral(".*fail_deep_inside.*")));
     ASSERT_GT(Caller, 1) << log_text().toStdString();
     EXPECT_LT(Caller, Raiser);
@@ -123,9 +129,10 @@ TEST_F(CrashLogDeathTest, AFatalFaultLeavesTheBannerAndTheFaultingThreadsFrames)
         ::testing::KilledBySignal(SIGSEGV), "");
     const QString Dump = QString::fromUtf8(read_test_file(segfault_log_file()));
     EXPECT_EQ(Dump.count(QStringLiteral("\n===== session started ")), 2) << Dump.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\n===== session started \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d =====\n"))
-                    .match(Dump)
-                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\n===== session started \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d =====\n"))
+            .match(Dump)
+            .hasMatch());
     const qsizetype Fault = Dump.indexOf(QStringLiteral("segmentation fault"));
     ASSERT_GT(Fault, Dump.lastIndexOf(QStringLiteral("===== session started"))) << Dump.toStdString();
     EXPECT_TRUE(Dump.indexOf(QStringLiteral("Current thread"), Fault) > Fault);

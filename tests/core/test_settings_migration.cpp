@@ -1,5 +1,5 @@
-#include <QSettings>
 #include <gtest/gtest.h>
+#include <QSettings>
 
 #include "core/settings_migration.h"
 #include "tests/support/temp_home.h"
@@ -18,7 +18,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SettingsCarryOver, CopiesTheFormerStoreOnceWithGroupsAndLeavesItAlone) {
     EXPECT_EQ(migrate_qsettings(ORG, APP), 0);  // a fresh installation

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <gtest/gtest.h>
 
 #include "config.h"
 #include "core/theme.h"
@@ -38,7 +38,7 @@ protected:
 
 const NetworkProbes OFFLINE{[] { return false; }, [] { return false; }};
 
-} // namespace
+}  // namespace
 
 TEST_F(PermissionWizard, OtherSystemsNeverShowItNorReadTheSettings) {
     EXPECT_FALSE(is_wizard_applicable(QStringLiteral("Linux")));
@@ -98,11 +98,13 @@ TEST_F(PermissionWizard, EachRequestRunsOnceAndShowsItsOutcome) {
     const QString Documents = home() + QStringLiteral("/Documents");
     for (const Case& Item :
          {Case{0, QStringLiteral("✓ Access confirmed."), QStringLiteral("success")},
-          Case{1, QStringLiteral("✗ Couldn't reach macOS Notification Center — deadline reminders will use an in-app "
-                                 "banner instead."),
+          Case{1,
+               QStringLiteral("✗ Couldn't reach macOS Notification Center — deadline reminders will use an in-app "
+                              "banner instead."),
                QStringLiteral("danger")},
-          Case{2, QStringLiteral("✓ Internet: not reachable right now (fine — the app works fully offline) · Local AI "
-                                 "engine: not running yet (fine — AI features fall back to offline drafting)"),
+          Case{2,
+               QStringLiteral("✓ Internet: not reachable right now (fine — the app works fully offline) · Local AI "
+                              "engine: not running yet (fine — AI features fall back to offline drafting)"),
                QStringLiteral("success")}}) {
         auto* Page = dynamic_cast<_PermissionPage*>(Mac._stack->widget(Item.Page));
         ASSERT_NE(Page, nullptr);

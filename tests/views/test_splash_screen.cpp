@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include "config.h"
 #include "core/crash_logger.h"
@@ -61,7 +61,7 @@ protected:
     int Requests = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Splash, PictureIsTheLogo480WideOrTheHeroColouredFallback) {
     const QString NotAnImage = home() + QStringLiteral("/logo.png");
@@ -98,7 +98,8 @@ TEST_F(Splash, AFirstStartShowsEveryStepPreparesTheDataAndGuessesTheTerritoryOnc
     EXPECT_EQ(Requests, 1);
     EXPECT_EQ(AppConfig::load().region_source.value(), QStringLiteral("detected"));
     SqliteConnection Db(AppConfig::load().db_path.value());
-    EXPECT_EQ(Db.scalar(QStringLiteral("SELECT COUNT(*) FROM ngo_profiles WHERE OrganizationId = 'default'")).toInt(), 1);
+    EXPECT_EQ(Db.scalar(QStringLiteral("SELECT COUNT(*) FROM ngo_profiles WHERE OrganizationId = 'default'")).toInt(),
+              1);
 
     // Once detected, no further request.
     run_start(counting_fetcher(R"({"country": "de"})"), Finished, Failures);
@@ -109,10 +110,12 @@ TEST_F(Splash, AFirstStartShowsEveryStepPreparesTheDataAndGuessesTheTerritoryOnc
 TEST_F(Splash, AFailedOrThrowingTerritoryGuessStillFinishesAndTriesAgainNextTime) {
     int Finished = 0;
     QStringList Failures;
-    run_start([this](const TerritoryRequest&) -> std::optional<QByteArray> {
-        ++Requests;
-        throw std::runtime_error("resolver exploded");
-    }, Finished, Failures);
+    run_start(
+        [this](const TerritoryRequest&) -> std::optional<QByteArray> {
+            ++Requests;
+            throw std::runtime_error("resolver exploded");
+        },
+        Finished, Failures);
     EXPECT_EQ(Finished, 1);
     EXPECT_TRUE(Failures.isEmpty());
     EXPECT_EQ(AppConfig::load().region_source.value(), QStringLiteral("default"));
@@ -130,7 +133,8 @@ TEST_F(Splash, ARefusedMigrationBackupFailsTheStartAfterItsStepAndIsLogged) {
         SqliteConnection Connection(DbPath);
         Connection.exec(QStringLiteral("CREATE TABLE filler (Text TEXT)"));
         for (int I = 0; I < 200; ++I) {
-            Connection.execute(QStringLiteral("INSERT INTO filler (Text) VALUES (?)"), {QString(1000, QLatin1Char('a'))});
+            Connection.execute(QStringLiteral("INSERT INTO filler (Text) VALUES (?)"),
+                               {QString(1000, QLatin1Char('a'))});
         }
         PageSize = Connection.scalar(QStringLiteral("PRAGMA page_size")).toInt();
     }
@@ -143,8 +147,9 @@ TEST_F(Splash, ARefusedMigrationBackupFailsTheStartAfterItsStepAndIsLogged) {
     const QStringList Steps = run_start(counting_fetcher(QByteArray()), Finished, Failures);
     EXPECT_EQ(Finished, 0);
     ASSERT_EQ(Failures.size(), 1);
-    EXPECT_EQ(Failures.first(), QStringLiteral("MigrationBackupFailedError: Could not create/verify a safety backup of ") +
-                                    DbPath + QStringLiteral(" -- migration aborted."));
+    EXPECT_EQ(Failures.first(),
+              QStringLiteral("MigrationBackupFailedError: Could not create/verify a safety backup of ") + DbPath +
+                  QStringLiteral(" -- migration aborted."));
     EXPECT_EQ(Steps.last(), QStringLiteral("Applying migrations…"));
     EXPECT_FALSE(Steps.contains(QStringLiteral("Loading profiles…")));
     EXPECT_EQ(Requests, 0);
