@@ -1,67 +1,94 @@
 #include <QApplication>
-#include <QTextStream>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
-#include "config.h"
 #include "constants.h"
 #include "core/ai_model_manager.h"
+#include "core/app_launch.h"
 #include "core/app_paths.h"
+#include "core/application.h"
 #include "core/application_look.h"
 #include "core/crash_logger.h"
-#include "core/db_backup.h"
-#include "core/db_migrations.h"
-#include "core/locale_service.h"
-#include "core/region_detect.h"
-#include "repositories/ngo_profile_repository.h"
-#include "services/exporters/exporters.h"
+#include "core/macos_app_name.h"
+#include "core/settings_migration.h"
+#include "views/splash_screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/interaction_polish.h"
 
 int main(int Argc, char** Argv) {
-    QTextStream Out(stdout);
-    QTextStream Err(stderr);
     try {
-        // Before anything else touches the data folder: move a folder left under the
-        // former product name, once.
+        // 1. Before anything touches the data folder: move a folder left under the former
+        // product name, once, and keep whatever folder there is private to its user.
         migrate_legacy_data_dir();
+        make_data_dir_private();
 
-        QApplication App(Argc, Argv);
-        // The AI runtime gives back what it took (a download, the model in memory, a server
-        // this run started) once: when the application quits, or at process exit if the
-        // quit signal never came. The exit hook touches no Qt object.
-        QObject::connect(&App, &QCoreApplication::aboutToQuit, [] { AiModelManager::shutdown_shared_instance(); });
-        std::atexit([] { AiModelManager::shutdown_shared_instance_at_exit(); });
-        QCoreApplication::setOrganizationName(QString::fromLatin1(ORGANIZATION_NAME));
-        QCoreApplication::setApplicationName(QString::fromLatin1(APPLICATION_NAME));
-        QCoreApplication::setApplicationVersion(QString::fromLatin1(APP_VERSION));
+        // 2. From here a fatal fault leaves its stack in logs/segfault.log, and an error
+        // nothing caught is logged and shown.
+        install_segfault_handler();
+        install_global_excepthook();
 
-        const AppConfig Config = AppConfig::load();
-        apply_application_look(App, Config);
-        // Before any window exists: hover bold and hand cursors, then accessible names.
-        install_interaction_polish(&App);
-        install_accessibility(&App);
-        // Every export format, in the export menu's order.
-        register_exporters();
-        // No copy today (no database yet, or a copy that failed verification) does not stop
-        // the start; an error while copying does.
-        backup_if_needed_today(Config.db_path);
-        run_migrations(Config.db_path);
-        NGOProfileRepository(Config.db_path).get_or_create(DEFAULT_ORGANIZATION_ID);
-        // First run: guess the user's country from the maker's service; offline or an
-        // unusable answer leaves the region as it is and the next start tries again.
-        guess_territory_at_startup(LocaleService::instance(), default_territory_fetcher());
+        // 3. Only takes effect before the application object exists.
+        set_macos_menu_bar_name(QString::fromLatin1(APP_DISPLAY_NAME));
 
-        Out << QString::fromUtf8(APP_NAME) << ' ' << APP_VERSION << '\n'
-            << "Data folder: " << data_dir() << '\n'
-            << "Database: " << Config.db_path.value() << '\n'
-            << "Currency: " << LocaleService::instance().currency_code() << '\n'
-            << "The main window is not available yet; the program stops after preparing its data folder.\n";
-        return 0;
-    } catch (const std::exception& Error) {
-        log_exception(QStringLiteral("startup"), Error);
-        Err << "Tallowmere could not start: " << QString::fromUtf8(Error.what()) << '\n'
-            << "Details were written to " << crash_log_file() << '\n';
+        // 4.
+        TallowmereApplication App(Argc, Argv);
+        try {
+            // 5. The AI runtime gives back what it took (a download, the model in memory, a
+            // server this run started) once: when the application quits, or at process exit
+            // if the quit signal never came. The exit hook touches no Qt object.
+            QObject::connect(&App, &QCoreApplication::aboutToQuit, [] { AiModelManager::shutdown_shared_instance(); });
+            std::atexit([] { AiModelManager::shutdown_shared_instance_at_exit(); });
+
+            // 6. These two names also select the per-user settings store.
+            QCoreApplication::setOrganizationName(QString::fromLatin1(ORGANIZATION_NAME));
+            QCoreApplication::setApplicationName(QString::fromLatin1(APPLICATION_NAME));
+
+            // 7. Before any screen reads or writes the settings store.
+            migrate_qsettings(QString::fromLatin1(ORGANIZATION_NAME), QString::fromLatin1(APPLICATION_NAME));
+
+            // 8 and 10. The default font (the run's first read of config.json), then the
+            // stylesheet. 9, the fonts of imported documents, has nothing to register yet.
+            apply_application_look(App);
+
+            // 11. Hover bold and hand cursors, then accessible names.
+            install_interaction_polish(&App);
+            install_accessibility(&App);
+
+            // The sign-in window and the wizard may each be the only window for a while; only
+            // the main window's closing ends the program (the launch turns this back on).
+            QApplication::setQuitOnLastWindowClosed(false);
+
+            // 12. Painted before anything heavy.
+            StartupSplashScreen Splash;
+            Splash.show();
+            QApplication::processEvents();
+
+            // 13.
+            QObject::connect(&Splash, &StartupSplashScreen::Finished, &App,
+                             [&App, &Splash] { _launch_main_window(App, Splash); });
+            QObject::connect(&Splash, &StartupSplashScreen::Failed, &App, [&App, &Splash](const QString& ErrorMessage) {
+                _on_startup_failed(App, Splash, ErrorMessage);
+            });
+
+            // 14. and 15.
+            Splash.start();
+            const int Status = QApplication::exec();
+            // The main window goes while the application object still exists.
+            release_launched_main_window();
+            return Status;
+        } catch (...) {
+            // Said on the console too, for whoever started the program from one; with the
+            // application object the hook then shows the "Unexpected Error" box.
+            std::fputs("Tallowmere could not start; details are in the crash log.\n", stderr);
+            std::fflush(stderr);
+            handle_unhandled_exception(std::current_exception());
+            return 1;
+        }
+    } catch (...) {
+        // Before the event loop: logged, written to standard error (the box needs the
+        // application object, which may not exist), and the start ends with status 1.
+        handle_unhandled_exception(std::current_exception());
         return 1;
     }
 }

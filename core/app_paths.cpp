@@ -1,10 +1,14 @@
 #include "core/app_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <mutex>
 
 namespace {
+
+// 0700: proposals and password hashes stay out of other accounts' reach.
+constexpr QFile::Permissions PRIVATE_DIR_PERMISSIONS = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 std::mutex MIGRATION_MUTEX;
 bool MIGRATION_CHECKED = false;
@@ -31,14 +35,16 @@ void make_folder(const QString& Path) {
     }
 }
 
-} // namespace
+}  // namespace
 
 const QStringList& LEGACY_DATA_DIR_NAMES() {
     static const QStringList Names{QStringLiteral("Cinderbrook_Data")};
     return Names;
 }
 
-QString data_dir_path() { return QDir(home_dir()).filePath(QString::fromLatin1(DATA_DIR_NAME)); }
+QString data_dir_path() {
+    return QDir(home_dir()).filePath(QString::fromLatin1(DATA_DIR_NAME));
+}
 
 QStringList legacy_data_dir_paths() {
     const QDir Home(home_dir());
@@ -79,8 +85,35 @@ std::optional<QString> migrate_legacy_data_dir() {
 QString data_dir() {
     migrate_legacy_data_dir();
     const QString Path = data_dir_path();
-    make_folder(Path);
+    if (!create_private_data_dir()) {
+        make_folder(Path);
+    }
     return Path;
+}
+
+bool create_private_data_dir() noexcept {
+    try {
+        const QString Path = data_dir_path();
+        if (QFileInfo(Path).isDir()) {
+            return true;
+        }
+        // Made with owner-only rights from the start, never readable by others in between.
+        return QDir().mkdir(Path, PRIVATE_DIR_PERMISSIONS) || QFileInfo(Path).isDir();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool make_data_dir_private() noexcept {
+    try {
+        const QString Path = data_dir_path();
+        if (!QFileInfo(Path).isDir()) {
+            return false;
+        }
+        return QFile::setPermissions(Path, PRIVATE_DIR_PERMISSIONS);
+    } catch (...) {
+        return false;
+    }
 }
 
 QString data_subdir(const QStringList& Parts) {
@@ -92,7 +125,9 @@ QString data_subdir(const QStringList& Parts) {
     return Path;
 }
 
-QString data_subdir(const QString& Part) { return data_subdir(QStringList{Part}); }
+QString data_subdir(const QString& Part) {
+    return data_subdir(QStringList{Part});
+}
 
 QString program_dir() {
     static const QString Dir = [] {
@@ -117,7 +152,9 @@ QString program_dir() {
     return Dir;
 }
 
-QString resources_dir() { return QDir(program_dir()).filePath(QStringLiteral("resources")); }
+QString resources_dir() {
+    return QDir(program_dir()).filePath(QStringLiteral("resources"));
+}
 
 void reset_legacy_migration_state_for_tests() {
     const std::lock_guard<std::mutex> Lock(MIGRATION_MUTEX);

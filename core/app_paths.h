@@ -26,6 +26,12 @@ std::optional<QString> migrate_legacy_data_dir();
 // The data folder after the one-time move, created when missing. Throws DataDirError
 // when the folder cannot be created.
 QString data_dir();
+// Creates the data folder (not its parents) with owner-only rights (0700) when it is
+// missing, without the one-time move. True when the folder exists afterwards. Never throws.
+bool create_private_data_dir() noexcept;
+// Sets an existing data folder to owner-only rights (0700); start-up calls it once after
+// the one-time move. False when there is no folder or the change was refused.
+bool make_data_dir_private() noexcept;
 // data_dir() joined with Parts, created with every missing parent. Throws DataDirError.
 QString data_subdir(const QStringList& Parts = {});
 QString data_subdir(const QString& Part);

@@ -10,6 +10,7 @@
 #include <QEnterEvent>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -39,6 +40,8 @@
 #include "services/exporters/pdf_exporter.h"
 #include "tests/support/export_sample.h"
 #include "tests/support/pdf_reader.h"
+#include "core/app_launch.h"
+#include "core/application.h"
 #include "core/application_look.h"
 #include "core/currency_data.h"
 #include "core/font_manager.h"
@@ -52,6 +55,8 @@
 #include "screens/proposal_maker/header_footer_dialog.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "screens/auth/auth_window.h"
+#include "views/permission_wizard.h"
+#include "views/splash_screen.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/recovery_code_dialog.h"
@@ -1047,6 +1052,63 @@ std::unique_ptr<QWidget> build_proposal_maker_open_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: startup-splash
+
+std::unique_ptr<QWidget> build_startup_splash_sheet() {
+    auto Splash = std::make_unique<StartupSplashScreen>();
+    Splash->showMessage(QStringLiteral("Tallowmere - Viduv Uzedorid Areva v1.0.0\nApplying migrations…"),
+                        Qt::AlignBottom | Qt::AlignHCenter, QColor(COLORS[QStringLiteral("on_accent")]));
+    return Splash;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: startup-failure
+
+std::unique_ptr<QWidget> build_startup_failure_sheet() {
+    StartupFailureBox Failure = make_startup_failure_box(
+        QStringLiteral("MigrationBackupFailedError: Could not create/verify a safety backup of "
+                       "/home/ama/Tallowmere_Data/proposals.db -- migration aborted."));
+    return std::move(Failure.Box);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: unexpected-error
+
+std::unique_ptr<QWidget> build_unexpected_error_sheet() {
+    return make_unexpected_error_box(QStringLiteral("The budget template “Field staff 2026” could not be read."));
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: permission-wizard-files
+
+std::unique_ptr<QWidget> build_permission_wizard_files_sheet() {
+    auto Dialog = std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Darwin"), NetworkProbes{});
+    auto* Page = dynamic_cast<_PermissionPage*>(Dialog->_stack->widget(0));
+    Page->_request_button->click();
+    return Dialog;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: permission-wizard-network
+
+std::unique_ptr<QWidget> build_permission_wizard_network_sheet() {
+    auto Dialog = std::make_unique<PermissionWizardDialog>(
+        nullptr, QStringLiteral("Darwin"), NetworkProbes{[] { return false; }, [] { return true; }});
+    Dialog->_next_button->click();
+    Dialog->_next_button->click();
+    auto* Page = dynamic_cast<_PermissionPage*>(Dialog->_stack->widget(2));
+    Page->_request_button->click();
+    return Dialog;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: permission-wizard-windows
+
+std::unique_ptr<QWidget> build_permission_wizard_windows_sheet() {
+    return std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Windows"), NetworkProbes{});
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -1081,6 +1143,12 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"export_pdf_page1", &build_export_pdf_page1_sheet, QSize()},
         {"export_pdf_page2", &build_export_pdf_page2_sheet, QSize()},
         {"export_pdf_page3", &build_export_pdf_page3_sheet, QSize()},
+        {"startup-splash", &build_startup_splash_sheet, QSize(480, 486)},
+        {"startup-failure", &build_startup_failure_sheet, QSize()},
+        {"unexpected-error", &build_unexpected_error_sheet, QSize()},
+        {"permission-wizard-files", &build_permission_wizard_files_sheet, QSize()},
+        {"permission-wizard-network", &build_permission_wizard_network_sheet, QSize()},
+        {"permission-wizard-windows", &build_permission_wizard_windows_sheet, QSize()},
     };
     return Sheets;
 }

@@ -1,5 +1,20 @@
 #include "utils/app_error.h"
 
-AppError::AppError(const QString& Message) : std::runtime_error(Message.toStdString()) {}
+#include <execinfo.h>
 
-QString AppError::message() const { return QString::fromUtf8(what()); }
+namespace {
+constexpr int MAX_FRAMES = 64;
+}
+
+AppError::AppError(const QString& Message) : std::runtime_error(Message.toStdString()) {
+    void* Addresses[MAX_FRAMES];
+    const int Count = backtrace(Addresses, MAX_FRAMES);
+    // The first frame is this constructor; the caller's frames follow.
+    if (Count > 1) {
+        Frames.assign(Addresses + 1, Addresses + Count);
+    }
+}
+
+QString AppError::message() const {
+    return QString::fromUtf8(what());
+}

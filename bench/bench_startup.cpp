@@ -1,0 +1,93 @@
+// Times a warm start of the built program: process start until the main window is shown,
+// which the program reports with "🚀 Tallowmere started successfully!" on its console.
+// Offscreen, with a kept session (no sign-in window) and the maker's service on loopback.
+// Goal on the development machine: median 1.0 s or less.
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "core/auth_service.h"
+#include "tests/support/maker_service_stub.h"
+
+namespace {
+
+const QByteArray STARTED = QByteArrayLiteral("🚀 Tallowmere started successfully!");
+
+struct StartFixture {
+    QTemporaryDir Home;
+    MakerServiceStub Service;
+
+    StartFixture() {
+        qputenv("HOME", Home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (Home.path() + QStringLiteral("/.config")).toUtf8());
+        // The account this computer keeps signed in.
+        AuthService().sign_up(QStringLiteral("Amina Okafor"), QStringLiteral("amina@example.org"), QString(), QString(),
+                              QString(), QStringLiteral("correct horse 1"));
+    }
+
+    // Milliseconds until the main window is shown, or -1 when it never was.
+    qint64 start_once() {
+        QProcess Program;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Home.path());
+        Env.insert(QStringLiteral("TALLOWMERE_SERVICE_BASE_URL"), Service.base_url());
+        Program.setProcessEnvironment(Env);
+        QElapsedTimer Clock;
+        Clock.start();
+        Program.start(QStringLiteral(TALLOWMERE_EXECUTABLE), {});
+        QByteArray Output;
+        qint64 Elapsed = -1;
+        while (Clock.elapsed() < 30000 && Program.state() != QProcess::NotRunning) {
+            Program.waitForReadyRead(5);
+            Output += Program.readAllStandardOutput();
+            if (Output.contains(STARTED)) {
+                Elapsed = Clock.elapsed();
+                break;
+            }
+        }
+        Program.kill();
+        Program.waitForFinished(5000);
+        return Elapsed;
+    }
+};
+
+StartFixture& fixture() {
+    static StartFixture* const Made = [] {
+        auto* Fixture = new StartFixture();
+        Fixture->start_once();  // the first start prepares the data folder and the region
+        return Fixture;
+    }();
+    return *Made;
+}
+
+void BM_WarmStartToMainWindow(benchmark::State& State) {
+    StartFixture& Fixture = fixture();
+    for (auto _ : State) {
+        const qint64 Ms = Fixture.start_once();
+        if (Ms < 0) {
+            State.SkipWithError("the main window was never shown");
+            break;
+        }
+        State.SetIterationTime(static_cast<double>(Ms) / 1000.0);
+    }
+}
+BENCHMARK(BM_WarmStartToMainWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    QCoreApplication App(Argc, Argv);
+    benchmark::Initialize(&Argc, Argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

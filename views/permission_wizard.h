@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <utility>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+inline const QString PROBE_FILE_NAME = QStringLiteral(".tallowmere_permission_probe");
+inline constexpr int NOTIFICATION_REQUEST_TIMEOUT_MS = 5000;
+
+// (WasGranted, Message): a permission request's outcome and its sentence for the user.
+using PermissionResult = std::pair<bool, QString>;
+using PermissionRequestFn = std::function<PermissionResult()>;
+
+// The two connection checks of the network page; each blocks its thread for a while.
+struct NetworkProbes {
+    std::function<bool()> InternetReachable;
+    std::function<bool()> ServerResponding;
+};
+// The AI runtime's own checks.
+NetworkProbes default_network_probes();
+
+// The running system's name as the wizard tells systems apart: "Darwin", "Windows", or
+// the kernel's own name elsewhere.
+QString operating_system_name();
+// True on "Darwin" and "Windows", the systems that ask the person for permissions.
+bool is_wizard_applicable(const QString& OsName = operating_system_name());
+// At start-up: on a system that asks for permissions and while the setup was neither
+// finished nor skipped, shows the wizard modally. Elsewhere it reads nothing.
+void maybe_run_permission_wizard(QWidget* Parent = nullptr, const QString& OsName = operating_system_name(),
+                                 const NetworkProbes& Probes = default_network_probes());
+
+// Touches the Documents folder with a probe file, written and deleted at once.
+PermissionResult request_files_and_folders_access();
+// Asks the system's notification center; this build has none and says so.
+PermissionResult request_notification_authorization();
+// Reports what the two checks find; always a success. The checks run on a worker thread
+// while the event loop goes on.
+PermissionResult check_network_reachability(const NetworkProbes& Probes = default_network_probes());
+
+// One permission step: title, explanation, a button that runs the request once, and its
+// outcome as a tick or a cross with the sentence.
+class _PermissionPage : public QWidget {
+    Q_OBJECT
+public:
+    _PermissionPage(const QString& Title, const QString& Explanation, PermissionRequestFn RequestFn,
+                    const QString& ButtonText, QWidget* Parent = nullptr);
+
+    PermissionRequestFn _request_fn;
+    bool WasAttempted = false;
+    QPushButton* _request_button = nullptr;
+    QLabel* _result_label = nullptr;
+
+public slots:
+    void _on_request_clicked();
+};
+
+// An acknowledgement page: a title and bullet lines.
+class _RecapPage : public QWidget {
+    Q_OBJECT
+public:
+    _RecapPage(const QString& Title, const QStringList& BulletPoints, QWidget* Parent = nullptr);
+};
+
+// "Tallowmere Setup": the permission pages of the system, "Skip Setup" and "Next" /
+// "Finish". Skipping or finishing records in config.json that the setup is done.
+class PermissionWizardDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PermissionWizardDialog(QWidget* Parent = nullptr, const QString& OsName = operating_system_name(),
+                                    NetworkProbes Probes = default_network_probes());
+
+    QList<QWidget*> _build_pages();
+
+    QStackedWidget* _stack = nullptr;
+    QPushButton* _skip_button = nullptr;
+    QPushButton* _next_button = nullptr;
+
+public slots:
+    void _on_next_clicked();
+    void _finish();
+    void _update_next_button_text();
+
+private:
+    QString OsName;
+    NetworkProbes Probes;
+};
