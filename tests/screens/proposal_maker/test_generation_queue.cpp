@@ -40,6 +40,9 @@ struct Script {
     std::atomic<bool> IsWarmUpGateOpen{true};
     std::atomic<bool> IsDraftGateOpen{true};
     std::atomic<bool> IsAborted{false};
+    // A call that notices an abort only when its gate opens: the thread is still running
+    // after its owner went away.
+    std::atomic<bool> IsAbortSlow{false};
 
     QStringList drafted() {
         std::lock_guard Lock(Mutex);
@@ -47,10 +50,11 @@ struct Script {
     }
 };
 
-void wait_for_gate(const std::atomic<bool>& Gate, const std::atomic<bool>& Aborted) {
+void wait_for_gate(const std::atomic<bool>& Gate, const std::atomic<bool>& Aborted,
+                   const std::atomic<bool>& IsAbortSlow) {
     QElapsedTimer Timer;
     Timer.start();
-    while (!Gate && !Aborted && Timer.elapsed() < 20000) {
+    while (!Gate && !(Aborted && !IsAbortSlow) && Timer.elapsed() < 20000) {
         QThread::msleep(5);
     }
 }
@@ -62,7 +66,7 @@ public:
     QString generate_section(const QString& SectionName, const NGOProfile&, const std::optional<GrantCall>&,
                              bool IsRegenerate, const QString& SkillText) override {
         ++S->DraftsInFlight;
-        wait_for_gate(S->IsDraftGateOpen, S->IsAborted);
+        wait_for_gate(S->IsDraftGateOpen, S->IsAborted, S->IsAbortSlow);
         --S->DraftsInFlight;
         std::lock_guard Lock(S->Mutex);
         S->Drafted.append(IsRegenerate ? SectionName + QStringLiteral(" (regenerate)") : SectionName);
@@ -75,7 +79,7 @@ public:
     }
     void warm_up() override {
         ++S->WarmUps;
-        wait_for_gate(S->IsWarmUpGateOpen, S->IsAborted);
+        wait_for_gate(S->IsWarmUpGateOpen, S->IsAborted, S->IsAbortSlow);
     }
     void end_batch() override {
         ++S->EndBatches;
@@ -535,9 +539,11 @@ TEST_F(GenerationQueue, TeardownWithADraftInFlight) {
     S->IsDraftGateOpen = false;
     Queue->start({"Timeline"});
     ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
+    S->IsAbortSlow = true;
     Queue.reset();
     EXPECT_EQ(kept_thread_count(), 1);
     EXPECT_TRUE(S->IsAborted);
+    S->IsDraftGateOpen = true;
     EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 5000));
     EXPECT_TRUE(text().isEmpty());
 
