@@ -163,6 +163,7 @@ void ProposalMakerScreen::_build_ui() {
     RailColumn->addWidget(right_panel_rail);
     RailColumn->addStretch(1);
     BodyRow->addWidget(right_rail_column, 0);
+    OuterLayout->addWidget(_build_status_bar(), 0);
 
     _restore_right_panel_state();
 }
