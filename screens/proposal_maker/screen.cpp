@@ -117,6 +117,8 @@ void ProposalMakerScreen::_build_ui() {
     ChromeLayout->setSpacing(CHROME_ROW_GAP_PX);
     header_bar = _build_header_bar();
     ChromeLayout->addWidget(header_bar);
+    ribbon = _build_ribbon();
+    ChromeLayout->addWidget(ribbon);
     OuterLayout->addWidget(chrome_container, 0);
 
     body_stack = new QWidget;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTextListFormat>
 #include <QThread>
 #include <QWidget>
 #include <array>
@@ -32,6 +33,7 @@ class LocaleService;
 class ProposalEditor;
 class QComboBox;
 class QFrame;
+class QTextCharFormat;
 class QHBoxLayout;
 class QSlider;
 class QLabel;
@@ -349,6 +351,25 @@ public:
     int budget_tab_index = -1;
     QFrame* right_panel_frame = nullptr;
 
+    // Ribbon.
+    QWidget* _ribbon_tools_container = nullptr;
+    QFrame* ribbon = nullptr;
+    QComboBox* font_family_combo = nullptr;
+    QComboBox* font_size_combo = nullptr;
+    QPushButton* bold_button = nullptr;
+    QPushButton* italic_button = nullptr;
+    QPushButton* underline_button = nullptr;
+    QPushButton* insert_page_button = nullptr;
+    QLabel* ai_status_chip = nullptr;
+    QPushButton* ai_polish_all_button = nullptr;
+    QPushButton* clear_ai_labels_button = nullptr;
+    QPushButton* header_footer_button = nullptr;
+    QPushButton* theme_button = nullptr;
+    QPushButton* preview_button = nullptr;
+    QPushButton* save_version_button = nullptr;
+    QPushButton* history_button = nullptr;
+    QPushButton* export_button = nullptr;
+
     // Status band.
     QLabel* autosave_label = nullptr;
     QLabel* word_count_label = nullptr;
@@ -376,6 +397,24 @@ public:
     QFrame* _build_header_bar();
     QFrame* _build_empty_state();
     QSplitter* _build_editor_splitter();
+
+    // ---- Ribbon and AI chip (screen_ribbon.cpp) ----
+    QFrame* _build_ribbon();
+    void _style_ai_status_chip(const QString& Text, bool IsReady);
+    QString _ai_status_text() const;
+    void _refresh_ai_status_chip();
+
+    // ---- Ribbon commands (screen_format_commands.cpp) ----
+    std::pair<QComboBox*, QComboBox*> _build_font_controls();
+    void _merge_char_format_into_selection(const QTextCharFormat& Format);
+    void _toggle_char_format(const QString& Kind);
+    void _sync_character_buttons();
+    void _apply_heading(int Level);
+    void _set_alignment(Qt::Alignment Alignment);
+    void _apply_list(QTextListFormat::Style Style);
+    void _on_insert_image_clicked();
+    void _on_insert_table_clicked();
+    void _on_save_version_clicked();
 
     // ---- Status band and zoom (screen_status.cpp) ----
     QFrame* _build_status_bar();

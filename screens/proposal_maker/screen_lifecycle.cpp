@@ -130,6 +130,7 @@ void ProposalMakerScreen::_on_ai_status_checked() {
     if (!_is_alive()) {
         return;
     }
+    _refresh_ai_status_chip();
     _resume_import_if_model_ready(true);
 }
 
