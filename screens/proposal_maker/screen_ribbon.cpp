@@ -23,6 +23,7 @@ namespace {
 
 constexpr int ICON_TOOL_WIDTH_PX = 30;
 constexpr int ICON_SIZE_PX = 16;
+constexpr int AI_STATUS_CHIP_TEXT_MAX_PX = 200;
 
 // A square tool showing a glyph, or the short text when no glyph is given.
 QPushButton* IconButton(const QString& Text, const QString& ToolTip, const std::function<void()>& Handler,
@@ -195,8 +196,12 @@ void ProposalMakerScreen::_style_ai_status_chip(const QString& Text, bool IsRead
     }
     const QString Dot = IsReady ? COLORS["success"] : COLORS["text_muted"];
     ai_status_chip->setTextFormat(Qt::RichText);
-    ai_status_chip->setText(QStringLiteral("<span style=\"color:") + Dot + QStringLiteral("\">\u25CF</span> ") +
-                            Text.toHtmlEscaped());
+    ai_status_chip->setText(
+        QStringLiteral("<span style=\"color:") + Dot + QStringLiteral("\">\u25CF</span> ") +
+        ai_status_chip->fontMetrics().elidedText(Text, Qt::ElideRight, AI_STATUS_CHIP_TEXT_MAX_PX).toHtmlEscaped());
+    // The long states are shortened on the chip so its group still fits a narrow window;
+    // the whole text stays in the tooltip and the accessible name.
+    ai_status_chip->setToolTip(Text);
     ai_status_chip->setAccessibleName(Text);
     ai_status_chip->setStyleSheet(
         IsReady ? _status_chip_stylesheet(COLORS["success_soft"], COLORS["success_soft"], COLORS["text"])

@@ -84,6 +84,9 @@ QFrame* ProposalMakerScreen::_build_status_bar() {
     auto* Band = new QFrame;
     Band->setObjectName(QStringLiteral("ProposalStatusBar"));
     Band->setStyleSheet(_command_strip_stylesheet(QStringLiteral("ProposalStatusBar"), COLORS["surface"], true));
+    // The band never holds the screen wider than its other rows allow; on the narrowest
+    // window its right-hand items give up room first.
+    Band->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* Row = new QHBoxLayout(Band);
     Row->setContentsMargins(12, 4, 12, 4);
     Row->setSpacing(16);

@@ -51,8 +51,9 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeAndExportStaysTopRightAtEveryWidth) {
         QApplication::processEvents();
         QApplication::processEvents();
         const QRect Ribbon = rect_in(Maker->ribbon, Maker);
-        // Nothing sticks out past the screen's own width (its minimum may exceed Width).
-        EXPECT_LE(Ribbon.right(), Maker->width() - 1) << Width;
+        // The ribbon never holds the screen wider than the window.
+        EXPECT_EQ(Maker->width(), Width);
+        EXPECT_LE(Ribbon.right(), Width - 1) << Width;
         for (ToolbarGroup* Group : Groups) {
             const QRect Box = rect_in(Group, Maker->ribbon);
             EXPECT_LE(Box.right(), Maker->export_button->x()) << Width;
