@@ -386,7 +386,7 @@ public:
     QTimer* _default_split_timer = nullptr;
 
     // The running readiness check of the AI runtime.
-    QPointer<_AiStatusCheckWorker> _ai_check_worker;
+    QPointer<QThread> _ai_check_worker;
 
     // ---- Construction and frame (screen.cpp) ----
     void _build_ui();

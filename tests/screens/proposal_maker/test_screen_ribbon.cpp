@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTest>
 #include <QTextCursor>
+#include <QThread>
 #include <memory>
 
+#include "core/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/temp_home.h"
@@ -133,4 +136,32 @@ TEST_F(ProposalRibbonTest, ChipShowsCheckingThenTheManagersState) {
     QApplication::processEvents();
     EXPECT_EQ(Maker->ai_status_chip->accessibleName(), Maker->_ai_status_text());
     EXPECT_NE(Maker->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
+}
+
+// A check that blocks until released, standing in for a slow readiness check.
+class BlockingCheck : public QThread {
+public:
+    using QThread::QThread;
+    QSemaphore Release;
+
+protected:
+    void run() override { Release.acquire(); }
+};
+
+TEST_F(ProposalRibbonTest, ClosingTheScreenDuringACheckNeitherAbortsNorBlocks) {
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->_ai_check_worker->wait();
+    auto* Check = new BlockingCheck(Maker);
+    QObject::connect(Check, &QThread::finished, Maker, &ProposalMakerScreen::_on_ai_status_checked);
+    Maker->_ai_check_worker = Check;
+    Check->start();
+    const QPointer<QThread> Watched(Check);
+    const int KeptBefore = kept_thread_count();
+
+    Screen.reset();  // returns at once although the check still runs
+    EXPECT_TRUE(Watched);
+    EXPECT_EQ(kept_thread_count(), KeptBefore + 1);
+
+    Check->Release.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Watched.isNull(); }, 5000));
 }
