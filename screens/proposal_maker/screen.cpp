@@ -117,6 +117,8 @@ void ProposalMakerScreen::_build_ui() {
     ChromeLayout->setSpacing(CHROME_ROW_GAP_PX);
     header_bar = _build_header_bar();
     ChromeLayout->addWidget(header_bar);
+    ribbon = _build_ribbon();
+    ChromeLayout->addWidget(ribbon);
     OuterLayout->addWidget(chrome_container, 0);
 
     body_stack = new QWidget;
@@ -163,6 +165,7 @@ void ProposalMakerScreen::_build_ui() {
     RailColumn->addWidget(right_panel_rail);
     RailColumn->addStretch(1);
     BodyRow->addWidget(right_rail_column, 0);
+    OuterLayout->addWidget(_build_status_bar(), 0);
 
     _restore_right_panel_state();
 }

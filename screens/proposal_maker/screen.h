@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTextListFormat>
 #include <QThread>
 #include <QWidget>
 #include <array>
@@ -32,6 +33,9 @@ class LocaleService;
 class ProposalEditor;
 class QComboBox;
 class QFrame;
+class QTextCharFormat;
+class QHBoxLayout;
+class QSlider;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -150,6 +154,21 @@ inline const std::array<QString, 5> AUTOSAVE_LABEL_SAMPLES{
     QStringLiteral("Saved \u00B7 23 h ago \u00B7 offline"),
     QStringLiteral("Saved \u00B7 over a day ago \u00B7 offline"),
 };
+// "Saved · <age> · offline"; the age shows at most two digits per unit (59 s, 59 min, 23 h)
+// and a negative age (a clock set back) reads "just now".
+QString autosave_label_text(double SecondsAgo);
+
+// A side-panel tab label split into its name, whether it needs attention and its state:
+// "Donor Reqs (5/7)" gives "Donor Reqs", true, "5 of 7 met"; "Budget ⚠" gives "Budget",
+// true, "does not add up".
+struct TabStateLabel {
+    QString Name;
+    bool NeedsAttention = false;
+    QString State;
+    bool operator==(const TabStateLabel&) const = default;
+};
+TabStateLabel split_tab_state_label(const QString& Label);
+
 inline const std::array<QString, 1> WORD_COUNT_LABEL_SAMPLES{QStringLiteral("88,888 words \u00B7 Page 888 of 888")};
 
 // ---- Chrome style helpers (screen_style.cpp) ------------------------------------------
@@ -332,11 +351,42 @@ public:
     int budget_tab_index = -1;
     QFrame* right_panel_frame = nullptr;
 
+    // Ribbon.
+    QWidget* _ribbon_tools_container = nullptr;
+    QFrame* ribbon = nullptr;
+    QComboBox* font_family_combo = nullptr;
+    QComboBox* font_size_combo = nullptr;
+    QPushButton* bold_button = nullptr;
+    QPushButton* italic_button = nullptr;
+    QPushButton* underline_button = nullptr;
+    QPushButton* insert_page_button = nullptr;
+    QLabel* ai_status_chip = nullptr;
+    QPushButton* ai_polish_all_button = nullptr;
+    QPushButton* clear_ai_labels_button = nullptr;
+    QPushButton* header_footer_button = nullptr;
+    QPushButton* theme_button = nullptr;
+    QPushButton* preview_button = nullptr;
+    QPushButton* save_version_button = nullptr;
+    QPushButton* history_button = nullptr;
+    QPushButton* export_button = nullptr;
+
+    // Status band.
+    QLabel* autosave_label = nullptr;
+    QLabel* word_count_label = nullptr;
+    QLabel* tone_label = nullptr;
+    QPushButton* ghost_toggle_button = nullptr;
+    QLabel* ai_action_label = nullptr;
+    QTimer* _ai_action_label_timer = nullptr;
+    QLabel* donor_reqs_warning_label = nullptr;
+    QSlider* zoom_slider = nullptr;
+    QPushButton* zoom_reset_button = nullptr;
+    QTimer* _autosave_label_timer = nullptr;
+
     // Timers of the signal wiring.
     QTimer* _default_split_timer = nullptr;
 
     // The running readiness check of the AI runtime.
-    QPointer<_AiStatusCheckWorker> _ai_check_worker;
+    QPointer<QThread> _ai_check_worker;
 
     // ---- Construction and frame (screen.cpp) ----
     void _build_ui();
@@ -347,6 +397,39 @@ public:
     QFrame* _build_header_bar();
     QFrame* _build_empty_state();
     QSplitter* _build_editor_splitter();
+
+    // ---- Ribbon and AI chip (screen_ribbon.cpp) ----
+    QFrame* _build_ribbon();
+    void _style_ai_status_chip(const QString& Text, bool IsReady);
+    QString _ai_status_text() const;
+    void _refresh_ai_status_chip();
+
+    // ---- Ribbon commands (screen_format_commands.cpp) ----
+    std::pair<QComboBox*, QComboBox*> _build_font_controls();
+    void _merge_char_format_into_selection(const QTextCharFormat& Format);
+    void _toggle_char_format(const QString& Kind);
+    void _sync_character_buttons();
+    void _apply_heading(int Level);
+    void _set_alignment(Qt::Alignment Alignment);
+    void _apply_list(QTextListFormat::Style Style);
+    void _on_insert_image_clicked();
+    void _on_insert_table_clicked();
+    void _on_save_version_clicked();
+
+    // ---- Status band and zoom (screen_status.cpp) ----
+    QFrame* _build_status_bar();
+    QHBoxLayout* _build_zoom_control();
+    void _on_zoom_slider_changed(int Percent);
+    void _on_editor_zoom_changed(int Percent);
+    void _step_zoom(int Delta);
+    void zoom_in();
+    void zoom_out();
+    void reset_zoom();
+    void _on_ghost_toggle_clicked();
+    void _show_ai_action_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);
+    void _clear_ai_action_label();
+    void _refresh_autosave_label();
+    void _refresh_status_bar();
 
     // ---- Right panel (screen_right_panel.cpp) ----
     void _restore_right_panel_state();

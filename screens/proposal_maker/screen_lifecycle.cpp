@@ -1,6 +1,7 @@
 // Opening, starting and storing proposals, the header's choosers and their handlers, and
 // the hand-offs other screens make through the main window.
 #include <QComboBox>
+#include <QDateTime>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +130,7 @@ void ProposalMakerScreen::_on_ai_status_checked() {
     if (!_is_alive()) {
         return;
     }
+    _refresh_ai_status_chip();
     _resume_import_if_model_ready(true);
 }
 
@@ -165,6 +167,8 @@ void ProposalMakerScreen::_store_open_proposal() {
     }
     _proposal->ContentHtml = editor->toHtml();
     _proposal->Id = _proposal_repository.save(*_proposal);
+    _last_autosave_at = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    _refresh_autosave_label();
 }
 
 void ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
@@ -195,6 +199,8 @@ void ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     _refresh_ngo_profile_combo(_selected_organization_id);
     _refresh_open_proposal_combo(ProposalModel.Id);
     _show_editor();
+    _refresh_autosave_label();
+    _refresh_status_bar();
     emit ProposalOpened();
 }
 
