@@ -51,3 +51,15 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item);
 
 // Lower case, every run of characters other than a-z and 0-9 as one space, trimmed.
 QString _norm(const QString& Text);
+
+// Fills the donor's Word file at SourcePath with the proposal's answers and writes it to
+// OutputPath: each answer after its question's body (in the properties of the question's
+// first placeholder or text line, without list numbering), guidance and placeholder lines
+// taken out, label fields and empty table cells filled. Then reopens the written file and
+// returns its problems, empty when it is good. Errors of reading or writing pass through.
+QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item);
+
+// What the reopened file at OutputPath lacks: the questions, the donor's style count, the
+// first words of each answer.
+QStringList _check_docx(const QString& OutputPath, const QList<std::pair<QString, QString>>& Questions,
+                        const QList<std::pair<QString, SectionAnswers>>& Answers, int StyleCount);
