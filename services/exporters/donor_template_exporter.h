@@ -63,3 +63,12 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
 // first words of each answer.
 QStringList _check_docx(const QString& OutputPath, const QList<std::pair<QString, QString>>& Questions,
                         const QList<std::pair<QString, SectionAnswers>>& Answers, int StyleCount);
+
+// Fills the text fields of the donor's PDF form with the organisation's recorded values or
+// the answer of the section whose heading best matches each field's label, each held to
+// the field's /MaxLen, in a full copy written to OutputPath; check boxes, choices and
+// signatures stay. No script of the form runs. Returns what the read-back finds wrong.
+QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item);
+
+// The two donor formats' keys, in menu order.
+inline const QStringList DONOR_TEMPLATE_FORMATS = {QStringLiteral("donor_docx"), QStringLiteral("donor_pdf_form")};
