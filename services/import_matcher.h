@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "utils/app_error.h"
 #include "utils/json_text.h"
 
 // The normalised heading texts that name a Contents page (lower case, no numbering, no
@@ -85,4 +86,28 @@ struct ImportPlan {
     QList<PlanItem> Items;
     QStringList Notes;
     JsonValue::Object Extra;  // entries other parts keep with the plan, in order
+
+    // Reads a plan stored as "tallowmere.import.plan/1" text. None for empty text, text
+    // that is no JSON, a top level that is no object or an object without "items"; an
+    // item that cannot be read (no "source_id", a level or confidence that is no number)
+    // throws ImportPlanError.
+    static std::optional<ImportPlan> from_json(const QString& Text);
 };
+
+class ImportPlanError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// One item read from its JSON object; ImportPlanError as ImportPlan::from_json says.
+PlanItem plan_item_from_json(const JsonValue& Data);
+
+// ---- Heading similarity ----------------------------------------------------------------
+
+// Words that similarity ignores.
+const QSet<QString>& SIMILARITY_STOP_WORDS();
+
+// How alike two normalised texts are, 0.0 to 1.0: the larger of the character ratio of
+// gestalt pattern matching over the words left after the stop words (A first: the ratio
+// is not symmetric) and the Jaccard index of those word sets. No character counts as junk.
+double similarity(const QString& A, const QString& B);

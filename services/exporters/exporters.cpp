@@ -3,6 +3,7 @@
 #include "core/export_factory.h"
 #include "services/exporters/doc_exporter.h"
 #include "services/exporters/docx_exporter.h"
+#include "services/exporters/donor_exporters.h"
 #include "services/exporters/html_exporter.h"
 #include "services/exporters/json_exporter.h"
 #include "services/exporters/markdown_exporter.h"
@@ -14,6 +15,8 @@ void register_exporters() {
         // The menu's order: docx, doc, donor_docx, donor_pdf_form, html, json, md, pdf, txt.
         register_exporter<DocxExporter>(QStringLiteral("docx"));
         register_exporter<DocExporter>(QStringLiteral("doc"));
+        register_exporter<DonorDocxTemplateExporter>(QStringLiteral("donor_docx"));
+        register_exporter<DonorPdfFormExporter>(QStringLiteral("donor_pdf_form"));
         register_exporter<HtmlExporter>(QStringLiteral("html"));
         register_exporter<JsonExporter>(QStringLiteral("json"));
         register_exporter<MarkdownExporter>(QStringLiteral("md"));

@@ -35,13 +35,15 @@ TEST(ExportFactory, RegistryOrderReplacementAndUnknownKeys) {
     const std::string Out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(Out,
               "\u2705 Exporter registered: docx\n\u2705 Exporter registered: doc\n"
+              "\u2705 Exporter registered: donor_docx\n\u2705 Exporter registered: donor_pdf_form\n"
               "\u2705 Exporter registered: html\n\u2705 Exporter registered: json\n"
               "\u2705 Exporter registered: md\n\u2705 Exporter registered: pdf\n"
               "\u2705 Exporter registered: txt\n"
               "\u2705 Exporter registered: html\n\u2705 Exporter registered: txt\n"
               "\u2705 Exporter registered: html\n");
     // A second registration keeps its key's place and replaces the class.
-    EXPECT_EQ(ExportFactory::available_formats(), (QStringList{"docx", "doc", "html", "json", "md", "pdf", "txt"}));
+    EXPECT_EQ(ExportFactory::available_formats(),
+              (QStringList{"docx", "doc", "donor_docx", "donor_pdf_form", "html", "json", "md", "pdf", "txt"}));
     EXPECT_EQ(ExportFactory::create(QStringLiteral("html"))->texts().FormatKey, QStringLiteral("k3"));
 
     const auto First = ExportFactory::create(QStringLiteral("pdf"));
@@ -61,7 +63,7 @@ TEST(ExportFactory, RegistryOrderReplacementAndUnknownKeys) {
     } catch (const ExportError& Error) {
         EXPECT_EQ(Error.message(), QStringLiteral("Exporter 'rtf' not registered!"));
     }
-    EXPECT_EQ(ExportFactory::available_formats().size(), 7);
+    EXPECT_EQ(ExportFactory::available_formats().size(), 9);
 }
 
 TEST(ExportFactory, PlainDocumentAndTheme) {

@@ -1,0 +1,44 @@
+#pragma once
+
+// The two export formats that answer the donor's own file: its Word template or its
+// fillable PDF form.
+
+#include <QStringList>
+
+#include "services/exporters/base.h"
+
+struct Proposal;
+
+class _DonorTemplateExporter : public BaseExporter {
+public:
+    // Offered only when the proposal's donor copy exists with one of this format's
+    // suffixes (and, for a PDF, the import recorded form fields).
+    bool is_available_for(const Proposal& Record) const;
+    // Fills a temporary "<name>.part" beside FilePath and moves it into place only when the
+    // fill's own check passed; the temporary file never outlives a failure.
+    void export_proposal(const Proposal& Record, const QString& FilePath) override;
+
+protected:
+    _DonorTemplateExporter(ExporterTexts FormatTexts, QStringList Suffixes)
+        : BaseExporter(std::move(FormatTexts)), SourceSuffixes(std::move(Suffixes)) {}
+    virtual QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record) = 0;
+
+private:
+    QStringList SourceSuffixes;
+};
+
+class DonorDocxTemplateExporter : public _DonorTemplateExporter {
+public:
+    DonorDocxTemplateExporter();
+
+protected:
+    QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record) override;
+};
+
+class DonorPdfFormExporter : public _DonorTemplateExporter {
+public:
+    DonorPdfFormExporter();
+
+protected:
+    QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record) override;
+};

@@ -1,0 +1,149 @@
+#include "services/exporters/donor_template_exporter.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include "core/app_paths.h"
+#include "services/document_anchors.h"
+#include "services/import_document_builder.h"
+#include "services/import_frames.h"
+
+QString sources_dir() {
+    return QDir(data_dir_path()).filePath(SOURCES_DIR_NAME);
+}
+
+QString save_source_copy(const QString& ReadablePath) {
+    const QFileInfo Source(ReadablePath);
+    if (!Source.isFile()) {
+        return QString();
+    }
+    QFile In(ReadablePath);
+    if (!In.open(QIODevice::ReadOnly)) {
+        throw AppError(QStringLiteral("Could not read %1: %2").arg(ReadablePath, In.errorString()));
+    }
+    const QByteArray Bytes = In.readAll();
+    const QString Suffix = Source.suffix().isEmpty() ? QString() : QLatin1Char('.') + Source.suffix().toLower();
+    const QString Name =
+        QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha1).toHex().left(16)) + Suffix;
+    if (!QDir().mkpath(sources_dir())) {
+        throw AppError(QStringLiteral("Could not create the folder %1").arg(sources_dir()));
+    }
+    const QString Target = QDir(sources_dir()).filePath(Name);
+    if (!QFileInfo::exists(Target)) {
+        QSaveFile Out(Target);
+        if (!Out.open(QIODevice::WriteOnly) || Out.write(Bytes) != Bytes.size() || !Out.commit()) {
+            throw AppError(QStringLiteral("Could not write %1: %2").arg(Target, Out.errorString()));
+        }
+    }
+    return Name;
+}
+
+std::optional<ImportPlan> _plan(const Proposal& Item) {
+    try {
+        return ImportPlan::from_json(Item.ImportPlanJson);
+    } catch (const ImportPlanError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> _source_copy(const Proposal& Item) {
+    const std::optional<ImportPlan> Plan = _plan(Item);
+    if (!Plan || Plan->Kind != QLatin1String("template")) {
+        return std::nullopt;
+    }
+    QString Name;
+    for (const auto& [Key, Value] : Plan->Extra) {
+        if (Key == QLatin1String("source_copy")) {
+            Name = Value.to_string();
+        }
+    }
+    // Only a bare name inside the copies folder: no separators, no "." or "..".
+    if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..") ||
+        Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\'))) {
+        return std::nullopt;
+    }
+    const QString Path = QDir(sources_dir()).filePath(Name);
+    if (!QFileInfo(Path).isFile()) {
+        return std::nullopt;
+    }
+    return Path;
+}
+
+QString _norm(const QString& Text) {
+    static const QRegularExpression Other(QStringLiteral("[^a-z0-9]+"));
+    QString Result = Text.toLower();
+    Result.replace(Other, QStringLiteral(" "));
+    return Result.trimmed();
+}
+
+QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
+    QTextDocument Document;
+    Document.setHtml(strip_editor_only_html(Item.ContentHtml));
+    static const QRegularExpression LabelLine(QStringLiteral("^\\s*([^:\uFF1A]{1,60}?)\\s*[:\uFF1A]\\s*(.*)$"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+    QList<std::pair<QString, SectionAnswers>> Answers;
+    for (const auto& [SourceId, Range] : section_ranges(Document)) {
+        SectionAnswers Section;
+        QSet<int> SeenTables;
+        bool IsInAnswer = false;
+        for (int Number = Range.first + 1; Number <= Range.second; ++Number) {
+            const QTextBlock Block = Document.findBlockByNumber(Number);
+            if (!Block.isValid()) {
+                continue;
+            }
+            QString Text = Block.text();
+            Text.remove(ZERO_WIDTH);
+            Text = Text.trimmed();
+            if (QTextTable* Table = QTextCursor(Block).currentTable()) {
+                if (SeenTables.contains(Table->firstPosition())) {
+                    continue;
+                }
+                SeenTables.insert(Table->firstPosition());
+                QList<QStringList> Rows;
+                for (int Row = 0; Row < Table->rows(); ++Row) {
+                    QStringList Cells;
+                    for (int Column = 0; Column < Table->columns(); ++Column) {
+                        Cells.append(Table->cellAt(Row, Column).firstCursorPosition().block().text().trimmed());
+                    }
+                    Rows.append(Cells);
+                }
+                Section.Tables.append(Rows);
+                continue;
+            }
+            for (const QString& Name : block_anchor_names(Block)) {
+                if (Name.startsWith(SLOT_ANCHOR_PREFIX) && Name.endsWith(QLatin1String("--1"))) {
+                    IsInAnswer = true;
+                }
+            }
+            if (IsInAnswer) {
+                if (!Text.isEmpty()) {
+                    Section.Paragraphs.append(Text);
+                }
+                continue;
+            }
+            const QRegularExpressionMatch Match = LabelLine.match(Text);
+            if (Match.hasMatch()) {
+                const QString Label = _norm(Match.captured(1));
+                const QString Value = Match.captured(2).trimmed();
+                auto Existing = std::find_if(Section.Labels.begin(), Section.Labels.end(),
+                                             [&](const auto& Entry) { return Entry.first == Label; });
+                if (Existing != Section.Labels.end()) {
+                    Existing->second = Value;
+                } else {
+                    Section.Labels.append({Label, Value});
+                }
+            }
+        }
+        Answers.append({SourceId, Section});
+    }
+    return Answers;
+}
