@@ -309,26 +309,6 @@ AiDiagnosis verification_failed_diagnosis() {
     return Result;
 }
 
-// A non-empty error member: present and not false, zero, none or empty.
-bool is_error_value_set(const JsonValue& Value) {
-    switch (Value.type()) {
-        case JsonValue::Type::Null:
-            return false;
-        case JsonValue::Type::Bool:
-            return Value.to_bool();
-        case JsonValue::Type::Int:
-            return Value.to_int() != 0;
-        case JsonValue::Type::Double:
-            return Value.to_double() != 0.0;
-        case JsonValue::Type::String:
-            return !Value.to_string().isEmpty();
-        case JsonValue::Type::Array:
-        case JsonValue::Type::Object:
-            return Value.size() > 0 || !Value.members().isEmpty();
-    }
-    return false;
-}
-
 QString error_value_text(const JsonValue& Value) {
     return Value.is_string() ? Value.to_string() : write_json(Value, JsonStyle::Compact);
 }
@@ -700,7 +680,7 @@ void ModelDownloadWorker::run() {
             return true;
         }
         const JsonValue Error = Chunk.value(QStringLiteral("error"));
-        if (is_error_value_set(Error)) {
+        if (Error.is_truthy()) {
             log_ai_error(QStringLiteral("download_chunk_error"));
             IsFailed = true;
             FailureText = error_value_text(Error);
@@ -734,7 +714,7 @@ void ModelDownloadWorker::emit_progress(const JsonValue& Chunk) {
     const JsonValue Digest = Chunk.value(QStringLiteral("digest"));
     const qint64 Total = Chunk.value(QStringLiteral("total")).to_int(0);
     const qint64 Completed = Chunk.value(QStringLiteral("completed")).to_int(0);
-    if (is_error_value_set(Digest) && Total != 0) {
+    if (Digest.is_truthy() && Total != 0) {
         Layers.insert(error_value_text(Digest), {Completed, Total});
     }
     qint64 TotalBytes = 0;

@@ -43,26 +43,6 @@ qsizetype matching_characters(const QList<uint>& A, qsizetype ALow, qsizetype AH
            matching_characters(A, BestI + BestSize, AHigh, B, BestJ + BestSize, BHigh);
 }
 
-bool json_truth(const JsonValue& Value) {
-    switch (Value.type()) {
-        case JsonValue::Type::Null:
-            return false;
-        case JsonValue::Type::Bool:
-            return Value.to_bool();
-        case JsonValue::Type::Int:
-            return Value.to_int() != 0;
-        case JsonValue::Type::Double:
-            return Value.to_double() != 0.0;
-        case JsonValue::Type::String:
-            return !Value.to_string().isEmpty();
-        case JsonValue::Type::Array:
-            return Value.size() > 0;
-        case JsonValue::Type::Object:
-            return !Value.members().isEmpty();
-    }
-    return false;
-}
-
 qint64 json_integer(const JsonValue& Value, const QString& Name) {
     if (Value.is_number()) {
         return Value.to_int();
@@ -144,7 +124,7 @@ PlanItem plan_item_from_json(const JsonValue& Data) {
         Item.Level = static_cast<int>(json_integer(*Level, QStringLiteral("level")));
     }
     const JsonValue MatchData = Data.value(QStringLiteral("match"));
-    if (json_truth(MatchData)) {
+    if (MatchData.is_truthy()) {
         if (const JsonValue* Status = MatchData.find(QStringLiteral("status"))) {
             Item.Match.Status = Status->to_string();
         }
@@ -172,10 +152,10 @@ PlanItem plan_item_from_json(const JsonValue& Data) {
     }
     Item.Missing = json_texts(Data.value(QStringLiteral("missing")));
     Item.Reason = Data.value(QStringLiteral("reason")).to_string();
-    Item.IsChecked = json_truth(Data.value(QStringLiteral("is_checked")));
-    Item.IsDuplicate = json_truth(Data.value(QStringLiteral("is_duplicate")));
-    Item.IsAdded = json_truth(Data.value(QStringLiteral("is_added")));
-    Item.HasTableShell = json_truth(Data.value(QStringLiteral("has_table_shell")));
+    Item.IsChecked = Data.value(QStringLiteral("is_checked")).is_truthy();
+    Item.IsDuplicate = Data.value(QStringLiteral("is_duplicate")).is_truthy();
+    Item.IsAdded = Data.value(QStringLiteral("is_added")).is_truthy();
+    Item.HasTableShell = Data.value(QStringLiteral("has_table_shell")).is_truthy();
     Item.Notes = json_texts(Data.value(QStringLiteral("notes")));
     return Item;
 }

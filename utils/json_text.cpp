@@ -414,6 +414,26 @@ JsonValue::Array& JsonValue::items() {
 
 void JsonValue::append(const JsonValue& Item) { items().append(Item); }
 
+bool JsonValue::is_truthy() const {
+    switch (type()) {
+        case Type::Null:
+            return false;
+        case Type::Bool:
+            return to_bool();
+        case Type::Int:
+            return to_int() != 0;
+        case Type::Double:
+            return to_double() != 0.0;
+        case Type::String:
+            return !to_string().isEmpty();
+        case Type::Array:
+            return size() > 0;
+        case Type::Object:
+            return !members().isEmpty();
+    }
+    return false;
+}
+
 qsizetype JsonValue::size() const {
     if (is_array()) return items().size();
     if (is_object()) return members().size();

@@ -47,6 +47,9 @@ public:
     qint64 to_int(qint64 Fallback = 0) const;   // a real is truncated toward zero
     double to_double(double Fallback = 0.0) const;
     QString to_string(const QString& Fallback = QString()) const;
+    // Truth as a Python reader of the same text sees it: false for null, false, 0, 0.0, "",
+    // [] and {}; true otherwise.
+    bool is_truthy() const;
 
     // Arrays. items() on a non-array is empty.
     const Array& items() const;

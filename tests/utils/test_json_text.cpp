@@ -88,3 +88,17 @@ TEST(JsonText, RejectsMalformedText) {
     EXPECT_EQ(parse_json(QStringLiteral(" [NaN, -Infinity, 12345678901234567890] ")).items().size(), 3);
     EXPECT_EQ(parse_json(QStringLiteral("\"\\u00e9\\ud83d\\ude00\"")).to_string(), QStringLiteral("\u00e9\U0001F600"));
 }
+
+TEST(JsonText, TruthFollowsTheValueNotItsPresence) {
+    const struct {
+        const char* Text;
+        bool IsTruthy;
+    } Cases[] = {
+        {"null", false}, {"false", false}, {"true", true},   {"0", false},        {"0.0", false},
+        {"-2", true},    {"0.5", true},    {"\"\"", false},  {"\"no\"", true},    {"[]", false},
+        {"[0]", true},   {"{}", false},    {"{\"a\": null}", true},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(parse_json(QString::fromUtf8(Case.Text)).is_truthy(), Case.IsTruthy) << Case.Text;
+    }
+}
