@@ -8,33 +8,11 @@
 
 FlowLayout::FlowLayout(QWidget* Parent, const QMargins& Margins, int ItemSpacing, int RowSpacing,
                        bool IsLastItemRightAligned)
-    : QLayout(Parent),
+    : ItemListLayout(Parent),
       _item_spacing(ItemSpacing),
       _row_spacing(RowSpacing),
       _is_last_item_right_aligned(IsLastItemRightAligned) {
     setContentsMargins(Margins);
-}
-
-FlowLayout::~FlowLayout() {
-    while (QLayoutItem* Item = takeAt(0)) {
-        delete Item;
-    }
-}
-
-void FlowLayout::addItem(QLayoutItem* Item) {
-    _items.append(Item);
-}
-
-int FlowLayout::count() const {
-    return static_cast<int>(_items.size());
-}
-
-QLayoutItem* FlowLayout::itemAt(int Index) const {
-    return Index >= 0 && Index < _items.size() ? _items.at(Index) : nullptr;
-}
-
-QLayoutItem* FlowLayout::takeAt(int Index) {
-    return Index >= 0 && Index < _items.size() ? _items.takeAt(Index) : nullptr;
 }
 
 Qt::Orientations FlowLayout::expandingDirections() const {

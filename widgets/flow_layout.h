@@ -5,6 +5,8 @@
 #include <QMargins>
 #include <QWidget>
 
+#include "widgets/item_list_layout.h"
+
 class QFrame;
 
 // Gap after each item of a row; also the default inner spacing of a toolbar group.
@@ -25,19 +27,12 @@ inline constexpr QMargins DEFAULT_BAR_MARGINS{8, 4, 8, 4};
 // Hidden widgets take no room and add no spacing. Every placing pass tells each toolbar
 // group whether it starts a row, which hides or shows the group's leading separator.
 // Nothing is cached: every call walks the items once. The layout owns its items.
-class FlowLayout : public QLayout {
+class FlowLayout : public ItemListLayout {
 public:
     explicit FlowLayout(QWidget* Parent = nullptr, const QMargins& Margins = DEFAULT_BAR_MARGINS,
                         int ItemSpacing = DEFAULT_ITEM_SPACING, int RowSpacing = DEFAULT_ROW_SPACING,
                         bool IsLastItemRightAligned = false);
-    ~FlowLayout() override;
 
-    void addItem(QLayoutItem* Item) override;
-    int count() const override;
-    // Out of range (a negative index included): nullptr.
-    QLayoutItem* itemAt(int Index) const override;
-    // Out of range: nullptr, nothing changes. Otherwise the caller owns the item.
-    QLayoutItem* takeAt(int Index) override;
     Qt::Orientations expandingDirections() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int Width) const override;
@@ -51,8 +46,6 @@ private:
     // Lays the items out over Rect and answers the height the layout needs at its width.
     // The measuring pass (IsTestOnly) applies nothing and tells no group anything.
     int _lay_out(const QRect& Rect, bool IsTestOnly) const;
-
-    QList<QLayoutItem*> _items;
     int _item_spacing;
     int _row_spacing;
     bool _is_last_item_right_aligned;

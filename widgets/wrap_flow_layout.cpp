@@ -2,33 +2,11 @@
 
 #include <QWidget>
 
-WrapFlowLayout::WrapFlowLayout(QWidget* Parent, int Margin, int Spacing) : QLayout(Parent) {
+WrapFlowLayout::WrapFlowLayout(QWidget* Parent, int Margin, int Spacing) : ItemListLayout(Parent) {
     if (Parent != nullptr) {
         setContentsMargins(Margin, Margin, Margin, Margin);
     }
     setSpacing(Spacing);
-}
-
-WrapFlowLayout::~WrapFlowLayout() {
-    while (QLayoutItem* Item = takeAt(0)) {
-        delete Item;
-    }
-}
-
-void WrapFlowLayout::addItem(QLayoutItem* Item) {
-    _item_list.append(Item);
-}
-
-int WrapFlowLayout::count() const {
-    return static_cast<int>(_item_list.size());
-}
-
-QLayoutItem* WrapFlowLayout::itemAt(int Index) const {
-    return Index >= 0 && Index < _item_list.size() ? _item_list.at(Index) : nullptr;
-}
-
-QLayoutItem* WrapFlowLayout::takeAt(int Index) {
-    return Index >= 0 && Index < _item_list.size() ? _item_list.takeAt(Index) : nullptr;
 }
 
 Qt::Orientations WrapFlowLayout::expandingDirections() const {
@@ -55,7 +33,7 @@ QSize WrapFlowLayout::sizeHint() const {
 QSize WrapFlowLayout::minimumSize() const {
     // The widest and the tallest item (perhaps two different ones), never the row of all.
     QSize Size;
-    for (QLayoutItem* Item : _item_list) {
+    for (QLayoutItem* Item : _items) {
         Size = Size.expandedTo(Item->minimumSize());
     }
     const QMargins Margins = contentsMargins();
@@ -67,7 +45,7 @@ int WrapFlowLayout::_do_layout(const QRect& Rect, bool TestOnly) const {
     int Y = Rect.y();
     int LineHeight = 0;
     const int Spacing = spacing();
-    for (QLayoutItem* Item : _item_list) {
+    for (QLayoutItem* Item : _items) {
         int NextX = X + Item->sizeHint().width() + Spacing;
         // Rect.right() is the last pixel inside: an item ending exactly on the far edge
         // already wraps. A row of zero-height items so far never wraps.
