@@ -5,6 +5,9 @@
 #include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
+#include <QVariantMap>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QTextListFormat>
@@ -27,6 +30,11 @@
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
+#include "screens/proposal_maker/generation_queue.h"
+#include "services/import_matcher.h"
+#include "services/proposal_sections.h"
+#include "services/section_move.h"
+#include "models/budget.h"
 #include "views/screen_contracts.h"
 
 class LocaleService;
@@ -189,6 +197,42 @@ void _add_leading_icon(QPushButton* Button, const QString& Glyph, const QString&
 QString _status_chip_stylesheet(const QString& Background, const QString& Border, const QString& TextColor);
 QString _muted_label_stylesheet();
 QString _side_tabs_stylesheet();
+
+// ---- Sections, generation, budget and the AI chip --------------------------------------
+
+// Badge beside a section of the running batch in the sections checklist.
+inline const QString GENERATION_BADGE_QUEUED = QStringLiteral("\u25FB queued");
+inline const QString GENERATION_BADGE_GENERATING = QStringLiteral("\u23F3 generating\u2026");
+inline const QString GENERATION_BADGE_DONE = QStringLiteral("\u2705 done");
+inline const QString GENERATION_BADGE_REGENERATED = QStringLiteral("\u267B regenerated");
+inline const QString GENERATION_BADGE_RETRY = QStringLiteral("\u26A0 retry");
+
+// The heading flash after a jump to a section.
+inline constexpr int HEADING_FLASH_MS = 700;
+
+inline const QString REGENERATE_TITLE = QStringLiteral("Regenerate Section");
+inline const QString REGENERATE_TEXT =
+    QStringLiteral("Regenerate replaces the current text of this section. (Ctrl+Z undoes it.)");
+inline const QString REGENERATE_DONT_ASK = QStringLiteral("Don't ask again");
+inline const QString SECTION_ORDER_LOCKED_TOAST =
+    QStringLiteral("Sections can be moved once the writing has finished.");
+inline const QString POLISH_NAME_REGENERATE = QStringLiteral("Regenerate every section of this imported proposal");
+inline const QString POLISH_NAME_WORDING = QStringLiteral("Improve the wording of the whole proposal");
+
+// What the sections checklist and the Donor Reqs list were last asked to show; the screen
+// hands the same values to the panel widgets once they are in place.
+struct SectionsChecklistState {
+    QList<SectionStatus> Rows;
+    QString CurrentName;
+    QHash<QString, QString> Badges;
+    QSet<QString> DraggableNames;
+    bool IsReorderEnabled = true;
+    bool IsGenerating = false;
+    QString StatusLine;
+    int ProgressValue = 0;
+    int ProgressMaximum = 1;
+    QList<QVariantMap> Requirements;
+};
 
 // ---- Workers --------------------------------------------------------------------------
 
@@ -478,6 +522,120 @@ public:
     void _finish_import_generation();
     void _on_import_check_overdue();
     void _insert_pending_import_visuals();
+
+    // ---- Sections of the open document (screen_sections.cpp) ----
+    OriginHintMap _origin_hints;
+    std::optional<ImportPlan> _import_plan;
+    SectionsChecklistState _checklist_state;
+    QList<SectionStatus> _current_sections() const;
+    QString _current_section_name(const QList<SectionStatus>& Sections) const;
+    static int _heading_level_for(const QString& Name);
+    bool _is_section_order_locked() const;
+    QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
+    void _on_section_move_requested(const QString& Name, const QString& BeforeName);
+    // Runs inside the move's edit block after the sections moved; an error leaves it.
+    void _after_section_moved_in_edit_block();
+    ContentsRowKey _import_contents_row_key() const;
+    void _reorder_import_plan_to_document();
+    bool _adopt_document_sections();
+    void _refresh_sections_panel();
+
+    // ---- Checklist actions (screen_sections.cpp) ----
+    void _on_section_checkbox_clicked(const QString& SectionName);
+    void _on_custom_section_add_requested(const QString& SectionName);
+    void _on_section_jump_requested(const QString& SectionName);
+    void _on_section_remove_requested(const QString& SectionName);
+    void _focus_heading(int HeadingStartPosition);
+    void _flash_heading_highlight(int HeadingStartPosition);
+    // Inserts SectionName's heading (and one empty paragraph) where the caret says; then
+    // settles the first pages, repaints, focuses the heading and saves.
+    void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
+
+    // ---- Generation hand-off (screen_generation.cpp) ----
+    QPointer<GenerationQueueController> _generation_queue;
+    QHash<QString, QString> _generation_badges;
+    // Advanced whenever the editor stops showing the proposal it showed (another proposal
+    // opened, the workspace reset), so a late draft of an older batch is dropped.
+    quint64 _document_epoch = 0;
+    // Makes the text provider of a new batch; empty for the provider factory.
+    TextProviderMaker _generation_provider_maker;
+    void _on_generate_requested(const QStringList& SectionNames);
+    bool _confirm_regenerate_if_needed(bool HasExistingText);
+    void _start_generation_queue(const QStringList& SectionNames);
+    QString _build_generated_section_extras(const QString& SectionName);
+    void _on_queue_section_inserted(const QString& SectionName);
+    void _on_queue_warming_up();
+    void _on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
+    void _on_queue_section_completed(const QString& SectionName);
+    void _on_queue_section_regenerated(const QString& SectionName);
+    void _on_queue_section_failed(const QString& SectionName);
+    void _on_queue_finished();
+    void _on_pause_requested();
+    void _on_resume_requested();
+    void _on_cancel_requested();
+    // Marks the proposal the editor shows as gone: later deliveries of a running batch
+    // are dropped. Called when another proposal is opened and after a reset.
+    void _leave_open_document();
+
+    // ---- Donor requirements and budget (screen_budget.cpp) ----
+    std::optional<ProposalBudget> _budget;
+    // Runs the budget editor on Working; the accepted budget, or none when cancelled.
+    std::function<std::optional<ProposalBudget>(const ProposalBudget& Working, const QList<BudgetTemplate>& Templates,
+                                                int Decimals)>
+        _budget_editor_runner;
+    void _refresh_donor_reqs_panel();
+    int _currency_decimals() const;
+    void _load_budget();
+    void _refresh_budget_panel();
+    void _save_budget();
+    void _on_budget_total_edited(double Amount);
+    void _on_budget_template_open(std::optional<qint64> TemplateId, bool IsKeepCurrent = false);
+    bool _is_template_already_applied(std::optional<qint64> TemplateId) const;
+    void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
+    void _on_insert_budget_clicked();
+
+    // ---- AI chip and polish button (screen_ai_chip.cpp) ----
+    void _refresh_polish_button_tooltip();
+    bool _is_imported_proposal() const;
+
+    // ---- Calls into parts of the program that fill them later (screen_stand_ins.cpp) ----
+    // Each is a screen method without effect until its feature is built.
+    void _settle_first_pages(bool IsAnnounced = false);
+    // Cover and Contents each on one printed page, inside the caller's edit block; errors
+    // reach the caller.
+    void _settle_document_first_pages();
+    void _schedule_contents_refresh();
+    void _refresh_template_contents();
+    bool _refill_template_contents();
+    int _refresh_import_contents();
+    void _save_import_plan();
+    QSizeF _page_content_size() const;
+    bool _new_section_starts_page(int Position) const;
+    QString _template_section_hint(const QString& SectionName) const;
+    QString _section_visuals_html(const QString& SectionName) const;
+    void _refresh_answer_panel(const QString& CurrentName);
+    bool _is_import_writing() const;
+    int _update_budget_visuals();
+    QList<QVariantMap> _evaluate_budget_caps(const QList<QVariantMap>& Compliance) const;
+    QString _budget_table_html() const;
+    void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
+    QString _budget_tab_label() const;
+    // The sections checklist and the Donor Reqs list.
+    void _panel_render_sections(const QList<SectionStatus>& Rows, const QString& CurrentName,
+                                const QHash<QString, QString>& Badges, const QSet<QString>& DraggableNames);
+    void _panel_set_reorder_enabled(bool IsEnabled);
+    void _panel_set_generating(bool IsGenerating);
+    void _panel_set_warming_up();
+    void _panel_set_generation_progress(int CurrentIndex, int Total, const QString& SectionName);
+    void _donor_panel_set_requirements(const QList<QVariantMap>& Items, bool IsGrantCallLinked);
+    std::pair<int, int> _donor_panel_compliance_counts(const QList<QVariantMap>& Items) const;
+    void _set_tab_label(int Index, const QString& Label);
+    // The document lifecycle's save, snapshot and AI-context operations.
+    void _perform_autosave();
+    void _ensure_proposal_saved();
+    void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false);
+    void _refresh_ai_context();
+    bool _require_ngo_profile();
 };
 
 // Registers the proposal maker under "ProposalMaker".

@@ -140,6 +140,7 @@ void ProposalMakerScreen::_show_empty_state() {
     editor_splitter->hide();
     empty_state_widget->show();
     _apply_right_panel_mode();
+    _refresh_polish_button_tooltip();
 }
 
 void ProposalMakerScreen::_show_editor() {
@@ -177,6 +178,8 @@ void ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     if (_proposal && _proposal->Id != ProposalModel.Id) {
         _store_open_proposal();
     }
+    // A batch still drafting for the document being left places nothing into this one.
+    _leave_open_document();
     // A proposal is always drafted and exported with its own organisation's profile.
     if (ProposalModel.OrganizationId != _selected_organization_id || !_ngo_profile.Id) {
         _select_organization(ProposalModel.OrganizationId);
@@ -189,6 +192,16 @@ void ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     _apply_document_margins_from_proposal();
     editor->refresh_placeholder_highlights();
     _is_loading_proposal = false;
+    _origin_hints.clear();
+    _generation_badges.clear();
+    _import_plan.reset();
+    try {
+        _import_plan = ImportPlan::from_json(ProposalModel.ImportPlanJson);
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("read import plan"), Error);
+    }
+    _adopt_document_sections();
+    _load_budget();
 
     title_input->setText(ProposalModel.Title);
     title_input->setCursorPosition(0);
@@ -201,6 +214,8 @@ void ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     _show_editor();
     _refresh_autosave_label();
     _refresh_status_bar();
+    _refresh_sections_panel();
+    _refresh_polish_button_tooltip();
     emit ProposalOpened();
 }
 
@@ -305,8 +320,13 @@ bool ProposalMakerScreen::open_saved_proposal(int ProposalId) {
 }
 
 void ProposalMakerScreen::close_after_reset() {
+    // The proposal is dropped before the batch is cancelled, so the end of the batch
+    // stores nothing for a proposal that no longer exists.
     _proposal.reset();
     _grant_call.reset();
+    _budget.reset();
+    _import_plan.reset();
+    _leave_open_document();
     _is_loading_proposal = true;
     editor->clear();
     _is_loading_proposal = false;

@@ -1,0 +1,187 @@
+// Calls of the screen into parts of the program that are built later. Each stands here,
+// in one place, without effect (or with the least the screen needs to go on) until its
+// feature fills it:
+//   first pages and page layout: _settle_first_pages, _settle_document_first_pages,
+//     _page_content_size, _new_section_starts_page, _update_budget_visuals;
+//   template Contents and catalogue: _schedule_contents_refresh,
+//     _refresh_template_contents, _refill_template_contents, _template_section_hint;
+//   section visuals: _section_visuals_html;
+//   import: _refresh_import_contents, _save_import_plan, _is_import_writing;
+//   answers tab: _refresh_answer_panel;
+//   budget caps, table, panel and tab label: _evaluate_budget_caps, _budget_table_html,
+//     _show_budget_panel, _budget_tab_label;
+//   right panel widgets: the _panel_* and _donor_panel_* calls and _set_tab_label keep
+//     what the panel was told in _checklist_state;
+//   document lifecycle: _perform_autosave, _ensure_proposal_saved, _create_version,
+//     _refresh_ai_context, _require_ngo_profile.
+#include <QTabWidget>
+
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "widgets/dialogs.h"
+
+// ---- First pages and page layout ------------------------------------------------------
+
+void ProposalMakerScreen::_settle_first_pages(bool /*IsAnnounced*/) {}
+
+void ProposalMakerScreen::_settle_document_first_pages() {}
+
+QSizeF ProposalMakerScreen::_page_content_size() const {
+    return {};
+}
+
+bool ProposalMakerScreen::_new_section_starts_page(int /*Position*/) const {
+    return false;
+}
+
+int ProposalMakerScreen::_update_budget_visuals() {
+    return 0;
+}
+
+// ---- Template Contents, catalogue and visuals -----------------------------------------
+
+void ProposalMakerScreen::_schedule_contents_refresh() {}
+
+void ProposalMakerScreen::_refresh_template_contents() {}
+
+bool ProposalMakerScreen::_refill_template_contents() {
+    return false;
+}
+
+QString ProposalMakerScreen::_template_section_hint(const QString& /*SectionName*/) const {
+    return {};
+}
+
+QString ProposalMakerScreen::_section_visuals_html(const QString& /*SectionName*/) const {
+    return {};
+}
+
+// ---- Import ---------------------------------------------------------------------------
+
+int ProposalMakerScreen::_refresh_import_contents() {
+    return 0;
+}
+
+void ProposalMakerScreen::_save_import_plan() {}
+
+bool ProposalMakerScreen::_is_import_writing() const {
+    return false;
+}
+
+// ---- Answers and budget tabs ----------------------------------------------------------
+
+void ProposalMakerScreen::_refresh_answer_panel(const QString& /*CurrentName*/) {}
+
+QList<QVariantMap> ProposalMakerScreen::_evaluate_budget_caps(const QList<QVariantMap>& Compliance) const {
+    return Compliance;
+}
+
+QString ProposalMakerScreen::_budget_table_html() const {
+    return {};
+}
+
+void ProposalMakerScreen::_show_budget_panel(const QList<BudgetTemplate>& /*Templates*/,
+                                             const QString& /*SelectedName*/) {}
+
+QString ProposalMakerScreen::_budget_tab_label() const {
+    return TAB_LABEL_EMPTY;
+}
+
+// ---- Right panel widgets --------------------------------------------------------------
+
+void ProposalMakerScreen::_panel_render_sections(const QList<SectionStatus>& Rows, const QString& CurrentName,
+                                                 const QHash<QString, QString>& Badges,
+                                                 const QSet<QString>& DraggableNames) {
+    _checklist_state.Rows = Rows;
+    _checklist_state.CurrentName = CurrentName;
+    _checklist_state.Badges = Badges;
+    _checklist_state.DraggableNames = DraggableNames;
+}
+
+void ProposalMakerScreen::_panel_set_reorder_enabled(bool IsEnabled) {
+    _checklist_state.IsReorderEnabled = IsEnabled;
+}
+
+void ProposalMakerScreen::_panel_set_generating(bool IsGenerating) {
+    _checklist_state.IsGenerating = IsGenerating;
+    if (IsGenerating) {
+        _checklist_state.IsReorderEnabled = false;
+    } else {
+        _checklist_state.StatusLine.clear();
+    }
+}
+
+void ProposalMakerScreen::_panel_set_warming_up() {
+    _checklist_state.ProgressMaximum = 0;
+    _checklist_state.ProgressValue = 0;
+    _checklist_state.StatusLine = QStringLiteral("Loading AI model\u2026");
+}
+
+void ProposalMakerScreen::_panel_set_generation_progress(int CurrentIndex, int Total, const QString& SectionName) {
+    _checklist_state.ProgressMaximum = std::max(Total, 1);
+    _checklist_state.ProgressValue = CurrentIndex;
+    _checklist_state.StatusLine = QStringLiteral("Generating %1 of %2 \u00B7 \"%3\" \u00B7 streaming into editor")
+                                      .arg(CurrentIndex)
+                                      .arg(Total)
+                                      .arg(SectionName);
+}
+
+void ProposalMakerScreen::_donor_panel_set_requirements(const QList<QVariantMap>& Items, bool /*IsGrantCallLinked*/) {
+    _checklist_state.Requirements = Items;
+}
+
+std::pair<int, int> ProposalMakerScreen::_donor_panel_compliance_counts(const QList<QVariantMap>& Items) const {
+    int Met = 0;
+    for (const QVariantMap& Item : Items) {
+        Met += Item.value(QStringLiteral("IsMet")).toBool() ? 1 : 0;
+    }
+    return {Met, static_cast<int>(Items.size())};
+}
+
+void ProposalMakerScreen::_set_tab_label(int Index, const QString& Label) {
+    if (!_is_alive() || Index < 0) {
+        return;
+    }
+    _tab_state_labels.insert(Index, Label);
+    if (right_tabs && Index < right_tabs->count()) {
+        right_tabs->setTabText(Index, Label);
+    }
+}
+
+// ---- Document lifecycle ---------------------------------------------------------------
+
+void ProposalMakerScreen::_perform_autosave() {
+    if (_proposal && !_is_loading_proposal) {
+        _store_open_proposal();
+    }
+}
+
+void ProposalMakerScreen::_ensure_proposal_saved() {
+    _perform_autosave();
+}
+
+void ProposalMakerScreen::_create_version(const QString& Label, const QString& Trigger, bool IsManual,
+                                          bool IsPinned) {
+    if (!_proposal) {
+        return;
+    }
+    _store_open_proposal();
+    _proposal_repository.create_version(*_proposal, Label, Trigger, CREATED_BY, IsManual, IsPinned);
+}
+
+void ProposalMakerScreen::_refresh_ai_context() {
+    _ngo_profile = _ngo_repository.get_or_create(_selected_organization_id);
+    if (_proposal) {
+        _grant_call = _load_grant_call(_proposal->GrantCallId);
+    }
+}
+
+bool ProposalMakerScreen::_require_ngo_profile() {
+    if (!_ngo_profile.NGOName.trimmed().isEmpty()) {
+        return true;
+    }
+    show_warning(this, QStringLiteral("Profile Required"),
+                 QStringLiteral("Please complete your Profile (at least the organization name) before generating or "
+                                "exporting a proposal."));
+    return false;
+}
