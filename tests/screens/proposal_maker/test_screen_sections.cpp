@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <memory>
 
 #include "core/theme.h"
@@ -334,4 +335,49 @@ TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
     EXPECT_TRUE(find_status(Screen->_checklist_state.Rows, QStringLiteral("Our Team")).has_value());
     EXPECT_FALSE(Screen->_adopt_document_sections());
     EXPECT_EQ(Screen->_proposal->CustomSectionNames.size(), 2);
+}
+
+// ---- Moving a section of an imported proposal -----------------------------------------
+
+TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePlan) {
+    open_with(QStringLiteral(
+        "<h1>Contents</h1>"
+        "<table><tr><td><a name=\"tm-toc-a\"></a>Alpha</td><td>2</td></tr>"
+        "<tr><td><a name=\"tm-toc-b\"></a>Beta</td><td>3</td></tr>"
+        "<tr><td>Annex list</td><td>9</td></tr></table>"
+        "<h1><a name=\"tm-sec-a\"></a>Alpha</h1><p>Alpha body.</p>"
+        "<h1><a name=\"tm-sec-b\"></a>Beta</h1><p>Beta body.</p>"));
+    ImportPlan Plan;
+    for (const QString& Id : {QStringLiteral("gone"), QStringLiteral("a"), QStringLiteral("b")}) {
+        PlanItem Item;
+        Item.SourceId = Id;
+        Plan.Items.append(Item);
+    }
+    Screen->_import_plan = Plan;
+    // The first cells of the Contents table, top to bottom.
+    const auto row_texts = [this] {
+        QStringList Rows;
+        for (QTextBlock Block = document()->begin(); Block.isValid(); Block = Block.next()) {
+            const QTextTable* Table = QTextCursor(Block).currentTable();
+            if (Table != nullptr && Table->cellAt(Block.position()).column() == 0) {
+                Rows.append(Block.text());
+            }
+        }
+        return Rows;
+    };
+    ASSERT_EQ(row_texts(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Annex list")}));
+    const QString PlainBefore = document()->toPlainText();
+
+    Screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
+
+    EXPECT_EQ(row_texts(), (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Annex list")}));
+    EXPECT_EQ(block(QStringLiteral("Beta")).next().text(), QStringLiteral("3"));  // the cell moved whole
+    QStringList PlanOrder;
+    for (const PlanItem& Item : Screen->_import_plan->Items) {
+        PlanOrder.append(Item.SourceId);
+    }
+    EXPECT_EQ(PlanOrder, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("gone")}));
+
+    document()->undo();
+    EXPECT_EQ(document()->toPlainText(), PlainBefore);
 }
