@@ -11,16 +11,14 @@
 #include "core/theme.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/maker_screen.h"
 
 namespace {
 
 class MakerAiChipTest : public AiProviderTest {
 protected:
     void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
+        close_maker_screen(Screen);
         AiProviderTest::TearDown();
     }
 

@@ -8,6 +8,7 @@
 
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -15,10 +16,7 @@ namespace {
 class MakerBudgetTest : public TempHomeTest {
 protected:
     void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
+        close_maker_screen(Screen);
         TempHomeTest::TearDown();
     }
 

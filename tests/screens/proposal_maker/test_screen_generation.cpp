@@ -17,6 +17,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/maker_screen.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -63,10 +64,7 @@ protected:
 
     void TearDown() override {
         G->DraftsAllowed = 1000;
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
+        close_maker_screen(Screen);
         EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
         AiProviderTest::TearDown();
     }

@@ -14,6 +14,7 @@
 #include "core/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
@@ -23,10 +24,7 @@ namespace {
 class ProposalRibbonTest : public TempHomeTest {
 protected:
     void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
+        close_maker_screen(Screen);
         TempHomeTest::TearDown();
     }
 

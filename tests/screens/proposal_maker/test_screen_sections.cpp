@@ -15,6 +15,7 @@
 #include "core/theme.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
 
@@ -28,10 +29,7 @@ const QString THREE_SECTIONS = QStringLiteral(
 class MakerSectionsTest : public TempHomeTest {
 protected:
     void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
+        close_maker_screen(Screen);
         TempHomeTest::TearDown();
     }
 
@@ -41,6 +39,7 @@ protected:
         Record.Title = QStringLiteral("Clean Water");
         Record.ContentHtml = Html;
         const qint64 Id = ProposalRepository().save(Record);
+        close_maker_screen(Screen);
         Screen = std::make_unique<ProposalMakerScreen>();
         EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
         return Screen.get();
@@ -185,7 +184,6 @@ TEST_F(MakerSectionsTest, TickInsertsAtTheCaretAsOneUndoStepAndSavesAtOnce) {
 
         document()->undo();
         EXPECT_EQ(document()->toPlainText().toStdString(), PlainBefore.toStdString());
-        Screen->_ai_check_worker->wait();
     }
 }
 
@@ -256,7 +254,6 @@ TEST_F(MakerSectionsTest, RemoveAsksOnlyWhenTheSectionHasTextAndIsOneUndoStep) {
             document()->undo();
             EXPECT_EQ(document()->toPlainText(), PlainBefore);
         }
-        Screen->_ai_check_worker->wait();
     }
 }
 
@@ -299,7 +296,6 @@ TEST_F(MakerSectionsTest, DragMoveRenumbersSavesAndOneUndoRestoresAll) {
 
         document()->undo();
         EXPECT_EQ(document()->toPlainText(), PlainBefore);
-        Screen->_ai_check_worker->wait();
     }
 }
 
