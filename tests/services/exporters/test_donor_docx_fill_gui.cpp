@@ -89,9 +89,12 @@ const QString EDITOR_HTML = QStringLiteral("<p>Cover</p>") +
 TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     const Proposal Item = proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML);
     EXPECT_EQ(fill_docx_template(Source, Output, Item), QStringList());
-    EXPECT_EQ(written_body(), QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Organisation: Asha Trust",
-                                           "p:We train farmers.", "p:Second paragraph.", "p:", "p:Budget", "tbl",
-                                           "p:Budget answer.", "p+:Budget", "p+:Second budget answer.", "sectPr"}));
+    // Under "Budget", a line half in italic stays; one with six of ten characters in italic
+    // (a run's trailing space counts) is guidance and goes.
+    EXPECT_EQ(written_body(),
+              QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Organisation: Asha Trust",
+                           "p:We train farmers.", "p:Second paragraph.", "p:", "p:Budget", "p:Costs paid", "tbl",
+                           "p:Budget answer.", "p+:Budget", "p+:Second budget answer.", "sectPr"}));
 
     const DocxPackage Written = DocxPackage::open(Output);
     const DocxPackage Original = DocxPackage::open(Source);
