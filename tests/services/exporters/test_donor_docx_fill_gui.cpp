@@ -78,7 +78,7 @@ const QString EDITOR_HTML = QStringLiteral("<p>Cover</p>") +
                             QStringLiteral(
                                 "<h1><a name=\"tm-sec-s2\">Budget</a></h1><table><tr><td>a</td><td>b</td></tr>"
                                 "<tr><td>Span value</td><td>second</td></tr><tr><td>Nested</td><td>Cost 2</td>"
-                                "</tr><tr><td>x</td><td>ignored</td></tr></table>"
+                                "</tr><tr><td>x</td><td>ignored</td></tr><tr><td>Logo</td><td>Cost 3</td></tr></table>"
                                 "<p><a name=\"tm-slot-s2--1\">\u200BBudget answer.</a></p>") +
                             QStringLiteral(
                                 "<h1><a name=\"tm-sec-s3\">Budget</a></h1>"
@@ -115,6 +115,9 @@ TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     EXPECT_TRUE(Xml.contains("<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"));
     EXPECT_TRUE(Xml.contains("<w:vMerge w:val=\"restart\"/></w:tcPr><w:p><w:r><w:t>Cost 2</w:t>"));
     EXPECT_FALSE(Xml.contains("ignored"));
+    // a cell holding only a picture keeps it; its empty neighbour is filled
+    EXPECT_TRUE(Xml.contains("<w:tc><w:p><w:r><w:drawing/></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>Cost 3</w:t>"));
+    EXPECT_FALSE(Xml.contains("Logo"));
 }
 
 TEST_F(DonorDocxFill, MissingQuestionStopsMatchingAndIsReported) {
