@@ -19,6 +19,10 @@
 
 namespace {
 
+// Format changes made by this module's passes. The fit compares it before and after: inside
+// a caller's open edit block the document's revision does not move until that block ends.
+int FormatEdits = 0;
+
 struct CoverBlock {
     QTextBlock Block;
     bool IsInTable = false;
@@ -56,6 +60,7 @@ void set_block_margins(const QTextBlock& Block, double Top, double Bottom) {
     Format.setTopMargin(Top);
     Format.setBottomMargin(Bottom);
     QTextCursor(Block).setBlockFormat(Format);
+    ++FormatEdits;
 }
 
 // The natural pixel size of an image resource, when it holds one.
@@ -96,6 +101,7 @@ void _set_range_format(QTextDocument& Document, int Position, int Length, const 
     Cursor.setPosition(Position);
     Cursor.setPosition(Position + Length, QTextCursor::KeepAnchor);
     Cursor.setCharFormat(Format);
+    ++FormatEdits;
 }
 
 double _effective_point_size(const QTextCharFormat& Format, double DefaultSize) {
@@ -221,7 +227,8 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
                 const auto [Width, Height] = _image_size(Document, Range.Format.toImageFormat());
                 if (Width > 0 && Height > 0) {
                     Pictures.append({Range, Width, Height});
-                    LineWidth += Width;
+                    // Equal pictures side by side share one fragment: each counts.
+                    LineWidth += Width * Range.Length;
                 }
             }
             // The paragraph's pictures are one line: it never grows past 97 % of the text width.
@@ -281,6 +288,7 @@ bool _spread_cover(QTextDocument& Document, double ExtraPx) {
         QTextBlockFormat Format = Block.blockFormat();
         Format.setTopMargin(std::max(PreviousBottom, Format.topMargin()) + Share);
         QTextCursor(Block).setBlockFormat(Format);
+        ++FormatEdits;
     }
     return true;
 }
@@ -331,7 +339,7 @@ bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& Con
     if (Height <= 0 || (Floor <= Height && Height <= Available)) {
         return false;
     }
-    const int RevisionBefore = Document.revision();
+    const int EditsBefore = FormatEdits;
     {
         const EditBlockGuard Step(Cursor != nullptr && !Cursor->isNull() ? *Cursor : QTextCursor(&Document));
         if (Height > Available) {
@@ -340,7 +348,7 @@ bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& Con
             _grow_cover(Document, *ContentSize, Height);
         }
     }
-    return Document.revision() != RevisionBefore;
+    return FormatEdits != EditsBefore;
 }
 
 bool fit_cover_to_one_page(QTextDocument& Document, const std::optional<QSizeF>& ContentSize, QTextCursor* Cursor) {
