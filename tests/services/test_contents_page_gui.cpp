@@ -103,7 +103,8 @@ TEST(ContentsPage, PageExtents) {
     QTextDocument Walked;
     DocumentBuilder Build(Walked);
     Build.heading(QStringLiteral("Contents"));
-    const int Table = Build.table({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}});
+    const int Table =
+        Build.table({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}});
     QTextCursor Cell = QTextCursor(Walked.findBlock(Table)).currentTable()->cellAt(1, 0).firstCursorPosition();
     QTextBlockFormat InCell;
     InCell.setHeadingLevel(2);
@@ -121,7 +122,7 @@ TEST(ContentsPage, PageExtents) {
     const int Rows = anchored_table(SplitBuild, {"tm-toc-a", "tm-toc-b"});
     const int Section = SplitBuild.heading(QStringLiteral("Budget"));
     EXPECT_EQ(find_contents_pages(Split), QList<ContentsPage>({{0, Note, CONTENTS_KIND_INSERTED, 0},
-                                                              {Rows - 1, Section, CONTENTS_KIND_IMPORT, -1}}));
+                                                               {Rows - 1, Section, CONTENTS_KIND_IMPORT, -1}}));
     EXPECT_EQ(keep_one_contents_page(Split), 1);
     EXPECT_FALSE(Split.toPlainText().contains(QStringLiteral("Table of Contents")));
 }
@@ -199,7 +200,8 @@ TEST(ContentsPage, IndexSectionInTheBodyIsNoContentsPage) {
     Build.paragraph(QStringLiteral("more terms"));
     const QString Before = Document.toPlainText();
 
-    EXPECT_EQ(find_contents_pages(Document), QList<ContentsPage>({{Contents, Section, CONTENTS_KIND_TEMPLATE, Contents}}));
+    EXPECT_EQ(find_contents_pages(Document),
+              QList<ContentsPage>({{Contents, Section, CONTENTS_KIND_TEMPLATE, Contents}}));
     EXPECT_EQ(keep_one_contents_page(Document), 0);
     EXPECT_EQ(Document.toPlainText(), Before);
 

@@ -70,7 +70,8 @@ TEST(CoverFit, ContentSizeAndPictureSize) {
         double Margin, Strips, Width, Height;
     };
     for (const SizeCase& Case : {SizeCase{2.54, 0.0, 601.70, 930.52}, SizeCase{2.0, 1.5, 642.52, 914.65}}) {
-        const QSizeF Size = content_size_px(21.0, 29.7, Case.Margin, Case.Margin, Case.Margin, Case.Margin, Case.Strips);
+        const QSizeF Size =
+            content_size_px(21.0, 29.7, Case.Margin, Case.Margin, Case.Margin, Case.Margin, Case.Strips);
         EXPECT_NEAR(Size.width(), Case.Width, 0.01);
         EXPECT_NEAR(Size.height(), Case.Height, 0.01);
     }
@@ -191,7 +192,7 @@ TEST(CoverFit, ShrinkPassScalesPicturesTypeAndSpacing) {
     EXPECT_EQ(std::make_pair(Proportional.width(), Proportional.height()), std::make_pair(150.0, 100.0));
     const QTextImageFormat Unknown = format_at(Document, Pictures + 2).toImageFormat();
     EXPECT_FALSE(Unknown.hasProperty(QTextFormat::ImageWidth));
-    EXPECT_NEAR(format_at(Document, Cell).fontPointSize(), 12.0 * 0.7071, 1e-9);  // tables shrink too
+    EXPECT_NEAR(format_at(Document, Cell).fontPointSize(), 12.0 * 0.7071, 1e-9);         // tables shrink too
     EXPECT_FALSE(format_at(Document, PageTwo).hasProperty(QTextFormat::FontPointSize));  // page 2 untouched
     EXPECT_EQ(Document.lastBlock().blockFormat().topMargin(), 12.0);
 }
@@ -240,7 +241,8 @@ TEST(CoverFit, GrowthStepCapsWidthTypeAndSparesTables) {
     const TypeCase Types[] = {{12.0, 1.25, 15.0}, {36.0, 1.2, 40.0}, {44.0, 1.2, 44.0}, {7.0, 1.005, 7.0}};
     QList<int> TypeAt;
     for (const TypeCase& Case : Types) {
-        TypeAt << Build.paragraph(QStringLiteral("Size %1").arg(Case.Size), QTextFormat::PageBreak_Auto, sized(Case.Size));
+        TypeAt << Build.paragraph(QStringLiteral("Size %1").arg(Case.Size), QTextFormat::PageBreak_Auto,
+                                  sized(Case.Size));
     }
     const int Cell = Build.table({{QString()}});
     QTextCursor InCell(Document.findBlock(Cell));
