@@ -35,6 +35,7 @@
 #include "services/proposal_sections.h"
 #include "services/section_move.h"
 #include "models/budget.h"
+#include "services/contents_fit.h"
 #include "views/screen_contracts.h"
 
 class LocaleService;
@@ -516,6 +517,14 @@ public:
     // True with a proposal open; otherwise says so in a message box.
     bool _require_open_proposal();
 
+    // ---- First pages (screen_first_pages.cpp) ----
+    // The text area of one printed page: A4 less the proposal's margins and its header and
+    // footer strips, in layout px; none without an open proposal.
+    std::optional<QSizeF> _page_content_size() const;
+    // Settles the cover and the Contents page of the open document. Made inside a caller's
+    // open edit block (a section move), its changes undo with the caller's in one step.
+    FirstPagesResult _settle_first_pages_in_edit_block();
+
     // ---- Import (screen_import.cpp): nothing waits until the import is built ----
     void _on_ai_state_changed_for_import(const QString& State);
     bool _resume_import_if_model_ready(bool IsAfterCheck = false);
@@ -601,15 +610,11 @@ public:
     // ---- Calls into parts of the program that fill them later (screen_stand_ins.cpp) ----
     // Each is a screen method without effect until its feature is built.
     void _settle_first_pages(bool IsAnnounced = false);
-    // Cover and Contents each on one printed page, inside the caller's edit block; errors
-    // reach the caller.
-    void _settle_document_first_pages();
     void _schedule_contents_refresh();
     void _refresh_template_contents();
     bool _refill_template_contents();
     int _refresh_import_contents();
     void _save_import_plan();
-    QSizeF _page_content_size() const;
     bool _new_section_starts_page(int Position) const;
     QString _template_section_hint(const QString& SectionName) const;
     QString _section_visuals_html(const QString& SectionName) const;

@@ -163,7 +163,7 @@ void ProposalMakerScreen::_after_section_moved_in_edit_block() {
     renumber_sections(Document);
     _refill_template_contents();
     reorder_contents_rows(Document, _import_contents_row_key());
-    _settle_document_first_pages();
+    _settle_first_pages_in_edit_block();
     _refresh_import_contents();
     _refresh_template_contents();
 }

@@ -1,8 +1,8 @@
 // Calls of the screen into parts of the program that are built later. Each stands here,
 // in one place, without effect (or with the least the screen needs to go on) until its
 // feature fills it:
-//   first pages and page layout: _settle_first_pages, _settle_document_first_pages,
-//     _page_content_size, _new_section_starts_page, _update_budget_visuals;
+//   page layout (the settling after an action, page breaks, budget charts):
+//     _settle_first_pages, _new_section_starts_page, _update_budget_visuals;
 //   template Contents and catalogue: _schedule_contents_refresh,
 //     _refresh_template_contents, _refill_template_contents, _template_section_hint;
 //   section visuals: _section_visuals_html;
@@ -23,12 +23,6 @@
 // ---- First pages and page layout ------------------------------------------------------
 
 void ProposalMakerScreen::_settle_first_pages(bool /*IsAnnounced*/) {}
-
-void ProposalMakerScreen::_settle_document_first_pages() {}
-
-QSizeF ProposalMakerScreen::_page_content_size() const {
-    return {};
-}
 
 bool ProposalMakerScreen::_new_section_starts_page(int /*Position*/) const {
     return false;
