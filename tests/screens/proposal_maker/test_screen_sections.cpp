@@ -377,3 +377,18 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
     document()->undo();
     EXPECT_EQ(document()->toPlainText(), PlainBefore);
 }
+
+TEST_F(MakerSectionsTest, AMoveSettlesTheFirstPagesInsideItsOneUndoStep) {
+    open_with(QStringLiteral("<p>Clean Water for Twelve Villages</p><h1>Contents</h1><p>Alpha</p><p>Beta</p>"
+                             "<h1>Alpha</h1><p>Alpha body.</p><h1>Beta</h1><p>Beta body.</p>"));
+    ASSERT_FALSE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
+    const QString PlainBefore = document()->toPlainText();
+
+    Screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
+
+    EXPECT_LT(block(QStringLiteral("Beta")).position(), block(QStringLiteral("Alpha body.")).position());
+    EXPECT_TRUE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
+    document()->undo();
+    EXPECT_EQ(document()->toPlainText(), PlainBefore);
+    EXPECT_FALSE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
+}
