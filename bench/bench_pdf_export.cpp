@@ -6,54 +6,13 @@
 //   bench_pdf_export docx IN.html OUT.docx exports it as the DOCX export does
 //   bench_pdf_export pages FILE.pdf      prints the page count of a PDF
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <cstdio>
 
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/pdf_reader.h"
-
-namespace {
-
-// A photograph-sized picture as a data URI, as the editor stores an inserted picture.
-QString picture_uri() {
-    QImage Image(600, 375, QImage::Format_RGB32);
-    QPainter Painter(&Image);
-    QLinearGradient Gradient(0, 0, 600, 375);
-    Gradient.setColorAt(0, QColor("#2f6fed"));
-    Gradient.setColorAt(1, QColor("#f2a33a"));
-    Painter.fillRect(Image.rect(), Gradient);
-    Painter.end();
-    QBuffer Bytes;
-    Bytes.open(QIODevice::WriteOnly);
-    Image.save(&Bytes, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Bytes.data().toBase64());
-}
-
-// The five-page proposal grown to about 50 pages, with a picture before every second
-// section heading after the Contents page.
-QString fifty_page_html() {
-    const Proposal Five = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-    QString Html = proposal_fixture::long_proposal_html(Five.ContentHtml, 12);
-    const QString Picture = QStringLiteral("<p align=\"center\"><img src=\"") + picture_uri() +
-                            QStringLiteral("\" width=\"480\" height=\"300\"></p>");
-    qsizetype At = Html.indexOf(QStringLiteral("<h1"), Html.indexOf(QStringLiteral("<h1")) + 1);
-    for (int Count = 0; At >= 0; ++Count) {
-        if (Count % 2 == 1) {
-            Html.insert(At, Picture);
-            At += Picture.size();
-        }
-        At = Html.indexOf(QStringLiteral("<h1"), At + 3);
-    }
-    return Html;
-}
-
-}  // namespace
 
 int main(int Argc, char** Argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -64,7 +23,7 @@ int main(int Argc, char** Argv) {
         if (!Out.open(QIODevice::WriteOnly)) {
             return 1;
         }
-        Out.write(fifty_page_html().toUtf8());
+        Out.write(proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)).toUtf8());
         return 0;
     }
     if (Args.size() == 4 && (Args[1] == QStringLiteral("pdf") || Args[1] == QStringLiteral("docx"))) {

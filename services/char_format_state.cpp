@@ -59,21 +59,24 @@ bool _is_bold(const QTextCharFormat& Format) {
     return Format.fontWeight() >= QFont::Bold;
 }
 
-QList<QTextCharFormat> _formats_in_range(const QTextDocument& Document, int Start, int End) {
-    QList<QTextCharFormat> Formats;
+QList<QTextFragment> fragments_in_range(const QTextDocument& Document, int Start, int End) {
+    QList<QTextFragment> Fragments;
     for (QTextBlock Block = Document.findBlock(Start); Block.isValid() && Block.position() < End;
          Block = Block.next()) {
         for (auto It = Block.begin(); !It.atEnd(); ++It) {
             const QTextFragment Fragment = It.fragment();
-            if (!Fragment.isValid()) {
-                continue;
-            }
-            const int FragmentStart = Fragment.position();
-            const int FragmentEnd = FragmentStart + Fragment.length();
-            if (FragmentEnd > Start && FragmentStart < End) {
-                Formats.append(Fragment.charFormat());
+            if (Fragment.isValid() && Fragment.position() + Fragment.length() > Start && Fragment.position() < End) {
+                Fragments.append(Fragment);
             }
         }
+    }
+    return Fragments;
+}
+
+QList<QTextCharFormat> _formats_in_range(const QTextDocument& Document, int Start, int End) {
+    QList<QTextCharFormat> Formats;
+    for (const QTextFragment& Fragment : fragments_in_range(Document, Start, End)) {
+        Formats.append(Fragment.charFormat());
     }
     return Formats;
 }

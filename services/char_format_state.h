@@ -13,6 +13,7 @@
 class QFont;
 class QTextCharFormat;
 class QTextDocument;
+class QTextFragment;
 
 // The range a typed size must lie in, both ends included.
 inline constexpr double MIN_POINT_SIZE = 6.0;
@@ -63,6 +64,9 @@ QString format_point_size(double Value);
 // Weight 700 and above.
 bool _is_bold(const QTextCharFormat& Format);
 
-// The character format of every text fragment that overlaps [Start, End), in document
-// order, repeats included; a fragment that only touches an end is left out.
+// Every text fragment that overlaps [Start, End), in document order; a fragment that only
+// touches an end is left out. Visits only the blocks from Start's to End's.
+QList<QTextFragment> fragments_in_range(const QTextDocument& Document, int Start, int End);
+
+// The character formats of fragments_in_range, repeats included.
 QList<QTextCharFormat> _formats_in_range(const QTextDocument& Document, int Start, int End);

@@ -19,6 +19,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/char_format_state.h"
 #include "widgets/accessibility.h"
+#include "widgets/elided_combo_box.h"
 
 namespace {
 
@@ -37,24 +38,14 @@ void rewrite_char_format(QTextDocument& Document, int Start, int End, const QTex
         QTextCharFormat Format;
     };
     QList<Piece> Pieces;
-    for (QTextBlock Block = Document.findBlock(Start); Block.isValid() && Block.position() < End;
-         Block = Block.next()) {
-        for (auto It = Block.begin(); !It.atEnd(); ++It) {
-            const QTextFragment Fragment = It.fragment();
-            if (!Fragment.isValid()) {
-                continue;
-            }
-            const int From = std::max(Start, Fragment.position());
-            const int To = std::min(End, Fragment.position() + Fragment.length());
-            if (From < To) {
-                QTextCharFormat New = Fragment.charFormat();
-                New.merge(Format);
-                for (const int Property : ClearedProperties) {
-                    New.clearProperty(Property);
-                }
-                Pieces.append({From, To, New});
-            }
+    for (const QTextFragment& Fragment : fragments_in_range(Document, Start, End)) {
+        QTextCharFormat New = Fragment.charFormat();
+        New.merge(Format);
+        for (const int Property : ClearedProperties) {
+            New.clearProperty(Property);
         }
+        Pieces.append(
+            {std::max(Start, Fragment.position()), std::min(End, Fragment.position() + Fragment.length()), New});
     }
     QTextCursor Edit(&Document);
     Edit.beginEditBlock();
@@ -69,7 +60,8 @@ void rewrite_char_format(QTextDocument& Document, int Start, int End, const QTex
 }  // namespace
 
 std::pair<QComboBox*, QComboBox*> ProposalMakerScreen::_build_font_controls() {
-    font_family_combo = new QComboBox;
+    // Long family names end in "…" rather than under the arrow.
+    font_family_combo = new ElidedComboBox;
     font_family_combo->setToolTip(QStringLiteral("Font"));
     name_control(font_family_combo, QStringLiteral("Font family"));
     font_family_combo->setFixedWidth(RIBBON_FONT_FAMILY_WIDTH_PX);

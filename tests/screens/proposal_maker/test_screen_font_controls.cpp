@@ -19,25 +19,17 @@
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/char_format_state.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/proposal_maker_screen_test.h"
 
 namespace {
 
-class FontControlsTest : public TempHomeTest {
+class FontControlsTest : public ProposalMakerScreenTest {
 protected:
-    void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
-        TempHomeTest::TearDown();
-    }
-
     // The screen with its editor showing: a 12 pt default font and one paragraph of runs
     // "ghost" (a family nobody has), " ", "Case" (an installed family in other capitals,
     // bold, 11 pt), " ", "plain" (14 pt), then a second paragraph "second".
     ProposalMakerScreen* make_screen() {
-        Screen = std::make_unique<ProposalMakerScreen>();
+        ProposalMakerScreenTest::make_screen();
         Screen->_has_auto_opened = true;
         Screen->_show_editor();
         Screen->resize(1280, 800);
@@ -112,8 +104,6 @@ protected:
         Format.setFontPointSize(PointSize);
         return Format;
     }
-
-    std::unique_ptr<ProposalMakerScreen> Screen;
 };
 
 // The pixel size of the glyphs drawn for the character at Position.
