@@ -9,17 +9,12 @@
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/proposal_maker_screen_test.h"
 
 namespace {
 
-class MakerBudgetTest : public TempHomeTest {
+class MakerBudgetTest : public ProposalMakerScreenTest {
 protected:
-    void TearDown() override {
-        close_maker_screen(Screen);
-        TempHomeTest::TearDown();
-    }
-
     // A screen with a stored proposal open, linked to Call when given.
     ProposalMakerScreen* open(const QString& Html, std::optional<GrantCall> Call = std::nullopt) {
         Proposal Record;
@@ -72,7 +67,6 @@ protected:
         return BudgetRepository().get_budget_for_proposal(*Screen->_proposal->Id);
     }
 
-    std::unique_ptr<ProposalMakerScreen> Screen;
 };
 
 GrantCall call_with(const QString& MaxFunding, const QStringList& Checklist = {}) {

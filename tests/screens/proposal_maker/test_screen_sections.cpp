@@ -16,7 +16,7 @@
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -26,13 +26,8 @@ const QString THREE_SECTIONS = QStringLiteral(
     "<h1>2. Problem Statement</h1><p>Problem text.</p>"
     "<h1>3. Objectives</h1><p>Goals text.</p>");
 
-class MakerSectionsTest : public TempHomeTest {
+class MakerSectionsTest : public ProposalMakerScreenTest {
 protected:
-    void TearDown() override {
-        close_maker_screen(Screen);
-        TempHomeTest::TearDown();
-    }
-
     // A screen with a stored proposal of Html open in it.
     ProposalMakerScreen* open_with(const QString& Html) {
         Proposal Record;
@@ -73,7 +68,6 @@ protected:
 
     QString stored_html() const { return ProposalRepository().get_by_id(*Screen->_proposal->Id)->ContentHtml; }
 
-    std::unique_ptr<ProposalMakerScreen> Screen;
 };
 
 // Answers every box with Answer and records its text.
