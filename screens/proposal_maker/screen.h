@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSizeF>
+#include <QVariant>
 #include <QVariantMap>
 #include <functional>
 #include <QString>
@@ -554,7 +555,6 @@ public:
     static int _heading_level_for(const QString& Name);
     bool _is_section_order_locked() const;
     QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
-    void _on_section_move_requested(const QString& Name, const QString& BeforeName);
     // Runs inside the move's edit block after the sections moved; an error leaves it.
     void _after_section_moved_in_edit_block();
     ContentsRowKey _import_contents_row_key() const;
@@ -562,11 +562,25 @@ public:
     bool _adopt_document_sections();
     void _refresh_sections_panel();
 
-    // ---- Checklist actions (screen_sections.cpp) ----
+public slots:
+    // Handlers of the sections checklist and the Budget tab.
+    void _on_section_move_requested(const QString& Name, const QString& BeforeName);
     void _on_section_checkbox_clicked(const QString& SectionName);
     void _on_custom_section_add_requested(const QString& SectionName);
     void _on_section_jump_requested(const QString& SectionName);
     void _on_section_remove_requested(const QString& SectionName);
+    void _on_generate_requested(const QStringList& SectionNames);
+    void _on_pause_requested();
+    void _on_resume_requested();
+    void _on_cancel_requested();
+    void _on_budget_total_edited(double Amount);
+    // A template id, none (a null value), or any other value for the row of a template
+    // deleted since it was applied (keep the budget as it is).
+    void _on_budget_template_open(const QVariant& TemplateId);
+    void _on_insert_budget_clicked();
+
+public:
+    // ---- Checklist actions (screen_sections.cpp) ----
     void _focus_heading(int HeadingStartPosition);
     void _flash_heading_highlight(int HeadingStartPosition);
     // Inserts SectionName's heading (and one empty paragraph) where the caret says; then
@@ -581,7 +595,6 @@ public:
     quint64 _document_epoch = 0;
     // Makes the text provider of a new batch; empty for the provider factory.
     TextProviderMaker _generation_provider_maker;
-    void _on_generate_requested(const QStringList& SectionNames);
     bool _confirm_regenerate_if_needed(bool HasExistingText);
     void _start_generation_queue(const QStringList& SectionNames);
     QString _build_generated_section_extras(const QString& SectionName);
@@ -592,9 +605,6 @@ public:
     void _on_queue_section_regenerated(const QString& SectionName);
     void _on_queue_section_failed(const QString& SectionName);
     void _on_queue_finished();
-    void _on_pause_requested();
-    void _on_resume_requested();
-    void _on_cancel_requested();
     // Marks the proposal the editor shows as gone: later deliveries of a running batch
     // are dropped. Called when another proposal is opened and after a reset.
     void _leave_open_document();
@@ -610,11 +620,9 @@ public:
     void _load_budget();
     void _refresh_budget_panel();
     void _save_budget();
-    void _on_budget_total_edited(double Amount);
-    void _on_budget_template_open(std::optional<qint64> TemplateId, bool IsKeepCurrent = false);
+    void _open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent = false);
     bool _is_template_already_applied(std::optional<qint64> TemplateId) const;
     void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
-    void _on_insert_budget_clicked();
 
     // ---- AI chip and polish button (screen_ai_chip.cpp) ----
     void _refresh_polish_button_tooltip();

@@ -101,7 +101,21 @@ void ProposalMakerScreen::_on_budget_total_edited(double Amount) {
     _refresh_budget_panel();
 }
 
-void ProposalMakerScreen::_on_budget_template_open(std::optional<qint64> TemplateId, bool IsKeepCurrent) {
+void ProposalMakerScreen::_on_budget_template_open(const QVariant& TemplateId) {
+    if (!TemplateId.isValid() || TemplateId.isNull()) {
+        _open_budget_template(std::nullopt);
+        return;
+    }
+    bool IsNumber = false;
+    const qint64 Id = TemplateId.toLongLong(&IsNumber);
+    if (IsNumber) {
+        _open_budget_template(Id);
+    } else {
+        _open_budget_template(std::nullopt, true);
+    }
+}
+
+void ProposalMakerScreen::_open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent) {
     if (!_budget) {
         return;
     }

@@ -205,7 +205,7 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
         EXPECT_EQ(*Screen->_budget, Before);  // untouched while the editor is open
         return std::optional<ProposalBudget>();
     };
-    Screen->_on_budget_template_open(A.Id);
+    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
     ASSERT_TRUE(Seen);
     EXPECT_EQ(Seen->SourceTemplateName, QStringLiteral("Lean"));
     ASSERT_EQ(Seen->Lines.size(), 2);
@@ -220,7 +220,7 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
         apply_template_to_budget(Edited, &B, Decimals);
         return std::optional<ProposalBudget>(Edited);
     };
-    Screen->_on_budget_template_open(A.Id);
+    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
     ASSERT_TRUE(stored_budget());
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Field"));
     EXPECT_TRUE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
@@ -230,10 +230,10 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
     Screen->_budget_editor_runner = [](const ProposalBudget& Working, const QList<BudgetTemplate>&, int) {
         return std::optional<ProposalBudget>(Working);
     };
-    Screen->_on_budget_template_open(A.Id);
+    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
     EXPECT_FALSE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
-    Screen->_on_budget_template_open(A.Id);
-    Screen->_on_budget_template_open(std::nullopt, true);
+    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    Screen->_on_budget_template_open(QStringLiteral("deleted template"));
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Lean"));
     EXPECT_TRUE(BudgetRepository().get_template(*B.Id)->LastUsedAt.isEmpty());
 }
