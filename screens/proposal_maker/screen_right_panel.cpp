@@ -221,6 +221,12 @@ void ProposalMakerScreen::collapse_right_panel(bool IsRemembered) {
 void ProposalMakerScreen::expand_right_panel(std::optional<int> TabIndex) {
     _is_right_panel_collapsed = false;
     _apply_right_panel_mode();
+    // The rail column has just left the body row: lay the row out now, so the width
+    // shared below is the splitter's own and the panel reopens at the stored width
+    // rather than wider by the rail's.
+    if (body_stack && body_stack->layout()) {
+        body_stack->layout()->activate();
+    }
     if (TabIndex && *TabIndex >= 0 && *TabIndex < right_tabs->count()) {
         right_tabs->setCurrentIndex(*TabIndex);
     }
@@ -228,7 +234,9 @@ void ProposalMakerScreen::expand_right_panel(std::optional<int> TabIndex) {
     // A stored width that is not a whole number reads as none stored.
     const std::optional<int> Stored = whole_number(Settings.value(RIGHT_PANEL_WIDTH_SETTINGS_KEY));
     const int Width = _clamped_panel_width(Stored ? *Stored : _default_right_panel_width());
-    const int Total = editor_splitter->width() > 0 ? editor_splitter->width() : EDITOR_PANE_MIN_WIDTH + Width;
+    // The handle's own width is left out of the share, so the panel gets exactly Width.
+    const int Total = editor_splitter->width() > 0 ? editor_splitter->width() - editor_splitter->handleWidth()
+                                                   : EDITOR_PANE_MIN_WIDTH + Width;
     editor_splitter->setSizes({std::max(Total - Width, EDITOR_PANE_MIN_WIDTH), Width});
     _apply_tab_elide(Width);
     Settings.setValue(RIGHT_PANEL_COLLAPSED_SETTINGS_KEY, false);
