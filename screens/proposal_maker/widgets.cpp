@@ -79,6 +79,7 @@ void _ClickableLabel::mousePressEvent(QMouseEvent* Event) {
 
 _SectionRowWidget::_SectionRowWidget(const QString& Name_, bool IsSubSection, bool IsDraggable, QWidget* parent)
     : QWidget(parent), Name(Name_), _is_sub_section(IsSubSection) {
+    setAttribute(Qt::WA_StyledBackground, true);
     auto* Layout = new QHBoxLayout(this);
     Layout->setContentsMargins(IsSubSection ? 18 : 4, 2, 4, 2);
     Layout->setSpacing(6);
@@ -153,9 +154,10 @@ void _SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const Q
         badge_label->setStyleSheet(QStringLiteral("color:") + *BadgeColor + QStringLiteral("; font-size:") + px(Small));
     }
 
-    setStyleSheet(IsCurrent
-                      ? QStringLiteral("background:") + PALETTE["accent_soft"] + QStringLiteral("; border-radius:4px;")
-                      : QString());
+    // Scoped to the row itself: a bare declaration would also box every label in it.
+    setStyleSheet(IsCurrent ? QStringLiteral("_SectionRowWidget{background:") + PALETTE["accent_soft"] +
+                                  QStringLiteral("; border-radius:4px;}")
+                            : QString());
     const int BaseFontSize = _is_sub_section ? Small : FONTS["medium"];
     name_label->setStyleSheet((IsCurrent ? QStringLiteral("font-weight:600; ") : QString()) +
                               QStringLiteral("font-size:") + px(BaseFontSize));
@@ -255,6 +257,13 @@ void SectionsPanel::_build_ui() {
     list_widget = new _SectionsListWidget;
     list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_widget->setFrameShape(QFrame::NoFrame);
+    // Chosen rows take a soft fill with an accent outline, so the row's own dark text and
+    // badges stay readable on them.
+    list_widget->setStyleSheet(QStringLiteral("QListWidget{outline:none;}QListWidget::item{border:1px solid "
+                                              "transparent; border-radius:4px;}QListWidget::item:selected{"
+                                              "background:") +
+                               COLORS["accent_soft"] + QStringLiteral("; border:1px solid ") + COLORS["accent"] +
+                               QStringLiteral("; color:") + COLORS["text"] + QStringLiteral(";}"));
     list_widget->setContextMenuPolicy(Qt::CustomContextMenu);
     list_widget->installEventFilter(this);
     connect(list_widget, &_SectionsListWidget::SectionDropped, this, &SectionsPanel::_on_section_dropped);
@@ -495,16 +504,23 @@ void SectionsPanel::_on_context_menu_requested(const QPoint& Position) {
     }
 }
 
+std::unique_ptr<QInputDialog> SectionsPanel::_custom_section_dialog() {
+    auto Dialog = std::make_unique<QInputDialog>(this);
+    Dialog->setInputMode(QInputDialog::TextInput);
+    Dialog->setWindowTitle(ADD_CUSTOM_SECTION_TITLE);
+    Dialog->setLabelText(ADD_CUSTOM_SECTION_PROMPT);
+    Dialog->setTextValue(QString());
+    // Room for a section name of a few words without scrolling the field.
+    Dialog->setMinimumWidth(CUSTOM_SECTION_DIALOG_MIN_WIDTH_PX);
+    return Dialog;
+}
+
 void SectionsPanel::_on_add_custom_section_clicked() {
-    QInputDialog Dialog(this);
-    Dialog.setInputMode(QInputDialog::TextInput);
-    Dialog.setWindowTitle(ADD_CUSTOM_SECTION_TITLE);
-    Dialog.setLabelText(ADD_CUSTOM_SECTION_PROMPT);
-    Dialog.setTextValue(QString());
-    if (exec_dialog(Dialog) != QDialog::Accepted) {
+    std::unique_ptr<QInputDialog> Dialog = _custom_section_dialog();
+    if (exec_dialog(*Dialog) != QDialog::Accepted) {
         return;
     }
-    const QString Name = Dialog.textValue().trimmed();
+    const QString Name = Dialog->textValue().trimmed();
     if (!Name.isEmpty()) {
         emit CustomSectionAddRequested(Name);
     }
@@ -651,7 +667,10 @@ DonorReqsPanel::DonorReqsPanel(QWidget* parent) : QWidget(parent) {
     list_widget = new QListWidget;
     list_widget->setFrameShape(QFrame::NoFrame);
     list_widget->setSelectionMode(QAbstractItemView::NoSelection);
+    // Long requirements wrap to the panel's width instead of running off its edge.
     list_widget->setWordWrap(true);
+    list_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_widget->setResizeMode(QListView::Adjust);
     Layout->addWidget(list_widget);
 }
 

@@ -20,6 +20,7 @@
 
 class QDropEvent;
 class QEvent;
+class QInputDialog;
 class QMenu;
 class QMouseEvent;
 class QProgressBar;
@@ -74,6 +75,7 @@ inline const QString SECTIONS_HINT_TEXT = QStringLiteral(
 inline const QString ADD_CUSTOM_SECTION_LABEL = QStringLiteral("\uFF0B Custom section");
 inline const QString ADD_CUSTOM_SECTION_TITLE = QStringLiteral("Add Custom Section");
 inline const QString ADD_CUSTOM_SECTION_PROMPT = QStringLiteral("Section name:");
+inline constexpr int CUSTOM_SECTION_DIALOG_MIN_WIDTH_PX = 360;
 inline const QString REMOVE_SECTION_ACTION_TEXT = QStringLiteral("\u2715 Remove Section");
 inline const QString WARMING_UP_TEXT = QStringLiteral("Loading AI model\u2026");
 inline const QString DUPLICATE_BADGE_TOOLTIP = QStringLiteral("This heading appears more than once in the document.");
@@ -236,6 +238,8 @@ public:
     // The menu for the row at Position in the list's viewport, or null where none shows.
     std::unique_ptr<QMenu> _context_menu_at(const QPoint& Position);
     void _on_context_menu_requested(const QPoint& Position);
+    // The prompt for a custom section's name, parented to the panel.
+    std::unique_ptr<QInputDialog> _custom_section_dialog();
     void _on_add_custom_section_clicked();
 
     // Generate, Pause, Cancel.

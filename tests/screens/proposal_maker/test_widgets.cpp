@@ -208,7 +208,8 @@ TEST(SectionRowWidget, CheckboxCurrentMarkAndSubSectionLayout) {
     EXPECT_FALSE(Sub.drag_handle_label->testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(Sub.name_label->styleSheet(),
               QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["small"]) + "px;");
-    EXPECT_EQ(Sub.styleSheet(), QStringLiteral("background:") + PALETTE["accent_soft"] + "; border-radius:4px;");
+    EXPECT_EQ(Sub.styleSheet(),
+              QStringLiteral("_SectionRowWidget{background:") + PALETTE["accent_soft"] + "; border-radius:4px;}");
     Sub.set_state(true, ORIGIN_AUTO, QString(), false);
     EXPECT_EQ(Sub.styleSheet(), QString());
     EXPECT_EQ(Sub.name_label->styleSheet(), QStringLiteral("font-size:") + QString::number(FONTS["small"]) + "px;");
