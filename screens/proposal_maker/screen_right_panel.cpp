@@ -76,6 +76,8 @@ QStringList ProposalMakerScreen::_tab_labels() const {
 
 int ProposalMakerScreen::_measure_right_panel_strip() {
     QTabBar* Bar = right_tabs->tabBar();
+    // Measured in the font and padding that the stylesheets give the strip.
+    Bar->ensurePolished();
     int Width = 0;
     {
         const ElideModeGuard Guard(Bar, Qt::ElideNone);
@@ -87,6 +89,7 @@ int ProposalMakerScreen::_measure_right_panel_strip() {
 
 int ProposalMakerScreen::_measure_compressed_right_panel_strip() {
     QTabBar* Bar = right_tabs->tabBar();
+    Bar->ensurePolished();
     int Width = 0;
     {
         const ElideModeGuard Guard(Bar, Qt::ElideRight);
