@@ -1131,7 +1131,19 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
     auto Screen = std::make_unique<ProposalMakerScreen>();
     Screen->_has_auto_opened = true;
     Screen->_open_proposal(Record, Call, false);
-    const QList<SectionStatus> Sections = order_for_panel(detect_sections(*Screen->editor->document()));
+    // Budget counts as added by the writer; Objectives as a heading added without text
+    // yet; a custom annex not yet in the document closes the list.
+    QList<SectionStatus> Sections =
+        order_for_panel(detect_sections(*Screen->editor->document(), {QStringLiteral("Annex: Village Maps")},
+                                        {{QStringLiteral("Budget"), ORIGIN_MANUAL}}));
+    for (SectionStatus& Section : Sections) {
+        if (Section.Name == QStringLiteral("Objectives")) {
+            Section.IsPresent = true;
+            Section.Origin = ORIGIN_MANUAL;
+            Section.DuplicateCount = 1;
+            Section.HasBodyContent = false;
+        }
+    }
     QString Current;
     for (const SectionStatus& Section : Sections) {
         if (Section.IsPresent) {
