@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QStyleOptionTab>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -13,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyleOptionTab>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
