@@ -1249,6 +1249,25 @@ std::unique_ptr<QWidget> build_maker_custom_section_prompt_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheets: proposal_maker_chrome and proposal_maker_narrow, the chrome around the open
+// five-page proposal: header, ribbon with the font group following the caret, status band
+
+// The proposal_maker_open sheet's proposal, open with the caret in the first section's
+// body text and the font group refreshed for it.
+std::unique_ptr<QWidget> build_proposal_maker_with_caret() {
+    std::unique_ptr<QWidget> Widget = build_proposal_maker_open_sheet();
+    auto* Screen = static_cast<ProposalMakerScreen*>(Widget.get());
+    Screen->_has_auto_opened = true;
+    Screen->open_saved_proposal(static_cast<int>(*ProposalRepository().list_all().first().Id));
+    QTextCursor Caret =
+        Screen->editor->document()->find(QStringLiteral("Twelve villages"), 0, QTextDocument::FindCaseSensitively);
+    Caret.clearSelection();
+    Screen->editor->setTextCursor(Caret);
+    Screen->_refresh_format_controls();
+    return Widget;
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -1296,6 +1315,8 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"maker_rail", &build_maker_rail_sheet, QSize(1280, 800)},
         {"maker_narrow_panel", &build_maker_narrow_panel_sheet, QSize(1280, 800)},
         {"maker_custom_section_prompt", &build_maker_custom_section_prompt_sheet, QSize()},
+        {"proposal_maker_chrome", &build_proposal_maker_with_caret, QSize(1280, 800)},
+        {"proposal_maker_narrow", &build_proposal_maker_with_caret, QSize(900, 800)},
     };
     return Sheets;
 }

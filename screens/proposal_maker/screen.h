@@ -30,6 +30,7 @@
 #include "repositories/proposal_template_repository.h"
 #include "screens/proposal_maker/right_panel_rail.h"
 #include "screens/proposal_maker/widgets.h"
+#include "services/contents_fit.h"
 #include "views/screen_contracts.h"
 
 class LocaleService;
@@ -391,8 +392,6 @@ public:
     void _refresh_ai_status_chip();
 
     // ---- Ribbon commands (screen_format_commands.cpp) ----
-    std::pair<QComboBox*, QComboBox*> _build_font_controls();
-    void _merge_char_format_into_selection(const QTextCharFormat& Format);
     void _toggle_char_format(const QString& Kind);
     void _sync_character_buttons();
     void _apply_heading(int Level);
@@ -401,6 +400,21 @@ public:
     void _on_insert_image_clicked();
     void _on_insert_table_clicked();
     void _on_save_version_clicked();
+
+    // ---- Font group (screen_font_controls.cpp) ----
+    // The point size the size box last showed from the caret; none while mixed.
+    std::optional<double> _shown_point_size;
+    // Runs the font group's refresh 60 ms after the last request.
+    QTimer* _format_state_timer = nullptr;
+    std::pair<QComboBox*, QComboBox*> _build_font_controls();
+    // Makes the refresh timer and follows the editor's caret; after _connect_signals.
+    void _connect_font_controls();
+    void _schedule_format_controls_refresh();
+    void _refresh_format_controls();
+    void _merge_char_format_into_selection(const QTextCharFormat& Format);
+    void _apply_point_size_to_selection(double Size);
+    void _on_font_family_chosen(int Index);
+    void _on_font_size_entered();
 
     // ---- Status band and zoom (screen_status.cpp) ----
     QFrame* _build_status_bar();
@@ -466,6 +480,14 @@ public:
     void _on_header_footer_clicked();
     // True with a proposal open; otherwise says so in a message box.
     bool _require_open_proposal();
+
+    // ---- First pages (screen_first_pages.cpp) ----
+    // The text area of one printed page: A4 less the proposal's margins and its header and
+    // footer strips, in layout px; none without an open proposal.
+    std::optional<QSizeF> _page_content_size() const;
+    // Settles the cover and the Contents page of the open document. Made inside a caller's
+    // open edit block (a section move), its changes undo with the caller's in one step.
+    FirstPagesResult _settle_first_pages_in_edit_block();
 
     // ---- Import (screen_import.cpp): nothing waits until the import is built ----
     void _on_ai_state_changed_for_import(const QString& State);
