@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTextListFormat>
 #include <QThread>
+#include <QVariant>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -36,6 +37,8 @@
 #include "services/proposal_sections.h"
 #include "services/section_move.h"
 #include "models/budget.h"
+#include "screens/proposal_maker/right_panel_rail.h"
+#include "screens/proposal_maker/widgets.h"
 #include "services/contents_fit.h"
 #include "views/screen_contracts.h"
 
@@ -99,7 +102,6 @@ inline constexpr int RIGHT_PANEL_SHARE_PERCENT = 30;
 inline constexpr int RIGHT_PANEL_TOGGLE_BUTTON_PX = 32;
 inline constexpr int RIGHT_PANEL_TOGGLE_ICON_PX = 24;
 inline constexpr int RIGHT_RAIL_TOGGLE_ICON_PX = 22;
-inline constexpr int RAIL_WIDTH_PX = 28;
 inline const QString RIGHT_PANEL_COLLAPSED_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelCollapsed");
 inline const QString RIGHT_PANEL_WIDTH_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelWidth");
 inline const QString RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelActiveTab");
@@ -202,13 +204,6 @@ QString _side_tabs_stylesheet();
 
 // ---- Sections, generation, budget and the AI chip --------------------------------------
 
-// Badge beside a section of the running batch in the sections checklist.
-inline const QString GENERATION_BADGE_QUEUED = QStringLiteral("\u25FB queued");
-inline const QString GENERATION_BADGE_GENERATING = QStringLiteral("\u23F3 generating\u2026");
-inline const QString GENERATION_BADGE_DONE = QStringLiteral("\u2705 done");
-inline const QString GENERATION_BADGE_REGENERATED = QStringLiteral("\u267B regenerated");
-inline const QString GENERATION_BADGE_RETRY = QStringLiteral("\u26A0 retry");
-
 // The heading flash after a jump to a section.
 inline constexpr int HEADING_FLASH_MS = 700;
 
@@ -220,21 +215,6 @@ inline const QString SECTION_ORDER_LOCKED_TOAST =
     QStringLiteral("Sections can be moved once the writing has finished.");
 inline const QString POLISH_NAME_REGENERATE = QStringLiteral("Regenerate every section of this imported proposal");
 inline const QString POLISH_NAME_WORDING = QStringLiteral("Improve the wording of the whole proposal");
-
-// What the sections checklist and the Donor Reqs list were last asked to show; the screen
-// hands the same values to the panel widgets once they are in place.
-struct SectionsChecklistState {
-    QList<SectionStatus> Rows;
-    QString CurrentName;
-    QHash<QString, QString> Badges;
-    QSet<QString> DraggableNames;
-    bool IsReorderEnabled = true;
-    bool IsGenerating = false;
-    QString StatusLine;
-    int ProgressValue = 0;
-    int ProgressMaximum = 1;
-    QList<QVariantMap> Requirements;
-};
 
 // ---- Workers --------------------------------------------------------------------------
 
@@ -250,26 +230,6 @@ protected:
 
 private:
     AiModelManager& Manager;
-};
-
-// The collapsed right panel: a narrow column that stands for the panel's tabs.
-class RightPanelRail : public QWidget {
-    Q_OBJECT
-public:
-    explicit RightPanelRail(QWidget* Parent = nullptr);
-
-    void set_labels(const QStringList& Labels);
-    QStringList labels() const { return Labels; }
-    int count() const { return static_cast<int>(Labels.size()); }
-    void set_current_index(int Index);
-    int current_index() const { return CurrentIndex; }
-
-signals:
-    void TabActivated(int TabIndex);
-
-private:
-    QStringList Labels;
-    int CurrentIndex = 0;
 };
 
 // ---- The screen -----------------------------------------------------------------------
@@ -389,13 +349,17 @@ public:
     QPushButton* collapse_panel_button = nullptr;
     QWidget* collapse_row = nullptr;
     QTabWidget* right_tabs = nullptr;
-    QWidget* sections_panel = nullptr;
-    QWidget* donor_reqs_panel = nullptr;
+    SectionsPanel* sections_panel = nullptr;
+    DonorReqsPanel* donor_reqs_panel = nullptr;
     QWidget* budget_panel = nullptr;
     QWidget* answer_panel = nullptr;
     int donor_reqs_tab_index = -1;
     int budget_tab_index = -1;
+    int answers_tab_index = -1;
     QFrame* right_panel_frame = nullptr;
+    SplitterHandleGestures* _splitter_gestures = nullptr;
+    int _right_panel_strip_width = 0;
+    int _right_panel_drag_floor = 0;
 
     // Ribbon.
     QWidget* _ribbon_tools_container = nullptr;
@@ -491,6 +455,12 @@ public:
     void _refresh_status_bar();
 
     // ---- Right panel (screen_right_panel.cpp) ----
+    // The one way a right-panel tab gets a new label: the strip shows the name (with a
+    // dot when it needs attention), the rail the full label.
+    void _set_tab_label(int Index, const QString& Label);
+    QStringList _tab_labels() const;
+    int _measure_right_panel_strip();
+    int _measure_compressed_right_panel_strip();
     void _restore_right_panel_state();
     void _apply_right_panel_mode();
     void _on_rail_tab_activated(int TabIndex);
@@ -503,7 +473,10 @@ public:
     int _right_panel_comfortable_width() const;
     int _default_right_panel_width() const;
     int _right_panel_floor() const;
-    int _clamped_panel_width(int Width) const;
+    int _panel_width() const;
+    // A stored or default width (any value the settings store gives) between the floor
+    // and what the editor's minimum leaves.
+    int _clamped_panel_width(const QVariant& Width) const;
 
     // ---- Document lifecycle (screen_lifecycle.cpp) ----
     void _connect_signals();
@@ -549,7 +522,6 @@ public:
     // ---- Sections of the open document (screen_sections.cpp) ----
     OriginHintMap _origin_hints;
     std::optional<ImportPlan> _import_plan;
-    SectionsChecklistState _checklist_state;
     QList<SectionStatus> _current_sections() const;
     QString _current_section_name(const QList<SectionStatus>& Sections) const;
     static int _heading_level_for(const QString& Name);
@@ -561,6 +533,8 @@ public:
     void _reorder_import_plan_to_document();
     bool _adopt_document_sections();
     void _refresh_sections_panel();
+    // The sections checklist's nine requests to their handlers.
+    void _connect_sections_panel();
 
 public slots:
     // Handlers of the sections checklist and the Budget tab.
@@ -589,7 +563,7 @@ public:
 
     // ---- Generation hand-off (screen_generation.cpp) ----
     QPointer<GenerationQueueController> _generation_queue;
-    QHash<QString, QString> _generation_badges;
+    QMap<QString, QString> _generation_badges;
     // Advanced whenever the editor stops showing the proposal it showed (another proposal
     // opened, the workspace reset), so a late draft of an older batch is dropped.
     quint64 _document_epoch = 0;
@@ -646,16 +620,6 @@ public:
     QString _budget_table_html() const;
     void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
     QString _budget_tab_label() const;
-    // The sections checklist and the Donor Reqs list.
-    void _panel_render_sections(const QList<SectionStatus>& Rows, const QString& CurrentName,
-                                const QHash<QString, QString>& Badges, const QSet<QString>& DraggableNames);
-    void _panel_set_reorder_enabled(bool IsEnabled);
-    void _panel_set_generating(bool IsGenerating);
-    void _panel_set_warming_up();
-    void _panel_set_generation_progress(int CurrentIndex, int Total, const QString& SectionName);
-    void _donor_panel_set_requirements(const QList<QVariantMap>& Items, bool IsGrantCallLinked);
-    std::pair<int, int> _donor_panel_compliance_counts(const QList<QVariantMap>& Items) const;
-    void _set_tab_label(int Index, const QString& Label);
     // The document lifecycle's save, snapshot and AI-context operations.
     void _perform_autosave();
     void _ensure_proposal_saved();

@@ -14,7 +14,7 @@
 
 void ProposalMakerScreen::_refresh_donor_reqs_panel() {
     if (!_grant_call) {
-        _donor_panel_set_requirements({}, false);
+        donor_reqs_panel->set_requirements({}, false);
         _set_tab_label(donor_reqs_tab_index, DONOR_REQS_TAB_LABEL);
         if (donor_reqs_warning_label) {
             donor_reqs_warning_label->setText(QString());
@@ -28,8 +28,8 @@ void ProposalMakerScreen::_refresh_donor_reqs_panel() {
                           {QStringLiteral("Category"), checklist_item_category(Item)}});
     }
     const QList<QVariantMap> Compliance = _evaluate_budget_caps(compute_requirement_compliance(Text, Checklist));
-    _donor_panel_set_requirements(Compliance, true);
-    const auto [Met, Total] = _donor_panel_compliance_counts(Compliance);
+    donor_reqs_panel->set_requirements(Compliance, true);
+    const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
     _set_tab_label(donor_reqs_tab_index, DONOR_REQS_TAB_LABEL + QStringLiteral(" (") + QString::number(Met) +
                                              QStringLiteral("/") + QString::number(Total) + QStringLiteral(")"));
     const int Pending = Total - Met;

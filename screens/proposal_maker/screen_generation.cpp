@@ -74,7 +74,7 @@ void ProposalMakerScreen::_start_generation_queue(const QStringList& SectionName
     for (const QString& Name : SectionNames) {
         _generation_badges.insert(Name, GENERATION_BADGE_QUEUED);
     }
-    _panel_set_generating(true);
+    sections_panel->set_generating(true);
     _refresh_sections_panel();
 
     const QString SkillText = _proposal ? skill_text_for_proposal(*_proposal) : QString();
@@ -134,7 +134,7 @@ void ProposalMakerScreen::_on_queue_warming_up() {
     if (!_is_alive()) {
         return;
     }
-    _panel_set_warming_up();
+    sections_panel->set_warming_up();
 }
 
 void ProposalMakerScreen::_on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName) {
@@ -142,7 +142,7 @@ void ProposalMakerScreen::_on_queue_progress_changed(int CurrentIndex, int Total
         return;
     }
     _generation_badges.insert(SectionName, GENERATION_BADGE_GENERATING);
-    _panel_set_generation_progress(CurrentIndex, Total, SectionName);
+    sections_panel->set_generation_progress(CurrentIndex, Total, SectionName);
     _refresh_sections_panel();
 }
 
@@ -176,7 +176,7 @@ void ProposalMakerScreen::_on_queue_finished() {
     if (!_is_alive()) {
         return;
     }
-    _panel_set_generating(false);
+    sections_panel->set_generating(false);
     _generation_badges.clear();
     _settle_first_pages();
     _perform_autosave();

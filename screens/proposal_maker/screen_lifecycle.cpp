@@ -53,6 +53,7 @@ void ProposalMakerScreen::_connect_signals() {
     connect(title_input, &QLineEdit::editingFinished, this, &ProposalMakerScreen::_on_title_edited);
     connect(editor, &ProposalEditor::HeaderFooterEditRequested, this, &ProposalMakerScreen::_on_header_footer_clicked);
     editor->header_footer_source = [this] { return _header_footer_proposal(); };
+    _connect_sections_panel();
     _bind_shortcuts();
 }
 

@@ -245,11 +245,30 @@ void ProposalMakerScreen::_refresh_sections_panel() {
     }
     const QList<SectionStatus> Sections = _current_sections();
     const QString CurrentName = _current_section_name(Sections);
-    _panel_render_sections(order_for_panel(Sections), CurrentName, _generation_badges,
-                           _draggable_section_names(Sections));
-    _panel_set_reorder_enabled(!_is_section_order_locked());
+    if (sections_panel) {
+        sections_panel->render_sections(order_for_panel(Sections), CurrentName, _generation_badges,
+                                        _draggable_section_names(Sections));
+        sections_panel->set_reorder_enabled(!_is_section_order_locked());
+    }
     _refresh_donor_reqs_panel();
     _refresh_answer_panel(CurrentName);
+}
+
+void ProposalMakerScreen::_connect_sections_panel() {
+    connect(sections_panel, &SectionsPanel::GenerateRequested, this, &ProposalMakerScreen::_on_generate_requested);
+    connect(sections_panel, &SectionsPanel::SectionMoveRequested, this,
+            &ProposalMakerScreen::_on_section_move_requested);
+    connect(sections_panel, &SectionsPanel::CustomSectionAddRequested, this,
+            &ProposalMakerScreen::_on_custom_section_add_requested);
+    connect(sections_panel, &SectionsPanel::SectionCheckboxClicked, this,
+            &ProposalMakerScreen::_on_section_checkbox_clicked);
+    connect(sections_panel, &SectionsPanel::SectionJumpRequested, this,
+            &ProposalMakerScreen::_on_section_jump_requested);
+    connect(sections_panel, &SectionsPanel::SectionRemoveRequested, this,
+            &ProposalMakerScreen::_on_section_remove_requested);
+    connect(sections_panel, &SectionsPanel::PauseRequested, this, &ProposalMakerScreen::_on_pause_requested);
+    connect(sections_panel, &SectionsPanel::ResumeRequested, this, &ProposalMakerScreen::_on_resume_requested);
+    connect(sections_panel, &SectionsPanel::CancelRequested, this, &ProposalMakerScreen::_on_cancel_requested);
 }
 
 // ---- Tick, add, jump, remove ----------------------------------------------------------

@@ -10,12 +10,8 @@
 //   answers tab: _refresh_answer_panel;
 //   budget caps, table, panel and tab label: _evaluate_budget_caps, _budget_table_html,
 //     _show_budget_panel, _budget_tab_label;
-//   right panel widgets: the _panel_* and _donor_panel_* calls and _set_tab_label keep
-//     what the panel was told in _checklist_state;
 //   document lifecycle: _perform_autosave, _ensure_proposal_saved, _create_version,
 //     _refresh_ai_context, _require_ngo_profile.
-#include <QTabWidget>
-
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/dialogs.h"
@@ -79,67 +75,6 @@ void ProposalMakerScreen::_show_budget_panel(const QList<BudgetTemplate>& /*Temp
 
 QString ProposalMakerScreen::_budget_tab_label() const {
     return TAB_LABEL_EMPTY;
-}
-
-// ---- Right panel widgets --------------------------------------------------------------
-
-void ProposalMakerScreen::_panel_render_sections(const QList<SectionStatus>& Rows, const QString& CurrentName,
-                                                 const QHash<QString, QString>& Badges,
-                                                 const QSet<QString>& DraggableNames) {
-    _checklist_state.Rows = Rows;
-    _checklist_state.CurrentName = CurrentName;
-    _checklist_state.Badges = Badges;
-    _checklist_state.DraggableNames = DraggableNames;
-}
-
-void ProposalMakerScreen::_panel_set_reorder_enabled(bool IsEnabled) {
-    _checklist_state.IsReorderEnabled = IsEnabled;
-}
-
-void ProposalMakerScreen::_panel_set_generating(bool IsGenerating) {
-    _checklist_state.IsGenerating = IsGenerating;
-    if (IsGenerating) {
-        _checklist_state.IsReorderEnabled = false;
-    } else {
-        _checklist_state.StatusLine.clear();
-    }
-}
-
-void ProposalMakerScreen::_panel_set_warming_up() {
-    _checklist_state.ProgressMaximum = 0;
-    _checklist_state.ProgressValue = 0;
-    _checklist_state.StatusLine = QStringLiteral("Loading AI model\u2026");
-}
-
-void ProposalMakerScreen::_panel_set_generation_progress(int CurrentIndex, int Total, const QString& SectionName) {
-    _checklist_state.ProgressMaximum = std::max(Total, 1);
-    _checklist_state.ProgressValue = CurrentIndex;
-    _checklist_state.StatusLine = QStringLiteral("Generating %1 of %2 \u00B7 \"%3\" \u00B7 streaming into editor")
-                                      .arg(CurrentIndex)
-                                      .arg(Total)
-                                      .arg(SectionName);
-}
-
-void ProposalMakerScreen::_donor_panel_set_requirements(const QList<QVariantMap>& Items, bool /*IsGrantCallLinked*/) {
-    _checklist_state.Requirements = Items;
-}
-
-std::pair<int, int> ProposalMakerScreen::_donor_panel_compliance_counts(const QList<QVariantMap>& Items) const {
-    int Met = 0;
-    for (const QVariantMap& Item : Items) {
-        Met += Item.value(QStringLiteral("IsMet")).toBool() ? 1 : 0;
-    }
-    return {Met, static_cast<int>(Items.size())};
-}
-
-void ProposalMakerScreen::_set_tab_label(int Index, const QString& Label) {
-    if (!_is_alive() || Index < 0) {
-        return;
-    }
-    _tab_state_labels.insert(Index, Label);
-    if (right_tabs && Index < right_tabs->count()) {
-        right_tabs->setTabText(Index, Label);
-    }
 }
 
 // ---- Document lifecycle ---------------------------------------------------------------

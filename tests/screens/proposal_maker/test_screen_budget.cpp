@@ -107,7 +107,7 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
         Screen->_refresh_donor_reqs_panel();
         EXPECT_EQ(Screen->_tab_state_labels.value(Screen->donor_reqs_tab_index), Each.Label);
         EXPECT_EQ(Screen->donor_reqs_warning_label->text(), Each.Warning);
-        EXPECT_EQ(Screen->_checklist_state.Requirements.size(), Each.Call ? Each.Call->Checklist.size() : 0);
+        EXPECT_EQ(Screen->donor_reqs_panel->list_widget->count(), std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));
     }
 }
 

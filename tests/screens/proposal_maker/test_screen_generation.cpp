@@ -18,6 +18,8 @@
 #include "services/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
+#include <QLabel>
+#include <QListWidget>
 #include "widgets/dialogs.h"
 
 namespace {
@@ -88,7 +90,7 @@ protected:
     bool wait_for_batch_end() {
         return wait_until([this] { return !Screen->_generation_queue || !Screen->_generation_queue->is_running(); },
                           20000) &&
-               wait_until([this] { return !Screen->_checklist_state.IsGenerating; }, 5000);
+               wait_until([this] { return !Screen->sections_panel->_is_generating; }, 5000);
     }
 
     static QStringList version_labels(qint64 Id) {
@@ -154,7 +156,8 @@ TEST_F(MakerGenerationTest, EmptySectionsStartABatchWithoutAskingAndEndWithBadge
     EXPECT_EQ(ProposalRepository().list_versions(Id)[0].Trigger, VERSION_TRIGGER_AUTO_BATCH_GEN);
     EXPECT_EQ(Screen->_generation_badges.size(), 3);
     EXPECT_EQ(Screen->_generation_badges.value(QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
-    EXPECT_TRUE(Screen->_checklist_state.IsGenerating);
+    EXPECT_TRUE(Screen->sections_panel->_is_generating);
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
 
     ASSERT_TRUE(wait_for_batch_end());
     EXPECT_TRUE(Screen->_generation_badges.isEmpty());
@@ -187,7 +190,7 @@ TEST_F(MakerGenerationTest, WrittenTextIsAskedAboutOncePerProposalAndSnapshotsBe
     Screen->_on_generate_requested(Names);
     EXPECT_EQ(Questions.Asked, 2);
     EXPECT_TRUE(version_labels(Second).isEmpty());  // cancelled: no snapshot, no batch
-    EXPECT_FALSE(Screen->_checklist_state.IsGenerating);
+    EXPECT_FALSE(Screen->sections_panel->_is_generating);
     // Asked counts whatever the answer was.
     Screen->_on_generate_requested(Names);
     EXPECT_EQ(Questions.Asked, 2);
@@ -230,16 +233,15 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
 
     ASSERT_TRUE(wait_until([this] { return G->DraftsStarted == 2; }, 20000));
     ASSERT_TRUE(wait_until(
-        [this] { return Screen->_checklist_state.StatusLine.startsWith(QStringLiteral("Generating 2 of 3")); }, 5000));
-    EXPECT_EQ(Screen->_checklist_state.StatusLine,
+        [this] { return Screen->sections_panel->generation_status_label->text().startsWith(QStringLiteral("Generating 2 of 3")); }, 5000));
+    EXPECT_EQ(Screen->sections_panel->generation_status_label->text(),
               QStringLiteral("Generating 2 of 3 \u00B7 \"Timeline\" \u00B7 streaming into editor"));
-    const QHash<QString, QString> MidBatch{{QStringLiteral("Executive Summary"), GENERATION_BADGE_DONE},
-                                           {QStringLiteral("Timeline"), GENERATION_BADGE_GENERATING},
-                                           {QStringLiteral("Budget"), GENERATION_BADGE_QUEUED}};
-    EXPECT_EQ(Screen->_checklist_state.Badges, MidBatch);
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Executive Summary")), GENERATION_BADGE_DONE);
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_GENERATING);
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted Executive Summary")));
     // While the batch runs the order is locked: drags are off and a drop moves nothing.
-    EXPECT_FALSE(Screen->_checklist_state.IsReorderEnabled);
+    EXPECT_FALSE(Screen->sections_panel->list_widget->dragEnabled());
     const QString Plain = Screen->editor->toPlainText();
     Screen->_on_section_move_requested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
     EXPECT_EQ(Screen->editor->toPlainText(), Plain);
@@ -248,9 +250,10 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
     EXPECT_EQ(ProposalRepository().list_versions(Id).size(), 1);
 
     Screen->_on_cancel_requested();
-    EXPECT_FALSE(Screen->_checklist_state.IsGenerating);
-    EXPECT_TRUE(Screen->_checklist_state.Badges.isEmpty());
-    EXPECT_TRUE(Screen->_checklist_state.IsReorderEnabled);
+    EXPECT_FALSE(Screen->sections_panel->_is_generating);
+    EXPECT_TRUE(Screen->_generation_badges.isEmpty());
+    EXPECT_NE(checklist_badge(*Screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
+    EXPECT_TRUE(Screen->sections_panel->list_widget->dragEnabled());
 
     // The draft that was on its worker still lands in this same proposal.
     G->DraftsAllowed = 1000;

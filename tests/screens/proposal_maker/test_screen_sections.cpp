@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
+#include <QListWidget>
 #include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
 
@@ -121,7 +122,7 @@ TEST_F(MakerSectionsTest, TickOfAPresentSectionJumpsToItsBodyAndFlashesWithoutEd
     EXPECT_EQ(block_texts(), Before);  // no second heading
     EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Goals text.")).position());
     EXPECT_TRUE(Screen->editor->hasFocus());
-    EXPECT_EQ(Screen->_checklist_state.CurrentName, QStringLiteral("Objectives"));
+    EXPECT_EQ(Screen->_current_section_name(Screen->_current_sections()), QStringLiteral("Objectives"));
     // The flash is a view-only highlight: no undo step, nothing stored, gone after 700 ms.
     ASSERT_EQ(Screen->editor->extraSelections().size(), 1);
     EXPECT_EQ(Screen->editor->extraSelections()[0].cursor.selectedText(), QStringLiteral("3. Objectives"));
@@ -312,9 +313,9 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
                              "<h3>Our Partners</h3><p>c</p>"));
     Screen->_proposal->CustomSectionNames = {QStringLiteral("Our Partners")};
     Screen->_refresh_sections_panel();
-    EXPECT_EQ(Screen->_checklist_state.DraggableNames,
+    EXPECT_EQ(checklist_draggable_names(*Screen->sections_panel),
               (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Objectives")}));
-    EXPECT_TRUE(Screen->_checklist_state.IsReorderEnabled);
+    EXPECT_TRUE(Screen->sections_panel->list_widget->dragEnabled());
 }
 
 // ---- Adoption -------------------------------------------------------------------------
@@ -322,7 +323,7 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
 TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
     open_with(QStringLiteral("<h1>About Us</h1><p>x</p><h1>Budget</h1><p>y</p><h1>Our Team</h1><p>z</p>"));
     EXPECT_EQ(Screen->_proposal->CustomSectionNames, (QStringList{QStringLiteral("About Us"), QStringLiteral("Our Team")}));
-    EXPECT_TRUE(find_status(Screen->_checklist_state.Rows, QStringLiteral("Our Team")).has_value());
+    EXPECT_TRUE(checklist_row_names(*Screen->sections_panel).contains(QStringLiteral("Our Team")));
     EXPECT_FALSE(Screen->_adopt_document_sections());
     EXPECT_EQ(Screen->_proposal->CustomSectionNames.size(), 2);
 }
