@@ -387,3 +387,27 @@ TEST_F(MakerSectionsTest, AMoveSettlesTheFirstPagesInsideItsOneUndoStep) {
     EXPECT_EQ(document()->toPlainText(), PlainBefore);
     EXPECT_FALSE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
 }
+
+// ---- The checklist's requests reach the screen ----------------------------------------
+
+TEST_F(MakerSectionsTest, TheChecklistsRequestsEditTheDocumentAndTheChecklistFollows) {
+    open_with(THREE_SECTIONS);
+    EXPECT_EQ(checklist_row_names(*Screen->sections_panel).mid(0, 3),
+              (QStringList{QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
+                           QStringLiteral("Objectives")}));
+    put_caret(block(QStringLiteral("Goals text.")).position());
+
+    emit Screen->sections_panel->SectionCheckboxClicked(QStringLiteral("Budget"));
+    EXPECT_TRUE(block(QStringLiteral("Budget")).isValid());
+    // Present, and still without text.
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Budget")), EMPTY_BADGE_TEXT);
+
+    emit Screen->sections_panel->SectionMoveRequested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
+    EXPECT_EQ(checklist_row_names(*Screen->sections_panel).first(), QStringLiteral("Budget"));
+
+    emit Screen->sections_panel->SectionJumpRequested(QStringLiteral("Problem Statement"));
+    EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Problem text.")).position());
+
+    emit Screen->sections_panel->SectionRemoveRequested(QStringLiteral("Budget"));
+    EXPECT_FALSE(block(QStringLiteral("Budget")).isValid());
+}
