@@ -1085,6 +1085,32 @@ std::unique_ptr<QWidget> build_proposal_maker_ai_offline_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: proposal_maker_generating
+
+// A batch of three sections half way: the first drafted, the second being drafted, the
+// third waiting, as the queue's signals leave the checklist.
+std::unique_ptr<QWidget> build_proposal_maker_generating_sheet() {
+    std::unique_ptr<QWidget> Widget = build_proposal_maker_open_sheet();
+    auto* Screen = static_cast<ProposalMakerScreen*>(Widget.get());
+    Widget->resize(1280, 800);
+    Widget->show();
+    QApplication::processEvents();
+    const QList<SectionStatus> Sections = Screen->_current_sections();
+    QStringList Names;
+    for (const SectionStatus& Each : Sections) {
+        if (Each.IsPresent && Names.size() < 3) {
+            Names.append(Each.Name);
+        }
+    }
+    Screen->_generation_badges = {{Names.value(0), GENERATION_BADGE_DONE},
+                                  {Names.value(1), GENERATION_BADGE_GENERATING},
+                                  {Names.value(2), GENERATION_BADGE_QUEUED}};
+    Screen->sections_panel->set_generating(true);
+    Screen->_on_queue_progress_changed(2, 3, Names.value(1));
+    return Widget;
+}
+
+// ---------------------------------------------------------------------------------------
 // Sheet: startup-splash
 
 std::unique_ptr<QWidget> build_startup_splash_sheet() {
@@ -1316,6 +1342,7 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"proposal_maker_open", &build_proposal_maker_open_sheet, QSize(1280, 800)},
         {"proposal_maker_ai_ready", &build_proposal_maker_ai_ready_sheet, QSize(1280, 800)},
         {"proposal_maker_ai_offline", &build_proposal_maker_ai_offline_sheet, QSize(1280, 800)},
+        {"proposal_maker_generating", &build_proposal_maker_generating_sheet, QSize(1280, 800)},
         {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
         {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
         {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
