@@ -19,6 +19,7 @@
 
 #include "config.h"
 #include "core/screen_factory.h"
+#include "core/unsaved_work.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/header_footer_dialog.h"
 #include "tests/support/temp_home.h"
@@ -362,9 +363,10 @@ TEST_F(ProposalMakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNam
     ASSERT_TRUE(Restarted->_proposal);
     EXPECT_TRUE(Restarted->editor->toPlainText().contains(QStringLiteral("Our wells serve 4,000 people")));
 
+    // A failure is raised, and the main window's flush names the screen.
     SqliteConnection(db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
-    EXPECT_EQ(Restarted->save_pending_changes(),
-              QStringList{QStringLiteral("the proposal \u201CUntitled Proposal\u201D")});
+    EXPECT_ANY_THROW(Restarted->save_pending_changes());
+    EXPECT_EQ(save_all_pending_work({Restarted}), QStringList{QStringLiteral("changes in ProposalMaker")});
 }
 
 // ---- Editor splitter and right panel --------------------------------------------------

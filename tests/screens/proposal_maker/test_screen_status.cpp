@@ -154,7 +154,7 @@ TEST_F(ProposalStatusBandTest, SavingAndOpeningWriteTheSaveAgeWordsAndPage) {
 
     Maker->open_blank_proposal();
     Maker->editor->setPlainText(QStringLiteral("one two three"));
-    Maker->_store_open_proposal();
+    Maker->_perform_autosave();
     EXPECT_EQ(Maker->autosave_label->text(), autosave_label_text(0));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Maker->word_count_label->text() == QStringLiteral("3 words \u00B7 Page 1 of 1"); }, 2000))
