@@ -311,7 +311,6 @@ bool ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
         _tidy_first_pages();
         _adopt_document_sections();
         editor->refresh_placeholder_highlights();
-        editor->document()->clearUndoRedoStacks();
     } catch (...) {
         _is_loading_proposal = false;
         throw;
@@ -333,6 +332,8 @@ bool ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
         // The page set-up restyles the document; it is part of the load, not an edit.
         const QScopedValueRollback<bool> Loading(_is_loading_proposal, true);
         _apply_document_margins_from_proposal();
+        // Nothing of the load, nor of the proposal left behind, can be undone.
+        editor->document()->clearUndoRedoStacks();
     }
     _refresh_sections_panel();
     _load_budget();
