@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -579,6 +580,11 @@ public:
     void _on_import_check_overdue();
     void _insert_pending_import_visuals();
 };
+
+// The number question of "Insert Table": Label ("Rows:" or "Columns:"), 1 to Maximum,
+// starting at 3.
+class QInputDialog;
+std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum);
 
 // Registers the proposal maker under "ProposalMaker".
 void register_proposal_maker_screen();

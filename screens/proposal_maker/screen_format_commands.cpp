@@ -216,22 +216,27 @@ void ProposalMakerScreen::_on_insert_image_clicked() {
                       QString::number(PICTURE_WIDTH_PX) + QStringLiteral("\" />"));
 }
 
+std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum) {
+    auto Dialog = std::make_unique<QInputDialog>(Parent);
+    Dialog->setInputMode(QInputDialog::IntInput);
+    Dialog->setWindowTitle(QStringLiteral("Insert Table"));
+    Dialog->setLabelText(Label);
+    Dialog->setIntRange(1, Maximum);
+    Dialog->setIntStep(1);
+    Dialog->setIntValue(3);
+    return Dialog;
+}
+
 void ProposalMakerScreen::_on_insert_table_clicked() {
     if (editor->isReadOnly()) {
         return;
     }
     const auto ask = [this](const QString& Label, int Maximum) -> std::optional<int> {
-        QInputDialog Dialog(this);
-        Dialog.setInputMode(QInputDialog::IntInput);
-        Dialog.setWindowTitle(QStringLiteral("Insert Table"));
-        Dialog.setLabelText(Label);
-        Dialog.setIntRange(1, Maximum);
-        Dialog.setIntStep(1);
-        Dialog.setIntValue(3);
-        if (exec_dialog(Dialog) != QDialog::Accepted) {
+        const std::unique_ptr<QInputDialog> Dialog = make_table_size_dialog(this, Label, Maximum);
+        if (exec_dialog(*Dialog) != QDialog::Accepted) {
             return std::nullopt;
         }
-        return std::clamp(Dialog.intValue(), 1, Maximum);
+        return std::clamp(Dialog->intValue(), 1, Maximum);
     };
     const std::optional<int> Rows = ask(QStringLiteral("Rows:"), 20);
     if (!Rows) {
