@@ -20,7 +20,9 @@
 #include "core/crash_logger.h"
 #include "core/shortcuts.h"
 #include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/ai_text_provider.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 #include "widgets/dialogs.h"
@@ -435,6 +437,29 @@ TEST_F(ProposalLifecycleTest, CloseAfterResetDropsUnsavedTypingAndShowsTheEmptyS
     EXPECT_FALSE(Screen->empty_state_widget->isHidden());
     EXPECT_TRUE(Screen->editor_splitter->isHidden());
     EXPECT_FALSE(Screen->budget_panel->isEnabled());
+}
+
+TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheResetDeleted) {
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->open_blank_proposal();
+    type(Screen, QStringLiteral("draft"));
+    auto* Queue = new GenerationQueueController(Screen->editor, Screen->_ngo_profile, std::nullopt, QString(), Screen);
+    Queue->create_provider = [] { return std::make_unique<OfflineTextProvider>(); };
+    Queue->get_sections = [Screen] { return Screen->_current_sections(); };
+    // As the batch's end does: store what is open.
+    QObject::connect(Queue, &GenerationQueueController::QueueFinished, Screen,
+                     [Screen] { Screen->_perform_autosave(); });
+    Screen->_generation_queue = Queue;
+    Queue->start({QStringLiteral("Objectives")});
+    ASSERT_TRUE(Queue->is_running());
+    SqliteConnection(db_path()).exec(QStringLiteral("DELETE FROM proposals"));
+    count_writes();
+
+    Screen->close_after_reset();
+    EXPECT_FALSE(Queue->is_running());
+    EXPECT_FALSE(Screen->_generation_queue);
+    EXPECT_EQ(writes(), 0);
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 }
 
 TEST_F(ProposalLifecycleTest, AfterQuitBegunNothingIsScheduledOrFlushed) {
