@@ -29,6 +29,7 @@
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
+#include "services/contents_fit.h"
 #include "services/import_matcher.h"
 #include "services/proposal_sections.h"
 #include "views/screen_contracts.h"
@@ -404,7 +405,6 @@ public:
     QTimer* _forced_autosave_timer = nullptr;
     QTimer* _tone_timer = nullptr;
     QTimer* _panel_refresh_timer = nullptr;
-    QTimer* _format_state_timer = nullptr;
 
     // The running readiness check of the AI runtime.
     QPointer<QThread> _ai_check_worker;
@@ -426,10 +426,7 @@ public:
     void _refresh_ai_status_chip();
 
     // ---- Ribbon commands (screen_format_commands.cpp) ----
-    std::pair<QComboBox*, QComboBox*> _build_font_controls();
-    void _merge_char_format_into_selection(const QTextCharFormat& Format);
     void _toggle_char_format(const QString& Kind);
-    void _sync_character_buttons();
     // Copies a picture into the data folder's imported_images and returns the copy's path.
     QString _keep_picture_copy(const QString& Path) const;
     void _apply_heading(int Level);
@@ -438,6 +435,21 @@ public:
     void _on_insert_image_clicked();
     void _on_insert_table_clicked();
     void _on_save_version_clicked();
+
+    // ---- Font group (screen_font_controls.cpp) ----
+    // The point size the size box last showed from the caret; none while mixed.
+    std::optional<double> _shown_point_size;
+    // Runs the font group's refresh 60 ms after the last request.
+    QTimer* _format_state_timer = nullptr;
+    std::pair<QComboBox*, QComboBox*> _build_font_controls();
+    // Makes the refresh timer and follows the editor's caret; after _connect_signals.
+    void _connect_font_controls();
+    void _schedule_format_controls_refresh();
+    void _refresh_format_controls();
+    void _merge_char_format_into_selection(const QTextCharFormat& Format);
+    void _apply_point_size_to_selection(double Size);
+    void _on_font_family_chosen(int Index);
+    void _on_font_size_entered();
 
     // ---- Status band and zoom (screen_status.cpp) ----
     QFrame* _build_status_bar();
@@ -533,8 +545,6 @@ public:
     void _tidy_first_pages();
     void _schedule_contents_refresh();
     void _refresh_template_contents();
-    void _schedule_format_controls_refresh();
-    void _refresh_format_controls();
     void _retire_import_generation();
     void _stop_import_progress();
     QStringList _waiting_import_sections() const;
@@ -572,6 +582,14 @@ public:
     void _on_header_footer_clicked();
     // True with a proposal open; otherwise says so in a message box.
     bool _require_open_proposal();
+
+    // ---- First pages (screen_first_pages.cpp) ----
+    // The text area of one printed page: A4 less the proposal's margins and its header and
+    // footer strips, in layout px; none without an open proposal.
+    std::optional<QSizeF> _page_content_size() const;
+    // Settles the cover and the Contents page of the open document. Made inside a caller's
+    // open edit block (a section move), its changes undo with the caller's in one step.
+    FirstPagesResult _settle_first_pages_in_edit_block();
 
     // ---- Import (screen_import.cpp): nothing waits until the import is built ----
     void _on_ai_state_changed_for_import(const QString& State);

@@ -2,8 +2,7 @@
 // Each operation here does the least its callers need until its feature replaces it: the
 // section checklist and budget (sections, donor requirements, budget tab, AI polish
 // tooltip), the answer library, the writing aids and export menu, the page tools
-// (first-page tidying, chart editing), template Contents, the font controls and the
-// document import.
+// (first-page tidying, chart editing), template Contents and the document import.
 #include <QTextCursor>
 #include <QTimer>
 
@@ -71,18 +70,6 @@ void ProposalMakerScreen::_schedule_contents_refresh() {
 }
 
 void ProposalMakerScreen::_refresh_template_contents() {}
-
-// ---- Font controls ----------------------------------------------------------------------
-
-void ProposalMakerScreen::_schedule_format_controls_refresh() {
-    _format_state_timer->start(FORMAT_STATE_DEBOUNCE_MS);
-}
-
-void ProposalMakerScreen::_refresh_format_controls() {
-    if (_is_alive()) {
-        _sync_character_buttons();
-    }
-}
 
 // ---- Document import ----------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include "core/app_paths.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/char_format_state.h"
 #include "utils/private_copy.h"
 #include "widgets/dialogs.h"
 
@@ -46,36 +47,6 @@ inline const QString PICTURES_DIR_NAME = QStringLiteral("imported_images");
 
 }  // namespace
 
-std::pair<QComboBox*, QComboBox*> ProposalMakerScreen::_build_font_controls() {
-    font_family_combo = new QComboBox;
-    font_family_combo->setEditable(true);
-    font_family_combo->addItems(QFontDatabase::families());
-    font_family_combo->setFixedWidth(RIBBON_FONT_FAMILY_WIDTH_PX);
-    font_family_combo->setToolTip(QStringLiteral("Font"));
-    _compact(font_family_combo, RIBBON_BUTTON_HEIGHT_PX);
-    font_size_combo = new QComboBox;
-    font_size_combo->setEditable(true);
-    for (const int Size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72}) {
-        font_size_combo->addItem(QString::number(Size));
-    }
-    font_size_combo->setFixedWidth(RIBBON_FONT_SIZE_WIDTH_PX);
-    font_size_combo->setToolTip(QStringLiteral("Font size"));
-    _compact(font_size_combo, RIBBON_BUTTON_HEIGHT_PX);
-    return {font_family_combo, font_size_combo};
-}
-
-void ProposalMakerScreen::_merge_char_format_into_selection(const QTextCharFormat& Format) {
-    if (editor->isReadOnly()) {
-        return;
-    }
-    QTextCursor Cursor = editor->textCursor();
-    if (Cursor.hasSelection()) {
-        Cursor.mergeCharFormat(Format);
-    }
-    editor->mergeCurrentCharFormat(Format);
-    editor->setFocus();
-}
-
 void ProposalMakerScreen::_toggle_char_format(const QString& Kind) {
     if (editor->isReadOnly()) {
         return;
@@ -93,21 +64,6 @@ void ProposalMakerScreen::_toggle_char_format(const QString& Kind) {
     }
     editor->mergeCurrentCharFormat(Format);
     _schedule_format_controls_refresh();
-}
-
-void ProposalMakerScreen::_sync_character_buttons() {
-    const QTextCharFormat Current = editor->currentCharFormat();
-    const std::pair<QPushButton*, bool> States[] = {
-        {bold_button, Current.fontWeight() >= QFont::Bold},
-        {italic_button, Current.fontItalic()},
-        {underline_button, Current.fontUnderline()},
-    };
-    for (const auto& [Button, IsOn] : States) {
-        if (Button) {
-            const QSignalBlocker Blocker(Button);
-            Button->setChecked(IsOn);
-        }
-    }
 }
 
 void ProposalMakerScreen::_apply_heading(int Level) {
@@ -132,26 +88,7 @@ void ProposalMakerScreen::_apply_heading(int Level) {
     // each selected run takes the heading format without one.
     const int Start = Cursor.selectionStart();
     const int End = Cursor.selectionEnd();
-    QTextCursor Runs(editor->document());
-    Runs.beginEditBlock();
-    for (QTextBlock Each = editor->document()->findBlock(Start); Each.isValid() && Each.position() <= End;
-         Each = Each.next()) {
-        for (auto It = Each.begin(); !It.atEnd(); ++It) {
-            const QTextFragment Fragment = It.fragment();
-            const int From = std::max(Fragment.position(), Start);
-            const int To = std::min(Fragment.position() + Fragment.length(), End);
-            if (!Fragment.isValid() || From >= To) {
-                continue;
-            }
-            QTextCharFormat Format = Fragment.charFormat();
-            Format.merge(Heading);
-            Format.clearProperty(QTextFormat::FontSizeAdjustment);
-            Runs.setPosition(From);
-            Runs.setPosition(To, QTextCursor::KeepAnchor);
-            Runs.setCharFormat(Format);
-        }
-    }
-    Runs.endEditBlock();
+    rewrite_char_format(*editor->document(), Start, End, Heading, {QTextFormat::FontSizeAdjustment});
     if (Start == End) {
         // An empty paragraph: the heading format is what the writer types next.
         QTextCharFormat Typing = Cursor.charFormat();

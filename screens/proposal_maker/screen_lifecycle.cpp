@@ -86,6 +86,7 @@ void ProposalMakerScreen::_connect_signals() {
     connect(editor, &ProposalEditor::VisualEditRequested, this, &ProposalMakerScreen::_on_visual_edit_requested);
 
     // The timers' intervals come from their starters; only the periodic save runs at once.
+    // (The font group's refresh timer comes with the font controls.)
     _contents_refresh_timer = make_timer(this, true);
     connect(_contents_refresh_timer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_template_contents);
     _autosave_timer = make_timer(this, true);
@@ -97,8 +98,6 @@ void ProposalMakerScreen::_connect_signals() {
     connect(_tone_timer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_tone_label);
     _panel_refresh_timer = make_timer(this, true);
     connect(_panel_refresh_timer, &QTimer::timeout, this, &ProposalMakerScreen::_perform_panel_refresh);
-    _format_state_timer = make_timer(this, true);
-    connect(_format_state_timer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_format_controls);
     _bind_shortcuts();
 }
 
