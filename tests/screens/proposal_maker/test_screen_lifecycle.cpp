@@ -287,7 +287,7 @@ TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice
     }
 }
 
-TEST_F(ProposalLifecycleTest, AFailedLoadLeavesTheLoadingFlagDown) {
+TEST_F(ProposalLifecycleTest, AnUnreadableImportPlanOpensTheProposalWithoutAPlan) {
     Proposal Broken = proposal(QStringLiteral("Broken plan"));
     Broken.ImportPlanJson = QStringLiteral("{\"items\": [{\"level\": 1}]}");
     const qint64 Id = store(Broken);
