@@ -14,23 +14,16 @@
 
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
 
 namespace {
 
-class FormatCommandsTest : public TempHomeTest {
+class FormatCommandsTest : public ProposalMakerScreenTest {
 protected:
     void SetUp() override {
-        TempHomeTest::SetUp();
-        Maker = std::make_unique<ProposalMakerScreen>();
-    }
-    void TearDown() override {
-        if (Maker->_ai_check_worker) {
-            Maker->_ai_check_worker->wait();
-        }
-        Maker.reset();
-        TempHomeTest::TearDown();
+        ProposalMakerScreenTest::SetUp();
+        Maker = make_screen();
     }
 
     QTextDocument* document() const { return Maker->editor->document(); }
@@ -49,7 +42,7 @@ protected:
         return Cursor.charFormat();
     }
 
-    std::unique_ptr<ProposalMakerScreen> Maker;
+    ProposalMakerScreen* Maker = nullptr;
 };
 
 }  // namespace

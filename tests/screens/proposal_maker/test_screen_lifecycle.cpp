@@ -23,81 +23,33 @@
 #include "screens/proposal_maker/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai_text_provider.h"
+#include "tests/support/proposal_maker_records.h"
+#include "tests/support/proposal_maker_screens_test.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 #include "widgets/dialogs.h"
 
 namespace {
 
-class ProposalLifecycleTest : public TempHomeTest {
+class ProposalLifecycleTest : public ProposalMakerScreensTest {
 protected:
-    void SetUp() override {
-        TempHomeTest::SetUp();
-        // Every message box is answered at once and written down.
-        Handlers = std::make_unique<ScopedDialogHandlers>(DialogHandlers{.Exec = [this](QDialog& Dialog) {
-            if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
-                Boxes.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
-            }
-            return int(QMessageBox::Ok);
-        }});
-    }
-
-    void TearDown() override {
-        for (auto& Screen : Screens) {
-            if (Screen->_ai_check_worker) {
-                Screen->_ai_check_worker->wait();
-            }
-            Screen.reset();
-        }
-        Handlers.reset();
-        TempHomeTest::TearDown();
-    }
-
     ProposalMakerScreen* make_screen() {
-        Screens.push_back(std::make_unique<ProposalMakerScreen>());
-        Screens.back()->_has_auto_opened = true;
-        return Screens.back().get();
-    }
-
-    static QString db_path() { return AppConfig::load().db_path.value(); }
-
-    static qint64 store(Proposal Record, const QString& Stamp = QStringLiteral("2026-12-01T09:00:00")) {
-        const qint64 Id = ProposalRepository().save(Record);
-        SqliteConnection(db_path()).execute(QStringLiteral("UPDATE proposals SET UpdatedAt=? WHERE Id=?"), {Stamp, Id});
-        return Id;
-    }
-
-    static Proposal proposal(const QString& Title, const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) {
-        Proposal Record;
-        Record.Title = Title;
-        Record.OrganizationId = OrganizationId;
-        Record.ContentHtml = QStringLiteral("<p>") + Title + QStringLiteral(" body</p>");
-        return Record;
-    }
-
-    static qint64 store_call(const QString& Title, const QString& DonorName = QString()) {
-        GrantCall Call;
-        Call.Title = Title;
-        Call.DonorName = DonorName;
-        return GrantCallRepository().save(Call);
-    }
-
-    static void store_profile(const QString& OrganizationId, const QString& Name) {
-        NGOProfile Profile;
-        Profile.OrganizationId = OrganizationId;
-        Profile.NGOName = Name;
-        NGOProfileRepository().save(Profile);
+        ProposalMakerScreen* Screen = ProposalMakerScreensTest::make_screen();
+        Screen->_has_auto_opened = true;
+        return Screen;
     }
 
     // Counts every write of a proposal row from now on.
     static void count_writes() {
-        SqliteConnection(db_path()).exec(QStringLiteral(
-            "CREATE TABLE write_log(Id INTEGER);"
-            "CREATE TRIGGER log_update AFTER UPDATE ON proposals BEGIN INSERT INTO write_log VALUES (NEW.Id); END;"
-            "CREATE TRIGGER log_insert AFTER INSERT ON proposals BEGIN INSERT INTO write_log VALUES (NEW.Id); END;"));
+        SqliteConnection(maker_db_path())
+            .exec(QStringLiteral(
+                "CREATE TABLE write_log(Id INTEGER);"
+                "CREATE TRIGGER log_update AFTER UPDATE ON proposals BEGIN INSERT INTO write_log VALUES (NEW.Id); END;"
+                "CREATE TRIGGER log_insert AFTER INSERT ON proposals BEGIN INSERT INTO write_log VALUES (NEW.Id); "
+                "END;"));
     }
     static int writes() {
-        return SqliteConnection(db_path()).scalar(QStringLiteral("SELECT COUNT(*) FROM write_log")).toInt();
+        return SqliteConnection(maker_db_path()).scalar(QStringLiteral("SELECT COUNT(*) FROM write_log")).toInt();
     }
 
     static void type(ProposalMakerScreen* Screen, const QString& Text) {
@@ -112,9 +64,8 @@ protected:
 
     static QString stored_html(qint64 Id) { return ProposalRepository().get_by_id(Id)->ContentHtml; }
 
-    std::vector<std::unique_ptr<ProposalMakerScreen>> Screens;
-    std::unique_ptr<ScopedDialogHandlers> Handlers;
-    QStringList Boxes;
+    MessageBoxLog Log;
+    QStringList& Boxes = Log.Boxes;
 };
 
 }  // namespace
@@ -124,8 +75,8 @@ protected:
 TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrganisation) {
     store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
     store_profile(QStringLiteral("org-river"), QStringLiteral("River Trust"));
-    const qint64 Water = store_call(QStringLiteral("Water for All"), QStringLiteral("Rural Water Fund"));
-    const qint64 Nameless = store_call(QString(), QStringLiteral("Quiet Donor"));
+    const qint64 Water = store_grant_call(QStringLiteral("Water for All"), QStringLiteral("Rural Water Fund"));
+    const qint64 Nameless = store_grant_call(QString(), QStringLiteral("Quiet Donor"));
 
     struct Case {
         const char* Name;
@@ -155,7 +106,7 @@ TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrg
     };
     for (const Case& Each : Cases) {
         ProposalMakerScreen* Screen = make_screen();
-        SqliteConnection(db_path()).exec(QStringLiteral("DELETE FROM proposals"));
+        SqliteConnection(maker_db_path()).exec(QStringLiteral("DELETE FROM proposals"));
         // The second organisation is chosen: what is started belongs to it.
         choose(Screen->ngo_profile_combo, Screen->ngo_profile_combo->findData(QStringLiteral("org-river")));
         ASSERT_TRUE(Each.Open(Screen)) << Each.Name;
@@ -180,7 +131,7 @@ TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrg
 }
 
 TEST_F(ProposalLifecycleTest, ACallTwiceReopensItsProposalAndAMissingCallOpensNothing) {
-    const qint64 Call = store_call(QStringLiteral("Water for All"));
+    const qint64 Call = store_grant_call(QStringLiteral("Water for All"));
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_new_from_grant_call(int(Call)));
     const qint64 First = *Screen->_proposal->Id;
@@ -201,11 +152,11 @@ TEST_F(ProposalLifecycleTest, ACallTwiceReopensItsProposalAndAMissingCallOpensNo
 TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink) {
     store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
     store_profile(QStringLiteral("org-river"), QStringLiteral("River Trust"));
-    const qint64 Call = store_call(QStringLiteral("Water for All"));
-    Proposal Linked = proposal(QStringLiteral("Linked"));
+    const qint64 Call = store_grant_call(QStringLiteral("Water for All"));
+    Proposal Linked = proposal_titled(QStringLiteral("Linked"));
     Linked.GrantCallId = Call;
-    const qint64 LinkedId = store(Linked);
-    const qint64 RiverId = store(proposal(QStringLiteral("River"), QStringLiteral("org-river")));
+    const qint64 LinkedId = store_proposal(Linked);
+    const qint64 RiverId = store_proposal(proposal_titled(QStringLiteral("River"), QStringLiteral("org-river")));
 
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_saved_proposal(int(LinkedId)));
@@ -224,8 +175,9 @@ TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink)
 }
 
 TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserListsEveryProposal) {
-    const qint64 Untitled = store(proposal(QString()), QStringLiteral("2026-12-02T09:00:00"));
-    const qint64 Named = store(proposal(QStringLiteral("Named")), QStringLiteral("2026-12-01T09:00:00"));
+    const qint64 Untitled = store_proposal(proposal_titled(QString()), QStringLiteral("2026-12-02T09:00:00"));
+    const qint64 Named =
+        store_proposal(proposal_titled(QStringLiteral("Named")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     QComboBox* Combo = Screen->open_proposal_combo;
     ASSERT_EQ(Combo->count(), 3);
@@ -246,11 +198,11 @@ TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserLists
 // ---- Switching keeps the typing ---------------------------------------------------------
 
 TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice) {
-    const qint64 Call = store_call(QStringLiteral("Water for All"));
-    Proposal ForCall = proposal(QStringLiteral("For the call"));
+    const qint64 Call = store_grant_call(QStringLiteral("Water for All"));
+    Proposal ForCall = proposal_titled(QStringLiteral("For the call"));
     ForCall.GrantCallId = Call;
-    const qint64 ForCallId = store(ForCall);
-    const qint64 Other = store(proposal(QStringLiteral("Other")));
+    const qint64 ForCallId = store_proposal(ForCall);
+    const qint64 Other = store_proposal(proposal_titled(QStringLiteral("Other")));
 
     struct Case {
         const char* Name;
@@ -288,9 +240,9 @@ TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice
 }
 
 TEST_F(ProposalLifecycleTest, AnUnreadableImportPlanOpensTheProposalWithoutAPlan) {
-    Proposal Broken = proposal(QStringLiteral("Broken plan"));
+    Proposal Broken = proposal_titled(QStringLiteral("Broken plan"));
     Broken.ImportPlanJson = QStringLiteral("{\"items\": [{\"level\": 1}]}");
-    const qint64 Id = store(Broken);
+    const qint64 Id = store_proposal(Broken);
     ProposalMakerScreen* Screen = make_screen();
     // A plan that cannot be read opens the proposal without a plan.
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
@@ -301,7 +253,7 @@ TEST_F(ProposalLifecycleTest, AnUnreadableImportPlanOpensTheProposalWithoutAPlan
 // ---- Autosave ----------------------------------------------------------------------------
 
 TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
-    const qint64 Id = store(proposal(QStringLiteral("Typed")));
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Typed")));
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
     count_writes();
@@ -334,7 +286,7 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
 }
 
 TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain) {
-    const qint64 Id = store(proposal(QStringLiteral("Idle")));
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Idle")));
     ProposalMakerScreen* Screen = make_screen();
     Screen->_autosave_if_changed();  // nothing open
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
@@ -350,12 +302,12 @@ TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain)
 
     QStringList Shown;
     set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
-    SqliteConnection(db_path()).exec(QStringLiteral("ALTER TABLE proposals RENAME TO proposals_away"));
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals RENAME TO proposals_away"));
     type(Screen, QStringLiteral(" kept"));
     Screen->_autosave_if_changed();
     EXPECT_EQ(Shown.size(), 1);
     const std::optional<QDateTime> BeforeRetry = Screen->_last_autosave_at;
-    SqliteConnection(db_path()).exec(QStringLiteral("ALTER TABLE proposals_away RENAME TO proposals"));
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals_away RENAME TO proposals"));
     Screen->_autosave_if_changed();
     set_unhandled_error_presenter(nullptr);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral(" kept")));
@@ -363,7 +315,7 @@ TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain)
 }
 
 TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
-    const qint64 Id = store(proposal(QStringLiteral("Explicit")));
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Explicit")));
     ProposalMakerScreen* Screen = make_screen();
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());  // nothing open, nothing written
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
@@ -417,8 +369,8 @@ TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenAndLeavesTheLabel) 
 // ---- Reset and liveness --------------------------------------------------------------------
 
 TEST_F(ProposalLifecycleTest, CloseAfterResetDropsUnsavedTypingAndShowsTheEmptyState) {
-    store_call(QStringLiteral("Water for All"));
-    const qint64 Id = store(proposal(QStringLiteral("Reset")));
+    store_grant_call(QStringLiteral("Water for All"));
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Reset")));
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
     Screen->_perform_autosave();
@@ -452,7 +404,7 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
     Screen->_generation_queue = Queue;
     Queue->start({QStringLiteral("Objectives")});
     ASSERT_TRUE(Queue->is_running());
-    SqliteConnection(db_path()).exec(QStringLiteral("DELETE FROM proposals"));
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("DELETE FROM proposals"));
     count_writes();
 
     Screen->close_after_reset();
@@ -499,11 +451,11 @@ TEST_F(ProposalLifecycleTest, RenamingATemplateProposalRenamesOnlyItsUntouchedCo
         {"an empty old title", QString(), QString(), QStringLiteral("un-01"), false},
     };
     for (const Case& Each : Cases) {
-        Proposal Record = proposal(Each.OldTitle);
+        Proposal Record = proposal_titled(Each.OldTitle);
         Record.TemplateId = Each.TemplateId;
         Record.ContentHtml = cover_html(Each.CoverLine);
         ProposalMakerScreen* Screen = make_screen();
-        ASSERT_TRUE(Screen->open_saved_proposal(int(store(Record))));
+        ASSERT_TRUE(Screen->open_saved_proposal(int(store_proposal(Record))));
         Screen->title_input->setText(QStringLiteral("New plan"));
         emit Screen->title_input->editingFinished();
 

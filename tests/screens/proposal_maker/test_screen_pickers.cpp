@@ -8,56 +8,19 @@
 
 #include "config.h"
 #include "screens/proposal_maker/screen.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/proposal_maker_records.h"
+#include "tests/support/proposal_maker_screen_test.h"
 #include "utils/sqlite_db.h"
 #include "widgets/dialogs.h"
 
 namespace {
 
-class ProposalPickersTest : public TempHomeTest {
+class ProposalPickersTest : public ProposalMakerScreenTest {
 protected:
-    void SetUp() override {
-        TempHomeTest::SetUp();
-        Handlers = std::make_unique<ScopedDialogHandlers>(DialogHandlers{.Exec = [this](QDialog& Dialog) {
-            if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
-                Boxes.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
-            }
-            return int(QMessageBox::Ok);
-        }});
-    }
-
-    void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
-        Handlers.reset();
-        TempHomeTest::TearDown();
-    }
-
     ProposalMakerScreen* make_screen() {
-        Screen = std::make_unique<ProposalMakerScreen>();
-        Screen->_has_auto_opened = true;
-        return Screen.get();
-    }
-
-    static qint64 store_call(const QString& Title, const QString& DonorName, const QString& Stamp,
-                             const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) {
-        GrantCall Call;
-        Call.Title = Title;
-        Call.DonorName = DonorName;
-        Call.OrganizationId = OrganizationId;
-        const qint64 Id = GrantCallRepository().save(Call);
-        SqliteConnection(AppConfig::load().db_path.value())
-            .execute(QStringLiteral("UPDATE grant_calls SET UpdatedAt=? WHERE Id=?"), {Stamp, Id});
-        return Id;
-    }
-
-    static void store_profile(const QString& OrganizationId, const QString& Name) {
-        NGOProfile Profile;
-        Profile.OrganizationId = OrganizationId;
-        Profile.NGOName = Name;
-        NGOProfileRepository().save(Profile);
+        ProposalMakerScreen* Maker = ProposalMakerScreenTest::make_screen();
+        Maker->_has_auto_opened = true;
+        return Maker;
     }
 
     static QStringList texts(const QComboBox* Combo) {
@@ -73,9 +36,8 @@ protected:
         emit Combo->activated(Row);
     }
 
-    std::unique_ptr<ProposalMakerScreen> Screen;
-    std::unique_ptr<ScopedDialogHandlers> Handlers;
-    QStringList Boxes;
+    MessageBoxLog Log;
+    QStringList& Boxes = Log.Boxes;
 };
 
 }  // namespace
@@ -84,10 +46,10 @@ TEST_F(ProposalPickersTest, GrantCallPickerListsEveryCallNewestFirstAndStartsOnT
     ProposalMakerScreen* Empty = make_screen();
     EXPECT_EQ(texts(Empty->grant_call_combo), QStringList{QStringLiteral("No grant call linked")});
 
-    store_call(QStringLiteral("Older"), QString(), QStringLiteral("2026-10-01T09:00:00"));
+    store_grant_call(QStringLiteral("Older"), QString(), QStringLiteral("2026-10-01T09:00:00"));
     const qint64 Untitled =
-        store_call(QString(), QString(), QStringLiteral("2026-11-01T09:00:00"), QStringLiteral("org-river"));
-    const qint64 Newest = store_call(QStringLiteral("Newest"), QString(), QStringLiteral("2026-12-01T09:00:00"));
+        store_grant_call(QString(), QString(), QStringLiteral("2026-11-01T09:00:00"), QStringLiteral("org-river"));
+    const qint64 Newest = store_grant_call(QStringLiteral("Newest"), QString(), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Maker = make_screen();
     EXPECT_EQ(
         texts(Maker->grant_call_combo),
@@ -107,9 +69,9 @@ TEST_F(ProposalPickersTest, GrantCallPickerListsEveryCallNewestFirstAndStartsOnT
 }
 
 TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDonor) {
-    const qint64 Funded =
-        store_call(QStringLiteral("Funded"), QStringLiteral("Rural Water Fund"), QStringLiteral("2026-12-01T09:00:00"));
-    const qint64 Quiet = store_call(QStringLiteral("Quiet"), QString(), QStringLiteral("2026-11-01T09:00:00"));
+    const qint64 Funded = store_grant_call(QStringLiteral("Funded"), QStringLiteral("Rural Water Fund"),
+                                           QStringLiteral("2026-12-01T09:00:00"));
+    const qint64 Quiet = store_grant_call(QStringLiteral("Quiet"), QString(), QStringLiteral("2026-11-01T09:00:00"));
     ProposalMakerScreen* Maker = make_screen();
 
     // No proposal open: the screen's call changes, nothing is stored.
@@ -171,7 +133,7 @@ TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitches
 
 TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
     store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
-    const qint64 Call = store_call(QStringLiteral("Water"), QString(), QStringLiteral("2026-12-01T09:00:00"));
+    const qint64 Call = store_grant_call(QStringLiteral("Water"), QString(), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Maker = make_screen();
     Maker->open_blank_proposal();
     ASSERT_EQ(Maker->_proposal->GrantCallId, Call);
