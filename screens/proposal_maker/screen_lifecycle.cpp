@@ -20,6 +20,7 @@
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/widgets.h"
 #include "services/print_layout.h"
 #include "widgets/dialogs.h"
 
@@ -76,6 +77,20 @@ void ProposalMakerScreen::_connect_signals() {
     connect(grant_call_combo, &QComboBox::activated, this, &ProposalMakerScreen::_on_grant_call_selected);
     connect(ngo_profile_combo, &QComboBox::activated, this, &ProposalMakerScreen::_on_ngo_profile_selected);
     connect(title_input, &QLineEdit::editingFinished, this, &ProposalMakerScreen::_on_title_edited);
+    connect(sections_panel, &SectionsPanel::GenerateRequested, this, &ProposalMakerScreen::_on_generate_requested);
+    connect(sections_panel, &SectionsPanel::CustomSectionAddRequested, this,
+            &ProposalMakerScreen::_on_custom_section_add_requested);
+    connect(sections_panel, &SectionsPanel::SectionCheckboxClicked, this,
+            &ProposalMakerScreen::_on_section_checkbox_clicked);
+    connect(sections_panel, &SectionsPanel::SectionJumpRequested, this,
+            &ProposalMakerScreen::_on_section_jump_requested);
+    connect(sections_panel, &SectionsPanel::SectionRemoveRequested, this,
+            &ProposalMakerScreen::_on_section_remove_requested);
+    connect(sections_panel, &SectionsPanel::SectionMoveRequested, this,
+            &ProposalMakerScreen::_on_section_move_requested);
+    connect(sections_panel, &SectionsPanel::PauseRequested, this, &ProposalMakerScreen::_on_pause_requested);
+    connect(sections_panel, &SectionsPanel::ResumeRequested, this, &ProposalMakerScreen::_on_resume_requested);
+    connect(sections_panel, &SectionsPanel::CancelRequested, this, &ProposalMakerScreen::_on_cancel_requested);
     _connect_panel_signals();
     connect(editor, &QTextEdit::textChanged, this, &ProposalMakerScreen::_on_editor_text_changed);
     connect(editor, &QTextEdit::cursorPositionChanged, this, &ProposalMakerScreen::_on_cursor_moved);
@@ -108,15 +123,6 @@ void ProposalMakerScreen::_connect_panel_signals() {
         const char* Slot;
     };
     const Row Rows[] = {
-        {sections_panel, "GenerateRequested", "_on_generate_requested"},
-        {sections_panel, "CustomSectionAddRequested", "_on_custom_section_add_requested"},
-        {sections_panel, "SectionCheckboxClicked", "_on_section_checkbox_clicked"},
-        {sections_panel, "SectionJumpRequested", "_on_section_jump_requested"},
-        {sections_panel, "SectionRemoveRequested", "_on_section_remove_requested"},
-        {sections_panel, "SectionMoveRequested", "_on_section_move_requested"},
-        {sections_panel, "PauseRequested", "_on_pause_requested"},
-        {sections_panel, "ResumeRequested", "_on_resume_requested"},
-        {sections_panel, "CancelRequested", "_on_cancel_requested"},
         {budget_panel, "TemplateOpenRequested", "_on_budget_template_open"},
         {budget_panel, "TotalEdited", "_on_budget_total_edited"},
         {budget_panel, "InsertRequested", "_on_insert_budget_clicked"},

@@ -505,31 +505,32 @@ TEST_F(ProposalLifecycleTest, ShortcutsAreBoundByMeaningAndNamedInTheTooltips) {
 
 namespace {
 
-// A tab that offers some of the signals the screen listens for, one of them with
-// arguments the handler cannot take.
-class FakeSectionsTab : public QWidget {
+// An Answers tab that offers some of the signals the screen listens for, one of them
+// with arguments the handler cannot take.
+class FakeAnswersTab : public QWidget {
     Q_OBJECT
 public:
     int listeners(const char* Signal) const { return receivers(Signal); }
 signals:
-    void GenerateRequested(const QStringList& Names);
-    void SectionMoveRequested(const QString& Name, const QString& BeforeName);
-    void PauseRequested();
-    void SectionJumpRequested(int Row);
+    void InsertRequested(int SnippetId);
+    void SearchChanged(const QString& Text);
+    void ManageRequested();
+    void EditRequested(const QString& Name);
 };
 
 }  // namespace
 
 TEST_F(ProposalLifecycleTest, PanelSignalsAreConnectedWhereTheTabOffersThem) {
     ProposalMakerScreen* Screen = make_screen();
-    FakeSectionsTab Tab;
-    Screen->sections_panel = &Tab;
+    FakeAnswersTab Tab;
+    QWidget* const Built = Screen->answer_panel;
+    Screen->answer_panel = &Tab;
     Screen->_connect_panel_signals();
-    EXPECT_EQ(Tab.listeners(SIGNAL(GenerateRequested(QStringList))), 1);
-    EXPECT_EQ(Tab.listeners(SIGNAL(SectionMoveRequested(QString, QString))), 1);
-    EXPECT_EQ(Tab.listeners(SIGNAL(PauseRequested())), 1);
-    EXPECT_EQ(Tab.listeners(SIGNAL(SectionJumpRequested(int))), 0);
-    Screen->sections_panel = nullptr;
+    EXPECT_EQ(Tab.listeners(SIGNAL(InsertRequested(int))), 1);
+    EXPECT_EQ(Tab.listeners(SIGNAL(SearchChanged(QString))), 1);
+    EXPECT_EQ(Tab.listeners(SIGNAL(ManageRequested())), 1);
+    EXPECT_EQ(Tab.listeners(SIGNAL(EditRequested(QString))), 0);
+    Screen->answer_panel = Built;
 }
 
 #include "test_screen_lifecycle.moc"
