@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -16,6 +17,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -40,6 +42,8 @@
 #include "screens/proposal_maker/right_panel_rail.h"
 #include "screens/proposal_maker/widgets.h"
 #include "services/contents_fit.h"
+#include "services/import_matcher.h"
+#include "services/proposal_sections.h"
 #include "views/screen_contracts.h"
 
 class LocaleService;
@@ -56,14 +60,16 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
+class GenerationQueueController;
 
 // The proposal maker screen: one proposal at a time on printed sheets, a header bar with
 // the title and the grant call, profile and saved-proposal choosers above it, the right
 // panel's tabs beside it, or a card that offers ways to begin while nothing is open.
 // The screen's methods live in files by role (screen.cpp builds the frame and handles
 // show and resize; screen_header.cpp, screen_empty_state.cpp, screen_editor_splitter.cpp,
-// screen_right_panel.cpp, screen_lifecycle.cpp, screen_page_setup.cpp and
-// screen_import.cpp the rest). GUI thread only.
+// screen_right_panel.cpp, screen_lifecycle.cpp, screen_autosave.cpp, screen_pickers.cpp,
+// screen_page_setup.cpp and screen_import.cpp the rest; screen_feature_hooks.cpp lists
+// what the lifecycle calls of features still to come). GUI thread only.
 
 // ---- Timings (milliseconds) -----------------------------------------------------------
 inline constexpr int AUTOSAVE_DEBOUNCE_MS = 800;
@@ -252,7 +258,7 @@ public:
     QStringList save_pending_changes() override;
 
     // Creates a proposal linked to the chosen grant call, stores it and opens it.
-    void open_blank_proposal();
+    bool open_blank_proposal();
     // Not built yet: its button is shown disabled.
     void import_existing_proposal();
     void open_template_picker();
@@ -301,7 +307,7 @@ public:
     NGOProfile _ngo_profile;
     std::optional<GrantCall> _grant_call;
     bool _is_loading_proposal = false;
-    QString _last_autosave_at;
+    std::optional<QDateTime> _last_autosave_at;
     QSet<qint64> _regenerate_warned_proposal_ids;
     bool _is_closing = false;
     QPointer<QThread> _selection_rewrite_worker;
@@ -315,6 +321,15 @@ public:
     QTimer* _import_visuals_timer = nullptr;
     bool _has_auto_opened = false;
     bool _is_default_split_pending = false;
+
+    // ---- Open proposal lifecycle ----
+    OriginHintMap _origin_hints;
+    QMap<QString, QString> _generation_badges;
+    QPointer<GenerationQueueController> _generation_queue;
+    std::optional<ImportPlan> _import_plan;
+    // The record as last stored, and whether the editor's text changed since.
+    std::optional<Proposal> _last_saved_record;
+    bool _is_document_changed = false;
 
     // ---- Widgets ----
     QWidget* chrome_container = nullptr;
@@ -394,6 +409,11 @@ public:
 
     // Timers of the signal wiring.
     QTimer* _default_split_timer = nullptr;
+    QTimer* _contents_refresh_timer = nullptr;
+    QTimer* _autosave_timer = nullptr;
+    QTimer* _forced_autosave_timer = nullptr;
+    QTimer* _tone_timer = nullptr;
+    QTimer* _panel_refresh_timer = nullptr;
 
     // The running readiness check of the AI runtime.
     QPointer<QThread> _ai_check_worker;
@@ -416,7 +436,8 @@ public:
 
     // ---- Ribbon commands (screen_format_commands.cpp) ----
     void _toggle_char_format(const QString& Kind);
-    void _sync_character_buttons();
+    // Copies a picture into the data folder's imported_images and returns the copy's path.
+    QString _keep_picture_copy(const QString& Path) const;
     void _apply_heading(int Level);
     void _set_alignment(Qt::Alignment Alignment);
     void _apply_list(QTextListFormat::Style Style);
@@ -451,7 +472,6 @@ public:
     void _on_ghost_toggle_clicked();
     void _show_ai_action_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);
     void _clear_ai_action_label();
-    void _refresh_autosave_label();
     void _refresh_status_bar();
 
     // ---- Right panel (screen_right_panel.cpp) ----
@@ -478,25 +498,102 @@ public:
     // and what the editor's minimum leaves.
     int _clamped_panel_width(const QVariant& Width) const;
 
-    // ---- Document lifecycle (screen_lifecycle.cpp) ----
+    // ---- Wiring and opening proposals (screen_lifecycle.cpp) ----
     void _connect_signals();
+    // Connects the Budget and Answers tabs to their handlers by signal name: a tab that
+    // does not offer a signal (yet) is left out.
+    void _connect_panel_signals();
     void _bind_shortcuts();
-    void _refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
-    void _refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
     void _refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void _start_ai_status_check();
     void _on_ai_status_checked();
     void _show_empty_state();
     void _show_editor();
-    void _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew);
-    void _select_organization(const QString& OrganizationId);
-    void _store_open_proposal();
+    // Every way of opening ends here; the proposal being left is stored first.
+    bool _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew);
     void _on_title_edited();
-    void _on_grant_call_selected(int Index);
-    void _on_ngo_profile_selected(int Index);
+    bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
     void _on_open_proposal_selected(int Index);
     std::optional<GrantCall> _load_grant_call(std::optional<qint64> GrantCallId) const;
 
+    // ---- Saving and versions (screen_autosave.cpp) ----
+    void _on_editor_text_changed();
+    // Saves the open proposal now and updates the save age (the Save shortcut and every
+    // change of the record call it).
+    void _perform_autosave();
+    // The timers' save: writes only what changed since the last successful save.
+    void _autosave_if_changed();
+    // Stores an edit that is not saved yet; called before another proposal is read.
+    void _flush_pending_save();
+    bool _has_unsaved_changes() const;
+    // The editor's text into the record, then the record into the store.
+    void _ensure_proposal_saved();
+    void _refresh_autosave_label();
+    // Saves, then stores a snapshot of exactly the text on screen. Store errors propagate.
+    void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false);
+
+    // ---- Grant call and organisation pickers (screen_pickers.cpp) ----
+    void _refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
+    void _refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
+    void _on_grant_call_selected(int Index);
+    void _on_ngo_profile_selected(int Index);
+    // Reads the organisation profile and the linked grant call afresh before an AI request.
+    void _refresh_ai_context();
+    // True when the organisation has a name; otherwise says so in a warning.
+    bool _require_ngo_profile();
+
+    // ---- Status band refresh (screen_status.cpp) ----
+    void _refresh_tone_label();
+    QString _section_body_text(const QString& SectionName) const;
+    void _schedule_panel_refresh();
+    void _perform_panel_refresh();
+    void _on_cursor_moved();
+
+    // ---- Features the lifecycle calls that other work fills (screen_feature_hooks.cpp) ----
+    QList<SectionStatus> _current_sections() const;
+    QString _current_section_name(const QList<SectionStatus>& Sections) const;
+    void _refresh_sections_panel();
+    bool _adopt_document_sections();
+    void _load_budget();
+    bool _budget_is_empty() const;
+    void _refresh_donor_reqs_panel();
+    void _refresh_budget_panel();
+    void _refresh_polish_button_tooltip();
+    void _refresh_answer_panel(const QString& SectionName = QString());
+    void _tidy_first_pages();
+    void _schedule_contents_refresh();
+    void _refresh_template_contents();
+    void _retire_import_generation();
+    void _stop_import_progress();
+    QStringList _waiting_import_sections() const;
+    bool _is_import_writing() const;
+    void _ensure_review_markers();
+    void _clear_review_markers();
+
+public slots:
+    // Handlers of the right panel's tabs, the editor's selection toolbar and charts, and
+    // the export menu; connected by _connect_signals.
+    void _on_generate_requested(const QStringList& SectionNames);
+    void _on_custom_section_add_requested(const QString& SectionName);
+    void _on_section_checkbox_clicked(const QString& SectionName);
+    void _on_section_jump_requested(const QString& SectionName);
+    void _on_section_remove_requested(const QString& SectionName);
+    void _on_section_move_requested(const QString& SectionName, const QString& BeforeName);
+    void _on_pause_requested();
+    void _on_resume_requested();
+    void _on_cancel_requested();
+    void _on_budget_template_open(const QVariant& TemplateId);
+    void _on_budget_total_edited(double Total);
+    void _on_insert_budget_clicked();
+    void _on_answer_insert_requested(int SnippetId);
+    void _on_answer_edit_requested(int SnippetId);
+    void _on_answer_manage_requested();
+    void _on_answer_search_changed(const QString& SearchText);
+    void _on_selection_action_requested(const QString& ActionKey);
+    void _on_visual_edit_requested(int Position, const QString& VisualId);
+    void _on_export_menu();
+
+public:
     // ---- Page set-up (screen_page_setup.cpp) ----
     void _apply_document_margins_from_proposal();
     const Proposal* _header_footer_proposal() const;
@@ -520,10 +617,8 @@ public:
     void _insert_pending_import_visuals();
 
     // ---- Sections of the open document (screen_sections.cpp) ----
-    OriginHintMap _origin_hints;
-    std::optional<ImportPlan> _import_plan;
-    QList<SectionStatus> _current_sections() const;
-    QString _current_section_name(const QList<SectionStatus>& Sections) const;
+    // (The live section list, the caret's section, the checklist repaint and adoption are
+    // declared with the lifecycle's calls above.)
     static int _heading_level_for(const QString& Name);
     bool _is_section_order_locked() const;
     QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
@@ -531,29 +626,7 @@ public:
     void _after_section_moved_in_edit_block();
     ContentsRowKey _import_contents_row_key() const;
     void _reorder_import_plan_to_document();
-    bool _adopt_document_sections();
-    void _refresh_sections_panel();
-    // The sections checklist's nine requests to their handlers.
-    void _connect_sections_panel();
 
-public slots:
-    // Handlers of the sections checklist and the Budget tab.
-    void _on_section_move_requested(const QString& Name, const QString& BeforeName);
-    void _on_section_checkbox_clicked(const QString& SectionName);
-    void _on_custom_section_add_requested(const QString& SectionName);
-    void _on_section_jump_requested(const QString& SectionName);
-    void _on_section_remove_requested(const QString& SectionName);
-    void _on_generate_requested(const QStringList& SectionNames);
-    void _on_pause_requested();
-    void _on_resume_requested();
-    void _on_cancel_requested();
-    void _on_budget_total_edited(double Amount);
-    // A template id, none (a null value), or any other value for the row of a template
-    // deleted since it was applied (keep the budget as it is).
-    void _on_budget_template_open(const QVariant& TemplateId);
-    void _on_insert_budget_clicked();
-
-public:
     // ---- Checklist actions (screen_sections.cpp) ----
     void _focus_heading(int HeadingStartPosition);
     void _flash_heading_highlight(int HeadingStartPosition);
@@ -562,8 +635,6 @@ public:
     void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
 
     // ---- Generation hand-off (screen_generation.cpp) ----
-    QPointer<GenerationQueueController> _generation_queue;
-    QMap<QString, QString> _generation_badges;
     // Advanced whenever the editor stops showing the proposal it showed (another proposal
     // opened, the workspace reset), so a late draft of an older batch is dropped.
     quint64 _document_epoch = 0;
@@ -589,44 +660,35 @@ public:
     std::function<std::optional<ProposalBudget>(const ProposalBudget& Working, const QList<BudgetTemplate>& Templates,
                                                 int Decimals)>
         _budget_editor_runner;
-    void _refresh_donor_reqs_panel();
     int _currency_decimals() const;
-    void _load_budget();
-    void _refresh_budget_panel();
     void _save_budget();
     void _open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent = false);
     bool _is_template_already_applied(std::optional<qint64> TemplateId) const;
     void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
 
-    // ---- AI chip and polish button (screen_ai_chip.cpp) ----
-    void _refresh_polish_button_tooltip();
+    // ---- AI polish button (screen_ai_chip.cpp) ----
     bool _is_imported_proposal() const;
 
     // ---- Calls into parts of the program that fill them later (screen_stand_ins.cpp) ----
     // Each is a screen method without effect until its feature is built.
     void _settle_first_pages(bool IsAnnounced = false);
-    void _schedule_contents_refresh();
-    void _refresh_template_contents();
     bool _refill_template_contents();
     int _refresh_import_contents();
     void _save_import_plan();
     bool _new_section_starts_page(int Position) const;
     QString _template_section_hint(const QString& SectionName) const;
     QString _section_visuals_html(const QString& SectionName) const;
-    void _refresh_answer_panel(const QString& CurrentName);
-    bool _is_import_writing() const;
     int _update_budget_visuals();
     QList<QVariantMap> _evaluate_budget_caps(const QList<QVariantMap>& Compliance) const;
     QString _budget_table_html() const;
     void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
     QString _budget_tab_label() const;
-    // The document lifecycle's save, snapshot and AI-context operations.
-    void _perform_autosave();
-    void _ensure_proposal_saved();
-    void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false);
-    void _refresh_ai_context();
-    bool _require_ngo_profile();
 };
+
+// The number question of "Insert Table": Label ("Rows:" or "Columns:"), 1 to Maximum,
+// starting at 3.
+class QInputDialog;
+std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum);
 
 // Registers the proposal maker under "ProposalMaker".
 void register_proposal_maker_screen();

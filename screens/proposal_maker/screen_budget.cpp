@@ -74,6 +74,10 @@ void ProposalMakerScreen::_load_budget() {
     _refresh_budget_panel();
 }
 
+bool ProposalMakerScreen::_budget_is_empty() const {
+    return !_budget || _budget->is_empty();
+}
+
 void ProposalMakerScreen::_refresh_budget_panel() {
     if (!_is_alive()) {
         return;

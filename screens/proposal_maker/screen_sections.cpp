@@ -42,35 +42,7 @@ QTextCursor select_block_text(QTextDocument* Document, const QTextBlock& Block) 
 
 // ---- The live section list ------------------------------------------------------------
 
-QList<SectionStatus> ProposalMakerScreen::_current_sections() const {
-    if (!_proposal || !editor) {
-        return {};
-    }
-    return detect_sections(*editor->document(), _proposal->CustomSectionNames, _origin_hints);
-}
-
-QString ProposalMakerScreen::_current_section_name(const QList<SectionStatus>& Sections) const {
-    QList<std::pair<int, QString>> Present;  // heading start, name
-    for (const SectionStatus& Each : flatten_sections(Sections)) {
-        if (Each.IsPresent && Each.HeadingBlock) {
-            Present.append({Each.HeadingBlock->StartPosition, Each.Name});
-        }
-    }
-    std::stable_sort(Present.begin(), Present.end(),
-                     [](const auto& A, const auto& B) { return A.first < B.first; });
-    if (Present.isEmpty() || !editor) {
-        return {};
-    }
-    const int Caret = editor->textCursor().position();
-    QString Current;
-    for (const auto& [Start, Name] : Present) {
-        if (Start > Caret) {
-            break;
-        }
-        Current = Name;
-    }
-    return Current;
-}
+// (_current_sections and _current_section_name live with the tone in screen_status.cpp.)
 
 int ProposalMakerScreen::_heading_level_for(const QString& Name) {
     for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
@@ -252,23 +224,6 @@ void ProposalMakerScreen::_refresh_sections_panel() {
     }
     _refresh_donor_reqs_panel();
     _refresh_answer_panel(CurrentName);
-}
-
-void ProposalMakerScreen::_connect_sections_panel() {
-    connect(sections_panel, &SectionsPanel::GenerateRequested, this, &ProposalMakerScreen::_on_generate_requested);
-    connect(sections_panel, &SectionsPanel::SectionMoveRequested, this,
-            &ProposalMakerScreen::_on_section_move_requested);
-    connect(sections_panel, &SectionsPanel::CustomSectionAddRequested, this,
-            &ProposalMakerScreen::_on_custom_section_add_requested);
-    connect(sections_panel, &SectionsPanel::SectionCheckboxClicked, this,
-            &ProposalMakerScreen::_on_section_checkbox_clicked);
-    connect(sections_panel, &SectionsPanel::SectionJumpRequested, this,
-            &ProposalMakerScreen::_on_section_jump_requested);
-    connect(sections_panel, &SectionsPanel::SectionRemoveRequested, this,
-            &ProposalMakerScreen::_on_section_remove_requested);
-    connect(sections_panel, &SectionsPanel::PauseRequested, this, &ProposalMakerScreen::_on_pause_requested);
-    connect(sections_panel, &SectionsPanel::ResumeRequested, this, &ProposalMakerScreen::_on_resume_requested);
-    connect(sections_panel, &SectionsPanel::CancelRequested, this, &ProposalMakerScreen::_on_cancel_requested);
 }
 
 // ---- Tick, add, jump, remove ----------------------------------------------------------
