@@ -183,6 +183,7 @@ void ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     }
     _proposal = ProposalModel;
     _grant_call = GrantCallModel;
+    _load_import_plan();
 
     _is_loading_proposal = true;
     editor->setHtml(ProposalModel.ContentHtml);
