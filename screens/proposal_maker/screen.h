@@ -532,8 +532,8 @@ public:
     void _regenerate_imported_proposal();
     int _refresh_import_contents();
     int _refresh_template_contents();
-    void _open_import_report();
-    int _count_sample_visuals() const;
+    virtual void _open_import_report();
+    virtual int _count_sample_visuals() const;
 };
 
 // Registers the proposal maker under "ProposalMaker".
