@@ -521,7 +521,7 @@ public:
     void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false);
     void _refresh_ai_context();
     bool _require_ngo_profile();
-    bool _is_section_order_locked() const;
+    virtual bool _is_section_order_locked() const;
     bool _is_imported_proposal() const;
     // Whether the import side can write an imported proposal again; until it can, AI Polish
     // All gives every proposal the wording pass.

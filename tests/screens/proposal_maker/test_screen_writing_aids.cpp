@@ -77,6 +77,8 @@ class TestScreen : public ProposalMakerScreen {
 public:
     int SampleVisuals = 0;
     int ImportReportOpened = 0;
+    bool IsLocked = false;
+    bool _is_section_order_locked() const override { return IsLocked; }
     int _count_sample_visuals() const override { return SampleVisuals; }
     void _open_import_report() override { ++ImportReportOpened; }
 };
@@ -418,6 +420,22 @@ TEST_F(WritingAidsTest, ClearAiLabelsCountsRemovesAndUndoesInOneStep) {
         }
         Screen.reset();
     }
+}
+
+TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileGenerateWrites) {
+    TestScreen* Maker = make_screen();
+    const QString Text = QStringLiteral("\u26A1 AI-generated \u2014 edit freely\nlower case start");
+    Maker->editor->setPlainText(Text);
+    Maker->IsLocked = true;
+    Maker->clear_ai_labels_button->click();
+    Maker->ai_polish_all_button->click();
+    EXPECT_EQ(Maker->editor->toPlainText(), Text);
+    EXPECT_EQ(toast_texts().size(), 2);
+    EXPECT_TRUE(toast_texts().join('|').contains(
+        QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels.")));
+    EXPECT_TRUE(toast_texts().join('|').contains(
+        QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All.")));
+    EXPECT_TRUE(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).isEmpty());
 }
 
 TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
