@@ -46,17 +46,6 @@ const QStringList NEUTRAL_SENTENCES = {
 
 namespace {
 
-const QRegularExpression& word_pattern() {
-    static const QRegularExpression Pattern(QStringLiteral("[A-Za-z0-9\u00C0-\u024F']+"));
-    return Pattern;
-}
-
-const QRegularExpression& sentence_break() {
-    static const QRegularExpression Pattern(QStringLiteral("(?<=[.!?])\\s+"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    return Pattern;
-}
-
 const QRegularExpression& sentence_end() {
     static const QRegularExpression Pattern(QStringLiteral("[.!?]$"));
     return Pattern;
@@ -71,24 +60,11 @@ QString joined(const QStringList& Sentences) {
 namespace selection_expand {
 
 int word_count(const QString& Text) {
-    int Count = 0;
-    auto Matches = word_pattern().globalMatch(Text);
-    while (Matches.hasNext()) {
-        Matches.next();
-        ++Count;
-    }
-    return Count;
+    return latin_word_count(Text);
 }
 
 QStringList _sentences(const QString& Text) {
-    QStringList Result;
-    for (const QString& Piece : Text.split(sentence_break())) {
-        const QString Trimmed = trim_unicode(Piece);
-        if (!Trimmed.isEmpty()) {
-            Result.append(Trimmed);
-        }
-    }
-    return Result;
+    return reply_sentences(Text);
 }
 
 QString _key(const QString& Sentence) {
