@@ -36,12 +36,14 @@ const QStringList NEUTRAL_SENTENCES = {
                    "step by step."),
     QStringLiteral("Clear roles are agreed for staff, volunteers and partners, so that every task has someone "
                    "accountable for it."),
-    QStringLiteral("Lessons from each phase are written down and discussed, so that the next phase starts from what has "
-                   "already been learned."),
+    QStringLiteral(
+        "Lessons from each phase are written down and discussed, so that the next phase starts from what has "
+        "already been learned."),
     QStringLiteral("Communication with families is regular and in their own language, which keeps participation high "
                    "throughout the project."),
-    QStringLiteral("Where problems arise, the team responds quickly and transparently, keeping participants informed at "
-                   "every stage."),
+    QStringLiteral(
+        "Where problems arise, the team responds quickly and transparently, keeping participants informed at "
+        "every stage."),
 };
 
 namespace {
@@ -123,8 +125,7 @@ QString _clean(const std::optional<QString>& Raw) {
         QStringLiteral("^\\s*(?:sure|certainly|of course|here(?:'s| is| are)|below is|continuation|expanded)"
                        "[^\\n:]{0,80}:\\s*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression Marks(QStringLiteral("^#{1,6}\\s*|\\*\\*|__"),
-                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression Marks(QStringLiteral("^#{1,6}\\s*|\\*\\*|__"), QRegularExpression::MultilineOption);
     static const QString Quotes = QStringLiteral("\"\u201C\u201D");
     QString Text = trim_unicode(Raw.value_or(QString()));
     Text = trim_unicode(trim_characters(Text, QStringLiteral("`")));

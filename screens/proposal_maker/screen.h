@@ -533,6 +533,8 @@ public:
     int _refresh_import_contents();
     int _refresh_template_contents();
     virtual void _open_import_report();
+    // Saving the selection as a reusable answer (the answer library's own work).
+    void _on_save_snippet_requested();
     virtual int _count_sample_visuals() const;
 };
 

@@ -159,10 +159,11 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
     // 7. Charts still drawn from sample figures.
     const int SampleCount = _count_sample_visuals();
     if (SampleCount != 0 &&
-        !confirm(this, QStringLiteral("Sample Figures in Charts"),
-                 QString::number(SampleCount) +
-                     QStringLiteral(" chart(s) still show the template's SAMPLE figures (marked \u201CSample data\u201D). "
-                                    "Double-click a chart to enter your own. Export anyway?"))) {
+        !confirm(
+            this, QStringLiteral("Sample Figures in Charts"),
+            QString::number(SampleCount) +
+                QStringLiteral(" chart(s) still show the template's SAMPLE figures (marked \u201CSample data\u201D). "
+                               "Double-click a chart to enter your own. Export anyway?"))) {
         return;
     }
 

@@ -118,10 +118,8 @@ QString ProposalMakerScreen::_action_label(const QString& ActionKey) {
         const QString Tone = trim_unicode(ActionKey.mid(ActionKey.indexOf(QLatin1Char(':')) + 1));
         return QStringLiteral("Tone \u2192 ") + (Tone.isEmpty() ? QStringLiteral("Formal") : Tone);
     }
-    static const QList<std::pair<QString, QString>> Labels = {{"rewrite", "Rewrite"},
-                                                              {"paraphrase", "Paraphrase"},
-                                                              {"shorten", "Shorten"},
-                                                              {"expand", "Expand"}};
+    static const QList<std::pair<QString, QString>> Labels = {
+        {"rewrite", "Rewrite"}, {"paraphrase", "Paraphrase"}, {"shorten", "Shorten"}, {"expand", "Expand"}};
     for (const auto& [Key, Label] : Labels) {
         if (Key == ActionKey) {
             return Label;
@@ -192,7 +190,7 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
         return;
     }
     if (ActionKey == QLatin1String("save_snippet")) {
-        // Saving a selection as an answer comes with the answer library's hooks.
+        _on_save_snippet_requested();
         return;
     }
     if (ActionKey == QLatin1String("shorten")) {
@@ -217,14 +215,13 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
     _selection_rewrite_source = SelectedText;
 
     const bool IsModelBacked = _is_model_in_use && _is_model_in_use();
-    auto* Worker = new _SelectionRewriteWorker(_create_text_provider, SelectedText, ActionKey,
-                                               _ngo_profile.AIPreferences, this);
+    auto* Worker =
+        new _SelectionRewriteWorker(_create_text_provider, SelectedText, ActionKey, _ngo_profile.AIPreferences, this);
     if (ActionKey == QLatin1String("expand")) {
         // The facts are read here, on the thread that owns the records; the worker only
         // reads what it is given.
         const std::optional<GrantCall> Call = _grant_call;
-        const OrgOutline Outline =
-            build_org_outline(OrgContext{&_ngo_profile, Call ? &*Call : nullptr, nullptr});
+        const OrgOutline Outline = build_org_outline(OrgContext{&_ngo_profile, Call ? &*Call : nullptr, nullptr});
         QStringList FactTexts;
         for (const auto& Fact : Outline.AllFacts) {
             FactTexts.append(Fact.second);

@@ -1,9 +1,9 @@
 // Operations of the proposal maker that the writing aids call and whose full behaviour
 // belongs to other parts of the screen: the autosave and versions of the document
 // lifecycle, the organisation guard, the import side (its report, contents and
-// regeneration), the template contents and the sample charts. Each does the least the
-// writing aids need until its own work replaces it: the import, template and chart hooks
-// have nothing to do yet.
+// regeneration), the template contents, the sample charts and saving a selection as an
+// answer. Each does the least the writing aids need until its own work replaces it: the
+// import, template, chart and answer hooks have nothing to do yet.
 #include <exception>
 
 #include "core/crash_logger.h"
@@ -20,8 +20,7 @@ void ProposalMakerScreen::_perform_autosave() {
     _store_open_proposal();
 }
 
-void ProposalMakerScreen::_create_version(const QString& Label, const QString& Trigger, bool IsManual,
-                                          bool IsPinned) {
+void ProposalMakerScreen::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned) {
     if (!_proposal) {
         return;
     }
@@ -85,6 +84,8 @@ int ProposalMakerScreen::_refresh_template_contents() {
 }
 
 void ProposalMakerScreen::_open_import_report() {}
+
+void ProposalMakerScreen::_on_save_snippet_requested() {}
 
 int ProposalMakerScreen::_count_sample_visuals() const {
     return 0;

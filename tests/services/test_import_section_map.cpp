@@ -22,7 +22,8 @@ NGOProfile full_profile() {
     Profile.Email = QStringLiteral("info@example.org");
     Profile.Phone = QStringLiteral("123");
     Profile.Website = QStringLiteral("https://example.org");
-    Profile.TeamMembers = {TeamMember{"Member One", "Director", "Staff", {}, {}}, TeamMember{"Member Two", {}, "Staff", {}, {}},
+    Profile.TeamMembers = {TeamMember{"Member One", "Director", "Staff", {}, {}},
+                           TeamMember{"Member Two", {}, "Staff", {}, {}},
                            TeamMember{{}, "Accountant", "Staff", {}, {}}};
     Profile.Mission = QStringLiteral("Food for all.");
     Profile.FocusAreas = {QStringLiteral("Education"), QStringLiteral("Education"), QStringLiteral(" Health ")};
@@ -96,9 +97,9 @@ TEST(SectionSourceMap, RowsOrderFieldsAndAliasPairs) {
     const auto Pairs = all_keys_and_aliases();
     EXPECT_EQ(Pairs.size(), 224);
     EXPECT_EQ(Pairs.mid(0, 4), (QList<std::pair<QString, QString>>{{"cover page", "cover page"},
-                                                                    {"cover page", "cover"},
-                                                                    {"cover page", "title page"},
-                                                                    {"cover page", "front page"}}));
+                                                                   {"cover page", "cover"},
+                                                                   {"cover page", "title page"},
+                                                                   {"cover page", "front page"}}));
     for (const auto& Pair : Pairs) {
         EXPECT_NE(Pair.first, UNMATCHED_KEY);
     }

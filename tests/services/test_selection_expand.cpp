@@ -155,7 +155,10 @@ TEST(ExpandPassage, ModelPhaseStopsAsTheRulesSay) {
         {"enough at once", {Hundred}, 1, {false}},
         {"two replies reach the promise", {Eighty, Twenty}, 2, {false, false}},
         {"replies that only repeat", {PASSAGE, PASSAGE, PASSAGE}, 3, {false, true, true}},
-        {"retry line stays once set", {PASSAGE, fresh_sentences(5, QStringLiteral("youth")), QString()}, 3, {false, true, true}},
+        {"retry line stays once set",
+         {PASSAGE, fresh_sentences(5, QStringLiteral("youth")), QString()},
+         3,
+         {false, true, true}},
     };
     for (const auto& Case : Cases) {
         ScriptedModel Model{Case.Replies, {}};

@@ -155,8 +155,12 @@ using WritingAidsTest = WritingAidsFixture<TempHomeTest>;
 
 TEST(SelectionActionTexts, LabelsAndShortening) {
     const std::pair<QString, QString> Labels[] = {
-        {"rewrite", "Rewrite"}, {"paraphrase", "Paraphrase"},  {"expand", "Expand"},
-        {"shorten", "Shorten"}, {"tone:", "Tone \u2192 Formal"}, {"tone: Persuasive ", "Tone \u2192 Persuasive"},
+        {"rewrite", "Rewrite"},
+        {"paraphrase", "Paraphrase"},
+        {"expand", "Expand"},
+        {"shorten", "Shorten"},
+        {"tone:", "Tone \u2192 Formal"},
+        {"tone: Persuasive ", "Tone \u2192 Persuasive"},
         {"make_it_POP", "Make_It_Pop"},
     };
     for (const auto& [Key, Label] : Labels) {
@@ -213,8 +217,7 @@ TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
         {"rewrite", false, "A new first line.\nA new second line.",
          "Rewrite (offline rules \u2014 AI model not in use)\u2026", "Rewrite applied" + UNDO_TEXT},
         {"paraphrase", true, "Said another way.", "Paraphrase\u2026", "Paraphrase applied" + UNDO_TEXT},
-        {"tone:Formal", true, "In formal words.", "Tone \u2192 Formal\u2026",
-         "Tone \u2192 Formal applied" + UNDO_TEXT},
+        {"tone:Formal", true, "In formal words.", "Tone \u2192 Formal\u2026", "Tone \u2192 Formal applied" + UNDO_TEXT},
         {"rewrite", true, QString(), "Rewrite\u2026", "Rewrite didn't return anything."},
         {"rewrite", true, "  First paragraph.\nSecond paragraph. ", "Rewrite\u2026",
          "Rewrite came back with the same wording."},
@@ -233,7 +236,8 @@ TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
         EXPECT_FALSE(Maker->editor->isReadOnly());
         EXPECT_EQ(message(), Case.Outcome) << Case.Key.toStdString();
         if (Case.Outcome.endsWith(UNDO_TEXT)) {
-            EXPECT_EQ(Maker->editor->toPlainText(), QStringLiteral("Intro.\n") + Case.Reply + QStringLiteral("\nOutro."));
+            EXPECT_EQ(Maker->editor->toPlainText(),
+                      QStringLiteral("Intro.\n") + Case.Reply + QStringLiteral("\nOutro."));
             // The result stays selected, and a newline in it became a paragraph.
             QString Selected = Maker->editor->textCursor().selectedText();
             Selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -338,8 +342,9 @@ TEST_F(WritingAidsTest, ExpandGrowsTheSelectionAndReportsTheWordsOfEachClick) {
     select(0, static_cast<int>(Passage.size()));
     // The model's reply keeps the passage's own figure and invents one; only the first
     // sentence stays, and the top-up brings the rest.
-    Shared.Completions = {QStringLiteral("Sure, here is more: Each of the 340 farmers now keeps simple records "
-                                         "of the season. They harvested 9,999 tonnes more.")};
+    Shared.Completions = {
+        QStringLiteral("Sure, here is more: Each of the 340 farmers now keeps simple records "
+                       "of the season. They harvested 9,999 tonnes more.")};
     emit Maker->editor->SelectionActionRequested(QStringLiteral("expand"));
     EXPECT_EQ(message(), QStringLiteral("Expand\u2026"));
     finish_worker();
@@ -348,8 +353,8 @@ TEST_F(WritingAidsTest, ExpandGrowsTheSelectionAndReportsTheWordsOfEachClick) {
     EXPECT_FALSE(Grown.contains(QStringLiteral("9,999")));
     const int Added = selection_expand::word_count(Grown) - selection_expand::word_count(Passage);
     EXPECT_GE(Added, EXPAND_MIN_NEW_WORDS);
-    EXPECT_EQ(message(), QStringLiteral("Expand added %1 words \u2014 click Expand again for more, Ctrl+Z to undo.")
-                             .arg(Added));
+    EXPECT_EQ(message(),
+              QStringLiteral("Expand added %1 words \u2014 click Expand again for more, Ctrl+Z to undo.").arg(Added));
     EXPECT_EQ(Maker->editor->textCursor().selectedText(), Grown);
 
     // The second click acts on the grown passage and counts only its own words.
@@ -440,11 +445,11 @@ TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileGenerateWrites) {
 
 TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
     TestScreen* Maker = make_screen();
-    Maker->editor->setHtml(QStringLiteral(
-        "<h2>plan heading</h2>"
-        "<p>we  <b>grow</b> food with <a href=\"https://example.org\">partners</a>. "
-        "<a name=\"tm-sec-1\">it</a> works <img src=\"data:image/png;base64,\"> well</p>"
-        "<p>Already fine.</p>"));
+    Maker->editor->setHtml(
+        QStringLiteral("<h2>plan heading</h2>"
+                       "<p>we  <b>grow</b> food with <a href=\"https://example.org\">partners</a>. "
+                       "<a name=\"tm-sec-1\">it</a> works <img src=\"data:image/png;base64,\"> well</p>"
+                       "<p>Already fine.</p>"));
     const QString Before = Maker->editor->toHtml();
     Maker->ai_polish_all_button->click();
 
@@ -586,13 +591,15 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
 
 TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
     register_exporters();
-    const QString Donor = QStringLiteral("Pending Donor Requirements: 1 donor requirement(s) are not yet met. Export "
-                                         "anyway?");
+    const QString Donor = QStringLiteral(
+        "Pending Donor Requirements: 1 donor requirement(s) are not yet met. Export "
+        "anyway?");
     const QString Imported = QStringLiteral(
         "Imported proposal not fully checked: 1 section(s) to cross-check \u00B7 1 empty section(s). Export anyway? "
         "Markers and frames never print.");
     const QString Samples = QStringLiteral(
-        "Sample Figures in Charts: 2 chart(s) still show the template's SAMPLE figures (marked \u201CSample data\u201D). "
+        "Sample Figures in Charts: 2 chart(s) still show the template's SAMPLE figures (marked \u201CSample "
+        "data\u201D). "
         "Double-click a chart to enter your own. Export anyway?");
     const QString Placeholders = QStringLiteral(
         "Unfilled Placeholders: 1 placeholder(s) like [Your Name] are still unfilled (shown in red in the editor). "
@@ -613,7 +620,8 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         TestScreen* Maker = make_screen();
         GrantCall Call;
         Call.Checklist = {make_checklist_item(QStringLiteral("Audited accounts for three years"),
-                                              QStringLiteral("Documents"), QStringLiteral("pending"), QString(), false)};
+                                              QStringLiteral("Documents"), QStringLiteral("pending"), QString(),
+                                              false)};
         Maker->_grant_call = Call;
         ImportPlan Plan;
         PlanItem Review, Empty, Checked;
