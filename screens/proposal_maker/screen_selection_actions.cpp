@@ -87,7 +87,8 @@ void _SelectionRewriteWorker::run() {
         }
         const QMutexLocker Lock(&_provider_mutex);
         _provider = nullptr;
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Whatever failed, the screen gets its answer and the editor becomes editable.
         const QMutexLocker Lock(&_provider_mutex);
         _provider = nullptr;
         Result.clear();
@@ -203,7 +204,9 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
         }
         return;
     }
-    if (_selection_rewrite_worker && _selection_rewrite_worker->isRunning()) {
+    // A request is pending until its result has been applied, also in the moment between
+    // the worker's end and the delivery of its result.
+    if ((_selection_rewrite_worker && _selection_rewrite_worker->isRunning()) || _selection_rewrite_range) {
         _show_ai_action_message(QStringLiteral("Still working on the last one\u2026"));
         return;
     }
