@@ -5,14 +5,22 @@
 //   bench_pdf_export pdf IN.html OUT.pdf exports it as the PDF export does
 //   bench_pdf_export docx IN.html OUT.docx exports it as the DOCX export does
 //   bench_pdf_export pages FILE.pdf      prints the page count of a PDF
+//   bench_pdf_export settle              times the first-page settling of the same proposal:
+//                                        already settled, and from a 60-row Contents and a
+//                                        half-page cover
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 
+#include "services/contents_fit.h"
+#include "services/cover_fit.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "tests/data/proposals/proposal_fixture.h"
@@ -53,6 +61,61 @@ QString fifty_page_html() {
     return Html;
 }
 
+// The fifty-page proposal with its Contents grown to 60 lines and its cover pushed down to
+// about half the page.
+QString long_contents_html() {
+    QString Html = fifty_page_html();
+    const QString LastLine = QStringLiteral(">4. Budget</p>");
+    QString Lines;
+    for (int Index = 5; Index <= 60; ++Index) {
+        Lines +=
+            QStringLiteral("\n<p style=\" margin-top:0px; margin-bottom:6px;\">%1. Further section</p>").arg(Index);
+    }
+    Html.insert(Html.indexOf(LastLine) + LastLine.size(), Lines);
+    // A page's first top margin does not print: lines lengthen the cover instead.
+    const QString Date = QStringLiteral(">March 2026</p>");
+    Html.insert(
+        Html.indexOf(Date) + Date.size(),
+        QStringLiteral("\n<p align=\"center\" style=\" margin-bottom:8px;\">A village of the block</p>").repeated(13));
+    return Html;
+}
+
+// Median milliseconds of Runs settlings, each on a fresh document made from Html and, when
+// IsSettledFirst, settled once before the clock runs.
+double settle_ms(const QString& Html, bool IsSettledFirst, int Runs, const QSizeF& Size) {
+    QList<double> Times;
+    for (int Run = 0; Run < Runs; ++Run) {
+        QTextDocument Document;
+        Document.setHtml(Html);
+        if (IsSettledFirst) {
+            settle_first_pages(Document, Size);
+        }
+        QElapsedTimer Clock;
+        Clock.start();
+        const FirstPagesResult Result = settle_first_pages(Document, Size);
+        Times << Clock.nsecsElapsed() / 1e6;
+        if (IsSettledFirst && Result.IsChanged()) {
+            std::fprintf(stderr, "a settled proposal changed again\n");
+        }
+    }
+    std::sort(Times.begin(), Times.end());
+    return Times[Times.size() / 2];
+}
+
+void report_settling() {
+    const Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    const QSizeF Size = content_size_px(21.0, 29.7, Record.MarginLeftCm, Record.MarginRightCm, Record.MarginTopCm,
+                                        Record.MarginBottomCm, 0.0);
+    const QString Long = long_contents_html();
+    QTextDocument Before;
+    Before.setHtml(Long);
+    std::printf("cover at %.0f %% of the text area, Contents at %.0f %%\n",
+                100.0 * cover_height_px(Before, Size.width()) / Size.height(),
+                100.0 * contents_height_px(Before, Size.width()) / Size.height());
+    std::printf("settle_first_pages, already settled: %.1f ms\n", settle_ms(fifty_page_html(), true, 9, Size));
+    std::printf("settle_first_pages, 60-row Contents and half-page cover: %.1f ms\n", settle_ms(Long, false, 5, Size));
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -81,10 +144,16 @@ int main(int Argc, char** Argv) {
         }
         return 0;
     }
+    if (Args.size() == 2 && Args[1] == QStringLiteral("settle")) {
+        report_settling();
+        return 0;
+    }
     if (Args.size() == 3 && Args[1] == QStringLiteral("pages")) {
         std::printf("%lld\n", static_cast<long long>(read_pdf(Args[2]).Pages.size()));
         return 0;
     }
-    std::fprintf(stderr, "usage: bench_pdf_export html OUT.html | pdf IN.html OUT.pdf | docx IN.html OUT.docx | pages FILE.pdf\n");
+    std::fprintf(stderr,
+                 "usage: bench_pdf_export html OUT.html | pdf IN.html OUT.pdf | docx IN.html OUT.docx | pages FILE.pdf "
+                 "| settle\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QTextDocument;
 
@@ -11,6 +12,9 @@ class QTextDocument;
 inline const QString CONTENTS_KIND_TEMPLATE = QStringLiteral("template");
 inline const QString CONTENTS_KIND_IMPORT = QStringLiteral("import");
 inline const QString CONTENTS_KIND_INSERTED = QStringLiteral("inserted");
+// Which page stays when only one may: a template's before an import's before an inserted one.
+inline const QStringList CONTENTS_KIND_PRIORITY = {CONTENTS_KIND_TEMPLATE, CONTENTS_KIND_IMPORT,
+                                                   CONTENTS_KIND_INSERTED};
 // Anchor-name prefixes of a template's and of an import's Contents rows.
 inline const QString TEMPLATE_ANCHOR_PREFIX = QStringLiteral("tm-contents-");
 inline const QString IMPORT_ANCHOR_PREFIX = QStringLiteral("tm-toc-");
@@ -28,5 +32,19 @@ struct ContentsPage {
 // "2. Index", "TOC:" do; "Contents Page" and "2.Index" do not.
 bool is_contents_heading_text(const QString& Text);
 
-// Every Contents page in document order; pages never overlap.
+// Every Contents page in document order; pages never overlap. A heading that reads "Index"
+// or "Content" over plain lines counts only in the front matter (no real section heading
+// between the cover and it): later it is an ordinary section of that name.
 QList<ContentsPage> find_contents_pages(const QTextDocument& Document);
+
+// True when the document holds at least one Contents page.
+bool has_contents_page(const QTextDocument& Document);
+
+// Removes the text of Page (found in Document), both ends held to the document's last
+// position. Opens no edit block of its own; remove later pages first.
+void remove_contents_page(QTextDocument& Document, const ContentsPage& Page);
+
+// Removes every Contents page but the best one (by CONTENTS_KIND_PRIORITY, then the
+// earliest) as one undo step; returns how many were removed. Fewer than two pages: 0, and
+// the document and its undo history are untouched.
+int keep_one_contents_page(QTextDocument& Document);

@@ -23,24 +23,12 @@
 #include "core/font_manager.h"
 #include "core/theme.h"
 #include "screens/proposal_maker/editor.h"
+#include "services/edit_block_guard.h"
 #include "services/proposal_text_format.h"
 #include "services/section_move.h"
 #include "utils/text_utils.h"
 
 namespace {
-
-// Opens an edit block and closes it when the scope ends, also when the work in between
-// throws: a block left open would fold every later edit of the writer into one undo step.
-class EditBlockGuard {
-public:
-    explicit EditBlockGuard(const QTextCursor& Cursor) : _cursor(Cursor) { _cursor.beginEditBlock(); }
-    ~EditBlockGuard() { _cursor.endEditBlock(); }
-    EditBlockGuard(const EditBlockGuard&) = delete;
-    EditBlockGuard& operator=(const EditBlockGuard&) = delete;
-
-private:
-    QTextCursor _cursor;
-};
 
 // Position moved into the document: 0 … characterCount() - 1.
 int clamped_position(const QTextDocument& Document, int Position) {

@@ -31,6 +31,7 @@
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
 #include "services/import_matcher.h"
+#include "services/contents_fit.h"
 #include "views/screen_contracts.h"
 
 class AiTextProvider;
@@ -482,6 +483,14 @@ public:
     void _on_header_footer_clicked();
     // True with a proposal open; otherwise says so in a message box.
     bool _require_open_proposal();
+
+    // ---- First pages (screen_first_pages.cpp) ----
+    // The text area of one printed page: A4 less the proposal's margins and its header and
+    // footer strips, in layout px; none without an open proposal.
+    std::optional<QSizeF> _page_content_size() const;
+    // Settles the cover and the Contents page of the open document. Made inside a caller's
+    // open edit block (a section move), its changes undo with the caller's in one step.
+    FirstPagesResult _settle_first_pages_in_edit_block();
 
     // ---- Import (screen_import.cpp): nothing waits until the import is built ----
     void _on_ai_state_changed_for_import(const QString& State);

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -19,6 +18,7 @@
 #include "services/proposal_text_format.h"
 #include "services/template_document.h"
 #include "tests/support/docx_reader.h"
+#include "tests/support/external_tool.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/temp_home.h"
 
@@ -542,24 +542,6 @@ TEST(DocxDocument, ContentsPageLaidOutOnTheBodyOfAnA4Sheet) {
 // ---------------------------------------------------------------------------------------
 // Read back by other programs.
 
-namespace {
-
-// Runs Program with Arguments; its standard output, or a failure naming why.
-QString run_tool(const QString& Program, const QStringList& Arguments, int TimeoutMs, QString* Error) {
-    QProcess Process;
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(TimeoutMs) || Process.exitStatus() != QProcess::NormalExit ||
-        Process.exitCode() != 0) {
-        Process.kill();
-        Process.waitForFinished(2000);
-        *Error = Program + QStringLiteral(" failed: ") + QString::fromUtf8(Process.readAllStandardError());
-        return {};
-    }
-    return QString::fromUtf8(Process.readAllStandardOutput());
-}
-
-}  // namespace
-
 class DocxReadBack : public TempHomeTest {};
 
 TEST_F(DocxReadBack, PandocReadsHeadingsItemsCellsAndBodyInOrder) {
@@ -600,12 +582,8 @@ TEST_F(DocxReadBack, LibreOfficePrintsABareCoverAndContentsNumbersOnTheirPages) 
     const QString Path = Folder.filePath(QStringLiteral("proposal.docx"));
     DocxExporter().export_proposal(Record, Path);
     QString Error;
-    run_tool(QStringLiteral("soffice"),
-             {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Folder.filePath("lo_profile")).toString(),
-              "--headless", "--convert-to", "pdf", "--outdir", Folder.path(), Path},
-             60000, &Error);
+    const QString Pdf = soffice_convert(Path, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
     ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
-    const QString Pdf = Folder.filePath(QStringLiteral("proposal.pdf"));
     const PdfDocumentText Read = read_pdf(Pdf);
     ASSERT_TRUE(Read.Error.isEmpty()) << Read.Error.toStdString();
     ASSERT_EQ(Read.Pages.size(), 5) << "cover, Contents and three sections";

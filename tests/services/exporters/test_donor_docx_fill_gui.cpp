@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <iostream>
 
 #include "services/docx_package.h"
+#include "services/exporters/donor_exporters.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/proposal_import.h"
+#include "tests/support/external_tool.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -14,7 +20,7 @@ protected:
     void SetUp() override {
         TempHomeTest::SetUp();
         Source = home() + "/template.docx";
-        DocxPackage::from_folder(TALLOWMERE_TEST_DATA_DIR "/donor_template").save(Source);
+        DocxPackage::from_folder(TALLOWMERE_TEST_DATA_DIR "/donor_template/small_template").save(Source);
         Output = home() + "/out.docx";
     }
 
@@ -72,7 +78,7 @@ const QString EDITOR_HTML = QStringLiteral("<p>Cover</p>") +
                             QStringLiteral(
                                 "<h1><a name=\"tm-sec-s2\">Budget</a></h1><table><tr><td>a</td><td>b</td></tr>"
                                 "<tr><td>Span value</td><td>second</td></tr><tr><td>Nested</td><td>Cost 2</td>"
-                                "</tr><tr><td>x</td><td>ignored</td></tr></table>"
+                                "</tr><tr><td>x</td><td>ignored</td></tr><tr><td>Logo</td><td>Cost 3</td></tr></table>"
                                 "<p><a name=\"tm-slot-s2--1\">\u200BBudget answer.</a></p>") +
                             QStringLiteral(
                                 "<h1><a name=\"tm-sec-s3\">Budget</a></h1>"
@@ -83,9 +89,12 @@ const QString EDITOR_HTML = QStringLiteral("<p>Cover</p>") +
 TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     const Proposal Item = proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML);
     EXPECT_EQ(fill_docx_template(Source, Output, Item), QStringList());
-    EXPECT_EQ(written_body(), QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Organisation: Asha Trust",
-                                           "p:We train farmers.", "p:Second paragraph.", "p:", "p:Budget", "tbl",
-                                           "p:Budget answer.", "p+:Budget", "p+:Second budget answer.", "sectPr"}));
+    // Under "Budget", a line half in italic stays; one with six of ten characters in italic
+    // (a run's trailing space counts) is guidance and goes.
+    EXPECT_EQ(written_body(),
+              QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Organisation: Asha Trust",
+                           "p:We train farmers.", "p:Second paragraph.", "p:", "p:Budget", "p:Costs paid", "tbl",
+                           "p:Budget answer.", "p+:Budget", "p+:Second budget answer.", "sectPr"}));
 
     const DocxPackage Written = DocxPackage::open(Output);
     const DocxPackage Original = DocxPackage::open(Source);
@@ -106,6 +115,9 @@ TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     EXPECT_TRUE(Xml.contains("<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"));
     EXPECT_TRUE(Xml.contains("<w:vMerge w:val=\"restart\"/></w:tcPr><w:p><w:r><w:t>Cost 2</w:t>"));
     EXPECT_FALSE(Xml.contains("ignored"));
+    // a cell holding only a picture keeps it; its empty neighbour is filled
+    EXPECT_TRUE(Xml.contains("<w:tc><w:p><w:r><w:drawing/></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>Cost 3</w:t>"));
+    EXPECT_FALSE(Xml.contains("Logo"));
 }
 
 TEST_F(DonorDocxFill, MissingQuestionStopsMatchingAndIsReported) {
@@ -122,4 +134,110 @@ TEST_F(DonorDocxFill, UnreadableWrittenFileIsOneProblem) {
     ASSERT_EQ(Problems.size(), 1);
     EXPECT_TRUE(Problems[0].startsWith("the written file does not open (")) << Problems[0].toStdString();
     EXPECT_TRUE(Problems[0].endsWith(")"));
+}
+
+// ---------------------------------------------------------------------------------------
+// A template as LibreOffice saves it, filled and read back by LibreOffice and pandoc.
+
+namespace {
+
+class DonorDocxFillLibreOffice : public TempHomeTest {};
+
+// The start tag of the main part's root, where the namespaces are declared.
+QStringList root_namespaces(const QByteArray& DocumentXml) {
+    static const QRegularExpression Declaration(QStringLiteral("xmlns(:\\w+)?=\"[^\"]*\""));
+    const QString Xml = QString::fromUtf8(DocumentXml);
+    const qsizetype Start = Xml.indexOf(QStringLiteral("<w:document"));
+    const QString Tag = Xml.mid(Start, Xml.indexOf(QLatin1Char('>'), Start) - Start);
+    QStringList Found;
+    for (const QRegularExpressionMatch& Match : Declaration.globalMatch(Tag)) {
+        Found.append(Match.captured());
+    }
+    Found.sort();
+    return Found;
+}
+
+}  // namespace
+
+TEST_F(DonorDocxFillLibreOffice, FilledTemplateOpensAndReadsAnswerUnderQuestion) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const QDir Folder(home());
+    QElapsedTimer Clock;
+    Clock.start();
+    QString Error;
+    const QString Template = soffice_convert(TALLOWMERE_TEST_DATA_DIR "/donor_template/call_form.fodt",
+                                             QStringLiteral("docx"), Folder.path(), Folder.path(), &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const qint64 ToDocxMs = Clock.restart();
+
+    Proposal Item;
+    Item.ImportPlanJson = QStringLiteral(R"({"source_copy": "%1", "kind": "template", "items": [)"
+                                         R"({"source_id": "q1", "heading": "1. Applicant details"},)"
+                                         R"({"source_id": "q2", "heading": "2. Project summary"},)"
+                                         R"({"source_id": "q3", "heading": "3. Budget"},)"
+                                         R"({"source_id": "q4", "heading": "4. Sustainability"}]})")
+                              .arg(save_source_copy(Template));
+    Item.ContentHtml = QStringLiteral(
+        "<h1><a name=\"tm-sec-q1\">1. Applicant details</a></h1><p>Organisation name: Asha Rural Trust</p>"
+        "<p><a name=\"tm-slot-q1--1\">\u200B</a></p><p>We have worked in Pune district since 2009.</p>"
+        "<h1><a name=\"tm-sec-q2\">2. Project summary</a></h1><p><a name=\"tm-slot-q2--1\">\u200B</a></p>"
+        "<p>Farmers in twelve villages learn to keep their own seed.</p><p>Women's groups run the seed banks.</p>"
+        "<h1><a name=\"tm-sec-q3\">3. Budget</a></h1><table><tr><td>Item</td><td>Amount (EUR)</td></tr>"
+        "<tr><td>Seeds</td><td>1200</td></tr><tr><td>Training</td><td>800</td></tr></table>"
+        "<p><a name=\"tm-slot-q3--1\">\u200B</a></p><p>Costs are shared with the district office.</p>"
+        "<h1><a name=\"tm-sec-q4\">4. Sustainability</a></h1><p><a name=\"tm-slot-q4--1\">\u200B</a></p>"
+        "<p>Village committees keep the seed banks running.</p>");
+    const QString Filled = Folder.filePath(QStringLiteral("Filled.docx"));
+    DonorDocxTemplateExporter().export_proposal(Item, Filled);
+
+    // Only the main part changed; it keeps every namespace its root declared.
+    const DocxPackage Original = DocxPackage::open(Template);
+    const DocxPackage Written = DocxPackage::open(Filled);
+    ASSERT_EQ(Written.part_names(), Original.part_names());
+    for (const QString& Part : Original.part_names()) {
+        if (Part != QLatin1String("word/document.xml")) {
+            EXPECT_EQ(Written.read_part(Part), Original.read_part(Part)) << Part.toStdString();
+        }
+    }
+    EXPECT_EQ(root_namespaces(Written.read_part("word/document.xml")),
+              root_namespaces(Original.read_part("word/document.xml")));
+
+    Clock.restart();
+    const QString Text =
+        soffice_convert(Filled, QStringLiteral("txt:Text"), Folder.filePath("txt"), Folder.path(), &Error);
+    const qint64 ToTextMs = Clock.elapsed();
+    ASSERT_TRUE(Error.isEmpty()) << "LibreOffice does not open the filled file: " << Error.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(read_test_file(Text)).contains("Village committees keep the seed banks running."));
+    std::cout << "[ soffice  ] fodt to docx " << ToDocxMs << " ms, filled docx to txt " << ToTextMs << " ms\n";
+
+    const QString Plain =
+        run_tool(QStringLiteral("pandoc"), {"-f", "docx", "-t", "plain", "--wrap=none", Filled}, 60000, &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const QStringList InOrder = {"Application form. Read the call notes before you answer.",
+                                 "1. Applicant details",
+                                 "Organisation name: Asha Rural Trust",
+                                 "Registration number: ____________",
+                                 "We have worked in Pune district since 2009.",
+                                 "2. Project summary",
+                                 "Farmers in twelve villages learn to keep their own seed.",
+                                 "Women's groups run the seed banks.",
+                                 "3. Budget",
+                                 "Item",
+                                 "Amount (EUR)",
+                                 "Seeds",
+                                 "1200",
+                                 "Training",
+                                 "800",
+                                 "Costs are shared with the district office.",
+                                 "4. Sustainability",
+                                 "Village committees keep the seed banks running."};
+    qsizetype From = 0;
+    for (const QString& Piece : InOrder) {
+        const qsizetype At = Plain.indexOf(Piece, From);
+        EXPECT_GE(At, 0) << Piece.toStdString() << " missing or out of order in:\n" << Plain.toStdString();
+        if (At >= 0) From = At + Piece.size();
+    }
+    for (const char* Gone : {"In a few lines", "[Insert", "Please list", "Explain how"}) {
+        EXPECT_FALSE(Plain.contains(Gone)) << Gone << " left in:\n" << Plain.toStdString();
+    }
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "services/exporters/donor_template_exporter.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -33,6 +34,20 @@ TEST_F(DonorTemplateExport, CopyNamesDependOnBytesAndSuffix) {
     EXPECT_EQ(save_source_copy(home() + "/in/missing.docx"), "");
     EXPECT_EQ(QDir(sources_dir()).entryList(QDir::Files).size(), 3);  // no temporary file left
     EXPECT_EQ(sources_dir(), QDir(temp_home().data_dir()).filePath("imported_sources"));
+}
+
+TEST_F(DonorTemplateExport, CopyCutShortNeverTakesTheFinalName) {
+    const QByteArray Bytes(64 * 1024, 'd');
+    write_test_file(home() + "/in/big.docx", Bytes);
+    {
+        const FileSizeLimit Full(4096);
+        ASSERT_TRUE(Full.applied());
+        EXPECT_ANY_THROW(save_source_copy(home() + "/in/big.docx"));
+    }
+    // nothing under any name: no partial copy that a later import would take as whole
+    EXPECT_EQ(QDir(sources_dir()).entryList(QDir::Files), QStringList());
+    const QString Name = save_source_copy(home() + "/in/big.docx");
+    EXPECT_EQ(read_test_file(QDir(sources_dir()).filePath(Name)), Bytes);
 }
 
 TEST_F(DonorTemplateExport, SourceCopyNeedsTemplatePlanAndBareName) {

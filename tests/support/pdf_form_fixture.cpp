@@ -1,0 +1,198 @@
+#include "tests/support/pdf_form_fixture.h"
+
+#include <gtest/gtest.h>
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The UTF-8 texts of one field, made before MuPDF's try blocks (which jump over C++
+// destructors).
+struct FieldBytes {
+    QByteArray Parent, Own, Tooltip, Value;
+    const PdfFormFieldSpec* Spec;
+};
+
+pdf_obj* appearance(fz_context* Ctx, pdf_document* Doc, const char* Content) {
+    fz_buffer* Buffer =
+        fz_new_buffer_from_copied_data(Ctx, reinterpret_cast<const unsigned char*>(Content), std::strlen(Content));
+    pdf_obj* Stream = nullptr;
+    fz_try(Ctx) {
+        pdf_obj* Dict = pdf_new_dict(Ctx, Doc, 4);
+        pdf_dict_put(Ctx, Dict, PDF_NAME(Type), PDF_NAME(XObject));
+        pdf_dict_put(Ctx, Dict, PDF_NAME(Subtype), PDF_NAME(Form));
+        pdf_dict_put_rect(Ctx, Dict, PDF_NAME(BBox), fz_make_rect(0, 0, 14, 14));
+        Stream = pdf_add_stream(Ctx, Doc, Buffer, Dict, 0);
+        pdf_drop_obj(Ctx, Dict);
+    }
+    fz_always(Ctx) {
+        fz_drop_buffer(Ctx, Buffer);
+    }
+    fz_catch(Ctx) {
+        fz_rethrow(Ctx);
+    }
+    return Stream;
+}
+
+void add_field(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, QMap<QByteArray, pdf_obj*>& Parents,
+               const FieldBytes& Field, int Index) {
+    pdf_obj* Page = pdf_lookup_page_obj(Ctx, Doc, Field.Spec->Page);
+    pdf_obj* Annots = pdf_dict_get(Ctx, Page, PDF_NAME(Annots));
+    if (!pdf_is_array(Ctx, Annots)) {
+        Annots = pdf_dict_put_array(Ctx, Page, PDF_NAME(Annots), 4);
+    }
+    pdf_obj* Widget = pdf_add_new_dict(Ctx, Doc, 12);
+    pdf_dict_put(Ctx, Widget, PDF_NAME(Type), PDF_NAME(Annot));
+    pdf_dict_put(Ctx, Widget, PDF_NAME(Subtype), PDF_NAME(Widget));
+    pdf_dict_put_int(Ctx, Widget, PDF_NAME(F), 4);
+    pdf_dict_put(Ctx, Widget, PDF_NAME(P), Page);
+    const float Top = 780.0f - 40.0f * static_cast<float>(Index % 18);
+    pdf_dict_put_rect(Ctx, Widget, PDF_NAME(Rect),
+                      fz_make_rect(60, Top - 20, Field.Spec->IsCheckBox ? 74.0f : 400.0f, Top));
+    pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(T), Field.Own.constData());
+    if (!Field.Tooltip.isEmpty()) {
+        pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(TU), Field.Tooltip.constData());
+    }
+    if (Field.Spec->IsCheckBox) {
+        const char* State = Field.Value == "Yes" ? "Yes" : "Off";
+        pdf_dict_put(Ctx, Widget, PDF_NAME(FT), PDF_NAME(Btn));
+        pdf_dict_put_name(Ctx, Widget, PDF_NAME(V), State);
+        pdf_dict_put_name(Ctx, Widget, PDF_NAME(AS), State);
+        pdf_obj* Normal = pdf_dict_put_dict(Ctx, pdf_dict_put_dict(Ctx, Widget, PDF_NAME(AP), 1), PDF_NAME(N), 2);
+        pdf_dict_put_drop(Ctx, Normal, PDF_NAME(Yes), appearance(Ctx, Doc, "0 g 2 2 10 10 re f"));
+        pdf_dict_put_drop(Ctx, Normal, PDF_NAME(Off), appearance(Ctx, Doc, "0 G 0.5 0.5 13 13 re S"));
+    } else {
+        pdf_dict_put(Ctx, Widget, PDF_NAME(FT), PDF_NAME(Tx));
+        pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(DA), "/Helv 10 Tf 0 g");
+        if (Field.Spec->MaxLength > 0) {
+            pdf_dict_put_int(Ctx, Widget, PDF_NAME(MaxLen), Field.Spec->MaxLength);
+        }
+        if (!Field.Value.isEmpty()) {
+            pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(V), Field.Value.constData());
+        }
+    }
+    pdf_array_push(Ctx, Annots, Widget);
+    if (Field.Parent.isEmpty()) {
+        pdf_array_push(Ctx, Fields, Widget);
+    } else {
+        pdf_obj* Parent = Parents.value(Field.Parent, nullptr);
+        if (Parent == nullptr) {
+            Parent = pdf_add_new_dict(Ctx, Doc, 2);
+            pdf_dict_put_text_string(Ctx, Parent, PDF_NAME(T), Field.Parent.constData());
+            pdf_dict_put_array(Ctx, Parent, PDF_NAME(Kids), 2);
+            pdf_array_push(Ctx, Fields, Parent);
+            Parents.insert(Field.Parent, Parent);
+        }
+        pdf_array_push(Ctx, pdf_dict_get(Ctx, Parent, PDF_NAME(Kids)), Widget);
+        pdf_dict_put(Ctx, Widget, PDF_NAME(Parent), Parent);
+    }
+    pdf_drop_obj(Ctx, Widget);
+}
+
+void read_field(fz_context* Ctx, pdf_obj* Field, const QString& Prefix, PdfFormReading& Reading) {
+    const QString Own = QString::fromUtf8(pdf_to_text_string(Ctx, pdf_dict_get(Ctx, Field, PDF_NAME(T))));
+    const QString Name = Prefix.isEmpty() ? Own : Own.isEmpty() ? Prefix : Prefix + QLatin1Char('.') + Own;
+    pdf_obj* Kids = pdf_dict_get(Ctx, Field, PDF_NAME(Kids));
+    if (pdf_array_len(Ctx, Kids) > 0) {
+        for (int Index = 0; Index < pdf_array_len(Ctx, Kids); ++Index) {
+            read_field(Ctx, pdf_array_get(Ctx, Kids, Index), Name, Reading);
+        }
+        return;
+    }
+    PdfFormFieldReading Entry;
+    pdf_obj* Value = pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V));
+    Entry.Value = QString::fromUtf8(pdf_is_name(Ctx, Value) ? pdf_to_name(Ctx, Value) : pdf_to_text_string(Ctx, Value));
+    Entry.State = QString::fromUtf8(pdf_to_name(Ctx, pdf_dict_get(Ctx, Field, PDF_NAME(AS))));
+    Entry.MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
+    Reading.Fields.insert(Name, Entry);
+}
+
+}  // namespace
+
+void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, int PageCount) {
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    std::vector<FieldBytes> Bytes;
+    for (const PdfFormFieldSpec& Field : Fields) {
+        const qsizetype Dot = Field.Name.lastIndexOf(QLatin1Char('.'));
+        Bytes.push_back({Dot < 0 ? QByteArray() : Field.Name.left(Dot).toUtf8(), Field.Name.mid(Dot + 1).toUtf8(),
+                         Field.Tooltip.toUtf8(), Field.Value.toUtf8(), &Field});
+    }
+    const QByteArray Output = QFile::encodeName(Path);
+    QMap<QByteArray, pdf_obj*> Parents;
+    fz_context* Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    ASSERT_NE(Ctx, nullptr);
+    pdf_document* Doc = nullptr;
+    const char* Failure = nullptr;
+    fz_var(Doc);
+    fz_var(Failure);
+    fz_try(Ctx) {
+        Doc = pdf_create_document(Ctx);
+        for (int Number = 0; Number < PageCount; ++Number) {
+            pdf_obj* Resources = pdf_new_dict(Ctx, Doc, 1);
+            fz_buffer* Contents = fz_new_buffer(Ctx, 1);
+            pdf_obj* Page = pdf_add_page(Ctx, Doc, fz_make_rect(0, 0, 595, 842), 0, Resources, Contents);
+            pdf_insert_page(Ctx, Doc, -1, Page);
+            pdf_drop_obj(Ctx, Page);
+            pdf_drop_obj(Ctx, Resources);
+            fz_drop_buffer(Ctx, Contents);
+        }
+        pdf_obj* Form =
+            pdf_dict_put_dict(Ctx, pdf_dict_get(Ctx, pdf_trailer(Ctx, Doc), PDF_NAME(Root)), PDF_NAME(AcroForm), 3);
+        pdf_obj* FieldArray = pdf_dict_put_array(Ctx, Form, PDF_NAME(Fields), 8);
+        pdf_obj* Font = pdf_add_new_dict(Ctx, Doc, 4);
+        pdf_dict_put(Ctx, Font, PDF_NAME(Type), PDF_NAME(Font));
+        pdf_dict_put(Ctx, Font, PDF_NAME(Subtype), PDF_NAME(Type1));
+        pdf_dict_put_name(Ctx, Font, PDF_NAME(BaseFont), "Helvetica");
+        pdf_dict_put(Ctx, pdf_dict_put_dict(Ctx, pdf_dict_put_dict(Ctx, Form, PDF_NAME(DR), 1), PDF_NAME(Font), 1),
+                     PDF_NAME(Helv), Font);
+        pdf_drop_obj(Ctx, Font);
+        pdf_dict_put_text_string(Ctx, Form, PDF_NAME(DA), "/Helv 0 Tf 0 g");
+        for (size_t Index = 0; Index < Bytes.size(); ++Index) {
+            add_field(Ctx, Doc, FieldArray, Parents, Bytes[Index], static_cast<int>(Index));
+        }
+        pdf_write_options Options = pdf_default_write_options;
+        pdf_save_document(Ctx, Doc, Output.constData(), &Options);
+    }
+    fz_always(Ctx) {
+        for (pdf_obj* Parent : Parents) {
+            pdf_drop_obj(Ctx, Parent);
+        }
+        pdf_drop_document(Ctx, Doc);
+    }
+    fz_catch(Ctx) {
+        Failure = fz_caught_message(Ctx);
+    }
+    const QString Message = Failure ? QString::fromUtf8(Failure) : QString();
+    fz_drop_context(Ctx);
+    ASSERT_TRUE(Message.isEmpty()) << "cannot write the PDF form: " << Message.toStdString();
+}
+
+PdfFormReading read_pdf_form(const QString& Path) {
+    PdfFormReading Reading;
+    const QByteArray Input = QFile::encodeName(Path);
+    fz_context* Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    pdf_document* Doc = nullptr;
+    fz_var(Doc);
+    fz_try(Ctx) {
+        Doc = pdf_open_document(Ctx, Input.constData());
+        pdf_obj* Form = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Doc), "Root/AcroForm");
+        Reading.NeedAppearances = pdf_to_bool(Ctx, pdf_dict_gets(Ctx, Form, "NeedAppearances"));
+        pdf_obj* Fields = pdf_dict_get(Ctx, Form, PDF_NAME(Fields));
+        for (int Index = 0; Index < pdf_array_len(Ctx, Fields); ++Index) {
+            read_field(Ctx, pdf_array_get(Ctx, Fields, Index), QString(), Reading);
+        }
+    }
+    fz_always(Ctx) {
+        pdf_drop_document(Ctx, Doc);
+    }
+    fz_catch(Ctx) {
+        Reading.Error = QString::fromUtf8(fz_caught_message(Ctx));
+    }
+    fz_drop_context(Ctx);
+    return Reading;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// Fillable PDF forms for tests, written with MuPDF, and their fields read back.
+
+struct PdfFormFieldSpec {
+    // The field's name; "parent.child" puts the child field under a parent field that
+    // holds only the name "parent" (a field hierarchy as form designers make them).
+    QString Name;
+    bool IsCheckBox = false;  // a text field otherwise
+    QString Tooltip;          // /TU; none when empty
+    int MaxLength = 0;        // /MaxLen of a text field; none when 0
+    int Page = 0;             // 0-based page of the field's widget
+    QString Value;            // a text field's /V, or a check box's state ("Yes" or "Off")
+};
+
+// Writes a form of PageCount A4 pages with the fields; fails the test on error.
+void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, int PageCount = 1);
+
+struct PdfFormFieldReading {
+    QString Value;  // /V as text (a name's text for a check box); empty when absent
+    QString State;  // the widget's /AS; empty when absent
+    int MaxLength = 0;
+};
+
+struct PdfFormReading {
+    QString Error;  // empty when the file was read
+    bool NeedAppearances = false;
+    QMap<QString, PdfFormFieldReading> Fields;  // by full name, read from the form's field tree
+};
+
+PdfFormReading read_pdf_form(const QString& Path);
