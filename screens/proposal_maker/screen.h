@@ -30,8 +30,8 @@
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
-#include "services/import_matcher.h"
 #include "services/contents_fit.h"
+#include "services/import_matcher.h"
 #include "views/screen_contracts.h"
 
 class AiTextProvider;
