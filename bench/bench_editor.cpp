@@ -1,6 +1,7 @@
 // The page-view editor on a proposal of about 100 pages: loading with its page set-up, a
 // keystroke on page 1 with its relayout, recount and repaint, a zoom step, the stored
-// HTML and a placeholder pass that finds nothing to change.
+// HTML and a placeholder pass that finds nothing to change; and a theme change on the
+// 50-page proposal with pictures, as the writer waits for it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,7 +10,10 @@
 #include <QTextCursor>
 #include <memory>
 
+#include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
+#include "services/body_typography.h"
+#include "services/print_layout.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 namespace {
@@ -99,6 +103,29 @@ void BM_PlaceholderPassWithNothingToChange(benchmark::State& State) {
     State.counters["placeholders"] = Editor->placeholder_count();
 }
 BENCHMARK(BM_PlaceholderPassWithNothingToChange)->Unit(benchmark::kMillisecond);
+
+// The theme's families and one body size over the 50-page proposal, switching between two
+// themes, with the repaint that shows the result.
+void BM_ApplyThemeTypography(benchmark::State& State) {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.ContentHtml = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    auto Editor = std::make_unique<ProposalEditor>();
+    Editor->resize(1280, 800);
+    Editor->show();
+    QApplication::processEvents();
+    proposal_fixture::open_in_editor(*Editor, Record);
+    const ThemeDefinition Themes[] = {theme_for(QStringLiteral("Modern Blue")), theme_for(QStringLiteral("Classic"))};
+    int Turn = 0;
+    for (auto _ : State) {
+        apply_theme_typography(*Editor->document(), Themes[Turn++ % 2], BODY_POINT_SIZE);
+        Editor->viewport()->repaint();
+        State.PauseTiming();
+        Editor->document()->clearUndoRedoStacks();
+        State.ResumeTiming();
+    }
+    State.counters["pages"] = Editor->page_count();
+}
+BENCHMARK(BM_ApplyThemeTypography)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

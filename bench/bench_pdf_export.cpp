@@ -9,12 +9,8 @@
 //                                        already settled, and from a 60-row Contents and a
 //                                        half-page cover
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
@@ -28,43 +24,10 @@
 
 namespace {
 
-// A photograph-sized picture as a data URI, as the editor stores an inserted picture.
-QString picture_uri() {
-    QImage Image(600, 375, QImage::Format_RGB32);
-    QPainter Painter(&Image);
-    QLinearGradient Gradient(0, 0, 600, 375);
-    Gradient.setColorAt(0, QColor("#2f6fed"));
-    Gradient.setColorAt(1, QColor("#f2a33a"));
-    Painter.fillRect(Image.rect(), Gradient);
-    Painter.end();
-    QBuffer Bytes;
-    Bytes.open(QIODevice::WriteOnly);
-    Image.save(&Bytes, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Bytes.data().toBase64());
-}
-
-// The five-page proposal grown to about 50 pages, with a picture before every second
-// section heading after the Contents page.
-QString fifty_page_html() {
-    const Proposal Five = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-    QString Html = proposal_fixture::long_proposal_html(Five.ContentHtml, 12);
-    const QString Picture = QStringLiteral("<p align=\"center\"><img src=\"") + picture_uri() +
-                            QStringLiteral("\" width=\"480\" height=\"300\"></p>");
-    qsizetype At = Html.indexOf(QStringLiteral("<h1"), Html.indexOf(QStringLiteral("<h1")) + 1);
-    for (int Count = 0; At >= 0; ++Count) {
-        if (Count % 2 == 1) {
-            Html.insert(At, Picture);
-            At += Picture.size();
-        }
-        At = Html.indexOf(QStringLiteral("<h1"), At + 3);
-    }
-    return Html;
-}
-
 // The fifty-page proposal with its Contents grown to 60 lines and its cover pushed down to
 // about half the page.
 QString long_contents_html() {
-    QString Html = fifty_page_html();
+    QString Html = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
     const QString LastLine = QStringLiteral(">4. Budget</p>");
     QString Lines;
     for (int Index = 5; Index <= 60; ++Index) {
@@ -112,7 +75,7 @@ void report_settling() {
     std::printf("cover at %.0f %% of the text area, Contents at %.0f %%\n",
                 100.0 * cover_height_px(Before, Size.width()) / Size.height(),
                 100.0 * contents_height_px(Before, Size.width()) / Size.height());
-    std::printf("settle_first_pages, already settled: %.1f ms\n", settle_ms(fifty_page_html(), true, 9, Size));
+    std::printf("settle_first_pages, already settled: %.1f ms\n", settle_ms(proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)), true, 9, Size));
     std::printf("settle_first_pages, 60-row Contents and half-page cover: %.1f ms\n", settle_ms(Long, false, 5, Size));
 }
 
@@ -127,7 +90,7 @@ int main(int Argc, char** Argv) {
         if (!Out.open(QIODevice::WriteOnly)) {
             return 1;
         }
-        Out.write(fifty_page_html().toUtf8());
+        Out.write(proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)).toUtf8());
         return 0;
     }
     if (Args.size() == 4 && (Args[1] == QStringLiteral("pdf") || Args[1] == QStringLiteral("docx"))) {

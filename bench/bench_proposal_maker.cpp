@@ -1,5 +1,6 @@
-// Opening the 100-page proposal from the store into the proposal maker: the store's read,
-// the load into the editor, the page set-up and the first paint of the sheets.
+// The proposal maker on the 100-page proposal: opening it from the store (the store's read,
+// the load into the editor, the page set-up and the first paint of the sheets), and the
+// font group's refresh with the whole document selected.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -46,6 +47,27 @@ void BM_OpenStoredProposal(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_OpenStoredProposal)->Unit(benchmark::kMillisecond);
+
+// The worst refresh of the font group: every fragment of the document is looked at.
+void BM_FormatControlsRefreshWholeDocument(benchmark::State& State) {
+    const qint64 Id = stored_long_proposal();
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    Screen->_has_auto_opened = true;
+    Screen->resize(1280, 800);
+    Screen->show();
+    Screen->open_saved_proposal(static_cast<int>(Id));
+    QApplication::processEvents();
+    Screen->editor->selectAll();
+    for (auto _ : State) {
+        Screen->_refresh_format_controls();
+    }
+    State.counters["pages"] = Screen->editor->page_count();
+    State.counters["blocks"] = Screen->editor->document()->blockCount();
+    if (Screen->_ai_check_worker) {
+        Screen->_ai_check_worker->wait();
+    }
+}
+BENCHMARK(BM_FormatControlsRefreshWholeDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

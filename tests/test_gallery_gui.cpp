@@ -1114,6 +1114,25 @@ std::unique_ptr<QWidget> build_permission_wizard_windows_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheets: proposal_maker_chrome and proposal_maker_narrow, the chrome around the open
+// five-page proposal: header, ribbon with the font group following the caret, status band
+
+// The proposal_maker_open sheet's proposal, open with the caret in the first section's
+// body text and the font group refreshed for it.
+std::unique_ptr<QWidget> build_proposal_maker_with_caret() {
+    std::unique_ptr<QWidget> Widget = build_proposal_maker_open_sheet();
+    auto* Screen = static_cast<ProposalMakerScreen*>(Widget.get());
+    Screen->_has_auto_opened = true;
+    Screen->open_saved_proposal(static_cast<int>(*ProposalRepository().list_all().first().Id));
+    QTextCursor Caret =
+        Screen->editor->document()->find(QStringLiteral("Twelve villages"), 0, QTextDocument::FindCaseSensitively);
+    Caret.clearSelection();
+    Screen->editor->setTextCursor(Caret);
+    Screen->_refresh_format_controls();
+    return Widget;
+}
+
+// ---------------------------------------------------------------------------------------
 // Sheets: export_menu, ai_labels_toast
 
 // The proposal maker at screen size with a saved proposal open and its layout settled.
@@ -1214,6 +1233,8 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"permission-wizard-files", &build_permission_wizard_files_sheet, QSize()},
         {"permission-wizard-network", &build_permission_wizard_network_sheet, QSize()},
         {"permission-wizard-windows", &build_permission_wizard_windows_sheet, QSize()},
+        {"proposal_maker_chrome", &build_proposal_maker_with_caret, QSize(1280, 800)},
+        {"proposal_maker_narrow", &build_proposal_maker_with_caret, QSize(900, 800)},
         {"export_menu", &build_export_menu_sheet, QSize(1280, 800)},
         {"ai_labels_toast", &build_ai_labels_toast_sheet, QSize(1280, 800)},
     };

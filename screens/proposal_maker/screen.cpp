@@ -81,6 +81,7 @@ ProposalMakerScreen::ProposalMakerScreen(QWidget* parent)
 
     _build_ui();
     _connect_signals();
+    _connect_font_controls();
     _connect_writing_aid_signals();
     _refresh_grant_call_combo(std::nullopt, true);
     _refresh_ngo_profile_combo();

@@ -417,8 +417,6 @@ public:
     void _refresh_ai_status_chip();
 
     // ---- Ribbon commands (screen_format_commands.cpp) ----
-    std::pair<QComboBox*, QComboBox*> _build_font_controls();
-    void _merge_char_format_into_selection(const QTextCharFormat& Format);
     void _toggle_char_format(const QString& Kind);
     void _sync_character_buttons();
     void _apply_heading(int Level);
@@ -427,6 +425,21 @@ public:
     void _on_insert_image_clicked();
     void _on_insert_table_clicked();
     void _on_save_version_clicked();
+
+    // ---- Font group (screen_font_controls.cpp) ----
+    // The point size the size box last showed from the caret; none while mixed.
+    std::optional<double> _shown_point_size;
+    // Runs the font group's refresh 60 ms after the last request.
+    QTimer* _format_state_timer = nullptr;
+    std::pair<QComboBox*, QComboBox*> _build_font_controls();
+    // Makes the refresh timer and follows the editor's caret; after _connect_signals.
+    void _connect_font_controls();
+    void _schedule_format_controls_refresh();
+    void _refresh_format_controls();
+    void _merge_char_format_into_selection(const QTextCharFormat& Format);
+    void _apply_point_size_to_selection(double Size);
+    void _on_font_family_chosen(int Index);
+    void _on_font_size_entered();
 
     // ---- Status band and zoom (screen_status.cpp) ----
     QFrame* _build_status_bar();

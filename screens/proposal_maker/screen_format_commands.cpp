@@ -39,36 +39,6 @@ double heading_point_size(int Level) {
 
 }  // namespace
 
-std::pair<QComboBox*, QComboBox*> ProposalMakerScreen::_build_font_controls() {
-    font_family_combo = new QComboBox;
-    font_family_combo->setEditable(true);
-    font_family_combo->addItems(QFontDatabase::families());
-    font_family_combo->setFixedWidth(RIBBON_FONT_FAMILY_WIDTH_PX);
-    font_family_combo->setToolTip(QStringLiteral("Font"));
-    _compact(font_family_combo, RIBBON_BUTTON_HEIGHT_PX);
-    font_size_combo = new QComboBox;
-    font_size_combo->setEditable(true);
-    for (const int Size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72}) {
-        font_size_combo->addItem(QString::number(Size));
-    }
-    font_size_combo->setFixedWidth(RIBBON_FONT_SIZE_WIDTH_PX);
-    font_size_combo->setToolTip(QStringLiteral("Font size"));
-    _compact(font_size_combo, RIBBON_BUTTON_HEIGHT_PX);
-    return {font_family_combo, font_size_combo};
-}
-
-void ProposalMakerScreen::_merge_char_format_into_selection(const QTextCharFormat& Format) {
-    if (editor->isReadOnly()) {
-        return;
-    }
-    QTextCursor Cursor = editor->textCursor();
-    if (Cursor.hasSelection()) {
-        Cursor.mergeCharFormat(Format);
-    }
-    editor->mergeCurrentCharFormat(Format);
-    editor->setFocus();
-}
-
 void ProposalMakerScreen::_toggle_char_format(const QString& Kind) {
     // Flipped against the caret's format, not the button's checked state.
     const QTextCharFormat Current = editor->currentCharFormat();

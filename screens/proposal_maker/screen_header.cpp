@@ -12,12 +12,13 @@
 #include "screens/ngo_profile/widgets_common.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/accessibility.h"
+#include "widgets/elided_combo_box.h"
 #include "widgets/flow_layout.h"
 
 namespace {
 
 QComboBox* header_combo(int MinimumWidth) {
-    auto* Combo = new QComboBox;
+    auto* Combo = new ElidedComboBox;
     Combo->setMinimumWidth(MinimumWidth);
     Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Combo->setMaximumWidth(HEADER_COMBO_MAX_WIDTH);

@@ -179,8 +179,10 @@ QFrame* ProposalMakerScreen::_build_ribbon() {
 
     export_button = make_button(QStringLiteral("Export \u25BE"), QStringLiteral("primary"));
     export_button->setStyleSheet(
-        export_button->styleSheet() + QStringLiteral("QPushButton{font-weight:") + QString::number(STRONG_WEIGHT) +
-        QStringLiteral("; border-radius:") + QString::number(BUTTON_RADIUS_PX) +
+        // No vertical padding: at the ribbon's 26 px the kit's padding would cut the
+        // descenders of the label.
+        export_button->styleSheet() + QStringLiteral("QPushButton{padding:0px 12px; font-weight:") +
+        QString::number(STRONG_WEIGHT) + QStringLiteral("; border-radius:") + QString::number(BUTTON_RADIUS_PX) +
         QStringLiteral("px;}QPushButton:focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}"));
     _add_leading_icon(export_button, QStringLiteral("download"), QStringLiteral("on_accent"));
     _compact(export_button, RIBBON_BUTTON_HEIGHT_PX);

@@ -3,9 +3,14 @@
 // The proposal the editor tests, the gallery and the editor benchmark share: a real
 // five-page proposal in its stored form (five_pages.html: a cover, a Contents page, four
 // numbered sections with a list, a budget table and unfilled placeholders) with its
-// header and footer, and a generator of a 100-page version of it.
+// header and footer, and generators of a 100-page version of it and of a 50-page one with
+// pictures.
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QString>
 
 #include "models/proposal.h"
@@ -51,6 +56,38 @@ inline QString long_proposal_html(const QString& FivePageHtml, int Repeats = 33)
     }
     const QString Body = FivePageHtml.mid(Sections, BodyEnd - Sections);
     return FivePageHtml.left(Sections) + Body.repeated(Repeats) + FivePageHtml.mid(BodyEnd);
+}
+
+// A photograph-sized picture as a data URI, as the editor stores an inserted picture.
+inline QString picture_uri() {
+    QImage Image(600, 375, QImage::Format_RGB32);
+    QPainter Painter(&Image);
+    QLinearGradient Gradient(0, 0, 600, 375);
+    Gradient.setColorAt(0, QColor("#2f6fed"));
+    Gradient.setColorAt(1, QColor("#f2a33a"));
+    Painter.fillRect(Image.rect(), Gradient);
+    Painter.end();
+    QBuffer Bytes;
+    Bytes.open(QIODevice::WriteOnly);
+    Image.save(&Bytes, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Bytes.data().toBase64());
+}
+
+// The five-page proposal grown to about 50 pages (cover, Contents, tables and pictures),
+// with a picture before every second section heading after the Contents page.
+inline QString fifty_page_html(const QString& DataDir) {
+    QString Html = long_proposal_html(five_page_proposal(DataDir).ContentHtml, 12);
+    const QString Picture = QStringLiteral("<p align=\"center\"><img src=\"") + picture_uri() +
+                            QStringLiteral("\" width=\"480\" height=\"300\"></p>");
+    qsizetype At = Html.indexOf(QStringLiteral("<h1"), Html.indexOf(QStringLiteral("<h1")) + 1);
+    for (int Count = 0; At >= 0; ++Count) {
+        if (Count % 2 == 1) {
+            Html.insert(At, Picture);
+            At += Picture.size();
+        }
+        At = Html.indexOf(QStringLiteral("<h1"), At + 3);
+    }
+    return Html;
 }
 
 // Opens Record in Editor as the proposal maker does: margins, body font, page metrics,

@@ -14,29 +14,13 @@
 #include "core/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
 
 namespace {
 
-class ProposalRibbonTest : public TempHomeTest {
-protected:
-    void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
-        TempHomeTest::TearDown();
-    }
-
-    ProposalMakerScreen* make_screen() {
-        Screen = std::make_unique<ProposalMakerScreen>();
-        return Screen.get();
-    }
-
-    std::unique_ptr<ProposalMakerScreen> Screen;
-};
+class ProposalRibbonTest : public ProposalMakerScreenTest {};
 
 QRect rect_in(QWidget* Widget, QWidget* Ancestor) {
     return QRect(Widget->mapTo(Ancestor, QPoint(0, 0)), Widget->size());

@@ -11,27 +11,11 @@
 
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/proposal_maker_screen_test.h"
 
 namespace {
 
-class ProposalStatusBandTest : public TempHomeTest {
-protected:
-    void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
-        TempHomeTest::TearDown();
-    }
-
-    ProposalMakerScreen* make_screen() {
-        Screen = std::make_unique<ProposalMakerScreen>();
-        return Screen.get();
-    }
-
-    std::unique_ptr<ProposalMakerScreen> Screen;
-};
+class ProposalStatusBandTest : public ProposalMakerScreenTest {};
 
 }  // namespace
 

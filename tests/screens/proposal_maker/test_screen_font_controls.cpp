@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QGlyphRun>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRawFont>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTimer>
+#include <memory>
+
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/char_format_state.h"
+#include "tests/support/proposal_maker_screen_test.h"
+
+namespace {
+
+class FontControlsTest : public ProposalMakerScreenTest {
+protected:
+    // The screen with its editor showing: a 12 pt default font and one paragraph of runs
+    // "ghost" (a family nobody has), " ", "Case" (an installed family in other capitals,
+    // bold, 11 pt), " ", "plain" (14 pt), then a second paragraph "second".
+    ProposalMakerScreen* make_screen() {
+        ProposalMakerScreenTest::make_screen();
+        Screen->_has_auto_opened = true;
+        Screen->_show_editor();
+        Screen->resize(1280, 800);
+        Screen->show();
+        QApplication::setActiveWindow(Screen.get());
+        QApplication::processEvents();
+        set_default_font();
+        QTextCursor Cursor(document());
+        QTextCharFormat Ghost;
+        Ghost.setFontFamilies({QStringLiteral("Nowhere Sans")});
+        Ghost.setFontPointSize(13);
+        Cursor.insertText(QStringLiteral("ghost"), Ghost);
+        Cursor.insertText(QStringLiteral(" "), QTextCharFormat());
+        QTextCharFormat Case;
+        Case.setFontFamilies({QStringLiteral("dejavu sans")});
+        Case.setFontPointSize(11);
+        Case.setFontWeight(QFont::Bold);
+        Cursor.insertText(QStringLiteral("Case"), Case);
+        Cursor.insertText(QStringLiteral(" "), QTextCharFormat());
+        Cursor.insertText(QStringLiteral("plain"), sized(14));
+        Cursor.insertBlock();
+        Cursor.insertText(QStringLiteral("second"), sized(14));
+        document()->clearUndoRedoStacks();
+        return Screen.get();
+    }
+
+    QTextDocument* document() const { return Screen->editor->document(); }
+
+    void set_default_font() const {
+        QFont Default(QStringLiteral("DejaVu Sans"));
+        Default.setPointSizeF(12);
+        document()->setDefaultFont(Default);
+    }
+
+    // Picks Text from the size box's list, as a click on the item does.
+    void choose_size(const QString& Text) {
+        const int Row = Screen->font_size_combo->findText(Text);
+        Screen->font_size_combo->setCurrentIndex(Row);
+        emit Screen->font_size_combo->activated(Row);
+    }
+
+    // Puts the caret at Position, or selects [Position, End) when End is given.
+    void place(int Position, int End = -1) {
+        QTextCursor Cursor(document());
+        Cursor.setPosition(Position);
+        if (End >= 0) {
+            Cursor.setPosition(End, QTextCursor::KeepAnchor);
+        }
+        Screen->editor->setTextCursor(Cursor);
+    }
+
+    void refresh_at(int Position, int End = -1) {
+        place(Position, End);
+        Screen->_refresh_format_controls();
+    }
+
+    // Types Text into the size box and presses Return there.
+    void enter_size(const QString& Text) {
+        Screen->font_size_combo->setFocus();
+        Screen->font_size_combo->setEditText(Text);
+        QTest::keyClick(Screen->font_size_combo->lineEdit(), Qt::Key_Return);
+    }
+
+    QTextCharFormat format_at(int Position) const {
+        QTextCursor Cursor(document());
+        Cursor.setPosition(Position + 1);
+        return Cursor.charFormat();
+    }
+
+    static QTextCharFormat sized(double PointSize) {
+        QTextCharFormat Format;
+        Format.setFontPointSize(PointSize);
+        return Format;
+    }
+};
+
+// The pixel size of the glyphs drawn for the character at Position.
+double drawn_pixel_size(QTextDocument* Document, int Position) {
+    Document->documentLayout()->documentSize();
+    const QTextBlock Block = Document->findBlock(Position);
+    const QList<QGlyphRun> Runs = Block.layout()->glyphRuns(Position - Block.position(), 1);
+    return Runs.isEmpty() ? -1.0 : Runs.first().rawFont().pixelSize();
+}
+
+}  // namespace
+
+TEST_F(FontControlsTest, BoxesStartBlankAndListTheStandardSizes) {
+    ProposalMakerScreen* Maker = make_screen();
+    EXPECT_EQ(Maker->font_family_combo->currentIndex(), -1);
+    EXPECT_FALSE(Maker->font_family_combo->isEditable());
+    EXPECT_GT(Maker->font_family_combo->count(), 0);
+    for (int Row = 0; Row < Maker->font_family_combo->count(); ++Row) {
+        EXPECT_FALSE(Maker->font_family_combo->itemText(Row).startsWith(QLatin1Char('.')));
+    }
+    QStringList Sizes;
+    for (int Row = 0; Row < Maker->font_size_combo->count(); ++Row) {
+        Sizes.append(Maker->font_size_combo->itemText(Row));
+    }
+    EXPECT_EQ(Sizes.join(QLatin1Char(' ')), QStringLiteral("8 9 10 10.5 11 12 14 16 18 20 24 28 36 48 72"));
+    EXPECT_TRUE(Maker->font_size_combo->currentText().isEmpty());
+    EXPECT_FALSE(Maker->_shown_point_size);
+    // The decimal point is "." in every region.
+    QString Text = QStringLiteral("10.5");
+    int At = 0;
+    EXPECT_EQ(Maker->font_size_combo->validator()->validate(Text, At), QValidator::Acceptable);
+    EXPECT_EQ(Maker->font_family_combo->maximumSize(), QSize(130, 26));
+    EXPECT_EQ(Maker->font_size_combo->maximumSize(), QSize(56, 26));
+}
+
+TEST_F(FontControlsTest, RefreshShowsTheCaretOrTheWholeSelection) {
+    ProposalMakerScreen* Maker = make_screen();
+    QComboBox* Family = Maker->font_family_combo;
+    const int Installed = Family->count();
+
+    refresh_at(2);  // in "ghost": its family is inserted at the top and shown
+    EXPECT_EQ(Family->count(), Installed + 1);
+    EXPECT_EQ(Family->currentIndex(), 0);
+    EXPECT_EQ(Family->currentText(), QStringLiteral("Nowhere Sans"));
+    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("13"));
+
+    refresh_at(8);  // in "Case": the installed family in its own capitals, nothing inserted
+    EXPECT_EQ(Family->count(), Installed + 1);
+    EXPECT_EQ(Family->currentText(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(Family->itemText(0), QStringLiteral("Nowhere Sans"));
+    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("11"));
+    EXPECT_TRUE(Maker->bold_button->isChecked());
+
+    refresh_at(10, 16);  // " plain": one family, two sizes
+    EXPECT_EQ(Family->currentText(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(Maker->font_size_combo->currentText().isEmpty());
+    EXPECT_FALSE(Maker->_shown_point_size);
+    EXPECT_FALSE(Maker->bold_button->isChecked());
+
+    refresh_at(0, 10);  // two families
+    EXPECT_EQ(Family->currentIndex(), -1);
+
+    refresh_at(16, 17);  // only the paragraph break: the caret's own format
+    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("14"));
+    EXPECT_EQ(Maker->_shown_point_size, 14.0);
+    EXPECT_EQ(document()->availableUndoSteps(), 0);  // a refresh never applies anything
+}
+
+TEST_F(FontControlsTest, ADozenCaretMovesGiveOneRefreshAfterTheLast) {
+    ProposalMakerScreen* Maker = make_screen();
+    ASSERT_TRUE(Maker->_format_state_timer);
+    QApplication::processEvents();
+    QSignalSpy Refreshes(Maker->_format_state_timer, &QTimer::timeout);
+    for (int Position = 0; Position < 12; ++Position) {
+        place(Position);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Refreshes.count() > 0; }, 2000));
+    QTest::qWait(150);
+    EXPECT_EQ(Refreshes.count(), 1);
+    EXPECT_EQ(Maker->font_family_combo->currentText(), QStringLiteral("DejaVu Sans"));  // caret after "Case "
+}
+
+TEST_F(FontControlsTest, TypedSizes) {
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->editor->setHtml(QStringLiteral("<h1>Aims</h1><p>body text</p>"));
+    set_default_font();
+    document()->clearUndoRedoStacks();
+    const int Body = document()->findBlockByNumber(1).position();
+
+    // A heading carries a relative size step; given 14 pt it is exactly 14 pt.
+    refresh_at(0, 4);
+    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("24"));
+    enter_size(QStringLiteral("14"));
+    EXPECT_FALSE(format_at(1).hasProperty(QTextFormat::FontSizeAdjustment));
+    EXPECT_DOUBLE_EQ(format_at(1).fontPointSize(), 14.0);
+    Maker->_refresh_format_controls();
+    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("14"));
+    QTextCursor(document()).insertText(QStringLiteral("x"), sized(14));  // a plain 14 pt reference
+    EXPECT_DOUBLE_EQ(drawn_pixel_size(document(), 2), drawn_pixel_size(document(), 0));
+    document()->undo();
+    EXPECT_EQ(document()->availableUndoSteps(), 1);  // the size, one step
+
+    // The size already shown, written another way: nothing changes, focus goes back.
+    refresh_at(Body + 2);
+    ASSERT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("12"));
+    enter_size(QStringLiteral("12.0"));
+    EXPECT_EQ(document()->availableUndoSteps(), 1);
+    EXPECT_EQ(Maker->focusWidget(), Maker->editor);
+
+    // A size out of range changes nothing; the refresh puts the caret's size back. (The
+    // box's validator holds back Return on such text; the handler is called as a choice
+    // from the list would call it.)
+    Maker->font_size_combo->setEditText(QStringLiteral("5"));
+    Maker->_on_font_size_entered();
+    EXPECT_EQ(document()->availableUndoSteps(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Maker->font_size_combo->currentText() == QStringLiteral("12"); }, 2000));
+
+    // No selection: the word under the caret and the text typed next; one undo restores.
+    refresh_at(Body + 2);
+    choose_size(QStringLiteral("18"));
+    EXPECT_DOUBLE_EQ(format_at(Body).fontPointSize(), 18.0);
+    EXPECT_DOUBLE_EQ(format_at(Body + 3).fontPointSize(), 18.0);
+    EXPECT_NE(format_at(Body + 6).fontPointSize(), 18.0);  // "text" is another word
+    Maker->editor->insertPlainText(QStringLiteral("Z"));
+    EXPECT_DOUBLE_EQ(format_at(Body + 2).fontPointSize(), 18.0);
+    document()->undo();
+    document()->undo();
+    EXPECT_NE(format_at(Body).fontPointSize(), 18.0);
+    EXPECT_EQ(document()->findBlockByNumber(1).text(), QStringLiteral("body text"));
+}
+
+TEST_F(FontControlsTest, ChoicesApplyToTheSelectionUnlessReadOnly) {
+    ProposalMakerScreen* Maker = make_screen();
+    // Mixed sizes, "12" chosen from the list: the whole selection becomes 12 pt.
+    place(0, 16);
+    choose_size(QStringLiteral("12"));
+    for (const int Position : {0, 6, 11}) {
+        EXPECT_DOUBLE_EQ(format_at(Position).fontPointSize(), 12.0) << Position;
+    }
+    EXPECT_TRUE(format_at(6).fontWeight() >= QFont::Bold);  // the rest of each format stays
+    EXPECT_DOUBLE_EQ(format_at(17).fontPointSize(), 14.0);
+
+    // A family chosen for the selection, even the one already shown.
+    const int Serif = Maker->font_family_combo->findText(QStringLiteral("DejaVu Serif"));
+    ASSERT_GE(Serif, 0);
+    place(17, 23);
+    emit Maker->font_family_combo->activated(Serif);
+    EXPECT_EQ(format_at(20).fontFamilies().toStringList(), QStringList{QStringLiteral("DejaVu Serif")});
+    EXPECT_EQ(Maker->focusWidget(), Maker->editor);
+
+    // Read-only, as during a rewrite of the selection: nothing changes.
+    const QString Before = document()->toHtml();
+    const int Steps = document()->availableUndoSteps();
+    Maker->editor->setReadOnly(true);
+    place(0, 5);
+    emit Maker->font_family_combo->activated(Serif);
+    enter_size(QStringLiteral("30"));
+    choose_size(QStringLiteral("8"));
+    EXPECT_EQ(document()->toHtml(), Before);
+    EXPECT_EQ(document()->availableUndoSteps(), Steps);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QThread>
+#include <memory>
+
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/temp_home.h"
+
+// A proposal maker screen in a fresh temporary home. Its AI readiness check is waited for
+// before the screen goes, so no test leaves a thread running into the next.
+class ProposalMakerScreenTest : public TempHomeTest {
+protected:
+    void TearDown() override {
+        if (Screen && Screen->_ai_check_worker) {
+            Screen->_ai_check_worker->wait();
+        }
+        Screen.reset();
+        TempHomeTest::TearDown();
+    }
+
+    ProposalMakerScreen* make_screen() {
+        Screen = std::make_unique<ProposalMakerScreen>();
+        return Screen.get();
+    }
+
+    std::unique_ptr<ProposalMakerScreen> Screen;
+};
