@@ -17,6 +17,9 @@ PACKAGES=(
   procps
   # Metric twins of "Arial" and "Times New Roman", so PDF and Word pages break alike.
   fonts-liberation2
+  # Fallback glyphs the interface shows as texts: symbols such as U+23F8 (pause) and
+  # U+1F517 (link), and full-width forms such as U+FF0B; without them they draw as boxes.
+  fonts-symbola fonts-droid-fallback
   # soffice for the PDF export benchmark and the Word-format tests.
   libreoffice-writer-nogui
   # Reads exported Word documents back in the tests.

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QTabBar>
 #include <QHash>
+#include <QInputDialog>
 #include <QIcon>
 #include <cctype>
 #include <functional>
@@ -55,6 +56,8 @@
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/header_footer_dialog.h"
+#include "screens/proposal_maker/widgets.h"
+#include "services/proposal_sections.h"
 #include "services/exporters/exporters.h"
 #include "services/proposal_text_format.h"
 #include "widgets/dialogs.h"
@@ -1114,6 +1117,143 @@ std::unique_ptr<QWidget> build_permission_wizard_windows_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheets: the proposal maker's right panel (maker_*)
+
+// The five-page proposal, open in the maker, with its checklist rendered from the editor's
+// document and the Donor Reqs tab filled: five requirements of seven met, one with a note.
+std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Rural Water Fund 2027");
+    Call.DonorName = QStringLiteral("Rural Water Fund");
+    Call.Id = GrantCallRepository().save(Call);
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Foundation");
+    NGOProfileRepository().save(Profile);
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.GrantCallId = Call.Id;
+    Record.Id = ProposalRepository().save(Record);
+
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    Screen->_has_auto_opened = true;
+    Screen->_open_proposal(Record, Call, false);
+    // Budget counts as added by the writer; Objectives as a heading added without text
+    // yet; a custom annex not yet in the document closes the list.
+    QList<SectionStatus> Sections =
+        order_for_panel(detect_sections(*Screen->editor->document(), {QStringLiteral("Annex: Village Maps")},
+                                        {{QStringLiteral("Budget"), ORIGIN_MANUAL}}));
+    for (SectionStatus& Section : Sections) {
+        if (Section.Name == QStringLiteral("Objectives")) {
+            Section.IsPresent = true;
+            Section.Origin = ORIGIN_MANUAL;
+            Section.DuplicateCount = 1;
+            Section.HasBodyContent = false;
+        }
+    }
+    QString Current;
+    for (const SectionStatus& Section : Sections) {
+        if (Section.IsPresent) {
+            Current = Section.Name;
+            break;
+        }
+    }
+    SectionsPanel* Panel = Screen->sections_panel;
+    Panel->render_sections(Sections, Current);
+    // Two rows chosen for Generate: the first present one and the first not yet added.
+    for (int Row = 0, Chosen = 0; Row < Panel->list_widget->count() && Chosen < 2; ++Row) {
+        const QString Name = Panel->list_widget->item(Row)->data(SECTION_NAME_ROLE).toString();
+        if ((Chosen == 0 && Panel->_is_present(Name)) || (Chosen == 1 && !Panel->_is_present(Name))) {
+            Panel->list_widget->item(Row)->setSelected(true);
+            ++Chosen;
+        }
+    }
+
+    auto Point = [](const QString& Category, const QString& Text, bool IsMet, const QString& Note = QString()) {
+        QVariantMap Entry{{QStringLiteral("Category"), Category}, {QStringLiteral("Text"), Text},
+                          {QStringLiteral("IsMet"), IsMet}};
+        if (!Note.isEmpty()) {
+            Entry.insert(QStringLiteral("Note"), Note);
+        }
+        return Entry;
+    };
+    const QList<QVariantMap> Compliance{
+        Point(QStringLiteral("Eligibility"), QStringLiteral("Registered non-profit for at least three years"), true),
+        Point(QStringLiteral("Narrative"), QStringLiteral("Problem statement with baseline data"), true),
+        Point(QStringLiteral("Narrative"), QStringLiteral("Measurable objectives"), true),
+        Point(QStringLiteral("Monitoring"), QStringLiteral("Monitoring and evaluation framework"), false),
+        Point(QStringLiteral("Budget"), QStringLiteral("Administrative costs at most 10% of the total"), true,
+              QStringLiteral("Administration is 8.5% of the budget")),
+        Point(QStringLiteral("Budget"), QStringLiteral("Co-funding of at least 20%"), false,
+              QStringLiteral("No co-funding line found")),
+        Point(QStringLiteral("Attachments"), QStringLiteral("Audited accounts of the last two years"), true),
+    };
+    Screen->donor_reqs_panel->set_requirements(Compliance, true);
+    const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
+    Screen->_set_tab_label(Screen->donor_reqs_tab_index, QStringLiteral("Donor Reqs (") + QString::number(Met) +
+                                                             QStringLiteral("/") + QString::number(Total) +
+                                                             QStringLiteral(")"));
+    Screen->_set_tab_label(Screen->budget_tab_index, QStringLiteral("Budget \u26A0"));
+    return Screen;
+}
+
+std::unique_ptr<QWidget> build_maker_sections_sheet() {
+    return build_maker_with_panel();
+}
+
+std::unique_ptr<QWidget> build_maker_warming_up_sheet() {
+    std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
+    Screen->sections_panel->set_generating(true);
+    Screen->sections_panel->set_warming_up();
+    return Screen;
+}
+
+std::unique_ptr<QWidget> build_maker_paused_sheet() {
+    std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
+    SectionsPanel* Panel = Screen->sections_panel;
+    const QStringList Names = Panel->selected_generatable_names();
+    Panel->set_generating(true);
+    Panel->set_warming_up();
+    Panel->set_generation_progress(1, static_cast<int>(Names.size()), Names.value(0));
+    Panel->pause_button->click();
+    return Screen;
+}
+
+std::unique_ptr<QWidget> build_maker_donor_reqs_sheet() {
+    std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
+    Screen->right_tabs->setCurrentIndex(Screen->donor_reqs_tab_index);
+    return Screen;
+}
+
+std::unique_ptr<QWidget> build_maker_rail_sheet() {
+    std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
+    Screen->right_tabs->setCurrentIndex(Screen->donor_reqs_tab_index);
+    Screen->collapse_right_panel(false);
+    return Screen;
+}
+
+// The panel dragged a little narrower than its tab strip: the labels elide at the right,
+// the attention dot stays where it fits. Set one turn after the opening split.
+std::unique_ptr<QWidget> build_maker_narrow_panel_sheet() {
+    std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
+    ProposalMakerScreen* Maker = Screen.get();
+    QTimer::singleShot(0, Maker, [Maker] {
+        QTimer::singleShot(0, Maker, [Maker] {
+            const int Width = Maker->_right_panel_strip_width - 30;
+            const int Total = Maker->editor_splitter->width() - Maker->editor_splitter->handleWidth();
+            Maker->editor_splitter->setSizes({Total - Width, Width});
+            Maker->_on_splitter_moved();
+        });
+    });
+    return Screen;
+}
+
+std::unique_ptr<QWidget> build_maker_custom_section_prompt_sheet() {
+    SectionsPanel Panel;
+    std::unique_ptr<QInputDialog> Dialog = Panel._custom_section_dialog();
+    Dialog->setParent(nullptr);
+    return Dialog;
+}
+
+// ---------------------------------------------------------------------------------------
 // Sheets: proposal_maker_chrome and proposal_maker_narrow, the chrome around the open
 // five-page proposal: header, ribbon with the font group following the caret, status band
 
@@ -1233,6 +1373,13 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"permission-wizard-files", &build_permission_wizard_files_sheet, QSize()},
         {"permission-wizard-network", &build_permission_wizard_network_sheet, QSize()},
         {"permission-wizard-windows", &build_permission_wizard_windows_sheet, QSize()},
+        {"maker_sections", &build_maker_sections_sheet, QSize(1280, 800)},
+        {"maker_warming_up", &build_maker_warming_up_sheet, QSize(1280, 800)},
+        {"maker_paused", &build_maker_paused_sheet, QSize(1280, 800)},
+        {"maker_donor_reqs", &build_maker_donor_reqs_sheet, QSize(1280, 800)},
+        {"maker_rail", &build_maker_rail_sheet, QSize(1280, 800)},
+        {"maker_narrow_panel", &build_maker_narrow_panel_sheet, QSize(1280, 800)},
+        {"maker_custom_section_prompt", &build_maker_custom_section_prompt_sheet, QSize()},
         {"proposal_maker_chrome", &build_proposal_maker_with_caret, QSize(1280, 800)},
         {"proposal_maker_narrow", &build_proposal_maker_with_caret, QSize(900, 800)},
         {"export_menu", &build_export_menu_sheet, QSize(1280, 800)},

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPalette>
@@ -208,6 +210,19 @@ QSize HoverBoldTabBar::minimumTabSizeHint(int Index) const {
     const QSize Base = QTabBar::minimumTabSizeHint(Index);
     _is_measuring_minimum = false;
     return _with_bold_reserve(Base, Index);
+}
+
+void HoverBoldTabBar::initStyleOption(QStyleOptionTab* Option, int Index) const {
+    QTabBar::initStyleOption(Option, Index);
+    if (elideMode() == Qt::ElideNone) {
+        return;
+    }
+    // Qt elides in the bar's regular face; a bold label cut to that width would overflow
+    // its tab and be clipped at both ends.
+    QFont Bold = font();
+    Bold.setBold(true);
+    const QRect TextRect = style()->subElementRect(QStyle::SE_TabBarTabText, Option, this);
+    Option->text = QFontMetrics(Bold).elidedText(tabText(Index), elideMode(), TextRect.width(), Qt::TextShowMnemonic);
 }
 
 HoverBoldTabWidget::HoverBoldTabWidget(QWidget* Parent) : QTabWidget(Parent) {

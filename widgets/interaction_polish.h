@@ -118,6 +118,8 @@ public:
 protected:
     QSize tabSizeHint(int Index) const override;
     QSize minimumTabSizeHint(int Index) const override;
+    // An elided label is cut to fit in bold, the face it takes when hovered or selected.
+    void initStyleOption(QStyleOptionTab* Option, int Index) const override;
     QSize _with_bold_reserve(QSize Hint, int Index) const;
 
 private:

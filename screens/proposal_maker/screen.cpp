@@ -20,7 +20,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
 
-// ---- Workers and the rail -------------------------------------------------------------
+// ---- Workers -------------------------------------------------------------------------
 
 _AiStatusCheckWorker::_AiStatusCheckWorker(AiModelManager& Manager_, QObject* parent)
     : QThread(parent), Manager(Manager_) {}
@@ -31,22 +31,6 @@ void _AiStatusCheckWorker::run() {
     try {
         Manager.ensure_ready();
     } catch (const std::exception&) {
-    }
-}
-
-RightPanelRail::RightPanelRail(QWidget* Parent) : QWidget(Parent) {
-    setObjectName(QStringLiteral("ProposalRightRail"));
-    setFixedWidth(RAIL_WIDTH_PX);
-}
-
-void RightPanelRail::set_labels(const QStringList& NewLabels) {
-    Labels = NewLabels;
-    CurrentIndex = std::clamp(CurrentIndex, 0, std::max(count() - 1, 0));
-}
-
-void RightPanelRail::set_current_index(int Index) {
-    if (Index >= 0 && Index < count()) {
-        CurrentIndex = Index;
     }
 }
 

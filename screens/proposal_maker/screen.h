@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextListFormat>
 #include <QThread>
+#include <QVariant>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -30,6 +31,8 @@
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
+#include "screens/proposal_maker/right_panel_rail.h"
+#include "screens/proposal_maker/widgets.h"
 #include "services/contents_fit.h"
 #include "services/import_matcher.h"
 #include "views/screen_contracts.h"
@@ -95,7 +98,6 @@ inline constexpr int RIGHT_PANEL_SHARE_PERCENT = 30;
 inline constexpr int RIGHT_PANEL_TOGGLE_BUTTON_PX = 32;
 inline constexpr int RIGHT_PANEL_TOGGLE_ICON_PX = 24;
 inline constexpr int RIGHT_RAIL_TOGGLE_ICON_PX = 22;
-inline constexpr int RAIL_WIDTH_PX = 28;
 inline const QString RIGHT_PANEL_COLLAPSED_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelCollapsed");
 inline const QString RIGHT_PANEL_WIDTH_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelWidth");
 inline const QString RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelActiveTab");
@@ -210,26 +212,6 @@ protected:
 
 private:
     AiModelManager& Manager;
-};
-
-// The collapsed right panel: a narrow column that stands for the panel's tabs.
-class RightPanelRail : public QWidget {
-    Q_OBJECT
-public:
-    explicit RightPanelRail(QWidget* Parent = nullptr);
-
-    void set_labels(const QStringList& Labels);
-    QStringList labels() const { return Labels; }
-    int count() const { return static_cast<int>(Labels.size()); }
-    void set_current_index(int Index);
-    int current_index() const { return CurrentIndex; }
-
-signals:
-    void TabActivated(int TabIndex);
-
-private:
-    QStringList Labels;
-    int CurrentIndex = 0;
 };
 
 // ---- The screen -----------------------------------------------------------------------
@@ -355,13 +337,17 @@ public:
     QPushButton* collapse_panel_button = nullptr;
     QWidget* collapse_row = nullptr;
     QTabWidget* right_tabs = nullptr;
-    QWidget* sections_panel = nullptr;
-    QWidget* donor_reqs_panel = nullptr;
+    SectionsPanel* sections_panel = nullptr;
+    DonorReqsPanel* donor_reqs_panel = nullptr;
     QWidget* budget_panel = nullptr;
     QWidget* answer_panel = nullptr;
     int donor_reqs_tab_index = -1;
     int budget_tab_index = -1;
+    int answers_tab_index = -1;
     QFrame* right_panel_frame = nullptr;
+    SplitterHandleGestures* _splitter_gestures = nullptr;
+    int _right_panel_strip_width = 0;
+    int _right_panel_drag_floor = 0;
 
     // Ribbon.
     QWidget* _ribbon_tools_container = nullptr;
@@ -457,6 +443,12 @@ public:
     void _refresh_status_bar();
 
     // ---- Right panel (screen_right_panel.cpp) ----
+    // The one way a right-panel tab gets a new label: the strip shows the name (with a
+    // dot when it needs attention), the rail the full label.
+    void _set_tab_label(int Index, const QString& Label);
+    QStringList _tab_labels() const;
+    int _measure_right_panel_strip();
+    int _measure_compressed_right_panel_strip();
     void _restore_right_panel_state();
     void _apply_right_panel_mode();
     void _on_rail_tab_activated(int TabIndex);
@@ -469,7 +461,10 @@ public:
     int _right_panel_comfortable_width() const;
     int _default_right_panel_width() const;
     int _right_panel_floor() const;
-    int _clamped_panel_width(int Width) const;
+    int _panel_width() const;
+    // A stored or default width (any value the settings store gives) between the floor
+    // and what the editor's minimum leaves.
+    int _clamped_panel_width(const QVariant& Width) const;
 
     // ---- Document lifecycle (screen_lifecycle.cpp) ----
     void _connect_signals();

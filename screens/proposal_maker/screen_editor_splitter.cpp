@@ -54,7 +54,7 @@ QSplitter* ProposalMakerScreen::_build_editor_splitter() {
     name_control(collapse_panel_button, QStringLiteral("Collapse panel"),
                  QStringLiteral("Collapses the panel to a rail that still shows every tab name"));
     collapse_panel_button->setToolTip(QStringLiteral("Collapse panel to the rail"));
-    connect(collapse_panel_button, &QPushButton::clicked, this, [this] { collapse_right_panel(); });
+    connect(collapse_panel_button, &QPushButton::clicked, this, [this] { collapse_right_panel(true); });
 
     collapse_row = new QWidget;
     auto* CollapseRow = new QHBoxLayout(collapse_row);
@@ -68,10 +68,10 @@ QSplitter* ProposalMakerScreen::_build_editor_splitter() {
     right_tabs->setObjectName(QStringLiteral("ProposalRightTabs"));
     right_tabs->setStyleSheet(_side_tabs_stylesheet());
 
-    // The pages' own widgets come with their features; until then each tab holds an
-    // empty page under its label.
-    sections_panel = new QWidget;
-    donor_reqs_panel = new QWidget;
+    // The Budget and Answers pages come with their features; until then each of them is
+    // an empty page under its label.
+    sections_panel = new SectionsPanel;
+    donor_reqs_panel = new DonorReqsPanel;
     budget_panel = new QWidget;
     answer_panel = new QWidget;
     right_tabs->addTab(sections_panel, SECTIONS_TAB_LABEL);
@@ -80,12 +80,13 @@ QSplitter* ProposalMakerScreen::_build_editor_splitter() {
     right_tabs->addTab(answer_panel, ANSWERS_TAB_LABEL);
     right_tabs->tabBar()->setUsesScrollButtons(false);
     right_tabs->tabBar()->setDrawBase(false);
-    for (QWidget* Page : {sections_panel, donor_reqs_panel, budget_panel, answer_panel}) {
+    for (QWidget* Page : std::initializer_list<QWidget*>{sections_panel, donor_reqs_panel, budget_panel, answer_panel}) {
         Page->setContentsMargins(8, 8, 8, 8);
     }
     right_tabs->tabBar()->setElideMode(Qt::ElideNone);
     donor_reqs_tab_index = right_tabs->indexOf(donor_reqs_panel);
     budget_tab_index = right_tabs->indexOf(budget_panel);
+    answers_tab_index = right_tabs->indexOf(answer_panel);
     RightLayout->addWidget(right_tabs);
 
     right_panel_frame = RightPanel;
@@ -96,6 +97,11 @@ QSplitter* ProposalMakerScreen::_build_editor_splitter() {
     Splitter->setCollapsible(0, false);
 
     connect(Splitter, &QSplitter::splitterMoved, this, [this] { _on_splitter_moved(); });
+    // A double-click on the handle toggles the panel; a drag past its floor collapses it.
+    _splitter_gestures = new SplitterHandleGestures(Splitter->handle(1), 0, std::nullopt, this);
+    connect(_splitter_gestures, &SplitterHandleGestures::DoubleClicked, this, &ProposalMakerScreen::toggle_right_panel);
+    connect(_splitter_gestures, &SplitterHandleGestures::DraggedPastThreshold, this,
+            [this] { collapse_right_panel(true); });
     connect(right_tabs, &QTabWidget::currentChanged, this, &ProposalMakerScreen::_on_right_tab_changed);
     _apply_right_panel_floor();
     return Splitter;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyleOptionTab>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -75,6 +77,7 @@ struct OpenDelegate : HoverBoldItemDelegate {
     using HoverBoldItemDelegate::initStyleOption;
 };
 struct OpenBoldBar : HoverBoldTabBar {
+    using HoverBoldTabBar::initStyleOption;
     using HoverBoldTabBar::minimumTabSizeHint;
     using HoverBoldTabBar::tabSizeHint;
 };
@@ -273,6 +276,30 @@ TEST(BoldTabs, ReserveTheBoldWidthInBothOrientations) {
     }
     HoverBoldTabWidget Tabs;
     EXPECT_NE(qobject_cast<HoverBoldTabBar*>(Tabs.tabBar()), nullptr);
+}
+
+TEST(BoldTabs, AnElidedLabelFitsItsTabInBold) {
+    OpenBoldBar Bar;
+    Bar.setUsesScrollButtons(false);
+    Bar.setElideMode(Qt::ElideRight);
+    for (const char* Label : {"Sections", "Donor Requirements", "Budget overview", "Answers"}) {
+        Bar.addTab(QString::fromLatin1(Label));
+    }
+    Bar.resize(Bar.minimumSizeHint().width() + 20, Bar.sizeHint().height());
+    Bar.show();
+    QFont Bold = Bar.font();
+    Bold.setBold(true);
+    for (int Index = 0; Index < Bar.count(); ++Index) {
+        QStyleOptionTab Option;
+        Bar.initStyleOption(&Option, Index);
+        const QRect TextRect = Bar.style()->subElementRect(QStyle::SE_TabBarTabText, &Option, &Bar);
+        EXPECT_LE(QFontMetrics(Bold).horizontalAdvance(Option.text), TextRect.width()) << Index;
+    }
+    // With room to spare nothing is cut.
+    Bar.setElideMode(Qt::ElideNone);
+    QStyleOptionTab Whole;
+    Bar.initStyleOption(&Whole, 1);
+    EXPECT_EQ(Whole.text, QStringLiteral("Donor Requirements"));
 }
 
 TEST(BoldRows, ComboGetsItsListBeforeItsFirstPopup) {

@@ -428,7 +428,7 @@ TEST_F(ProposalMakerScreenTest, CollapseAndExpandSwapThePanelAndTheRailColumn) {
     EXPECT_TRUE(Screen->is_right_panel_collapsed());
     EXPECT_FALSE(Screen->right_panel_frame->isVisible());
     EXPECT_TRUE(Screen->right_rail_column->isVisible());
-    EXPECT_EQ(Screen->right_panel_rail->current_index(), 2);
+    EXPECT_EQ(Screen->right_panel_rail->currentIndex(), 2);
 
     emit Screen->right_panel_rail->TabActivated(1);
     EXPECT_FALSE(Screen->is_right_panel_collapsed());
@@ -440,28 +440,6 @@ TEST_F(ProposalMakerScreenTest, CollapseAndExpandSwapThePanelAndTheRailColumn) {
     QTest::mouseClick(Screen->expand_panel_button, Qt::LeftButton);
     EXPECT_TRUE(Screen->right_panel_frame->isVisible());
     EXPECT_EQ(Screen->right_tabs->currentIndex(), 1);  // the tab it showed last
-}
-
-TEST_F(ProposalMakerScreenTest, DefaultSplitKeepsTheEditorMinimumAndThePanelFloor) {
-    ProposalMakerScreen* Screen = make_screen();
-    const int Comfortable = Screen->_right_panel_comfortable_width();
-    ASSERT_GE(Comfortable, RIGHT_PANEL_MIN_WIDTH);
-    struct Case {
-        int Total;
-        int Panel;
-    };
-    const Case Cases[] = {
-        {2000, 600},                         // 30 % wins
-        {1300, std::max(390, Comfortable)},  // 30 % or the comfortable width
-        {800, 160},                          // held so the editor keeps 640
-        {500, RIGHT_PANEL_DRAG_MIN_WIDTH},   // never below the floor
-        {-5, RIGHT_PANEL_DRAG_MIN_WIDTH},
-    };
-    for (const Case& Each : Cases) {
-        const auto [Editor, Panel] = Screen->default_split_sizes(Each.Total);
-        EXPECT_EQ(Panel, Each.Panel) << Each.Total;
-        EXPECT_EQ(Editor, std::max(std::max(Each.Total, 0) - Panel, 0)) << Each.Total;
-    }
 }
 
 // ---- Registration ---------------------------------------------------------------------

@@ -1,0 +1,714 @@
+// The right panel's Sections checklist and Donor Reqs list.
+#include "screens/proposal_maker/widgets.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/font_manager.h"
+#include "core/theme.h"
+#include "screens/ngo_profile/widgets_common.h"
+#include "widgets/accessibility.h"
+#include "widgets/dialogs.h"
+#include "widgets/interaction_polish.h"
+
+namespace {
+
+QString px(int Size) {
+    return QString::number(Size) + QStringLiteral("px;");
+}
+
+}  // namespace
+
+// ---- Texts ----------------------------------------------------------------------------
+
+std::pair<QString, QString> generate_button_text(const QStringList& Names, int WidthPx,
+                                                 const std::optional<QFont>& Font) {
+    if (Names.isEmpty()) {
+        return {GENERATE_LABEL_NONE, GENERATE_TOOLTIP_NONE};
+    }
+    const QString FullLabel = QStringLiteral("\u26A1 Generate ") + Names.join(QStringLiteral(", "));
+    QString Label = FullLabel;
+    if (WidthPx > 0 && Font) {
+        const QString Elided = QFontMetrics(*Font).elidedText(FullLabel, Qt::ElideRight, WidthPx);
+        if (Elided != FullLabel && !Elided.endsWith(QChar(0x2026))) {
+            QString Trimmed = Elided;
+            while (!Trimmed.isEmpty() && Trimmed.back().isSpace()) {
+                Trimmed.chop(1);
+            }
+            Label = Trimmed + QChar(0x2026);
+        } else {
+            Label = Elided;
+        }
+    }
+    const QString Tooltip = Names.size() == 1 ? QStringLiteral("Writes the ") + Names.first() +
+                                                    QStringLiteral(" section from your profile and grant call")
+                                              : QStringLiteral("Writes ") + QString::number(Names.size()) +
+                                                    QStringLiteral(" sections in document order: ") +
+                                                    Names.join(QStringLiteral(" \u00B7 "));
+    return {Label, Tooltip};
+}
+
+QString _thin_progress_stylesheet() {
+    return QStringLiteral("QProgressBar{background:") + COLORS["surface_sunken"] +
+           QStringLiteral("; border:none; border-radius:3px;}QProgressBar::chunk{background:") + COLORS["accent"] +
+           QStringLiteral("; border-radius:3px;}");
+}
+
+// ---- Row widget -----------------------------------------------------------------------
+
+_ClickableLabel::_ClickableLabel(QWidget* Parent) : QLabel(Parent) {}
+
+void _ClickableLabel::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::LeftButton) {
+        emit Clicked();
+    }
+    QLabel::mousePressEvent(Event);
+}
+
+_SectionRowWidget::_SectionRowWidget(const QString& Name_, bool IsSubSection, bool IsDraggable, QWidget* parent)
+    : QWidget(parent), Name(Name_), _is_sub_section(IsSubSection) {
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(IsSubSection ? 18 : 4, 2, 4, 2);
+    Layout->setSpacing(6);
+
+    drag_handle_label = new QLabel(IsDraggable ? DRAG_HANDLE_TEXT : QString());
+    drag_handle_label->setFixedWidth(10);
+    drag_handle_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
+                                     px(FONTS["medium"]));
+    if (IsDraggable) {
+        drag_handle_label->setToolTip(DRAG_HANDLE_TOOLTIP);
+        drag_handle_label->setCursor(Qt::OpenHandCursor);
+    }
+    Layout->addWidget(drag_handle_label);
+
+    checkbox_label = new _ClickableLabel;
+    checkbox_label->setFixedSize(14, 14);
+    checkbox_label->setCursor(Qt::PointingHandCursor);
+    Layout->addWidget(checkbox_label);
+
+    name_label = new QLabel(Name);
+    name_label->setStyleSheet(QStringLiteral("font-size:") + px(IsSubSection ? FONTS["small"] : FONTS["medium"]));
+    Layout->addWidget(name_label, 1);
+
+    badge_label = new QLabel;
+    badge_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
+                               px(FONTS["small"]));
+    Layout->addWidget(badge_label);
+}
+
+void _SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge, bool IsCurrent,
+                                  bool IsDuplicate, bool HasBodyContent) {
+    const int Small = FONTS["small"];
+    if (IsPresent) {
+        const bool IsOwnHeading = Origin == ORIGIN_MANUAL || Origin == ORIGIN_GENERATED;
+        checkbox_label->setText(QStringLiteral("\u2713"));
+        checkbox_label->setStyleSheet(QStringLiteral("background:") + PALETTE[IsOwnHeading ? "accent" : "ok"] +
+                                      QStringLiteral("; color:white; border-radius:3px; font-size:") +
+                                      QString::number(Small) + QStringLiteral("px; qproperty-alignment:AlignCenter;"));
+    } else {
+        checkbox_label->setText(QString());
+        checkbox_label->setStyleSheet(QStringLiteral("border:1.5px solid ") + PALETTE["border"] +
+                                      QStringLiteral("; border-radius:3px;"));
+    }
+
+    std::optional<QString> BadgeColor;
+    if (!GenerationBadge.isEmpty()) {
+        badge_label->setText(GenerationBadge);
+        if (GenerationBadge == GENERATION_BADGE_DONE) {
+            BadgeColor = PALETTE["ok"];
+        } else if (GenerationBadge == GENERATION_BADGE_GENERATING || GenerationBadge == GENERATION_BADGE_REGENERATED) {
+            BadgeColor = PALETTE["accent"];
+        } else if (GenerationBadge == GENERATION_BADGE_RETRY) {
+            BadgeColor = PALETTE["warn"];
+        } else {
+            BadgeColor = PALETTE["muted"];
+        }
+    } else if (IsDuplicate) {
+        badge_label->setText(DUPLICATE_BADGE_TEXT);
+        badge_label->setToolTip(DUPLICATE_BADGE_TOOLTIP);
+        BadgeColor = PALETTE["warn"];
+    } else if (IsPresent && !HasBodyContent) {
+        badge_label->setText(EMPTY_BADGE_TEXT);
+        badge_label->setToolTip(EMPTY_BADGE_TOOLTIP);
+        BadgeColor = PALETTE["muted"];
+    } else if (IsPresent) {
+        badge_label->setText(ORIGIN_BADGE_TEXT.value(Origin));
+        BadgeColor = PALETTE["muted"];
+    } else {
+        badge_label->setText(QString());
+    }
+    if (BadgeColor) {
+        badge_label->setStyleSheet(QStringLiteral("color:") + *BadgeColor + QStringLiteral("; font-size:") + px(Small));
+    }
+
+    // Scoped to the row itself: a bare declaration would also box every label in it.
+    setStyleSheet(IsCurrent ? QStringLiteral("_SectionRowWidget{background:") + PALETTE["accent_soft"] +
+                                  QStringLiteral("; border-radius:4px;}")
+                            : QString());
+    const int BaseFontSize = _is_sub_section ? Small : FONTS["medium"];
+    name_label->setStyleSheet((IsCurrent ? QStringLiteral("font-weight:600; ") : QString()) +
+                              QStringLiteral("font-size:") + px(BaseFontSize));
+}
+
+// ---- Drag list ------------------------------------------------------------------------
+
+_SectionsListWidget::_SectionsListWidget(QWidget* Parent) : QListWidget(Parent) {
+    set_reorder_enabled(true);
+}
+
+void _SectionsListWidget::set_reorder_enabled(bool IsEnabled) {
+    setDragDropMode(IsEnabled ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    setDragEnabled(IsEnabled);
+    setAcceptDrops(IsEnabled);
+    setDropIndicatorShown(IsEnabled);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+void _SectionsListWidget::startDrag(Qt::DropActions SupportedActions) {
+    QListWidgetItem* Item = currentItem();
+    if (!Item || !Item->data(SECTION_DRAGGABLE_ROLE).toBool()) {
+        return;
+    }
+    _dragged_name = Item->data(SECTION_NAME_ROLE).toString();
+    QListWidget::startDrag(SupportedActions);
+    _dragged_name.clear();
+}
+
+QObject* _SectionsListWidget::_drop_source(const QDropEvent* Event) const {
+    return Event->source();
+}
+
+QAbstractItemView::DropIndicatorPosition _SectionsListWidget::_drop_indicator_position() const {
+    return dropIndicatorPosition();
+}
+
+int _SectionsListWidget::_drop_row(const QDropEvent* Event) const {
+    const QModelIndex Index = indexAt(Event->position().toPoint());
+    if (!Index.isValid()) {
+        return count();
+    }
+    if (_drop_indicator_position() == QAbstractItemView::AboveItem) {
+        return Index.row();
+    }
+    return Index.row() + 1;
+}
+
+QString _SectionsListWidget::before_name_for_row(int Row) const {
+    for (int Candidate = std::max(Row, 0); Candidate < count(); ++Candidate) {
+        const QListWidgetItem* Candidate_item = item(Candidate);
+        if (Candidate_item && Candidate_item->data(SECTION_DRAGGABLE_ROLE).toBool()) {
+            return Candidate_item->data(SECTION_NAME_ROLE).toString();
+        }
+    }
+    return QString();
+}
+
+void _SectionsListWidget::dropEvent(QDropEvent* Event) {
+    const QString Name = _dragged_name;
+    if (_drop_source(Event) != this || Name.isEmpty()) {
+        Event->ignore();
+        return;
+    }
+    const QString Before = before_name_for_row(_drop_row(Event));
+    // The drag ends without a move: the view never moves or removes the row itself.
+    Event->setDropAction(Qt::IgnoreAction);
+    Event->accept();
+    if (Before != Name) {
+        emit SectionDropped(Name, Before);
+    }
+}
+
+// ---- Sections checklist: construction and rendering -----------------------------------
+
+SectionsPanel::SectionsPanel(QWidget* parent) : QWidget(parent) {
+    _build_ui();
+}
+
+void SectionsPanel::_build_ui() {
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(4);
+    const QString Small = QString::number(FONTS["small"]);
+
+    progress_bar = new QProgressBar;
+    progress_bar->setTextVisible(false);
+    progress_bar->setFixedHeight(6);
+    progress_bar->setStyleSheet(_thin_progress_stylesheet());
+    Layout->addWidget(progress_bar);
+
+    count_label = new QLabel(QStringLiteral("0 of 0 sections present"));
+    count_label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral("; font-size:") +
+                               Small + QStringLiteral("px; font-weight:500;"));
+    Layout->addWidget(count_label);
+
+    list_widget = new _SectionsListWidget;
+    list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_widget->setFrameShape(QFrame::NoFrame);
+    // Chosen rows take a soft fill with an accent outline, so the row's own dark text and
+    // badges stay readable on them.
+    list_widget->setStyleSheet(QStringLiteral("QListWidget{outline:none;}QListWidget::item{border:1px solid "
+                                              "transparent; border-radius:4px;}QListWidget::item:selected{"
+                                              "background:") +
+                               COLORS["accent_soft"] + QStringLiteral("; border:1px solid ") + COLORS["accent"] +
+                               QStringLiteral("; color:") + COLORS["text"] + QStringLiteral(";}"));
+    list_widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_widget->installEventFilter(this);
+    connect(list_widget, &_SectionsListWidget::SectionDropped, this, &SectionsPanel::_on_section_dropped);
+    connect(list_widget, &QListWidget::itemSelectionChanged, this, &SectionsPanel::_refresh_generate_button_text);
+    connect(list_widget, &QListWidget::itemClicked, this, &SectionsPanel::_on_item_clicked);
+    connect(list_widget, &QListWidget::itemDoubleClicked, this, &SectionsPanel::_on_item_double_clicked);
+    connect(list_widget, &QWidget::customContextMenuRequested, this, &SectionsPanel::_on_context_menu_requested);
+    Layout->addWidget(list_widget, 1);
+
+    generation_progress_bar = new QProgressBar;
+    generation_progress_bar->setTextVisible(false);
+    generation_progress_bar->setFixedHeight(6);
+    generation_progress_bar->setStyleSheet(_thin_progress_stylesheet());
+    generation_progress_bar->hide();
+    Layout->addWidget(generation_progress_bar);
+
+    const QString MutedSmall =
+        QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") + Small + QStringLiteral("px;");
+    generation_status_label = new QLabel;
+    generation_status_label->setStyleSheet(MutedSmall);
+    generation_status_label->setAlignment(Qt::AlignCenter);
+    generation_status_label->hide();
+    Layout->addWidget(generation_status_label);
+
+    auto* GenerateRow = new QHBoxLayout;
+    generate_button = make_button(GENERATE_LABEL_NONE, QStringLiteral("primary"));
+    generate_button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    generate_button->setMinimumWidth(80);
+    generate_button->setProperty(BUTTON_BOLD_WIDTH_RESERVED_PROPERTY, true);
+    generate_button->setToolTip(GENERATE_TOOLTIP_NONE);
+    name_control(generate_button, GENERATE_LABEL_NONE);
+    generate_button->setEnabled(false);
+    connect(generate_button, &QPushButton::clicked, this, &SectionsPanel::_on_generate_clicked);
+
+    pause_button = make_button(PAUSE_LABEL, QStringLiteral("secondary"));
+    connect(pause_button, &QPushButton::clicked, this, &SectionsPanel::_on_pause_clicked);
+
+    cancel_button = make_button(CANCEL_LABEL, QStringLiteral("danger"));
+    cancel_button->setToolTip(CANCEL_TOOLTIP);
+    name_control(cancel_button, CANCEL_ACCESSIBLE_NAME);
+    connect(cancel_button, &QPushButton::clicked, this, &SectionsPanel::CancelRequested);
+
+    _set_pause_button_state(false);
+    for (QPushButton* Button : {pause_button.data(), cancel_button.data()}) {
+        Button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Button->setMinimumWidth(_queue_button_min_width(Button));
+        Button->hide();
+    }
+    GenerateRow->addWidget(generate_button, 1);
+    GenerateRow->addWidget(pause_button, 1);
+    GenerateRow->addWidget(cancel_button, 1);
+    Layout->addLayout(GenerateRow);
+
+    hint_label = new QLabel(SECTIONS_HINT_TEXT);
+    hint_label->setWordWrap(true);
+    hint_label->setStyleSheet(MutedSmall);
+    Layout->addWidget(hint_label);
+
+    add_custom_section_button = make_button(ADD_CUSTOM_SECTION_LABEL, QStringLiteral("ghost"));
+    connect(add_custom_section_button, &QPushButton::clicked, this, &SectionsPanel::_on_add_custom_section_clicked);
+    Layout->addWidget(add_custom_section_button);
+}
+
+void SectionsPanel::render_sections(const QList<SectionStatus>& Sections, const QString& CurrentSectionName,
+                                    const QMap<QString, QString>& GenerationBadges,
+                                    const std::optional<QSet<QString>>& DraggableNames) {
+    if (!list_widget) {
+        return;
+    }
+    QSet<QString> SelectedNames;
+    for (const QListWidgetItem* Item : list_widget->selectedItems()) {
+        SelectedNames.insert(Item->data(SECTION_NAME_ROLE).toString());
+    }
+    list_widget->clear();
+    _row_state.clear();
+    int PresentCount = 0;
+    int TotalCount = 0;
+    for (const SectionStatus& Section : Sections) {
+        if (!Section.IsCustom) {
+            ++TotalCount;
+            if (Section.IsPresent) {
+                ++PresentCount;
+            }
+        }
+        const bool IsDraggable = Section.IsPresent && (!DraggableNames || DraggableNames->contains(Section.Name));
+        if (!_add_row(Section, false, Section.Name == CurrentSectionName, GenerationBadges.value(Section.Name),
+                      SelectedNames.contains(Section.Name), IsDraggable)) {
+            return;
+        }
+        for (const SectionStatus& Sub : Section.SubSections) {
+            if (!_add_row(Sub, true, Sub.Name == CurrentSectionName, GenerationBadges.value(Sub.Name),
+                          SelectedNames.contains(Sub.Name), false)) {
+                return;
+            }
+        }
+    }
+    if (!count_label || !progress_bar) {
+        return;
+    }
+    count_label->setText(QString::number(PresentCount) + QStringLiteral(" of ") + QString::number(TotalCount) +
+                         QStringLiteral(" sections present"));
+    progress_bar->setMaximum(std::max(TotalCount, 1));
+    progress_bar->setValue(PresentCount);
+    _refresh_generate_button_text();
+}
+
+bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bool IsCurrent,
+                             const QString& GenerationBadge, bool Selected, bool IsDraggable) {
+    if (!list_widget) {
+        return false;
+    }
+    auto* Item = new QListWidgetItem;
+    Item->setData(SECTION_NAME_ROLE, Section.Name);
+    Item->setData(SECTION_DRAGGABLE_ROLE, IsDraggable);
+    Qt::ItemFlags Flags = Item->flags() & ~Qt::ItemIsDropEnabled;
+    Flags.setFlag(Qt::ItemIsDragEnabled, IsDraggable);
+    Item->setFlags(Flags);
+
+    QPointer<_SectionRowWidget> Row = new _SectionRowWidget(Section.Name, IsSubSection, IsDraggable);
+    Row->set_state(Section.IsPresent, Section.Origin, GenerationBadge, IsCurrent, Section.DuplicateCount > 1,
+                   Section.HasBodyContent);
+    const QString Name = Section.Name;
+    connect(Row->checkbox_label, &_ClickableLabel::Clicked, this, [this, Name] { _on_checkbox_clicked(Name); });
+
+    Item->setSizeHint(Row->sizeHint());
+    list_widget->addItem(Item);
+    list_widget->setItemWidget(Item, Row);
+    Item->setSelected(Selected);
+    // Selecting runs the list's selection reactions, which may tear the panel down.
+    if (!list_widget || !Row) {
+        return false;
+    }
+    _row_state.insert(Name, RowState{Section.IsPresent, Section.HasBodyContent});
+    return true;
+}
+
+bool SectionsPanel::_is_present(const QString& Name) const {
+    const auto Found = _row_state.constFind(Name);
+    return Found != _row_state.constEnd() && Found->IsPresent;
+}
+
+bool SectionsPanel::_is_generatable(const QString& Name) const {
+    return _row_state.contains(Name);
+}
+
+// ---- Drag to reorder ------------------------------------------------------------------
+
+void SectionsPanel::set_reorder_enabled(bool IsEnabled) {
+    if (list_widget) {
+        list_widget->set_reorder_enabled(IsEnabled);
+    }
+}
+
+void SectionsPanel::_on_section_dropped(const QString& Name, const QString& BeforeName) {
+    // The list is still inside its drop handling; the screen's answer rebuilds the list.
+    QPointer<SectionsPanel> Self(this);
+    QTimer::singleShot(0, this, [Self, Name, BeforeName] {
+        if (Self) {
+            emit Self->SectionMoveRequested(Name, BeforeName);
+        }
+    });
+}
+
+// ---- Activation and context menu ------------------------------------------------------
+
+void SectionsPanel::_on_checkbox_clicked(const QString& Name) {
+    _activate(Name);
+}
+
+void SectionsPanel::_on_item_clicked(QListWidgetItem* Item) {
+    if (!Item) {
+        return;
+    }
+    if (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+        return;
+    }
+    _activate(Item->data(SECTION_NAME_ROLE).toString());
+}
+
+void SectionsPanel::_on_item_double_clicked(QListWidgetItem* Item) {
+    if (Item) {
+        _activate(Item->data(SECTION_NAME_ROLE).toString());
+    }
+}
+
+void SectionsPanel::_activate(const QString& Name) {
+    if (Name.isEmpty()) {
+        return;
+    }
+    // A row's own event handling is still on the stack, and the screen's answer rebuilds
+    // every row: emit one turn later, deciding insert or jump from the rows of that time.
+    QPointer<SectionsPanel> Self(this);
+    QTimer::singleShot(0, this, [Self, Name] {
+        if (!Self) {
+            return;
+        }
+        if (Self->_is_present(Name)) {
+            emit Self->SectionJumpRequested(Name);
+        } else {
+            emit Self->SectionCheckboxClicked(Name);
+        }
+    });
+}
+
+bool SectionsPanel::eventFilter(QObject* Watched, QEvent* Event) {
+    if (list_widget && Watched == list_widget.data() && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && list_widget->currentItem()) {
+            _activate(list_widget->currentItem()->data(SECTION_NAME_ROLE).toString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+std::unique_ptr<QMenu> SectionsPanel::_context_menu_at(const QPoint& Position) {
+    if (!list_widget) {
+        return nullptr;
+    }
+    const QListWidgetItem* Item = list_widget->itemAt(Position);
+    if (!Item) {
+        return nullptr;
+    }
+    const QString Name = Item->data(SECTION_NAME_ROLE).toString();
+    if (!_is_present(Name)) {
+        return nullptr;
+    }
+    auto Menu = std::make_unique<QMenu>(this);
+    QAction* Remove = Menu->addAction(REMOVE_SECTION_ACTION_TEXT);
+    connect(Remove, &QAction::triggered, this, [this, Name] { emit SectionRemoveRequested(Name); });
+    return Menu;
+}
+
+void SectionsPanel::_on_context_menu_requested(const QPoint& Position) {
+    std::unique_ptr<QMenu> Menu = _context_menu_at(Position);
+    if (Menu && list_widget) {
+        Menu->exec(list_widget->viewport()->mapToGlobal(Position));
+    }
+}
+
+std::unique_ptr<QInputDialog> SectionsPanel::_custom_section_dialog() {
+    auto Dialog = std::make_unique<QInputDialog>(this);
+    Dialog->setInputMode(QInputDialog::TextInput);
+    Dialog->setWindowTitle(ADD_CUSTOM_SECTION_TITLE);
+    Dialog->setLabelText(ADD_CUSTOM_SECTION_PROMPT);
+    Dialog->setTextValue(QString());
+    // Room for a section name of a few words without scrolling the field.
+    Dialog->setMinimumWidth(CUSTOM_SECTION_DIALOG_MIN_WIDTH_PX);
+    return Dialog;
+}
+
+void SectionsPanel::_on_add_custom_section_clicked() {
+    std::unique_ptr<QInputDialog> Dialog = _custom_section_dialog();
+    if (exec_dialog(*Dialog) != QDialog::Accepted) {
+        return;
+    }
+    const QString Name = Dialog->textValue().trimmed();
+    if (!Name.isEmpty()) {
+        emit CustomSectionAddRequested(Name);
+    }
+}
+
+// ---- Generate, Pause, Cancel ----------------------------------------------------------
+
+QStringList SectionsPanel::selected_generatable_names() const {
+    QStringList Names;
+    if (!list_widget) {
+        return Names;
+    }
+    QList<QListWidgetItem*> Items = list_widget->selectedItems();
+    std::sort(Items.begin(), Items.end(), [this](QListWidgetItem* Left, QListWidgetItem* Right) {
+        return list_widget->row(Left) < list_widget->row(Right);
+    });
+    for (const QListWidgetItem* Item : Items) {
+        const QString Name = Item->data(SECTION_NAME_ROLE).toString();
+        if (_is_generatable(Name)) {
+            Names.append(Name);
+        }
+    }
+    return Names;
+}
+
+QFont SectionsPanel::_bold_font(const QFont& Font) {
+    QFont Bold(Font);
+    Bold.setBold(true);
+    return Bold;
+}
+
+int SectionsPanel::_generate_label_width() const {
+    int Width = generate_button && generate_button->isVisible() ? generate_button->width() : 0;
+    if (Width <= GENERATE_LABEL_PADDING_PX) {
+        Width = width();
+    }
+    return std::max(Width - GENERATE_LABEL_PADDING_PX, 40);
+}
+
+void SectionsPanel::_refresh_generate_button_text() {
+    if (_is_generating || !generate_button) {
+        return;
+    }
+    const QStringList Names = selected_generatable_names();
+    const auto [Label, Tooltip] =
+        generate_button_text(Names, _generate_label_width(), _bold_font(generate_button->font()));
+    generate_button->setText(Label);
+    generate_button->setToolTip(Tooltip);
+    name_control(generate_button, generate_button_text(Names, 0, std::nullopt).first);
+    generate_button->setEnabled(!Names.isEmpty());
+}
+
+void SectionsPanel::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    _refresh_generate_button_text();
+}
+
+void SectionsPanel::_on_generate_clicked() {
+    const QStringList Names = selected_generatable_names();
+    if (!Names.isEmpty()) {
+        emit GenerateRequested(Names);
+    }
+}
+
+void SectionsPanel::_on_pause_clicked() {
+    _is_paused = !_is_paused;
+    _set_pause_button_state(_is_paused);
+    if (_is_paused) {
+        emit PauseRequested();
+    } else {
+        emit ResumeRequested();
+    }
+}
+
+void SectionsPanel::_set_pause_button_state(bool IsPaused) {
+    if (!pause_button) {
+        return;
+    }
+    pause_button->setText(IsPaused ? RESUME_LABEL : PAUSE_LABEL);
+    pause_button->setToolTip(IsPaused ? RESUME_TOOLTIP : PAUSE_TOOLTIP);
+    name_control(pause_button, IsPaused ? RESUME_ACCESSIBLE_NAME : PAUSE_ACCESSIBLE_NAME);
+}
+
+int SectionsPanel::_queue_button_min_width(const QPushButton* Button) const {
+    const QFontMetrics Metrics(_bold_font(Button->font()));
+    const QStringList Labels =
+        Button == pause_button.data() ? QStringList{PAUSE_LABEL, RESUME_LABEL} : QStringList{CANCEL_LABEL};
+    int Widest = 0;
+    for (const QString& Label : Labels) {
+        Widest = std::max(Widest, Metrics.horizontalAdvance(Label));
+    }
+    return Widest + GENERATE_LABEL_PADDING_PX;
+}
+
+void SectionsPanel::set_generating(bool IsGenerating) {
+    if (!generate_button) {
+        return;
+    }
+    _is_generating = IsGenerating;
+    _is_paused = false;
+    set_reorder_enabled(!IsGenerating);
+    _set_pause_button_state(false);
+    generate_button->setVisible(!IsGenerating);
+    for (QWidget* Widget : std::initializer_list<QWidget*>{pause_button, cancel_button, generation_progress_bar,
+                                                           generation_status_label}) {
+        if (Widget) {
+            Widget->setVisible(IsGenerating);
+        }
+    }
+    if (!IsGenerating) {
+        _refresh_generate_button_text();
+    }
+}
+
+void SectionsPanel::set_warming_up() {
+    if (!generation_progress_bar) {
+        return;
+    }
+    generation_progress_bar->setMaximum(0);
+    if (generation_status_label) {
+        generation_status_label->setText(WARMING_UP_TEXT);
+    }
+}
+
+void SectionsPanel::set_generation_progress(int CurrentIndex, int Total, const QString& SectionName) {
+    if (!generation_progress_bar) {
+        return;
+    }
+    generation_progress_bar->setMaximum(std::max(Total, 1));
+    generation_progress_bar->setValue(CurrentIndex);
+    if (generation_status_label) {
+        generation_status_label->setText(QStringLiteral("Generating ") + QString::number(CurrentIndex) +
+                                         QStringLiteral(" of ") + QString::number(Total) +
+                                         QStringLiteral(" \u00B7 \"") + SectionName +
+                                         QStringLiteral("\" \u00B7 streaming into editor"));
+    }
+}
+
+// ---- Donor requirements ---------------------------------------------------------------
+
+DonorReqsPanel::DonorReqsPanel(QWidget* parent) : QWidget(parent) {
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    list_widget = new QListWidget;
+    list_widget->setFrameShape(QFrame::NoFrame);
+    list_widget->setSelectionMode(QAbstractItemView::NoSelection);
+    // Long requirements wrap to the panel's width instead of running off its edge.
+    list_widget->setWordWrap(true);
+    list_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_widget->setResizeMode(QListView::Adjust);
+    Layout->addWidget(list_widget);
+}
+
+void DonorReqsPanel::set_requirements(const QList<QVariantMap>& Compliance, bool IsGrantCallLinked) {
+    if (!list_widget) {
+        return;
+    }
+    list_widget->clear();
+    if (Compliance.isEmpty()) {
+        auto* Item =
+            new QListWidgetItem(IsGrantCallLinked ? NO_REQUIREMENTS_LISTED_TEXT : NO_GRANT_CALL_REQUIREMENTS_TEXT);
+        Item->setForeground(QColor(Qt::gray));
+        list_widget->addItem(Item);
+        return;
+    }
+    for (const QVariantMap& Entry : Compliance) {
+        const bool IsMet = Entry.value(QStringLiteral("IsMet")).toBool();
+        const QString Text = Entry.value(QStringLiteral("Category")).toString() + QStringLiteral(": ") +
+                             Entry.value(QStringLiteral("Text")).toString();
+        auto* Item = new QListWidgetItem((IsMet ? QStringLiteral("\u2714 ") : QStringLiteral("\u25FB ")) + Text);
+        const QString Note = Entry.value(QStringLiteral("Note")).toString();
+        if (!Note.isEmpty()) {
+            Item->setToolTip(Note);
+            Item->setText(Item->text() + QStringLiteral("  \u2014 ") + Note);
+        }
+        if (IsMet) {
+            QFont Font = Item->font();
+            Font.setStrikeOut(true);
+            Item->setFont(Font);
+            Item->setForeground(QColor(Qt::gray));
+        }
+        list_widget->addItem(Item);
+    }
+}
+
+std::pair<int, int> DonorReqsPanel::compliance_counts(const QList<QVariantMap>& Compliance) {
+    const int Met = static_cast<int>(std::count_if(Compliance.begin(), Compliance.end(), [](const QVariantMap& Entry) {
+        return Entry.value(QStringLiteral("IsMet")).toBool();
+    }));
+    return {Met, static_cast<int>(Compliance.size())};
+}

@@ -1,0 +1,271 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QLabel>
+#include <QList>
+#include <QListWidget>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "services/proposal_sections.h"
+
+class QDropEvent;
+class QEvent;
+class QInputDialog;
+class QMenu;
+class QMouseEvent;
+class QProgressBar;
+class QPushButton;
+class QResizeEvent;
+
+// The proposal maker's right-panel pages: the Sections checklist (rows, drag to reorder,
+// activation, the Generate / Pause / Cancel controls) and the Donor Reqs list. The panel
+// holds no document: the screen renders it from the detected sections and answers the
+// request signals it emits. GUI thread only.
+
+// ---- Texts ----------------------------------------------------------------------------
+
+// Badge of a present section's row by the origin of its heading.
+inline const QMap<QString, QString> ORIGIN_BADGE_TEXT{
+    {ORIGIN_AUTO, QStringLiteral("auto")},
+    {ORIGIN_MANUAL, QStringLiteral("\u270E added")},
+    {ORIGIN_GENERATED, QStringLiteral("\u26A1 generated")},
+};
+// Generation badges: the screen marks sections with these while a batch runs.
+inline const QString GENERATION_BADGE_DONE = QStringLiteral("\u2705 done");
+inline const QString GENERATION_BADGE_GENERATING = QStringLiteral("\u23F3 generating\u2026");
+inline const QString GENERATION_BADGE_QUEUED = QStringLiteral("\u25FB queued");
+inline const QString GENERATION_BADGE_RETRY = QStringLiteral("\u26A0 retry");
+inline const QString GENERATION_BADGE_REGENERATED = QStringLiteral("\u267B regenerated");
+inline const QString DUPLICATE_BADGE_TEXT = QStringLiteral("\u26A0 duplicate heading in document");
+inline const QString EMPTY_BADGE_TEXT = QStringLiteral("\u25AB empty");
+
+// Item data roles of a checklist row: its section name, and whether it may be dragged.
+inline constexpr int SECTION_NAME_ROLE = Qt::UserRole;
+inline constexpr int SECTION_DRAGGABLE_ROLE = Qt::UserRole + 1;
+
+inline const QString GENERATE_LABEL_NONE = QStringLiteral("\u26A1 Generate section");
+inline const QString GENERATE_TOOLTIP_NONE = QStringLiteral("Select a section to generate");
+inline const QString DRAG_HANDLE_TEXT = QStringLiteral("\u2261");
+inline const QString DRAG_HANDLE_TOOLTIP = QStringLiteral("Drag to reorder");
+// What a button's own padding and frame take from its width.
+inline constexpr int GENERATE_LABEL_PADDING_PX = 36;
+inline const QString PAUSE_LABEL = QStringLiteral("\u23F8 Pause");
+inline const QString RESUME_LABEL = QStringLiteral("\u25B6 Resume");
+inline const QString CANCEL_LABEL = QStringLiteral("\u2716 Cancel");
+inline const QString PAUSE_TOOLTIP = QStringLiteral("Pause after the current section");
+inline const QString RESUME_TOOLTIP = QStringLiteral("Resume generating the remaining sections");
+inline const QString CANCEL_TOOLTIP = QStringLiteral("Cancel remaining \u2014 finished sections are kept");
+inline const QString PAUSE_ACCESSIBLE_NAME = QStringLiteral("Pause generation");
+inline const QString RESUME_ACCESSIBLE_NAME = QStringLiteral("Resume generation");
+inline const QString CANCEL_ACCESSIBLE_NAME = QStringLiteral("Cancel remaining sections");
+
+inline const QString SECTIONS_HINT_TEXT = QStringLiteral(
+    "Ctrl/Shift-click to multi-select \u00B7 drag \u2261 to reorder \u00B7 runs in document order \u00B7 "
+    "\u2716 Cancel keeps finished sections");
+inline const QString ADD_CUSTOM_SECTION_LABEL = QStringLiteral("\uFF0B Custom section");
+inline const QString ADD_CUSTOM_SECTION_TITLE = QStringLiteral("Add Custom Section");
+inline const QString ADD_CUSTOM_SECTION_PROMPT = QStringLiteral("Section name:");
+inline constexpr int CUSTOM_SECTION_DIALOG_MIN_WIDTH_PX = 360;
+inline const QString REMOVE_SECTION_ACTION_TEXT = QStringLiteral("\u2715 Remove Section");
+inline const QString WARMING_UP_TEXT = QStringLiteral("Loading AI model\u2026");
+inline const QString DUPLICATE_BADGE_TOOLTIP = QStringLiteral("This heading appears more than once in the document.");
+inline const QString EMPTY_BADGE_TOOLTIP =
+    QStringLiteral("Heading added, no text yet \u2014 \u26A1 Generate will write into it.");
+
+inline const QString NO_GRANT_CALL_REQUIREMENTS_TEXT =
+    QStringLiteral("No Grant Call linked \u2014 link one to see donor requirements.");
+inline const QString NO_REQUIREMENTS_LISTED_TEXT = QStringLiteral("The linked grant call lists no requirements.");
+
+// The Generate button's (label, tooltip) for the chosen names in the given order. The
+// label is elided at the right to WidthPx in Font; a width of 0 or less, or no font,
+// keeps it whole.
+std::pair<QString, QString> generate_button_text(const QStringList& Names, int WidthPx,
+                                                 const std::optional<QFont>& Font);
+
+// A 6 px sunken track with round ends, filled in the accent colour.
+QString _thin_progress_stylesheet();
+
+// ---- Row widget -----------------------------------------------------------------------
+
+// A label that reports a left-button press; the checklist's checkbox glyph.
+class _ClickableLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit _ClickableLabel(QWidget* Parent = nullptr);
+
+signals:
+    void Clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override;
+};
+
+// One checklist row: drag handle, checkbox glyph, the section's name and one badge.
+class _SectionRowWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit _SectionRowWidget(const QString& Name, bool IsSubSection = false, bool IsDraggable = false,
+                               QWidget* parent = nullptr);
+
+    // Paints the section's state onto the row. The badge shown is the first that holds
+    // of: the generation badge, the duplicate warning, the empty warning (present
+    // without text), the origin badge (present).
+    void set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge = QString(),
+                   bool IsCurrent = false, bool IsDuplicate = false, bool HasBodyContent = true);
+
+    QString Name;
+    bool _is_sub_section = false;
+    QLabel* drag_handle_label = nullptr;
+    _ClickableLabel* checkbox_label = nullptr;
+    QLabel* name_label = nullptr;
+    QLabel* badge_label = nullptr;
+};
+
+// ---- Drag list ------------------------------------------------------------------------
+
+// The checklist's list. Qt never moves a dropped row: a drop becomes SectionDropped(X, Y),
+// "move X in front of Y" ("" for after the last section), and the screen moves the text.
+class _SectionsListWidget : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit _SectionsListWidget(QWidget* Parent = nullptr);
+
+    void set_reorder_enabled(bool IsEnabled);
+    // The name of the first draggable row from Row down; "" when none (after the last).
+    QString before_name_for_row(int Row) const;
+    // The row in front of which a drop lands.
+    int _drop_row(const QDropEvent* Event) const;
+
+    // The section whose drag this list started; "" outside a drag.
+    QString _dragged_name;
+
+signals:
+    void SectionDropped(const QString& Name, const QString& BeforeName);
+
+protected:
+    void startDrag(Qt::DropActions SupportedActions) override;
+    void dropEvent(QDropEvent* Event) override;
+    // Where the drag of a drop event came from, and where the view's indicator stands;
+    // overridable so that a drop can be replayed without a platform drag.
+    virtual QObject* _drop_source(const QDropEvent* Event) const;
+    virtual DropIndicatorPosition _drop_indicator_position() const;
+};
+
+// ---- Sections checklist ---------------------------------------------------------------
+
+class SectionsPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SectionsPanel(QWidget* parent = nullptr);
+
+    // Rebuilds every row from Sections (already in panel order), restoring the selection
+    // by name. DraggableNames without a value lets every present top-level row drag.
+    void render_sections(const QList<SectionStatus>& Sections, const QString& CurrentSectionName = QString(),
+                         const QMap<QString, QString>& GenerationBadges = {},
+                         const std::optional<QSet<QString>>& DraggableNames = std::nullopt);
+    // The selected rows' names in row order (every row of the last rendering qualifies).
+    QStringList selected_generatable_names() const;
+    void set_reorder_enabled(bool IsEnabled);
+    // Swaps Generate for Pause and Cancel with the bar and the status line, and back.
+    void set_generating(bool IsGenerating);
+    void set_generation_progress(int CurrentIndex, int Total, const QString& SectionName);
+    void set_warming_up();
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+signals:
+    void GenerateRequested(const QStringList& Names);
+    void SectionMoveRequested(const QString& Name, const QString& BeforeName);
+    void CustomSectionAddRequested(const QString& Name);
+    void SectionCheckboxClicked(const QString& Name);
+    void SectionJumpRequested(const QString& Name);
+    void SectionRemoveRequested(const QString& Name);
+    void PauseRequested();
+    void ResumeRequested();
+    void CancelRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+public:
+    struct RowState {
+        bool IsPresent = false;
+        bool HasBodyContent = false;
+    };
+
+    bool _is_generating = false;
+    bool _is_paused = false;
+    QHash<QString, RowState> _row_state;
+    QPointer<QProgressBar> progress_bar;
+    QPointer<QLabel> count_label;
+    QPointer<_SectionsListWidget> list_widget;
+    QPointer<QProgressBar> generation_progress_bar;
+    QPointer<QLabel> generation_status_label;
+    QPointer<QPushButton> generate_button;
+    QPointer<QPushButton> pause_button;
+    QPointer<QPushButton> cancel_button;
+    QPointer<QPushButton> add_custom_section_button;
+    QLabel* hint_label = nullptr;
+
+    void _build_ui();
+    bool _add_row(const SectionStatus& Section, bool IsSubSection, bool IsCurrent, const QString& GenerationBadge,
+                  bool Selected = false, bool IsDraggable = false);
+    bool _is_present(const QString& Name) const;
+    bool _is_generatable(const QString& Name) const;
+
+    // Drag to reorder.
+    void _on_section_dropped(const QString& Name, const QString& BeforeName);
+
+    // Activation and the context menu.
+    void _on_checkbox_clicked(const QString& Name);
+    void _on_item_clicked(QListWidgetItem* Item);
+    void _on_item_double_clicked(QListWidgetItem* Item);
+    void _activate(const QString& Name);
+    // The menu for the row at Position in the list's viewport, or null where none shows.
+    std::unique_ptr<QMenu> _context_menu_at(const QPoint& Position);
+    void _on_context_menu_requested(const QPoint& Position);
+    // The prompt for a custom section's name, parented to the panel.
+    std::unique_ptr<QInputDialog> _custom_section_dialog();
+    void _on_add_custom_section_clicked();
+
+    // Generate, Pause, Cancel.
+    void _refresh_generate_button_text();
+    int _generate_label_width() const;
+    static QFont _bold_font(const QFont& Font);
+    void _on_generate_clicked();
+    void _on_pause_clicked();
+    void _set_pause_button_state(bool IsPaused);
+    int _queue_button_min_width(const QPushButton* Button) const;
+};
+
+// ---- Donor requirements ---------------------------------------------------------------
+
+// The Donor Reqs tab: the linked grant call's points, the met ones struck through in grey.
+class DonorReqsPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DonorReqsPanel(QWidget* parent = nullptr);
+
+    // Replaces every row. An empty list shows one grey line: that no grant call is
+    // linked, or, with IsGrantCallLinked, that the linked call lists no requirements.
+    void set_requirements(const QList<QVariantMap>& Compliance, bool IsGrantCallLinked = false);
+    // (Met, Total) of the given list.
+    static std::pair<int, int> compliance_counts(const QList<QVariantMap>& Compliance);
+
+    QPointer<QListWidget> list_widget;
+};

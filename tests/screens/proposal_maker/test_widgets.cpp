@@ -1,0 +1,827 @@
+#include "screens/proposal_maker/widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "core/font_manager.h"
+#include "core/theme.h"
+#include "screens/ngo_profile/widgets_common.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+SectionStatus section(const QString& Name, bool IsPresent, bool HasBodyContent = true,
+                      QList<SectionStatus> SubSections = {}) {
+    SectionStatus Status;
+    Status.Name = Name;
+    Status.IsPresent = IsPresent;
+    Status.Origin = IsPresent ? ORIGIN_AUTO : QString();
+    Status.HasBodyContent = IsPresent && HasBodyContent;
+    Status.DuplicateCount = IsPresent ? 1 : 0;
+    Status.SubSections = std::move(SubSections);
+    return Status;
+}
+
+SectionStatus custom(const QString& Name) {
+    SectionStatus Status = section(Name, true);
+    Status.IsCustom = true;
+    return Status;
+}
+
+QStringList row_names(const SectionsPanel& Panel) {
+    QStringList Names;
+    for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
+        Names.append(Panel.list_widget->item(Row)->data(SECTION_NAME_ROLE).toString());
+    }
+    return Names;
+}
+
+_SectionRowWidget* row_widget(const SectionsPanel& Panel, int Row) {
+    return qobject_cast<_SectionRowWidget*>(Panel.list_widget->itemWidget(Panel.list_widget->item(Row)));
+}
+
+QStringList selected_names(const SectionsPanel& Panel) {
+    QStringList Names;
+    for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
+        if (Panel.list_widget->item(Row)->isSelected()) {
+            Names.append(Panel.list_widget->item(Row)->data(SECTION_NAME_ROLE).toString());
+        }
+    }
+    return Names;
+}
+
+// Problem Statement (present, with sub-section Root Causes), Objectives (present), then
+// Budget and Annexes not yet added.
+QList<SectionStatus> four_sections() {
+    return {section(QStringLiteral("Problem Statement"), true, true, {section(QStringLiteral("Root Causes"), true)}),
+            section(QStringLiteral("Objectives"), true), section(QStringLiteral("Budget"), false),
+            section(QStringLiteral("Annexes"), false)};
+}
+
+QPoint row_centre(const SectionsPanel& Panel, int Row) {
+    return Panel.list_widget->visualItemRect(Panel.list_widget->item(Row)).center();
+}
+
+// ---- Texts ----------------------------------------------------------------------------
+
+TEST(GenerateButtonText, LabelsAndTooltipsForAnyChoiceAndWidth) {
+    const QFont Font = SectionsPanel::_bold_font(QApplication::font());
+    const QStringList Two{QStringLiteral("Problem Statement"), QStringLiteral("Budget")};
+    const QString TwoLabel = QStringLiteral("\u26A1 Generate Problem Statement, Budget");
+    struct Case {
+        const char* What;
+        QStringList Names;
+        int Width;
+        std::optional<QFont> Font;
+        QString Label;
+    };
+    const Case Cases[] = {
+        {"nothing chosen, with a width and a font", {}, 40, Font, GENERATE_LABEL_NONE},
+        {"width 0", Two, 0, Font, TwoLabel},
+        {"negative width", Two, -5, Font, TwoLabel},
+        {"no font", Two, 10, std::nullopt, TwoLabel},
+        {"room to spare", Two, 2000, Font, TwoLabel},
+        {"a repeated name twice",
+         {QStringLiteral("Budget"), QStringLiteral("Budget")},
+         0,
+         std::nullopt,
+         QStringLiteral("\u26A1 Generate Budget, Budget")},
+    };
+    for (const Case& Each : Cases) {
+        EXPECT_EQ(generate_button_text(Each.Names, Each.Width, Each.Font).first, Each.Label) << Each.What;
+    }
+    EXPECT_EQ(generate_button_text({}, 40, Font).second, GENERATE_TOOLTIP_NONE);
+    EXPECT_EQ(generate_button_text({QStringLiteral("Problem Statement")}, 0, std::nullopt).second,
+              QStringLiteral("Writes the Problem Statement section from your profile and grant call"));
+    EXPECT_EQ(generate_button_text(Two, 0, std::nullopt).second,
+              QStringLiteral("Writes 2 sections in document order: Problem Statement \u00B7 Budget"));
+
+    // Too narrow: cut at the right, one "…" at the end, within the width in that face.
+    const int Narrow = QFontMetrics(Font).horizontalAdvance(TwoLabel) / 2;
+    const QString Elided = generate_button_text(Two, Narrow, Font).first;
+    EXPECT_TRUE(Elided.startsWith(QStringLiteral("\u26A1 Generate"))) << Elided.toStdString();
+    EXPECT_TRUE(Elided.endsWith(QChar(0x2026)));
+    EXPECT_FALSE(Elided.endsWith(QStringLiteral(" \u2026")));
+    EXPECT_LE(QFontMetrics(Font).horizontalAdvance(Elided), Narrow);
+    // Narrower than the ellipsis itself: only the ellipsis.
+    EXPECT_EQ(generate_button_text(Two, 1, Font).first, QStringLiteral("\u2026"));
+}
+
+// ---- Row widget -----------------------------------------------------------------------
+
+TEST(SectionRowWidget, BadgePrecedenceAndColours) {
+    struct Case {
+        const char* What;
+        bool IsPresent;
+        QString Origin;
+        QString Generation;
+        bool IsDuplicate;
+        bool HasBody;
+        QString Badge;
+        QString Colour;
+        QString Tooltip;
+    };
+    const QString Muted = PALETTE["muted"];
+    const Case Cases[] = {
+        {"generation wins over duplicate and empty", true, ORIGIN_AUTO, GENERATION_BADGE_DONE, true, false,
+         GENERATION_BADGE_DONE, PALETTE["ok"], QString()},
+        {"generating", true, ORIGIN_AUTO, GENERATION_BADGE_GENERATING, false, true, GENERATION_BADGE_GENERATING,
+         PALETTE["accent"], QString()},
+        {"retry", false, QString(), GENERATION_BADGE_RETRY, false, false, GENERATION_BADGE_RETRY, PALETTE["warn"],
+         QString()},
+        {"regenerated", true, ORIGIN_AUTO, GENERATION_BADGE_REGENERATED, false, true, GENERATION_BADGE_REGENERATED,
+         PALETTE["accent"], QString()},
+        {"queued is muted", false, QString(), GENERATION_BADGE_QUEUED, false, false, GENERATION_BADGE_QUEUED, Muted,
+         QString()},
+        {"an unknown badge is muted", true, ORIGIN_AUTO, QStringLiteral("odd"), false, true, QStringLiteral("odd"),
+         Muted, QString()},
+        {"duplicate over empty", true, ORIGIN_AUTO, QString(), true, false, DUPLICATE_BADGE_TEXT, PALETTE["warn"],
+         DUPLICATE_BADGE_TOOLTIP},
+        {"duplicate of an absent section", false, QString(), QString(), true, false, DUPLICATE_BADGE_TEXT,
+         PALETTE["warn"], DUPLICATE_BADGE_TOOLTIP},
+        {"present without text", true, ORIGIN_MANUAL, QString(), false, false, EMPTY_BADGE_TEXT, Muted,
+         EMPTY_BADGE_TOOLTIP},
+        {"auto with text", true, ORIGIN_AUTO, QString(), false, true, QStringLiteral("auto"), Muted, QString()},
+        {"added by the writer", true, ORIGIN_MANUAL, QString(), false, true, QStringLiteral("\u270E added"), Muted,
+         QString()},
+        {"an unknown origin", true, QStringLiteral("pasted"), QString(), false, true, QString(), Muted, QString()},
+        {"absent", false, QString(), QString(), false, false, QString(), QString(), QString()},
+    };
+    for (const Case& Each : Cases) {
+        _SectionRowWidget Row(QStringLiteral("Budget"));
+        Row.set_state(Each.IsPresent, Each.Origin, Each.Generation, false, Each.IsDuplicate, Each.HasBody);
+        EXPECT_EQ(Row.badge_label->text(), Each.Badge) << Each.What;
+        EXPECT_EQ(Row.badge_label->toolTip(), Each.Tooltip) << Each.What;
+        if (!Each.Colour.isEmpty()) {
+            EXPECT_TRUE(Row.badge_label->styleSheet().startsWith(QStringLiteral("color:") + Each.Colour + ";"))
+                << Each.What << " " << Row.badge_label->styleSheet().toStdString();
+        }
+    }
+}
+
+TEST(SectionRowWidget, CheckboxCurrentMarkAndSubSectionLayout) {
+    struct Case {
+        bool IsPresent;
+        QString Origin;
+        QString Text;
+        QString Fill;
+    };
+    const Case Cases[] = {
+        {true, ORIGIN_MANUAL, QStringLiteral("\u2713"), PALETTE["accent"]},
+        {true, ORIGIN_GENERATED, QStringLiteral("\u2713"), PALETTE["accent"]},
+        {true, ORIGIN_AUTO, QStringLiteral("\u2713"), PALETTE["ok"]},
+        {true, QStringLiteral("other"), QStringLiteral("\u2713"), PALETTE["ok"]},
+    };
+    for (const Case& Each : Cases) {
+        _SectionRowWidget Row(QStringLiteral("Budget"));
+        Row.set_state(Each.IsPresent, Each.Origin);
+        EXPECT_EQ(Row.checkbox_label->text(), Each.Text);
+        EXPECT_TRUE(Row.checkbox_label->styleSheet().startsWith(QStringLiteral("background:") + Each.Fill))
+            << Each.Origin.toStdString();
+    }
+    _SectionRowWidget Absent(QStringLiteral("Budget"), false, true);
+    Absent.set_state(false, QString());
+    EXPECT_EQ(Absent.checkbox_label->text(), QString());
+    EXPECT_TRUE(Absent.checkbox_label->styleSheet().contains(QStringLiteral("border:1.5px solid ")));
+    EXPECT_EQ(Absent.drag_handle_label->text(), DRAG_HANDLE_TEXT);
+    EXPECT_EQ(Absent.drag_handle_label->toolTip(), DRAG_HANDLE_TOOLTIP);
+    EXPECT_EQ(Absent.layout()->contentsMargins().left(), 4);
+
+    _SectionRowWidget Sub(QStringLiteral("Root Causes"), true, false);
+    Sub.set_state(true, ORIGIN_AUTO, QString(), true);
+    EXPECT_EQ(Sub.layout()->contentsMargins().left(), 18);
+    EXPECT_EQ(Sub.drag_handle_label->width(), 10);
+    EXPECT_EQ(Sub.drag_handle_label->text(), QString());
+    EXPECT_EQ(Sub.drag_handle_label->toolTip(), QString());
+    EXPECT_FALSE(Sub.drag_handle_label->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(Sub.name_label->styleSheet(),
+              QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["small"]) + "px;");
+    EXPECT_EQ(Sub.styleSheet(),
+              QStringLiteral("_SectionRowWidget{background:") + PALETTE["accent_soft"] + "; border-radius:4px;}");
+    Sub.set_state(true, ORIGIN_AUTO, QString(), false);
+    EXPECT_EQ(Sub.styleSheet(), QString());
+    EXPECT_EQ(Sub.name_label->styleSheet(), QStringLiteral("font-size:") + QString::number(FONTS["small"]) + "px;");
+}
+
+TEST(SectionRowWidget, OnlyALeftPressOnTheBoxClicks) {
+    _SectionRowWidget Row(QStringLiteral("Budget"));
+    Row.set_state(false, QString());
+    QSignalSpy Clicked(Row.checkbox_label, &_ClickableLabel::Clicked);
+    QTest::mousePress(Row.checkbox_label, Qt::RightButton);
+    QTest::mousePress(Row.checkbox_label, Qt::MiddleButton);
+    EXPECT_EQ(Clicked.count(), 0);
+    QTest::mousePress(Row.checkbox_label, Qt::LeftButton);
+    EXPECT_EQ(Clicked.count(), 1);
+}
+
+// ---- Rendering ------------------------------------------------------------------------
+
+TEST(SectionsPanel, StartsEmptyWithGenerateDisabled) {
+    SectionsPanel Panel;
+    EXPECT_EQ(Panel.count_label->text(), QStringLiteral("0 of 0 sections present"));
+    EXPECT_EQ(Panel.generate_button->text(), GENERATE_LABEL_NONE);
+    EXPECT_EQ(Panel.generate_button->toolTip(), GENERATE_TOOLTIP_NONE);
+    EXPECT_EQ(Panel.generate_button->accessibleName(), GENERATE_LABEL_NONE);
+    EXPECT_FALSE(Panel.generate_button->isEnabled());
+    EXPECT_TRUE(Panel.pause_button->isHidden());
+    EXPECT_TRUE(Panel.cancel_button->isHidden());
+    EXPECT_TRUE(Panel.generation_progress_bar->isHidden());
+    EXPECT_EQ(Panel.cancel_button->toolTip(), CANCEL_TOOLTIP);
+    EXPECT_EQ(Panel.cancel_button->accessibleName(), CANCEL_ACCESSIBLE_NAME);
+
+    Panel.render_sections({});
+    EXPECT_EQ(Panel.list_widget->count(), 0);
+    EXPECT_EQ(Panel.progress_bar->maximum(), 1);
+    EXPECT_EQ(Panel.progress_bar->value(), 0);
+}
+
+TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
+    SectionsPanel Panel;
+    // Five standard sections, three present; two present custom sections; an absent
+    // section whose sub-section is present.
+    QList<SectionStatus> Sections{
+        section("A", true),  section("B", true), section("C", true), section("D", false, false, {section("D.1", true)}),
+        section("E", false), custom("Own 1"),    custom("Own 2"),
+    };
+    Panel.render_sections(Sections);
+    EXPECT_EQ(row_names(Panel), (QStringList{"A", "B", "C", "D", "D.1", "E", "Own 1", "Own 2"}));
+    EXPECT_EQ(Panel.count_label->text(), QStringLiteral("3 of 5 sections present"));
+    EXPECT_EQ(Panel.progress_bar->maximum(), 5);
+    EXPECT_EQ(Panel.progress_bar->value(), 3);
+    EXPECT_FALSE(Panel._is_present("D"));
+    EXPECT_TRUE(Panel._is_present("D.1"));
+    EXPECT_FALSE(Panel._is_present("never rendered"));
+    EXPECT_EQ(row_widget(Panel, 4)->layout()->contentsMargins().left(), 18);
+
+    Panel.render_sections({custom("Own 1")});
+    EXPECT_EQ(Panel.list_widget->count(), 1);
+    EXPECT_EQ(Panel.count_label->text(), QStringLiteral("0 of 0 sections present"));
+    EXPECT_EQ(Panel.progress_bar->maximum(), 1);
+}
+
+TEST(SectionsPanel, DraggableFlagsFollowPresenceLevelAndTheScreensSet) {
+    const QList<SectionStatus> Sections = four_sections();
+    struct Case {
+        const char* What;
+        std::optional<QSet<QString>> Draggable;
+        QList<bool> Expected;  // Problem Statement, Root Causes, Objectives, Budget, Annexes
+    };
+    const Case Cases[] = {
+        {"no set: every present top-level row", std::nullopt, {true, false, true, false, false}},
+        {"an empty set: none", QSet<QString>{}, {false, false, false, false, false}},
+        {"absent and sub-section rows never",
+         QSet<QString>{"Objectives", "Budget", "Root Causes"},
+         {false, false, true, false, false}},
+    };
+    for (const Case& Each : Cases) {
+        SectionsPanel Panel;
+        Panel.render_sections(Sections, QString(), {}, Each.Draggable);
+        for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
+            const QListWidgetItem* Item = Panel.list_widget->item(Row);
+            EXPECT_EQ(Item->data(SECTION_DRAGGABLE_ROLE).toBool(), Each.Expected[Row]) << Each.What << " " << Row;
+            EXPECT_EQ(Item->flags().testFlag(Qt::ItemIsDragEnabled), Each.Expected[Row]) << Each.What;
+            EXPECT_FALSE(Item->flags().testFlag(Qt::ItemIsDropEnabled));
+            EXPECT_EQ(row_widget(Panel, Row)->drag_handle_label->text().isEmpty(), !Each.Expected[Row]);
+        }
+    }
+}
+
+TEST(SectionsPanel, SelectionSurvivesByNameAndCurrentAndBadgesLandOnTheirRows) {
+    SectionsPanel Panel;
+    QList<SectionStatus> Sections = four_sections();
+    Panel.render_sections(Sections);
+    Panel.list_widget->item(2)->setSelected(true);  // Objectives
+    Panel.list_widget->item(4)->setSelected(true);  // Annexes
+
+    // A new order: the selection follows the names.
+    std::swap(Sections[0], Sections[3]);
+    Panel.render_sections(Sections, QStringLiteral("Root Causes"),
+                          {{QStringLiteral("Root Causes"), GENERATION_BADGE_QUEUED}});
+    EXPECT_EQ(row_names(Panel), (QStringList{"Annexes", "Objectives", "Budget", "Problem Statement", "Root Causes"}));
+    EXPECT_EQ(selected_names(Panel), (QStringList{"Annexes", "Objectives"}));
+    // The sub-section holding the caret is marked, not its parent.
+    EXPECT_FALSE(row_widget(Panel, 4)->styleSheet().isEmpty());
+    EXPECT_TRUE(row_widget(Panel, 3)->styleSheet().isEmpty());
+    EXPECT_EQ(row_widget(Panel, 4)->badge_label->text(), GENERATION_BADGE_QUEUED);
+
+    // Annexes leaves; when it comes back it is not selected again.
+    Panel.render_sections({Sections[1], Sections[2], Sections[3]});
+    EXPECT_EQ(selected_names(Panel), QStringList{"Objectives"});
+    Panel.render_sections(Sections);
+    EXPECT_EQ(selected_names(Panel), QStringList{"Objectives"});
+    // The duplicate badge comes from DuplicateCount.
+    Sections[1].DuplicateCount = 2;
+    Panel.render_sections(Sections);
+    EXPECT_EQ(row_widget(Panel, 1)->badge_label->text(), DUPLICATE_BADGE_TEXT);
+}
+
+TEST(SectionsPanel, ARenderingThatTearsTheListDownKeepsTheEarlierRowsOnly) {
+    SectionsPanel Panel;
+    Panel.render_sections({section("A", true), section("B", true), section("C", true)});
+    Panel.list_widget->item(1)->setSelected(true);  // B
+    const QString CountBefore = Panel.count_label->text();
+    // Restoring B's selection while its row is built destroys the list.
+    QObject::connect(Panel.list_widget, &QListWidget::itemSelectionChanged, &Panel, [&Panel] {
+        if (Panel.list_widget && Panel.list_widget->count() == 2) {
+            delete Panel.list_widget.data();
+        }
+    });
+    Panel.render_sections({section("A", true), section("B", true), section("C", false), section("D", false)});
+    EXPECT_TRUE(Panel.list_widget.isNull());
+    EXPECT_TRUE(Panel._is_present("A"));
+    EXPECT_FALSE(Panel._row_state.contains("B"));
+    EXPECT_EQ(Panel._row_state.size(), 1);
+    EXPECT_EQ(Panel.count_label->text(), CountBefore);
+
+    // Later renderings and controls find the list gone and do nothing.
+    Panel.render_sections({section("A", true)});
+    Panel.set_reorder_enabled(false);
+    EXPECT_EQ(Panel._row_state.size(), 1);
+    EXPECT_TRUE(Panel.selected_generatable_names().isEmpty());
+}
+
+// ---- Activation and context menu ------------------------------------------------------
+
+// A panel answered as the screen answers it: an insert renders the section present.
+struct AnsweredPanel {
+    SectionsPanel Panel;
+    QList<SectionStatus> Sections = four_sections();
+    int Inserts = 0;
+    int Jumps = 0;
+    QStringList Named;
+
+    AnsweredPanel() {
+        Panel.resize(360, 500);
+        Panel.show();
+        Panel.render_sections(Sections);
+        QObject::connect(&Panel, &SectionsPanel::SectionCheckboxClicked, &Panel, [this](const QString& Name) {
+            ++Inserts;
+            Named.append(Name);
+            for (SectionStatus& Each : Sections) {
+                if (Each.Name == Name) {
+                    Each.IsPresent = true;
+                }
+            }
+            Panel.render_sections(Sections);
+        });
+        QObject::connect(&Panel, &SectionsPanel::SectionJumpRequested, &Panel, [this](const QString& Name) {
+            ++Jumps;
+            Named.append(Name);
+            Panel.render_sections(Sections);
+        });
+    }
+};
+
+TEST(SectionActivation, ClicksDeferAndInsertAnAbsentSectionOnce) {
+    struct Case {
+        const char* What;
+        std::function<void(SectionsPanel&)> Act;
+        int Inserts;
+        int Jumps;
+    };
+    const Case Cases[] = {
+        {"double-click on an absent row: the box press, the click and the double-click",
+         [](SectionsPanel& Panel) {
+             QListWidgetItem* Item = Panel.list_widget->item(3);
+             QTest::mousePress(row_widget(Panel, 3)->checkbox_label, Qt::LeftButton);
+             emit Panel.list_widget->itemClicked(Item);
+             emit Panel.list_widget->itemDoubleClicked(Item);
+         },
+         1, 2},
+        {"click on an absent row's box",
+         [](SectionsPanel& Panel) { QTest::mousePress(row_widget(Panel, 3)->checkbox_label, Qt::LeftButton); }, 1, 0},
+        {"click on a present row's box jumps",
+         [](SectionsPanel& Panel) { QTest::mousePress(row_widget(Panel, 2)->checkbox_label, Qt::LeftButton); }, 0, 1},
+        {"Ctrl-click on the box still activates",
+         [](SectionsPanel& Panel) {
+             QTest::mousePress(row_widget(Panel, 3)->checkbox_label, Qt::LeftButton, Qt::ControlModifier);
+         },
+         1, 0},
+        {"Ctrl-click on a row only selects",
+         [](SectionsPanel& Panel) {
+             QTest::mouseClick(Panel.list_widget->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               row_centre(Panel, 3));
+         },
+         0, 0},
+        {"Return on the current row",
+         [](SectionsPanel& Panel) {
+             Panel.list_widget->setCurrentRow(3);
+             QTest::keyClick(Panel.list_widget, Qt::Key_Return);
+         },
+         1, 0},
+    };
+    for (const Case& Each : Cases) {
+        AnsweredPanel Answered;
+        Each.Act(Answered.Panel);
+        // Nothing reaches the screen while the row's own handling runs.
+        EXPECT_EQ(Answered.Inserts + Answered.Jumps, 0) << Each.What;
+        QApplication::processEvents();
+        EXPECT_EQ(Answered.Inserts, Each.Inserts) << Each.What;
+        EXPECT_EQ(Answered.Jumps, Each.Jumps) << Each.What;
+    }
+}
+
+TEST(SectionActivation, KeysWithoutACurrentRowPassAndADestroyedPanelEmitsNothing) {
+    auto Panel = std::make_unique<SectionsPanel>();
+    Panel->render_sections(four_sections());
+    QKeyEvent Return(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_FALSE(Panel->eventFilter(Panel->list_widget, &Return));
+    Panel->list_widget->setCurrentRow(1);
+    QKeyEvent Space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_FALSE(Panel->eventFilter(Panel->list_widget, &Space));
+    EXPECT_TRUE(Panel->eventFilter(Panel->list_widget, &Return));
+
+    int Emitted = 0;
+    QObject::connect(Panel.get(), &SectionsPanel::SectionJumpRequested, [&Emitted] { ++Emitted; });
+    Panel->_activate(QStringLiteral("Objectives"));
+    Panel.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(Emitted, 0);
+}
+
+TEST(SectionActivation, TheContextMenuRemovesPresentSectionsOnly) {
+    SectionsPanel Panel;
+    Panel.resize(360, 500);
+    Panel.show();
+    Panel.render_sections(four_sections());
+    EXPECT_EQ(Panel._context_menu_at(QPoint(5, 480)), nullptr);                  // empty space
+    EXPECT_EQ(Panel._context_menu_at(row_centre(Panel, 3)), nullptr);            // not yet added
+    std::unique_ptr<QMenu> Menu = Panel._context_menu_at(row_centre(Panel, 1));  // a present sub-section
+    ASSERT_NE(Menu, nullptr);
+    ASSERT_EQ(Menu->actions().size(), 1);
+    EXPECT_EQ(Menu->actions().first()->text(), REMOVE_SECTION_ACTION_TEXT);
+    QSignalSpy Removed(&Panel, &SectionsPanel::SectionRemoveRequested);
+    Menu->actions().first()->trigger();
+    ASSERT_EQ(Removed.count(), 1);
+    EXPECT_EQ(Removed.first().first().toString(), QStringLiteral("Root Causes"));
+}
+
+TEST(SectionActivation, CustomSectionNamesArriveTrimmed) {
+    struct Case {
+        QString Typed;
+        int Result;
+        QStringList Emitted;
+    };
+    const Case Cases[] = {
+        {QStringLiteral("  Annex: Maps  "), QDialog::Accepted, {QStringLiteral("Annex: Maps")}},
+        {QStringLiteral("   "), QDialog::Accepted, {}},
+        {QStringLiteral("Annex"), QDialog::Rejected, {}},
+    };
+    for (const Case& Each : Cases) {
+        SectionsPanel Panel;
+        QString Title;
+        QString Prompt;
+        ScopedDialogHandlers Handlers(DialogHandlers{[&](QDialog& Dialog) {
+            auto& Input = static_cast<QInputDialog&>(Dialog);
+            Title = Input.windowTitle();
+            Prompt = Input.labelText();
+            Input.setTextValue(Each.Typed);
+            return Each.Result;
+        }});
+        QStringList Emitted;
+        QObject::connect(&Panel, &SectionsPanel::CustomSectionAddRequested,
+                         [&Emitted](const QString& Name) { Emitted.append(Name); });
+        QTest::mouseClick(Panel.add_custom_section_button, Qt::LeftButton);
+        EXPECT_EQ(Title, QStringLiteral("Add Custom Section"));
+        EXPECT_EQ(Prompt, QStringLiteral("Section name:"));
+        EXPECT_EQ(Emitted, Each.Emitted) << Each.Typed.toStdString();
+    }
+}
+
+// ---- Drag to reorder ------------------------------------------------------------------
+
+// Replays drops without a platform drag: the source and the indicator are given.
+class ReplayList : public _SectionsListWidget {
+public:
+    using Position = DropIndicatorPosition;
+    static constexpr Position Above = AboveItem;
+    static constexpr Position Below = BelowItem;
+    static constexpr Position Viewport = OnViewport;
+
+    QObject* Source = this;
+    Position Indicator = AboveItem;
+
+    void drop(QDropEvent& Event) { dropEvent(&Event); }
+
+protected:
+    QObject* _drop_source(const QDropEvent*) const override { return Source; }
+    DropIndicatorPosition _drop_indicator_position() const override { return Indicator; }
+};
+
+TEST(SectionsDrag, DropsBecomeMoveRequestsBetweenTopLevelSections) {
+    // Rows: A (draggable), A.1 (sub-section), B (draggable), C (not added), D (not added).
+    const std::vector<std::pair<QString, bool>> Rows{
+        {"A", true}, {"A.1", false}, {"B", true}, {"C", false}, {"D", false}};
+    struct Case {
+        const char* What;
+        QString Dragged;
+        int Row;  // -1: below the last row
+        ReplayList::Position Indicator;
+        std::optional<QString> Before;  // no value: nothing emitted
+    };
+    const Case Cases[] = {
+        {"above A", "B", 0, ReplayList::Above, QStringLiteral("A")},
+        {"above its own row", "B", 2, ReplayList::Above, std::nullopt},
+        {"below a sub-section row lands before the next section", "A", 1, ReplayList::Below, QStringLiteral("B")},
+        {"below A, before its sub-section: in front of itself", "B", 0, ReplayList::Below, std::nullopt},
+        {"among absent rows means after the last", "A", 3, ReplayList::Above, QString()},
+        {"below the last row", "A", -1, ReplayList::Viewport, QString()},
+    };
+    for (const Case& Each : Cases) {
+        ReplayList List;
+        List.resize(300, 400);
+        List.show();
+        for (const auto& [Name, IsDraggable] : Rows) {
+            auto* Item = new QListWidgetItem(Name);
+            Item->setData(SECTION_NAME_ROLE, Name);
+            Item->setData(SECTION_DRAGGABLE_ROLE, IsDraggable);
+            List.addItem(Item);
+        }
+        List._dragged_name = Each.Dragged;
+        List.Indicator = Each.Indicator;
+        const QPoint At = Each.Row < 0 ? QPoint(10, 390) : List.visualItemRect(List.item(Each.Row)).center();
+        QMimeData Mime;
+        QDropEvent Drop(At, Qt::MoveAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+        QSignalSpy Dropped(&List, &_SectionsListWidget::SectionDropped);
+        List.drop(Drop);
+        EXPECT_EQ(List.count(), 5) << Each.What;  // the view never moves a row
+        EXPECT_TRUE(Drop.isAccepted()) << Each.What;
+        EXPECT_EQ(Drop.dropAction(), Qt::IgnoreAction) << Each.What;
+        if (Each.Before) {
+            ASSERT_EQ(Dropped.count(), 1) << Each.What;
+            EXPECT_EQ(Dropped.first().at(0).toString(), Each.Dragged) << Each.What;
+            EXPECT_EQ(Dropped.first().at(1).toString(), *Each.Before) << Each.What;
+        } else {
+            EXPECT_EQ(Dropped.count(), 0) << Each.What;
+        }
+    }
+}
+
+TEST(SectionsDrag, ForeignDropsAreRefusedAndReorderingSwitches) {
+    ReplayList List;
+    auto* Item = new QListWidgetItem(QStringLiteral("A"));
+    Item->setData(SECTION_NAME_ROLE, QStringLiteral("A"));
+    Item->setData(SECTION_DRAGGABLE_ROLE, true);
+    List.addItem(Item);
+    QObject Elsewhere;
+    List.Source = &Elsewhere;
+    List._dragged_name = QStringLiteral("A");
+    QSignalSpy Dropped(&List, &_SectionsListWidget::SectionDropped);
+    QMimeData Mime;
+    QDropEvent Drop(QPointF(5, 300), Qt::MoveAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+    List.drop(Drop);
+    EXPECT_FALSE(Drop.isAccepted());
+    // Our own source, but no drag of ours under way.
+    List.Source = &List;
+    List._dragged_name.clear();
+    QDropEvent Second(QPointF(5, 300), Qt::MoveAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+    List.drop(Second);
+    EXPECT_EQ(Dropped.count(), 0);
+
+    EXPECT_EQ(List.dragDropMode(), QAbstractItemView::InternalMove);
+    EXPECT_TRUE(List.dragEnabled());
+    List.set_reorder_enabled(false);
+    EXPECT_EQ(List.dragDropMode(), QAbstractItemView::NoDragDrop);
+    EXPECT_FALSE(List.dragEnabled());
+    EXPECT_FALSE(List.acceptDrops());
+    EXPECT_FALSE(List.showDropIndicator());
+    EXPECT_EQ(List.defaultDropAction(), Qt::MoveAction);
+}
+
+TEST(SectionsDrag, ThePanelPassesADropOnOneTurnLaterUnlessItIsGone) {
+    auto Panel = std::make_unique<SectionsPanel>();
+    QStringList Moves;
+    QObject::connect(Panel.get(), &SectionsPanel::SectionMoveRequested,
+                     [&Moves](const QString& Name, const QString& Before) { Moves.append(Name + "|" + Before); });
+    emit Panel->list_widget->SectionDropped(QStringLiteral("Budget"), QString());
+    EXPECT_TRUE(Moves.isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(Moves, QStringList{"Budget|"});
+
+    emit Panel->list_widget->SectionDropped(QStringLiteral("Budget"), QStringLiteral("Objectives"));
+    Panel.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(Moves.size(), 1);
+}
+
+// ---- Generate, Pause, Cancel ----------------------------------------------------------
+
+TEST(GenerateControls, SelectionInRowOrderNamesTheButton) {
+    SectionsPanel Panel;
+    Panel.resize(2000, 600);
+    Panel.show();
+    QList<SectionStatus> Sections;
+    for (const char* Name : {"S0", "S1", "S2", "S3", "S4", "S5"}) {
+        Sections.append(section(Name, false));
+    }
+    Sections[2] = section("S2", true, false);  // a heading without text
+    Sections[3] = section("S3", true, true);   // already written
+    Panel.render_sections(Sections);
+    for (int Row : {5, 2, 3}) {
+        Panel.list_widget->item(Row)->setSelected(true);
+    }
+    EXPECT_EQ(Panel.selected_generatable_names(), (QStringList{"S2", "S3", "S5"}));
+    EXPECT_EQ(Panel.generate_button->text(), QStringLiteral("\u26A1 Generate S2, S3, S5"));
+    EXPECT_EQ(Panel.generate_button->toolTip(),
+              QStringLiteral("Writes 3 sections in document order: S2 \u00B7 S3 \u00B7 S5"));
+    EXPECT_TRUE(Panel.generate_button->isEnabled());
+
+    QSignalSpy Requested(&Panel, &SectionsPanel::GenerateRequested);
+    QTest::mouseClick(Panel.generate_button, Qt::LeftButton);
+    ASSERT_EQ(Requested.count(), 1);
+    EXPECT_EQ(Requested.first().first().toStringList(), (QStringList{"S2", "S3", "S5"}));
+
+    Panel.list_widget->clearSelection();
+    EXPECT_EQ(Panel.generate_button->text(), GENERATE_LABEL_NONE);
+    EXPECT_FALSE(Panel.generate_button->isEnabled());
+}
+
+TEST(GenerateControls, ANarrowPanelElidesTheLabelButNotItsName) {
+    const QStringList Long{QStringLiteral("Problem Statement"), QStringLiteral("Monitoring and Evaluation"),
+                           QStringLiteral("Sustainability Plan")};
+    // Before any layout the label fits the panel's width less the padding.
+    SectionsPanel Hidden;
+    Hidden.resize(200, 400);
+    Hidden.render_sections({section(Long[0], false), section(Long[1], false), section(Long[2], false)});
+    Hidden.list_widget->selectAll();
+    EXPECT_EQ(Hidden._generate_label_width(), 200 - GENERATE_LABEL_PADDING_PX);
+
+    SectionsPanel Panel;
+    Panel.resize(260, 500);
+    Panel.show();
+    QApplication::processEvents();
+    Panel.render_sections({section(Long[0], false), section(Long[1], false), section(Long[2], false)});
+    Panel.list_widget->selectAll();
+    const QString FullLabel = QStringLiteral("\u26A1 Generate ") + Long.join(QStringLiteral(", "));
+    EXPECT_TRUE(Panel.generate_button->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetrics(SectionsPanel::_bold_font(Panel.generate_button->font()))
+                  .horizontalAdvance(Panel.generate_button->text()),
+              Panel.generate_button->width() - GENERATE_LABEL_PADDING_PX);
+    EXPECT_EQ(Panel.generate_button->accessibleName(), FullLabel);
+
+    Panel.resize(60, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(Panel._generate_label_width(), std::max(Panel.generate_button->width() - 36, 40));
+}
+
+TEST(GenerateControls, ARunShowsBusyThenProgressAndPauseTogglesItsFace) {
+    SectionsPanel Panel;
+    Panel.resize(400, 500);
+    Panel.show();
+    Panel.render_sections({section("A", false)});
+    Panel.list_widget->item(0)->setSelected(true);
+    const QString IdleLabel = Panel.generate_button->text();
+
+    Panel.set_generating(true);
+    Panel.set_warming_up();
+    EXPECT_TRUE(Panel.generate_button->isHidden());
+    EXPECT_TRUE(Panel.pause_button->isVisible());
+    EXPECT_TRUE(Panel.cancel_button->isVisible());
+    EXPECT_EQ(Panel.generation_progress_bar->maximum(), 0);
+    EXPECT_EQ(Panel.generation_status_label->text(), QStringLiteral("Loading AI model\u2026"));
+    EXPECT_EQ(Panel.list_widget->dragDropMode(), QAbstractItemView::NoDragDrop);
+
+    Panel.set_generation_progress(1, 3, QStringLiteral("Problem Statement"));
+    EXPECT_EQ(Panel.generation_progress_bar->maximum(), 3);
+    EXPECT_EQ(Panel.generation_progress_bar->value(), 1);
+    EXPECT_EQ(Panel.generation_status_label->text(),
+              QStringLiteral("Generating 1 of 3 \u00B7 \"Problem Statement\" \u00B7 streaming into editor"));
+    Panel.set_generation_progress(0, 0, QStringLiteral("A"));
+    EXPECT_EQ(Panel.generation_progress_bar->maximum(), 1);
+
+    // Renderings during the run leave the hidden Generate button alone.
+    Panel.render_sections({section("A", false), section("B", false)});
+    EXPECT_EQ(Panel.generate_button->text(), IdleLabel);
+
+    QStringList Requests;
+    QObject::connect(&Panel, &SectionsPanel::PauseRequested, [&Requests] { Requests.append("pause"); });
+    QObject::connect(&Panel, &SectionsPanel::ResumeRequested, [&Requests] { Requests.append("resume"); });
+    QObject::connect(&Panel, &SectionsPanel::CancelRequested, [&Requests] { Requests.append("cancel"); });
+    QTest::mouseClick(Panel.pause_button, Qt::LeftButton);
+    EXPECT_EQ(Panel.pause_button->text(), RESUME_LABEL);
+    EXPECT_EQ(Panel.pause_button->toolTip(), RESUME_TOOLTIP);
+    EXPECT_EQ(Panel.pause_button->accessibleName(), RESUME_ACCESSIBLE_NAME);
+    QTest::mouseClick(Panel.pause_button, Qt::LeftButton);
+    EXPECT_EQ(Panel.pause_button->text(), PAUSE_LABEL);
+    EXPECT_EQ(Panel.pause_button->accessibleName(), PAUSE_ACCESSIBLE_NAME);
+    QTest::mouseClick(Panel.pause_button, Qt::LeftButton);
+    QTest::mouseClick(Panel.cancel_button, Qt::LeftButton);
+    EXPECT_EQ(Requests, (QStringList{"pause", "resume", "pause", "cancel"}));
+
+    // The run ends while paused: idle again, the label follows the selection, and the
+    // next run starts with the Pause face.
+    Panel.set_generating(false);
+    EXPECT_TRUE(Panel.generate_button->isVisible());
+    EXPECT_TRUE(Panel.pause_button->isHidden());
+    EXPECT_TRUE(Panel.generation_status_label->isHidden());
+    EXPECT_EQ(Panel.generate_button->text(), QStringLiteral("\u26A1 Generate A"));
+    EXPECT_EQ(Panel.list_widget->dragDropMode(), QAbstractItemView::InternalMove);
+    Panel.set_generating(true);
+    EXPECT_EQ(Panel.pause_button->text(), PAUSE_LABEL);
+}
+
+TEST(GenerateControls, QueueButtonsHoldTheirBoldLabelsAndLateCallsAreHarmless) {
+    SectionsPanel Panel;
+    const QFontMetrics Bold(SectionsPanel::_bold_font(Panel.pause_button->font()));
+    EXPECT_GE(Panel.pause_button->minimumWidth(), Bold.horizontalAdvance(PAUSE_LABEL) + GENERATE_LABEL_PADDING_PX);
+    EXPECT_GE(Panel.pause_button->minimumWidth(), Bold.horizontalAdvance(RESUME_LABEL) + GENERATE_LABEL_PADDING_PX);
+    EXPECT_GE(Panel.cancel_button->minimumWidth(),
+              QFontMetrics(SectionsPanel::_bold_font(Panel.cancel_button->font())).horizontalAdvance(CANCEL_LABEL) +
+                  GENERATE_LABEL_PADDING_PX);
+
+    delete Panel.generation_progress_bar.data();
+    Panel.set_warming_up();
+    Panel.set_generation_progress(1, 2, QStringLiteral("A"));
+    EXPECT_EQ(Panel.generation_status_label->text(), QString());
+    delete Panel.generate_button.data();
+    Panel.set_generating(true);
+    EXPECT_FALSE(Panel._is_generating);
+}
+
+// ---- Donor requirements ---------------------------------------------------------------
+
+QVariantMap requirement(const QString& Category, const QString& Text, bool IsMet, const QString& Note = QString()) {
+    QVariantMap Entry{{QStringLiteral("Text"), Text}, {QStringLiteral("IsMet"), IsMet}};
+    if (!Category.isNull()) {
+        Entry.insert(QStringLiteral("Category"), Category);
+    }
+    if (!Note.isNull()) {
+        Entry.insert(QStringLiteral("Note"), Note);
+    }
+    return Entry;
+}
+
+TEST(DonorReqsPanel, MetPointsAreStruckThroughAndCounted) {
+    DonorReqsPanel Panel;
+    QList<QVariantMap> Compliance;
+    for (int Index = 0; Index < 7; ++Index) {
+        Compliance.append(
+            requirement(QStringLiteral("Eligibility"), QStringLiteral("Point ") + QString::number(Index), Index < 5));
+    }
+    Panel.set_requirements(Compliance);
+    ASSERT_EQ(Panel.list_widget->count(), 7);
+    for (int Row = 0; Row < 7; ++Row) {
+        const QListWidgetItem* Item = Panel.list_widget->item(Row);
+        const bool IsMet = Row < 5;
+        EXPECT_EQ(Item->text(), (IsMet ? QStringLiteral("\u2714 ") : QStringLiteral("\u25FB ")) +
+                                    QStringLiteral("Eligibility: Point ") + QString::number(Row));
+        EXPECT_EQ(Item->font().strikeOut(), IsMet);
+        EXPECT_EQ(Item->foreground().color() == QColor(Qt::gray), IsMet);
+    }
+    EXPECT_EQ(DonorReqsPanel::compliance_counts(Compliance), std::make_pair(5, 7));
+    EXPECT_EQ(DonorReqsPanel::compliance_counts({}), std::make_pair(0, 0));
+    EXPECT_EQ(Panel.list_widget->selectionMode(), QAbstractItemView::NoSelection);
+}
+
+TEST(DonorReqsPanel, NotesMissingKeysAndEmptyLists) {
+    struct Case {
+        QVariantMap Entry;
+        QString Text;
+        QString Tooltip;
+    };
+    const Case Cases[] = {
+        {requirement(QString(), QStringLiteral("Audited accounts"), false), QStringLiteral("\u25FB : Audited accounts"),
+         QString()},
+        {requirement(QStringLiteral("Budget"), QStringLiteral("Overheads at most 10%"), true,
+                     QStringLiteral("Overheads are 8%")),
+         QStringLiteral("\u2714 Budget: Overheads at most 10%  \u2014 Overheads are 8%"),
+         QStringLiteral("Overheads are 8%")},
+        {requirement(QStringLiteral("Budget"), QStringLiteral("Overheads at most 10%"), false,
+                     QStringLiteral("Overheads are 14%")),
+         QStringLiteral("\u25FB Budget: Overheads at most 10%  \u2014 Overheads are 14%"),
+         QStringLiteral("Overheads are 14%")},
+        {requirement(QStringLiteral("Budget"), QStringLiteral("Co-funding"), false, QStringLiteral("")),
+         QStringLiteral("\u25FB Budget: Co-funding"), QString()},
+    };
+    DonorReqsPanel Panel;
+    for (const Case& Each : Cases) {
+        Panel.set_requirements({Each.Entry});
+        ASSERT_EQ(Panel.list_widget->count(), 1);
+        EXPECT_EQ(Panel.list_widget->item(0)->text(), Each.Text);
+        EXPECT_EQ(Panel.list_widget->item(0)->toolTip(), Each.Tooltip);
+    }
+    Panel.set_requirements({});
+    ASSERT_EQ(Panel.list_widget->count(), 1);
+    EXPECT_EQ(Panel.list_widget->item(0)->text(),
+              QStringLiteral("No Grant Call linked \u2014 link one to see donor requirements."));
+    EXPECT_EQ(Panel.list_widget->item(0)->foreground().color(), QColor(Qt::gray));
+    Panel.set_requirements({}, true);
+    EXPECT_EQ(Panel.list_widget->item(0)->text(), QStringLiteral("The linked grant call lists no requirements."));
+
+    delete Panel.list_widget.data();
+    Panel.set_requirements({requirement("A", "B", true)});
+}
+
+}  // namespace
