@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <charconv>
@@ -137,4 +138,31 @@ std::optional<double> parse_point_size(const QString& Text) {
 
 QString format_point_size(double Value) {
     return QString::number(Value, 'g', 6);
+}
+
+void rewrite_char_format(QTextDocument& Document, int Start, int End, const QTextCharFormat& Format,
+                         const QList<int>& ClearedProperties) {
+    struct Piece {
+        int From;
+        int To;
+        QTextCharFormat Format;
+    };
+    QList<Piece> Pieces;
+    for (const QTextFragment& Fragment : fragments_in_range(Document, Start, End)) {
+        QTextCharFormat New = Fragment.charFormat();
+        New.merge(Format);
+        for (const int Property : ClearedProperties) {
+            New.clearProperty(Property);
+        }
+        Pieces.append(
+            {std::max(Start, Fragment.position()), std::min(End, Fragment.position() + Fragment.length()), New});
+    }
+    QTextCursor Edit(&Document);
+    Edit.beginEditBlock();
+    for (const Piece& Each : Pieces) {
+        Edit.setPosition(Each.From);
+        Edit.setPosition(Each.To, QTextCursor::KeepAnchor);
+        Edit.setCharFormat(Each.Format);
+    }
+    Edit.endEditBlock();
 }

@@ -68,5 +68,10 @@ bool _is_bold(const QTextCharFormat& Format);
 // touches an end is left out. Visits only the blocks from Start's to End's.
 QList<QTextFragment> fragments_in_range(const QTextDocument& Document, int Start, int End);
 
+// Sets Format, merged into each fragment's own format and with ClearedProperties removed,
+// on exactly the part of every fragment that lies in [Start, End); one undo step.
+void rewrite_char_format(QTextDocument& Document, int Start, int End, const QTextCharFormat& Format,
+                         const QList<int>& ClearedProperties);
+
 // The character formats of fragments_in_range, repeats included.
 QList<QTextCharFormat> _formats_in_range(const QTextDocument& Document, int Start, int End);

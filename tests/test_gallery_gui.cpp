@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QInputDialog>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -34,6 +35,7 @@
 #include <QHash>
 #include <QInputDialog>
 #include <QIcon>
+#include <QTextCursor>
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -1273,6 +1275,48 @@ std::unique_ptr<QWidget> build_proposal_maker_with_caret() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheets: proposal_maker_working, insert_table_dialog
+
+// A proposal of the second organisation, linked to a call, after some typing and a save:
+// the header's pickers name the link and the organisation, the status band the save age,
+// words, page and tone.
+std::unique_ptr<QWidget> build_proposal_maker_working_sheet() {
+    for (const auto& [Id, Name] : {std::pair{DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation")},
+                                   std::pair{QStringLiteral("org-river"), QStringLiteral("River Trust Kenya")}}) {
+        NGOProfile Profile;
+        Profile.OrganizationId = Id;
+        Profile.NGOName = Name;
+        NGOProfileRepository().save(Profile);
+    }
+    GrantCall Other;
+    Other.Title = QStringLiteral("Girls in Science 2027");
+    GrantCallRepository().save(Other);
+    GrantCall Call;
+    Call.Title = QStringLiteral("Rural Water Fund 2027");
+    Call.DonorName = QStringLiteral("Rural Water Fund");
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.OrganizationId = QStringLiteral("org-river");
+    Record.GrantCallId = GrantCallRepository().save(Call);
+    const qint64 Id = ProposalRepository().save(Record);
+
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    Screen->_has_auto_opened = true;
+    Screen->open_saved_proposal(static_cast<int>(Id));
+    QTextCursor Cursor = Screen->editor->textCursor();
+    Cursor.movePosition(QTextCursor::End);
+    Cursor.insertText(QStringLiteral(" The wells are maintained by village water committees."));
+    Screen->_perform_autosave();
+    Screen->_refresh_status_bar();
+    Screen->_refresh_tone_label();
+    return Screen;
+}
+
+// The first of the two questions of "Insert Table".
+std::unique_ptr<QWidget> build_insert_table_dialog_sheet() {
+    return make_table_size_dialog(nullptr, QStringLiteral("Rows:"), 20);
+}
+
+// ---------------------------------------------------------------------------------------
 // Sheets: export_menu, ai_labels_toast
 
 // The proposal maker at screen size with a saved proposal open and its layout settled.
@@ -1382,6 +1426,8 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"maker_custom_section_prompt", &build_maker_custom_section_prompt_sheet, QSize()},
         {"proposal_maker_chrome", &build_proposal_maker_with_caret, QSize(1280, 800)},
         {"proposal_maker_narrow", &build_proposal_maker_with_caret, QSize(900, 800)},
+        {"proposal_maker_working", &build_proposal_maker_working_sheet, QSize(1280, 800)},
+        {"insert_table_dialog", &build_insert_table_dialog_sheet, QSize()},
         {"export_menu", &build_export_menu_sheet, QSize(1280, 800)},
         {"ai_labels_toast", &build_ai_labels_toast_sheet, QSize(1280, 800)},
     };

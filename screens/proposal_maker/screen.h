@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -35,6 +36,7 @@
 #include "screens/proposal_maker/widgets.h"
 #include "services/contents_fit.h"
 #include "services/import_matcher.h"
+#include "services/proposal_sections.h"
 #include "views/screen_contracts.h"
 
 class AiTextProvider;
@@ -52,14 +54,16 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
+class GenerationQueueController;
 
 // The proposal maker screen: one proposal at a time on printed sheets, a header bar with
 // the title and the grant call, profile and saved-proposal choosers above it, the right
 // panel's tabs beside it, or a card that offers ways to begin while nothing is open.
 // The screen's methods live in files by role (screen.cpp builds the frame and handles
 // show and resize; screen_header.cpp, screen_empty_state.cpp, screen_editor_splitter.cpp,
-// screen_right_panel.cpp, screen_lifecycle.cpp, screen_page_setup.cpp and
-// screen_import.cpp the rest). GUI thread only.
+// screen_right_panel.cpp, screen_lifecycle.cpp, screen_autosave.cpp, screen_pickers.cpp,
+// screen_page_setup.cpp and screen_import.cpp the rest; screen_feature_hooks.cpp lists
+// what the lifecycle calls of features still to come). GUI thread only.
 
 // ---- Timings (milliseconds) -----------------------------------------------------------
 inline constexpr int AUTOSAVE_DEBOUNCE_MS = 800;
@@ -234,7 +238,7 @@ public:
     QStringList save_pending_changes() override;
 
     // Creates a proposal linked to the chosen grant call, stores it and opens it.
-    void open_blank_proposal();
+    bool open_blank_proposal();
     // Not built yet: its button is shown disabled.
     void import_existing_proposal();
     void open_template_picker();
@@ -283,7 +287,7 @@ public:
     NGOProfile _ngo_profile;
     std::optional<GrantCall> _grant_call;
     bool _is_loading_proposal = false;
-    QString _last_autosave_at;
+    std::optional<QDateTime> _last_autosave_at;
     QSet<qint64> _regenerate_warned_proposal_ids;
     bool _is_closing = false;
     QPointer<QThread> _selection_rewrite_worker;
@@ -303,6 +307,15 @@ public:
     QTimer* _import_visuals_timer = nullptr;
     bool _has_auto_opened = false;
     bool _is_default_split_pending = false;
+
+    // ---- Open proposal lifecycle ----
+    OriginHintMap _origin_hints;
+    QMap<QString, QString> _generation_badges;
+    QPointer<GenerationQueueController> _generation_queue;
+    std::optional<ImportPlan> _import_plan;
+    // The record as last stored, and whether the editor's text changed since.
+    std::optional<Proposal> _last_saved_record;
+    bool _is_document_changed = false;
 
     // ---- Widgets ----
     QWidget* chrome_container = nullptr;
@@ -382,6 +395,11 @@ public:
 
     // Timers of the signal wiring.
     QTimer* _default_split_timer = nullptr;
+    QTimer* _contents_refresh_timer = nullptr;
+    QTimer* _autosave_timer = nullptr;
+    QTimer* _forced_autosave_timer = nullptr;
+    QTimer* _tone_timer = nullptr;
+    QTimer* _panel_refresh_timer = nullptr;
 
     // The running readiness check of the AI runtime.
     QPointer<QThread> _ai_check_worker;
@@ -404,7 +422,8 @@ public:
 
     // ---- Ribbon commands (screen_format_commands.cpp) ----
     void _toggle_char_format(const QString& Kind);
-    void _sync_character_buttons();
+    // Copies a picture into the data folder's imported_images and returns the copy's path.
+    QString _keep_picture_copy(const QString& Path) const;
     void _apply_heading(int Level);
     void _set_alignment(Qt::Alignment Alignment);
     void _apply_list(QTextListFormat::Style Style);
@@ -439,7 +458,6 @@ public:
     void _on_ghost_toggle_clicked();
     void _show_ai_action_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);
     void _clear_ai_action_label();
-    void _refresh_autosave_label();
     void _refresh_status_bar();
 
     // ---- Right panel (screen_right_panel.cpp) ----
@@ -466,25 +484,103 @@ public:
     // and what the editor's minimum leaves.
     int _clamped_panel_width(const QVariant& Width) const;
 
-    // ---- Document lifecycle (screen_lifecycle.cpp) ----
+    // ---- Wiring and opening proposals (screen_lifecycle.cpp) ----
     void _connect_signals();
+    // Connects the Budget and Answers tabs to their handlers by signal name: a tab that
+    // does not offer a signal (yet) is left out.
+    void _connect_panel_signals();
     void _bind_shortcuts();
-    void _refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
-    void _refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
     void _refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void _start_ai_status_check();
     void _on_ai_status_checked();
     void _show_empty_state();
     void _show_editor();
-    void _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew);
-    void _select_organization(const QString& OrganizationId);
-    void _store_open_proposal();
+    // Every way of opening ends here; the proposal being left is stored first.
+    bool _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew);
     void _on_title_edited();
-    void _on_grant_call_selected(int Index);
-    void _on_ngo_profile_selected(int Index);
+    bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
     void _on_open_proposal_selected(int Index);
     std::optional<GrantCall> _load_grant_call(std::optional<qint64> GrantCallId) const;
 
+    // ---- Saving and versions (screen_autosave.cpp) ----
+    void _on_editor_text_changed();
+    // Saves the open proposal now and updates the save age (the Save shortcut and every
+    // change of the record call it).
+    void _perform_autosave();
+    // The timers' save: writes only what changed since the last successful save.
+    void _autosave_if_changed();
+    // Stores an edit that is not saved yet; called before another proposal is read.
+    void _flush_pending_save();
+    bool _has_unsaved_changes() const;
+    // The editor's text into the record, then the record into the store.
+    void _ensure_proposal_saved();
+    void _refresh_autosave_label();
+    // Saves, then stores a snapshot of exactly the text on screen. Store errors propagate.
+    void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false);
+
+    // ---- Grant call and organisation pickers (screen_pickers.cpp) ----
+    void _refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
+    void _refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
+    void _on_grant_call_selected(int Index);
+    void _on_ngo_profile_selected(int Index);
+    // Reads the organisation profile and the linked grant call afresh before an AI request.
+    void _refresh_ai_context();
+    // True when the organisation has a name; otherwise says so in a warning.
+    bool _require_ngo_profile();
+
+    // ---- Status band refresh (screen_status.cpp) ----
+    void _refresh_tone_label();
+    QString _section_body_text(const QString& SectionName) const;
+    void _schedule_panel_refresh();
+    void _perform_panel_refresh();
+    void _on_cursor_moved();
+
+    // ---- Features the lifecycle calls that other work fills (screen_feature_hooks.cpp) ----
+    QList<SectionStatus> _current_sections() const;
+    QString _current_section_name(const QList<SectionStatus>& Sections) const;
+    void _refresh_sections_panel();
+    bool _adopt_document_sections();
+    void _load_budget();
+    bool _budget_is_empty() const;
+    void _refresh_donor_reqs_panel();
+    void _refresh_budget_panel();
+    void _refresh_polish_button_tooltip();
+    void _refresh_answer_panel(const QString& SectionName = QString());
+    void _tidy_first_pages();
+    void _schedule_contents_refresh();
+    // How many Contents cells changed (0 until templates fill it).
+    int _refresh_template_contents();
+    void _retire_import_generation();
+    void _stop_import_progress();
+    QStringList _waiting_import_sections() const;
+    bool _is_import_writing() const;
+    void _ensure_review_markers();
+    void _clear_review_markers();
+
+public slots:
+    // Handlers of the right panel's tabs, the editor's selection toolbar and charts, and
+    // the export menu; connected by _connect_signals.
+    void _on_generate_requested(const QStringList& SectionNames);
+    void _on_custom_section_add_requested(const QString& SectionName);
+    void _on_section_checkbox_clicked(const QString& SectionName);
+    void _on_section_jump_requested(const QString& SectionName);
+    void _on_section_remove_requested(const QString& SectionName);
+    void _on_section_move_requested(const QString& SectionName, const QString& BeforeName);
+    void _on_pause_requested();
+    void _on_resume_requested();
+    void _on_cancel_requested();
+    void _on_budget_template_open(const QVariant& TemplateId);
+    void _on_budget_total_edited(double Total);
+    void _on_insert_budget_clicked();
+    void _on_answer_insert_requested(int SnippetId);
+    void _on_answer_edit_requested(int SnippetId);
+    void _on_answer_manage_requested();
+    void _on_answer_search_changed(const QString& SearchText);
+    void _on_selection_action_requested(const QString& ActionKey);
+    void _on_visual_edit_requested(int Position, const QString& VisualId);
+    void _on_export_menu();
+
+public:
     // ---- Page set-up (screen_page_setup.cpp) ----
     void _apply_document_margins_from_proposal();
     const Proposal* _header_footer_proposal() const;
@@ -515,7 +611,6 @@ public:
     // working message.
     std::function<bool()> _is_model_in_use;
     void _connect_writing_aid_signals();
-    void _on_selection_action_requested(const QString& ActionKey);
     void _on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText);
     static QString _action_label(const QString& ActionKey);
     static QString _shorten_text(const QString& Text);
@@ -527,33 +622,29 @@ public:
     void _undo_if_alive();
     void _on_ai_polish_all_clicked();
 
-    // ---- Writing aids: export menu (screen_export_menu.cpp) ----
-    void _on_export_menu();
+    // ---- Writing aids: export menu (screen_export_menu.cpp; _on_export_menu is a slot) ----
     void _on_export_format_selected(const QString& FormatKey);
 
-    // ---- Hooks of the lifecycle, import, template and chart work (screen_writing_aid_hooks.cpp) ----
+    // ---- Hooks of the import, chart and answer work (screen_writing_aid_hooks.cpp) ----
     // Until their own work lands these do the least the writing aids need.
-    std::optional<ImportPlan> _import_plan;
-    void _perform_autosave();
-    void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false);
-    void _refresh_ai_context();
-    bool _require_ngo_profile();
     virtual bool _is_section_order_locked() const;
     bool _is_imported_proposal() const;
     // Whether the import side can write an imported proposal again; until it can, AI Polish
     // All gives every proposal the wording pass.
     bool _can_regenerate_imports() const;
-    // _import_plan from the open proposal's stored plan.
-    void _load_import_plan();
     void _regenerate_all_import_sections();
     void _regenerate_imported_proposal();
     int _refresh_import_contents();
-    int _refresh_template_contents();
     virtual void _open_import_report();
     // Saving the selection as a reusable answer (the answer library's own work).
     void _on_save_snippet_requested();
     virtual int _count_sample_visuals() const;
 };
+
+// The number question of "Insert Table": Label ("Rows:" or "Columns:"), 1 to Maximum,
+// starting at 3.
+class QInputDialog;
+std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum);
 
 // Registers the proposal maker under "ProposalMaker".
 void register_proposal_maker_screen();

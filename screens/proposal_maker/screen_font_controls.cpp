@@ -28,35 +28,6 @@ constexpr int POINT_SIZE_DECIMALS = 1;
 // A typed size within this many points of the one shown is no change.
 constexpr double POINT_SIZE_TOLERANCE = 0.05;
 
-// Sets Format, merged into each fragment's own format and with ClearedProperties removed,
-// on exactly the part of every fragment that lies in [Start, End); one undo step.
-void rewrite_char_format(QTextDocument& Document, int Start, int End, const QTextCharFormat& Format,
-                         const QList<int>& ClearedProperties) {
-    struct Piece {
-        int From;
-        int To;
-        QTextCharFormat Format;
-    };
-    QList<Piece> Pieces;
-    for (const QTextFragment& Fragment : fragments_in_range(Document, Start, End)) {
-        QTextCharFormat New = Fragment.charFormat();
-        New.merge(Format);
-        for (const int Property : ClearedProperties) {
-            New.clearProperty(Property);
-        }
-        Pieces.append(
-            {std::max(Start, Fragment.position()), std::min(End, Fragment.position() + Fragment.length()), New});
-    }
-    QTextCursor Edit(&Document);
-    Edit.beginEditBlock();
-    for (const Piece& Each : Pieces) {
-        Edit.setPosition(Each.From);
-        Edit.setPosition(Each.To, QTextCursor::KeepAnchor);
-        Edit.setCharFormat(Each.Format);
-    }
-    Edit.endEditBlock();
-}
-
 }  // namespace
 
 std::pair<QComboBox*, QComboBox*> ProposalMakerScreen::_build_font_controls() {

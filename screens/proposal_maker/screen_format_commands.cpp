@@ -1,8 +1,10 @@
 // The ribbon's document commands: character formats, headings, alignment, lists, pictures,
-// tables and named versions.
+// tables and named versions. They change the document only; autosave follows its change
+// signal.
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -19,13 +21,16 @@
 #include <QUrl>
 #include <exception>
 
+#include "core/app_paths.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/char_format_state.h"
+#include "utils/private_copy.h"
 #include "widgets/dialogs.h"
 
 namespace {
 
-// Point sizes of the three heading levels the ribbon offers.
+// Point sizes of the three heading levels the ribbon offers; any other level gets 13.
 double heading_point_size(int Level) {
     switch (Level) {
         case 1:
@@ -33,42 +38,32 @@ double heading_point_size(int Level) {
         case 2:
             return 16.0;
         default:
-            return 14.0;
+            return 13.0;
     }
 }
+
+inline constexpr int PICTURE_WIDTH_PX = 400;
+inline const QString PICTURES_DIR_NAME = QStringLiteral("imported_images");
 
 }  // namespace
 
 void ProposalMakerScreen::_toggle_char_format(const QString& Kind) {
-    // Flipped against the caret's format, not the button's checked state.
-    const QTextCharFormat Current = editor->currentCharFormat();
-    QTextCharFormat Format;
-    if (Kind == QStringLiteral("bold")) {
-        Format.setFontWeight(Current.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
-    } else if (Kind == QStringLiteral("italic")) {
-        Format.setFontItalic(!Current.fontItalic());
-    } else if (Kind == QStringLiteral("underline")) {
-        Format.setFontUnderline(!Current.fontUnderline());
-    } else {
+    if (editor->isReadOnly()) {
         return;
     }
-    _merge_char_format_into_selection(Format);
-    _sync_character_buttons();
-}
-
-void ProposalMakerScreen::_sync_character_buttons() {
-    const QTextCharFormat Current = editor->currentCharFormat();
-    const std::pair<QPushButton*, bool> States[] = {
-        {bold_button, Current.fontWeight() >= QFont::Bold},
-        {italic_button, Current.fontItalic()},
-        {underline_button, Current.fontUnderline()},
-    };
-    for (const auto& [Button, IsOn] : States) {
-        if (Button) {
-            const QSignalBlocker Blocker(Button);
-            Button->setChecked(IsOn);
-        }
+    // Decided by the one character at the caret (a selection's moving end), not by the
+    // whole selection and not by the button's state.
+    const QTextCharFormat AtCaret = editor->textCursor().charFormat();
+    QTextCharFormat Format;
+    if (Kind == QStringLiteral("bold")) {
+        Format.setFontWeight(AtCaret.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+    } else if (Kind == QStringLiteral("italic")) {
+        Format.setFontItalic(!AtCaret.fontItalic());
+    } else if (Kind == QStringLiteral("underline")) {
+        Format.setFontUnderline(!AtCaret.fontUnderline());
     }
+    editor->mergeCurrentCharFormat(Format);
+    _schedule_format_controls_refresh();
 }
 
 void ProposalMakerScreen::_apply_heading(int Level) {
@@ -76,31 +71,42 @@ void ProposalMakerScreen::_apply_heading(int Level) {
         return;
     }
     QTextCursor Cursor = editor->textCursor();
-    Cursor.beginEditBlock();
+    if (!Cursor.hasSelection()) {
+        // The caret's own paragraph: Qt's block selection would also reach back into the
+        // paragraph above through its separator and make that one a heading too.
+        Cursor.movePosition(QTextCursor::StartOfBlock);
+        Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    }
     QTextBlockFormat Block;
     Block.setHeadingLevel(Level);
     Cursor.mergeBlockFormat(Block);
-    QTextCharFormat Characters;
-    Characters.setFontWeight(QFont::Bold);
-    Characters.setFontPointSize(heading_point_size(Level));
-    QTextCursor Whole = Cursor;
+
+    QTextCharFormat Heading;
+    Heading.setFontWeight(QFont::Bold);
+    Heading.setFontPointSize(heading_point_size(Level));
+    // A size adjustment left on a character would win over the point size on this Qt, so
+    // each selected run takes the heading format without one.
     const int Start = Cursor.selectionStart();
     const int End = Cursor.selectionEnd();
-    Whole.setPosition(Start);
-    Whole.movePosition(QTextCursor::StartOfBlock);
-    Whole.setPosition(End, QTextCursor::KeepAnchor);
-    Whole.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    Whole.mergeCharFormat(Characters);
-    Cursor.mergeBlockCharFormat(Characters);
-    Cursor.endEditBlock();
-    editor->mergeCurrentCharFormat(Characters);
-    _sync_character_buttons();
+    rewrite_char_format(*editor->document(), Start, End, Heading, {QTextFormat::FontSizeAdjustment});
+    if (Start == End) {
+        // An empty paragraph: the heading format is what the writer types next.
+        QTextCharFormat Typing = Cursor.charFormat();
+        Typing.merge(Heading);
+        Typing.clearProperty(QTextFormat::FontSizeAdjustment);
+        editor->setCurrentCharFormat(Typing);
+    }
+    _schedule_format_controls_refresh();
 }
 
 void ProposalMakerScreen::_set_alignment(Qt::Alignment Alignment) {
-    if (!editor->isReadOnly()) {
-        editor->setAlignment(Alignment);
+    if (editor->isReadOnly()) {
+        return;
     }
+    QTextCursor Cursor = editor->textCursor();
+    QTextBlockFormat Format = Cursor.blockFormat();
+    Format.setAlignment(Alignment);
+    Cursor.mergeBlockFormat(Format);
 }
 
 void ProposalMakerScreen::_apply_list(QTextListFormat::Style Style) {
@@ -109,61 +115,79 @@ void ProposalMakerScreen::_apply_list(QTextListFormat::Style Style) {
     }
     QTextListFormat Format;
     Format.setStyle(Style);
-    editor->textCursor().createList(Format);
+    QTextCursor Cursor = editor->textCursor();
+    Cursor.createList(Format);
+}
+
+QString ProposalMakerScreen::_keep_picture_copy(const QString& Path) const {
+    const QString Folder = data_subdir(PICTURES_DIR_NAME);
+    const QString Name = keep_private_copy(QFileInfo(Path).canonicalFilePath(), Folder);
+    return Name.isEmpty() ? QString() : QDir(Folder).filePath(Name);
 }
 
 void ProposalMakerScreen::_on_insert_image_clicked() {
     if (editor->isReadOnly()) {
         return;
     }
-    const QString Path = get_open_file_name(this, QStringLiteral("Insert image"), QString(),
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp)"));
+    const QString Path = get_open_file_name(this, QStringLiteral("Insert Image"), QString(),
+                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.gif)"));
     if (Path.isEmpty()) {
         return;
     }
-    const QImage Picture(Path);
-    if (Picture.isNull()) {
-        show_warning(this, QStringLiteral("Insert image"), QStringLiteral("This file could not be read as a picture."));
+    // The document keeps its own copy, so the picture stays when the chosen file moves.
+    QString Copy;
+    try {
+        Copy = _keep_picture_copy(Path);
+    } catch (const std::exception& Error) {
+        show_warning(this, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be copied."),
+                     QString::fromUtf8(Error.what()));
         return;
     }
-    const QUrl Name = QUrl::fromLocalFile(QFileInfo(Path).absoluteFilePath());
-    editor->document()->addResource(QTextDocument::ImageResource, Name, Picture);
-    QTextImageFormat Format;
-    Format.setName(Name.toString());
-    Format.setWidth(std::min(Picture.width(), 600));
-    editor->textCursor().insertImage(Format);
+    if (Copy.isEmpty()) {
+        show_warning(this, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be found."));
+        return;
+    }
+    const QString Source = QUrl::fromLocalFile(Copy).toString(QUrl::FullyEncoded);
+    QTextCursor Cursor = editor->textCursor();
+    Cursor.insertHtml(QStringLiteral("<img src=\"") + Source.toHtmlEscaped() + QStringLiteral("\" width=\"") +
+                      QString::number(PICTURE_WIDTH_PX) + QStringLiteral("\" />"));
+}
+
+std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum) {
+    auto Dialog = std::make_unique<QInputDialog>(Parent);
+    Dialog->setInputMode(QInputDialog::IntInput);
+    Dialog->setWindowTitle(QStringLiteral("Insert Table"));
+    Dialog->setLabelText(Label);
+    Dialog->setIntRange(1, Maximum);
+    Dialog->setIntStep(1);
+    Dialog->setIntValue(3);
+    return Dialog;
 }
 
 void ProposalMakerScreen::_on_insert_table_clicked() {
     if (editor->isReadOnly()) {
         return;
     }
-    QDialog Dialog(this);
-    Dialog.setWindowTitle(QStringLiteral("Insert table"));
-    auto* Form = new QFormLayout(&Dialog);
-    auto* Rows = new QSpinBox;
-    Rows->setObjectName(QStringLiteral("TableRows"));
-    Rows->setRange(1, 50);
-    Rows->setValue(3);
-    auto* Columns = new QSpinBox;
-    Columns->setObjectName(QStringLiteral("TableColumns"));
-    Columns->setRange(1, 12);
-    Columns->setValue(3);
-    Form->addRow(QStringLiteral("Rows"), Rows);
-    Form->addRow(QStringLiteral("Columns"), Columns);
-    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
-    Form->addRow(Buttons);
-    if (exec_dialog(Dialog) != QDialog::Accepted) {
+    const auto ask = [this](const QString& Label, int Maximum) -> std::optional<int> {
+        const std::unique_ptr<QInputDialog> Dialog = make_table_size_dialog(this, Label, Maximum);
+        if (exec_dialog(*Dialog) != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return std::clamp(Dialog->intValue(), 1, Maximum);
+    };
+    const std::optional<int> Rows = ask(QStringLiteral("Rows:"), 20);
+    if (!Rows) {
+        return;
+    }
+    const std::optional<int> Columns = ask(QStringLiteral("Columns:"), 10);
+    if (!Columns) {
         return;
     }
     QTextTableFormat Format;
-    Format.setCellPadding(4);
-    Format.setCellSpacing(0);
     Format.setBorder(1);
-    Format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    editor->textCursor().insertTable(Rows->value(), Columns->value(), Format);
+    Format.setCellPadding(4);
+    QTextCursor Cursor = editor->textCursor();
+    Cursor.insertTable(*Rows, *Columns, Format);
 }
 
 void ProposalMakerScreen::_on_save_version_clicked() {
@@ -180,8 +204,7 @@ void ProposalMakerScreen::_on_save_version_clicked() {
     const QString Label =
         Dialog.textValue().trimmed().isEmpty() ? QStringLiteral("Manual save") : Dialog.textValue().trimmed();
     try {
-        _store_open_proposal();
-        _proposal_repository.create_version(*_proposal, Label, VERSION_TRIGGER_MANUAL, CREATED_BY, true, true);
+        _create_version(Label, VERSION_TRIGGER_MANUAL, true, true);
     } catch (const std::exception& Error) {
         show_warning(this, QStringLiteral("Save version"), QStringLiteral("The version could not be saved."),
                      QString::fromUtf8(Error.what()));

@@ -1,36 +1,33 @@
-// Opening, starting and storing proposals, the header's choosers and their handlers, and
-// the hand-offs other screens make through the main window.
+// The screen's wiring (signals, timers, shortcuts), the three ways of reaching a
+// proposal and the one load routine they end in, the "Open:" chooser, the title, the
+// switch between the empty state and the editor, and the reset hand-off.
 #include <QComboBox>
-#include <QDateTime>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <exception>
 
 #include "core/crash_logger.h"
 #include "core/shortcuts.h"
 #include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/widgets.h"
+#include "services/print_layout.h"
 #include "widgets/dialogs.h"
 
 namespace {
 
 QString item_title(const QString& Title, qint64 Id) {
     return Title.isEmpty() ? QStringLiteral("Untitled (#%1)").arg(Id) : Title;
-}
-
-// The row whose item data is Id; -1 when none.
-int row_of(const QComboBox* Combo, const QVariant& Id) {
-    for (int Row = 0; Row < Combo->count(); ++Row) {
-        const QVariant Data = Combo->itemData(Row);
-        if (Data.isValid() && Data == Id) {
-            return Row;
-        }
-    }
-    return -1;
 }
 
 std::optional<qint64> id_at(const QComboBox* Combo, int Index) {
@@ -41,64 +38,119 @@ std::optional<qint64> id_at(const QComboBox* Combo, int Index) {
     return Data.toLongLong();
 }
 
+QTimer* make_timer(QObject* Owner, bool IsSingleShot) {
+    auto* Timer = new QTimer(Owner);
+    Timer->setSingleShot(IsSingleShot);
+    return Timer;
+}
+
+// Connects Sender's signal called SignalName to Receiver's slot called SlotName when the
+// sender has such a signal and the slot accepts its arguments.
+bool connect_by_name(QObject* Sender, const char* SignalName, QObject* Receiver, const char* SlotName) {
+    if (!Sender || !Receiver) {
+        return false;
+    }
+    const QMetaObject* SenderMeta = Sender->metaObject();
+    const QMetaObject* ReceiverMeta = Receiver->metaObject();
+    for (int SignalIndex = 0; SignalIndex < SenderMeta->methodCount(); ++SignalIndex) {
+        const QMetaMethod Signal = SenderMeta->method(SignalIndex);
+        if (Signal.methodType() != QMetaMethod::Signal || Signal.name() != SignalName) {
+            continue;
+        }
+        for (int SlotIndex = 0; SlotIndex < ReceiverMeta->methodCount(); ++SlotIndex) {
+            const QMetaMethod Slot = ReceiverMeta->method(SlotIndex);
+            if (Slot.name() == SlotName && QMetaObject::checkConnectArgs(Signal, Slot)) {
+                return static_cast<bool>(QObject::connect(Sender, Signal, Receiver, Slot));
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- Wiring ---------------------------------------------------------------------------
 
 void ProposalMakerScreen::_connect_signals() {
-    connect(new_blank_button, &QPushButton::clicked, this, &ProposalMakerScreen::open_blank_proposal);
+    connect(new_blank_button, &QPushButton::clicked, this, [this] { open_blank_proposal(); });
     connect(open_proposal_combo, &QComboBox::activated, this, &ProposalMakerScreen::_on_open_proposal_selected);
     connect(grant_call_combo, &QComboBox::activated, this, &ProposalMakerScreen::_on_grant_call_selected);
     connect(ngo_profile_combo, &QComboBox::activated, this, &ProposalMakerScreen::_on_ngo_profile_selected);
     connect(title_input, &QLineEdit::editingFinished, this, &ProposalMakerScreen::_on_title_edited);
-    connect(editor, &ProposalEditor::HeaderFooterEditRequested, this, &ProposalMakerScreen::_on_header_footer_clicked);
+    connect(sections_panel, &SectionsPanel::GenerateRequested, this, &ProposalMakerScreen::_on_generate_requested);
+    connect(sections_panel, &SectionsPanel::CustomSectionAddRequested, this,
+            &ProposalMakerScreen::_on_custom_section_add_requested);
+    connect(sections_panel, &SectionsPanel::SectionCheckboxClicked, this,
+            &ProposalMakerScreen::_on_section_checkbox_clicked);
+    connect(sections_panel, &SectionsPanel::SectionJumpRequested, this,
+            &ProposalMakerScreen::_on_section_jump_requested);
+    connect(sections_panel, &SectionsPanel::SectionRemoveRequested, this,
+            &ProposalMakerScreen::_on_section_remove_requested);
+    connect(sections_panel, &SectionsPanel::SectionMoveRequested, this,
+            &ProposalMakerScreen::_on_section_move_requested);
+    connect(sections_panel, &SectionsPanel::PauseRequested, this, &ProposalMakerScreen::_on_pause_requested);
+    connect(sections_panel, &SectionsPanel::ResumeRequested, this, &ProposalMakerScreen::_on_resume_requested);
+    connect(sections_panel, &SectionsPanel::CancelRequested, this, &ProposalMakerScreen::_on_cancel_requested);
+    _connect_panel_signals();
+    connect(editor, &QTextEdit::textChanged, this, &ProposalMakerScreen::_on_editor_text_changed);
+    connect(editor, &QTextEdit::cursorPositionChanged, this, &ProposalMakerScreen::_on_cursor_moved);
+    connect(editor, &ProposalEditor::SelectionActionRequested, this,
+            &ProposalMakerScreen::_on_selection_action_requested);
     editor->header_footer_source = [this] { return _header_footer_proposal(); };
+    connect(editor, &ProposalEditor::HeaderFooterEditRequested, this, &ProposalMakerScreen::_on_header_footer_clicked);
+    connect(editor, &ProposalEditor::VisualEditRequested, this, &ProposalMakerScreen::_on_visual_edit_requested);
+
+    // The timers' intervals come from their starters; only the periodic save runs at once.
+    // (The font group's refresh timer comes with the font controls.)
+    _contents_refresh_timer = make_timer(this, true);
+    connect(_contents_refresh_timer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_template_contents);
+    _autosave_timer = make_timer(this, true);
+    connect(_autosave_timer, &QTimer::timeout, this, &ProposalMakerScreen::_autosave_if_changed);
+    _forced_autosave_timer = make_timer(this, false);
+    connect(_forced_autosave_timer, &QTimer::timeout, this, &ProposalMakerScreen::_autosave_if_changed);
+    _forced_autosave_timer->start(FORCED_AUTOSAVE_INTERVAL_MS);
+    _tone_timer = make_timer(this, true);
+    connect(_tone_timer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_tone_label);
+    _panel_refresh_timer = make_timer(this, true);
+    connect(_panel_refresh_timer, &QTimer::timeout, this, &ProposalMakerScreen::_perform_panel_refresh);
     _bind_shortcuts();
 }
 
+void ProposalMakerScreen::_connect_panel_signals() {
+    struct Row {
+        QObject* Source;
+        const char* Signal;
+        const char* Slot;
+    };
+    const Row Rows[] = {
+        {budget_panel, "TemplateOpenRequested", "_on_budget_template_open"},
+        {budget_panel, "TotalEdited", "_on_budget_total_edited"},
+        {budget_panel, "InsertRequested", "_on_insert_budget_clicked"},
+        {answer_panel, "InsertRequested", "_on_answer_insert_requested"},
+        {answer_panel, "EditRequested", "_on_answer_edit_requested"},
+        {answer_panel, "ManageRequested", "_on_answer_manage_requested"},
+        {answer_panel, "SearchChanged", "_on_answer_search_changed"},
+    };
+    for (const Row& Each : Rows) {
+        connect_by_name(Each.Source, Each.Signal, this, Each.Slot);
+    }
+}
+
 void ProposalMakerScreen::_bind_shortcuts() {
-    bind(
-        this, Action::NEW, [this] { open_blank_proposal(); }, Qt::WidgetWithChildrenShortcut);
-    bind(
-        this, Action::SAVE, [this] { save_pending_changes(); }, Qt::WidgetWithChildrenShortcut);
+    bind(this, Action::SAVE, [this] {
+        try {
+            _perform_autosave();
+        } catch (...) {
+            handle_unhandled_exception(std::current_exception());
+        }
+    });
+    bind(this, Action::EXPORT, [this] { _on_export_menu(); });
+    bind(this, Action::NEW, [this] { open_blank_proposal(); });
+    export_button->setToolTip(describe(Action::EXPORT));
     new_blank_button->setToolTip(describe(Action::NEW));
 }
 
-// ---- Choosers -------------------------------------------------------------------------
-
-void ProposalMakerScreen::_refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    const QSignalBlocker Blocker(grant_call_combo);
-    grant_call_combo->clear();
-    grant_call_combo->addItem(NO_GRANT_CALL_ITEM);
-    for (const GrantCall& Call : _grant_call_repository.list_all()) {
-        if (Call.Id) {
-            grant_call_combo->addItem(GRANT_CALL_ITEM_PREFIX + item_title(Call.Title, *Call.Id), *Call.Id);
-        }
-    }
-    int Row = 0;
-    if (SelectId) {
-        Row = std::max(row_of(grant_call_combo, *SelectId), 0);
-    } else if (DefaultToFirst && grant_call_combo->count() > 1) {
-        Row = 1;
-    }
-    grant_call_combo->setCurrentIndex(Row);
-}
-
-void ProposalMakerScreen::_refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
-    const QSignalBlocker Blocker(ngo_profile_combo);
-    ngo_profile_combo->clear();
-    QList<NGOProfile> Profiles = _ngo_repository.list_all();
-    if (Profiles.isEmpty()) {
-        Profiles.append(_ngo_repository.get_or_create(DEFAULT_ORGANIZATION_ID));
-    }
-    for (const NGOProfile& Profile : Profiles) {
-        const QString Label = Profile.NGOName.trimmed().isEmpty() ? PROFILE_INCOMPLETE_ITEM : Profile.NGOName;
-        ngo_profile_combo->addItem(Label, Profile.OrganizationId);
-    }
-    const int Row = SelectOrganizationId.isEmpty() ? -1 : row_of(ngo_profile_combo, SelectOrganizationId);
-    ngo_profile_combo->setCurrentIndex(std::max(Row, 0));
-    _selected_organization_id = ngo_profile_combo->currentData().toString();
-}
+// ---- The "Open:" chooser --------------------------------------------------------------
 
 void ProposalMakerScreen::_refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
     const QSignalBlocker Blocker(open_proposal_combo);
@@ -111,11 +163,25 @@ void ProposalMakerScreen::_refresh_open_proposal_combo(std::optional<qint64> Sel
     }
     int Row = 0;
     if (SelectId) {
-        Row = std::max(row_of(open_proposal_combo, *SelectId), 0);
+        Row = std::max(open_proposal_combo->findData(*SelectId), 0);
     } else if (DefaultToFirst && open_proposal_combo->count() > 1) {
         Row = 1;
     }
     open_proposal_combo->setCurrentIndex(Row);
+}
+
+void ProposalMakerScreen::_on_open_proposal_selected(int Index) {
+    const std::optional<qint64> Id = id_at(open_proposal_combo, Index);
+    if (!Id) {
+        return;
+    }
+    // Stored before it is read, so re-choosing the open proposal keeps the last typing.
+    _flush_pending_save();
+    const std::optional<Proposal> Record = _proposal_repository.get_by_id(*Id);
+    if (!Record) {
+        return;
+    }
+    _open_proposal(*Record, _load_grant_call(Record->GrantCallId), false);
 }
 
 // ---- AI readiness ---------------------------------------------------------------------
@@ -137,17 +203,25 @@ void ProposalMakerScreen::_on_ai_status_checked() {
 // ---- Showing a proposal or the empty state --------------------------------------------
 
 void ProposalMakerScreen::_show_empty_state() {
+    _refresh_polish_button_tooltip();
     editor_splitter->hide();
     empty_state_widget->show();
+    budget_panel->setEnabled(false);
     _apply_right_panel_mode();
 }
 
 void ProposalMakerScreen::_show_editor() {
+    const bool WasHidden = editor_splitter->isHidden();
     empty_state_widget->hide();
     editor_splitter->show();
+    if (WasHidden) {
+        _schedule_default_split();
+    }
+    budget_panel->setEnabled(true);
     _apply_right_panel_mode();
-    _schedule_default_split();
 }
+
+// ---- Reaching a proposal --------------------------------------------------------------
 
 std::optional<GrantCall> ProposalMakerScreen::_load_grant_call(std::optional<qint64> GrantCallId) const {
     if (!GrantCallId) {
@@ -156,168 +230,187 @@ std::optional<GrantCall> ProposalMakerScreen::_load_grant_call(std::optional<qin
     return _grant_call_repository.get_by_id(*GrantCallId);
 }
 
-void ProposalMakerScreen::_select_organization(const QString& OrganizationId) {
-    _selected_organization_id = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
-    _ngo_profile = _ngo_repository.get_or_create(_selected_organization_id);
-}
-
-void ProposalMakerScreen::_store_open_proposal() {
-    if (!_proposal) {
-        return;
-    }
-    _proposal->ContentHtml = editor->toHtml();
-    _proposal->Id = _proposal_repository.save(*_proposal);
-    _last_autosave_at = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    _refresh_autosave_label();
-}
-
-void ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
-                                         bool /*IsNew*/) {
-    // The proposal being left is stored first, so switching never loses typing.
-    if (_proposal && _proposal->Id != ProposalModel.Id) {
-        _store_open_proposal();
-    }
-    // A proposal is always drafted and exported with its own organisation's profile.
-    if (ProposalModel.OrganizationId != _selected_organization_id || !_ngo_profile.Id) {
-        _select_organization(ProposalModel.OrganizationId);
-    }
-    _proposal = ProposalModel;
-    _grant_call = GrantCallModel;
-    _load_import_plan();
-
-    _is_loading_proposal = true;
-    editor->setHtml(ProposalModel.ContentHtml);
-    _apply_document_margins_from_proposal();
-    editor->refresh_placeholder_highlights();
-    _is_loading_proposal = false;
-
-    title_input->setText(ProposalModel.Title);
-    title_input->setCursorPosition(0);
-    _refresh_grant_call_combo(GrantCallModel ? GrantCallModel->Id : std::nullopt);
-    if (!GrantCallModel) {
-        grant_call_combo->setCurrentIndex(0);
-    }
-    _refresh_ngo_profile_combo(_selected_organization_id);
-    _refresh_open_proposal_combo(ProposalModel.Id);
-    _show_editor();
-    _refresh_autosave_label();
-    _refresh_status_bar();
-    emit ProposalOpened();
-}
-
-void ProposalMakerScreen::open_blank_proposal() {
+bool ProposalMakerScreen::open_blank_proposal() {
+    _flush_pending_save();
     const std::optional<GrantCall> Call = _load_grant_call(id_at(grant_call_combo, grant_call_combo->currentIndex()));
     Proposal Record;
+    // The organisation chosen in the header owns what is started here.
     Record.OrganizationId = _selected_organization_id;
-    Record.Title = UNTITLED_PROPOSAL_TITLE;
     Record.GrantCallId = Call ? Call->Id : std::nullopt;
+    Record.Title = UNTITLED_PROPOSAL_TITLE;
     Record.DonorName = Call ? Call->DonorName : QString();
     Record.ThemeName = DEFAULT_THEME_NAME;
-    Record.Id = _proposal_repository.save(Record);
-    _open_proposal(Record, Call, true);
+    return _open_proposal(Record, Call, true);
 }
 
-// ---- Header handlers ------------------------------------------------------------------
-
-void ProposalMakerScreen::_on_title_edited() {
-    if (!_proposal) {
-        return;
-    }
-    const QString Title = title_input->text().trimmed();
-    _proposal->Title = Title.isEmpty() ? UNTITLED_PROPOSAL_TITLE : Title;
-    _store_open_proposal();
-    _refresh_open_proposal_combo(_proposal->Id);
-}
-
-void ProposalMakerScreen::_on_grant_call_selected(int Index) {
-    _grant_call = _load_grant_call(id_at(grant_call_combo, Index));
-    if (!_proposal) {
-        return;
-    }
-    _proposal->GrantCallId = _grant_call ? _grant_call->Id : std::nullopt;
-    if (_grant_call && !_grant_call->DonorName.isEmpty()) {
-        _proposal->DonorName = _grant_call->DonorName;
-    }
-    _store_open_proposal();
-}
-
-void ProposalMakerScreen::_on_ngo_profile_selected(int Index) {
-    _select_organization(ngo_profile_combo->itemData(Index).toString());
-}
-
-void ProposalMakerScreen::_on_open_proposal_selected(int Index) {
-    const std::optional<qint64> Id = id_at(open_proposal_combo, Index);
-    if (!Id) {
-        return;
-    }
-    const std::optional<Proposal> Record = _proposal_repository.get_by_id(*Id);
+bool ProposalMakerScreen::open_saved_proposal(int ProposalId) {
+    _flush_pending_save();
+    const std::optional<Proposal> Record = _proposal_repository.get_by_id(ProposalId);
     if (!Record) {
-        return;
+        return false;
     }
-    _open_proposal(*Record, _load_grant_call(Record->GrantCallId), false);
+    if (!_open_proposal(*Record, _load_grant_call(Record->GrantCallId), false)) {
+        return false;
+    }
+    _refresh_open_proposal_combo(ProposalId);
+    return true;
 }
-
-// ---- Saving ---------------------------------------------------------------------------
-
-QStringList ProposalMakerScreen::save_pending_changes() {
-    if (!_proposal || _is_loading_proposal) {
-        return {};
-    }
-    try {
-        _store_open_proposal();
-    } catch (const std::exception& Error) {
-        log_exception(QStringLiteral("ProposalMakerScreen.save_pending_changes"), Error);
-        const QString Title = _proposal->Title.isEmpty() ? UNTITLED_PROPOSAL_TITLE : _proposal->Title;
-        return {QStringLiteral("the proposal \u201C%1\u201D").arg(Title)};
-    }
-    return {};
-}
-
-// ---- Hand-offs ------------------------------------------------------------------------
 
 bool ProposalMakerScreen::open_new_from_grant_call(int GrantCallId) {
     const std::optional<GrantCall> Call = _grant_call_repository.get_by_id(GrantCallId);
     if (!Call) {
         show_warning(this, QStringLiteral("Grant Call Not Found"),
-                     QStringLiteral("That grant call could not be loaded. It may have been deleted."));
+                     QStringLiteral("That grant call could not be loaded."));
         return false;
     }
+    _flush_pending_save();
     if (const std::optional<Proposal> Linked = _proposal_repository.get_by_grant_call_id(GrantCallId)) {
-        _open_proposal(*Linked, Call, false);
-        return true;
+        return _open_proposal(*Linked, Call, false);
     }
-    _refresh_grant_call_combo(GrantCallId);
-    open_blank_proposal();
+    Proposal Record;
+    Record.OrganizationId = _selected_organization_id;
+    Record.GrantCallId = Call->Id;
+    Record.Title = Call->Title.isEmpty() ? UNTITLED_PROPOSAL_TITLE : QStringLiteral("Proposal \u2014 ") + Call->Title;
+    Record.DonorName = Call->DonorName;
+    Record.ThemeName = DEFAULT_THEME_NAME;
+    return _open_proposal(Record, Call, true);
+}
+
+bool ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
+                                         bool IsNew) {
+    _flush_pending_save();
+    // A proposal is drafted and exported with its own organisation's profile.
+    if (!ProposalModel.OrganizationId.isEmpty()) {
+        _selected_organization_id = ProposalModel.OrganizationId;
+    }
+    _ngo_profile = _ngo_repository.get_or_create(_selected_organization_id);
+    _grant_call = GrantCallModel;
+    _origin_hints.clear();
+    _generation_badges.clear();
+    if (_generation_queue && _generation_queue->is_running()) {
+        _generation_queue->cancel();
+    }
+    _generation_queue = nullptr;
+    _proposal = ProposalModel;
+    _last_saved_record.reset();
+    _is_document_changed = false;
+    try {
+        _import_plan = ImportPlan::from_json(_proposal->ImportPlanJson);
+    } catch (const ImportPlanError& Error) {
+        log_exception(QStringLiteral("open proposal: import plan"), Error);
+        _import_plan.reset();
+    }
+    _retire_import_generation();
+    _stop_import_progress();
+    if (!_waiting_import_sections().isEmpty()) {
+        _import_resume_timer->start(0);
+    }
+
+    // The load fires the editor's change signals; none of them may schedule a save.
+    _is_loading_proposal = true;
+    try {
+        editor->setHtml(_proposal->ContentHtml);
+        if (_proposal->PreserveSourceFormatting) {
+            clear_heading_size_adjustments(*editor->document());
+        }
+        _tidy_first_pages();
+        _adopt_document_sections();
+        editor->refresh_placeholder_highlights();
+    } catch (...) {
+        _is_loading_proposal = false;
+        throw;
+    }
+    _is_loading_proposal = false;
+
+    if (IsNew) {
+        _proposal->Id = _proposal_repository.save(*_proposal);
+    }
+    // What the store holds for a proposal that was just read or stored.
+    _last_saved_record = _proposal;
+    title_input->setText(_proposal->Title);
+    title_input->setCursorPosition(0);
+    _refresh_grant_call_combo(_grant_call ? _grant_call->Id : std::nullopt);
+    _refresh_ngo_profile_combo(_ngo_profile.OrganizationId);
+    _refresh_open_proposal_combo(_proposal->Id);
+    _show_editor();
+    {
+        // The page set-up restyles the document; it is part of the load, not an edit.
+        const QScopedValueRollback<bool> Loading(_is_loading_proposal, true);
+        _apply_document_margins_from_proposal();
+        // Nothing of the load, nor of the proposal left behind, can be undone.
+        editor->document()->clearUndoRedoStacks();
+    }
+    _refresh_sections_panel();
+    _load_budget();
+    _refresh_status_bar();
+    _refresh_autosave_label();
+    _refresh_polish_button_tooltip();
+    if (_import_plan) {
+        _ensure_review_markers();
+    } else {
+        _clear_review_markers();
+    }
+    _schedule_contents_refresh();
+    emit ProposalOpened();
     return true;
 }
 
-bool ProposalMakerScreen::open_saved_proposal(int ProposalId) {
-    try {
-        const std::optional<Proposal> Record = _proposal_repository.get_by_id(ProposalId);
-        if (!Record) {
-            return false;
-        }
-        _open_proposal(*Record, _load_grant_call(Record->GrantCallId), false);
-        return true;
-    } catch (const std::exception& Error) {
-        log_exception(QStringLiteral("ProposalMakerScreen.open_saved_proposal"), Error);
-        return false;
+// ---- Title ----------------------------------------------------------------------------
+
+void ProposalMakerScreen::_on_title_edited() {
+    if (!_proposal) {
+        return;
     }
+    const QString OldTitle = _proposal->Title;
+    const QString Typed = title_input->text().trimmed();
+    _proposal->Title = Typed.isEmpty() ? UNTITLED_PROPOSAL_TITLE : Typed;
+    if (!_proposal->TemplateId.isEmpty() && _proposal->Title != OldTitle) {
+        _retitle_template_cover(OldTitle, _proposal->Title);
+    }
+    _perform_autosave();
+    _refresh_open_proposal_combo(_proposal->Id);
 }
 
+bool ProposalMakerScreen::_retitle_template_cover(const QString& OldTitle, const QString& NewTitle) {
+    QTextDocument* Document = editor->document();
+    const int End = cover_end_position(*Document);
+    const QString Old = OldTitle.trimmed();
+    for (QTextBlock Block = Document->begin(); Block.isValid() && Block.position() < End; Block = Block.next()) {
+        const QString Text = Block.text().trimmed();
+        if (Text.isEmpty() || (Text != Old && Text != NO_GRANT_CALL_TITLE)) {
+            continue;
+        }
+        QTextCursor Cursor(Block);
+        Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        const QTextCharFormat Format = Cursor.charFormat();
+        Cursor.insertText(NewTitle, Format);
+        return true;
+    }
+    return false;
+}
+
+// ---- Reset and import state -----------------------------------------------------------
+
 void ProposalMakerScreen::close_after_reset() {
+    _autosave_timer->stop();
+    // Dropped before the queue is cancelled: its end would otherwise store the deleted
+    // proposal again.
     _proposal.reset();
     _grant_call.reset();
-    _is_loading_proposal = true;
-    editor->clear();
-    _is_loading_proposal = false;
-    title_input->clear();
-    _refresh_grant_call_combo();
-    _refresh_ngo_profile_combo(_selected_organization_id);
+    _last_autosave_at.reset();
+    _last_saved_record.reset();
+    _is_document_changed = false;
+    _origin_hints.clear();
+    _generation_badges.clear();
+    if (_generation_queue && _generation_queue->is_running()) {
+        _generation_queue->cancel();
+    }
+    _generation_queue = nullptr;
     _refresh_open_proposal_combo();
+    _refresh_grant_call_combo();
     _show_empty_state();
 }
 
 bool ProposalMakerScreen::is_importing() const {
-    return _import_worker && _import_worker->isRunning();
+    return (_import_worker && _import_worker->isRunning()) || _is_import_writing();
 }

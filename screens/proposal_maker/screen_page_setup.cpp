@@ -45,5 +45,5 @@ void ProposalMakerScreen::_on_header_footer_clicked() {
     _proposal->ShowPageNumbers = Dialog.show_page_numbers();
     _apply_document_margins_from_proposal();
     editor->viewport()->update();
-    _store_open_proposal();
+    _perform_autosave();
 }

@@ -166,14 +166,10 @@ void ProposalMakerScreen::_connect_writing_aid_signals() {
     _is_model_in_use = [this] {
         return _config.use_slm && _ai_manager != nullptr && _ai_manager->state() == AiModelState::READY;
     };
-    connect(editor, &ProposalEditor::SelectionActionRequested, this,
-            &ProposalMakerScreen::_on_selection_action_requested);
+    // The editor's requests and the export shortcut are wired with the screen's signals.
     connect(clear_ai_labels_button, &QPushButton::clicked, this, &ProposalMakerScreen::_on_clear_ai_labels_clicked);
     connect(ai_polish_all_button, &QPushButton::clicked, this, &ProposalMakerScreen::_on_ai_polish_all_clicked);
     connect(export_button, &QPushButton::clicked, this, &ProposalMakerScreen::_on_export_menu);
-    bind(
-        this, Action::EXPORT, [this] { _on_export_menu(); }, Qt::WidgetWithChildrenShortcut);
-    export_button->setToolTip(describe(Action::EXPORT));
     for (QPushButton* Button : {clear_ai_labels_button, ai_polish_all_button, export_button}) {
         Button->setEnabled(true);
     }

@@ -19,6 +19,7 @@
 #include "screens/ngo_profile/widgets_common.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/proposal_ai.h"
 #include "widgets/stable_width.h"
 
 // ---- Text helpers ---------------------------------------------------------------------
@@ -143,16 +144,6 @@ QFrame* ProposalMakerScreen::_build_status_bar() {
 
     Row->addLayout(_build_zoom_control());
 
-    // Words and page follow the editor's changes, gathered into one refresh.
-    auto* StatusRefreshTimer = new QTimer(this);
-    StatusRefreshTimer->setSingleShot(true);
-    StatusRefreshTimer->setInterval(PANEL_REFRESH_DEBOUNCE_MS);
-    connect(StatusRefreshTimer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_status_bar);
-    if (editor) {
-        connect(editor, &QTextEdit::textChanged, StatusRefreshTimer, qOverload<>(&QTimer::start));
-        connect(editor, &QTextEdit::cursorPositionChanged, StatusRefreshTimer, qOverload<>(&QTimer::start));
-    }
-
     _autosave_label_timer = new QTimer(this);
     connect(_autosave_label_timer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_autosave_label);
     _autosave_label_timer->start(AUTOSAVE_LABEL_REFRESH_MS);
@@ -186,26 +177,102 @@ void ProposalMakerScreen::_clear_ai_action_label() {
     }
 }
 
-void ProposalMakerScreen::_refresh_autosave_label() {
-    if (!autosave_label) {
-        return;
-    }
-    const QDateTime SavedAt = QDateTime::fromString(_last_autosave_at, Qt::ISODate);
-    if (_last_autosave_at.isEmpty() || !SavedAt.isValid()) {
-        autosave_label->setText(AUTOSAVE_LABEL_SAMPLES[0]);
-        return;
-    }
-    autosave_label->setText(autosave_label_text(SavedAt.secsTo(QDateTime::currentDateTimeUtc())));
-}
-
 void ProposalMakerScreen::_refresh_status_bar() {
-    if (!word_count_label || !editor) {
+    if (!_is_alive() || !word_count_label || !editor) {
         return;
     }
     const auto [Page, Pages] = editor->page_position();
+    // The grouping comma is the band's own, whatever the region settings say.
     word_count_label->setText(QLocale(QLocale::English).toString(editor->word_count()) +
                               QStringLiteral(" words \u00B7 Page ") + QString::number(Page) + QStringLiteral(" of ") +
                               QString::number(Pages));
+    _tone_timer->start(TONE_DEBOUNCE_MS);
+}
+
+void ProposalMakerScreen::_refresh_tone_label() {
+    if (!_is_alive() || !tone_label) {
+        return;
+    }
+    const QString SectionName = _current_section_name(_current_sections());
+    const QString Text = SectionName.isEmpty() ? editor->toPlainText() : _section_body_text(SectionName);
+    tone_label->setText(QStringLiteral("Tone ") + detect_tone(Text));
+}
+
+QList<SectionStatus> ProposalMakerScreen::_current_sections() const {
+    if (!_proposal) {
+        return {};
+    }
+    return detect_sections(*editor->document(), _proposal->CustomSectionNames, _origin_hints);
+}
+
+namespace {
+
+// (heading start, name) of every section and sub-section standing in the document, in
+// document order.
+QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sections) {
+    QList<std::pair<int, QString>> Headings;
+    for (const SectionStatus& Each : flatten_sections(Sections)) {
+        if (Each.IsPresent && Each.HeadingBlock) {
+            Headings.append({Each.HeadingBlock->StartPosition, Each.Name});
+        }
+    }
+    std::stable_sort(Headings.begin(), Headings.end(),
+                     [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
+    return Headings;
+}
+
+}  // namespace
+
+QString ProposalMakerScreen::_current_section_name(const QList<SectionStatus>& Sections) const {
+    const int Caret = editor->textCursor().position();
+    QString Current;
+    for (const auto& [Start, Name] : present_headings(Sections)) {
+        if (Start > Caret) {
+            break;
+        }
+        Current = Name;
+    }
+    return Current;
+}
+
+QString ProposalMakerScreen::_section_body_text(const QString& SectionName) const {
+    const QList<std::pair<int, QString>> Headings = present_headings(_current_sections());
+    const QString PlainText = editor->toPlainText();
+    const auto Found =
+        std::find_if(Headings.begin(), Headings.end(), [&](const auto& Each) { return Each.second == SectionName; });
+    if (Found == Headings.end()) {
+        return PlainText;
+    }
+    const int Start = Found->first;
+    int End = static_cast<int>(PlainText.size());
+    // The text stops at the next heading of any level, a sub-section's included.
+    for (const auto& Each : Headings) {
+        if (Each.first > Start) {
+            End = std::min(End, Each.first);
+            break;
+        }
+    }
+    return PlainText.mid(Start, std::max(End - Start, 0));
+}
+
+void ProposalMakerScreen::_schedule_panel_refresh() {
+    _panel_refresh_timer->start(PANEL_REFRESH_DEBOUNCE_MS);
+}
+
+void ProposalMakerScreen::_perform_panel_refresh() {
+    if (!_is_alive()) {
+        return;
+    }
+    _refresh_sections_panel();
+    _refresh_status_bar();
+}
+
+void ProposalMakerScreen::_on_cursor_moved() {
+    if (!_is_alive()) {
+        return;
+    }
+    _schedule_panel_refresh();
+    _schedule_format_controls_refresh();
 }
 
 // ---- Zoom -----------------------------------------------------------------------------

@@ -1,11 +1,9 @@
 #include "services/exporters/donor_template_exporter.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,35 +14,14 @@
 #include "services/document_anchors.h"
 #include "services/import_document_builder.h"
 #include "services/import_frames.h"
+#include "utils/private_copy.h"
 
 QString sources_dir() {
     return QDir(data_dir_path()).filePath(SOURCES_DIR_NAME);
 }
 
 QString save_source_copy(const QString& ReadablePath) {
-    const QFileInfo Source(ReadablePath);
-    if (!Source.isFile()) {
-        return QString();
-    }
-    QFile In(ReadablePath);
-    if (!In.open(QIODevice::ReadOnly)) {
-        throw AppError(QStringLiteral("Could not read %1: %2").arg(ReadablePath, In.errorString()));
-    }
-    const QByteArray Bytes = In.readAll();
-    const QString Suffix = Source.suffix().isEmpty() ? QString() : QLatin1Char('.') + Source.suffix().toLower();
-    const QString Name =
-        QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha1).toHex().left(16)) + Suffix;
-    if (!QDir().mkpath(sources_dir())) {
-        throw AppError(QStringLiteral("Could not create the folder %1").arg(sources_dir()));
-    }
-    const QString Target = QDir(sources_dir()).filePath(Name);
-    if (!QFileInfo::exists(Target)) {
-        QSaveFile Out(Target);
-        if (!Out.open(QIODevice::WriteOnly) || Out.write(Bytes) != Bytes.size() || !Out.commit()) {
-            throw AppError(QStringLiteral("Could not write %1: %2").arg(Target, Out.errorString()));
-        }
-    }
-    return Name;
+    return keep_private_copy(ReadablePath, sources_dir());
 }
 
 std::optional<ImportPlan> _plan(const Proposal& Item) {

@@ -19,32 +19,19 @@
 
 #include "config.h"
 #include "core/screen_factory.h"
+#include "core/unsaved_work.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/header_footer_dialog.h"
+#include "tests/support/proposal_maker_records.h"
+#include "tests/support/proposal_maker_screens_test.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 #include "widgets/dialogs.h"
 
 namespace {
 
-class ProposalMakerScreenTest : public TempHomeTest {
+class ProposalMakerScreenTest : public ProposalMakerScreensTest {
 protected:
-    void TearDown() override {
-        for (auto& Screen : Screens) {
-            // Let the readiness check end first, so no thread outlives its test.
-            if (Screen->_ai_check_worker) {
-                Screen->_ai_check_worker->wait();
-            }
-            Screen.reset();
-        }
-        TempHomeTest::TearDown();
-    }
-
-    ProposalMakerScreen* make_screen() {
-        Screens.push_back(std::make_unique<ProposalMakerScreen>());
-        return Screens.back().get();
-    }
-
     // Shows the screen as the main window does (not spontaneously) and lets it settle.
     static void show(ProposalMakerScreen* Screen, int Width = 1280, int Height = 800) {
         Screen->resize(Width, Height);
@@ -52,32 +39,6 @@ protected:
         QApplication::processEvents();
         QApplication::processEvents();
     }
-
-    static QString db_path() { return AppConfig::load().db_path.value(); }
-
-    // Stores a proposal and gives it the update time Stamp, so the order is certain.
-    static qint64 store(Proposal Record, const QString& Stamp) {
-        const qint64 Id = ProposalRepository().save(Record);
-        SqliteConnection(db_path()).execute(QStringLiteral("UPDATE proposals SET UpdatedAt=? WHERE Id=?"), {Stamp, Id});
-        return Id;
-    }
-
-    static Proposal proposal(const QString& Title, const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) {
-        Proposal Record;
-        Record.Title = Title;
-        Record.OrganizationId = OrganizationId;
-        Record.ContentHtml = QStringLiteral("<p>") + Title + QStringLiteral(" body</p>");
-        return Record;
-    }
-
-    static void store_profile(const QString& OrganizationId, const QString& Name) {
-        NGOProfile Profile;
-        Profile.OrganizationId = OrganizationId;
-        Profile.NGOName = Name;
-        NGOProfileRepository().save(Profile);
-    }
-
-    std::vector<std::unique_ptr<ProposalMakerScreen>> Screens;
 };
 
 }  // namespace
@@ -96,7 +57,7 @@ TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndN
     EXPECT_EQ(Screen->open_proposal_combo->currentText(), OPEN_PROPOSAL_PLACEHOLDER);
 
     // A proposal stored later is not opened by a later show.
-    store(proposal(QStringLiteral("Later")), QStringLiteral("2026-12-01T10:00:00"));
+    store_proposal(proposal_titled(QStringLiteral("Later")), QStringLiteral("2026-12-01T10:00:00"));
     Screen->hide();
     show(Screen);
     EXPECT_FALSE(Screen->_proposal);
@@ -105,9 +66,10 @@ TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndN
 TEST_F(ProposalMakerScreenTest, FirstShowOpensTheNewestOfAnyOrganisationWithThatOrganisationsProfile) {
     store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
     store_profile(QStringLiteral("org-river"), QStringLiteral("River Trust"));
-    store(proposal(QStringLiteral("Older"), DEFAULT_ORGANIZATION_ID), QStringLiteral("2026-11-01T09:00:00"));
-    const qint64 Newest =
-        store(proposal(QStringLiteral("Newest"), QStringLiteral("org-river")), QStringLiteral("2026-12-01T09:00:00"));
+    store_proposal(proposal_titled(QStringLiteral("Older"), DEFAULT_ORGANIZATION_ID),
+                   QStringLiteral("2026-11-01T09:00:00"));
+    const qint64 Newest = store_proposal(proposal_titled(QStringLiteral("Newest"), QStringLiteral("org-river")),
+                                         QStringLiteral("2026-12-01T09:00:00"));
 
     ProposalMakerScreen* Screen = make_screen();
     // Before the first show the chooser already names the proposal that will open.
@@ -137,9 +99,9 @@ TEST_F(ProposalMakerScreenTest, FirstShowOpensWithoutAGrantCallWhenItsCallIsMiss
         std::optional<qint64> GrantCallId;
     };
     for (const Case& Each : {Case{"unlinked", std::nullopt}, Case{"deleted call", 987654}}) {
-        Proposal Record = proposal(QString::fromLatin1(Each.Name));
+        Proposal Record = proposal_titled(QString::fromLatin1(Each.Name));
         Record.GrantCallId = Each.GrantCallId;
-        store(Record, QStringLiteral("2026-12-0%1T09:00:00").arg(Each.GrantCallId ? 2 : 1));
+        store_proposal(Record, QStringLiteral("2026-12-0%1T09:00:00").arg(Each.GrantCallId ? 2 : 1));
 
         ProposalMakerScreen* Screen = make_screen();
         // The chooser starts on the newest call; opening the proposal moves it to none.
@@ -154,8 +116,9 @@ TEST_F(ProposalMakerScreenTest, FirstShowOpensWithoutAGrantCallWhenItsCallIsMiss
 }
 
 TEST_F(ProposalMakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
-    const qint64 Older = store(proposal(QStringLiteral("Older")), QStringLiteral("2026-11-01T09:00:00"));
-    store(proposal(QStringLiteral("Newest")), QStringLiteral("2026-12-01T09:00:00"));
+    const qint64 Older =
+        store_proposal(proposal_titled(QStringLiteral("Older")), QStringLiteral("2026-11-01T09:00:00"));
+    store_proposal(proposal_titled(QStringLiteral("Newest")), QStringLiteral("2026-12-01T09:00:00"));
 
     ProposalMakerScreen* Screen = make_screen();
     EXPECT_FALSE(Screen->open_saved_proposal(424242));
@@ -168,9 +131,9 @@ TEST_F(ProposalMakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
 }
 
 TEST_F(ProposalMakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyStateQuietly) {
-    store(proposal(QStringLiteral("Stored")), QStringLiteral("2026-12-01T09:00:00"));
+    store_proposal(proposal_titled(QStringLiteral("Stored")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
-    SqliteConnection(db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
 
     show(Screen);
     EXPECT_TRUE(Screen->_has_auto_opened);
@@ -210,7 +173,7 @@ TEST_F(ProposalMakerScreenTest, HeaderControlsKeepTheirSizesWhateverTheirItems) 
     GrantCall Call;
     Call.Title = QString(120, QLatin1Char('G'));
     GrantCallRepository().save(Call);
-    store(proposal(QString(120, QLatin1Char('P'))), QStringLiteral("2026-12-01T09:00:00"));
+    store_proposal(proposal_titled(QString(120, QLatin1Char('P'))), QStringLiteral("2026-12-01T09:00:00"));
     store_profile(DEFAULT_ORGANIZATION_ID, QString(120, QLatin1Char('N')));
 
     ProposalMakerScreen* Screen = make_screen();
@@ -279,8 +242,10 @@ TEST_F(ProposalMakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCal
 }
 
 TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
-    const qint64 First = store(proposal(QStringLiteral("First")), QStringLiteral("2026-12-02T09:00:00"));
-    const qint64 Second = store(proposal(QStringLiteral("Second")), QStringLiteral("2026-12-01T09:00:00"));
+    const qint64 First =
+        store_proposal(proposal_titled(QStringLiteral("First")), QStringLiteral("2026-12-02T09:00:00"));
+    const qint64 Second =
+        store_proposal(proposal_titled(QStringLiteral("Second")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
     ASSERT_EQ(Screen->_proposal->Id, First);
@@ -299,7 +264,7 @@ TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
 }
 
 TEST_F(ProposalMakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
-    store(proposal(QStringLiteral("Original")), QStringLiteral("2026-12-01T09:00:00"));
+    store_proposal(proposal_titled(QStringLiteral("Original")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
     for (const auto& [Typed, Expected] :
@@ -362,9 +327,10 @@ TEST_F(ProposalMakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNam
     ASSERT_TRUE(Restarted->_proposal);
     EXPECT_TRUE(Restarted->editor->toPlainText().contains(QStringLiteral("Our wells serve 4,000 people")));
 
-    SqliteConnection(db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
-    EXPECT_EQ(Restarted->save_pending_changes(),
-              QStringList{QStringLiteral("the proposal \u201CUntitled Proposal\u201D")});
+    // A failure is raised, and the main window's flush names the screen.
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
+    EXPECT_ANY_THROW(Restarted->save_pending_changes());
+    EXPECT_EQ(save_all_pending_work({Restarted}), QStringList{QStringLiteral("changes in ProposalMaker")});
 }
 
 // ---- Editor splitter and right panel --------------------------------------------------
@@ -390,7 +356,7 @@ TEST_F(ProposalMakerScreenTest, RightPanelHasFourTabsInAFixedOrder) {
 }
 
 TEST_F(ProposalMakerScreenTest, NoDragMakesTheEditorNarrowerThanItsMinimum) {
-    store(proposal(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
+    store_proposal(proposal_titled(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen, 1280, 800);
     QSplitter* Splitter = Screen->editor_splitter;
@@ -419,7 +385,7 @@ TEST_F(ProposalMakerScreenTest, NoDragMakesTheEditorNarrowerThanItsMinimum) {
 }
 
 TEST_F(ProposalMakerScreenTest, CollapseAndExpandSwapThePanelAndTheRailColumn) {
-    store(proposal(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
+    store_proposal(proposal_titled(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
     Screen->right_tabs->setCurrentIndex(2);

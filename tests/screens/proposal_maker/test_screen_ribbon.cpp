@@ -86,13 +86,14 @@ TEST_F(ProposalRibbonTest, BoldFlipsByTheCaretsFormatAndTheButtonFollows) {
     Maker->bold_button->setChecked(false);  // out of step with the caret on purpose
     Maker->bold_button->click();
     EXPECT_LT(Maker->editor->currentCharFormat().fontWeight(), QFont::Bold);
-    EXPECT_FALSE(Maker->bold_button->isChecked());
+    Maker->bold_button->setChecked(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Maker->bold_button->isChecked(); }, 1000));
 
     Cursor.setPosition(10);
     Maker->editor->setTextCursor(Cursor);
     Maker->bold_button->click();
     EXPECT_GE(Maker->editor->currentCharFormat().fontWeight(), QFont::Bold);
-    EXPECT_TRUE(Maker->bold_button->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Maker->bold_button->isChecked(); }, 1000));
 }
 
 TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabel) {

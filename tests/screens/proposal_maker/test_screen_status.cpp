@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTextCursor>
+#include <QTimer>
 #include <QWheelEvent>
 #include <memory>
 
@@ -142,11 +144,86 @@ TEST_F(ProposalStatusBandTest, SavingAndOpeningWriteTheSaveAgeWordsAndPage) {
 
     Maker->open_blank_proposal();
     Maker->editor->setPlainText(QStringLiteral("one two three"));
-    Maker->_store_open_proposal();
+    Maker->_perform_autosave();
     EXPECT_EQ(Maker->autosave_label->text(), autosave_label_text(0));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Maker->word_count_label->text() == QStringLiteral("3 words \u00B7 Page 1 of 1"); }, 2000))
         << Maker->word_count_label->text().toStdString();
+}
+
+TEST_F(ProposalStatusBandTest, ABurstOfEditsGivesOnePanelRefreshAndThenOneTone) {
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->open_blank_proposal();
+    EXPECT_EQ(Maker->word_count_label->text(), QStringLiteral("0 words \u00B7 Page 1 of 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Maker->tone_label->text() == QStringLiteral("Tone Unknown"); }, 3000));
+
+    QSignalSpy Panels(Maker->_panel_refresh_timer, &QTimer::timeout);
+    QSignalSpy Tones(Maker->_tone_timer, &QTimer::timeout);
+    Maker->editor->setFocus();
+    for (const QChar Letter : QStringLiteral("Good water")) {
+        QTest::keyClick(Maker->editor, Letter.toLatin1());
+        QTest::qWait(30);
+    }
+    QTest::qWait(400);
+    EXPECT_EQ(Panels.count(), 1);
+    EXPECT_EQ(Tones.count(), 0);
+    EXPECT_EQ(Maker->word_count_label->text(), QStringLiteral("2 words \u00B7 Page 1 of 1"));
+    EXPECT_EQ(Maker->tone_label->text(), QStringLiteral("Tone Unknown"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tones.count() == 1; }, 3000));
+    EXPECT_EQ(Maker->tone_label->text(), QStringLiteral("Tone Simple"));
+
+    // Caret moves alone also refresh, once.
+    Panels.clear();
+    for (int Step = 0; Step < 4; ++Step) {
+        QTest::keyClick(Maker->editor, Qt::Key_Left);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(Panels.count(), 1);
+}
+
+TEST_F(ProposalStatusBandTest, WordCountsKeepTheirCommaWhateverTheRegion) {
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->open_blank_proposal();
+    const QLocale Before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Maker->editor->setPlainText(QStringLiteral("word ").repeated(12345));
+    Maker->_refresh_status_bar();
+    QLocale::setDefault(Before);
+    EXPECT_TRUE(Maker->word_count_label->text().startsWith(QStringLiteral("12,345 words \u00B7 Page ")))
+        << Maker->word_count_label->text().toStdString();
+}
+
+TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSection) {
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->open_blank_proposal();
+    Maker->editor->setHtml(
+        QStringLiteral("<p>Asha Foundation cover</p><h1>Objectives</h1><p>Our aims.</p><h2>General Objective</h2>"
+                       "<p>Clean water.</p><h1>Budget</h1><p>Total cost.</p>"));
+    const QString Whole = Maker->editor->toPlainText();
+    struct Case {
+        QString Name;
+        QString Expected;
+    };
+    const Case Cases[] = {
+        {QStringLiteral("Objectives"), QStringLiteral("Objectives\nOur aims.\n")},
+        {QStringLiteral("General Objective"), QStringLiteral("General Objective\nClean water.\n")},
+        {QStringLiteral("Budget"), QStringLiteral("Budget\nTotal cost.")},
+        {QStringLiteral("Not here"), Whole},
+    };
+    for (const Case& Each : Cases) {
+        EXPECT_EQ(Maker->_section_body_text(Each.Name), Each.Expected) << Each.Name.toStdString();
+    }
+    const auto section_at = [&](int Position) {
+        QTextCursor Cursor(Maker->editor->document());
+        Cursor.setPosition(Position);
+        Maker->editor->setTextCursor(Cursor);
+        return Maker->_current_section_name(Maker->_current_sections());
+    };
+    EXPECT_EQ(section_at(3), QString());  // on the cover: the whole document is judged
+    EXPECT_EQ(section_at(static_cast<int>(Whole.indexOf(QStringLiteral("aims")))), QStringLiteral("Objectives"));
+    EXPECT_EQ(section_at(static_cast<int>(Whole.indexOf(QStringLiteral("Clean")))),
+              QStringLiteral("General Objective"));
+    EXPECT_EQ(section_at(static_cast<int>(Whole.size())), QStringLiteral("Budget"));
 }
 
 // ---- Zoom -----------------------------------------------------------------------------

@@ -1,0 +1,76 @@
+// One save of the open 100-page proposal in the proposal maker, as the autosave timers
+// and the Save shortcut run it on the GUI thread: the editor's HTML, then the store's
+// write of the whole record in one transaction. Goal: at most 30 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <memory>
+
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/data/proposals/proposal_fixture.h"
+
+namespace {
+
+// The program's data folder lives under HOME; the benchmark gets a private one.
+struct PrivateHome {
+    QTemporaryDir Dir;
+    PrivateHome() { qputenv("HOME", Dir.path().toUtf8()); }
+};
+
+void BM_PerformAutosave(benchmark::State& State) {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml);
+    const qint64 Id = ProposalRepository().save(Record);
+
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    Screen->_has_auto_opened = true;
+    Screen->resize(1280, 800);
+    Screen->show();
+    QApplication::processEvents();
+    Screen->open_saved_proposal(static_cast<int>(Id));
+    QApplication::processEvents();
+    for (auto _ : State) {
+        // A keystroke first, so every save writes a changed document.
+        State.PauseTiming();
+        QTextCursor Cursor = Screen->editor->textCursor();
+        Cursor.movePosition(QTextCursor::End);
+        Cursor.insertText(QStringLiteral("x"));
+        State.ResumeTiming();
+        Screen->_perform_autosave();
+    }
+    State.counters["pages"] = Screen->editor->page_count();
+    State.counters["html_kb"] = static_cast<double>(Screen->_proposal->ContentHtml.size()) / 1024.0;
+    if (Screen->_ai_check_worker) {
+        Screen->_ai_check_worker->wait();
+    }
+}
+BENCHMARK(BM_PerformAutosave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The two parts of one save apart: the editor's HTML on its own.
+void BM_EditorHtml(benchmark::State& State) {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml);
+    ProposalEditor Editor;
+    proposal_fixture::open_in_editor(Editor, Record);
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Editor.toHtml());
+    }
+}
+BENCHMARK(BM_EditorHtml)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    static PrivateHome Home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication App(Argc, Argv);
+    benchmark::Initialize(&Argc, Argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,100 @@
+// Keeping the open proposal stored without a Save button: the change slot, the one save
+// path, the flush before another proposal is read or the window closes, the save age in
+// the status band and the version snapshots taken before risky steps.
+#include <QDateTime>
+#include <QLabel>
+#include <QTimer>
+#include <exception>
+
+#include "core/crash_logger.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+
+void ProposalMakerScreen::_on_editor_text_changed() {
+    if (!_is_alive() || _is_loading_proposal || !_proposal) {
+        return;
+    }
+    // The slot only marks and restarts timers: the document is mid-change here.
+    _is_document_changed = true;
+    _schedule_panel_refresh();
+    _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
+}
+
+bool ProposalMakerScreen::_has_unsaved_changes() const {
+    if (!_proposal) {
+        return false;
+    }
+    return _is_document_changed || !_last_saved_record || *_proposal != *_last_saved_record;
+}
+
+void ProposalMakerScreen::_perform_autosave() {
+    if (_is_loading_proposal || !_proposal) {
+        return;
+    }
+    _ensure_proposal_saved();
+    _last_autosave_at = QDateTime::currentDateTime();
+    _refresh_autosave_label();
+}
+
+void ProposalMakerScreen::_autosave_if_changed() {
+    // An idle tick writes nothing, so the stored time of a proposal says when it was
+    // last changed, not when it was last open.
+    if (!_is_alive() || !_has_unsaved_changes()) {
+        return;
+    }
+    try {
+        _perform_autosave();
+    } catch (...) {
+        // The change stays marked, so the next tick tries again.
+        handle_unhandled_exception(std::current_exception());
+    }
+}
+
+void ProposalMakerScreen::_flush_pending_save() {
+    if (_autosave_timer) {
+        _autosave_timer->stop();
+    }
+    if (_has_unsaved_changes()) {
+        _perform_autosave();
+    }
+}
+
+void ProposalMakerScreen::_ensure_proposal_saved() {
+    if (!_proposal) {
+        return;
+    }
+    _proposal->ContentHtml = editor->toHtml();
+    _proposal->Id = _proposal_repository.save(*_proposal);
+    // Only a write that succeeded clears the mark.
+    _is_document_changed = false;
+    _last_saved_record = _proposal;
+}
+
+QStringList ProposalMakerScreen::save_pending_changes() {
+    if (!_is_alive() || !_proposal) {
+        return {};
+    }
+    _autosave_timer->stop();
+    _perform_autosave();
+    return {};
+}
+
+void ProposalMakerScreen::_refresh_autosave_label() {
+    if (!_is_alive() || !autosave_label) {
+        return;
+    }
+    if (!_last_autosave_at) {
+        autosave_label->setText(AUTOSAVE_LABEL_SAMPLES[0]);
+        return;
+    }
+    autosave_label->setText(
+        autosave_label_text(static_cast<double>(_last_autosave_at->secsTo(QDateTime::currentDateTime()))));
+}
+
+void ProposalMakerScreen::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned) {
+    if (!_proposal) {
+        return;
+    }
+    _ensure_proposal_saved();
+    _proposal_repository.create_version(*_proposal, Label, Trigger, CREATED_BY, IsManual, IsPinned);
+}

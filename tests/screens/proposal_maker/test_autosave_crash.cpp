@@ -1,0 +1,105 @@
+// A crash in the middle of an autosave: a helper process (this test program started
+// again in helper mode) types into the 100-page proposal and saves it in a loop; the test
+// kills it with SIGKILL at varied moments and checks that the database is sound and the
+// proposal's row holds one whole document with every edit the helper reported saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <cstdio>
+#include <memory>
+
+#include "config.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/temp_home.h"
+#include "utils/sqlite_db.h"
+
+namespace {
+
+const char* const LOOP_HOME_VARIABLE = "TALLOWMERE_AUTOSAVE_LOOP_HOME";
+const char* const LOOP_PROPOSAL_VARIABLE = "TALLOWMERE_AUTOSAVE_LOOP_PROPOSAL";
+
+}  // namespace
+
+// The helper: runs only when started by the test below.
+TEST(AutosaveCrashHelper, SavesInALoopUntilKilled) {
+    if (qEnvironmentVariableIsEmpty(LOOP_HOME_VARIABLE)) {
+        GTEST_SKIP() << "started only as the crash test's helper";
+    }
+    qputenv("HOME", qgetenv(LOOP_HOME_VARIABLE));
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    Screen->_has_auto_opened = true;
+    ASSERT_TRUE(Screen->open_saved_proposal(qEnvironmentVariableIntValue(LOOP_PROPOSAL_VARIABLE)));
+    for (int Edit = 1;; ++Edit) {
+        QTextCursor Cursor = Screen->editor->textCursor();
+        Cursor.movePosition(QTextCursor::End);
+        Cursor.insertText(QStringLiteral(" edit-%1.").arg(Edit));
+        Screen->_perform_autosave();
+        std::printf("saved %d\n", Edit);
+        std::fflush(stdout);
+    }
+}
+
+namespace {
+
+class AutosaveCrashTest : public TempHomeTest {};
+
+}  // namespace
+
+TEST_F(AutosaveCrashTest, AKillDuringAutosaveLeavesOneWholeDocumentWithEverySavedEdit) {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml);
+    const qint64 Id = ProposalRepository().save(Record);
+    const QString DbPath = AppConfig::load().db_path.value();
+
+    int LastSaved = 0;
+    for (const int DelayMs : {0, 23, 61, 140, 310}) {
+        QProcess Helper;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QString::fromLatin1(LOOP_HOME_VARIABLE), home());
+        Environment.insert(QString::fromLatin1(LOOP_PROPOSAL_VARIABLE), QString::number(Id));
+        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Helper.setProcessEnvironment(Environment);
+        Helper.setProcessChannelMode(QProcess::SeparateChannels);
+        Helper.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=AutosaveCrashHelper.SavesInALoopUntilKilled")});
+        ASSERT_TRUE(Helper.waitForStarted(10000));
+
+        // Wait for the helper's first save of this round, then let it run a while more.
+        QByteArray Output;
+        while (!Output.contains("saved ") && Helper.waitForReadyRead(30000)) {
+            Output += Helper.readAllStandardOutput();
+        }
+        ASSERT_TRUE(Output.contains("saved ")) << Helper.readAllStandardError().toStdString();
+        if (DelayMs > 0) {
+            Helper.waitForReadyRead(DelayMs);
+        }
+        Helper.kill();  // SIGKILL
+        ASSERT_TRUE(Helper.waitForFinished(10000));
+        Output += Helper.readAllStandardOutput();
+        EXPECT_EQ(Helper.exitStatus(), QProcess::CrashExit);
+
+        int ReportedThisRound = 0;
+        auto Lines = QRegularExpression(QStringLiteral("saved (\\d+)\\n")).globalMatch(QString::fromLatin1(Output));
+        while (Lines.hasNext()) {
+            ReportedThisRound = Lines.next().captured(1).toInt();
+        }
+        ASSERT_GT(ReportedThisRound, 0) << "round " << DelayMs;
+
+        SqliteConnection Connection(DbPath);
+        EXPECT_EQ(Connection.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"))
+            << "round " << DelayMs;
+        const QString Html = ProposalRepository().get_by_id(Id)->ContentHtml;
+        EXPECT_TRUE(Html.trimmed().endsWith(QStringLiteral("</html>"))) << "round " << DelayMs;
+        EXPECT_EQ(Html.count(QStringLiteral("<html")), 1) << "round " << DelayMs;
+        // Every reported save is there; at most the save cut short is missing.
+        EXPECT_TRUE(Html.contains(QStringLiteral(" edit-%1.").arg(ReportedThisRound))) << "round " << DelayMs;
+        LastSaved = ReportedThisRound;
+    }
+    EXPECT_GT(LastSaved, 0);
+}

@@ -1,0 +1,266 @@
+// The ribbon's formatting and insert commands on the proposal editor's document.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QInputDialog>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextList>
+#include <QTextTable>
+#include <QTimer>
+#include <memory>
+
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/proposal_maker_screen_test.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+class FormatCommandsTest : public ProposalMakerScreenTest {
+protected:
+    void SetUp() override {
+        ProposalMakerScreenTest::SetUp();
+        Maker = make_screen();
+    }
+
+    QTextDocument* document() const { return Maker->editor->document(); }
+
+    // Puts the caret at Position, or selects from Anchor to Position.
+    void place(int Position, std::optional<int> Anchor = std::nullopt) {
+        QTextCursor Cursor(document());
+        Cursor.setPosition(Anchor.value_or(Position));
+        Cursor.setPosition(Position, QTextCursor::KeepAnchor);
+        Maker->editor->setTextCursor(Cursor);
+    }
+
+    QTextCharFormat format_at(int Position) const {
+        QTextCursor Cursor(document());
+        Cursor.setPosition(Position);
+        return Cursor.charFormat();
+    }
+
+    ProposalMakerScreen* Maker = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FormatCommandsTest, BoldItalicUnderlineFlipByTheCharacterAtTheCaret) {
+    struct Case {
+        const char* Name;
+        QString Html;
+        int Anchor;
+        int Position;
+        QString Kind;
+        int CheckPosition;  // a character inside the changed range
+        std::function<bool(const QTextCharFormat&)> Expected;
+    };
+    const auto weight_is = [](int Weight) {
+        return [Weight](const QTextCharFormat& Format) { return Format.fontWeight() == Weight; };
+    };
+    const Case Cases[] = {
+        {"semi-bold counts as not bold", QStringLiteral("<p><span style=\"font-weight:600\">semi</span></p>"), 0, 4,
+         QStringLiteral("bold"), 2, weight_is(QFont::Bold)},
+        {"extra-bold counts as bold", QStringLiteral("<p><span style=\"font-weight:800\">heavy</span></p>"), 0, 5,
+         QStringLiteral("bold"), 2, weight_is(QFont::Normal)},
+        {"forward selection ending bold turns all plain", QStringLiteral("<p>plai<b>n</b></p>"), 0, 5,
+         QStringLiteral("bold"), 2, weight_is(QFont::Normal)},
+        {"backward selection starting plain turns all bold", QStringLiteral("<p>plai<b>n</b></p>"), 5, 0,
+         QStringLiteral("bold"), 4, weight_is(QFont::Bold)},
+        {"italic", QStringLiteral("<p>word</p>"), 0, 4, QStringLiteral("italic"), 1,
+         [](const QTextCharFormat& Format) { return Format.fontItalic(); }},
+        {"underline off", QStringLiteral("<p><u>word</u></p>"), 0, 4, QStringLiteral("underline"), 1,
+         [](const QTextCharFormat& Format) { return !Format.fontUnderline(); }},
+    };
+    for (const Case& Each : Cases) {
+        Maker->editor->setHtml(Each.Html);
+        place(Each.Position, Each.Anchor);
+        Maker->_toggle_char_format(Each.Kind);
+        EXPECT_TRUE(Each.Expected(format_at(Each.CheckPosition + 1))) << Each.Name;
+    }
+
+    // Caret inside a bold word: the text typed next is plain, the word stays bold.
+    Maker->editor->setHtml(QStringLiteral("<p><b>strong</b></p>"));
+    place(3);
+    Maker->_toggle_char_format(QStringLiteral("bold"));
+    Maker->editor->textCursor().insertText(QStringLiteral("x"));
+    EXPECT_EQ(format_at(4).fontWeight(), QFont::Normal);
+    EXPECT_EQ(format_at(3).fontWeight(), QFont::Bold);
+    EXPECT_EQ(document()->toPlainText(), QStringLiteral("strxong"));
+}
+
+TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
+    // The second paragraph carries a size adjustment, which would override a point size.
+    Maker->editor->setHtml(QStringLiteral("<p>Intro line</p><p>Our approach</p><p>Next one</p>"));
+    {
+        QTextCursor Second(document()->findBlockByNumber(1));
+        Second.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat Adjusted;
+        Adjusted.setProperty(QTextFormat::FontSizeAdjustment, 1);
+        Second.mergeCharFormat(Adjusted);
+    }
+    place(document()->findBlockByNumber(1).position() + 3);
+    Maker->_apply_heading(2);
+    const QTextBlock Heading = document()->findBlockByNumber(1);
+    EXPECT_EQ(Heading.blockFormat().headingLevel(), 2);
+    EXPECT_EQ(document()->findBlockByNumber(0).blockFormat().headingLevel(), 0) << "the paragraph above stays";
+    EXPECT_EQ(document()->findBlockByNumber(2).blockFormat().headingLevel(), 0);
+    for (const int Offset : {1, 12}) {
+        const QTextCharFormat Format = format_at(Heading.position() + Offset);
+        EXPECT_EQ(Format.fontWeight(), QFont::Bold);
+        EXPECT_EQ(Format.fontPointSize(), 16.0);
+        EXPECT_FALSE(Format.hasProperty(QTextFormat::FontSizeAdjustment));
+    }
+
+    // H1 over the end of one paragraph and the start of the next: both become level 1,
+    // only the selected characters grow.
+    Maker->editor->setHtml(QStringLiteral("<p>first part</p><p>second part</p>"));
+    place(document()->findBlockByNumber(1).position() + 6, 6);  // "part" .. "second"
+    Maker->_apply_heading(1);
+    EXPECT_EQ(document()->findBlockByNumber(0).blockFormat().headingLevel(), 1);
+    EXPECT_EQ(document()->findBlockByNumber(1).blockFormat().headingLevel(), 1);
+    EXPECT_EQ(format_at(8).fontPointSize(), 20.0);
+    EXPECT_NE(format_at(3).fontPointSize(), 20.0);
+    EXPECT_NE(format_at(document()->findBlockByNumber(1).position() + 9).fontPointSize(), 20.0);
+
+    Maker->editor->setHtml(QStringLiteral("<p>third</p>"));
+    place(2);
+    Maker->_apply_heading(3);
+    EXPECT_EQ(format_at(2).fontPointSize(), 13.0);
+    EXPECT_EQ(document()->firstBlock().blockFormat().headingLevel(), 3);
+}
+
+TEST_F(FormatCommandsTest, AlignmentCarriesTheCaretParagraphsPropertiesAndListsAlwaysStartNew) {
+    Maker->editor->setHtml(QStringLiteral("<h2>Goal</h2><p>Body text</p>"));
+    // Selected from the body back up into the heading: the caret ends in the heading.
+    place(2, document()->lastBlock().position() + 4);
+    Maker->_set_alignment(Qt::AlignCenter);
+    EXPECT_EQ(document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(document()->lastBlock().blockFormat().headingLevel(), 2);
+
+    Maker->editor->setHtml(QStringLiteral("<p>alone</p><p>other</p>"));
+    place(2);
+    Maker->_set_alignment(Qt::AlignRight);
+    EXPECT_EQ(document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_NE(document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+
+    Maker->editor->setHtml(QStringLiteral("<ul><li>one</li><li>two</li></ul>"));
+    const QTextList* Bullets = document()->firstBlock().textList();
+    ASSERT_NE(Bullets, nullptr);
+    place(document()->lastBlock().position() + 1);
+    Maker->_apply_list(QTextListFormat::ListDecimal);
+    const QTextList* Numbered = document()->lastBlock().textList();
+    ASSERT_NE(Numbered, nullptr);
+    EXPECT_NE(Numbered, document()->firstBlock().textList());
+    EXPECT_EQ(Numbered->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_EQ(document()->firstBlock().textList()->format().style(), QTextListFormat::ListDisc);
+}
+
+TEST_F(FormatCommandsTest, TablesAskRowsThenColumnsWithinTheirBounds) {
+    struct Case {
+        const char* Name;
+        std::optional<int> Rows;     // none: cancelled
+        std::optional<int> Columns;  // none: cancelled
+        int ExpectedRows;
+        int ExpectedColumns;
+    };
+    const Case Cases[] = {
+        {"defaults", 3, 3, 3, 3},
+        {"beyond the bounds", 21, 11, 20, 10},
+        {"rows cancelled", std::nullopt, 3, 0, 0},
+        {"columns cancelled", 4, std::nullopt, 0, 0},
+    };
+    for (const Case& Each : Cases) {
+        Maker->editor->setHtml(QStringLiteral("<p>Before</p>"));
+        QStringList Asked;
+        ScopedDialogHandlers Answers({.Exec = [&](QDialog& Dialog) {
+            auto& Input = dynamic_cast<QInputDialog&>(Dialog);
+            Asked.append(Input.windowTitle() + QLatin1Char(' ') + Input.labelText() + QLatin1Char(' ') +
+                         QString::number(Input.intValue()));
+            const std::optional<int> Answer = Asked.size() == 1 ? Each.Rows : Each.Columns;
+            if (!Answer) {
+                return int(QDialog::Rejected);
+            }
+            Input.setIntValue(*Answer);
+            return int(QDialog::Accepted);
+        }});
+        place(6);
+        Maker->_on_insert_table_clicked();
+        QTextTable* Table = nullptr;
+        for (QTextBlock Block = document()->begin(); Block.isValid() && !Table; Block = Block.next()) {
+            Table = QTextCursor(Block).currentTable();
+        }
+        EXPECT_EQ(Asked.first(), QStringLiteral("Insert Table Rows: 3")) << Each.Name;
+        if (Each.ExpectedRows == 0) {
+            EXPECT_EQ(Table, nullptr) << Each.Name;
+            continue;
+        }
+        ASSERT_NE(Table, nullptr) << Each.Name;
+        EXPECT_EQ(Asked.value(1), QStringLiteral("Insert Table Columns: 3")) << Each.Name;
+        EXPECT_EQ(Table->rows(), Each.ExpectedRows) << Each.Name;
+        EXPECT_EQ(Table->columns(), Each.ExpectedColumns) << Each.Name;
+        EXPECT_EQ(Table->format().border(), 1.0);
+        EXPECT_EQ(Table->format().cellPadding(), 4.0);
+    }
+}
+
+TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosenFile) {
+    const QString Chosen = home() + QStringLiteral("/My Pictures/well opening.png");
+    QDir().mkpath(home() + QStringLiteral("/My Pictures"));
+    QImage Picture(800, 400, QImage::Format_RGB32);
+    Picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(Picture.save(Chosen));
+
+    QString Asked;
+    QString Answer = Chosen;
+    QStringList Boxes;
+    ScopedDialogHandlers Answers({.Exec =
+                                      [&](QDialog& Dialog) {
+                                          Boxes.append(Dialog.windowTitle());
+                                          return int(QDialog::Accepted);
+                                      },
+                                  .OpenFile =
+                                      [&](QWidget*, const QString& Caption, const QString&, const QString& Filter) {
+                                          Asked = Caption + QStringLiteral(" | ") + Filter;
+                                          return Answer;
+                                      }});
+    Maker->editor->setHtml(QStringLiteral("<p>Photo: </p>"));
+    place(7);
+    Maker->_on_insert_image_clicked();
+    EXPECT_EQ(Asked, QStringLiteral("Insert Image | Images (*.png *.jpg *.jpeg *.gif)"));
+
+    const QString Html = Maker->editor->toHtml();
+    const QString Folder = home() + QStringLiteral("/Tallowmere_Data/imported_images");
+    const QStringList Copies = QDir(Folder).entryList(QDir::Files);
+    ASSERT_EQ(Copies.size(), 1);
+    EXPECT_TRUE(Copies.first().endsWith(QStringLiteral(".png")));
+    EXPECT_FALSE(Copies.first().contains(QLatin1Char(' ')));
+    EXPECT_TRUE(Html.contains(QUrl::fromLocalFile(QDir(Folder).filePath(Copies.first())).toString()));
+    EXPECT_FALSE(Html.contains(QStringLiteral("My Pictures")));
+    EXPECT_TRUE(Html.contains(QStringLiteral("width=\"400\""))) << Html.toStdString();
+
+    // The chosen file goes away; the document's copy stays.
+    ASSERT_TRUE(QFile::remove(Chosen));
+    EXPECT_FALSE(QImage(QDir(Folder).filePath(Copies.first())).isNull());
+
+    // Cancelled, or a file that is no longer there: nothing is inserted.
+    const QString Before = document()->toPlainText();
+    for (const QString& Each : {QString(), Chosen}) {
+        Answer = Each;
+        Maker->_on_insert_image_clicked();
+        EXPECT_EQ(document()->toPlainText(), Before);
+    }
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Insert Image")});
+}
+
+TEST_F(FormatCommandsTest, ARibbonChangeOfAnOpenProposalReachesAutosave) {
+    Maker->open_blank_proposal();
+    Maker->editor->setPlainText(QStringLiteral("Plain"));
+    Maker->_perform_autosave();
+    place(5, 0);
+    Maker->_apply_heading(1);
+    EXPECT_TRUE(Maker->_autosave_timer->isActive());
+    EXPECT_TRUE(Maker->_has_unsaved_changes());
+}

@@ -1,0 +1,536 @@
+// Opening, switching and closing proposals in the proposal maker, autosave and version
+// snapshots, the title and the template cover, and the screen's wiring.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <memory>
+
+#include "config.h"
+#include "core/crash_logger.h"
+#include "core/shortcuts.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/generation_queue.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/ai_text_provider.h"
+#include "tests/support/proposal_maker_records.h"
+#include "tests/support/proposal_maker_screens_test.h"
+#include "tests/support/temp_home.h"
+#include "utils/sqlite_db.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+class ProposalLifecycleTest : public ProposalMakerScreensTest {
+protected:
+    ProposalMakerScreen* make_screen() {
+        ProposalMakerScreen* Screen = ProposalMakerScreensTest::make_screen();
+        Screen->_has_auto_opened = true;
+        return Screen;
+    }
+
+    // Counts every write of a proposal row from now on.
+    static void count_writes() {
+        SqliteConnection(maker_db_path())
+            .exec(QStringLiteral(
+                "CREATE TABLE write_log(Id INTEGER);"
+                "CREATE TRIGGER log_update AFTER UPDATE ON proposals BEGIN INSERT INTO write_log VALUES (NEW.Id); END;"
+                "CREATE TRIGGER log_insert AFTER INSERT ON proposals BEGIN INSERT INTO write_log VALUES (NEW.Id); "
+                "END;"));
+    }
+    static int writes() {
+        return SqliteConnection(maker_db_path()).scalar(QStringLiteral("SELECT COUNT(*) FROM write_log")).toInt();
+    }
+
+    static void type(ProposalMakerScreen* Screen, const QString& Text) {
+        Screen->editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(Screen->editor, Text);
+    }
+
+    static void choose(QComboBox* Combo, int Row) {
+        Combo->setCurrentIndex(Row);
+        emit Combo->activated(Row);
+    }
+
+    static QString stored_html(qint64 Id) { return ProposalRepository().get_by_id(Id)->ContentHtml; }
+
+    MessageBoxLog Log;
+    QStringList& Boxes = Log.Boxes;
+};
+
+}  // namespace
+
+// ---- The three ways in ----------------------------------------------------------------
+
+TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrganisation) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    store_profile(QStringLiteral("org-river"), QStringLiteral("River Trust"));
+    const qint64 Water = store_grant_call(QStringLiteral("Water for All"), QStringLiteral("Rural Water Fund"));
+    const qint64 Nameless = store_grant_call(QString(), QStringLiteral("Quiet Donor"));
+
+    struct Case {
+        const char* Name;
+        std::function<bool(ProposalMakerScreen*)> Open;
+        std::optional<qint64> GrantCallId;
+        QString Title;
+        QString DonorName;
+    };
+    const Case Cases[] = {
+        {"blank, no call linked",
+         [](ProposalMakerScreen* Screen) {
+             choose(Screen->grant_call_combo, 0);
+             return Screen->open_blank_proposal();
+         },
+         std::nullopt, QStringLiteral("Untitled Proposal"), QString()},
+        {"blank with the call the chooser shows",
+         [&](ProposalMakerScreen* Screen) {
+             choose(Screen->grant_call_combo, Screen->grant_call_combo->findData(Water));
+             return Screen->open_blank_proposal();
+         },
+         Water, QStringLiteral("Untitled Proposal"), QStringLiteral("Rural Water Fund")},
+        {"for a call", [&](ProposalMakerScreen* Screen) { return Screen->open_new_from_grant_call(int(Water)); }, Water,
+         QStringLiteral("Proposal \u2014 Water for All"), QStringLiteral("Rural Water Fund")},
+        {"for a call without a title",
+         [&](ProposalMakerScreen* Screen) { return Screen->open_new_from_grant_call(int(Nameless)); }, Nameless,
+         QStringLiteral("Untitled Proposal"), QStringLiteral("Quiet Donor")},
+    };
+    for (const Case& Each : Cases) {
+        ProposalMakerScreen* Screen = make_screen();
+        SqliteConnection(maker_db_path()).exec(QStringLiteral("DELETE FROM proposals"));
+        // The second organisation is chosen: what is started belongs to it.
+        choose(Screen->ngo_profile_combo, Screen->ngo_profile_combo->findData(QStringLiteral("org-river")));
+        ASSERT_TRUE(Each.Open(Screen)) << Each.Name;
+
+        ASSERT_TRUE(Screen->_proposal && Screen->_proposal->Id) << Each.Name;
+        const std::optional<Proposal> Stored = ProposalRepository().get_by_id(*Screen->_proposal->Id);
+        ASSERT_TRUE(Stored) << Each.Name << ": stored before anything is typed";
+        EXPECT_EQ(Stored->GrantCallId, Each.GrantCallId) << Each.Name;
+        EXPECT_EQ(Stored->Title, Each.Title) << Each.Name;
+        EXPECT_EQ(Stored->DonorName, Each.DonorName) << Each.Name;
+        EXPECT_EQ(Stored->OrganizationId, QStringLiteral("org-river")) << Each.Name;
+        EXPECT_EQ(Stored->ThemeName, DEFAULT_THEME_NAME) << Each.Name;
+        EXPECT_EQ(Screen->_ngo_profile.NGOName, QStringLiteral("River Trust")) << Each.Name;
+        EXPECT_EQ(Screen->title_input->text(), Each.Title) << Each.Name;
+        EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), *Stored->Id) << Each.Name;
+        EXPECT_EQ(Screen->grant_call_combo->currentData(), Each.GrantCallId ? QVariant(*Each.GrantCallId) : QVariant())
+            << Each.Name;
+        EXPECT_FALSE(Screen->editor_splitter->isHidden()) << Each.Name;
+        EXPECT_TRUE(Screen->empty_state_widget->isHidden()) << Each.Name;
+    }
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ProposalLifecycleTest, ACallTwiceReopensItsProposalAndAMissingCallOpensNothing) {
+    const qint64 Call = store_grant_call(QStringLiteral("Water for All"));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_new_from_grant_call(int(Call)));
+    const qint64 First = *Screen->_proposal->Id;
+    Screen->open_blank_proposal();
+    ASSERT_NE(*Screen->_proposal->Id, First);
+
+    ASSERT_TRUE(Screen->open_new_from_grant_call(int(Call)));
+    EXPECT_EQ(*Screen->_proposal->Id, First);
+    EXPECT_EQ(ProposalRepository().list_all().size(), 2);
+
+    EXPECT_FALSE(Screen->open_new_from_grant_call(987654));
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Grant Call Not Found: That grant call could not be loaded.")});
+    EXPECT_EQ(*Screen->_proposal->Id, First);
+    EXPECT_FALSE(Screen->open_saved_proposal(987654));
+    EXPECT_EQ(*Screen->_proposal->Id, First);
+}
+
+TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    store_profile(QStringLiteral("org-river"), QStringLiteral("River Trust"));
+    const qint64 Call = store_grant_call(QStringLiteral("Water for All"));
+    Proposal Linked = proposal_titled(QStringLiteral("Linked"));
+    Linked.GrantCallId = Call;
+    const qint64 LinkedId = store_proposal(Linked);
+    const qint64 RiverId = store_proposal(proposal_titled(QStringLiteral("River"), QStringLiteral("org-river")));
+
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(LinkedId)));
+    EXPECT_EQ(Screen->ngo_profile_combo->currentText(), QStringLiteral("Asha Foundation"));
+    EXPECT_EQ(Screen->grant_call_combo->currentData().toLongLong(), Call);
+
+    // Re-chosen by hand in the header, then a proposal of the other organisation opens.
+    choose(Screen->ngo_profile_combo, Screen->ngo_profile_combo->findData(DEFAULT_ORGANIZATION_ID));
+    choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(RiverId));
+    EXPECT_EQ(Screen->_proposal->Id, RiverId);
+    EXPECT_EQ(Screen->_selected_organization_id, QStringLiteral("org-river"));
+    EXPECT_EQ(Screen->_ngo_profile.NGOName, QStringLiteral("River Trust"));
+    EXPECT_EQ(Screen->ngo_profile_combo->currentText(), QStringLiteral("River Trust"));
+    EXPECT_EQ(Screen->grant_call_combo->currentText(), NO_GRANT_CALL_ITEM);
+    EXPECT_FALSE(Screen->_grant_call);
+}
+
+TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserListsEveryProposal) {
+    const qint64 Untitled = store_proposal(proposal_titled(QString()), QStringLiteral("2026-12-02T09:00:00"));
+    const qint64 Named =
+        store_proposal(proposal_titled(QStringLiteral("Named")), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Screen = make_screen();
+    QComboBox* Combo = Screen->open_proposal_combo;
+    ASSERT_EQ(Combo->count(), 3);
+    EXPECT_EQ(Combo->itemText(1), QStringLiteral("Untitled (#%1)").arg(Untitled));
+    EXPECT_EQ(Combo->itemText(2), QStringLiteral("Named"));
+    EXPECT_EQ(Combo->currentIndex(), 1);  // the newest, named before the first show opens it
+
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Named)));
+    type(Screen, QStringLiteral("abc"));
+    ASSERT_TRUE(Screen->editor->document()->isUndoAvailable());
+    choose(Combo, Combo->findData(Untitled));
+    EXPECT_FALSE(Screen->editor->document()->isUndoAvailable());
+    // A SelectId that is not listed leaves the placeholder.
+    Screen->_refresh_open_proposal_combo(424242, true);
+    EXPECT_EQ(Combo->currentIndex(), 0);
+}
+
+// ---- Switching keeps the typing ---------------------------------------------------------
+
+TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice) {
+    const qint64 Call = store_grant_call(QStringLiteral("Water for All"));
+    Proposal ForCall = proposal_titled(QStringLiteral("For the call"));
+    ForCall.GrantCallId = Call;
+    const qint64 ForCallId = store_proposal(ForCall);
+    const qint64 Other = store_proposal(proposal_titled(QStringLiteral("Other")));
+
+    struct Case {
+        const char* Name;
+        std::function<void(ProposalMakerScreen*)> Switch;
+    };
+    const Case Cases[] = {
+        {"another proposal from the chooser",
+         [&](ProposalMakerScreen* Screen) {
+             choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(Other));
+         }},
+        {"the same proposal from the chooser",
+         [&](ProposalMakerScreen* Screen) {
+             choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(ForCallId));
+         }},
+        {"the same proposal from the dashboard",
+         [&](ProposalMakerScreen* Screen) { Screen->open_saved_proposal(int(ForCallId)); }},
+        {"the same proposal from the call intake",
+         [&](ProposalMakerScreen* Screen) { Screen->open_new_from_grant_call(int(Call)); }},
+        {"a new blank proposal", [](ProposalMakerScreen* Screen) { Screen->open_blank_proposal(); }},
+    };
+    int Round = 0;
+    for (const Case& Each : Cases) {
+        ProposalMakerScreen* Screen = make_screen();
+        ASSERT_TRUE(Screen->open_saved_proposal(int(ForCallId)));
+        const QString Typed = QStringLiteral(" typed%1").arg(++Round);
+        type(Screen, Typed);
+        ASSERT_TRUE(Screen->_autosave_timer->isActive()) << Each.Name;
+        Each.Switch(Screen);
+        EXPECT_TRUE(stored_html(ForCallId).contains(Typed)) << Each.Name;
+        if (Screen->_proposal->Id == ForCallId) {
+            EXPECT_TRUE(Screen->editor->toPlainText().contains(Typed)) << Each.Name;
+        }
+        EXPECT_FALSE(Screen->_is_loading_proposal) << Each.Name;
+    }
+}
+
+TEST_F(ProposalLifecycleTest, AnUnreadableImportPlanOpensTheProposalWithoutAPlan) {
+    Proposal Broken = proposal_titled(QStringLiteral("Broken plan"));
+    Broken.ImportPlanJson = QStringLiteral("{\"items\": [{\"level\": 1}]}");
+    const qint64 Id = store_proposal(Broken);
+    ProposalMakerScreen* Screen = make_screen();
+    // A plan that cannot be read opens the proposal without a plan.
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    EXPECT_FALSE(Screen->_import_plan);
+    EXPECT_FALSE(Screen->_is_loading_proposal);
+}
+
+// ---- Autosave ----------------------------------------------------------------------------
+
+TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Typed")));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    count_writes();
+    // The same rhythm as the 12 s tick and the 800 ms pause, with a tick of 2 s.
+    Screen->_forced_autosave_timer->start(2000);
+    QElapsedTimer Clock;
+    Clock.start();
+    QList<QDateTime> Saves;
+    const auto note_save = [&] {
+        if (Screen->_last_autosave_at && (Saves.isEmpty() || Saves.last() != *Screen->_last_autosave_at)) {
+            Saves.append(*Screen->_last_autosave_at);
+        }
+    };
+    int Keys = 0;
+    while (Clock.elapsed() < 4500) {
+        type(Screen, QStringLiteral("k"));
+        ++Keys;
+        QTest::qWait(100);
+        note_save();
+    }
+    EXPECT_EQ(writes(), 2) << "one write per tick while typing";
+    while (Clock.elapsed() < 6700) {
+        QTest::qWait(50);
+        note_save();
+    }
+    // 800 ms after the last key, then an idle tick at 6 s that writes nothing.
+    EXPECT_EQ(writes(), 3);
+    EXPECT_EQ(Saves.size(), 3);
+    EXPECT_TRUE(stored_html(Id).contains(QString(Keys, QLatin1Char('k'))));
+}
+
+TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain) {
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Idle")));
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->_autosave_if_changed();  // nothing open
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    count_writes();
+    Screen->_autosave_if_changed();
+    EXPECT_EQ(writes(), 0);
+    EXPECT_FALSE(Screen->_last_autosave_at);
+
+    // A record change alone is a change.
+    Screen->_proposal->DonorName = QStringLiteral("Changed elsewhere");
+    Screen->_autosave_if_changed();
+    EXPECT_EQ(writes(), 1);
+
+    QStringList Shown;
+    set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals RENAME TO proposals_away"));
+    type(Screen, QStringLiteral(" kept"));
+    Screen->_autosave_if_changed();
+    EXPECT_EQ(Shown.size(), 1);
+    const std::optional<QDateTime> BeforeRetry = Screen->_last_autosave_at;
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals_away RENAME TO proposals"));
+    Screen->_autosave_if_changed();
+    set_unhandled_error_presenter(nullptr);
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral(" kept")));
+    EXPECT_NE(Screen->_last_autosave_at, BeforeRetry);
+}
+
+TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Explicit")));
+    ProposalMakerScreen* Screen = make_screen();
+    EXPECT_TRUE(Screen->save_pending_changes().isEmpty());  // nothing open, nothing written
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Not saved yet"));
+    count_writes();
+
+    type(Screen, QStringLiteral(" pending"));
+    EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
+    EXPECT_FALSE(Screen->_autosave_timer->isActive());
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
+    Screen->_last_autosave_at = QDateTime::currentDateTime().addSecs(-7);
+    Screen->_refresh_autosave_label();
+    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 7 s ago \u00B7 offline"));
+    Screen->_last_autosave_at = QDateTime::currentDateTime().addSecs(60);  // a clock set back
+    Screen->_refresh_autosave_label();
+    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
+
+    // The title is stored at once, also unchanged; the Save shortcut writes too.
+    emit Screen->title_input->editingFinished();
+    EXPECT_EQ(writes(), 2);
+    Screen->_perform_autosave();
+    EXPECT_EQ(writes(), 3);
+
+    // Loading a proposal schedules nothing.
+    Screen->open_saved_proposal(int(Id));
+    EXPECT_FALSE(Screen->_autosave_timer->isActive());
+    EXPECT_FALSE(Screen->_has_unsaved_changes());
+}
+
+TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenAndLeavesTheLabel) {
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->open_blank_proposal();
+    const qint64 Id = *Screen->_proposal->Id;
+    Screen->_refresh_autosave_label();
+    type(Screen, QStringLiteral("Wells for 4,000 people"));
+    Screen->_create_version(QStringLiteral("Before generating"), VERSION_TRIGGER_AUTO_BATCH_GEN);
+
+    const QList<ProposalVersion> Versions = ProposalRepository().list_versions(Id);
+    ASSERT_EQ(Versions.size(), 1);
+    EXPECT_EQ(Versions[0].Label, QStringLiteral("Before generating"));
+    EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_BATCH_GEN);
+    EXPECT_EQ(Versions[0].CreatedBy, QStringLiteral("You"));
+    EXPECT_FALSE(Versions[0].IsManual);
+    EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Wells for 4,000 people")));
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Wells for 4,000 people")));
+    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Not saved yet"));
+    EXPECT_FALSE(Screen->_has_unsaved_changes());
+}
+
+// ---- Reset and liveness --------------------------------------------------------------------
+
+TEST_F(ProposalLifecycleTest, CloseAfterResetDropsUnsavedTypingAndShowsTheEmptyState) {
+    store_grant_call(QStringLiteral("Water for All"));
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Reset")));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    Screen->_perform_autosave();
+    type(Screen, QStringLiteral(" never stored"));
+    count_writes();
+
+    Screen->close_after_reset();
+    EXPECT_FALSE(Screen->_proposal);
+    EXPECT_FALSE(Screen->_last_autosave_at);
+    EXPECT_FALSE(Screen->_autosave_timer->isActive());
+    Screen->_autosave_if_changed();
+    EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
+    EXPECT_EQ(writes(), 0);
+    EXPECT_EQ(Screen->open_proposal_combo->currentIndex(), 0);
+    EXPECT_EQ(Screen->grant_call_combo->currentText(), NO_GRANT_CALL_ITEM);
+    EXPECT_FALSE(Screen->empty_state_widget->isHidden());
+    EXPECT_TRUE(Screen->editor_splitter->isHidden());
+    EXPECT_FALSE(Screen->budget_panel->isEnabled());
+}
+
+TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheResetDeleted) {
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->open_blank_proposal();
+    type(Screen, QStringLiteral("draft"));
+    auto* Queue = new GenerationQueueController(Screen->editor, Screen->_ngo_profile, std::nullopt, QString(), Screen);
+    Queue->create_provider = [] { return std::make_unique<OfflineTextProvider>(); };
+    Queue->get_sections = [Screen] { return Screen->_current_sections(); };
+    // As the batch's end does: store what is open.
+    QObject::connect(Queue, &GenerationQueueController::QueueFinished, Screen,
+                     [Screen] { Screen->_perform_autosave(); });
+    Screen->_generation_queue = Queue;
+    Queue->start({QStringLiteral("Objectives")});
+    ASSERT_TRUE(Queue->is_running());
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("DELETE FROM proposals"));
+    count_writes();
+
+    Screen->close_after_reset();
+    EXPECT_FALSE(Queue->is_running());
+    EXPECT_FALSE(Screen->_generation_queue);
+    EXPECT_EQ(writes(), 0);
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+}
+
+TEST_F(ProposalLifecycleTest, AfterQuitBegunNothingIsScheduledOrFlushed) {
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->open_blank_proposal();
+    Screen->_on_app_about_to_quit();
+    EXPECT_FALSE(Screen->_is_alive());
+    type(Screen, QStringLiteral("late"));
+    EXPECT_FALSE(Screen->_autosave_timer->isActive());
+    EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
+    EXPECT_FALSE(stored_html(*Screen->_proposal->Id).contains(QStringLiteral("late")));
+}
+
+// ---- Title and the template cover ----------------------------------------------------------
+
+TEST_F(ProposalLifecycleTest, RenamingATemplateProposalRenamesOnlyItsUntouchedCoverLine) {
+    // A one-page cover (two short lines), then the body from the next page on.
+    const auto cover_html = [](const QString& FirstLine) {
+        return QStringLiteral("<p><b>") + FirstLine +
+               QStringLiteral(
+                   "</b></p><p>Asha Foundation</p><p style=\"page-break-before:always\">Old plan in "
+                   "the body</p>");
+    };
+    struct Case {
+        const char* Name;
+        QString OldTitle;
+        QString CoverLine;
+        QString TemplateId;
+        bool IsRenamed;
+    };
+    const Case Cases[] = {
+        {"the old title", QStringLiteral("Old plan"), QStringLiteral("  Old plan "), QStringLiteral("un-01"), true},
+        {"the placeholder", QStringLiteral("Old plan"), QStringLiteral("[Project title]"), QStringLiteral("un-01"),
+         true},
+        {"a retyped line", QStringLiteral("Old plan"), QStringLiteral("My own cover"), QStringLiteral("un-01"), false},
+        {"no template", QStringLiteral("Old plan"), QStringLiteral("Old plan"), QString(), false},
+        {"an empty old title", QString(), QString(), QStringLiteral("un-01"), false},
+    };
+    for (const Case& Each : Cases) {
+        Proposal Record = proposal_titled(Each.OldTitle);
+        Record.TemplateId = Each.TemplateId;
+        Record.ContentHtml = cover_html(Each.CoverLine);
+        ProposalMakerScreen* Screen = make_screen();
+        ASSERT_TRUE(Screen->open_saved_proposal(int(store_proposal(Record))));
+        Screen->title_input->setText(QStringLiteral("New plan"));
+        emit Screen->title_input->editingFinished();
+
+        const QTextBlock First = Screen->editor->document()->firstBlock();
+        EXPECT_EQ(First.text() == QStringLiteral("New plan"), Each.IsRenamed) << Each.Name;
+        EXPECT_EQ(Screen->editor->document()->lastBlock().text(), QStringLiteral("Old plan in the body")) << Each.Name;
+        if (Each.IsRenamed) {
+            // In the line's own formatting.
+            EXPECT_GE(QTextCursor(First).charFormat().fontWeight(), QFont::Bold) << Each.Name;
+            QTextCursor End(First);
+            End.movePosition(QTextCursor::EndOfBlock);
+            EXPECT_GE(End.charFormat().fontWeight(), QFont::Bold) << Each.Name;
+        }
+        EXPECT_EQ(ProposalRepository().get_by_id(*Screen->_proposal->Id)->Title, QStringLiteral("New plan"));
+        EXPECT_EQ(Screen->open_proposal_combo->currentText(), QStringLiteral("New plan")) << Each.Name;
+    }
+}
+
+// ---- Wiring ------------------------------------------------------------------------------
+
+TEST_F(ProposalLifecycleTest, ShortcutsAreBoundByMeaningAndNamedInTheTooltips) {
+    ProposalMakerScreen* Screen = make_screen();
+    QList<QKeySequence> Keys;
+    for (const QShortcut* Shortcut : Screen->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
+        if (Shortcut->context() == Qt::WindowShortcut) {
+            Keys.append(Shortcut->key());
+        }
+    }
+    for (const Action Meaning : {Action::SAVE, Action::EXPORT, Action::NEW}) {
+        EXPECT_TRUE(Keys.contains(key_sequence(Meaning))) << action_value(Meaning).toStdString();
+    }
+    EXPECT_EQ(Screen->export_button->toolTip(), QStringLiteral("Export (Ctrl+P)"));
+    EXPECT_EQ(Screen->new_blank_button->toolTip(), QStringLiteral("New proposal (Ctrl+N)"));
+
+    Screen->resize(1280, 800);
+    Screen->show();
+    Screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Screen));
+    QTest::keyClick(Screen->editor, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(Screen->_proposal);
+    const qint64 Id = *Screen->_proposal->Id;
+    Screen->editor->setFocus();
+    type(Screen, QStringLiteral("saved by the key"));
+    QTest::keyClick(Screen->editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("saved by the key")));
+}
+
+namespace {
+
+// An Answers tab that offers some of the signals the screen listens for, one of them
+// with arguments the handler cannot take.
+class FakeAnswersTab : public QWidget {
+    Q_OBJECT
+public:
+    int listeners(const char* Signal) const { return receivers(Signal); }
+signals:
+    void InsertRequested(int SnippetId);
+    void SearchChanged(const QString& Text);
+    void ManageRequested();
+    void EditRequested(const QString& Name);
+};
+
+}  // namespace
+
+TEST_F(ProposalLifecycleTest, PanelSignalsAreConnectedWhereTheTabOffersThem) {
+    ProposalMakerScreen* Screen = make_screen();
+    FakeAnswersTab Tab;
+    QWidget* const Built = Screen->answer_panel;
+    Screen->answer_panel = &Tab;
+    Screen->_connect_panel_signals();
+    EXPECT_EQ(Tab.listeners(SIGNAL(InsertRequested(int))), 1);
+    EXPECT_EQ(Tab.listeners(SIGNAL(SearchChanged(QString))), 1);
+    EXPECT_EQ(Tab.listeners(SIGNAL(ManageRequested())), 1);
+    EXPECT_EQ(Tab.listeners(SIGNAL(EditRequested(QString))), 0);
+    Screen->answer_panel = Built;
+}
+
+#include "test_screen_lifecycle.moc"

@@ -1,0 +1,157 @@
+// The proposal maker's grant call and organisation pickers, the fresh read of the AI
+// context and the organisation name check.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <memory>
+
+#include "config.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/proposal_maker_records.h"
+#include "tests/support/proposal_maker_screen_test.h"
+#include "utils/sqlite_db.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+class ProposalPickersTest : public ProposalMakerScreenTest {
+protected:
+    ProposalMakerScreen* make_screen() {
+        ProposalMakerScreen* Maker = ProposalMakerScreenTest::make_screen();
+        Maker->_has_auto_opened = true;
+        return Maker;
+    }
+
+    static QStringList texts(const QComboBox* Combo) {
+        QStringList Texts;
+        for (int Row = 0; Row < Combo->count(); ++Row) {
+            Texts.append(Combo->itemText(Row));
+        }
+        return Texts;
+    }
+
+    void choose(QComboBox* Combo, int Row) {
+        Combo->setCurrentIndex(Row);
+        emit Combo->activated(Row);
+    }
+
+    MessageBoxLog Log;
+    QStringList& Boxes = Log.Boxes;
+};
+
+}  // namespace
+
+TEST_F(ProposalPickersTest, GrantCallPickerListsEveryCallNewestFirstAndStartsOnTheNewest) {
+    ProposalMakerScreen* Empty = make_screen();
+    EXPECT_EQ(texts(Empty->grant_call_combo), QStringList{QStringLiteral("No grant call linked")});
+
+    store_grant_call(QStringLiteral("Older"), QString(), QStringLiteral("2026-10-01T09:00:00"));
+    const qint64 Untitled =
+        store_grant_call(QString(), QString(), QStringLiteral("2026-11-01T09:00:00"), QStringLiteral("org-river"));
+    const qint64 Newest = store_grant_call(QStringLiteral("Newest"), QString(), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Maker = make_screen();
+    EXPECT_EQ(
+        texts(Maker->grant_call_combo),
+        (QStringList{QStringLiteral("No grant call linked"), QStringLiteral("\U0001F517 Newest"),
+                     QStringLiteral("\U0001F517 Untitled (#%1)").arg(Untitled), QStringLiteral("\U0001F517 Older")}));
+    EXPECT_EQ(Maker->grant_call_combo->currentData().toLongLong(), Newest);
+    EXPECT_FALSE(Maker->_grant_call);
+
+    // An unlinked proposal shows no link; filling from code ran no handler.
+    Maker->open_blank_proposal();
+    ASSERT_EQ(Maker->_proposal->GrantCallId, Newest);
+    Proposal Unlinked;
+    Unlinked.Title = QStringLiteral("Unlinked");
+    Maker->open_saved_proposal(int(ProposalRepository().save(Unlinked)));
+    EXPECT_EQ(Maker->grant_call_combo->currentIndex(), 0);
+    EXPECT_FALSE(Maker->_proposal->GrantCallId);
+}
+
+TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDonor) {
+    const qint64 Funded = store_grant_call(QStringLiteral("Funded"), QStringLiteral("Rural Water Fund"),
+                                           QStringLiteral("2026-12-01T09:00:00"));
+    const qint64 Quiet = store_grant_call(QStringLiteral("Quiet"), QString(), QStringLiteral("2026-11-01T09:00:00"));
+    ProposalMakerScreen* Maker = make_screen();
+
+    // No proposal open: the screen's call changes, nothing is stored.
+    choose(Maker->grant_call_combo, Maker->grant_call_combo->findData(Quiet));
+    EXPECT_EQ(Maker->_grant_call->Id, Quiet);
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+
+    choose(Maker->grant_call_combo, 0);
+    Maker->open_blank_proposal();
+    const qint64 Id = *Maker->_proposal->Id;
+    struct Step {
+        std::optional<qint64> CallId;
+        std::optional<qint64> StoredLink;
+        QString StoredDonor;
+    };
+    const Step Steps[] = {
+        {Funded, Funded, QStringLiteral("Rural Water Fund")},
+        {Quiet, Quiet, QStringLiteral("Rural Water Fund")},                // a call without a donor keeps it
+        {std::nullopt, std::nullopt, QStringLiteral("Rural Water Fund")},  // unlinking keeps it too
+    };
+    for (const Step& Each : Steps) {
+        choose(Maker->grant_call_combo, Each.CallId ? Maker->grant_call_combo->findData(*Each.CallId) : 0);
+        const std::optional<Proposal> Stored = ProposalRepository().get_by_id(Id);
+        EXPECT_EQ(Stored->GrantCallId, Each.StoredLink);
+        EXPECT_EQ(Stored->DonorName, Each.StoredDonor);
+    }
+    // A call deleted since the picker was filled: no call in use, the link still stored.
+    GrantCallRepository().delete_grant_call(Funded);
+    choose(Maker->grant_call_combo, Maker->grant_call_combo->findData(Funded));
+    EXPECT_FALSE(Maker->_grant_call);
+    EXPECT_EQ(ProposalRepository().get_by_id(Id)->GrantCallId, Funded);
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitchesTheProfileInUse) {
+    ProposalMakerScreen* First = make_screen();
+    // An empty profile table gets the default organisation's profile.
+    EXPECT_EQ(texts(First->ngo_profile_combo), QStringList{QStringLiteral("\u26A0 Profile incomplete")});
+    EXPECT_EQ(NGOProfileRepository().list_organization_ids(), QStringList{DEFAULT_ORGANIZATION_ID});
+
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    store_profile(QStringLiteral("org-blank"), QStringLiteral("   "));
+    ProposalMakerScreen* Maker = make_screen();
+    EXPECT_EQ(texts(Maker->ngo_profile_combo), (QStringList{QStringLiteral("Asha Foundation"), QStringLiteral("   ")}));
+    EXPECT_EQ(Maker->_selected_organization_id, DEFAULT_ORGANIZATION_ID);
+
+    Maker->open_blank_proposal();
+    choose(Maker->ngo_profile_combo, 1);
+    EXPECT_EQ(Maker->_selected_organization_id, QStringLiteral("org-blank"));
+    // Nothing of the open proposal changes; a name of blanks counts as no name.
+    EXPECT_EQ(ProposalRepository().get_by_id(*Maker->_proposal->Id)->OrganizationId, DEFAULT_ORGANIZATION_ID);
+    EXPECT_FALSE(Maker->_require_ngo_profile());
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Profile Required: Please complete your Profile (at least the "
+                                                "organization name) before generating or exporting a proposal.")});
+    choose(Maker->ngo_profile_combo, 0);
+    EXPECT_TRUE(Maker->_require_ngo_profile());
+    EXPECT_EQ(Boxes.size(), 1);
+}
+
+TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    const qint64 Call = store_grant_call(QStringLiteral("Water"), QString(), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->open_blank_proposal();
+    ASSERT_EQ(Maker->_proposal->GrantCallId, Call);
+
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Water Trust"));
+    GrantCall Renamed = *GrantCallRepository().get_by_id(Call);
+    Renamed.Title = QStringLiteral("Water 2027");
+    GrantCallRepository().save(Renamed);
+    Maker->_refresh_ai_context();
+    EXPECT_EQ(Maker->_ngo_profile.NGOName, QStringLiteral("Asha Water Trust"));
+    EXPECT_EQ(Maker->ngo_profile_combo->currentText(), QStringLiteral("Asha Water Trust"));
+    EXPECT_EQ(Maker->_grant_call->Title, QStringLiteral("Water 2027"));
+    EXPECT_EQ(Maker->grant_call_combo->currentText(), QStringLiteral("\U0001F517 Water 2027"));
+
+    // The linked call deleted elsewhere: no call in use, the stored link left alone.
+    GrantCallRepository().delete_grant_call(Call);
+    Maker->_refresh_ai_context();
+    EXPECT_FALSE(Maker->_grant_call);
+    EXPECT_EQ(Maker->grant_call_combo->currentText(), QStringLiteral("No grant call linked"));
+    EXPECT_EQ(ProposalRepository().get_by_id(*Maker->_proposal->Id)->GrantCallId, Call);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QThread>
+#include <memory>
+#include <vector>
+
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/temp_home.h"
+
+// Several proposal maker screens in one test (a restart, a second window) in a fresh
+// temporary home. Each screen's AI readiness check is waited for before the screens go,
+// so no test leaves a thread running into the next.
+class ProposalMakerScreensTest : public TempHomeTest {
+protected:
+    void TearDown() override {
+        for (auto& Screen : Screens) {
+            if (Screen->_ai_check_worker) {
+                Screen->_ai_check_worker->wait();
+            }
+            Screen.reset();
+        }
+        TempHomeTest::TearDown();
+    }
+
+    ProposalMakerScreen* make_screen() {
+        Screens.push_back(std::make_unique<ProposalMakerScreen>());
+        return Screens.back().get();
+    }
+
+    std::vector<std::unique_ptr<ProposalMakerScreen>> Screens;
+};
