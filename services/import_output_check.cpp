@@ -95,17 +95,6 @@ int word_count(const QString& Text) {
     return Count;
 }
 
-// The reply check's sentences: cut after ".", "!" or "?" and white space, trimmed.
-QStringList reply_sentences(const QString& Text) {
-    QStringList Sentences;
-    for (const QString& Piece : Text.split(reply_sentence_split())) {
-        const QString Sentence = trim_unicode(Piece);
-        if (!Sentence.isEmpty()) {
-            Sentences << Sentence;
-        }
-    }
-    return Sentences;
-}
 
 // The comparison key of a sentence: its words, lower-cased, joined by single spaces.
 QString normal_key(const QString& Text) {
@@ -228,6 +217,22 @@ private:
 };
 
 }  // namespace
+
+int latin_word_count(const QString& Text) {
+    return word_count(Text);
+}
+
+// The reply check's sentences: cut after ".", "!" or "?" and white space, trimmed.
+QStringList reply_sentences(const QString& Text) {
+    QStringList Sentences;
+    for (const QString& Piece : Text.split(reply_sentence_split())) {
+        const QString Sentence = trim_unicode(Piece);
+        if (!Sentence.isEmpty()) {
+            Sentences << Sentence;
+        }
+    }
+    return Sentences;
+}
 
 // ---- output_problems -------------------------------------------------------------------
 

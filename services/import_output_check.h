@@ -70,6 +70,12 @@ inline const QStringList UNUSABLE_PROBLEMS = {P_META, P_PLACEHOLDER, P_LANGUAGE}
 // gives P_MISSING alone.
 QStringList output_problems(const QString& Text, const QString& Kind = QStringLiteral("paragraph"));
 
+// The reply check's measures, shared with the Expand aid. A word is a run of ASCII letters
+// and digits, the Latin letters U+00C0 to U+024F and the straight apostrophe; sentences are
+// cut at the white space after ".", "!" or "?", trimmed, empty pieces dropped.
+int latin_word_count(const QString& Text);
+QStringList reply_sentences(const QString& Text);
+
 // ---- A whole written document ----------------------------------------------------------
 
 class OutputCheckError : public AppError {

@@ -5,6 +5,8 @@
 //
 // Add a sheet: write one function that builds it and list it in gallery_sheets().
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -58,6 +60,9 @@
 #include "screens/proposal_maker/header_footer_dialog.h"
 #include "screens/proposal_maker/widgets.h"
 #include "services/proposal_sections.h"
+#include "services/exporters/exporters.h"
+#include "services/proposal_text_format.h"
+#include "widgets/dialogs.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "screens/auth/auth_window.h"
 #include "views/permission_wizard.h"
@@ -1368,6 +1373,66 @@ std::unique_ptr<QWidget> build_insert_table_dialog_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheets: export_menu, ai_labels_toast
+
+// The proposal maker at screen size with a saved proposal open and its layout settled.
+std::unique_ptr<ProposalMakerScreen> open_writing_aids_maker() {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.Title = QStringLiteral("Clean Water for Twelve Schools");
+    NGOProfile Profile = NGOProfileRepository().get_or_create();
+    Profile.NGOName = QStringLiteral("Asha Foundation");
+    NGOProfileRepository().save(Profile);
+    ProposalRepository().save(Record);
+    auto Maker = std::make_unique<ProposalMakerScreen>();
+    Maker->resize(1280, 800);
+    Maker->show();
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        QApplication::processEvents();
+    }
+    return Maker;
+}
+
+// The export menu as it drops from "Export ▾": a menu is a window of its own, so its
+// picture is laid over the screen where it opens.
+std::unique_ptr<QWidget> build_export_menu_sheet() {
+    register_exporters();
+    std::unique_ptr<ProposalMakerScreen> Maker = open_writing_aids_maker();
+    QPixmap MenuPicture;
+    {
+        DialogHandlers Handlers;
+        Handlers.Menu = [&MenuPicture](QMenu& Menu, const QPoint&) -> QAction* {
+            Menu.ensurePolished();
+            Menu.resize(Menu.sizeHint());
+            MenuPicture = Menu.grab();
+            return nullptr;
+        };
+        const ScopedDialogHandlers Scope(Handlers);
+        Maker->_on_export_menu();
+    }
+    auto* Picture = new QLabel(Maker.get());
+    Picture->setPixmap(MenuPicture);
+    Picture->resize(MenuPicture.size());
+    const QPoint Corner = Maker->export_button->mapTo(Maker.get(), QPoint(0, Maker->export_button->height()));
+    // Like the real menu, it stays inside the window's right edge.
+    Picture->move(std::min(Corner.x(), Maker->width() - Picture->width() - 8), Corner.y() + 2);
+    Picture->show();
+    Picture->raise();
+    return Maker;
+}
+
+// Clear AI Labels has just removed three banners: the toast with its Undo.
+std::unique_ptr<QWidget> build_ai_labels_toast_sheet() {
+    std::unique_ptr<ProposalMakerScreen> Maker = open_writing_aids_maker();
+    QTextCursor Cursor(Maker->editor->document());
+    for (int Label = 0; Label < 3; ++Label) {
+        Cursor.insertText(AI_BANNER_PREFIX + QStringLiteral(" \u2014 edit freely, it's normal text now"));
+        Cursor.insertBlock();
+    }
+    Maker->_on_clear_ai_labels_clicked();
+    return Maker;
+}
+
+// ---------------------------------------------------------------------------------------
 // The list of sheets: one line per sheet.
 
 const std::vector<GallerySheet>& gallery_sheets() {
@@ -1422,6 +1487,8 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"proposal_maker_narrow", &build_proposal_maker_with_caret, QSize(900, 800)},
         {"proposal_maker_working", &build_proposal_maker_working_sheet, QSize(1280, 800)},
         {"insert_table_dialog", &build_insert_table_dialog_sheet, QSize()},
+        {"export_menu", &build_export_menu_sheet, QSize(1280, 800)},
+        {"ai_labels_toast", &build_ai_labels_toast_sheet, QSize(1280, 800)},
     };
     return Sheets;
 }

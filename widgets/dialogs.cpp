@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMenu>
 #include <utility>
 
 namespace {
@@ -54,6 +55,13 @@ QString get_existing_directory(QWidget* Parent, const QString& Caption, const QS
         return installed().Directory(Parent, Caption, Dir);
     }
     return QFileDialog::getExistingDirectory(Parent, Caption, Dir);
+}
+
+QAction* exec_menu(QMenu& Menu, const QPoint& Position) {
+    if (installed().Menu) {
+        return installed().Menu(Menu, Position);
+    }
+    return Menu.exec(Position);
 }
 
 QMessageBox::StandardButton show_message(QMessageBox::Icon Icon, QWidget* Parent, const QString& Title,

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <functional>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 // Every message box, file picker and modal dialog of the program is opened through these
@@ -21,6 +24,8 @@ using OpenFileHandler =
 using OpenFilesHandler =
     std::function<QStringList(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter)>;
 using DirectoryHandler = std::function<QString(QWidget* Parent, const QString& Caption, const QString& Dir)>;
+// Runs a pop-up menu at a global position; the action chosen, or none when it was closed.
+using MenuExecHandler = std::function<QAction*(QMenu& Menu, const QPoint& Position)>;
 
 // Replacements for the real calls; an empty member keeps the real one.
 struct DialogHandlers {
@@ -29,6 +34,7 @@ struct DialogHandlers {
     OpenFilesHandler OpenFiles = {};
     OpenFileHandler SaveFile = {};
     DirectoryHandler Directory = {};
+    MenuExecHandler Menu = {};
 };
 
 // Installs Handlers for as long as it lives and then puts the earlier ones back.
@@ -53,6 +59,9 @@ QStringList get_open_file_names(QWidget* Parent, const QString& Caption, const Q
 QString get_save_file_name(QWidget* Parent, const QString& Caption, const QString& Dir = QString(),
                            const QString& Filter = QString());
 QString get_existing_directory(QWidget* Parent, const QString& Caption, const QString& Dir = QString());
+// Menu.exec(Position), or the installed handler. The chosen action's triggered signal has
+// fired when it returns.
+QAction* exec_menu(QMenu& Menu, const QPoint& Position);
 
 // A message box built here and run through exec_dialog. Returns the standard button the
 // user chose; Escape or closing the box gives the escape button's answer, or NoButton.

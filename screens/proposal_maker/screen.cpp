@@ -66,6 +66,7 @@ ProposalMakerScreen::ProposalMakerScreen(QWidget* parent)
     _build_ui();
     _connect_signals();
     _connect_font_controls();
+    _connect_writing_aid_signals();
     _refresh_grant_call_combo(std::nullopt, true);
     _refresh_ngo_profile_combo();
     _refresh_open_proposal_combo(std::nullopt, true);
@@ -81,6 +82,7 @@ ProposalMakerScreen::~ProposalMakerScreen() {
         _ai_check_worker->setParent(nullptr);
         keep_thread_until_finished(_ai_check_worker.data());
     }
+    _release_selection_worker();
 }
 
 void ProposalMakerScreen::_build_ui() {

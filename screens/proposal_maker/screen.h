@@ -12,11 +12,13 @@
 #include <functional>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTextListFormat>
 #include <QThread>
 #include <QVariant>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -46,6 +48,7 @@
 #include "services/proposal_sections.h"
 #include "views/screen_contracts.h"
 
+class AiTextProvider;
 class LocaleService;
 class ProposalEditor;
 class QComboBox;
@@ -311,7 +314,13 @@ public:
     QSet<qint64> _regenerate_warned_proposal_ids;
     bool _is_closing = false;
     QPointer<QThread> _selection_rewrite_worker;
-    std::optional<std::pair<int, int>> _selection_rewrite_range;
+    // The selection a running selection action will replace: a cursor that follows the
+    // edits made meanwhile, and the proposal it belongs to.
+    struct SelectionRewriteRange {
+        QTextCursor Cursor;
+        std::optional<qint64> ProposalId;
+    };
+    std::optional<SelectionRewriteRange> _selection_rewrite_range;
     QString _selection_rewrite_source;
     QPointer<QThread> _import_worker;
     int _import_recheck_round = 0;
@@ -562,7 +571,8 @@ public:
     void _refresh_answer_panel(const QString& SectionName = QString());
     void _tidy_first_pages();
     void _schedule_contents_refresh();
-    void _refresh_template_contents();
+    // How many Contents cells changed (0 until templates fill it).
+    int _refresh_template_contents();
     void _retire_import_generation();
     void _stop_import_progress();
     QStringList _waiting_import_sections() const;
@@ -620,7 +630,6 @@ public:
     // (The live section list, the caret's section, the checklist repaint and adoption are
     // declared with the lifecycle's calls above.)
     static int _heading_level_for(const QString& Name);
-    bool _is_section_order_locked() const;
     QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
     // Runs inside the move's edit block after the sections moved; an error leaves it.
     void _after_section_moved_in_edit_block();
@@ -666,14 +675,10 @@ public:
     bool _is_template_already_applied(std::optional<qint64> TemplateId) const;
     void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
 
-    // ---- AI polish button (screen_ai_chip.cpp) ----
-    bool _is_imported_proposal() const;
-
     // ---- Calls into parts of the program that fill them later (screen_stand_ins.cpp) ----
     // Each is a screen method without effect until its feature is built.
     void _settle_first_pages(bool IsAnnounced = false);
     bool _refill_template_contents();
-    int _refresh_import_contents();
     void _save_import_plan();
     bool _new_section_starts_page(int Position) const;
     QString _template_section_hint(const QString& SectionName) const;
@@ -683,6 +688,43 @@ public:
     QString _budget_table_html() const;
     void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
     QString _budget_tab_label() const;
+
+    // ---- Writing aids: selection actions (screen_selection_actions.cpp) ----
+    // The selection actions' text source, made on the worker thread (the factory's
+    // readiness check may wait for the model server); tests put their own here.
+    std::function<std::unique_ptr<AiTextProvider>()> _create_text_provider;
+    // Whether the local model writes right now, answered without waiting; it picks the
+    // working message.
+    std::function<bool()> _is_model_in_use;
+    void _connect_writing_aid_signals();
+    void _on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText);
+    static QString _action_label(const QString& ActionKey);
+    static QString _shorten_text(const QString& Text);
+    // Hands a running selection worker to the thread keeper (the screen is going away).
+    void _release_selection_worker();
+
+    // ---- Writing aids: AI labels and AI Polish All (screen_ai_labels.cpp) ----
+    void _on_clear_ai_labels_clicked();
+    void _undo_if_alive();
+    void _on_ai_polish_all_clicked();
+
+    // ---- Writing aids: export menu (screen_export_menu.cpp; _on_export_menu is a slot) ----
+    void _on_export_format_selected(const QString& FormatKey);
+
+    // ---- Hooks of the import, chart and answer work (screen_writing_aid_hooks.cpp) ----
+    // Until their own work lands these do the least the writing aids need.
+    virtual bool _is_section_order_locked() const;
+    bool _is_imported_proposal() const;
+    // Whether the import side can write an imported proposal again; until it can, AI Polish
+    // All gives every proposal the wording pass.
+    bool _can_regenerate_imports() const;
+    void _regenerate_all_import_sections();
+    void _regenerate_imported_proposal();
+    int _refresh_import_contents();
+    virtual void _open_import_report();
+    // Saving the selection as a reusable answer (the answer library's own work).
+    void _on_save_snippet_requested();
+    virtual int _count_sample_visuals() const;
 };
 
 // The number question of "Insert Table": Label ("Rows:" or "Columns:"), 1 to Maximum,

@@ -6,14 +6,6 @@
 #include "screens/proposal_maker/screen.h"
 #include "widgets/accessibility.h"
 
-bool ProposalMakerScreen::_is_imported_proposal() const {
-    if (!_proposal || _proposal->ImportedFrom.isEmpty()) {
-        return false;
-    }
-    // Imports made before the kind was recorded carry no kind: they were filled proposals.
-    return _proposal->ImportKind.isEmpty() || _proposal->ImportKind == QLatin1String("proposal");
-}
-
 void ProposalMakerScreen::_refresh_polish_button_tooltip() {
     if (!_is_alive() || !ai_polish_all_button) {
         return;

@@ -1,7 +1,7 @@
 // What opening, saving and the status band call of features that are built separately.
 // Each operation here does the least its callers need until its feature replaces it: the
-// answer library, the writing aids and export menu, the page tools
-// (first-page tidying, chart editing), template Contents and the document import.
+// answer library, the page tools (first-page tidying, chart editing), template Contents
+// and the document import.
 #include <QTextCursor>
 #include <QTimer>
 
@@ -20,11 +20,6 @@ void ProposalMakerScreen::_on_answer_search_changed(const QString& /*SearchText*
     _refresh_answer_panel();
 }
 
-// ---- Writing aids and export -----------------------------------------------------------
-
-void ProposalMakerScreen::_on_selection_action_requested(const QString& /*ActionKey*/) {}
-void ProposalMakerScreen::_on_export_menu() {}
-
 // ---- Page tools and template Contents ----------------------------------------------------
 
 void ProposalMakerScreen::_tidy_first_pages() {}
@@ -36,7 +31,9 @@ void ProposalMakerScreen::_schedule_contents_refresh() {
     }
 }
 
-void ProposalMakerScreen::_refresh_template_contents() {}
+int ProposalMakerScreen::_refresh_template_contents() {
+    return 0;
+}
 
 // ---- Document import ----------------------------------------------------------------------
 

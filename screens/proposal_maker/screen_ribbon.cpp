@@ -128,8 +128,9 @@ QFrame* ProposalMakerScreen::_build_ribbon() {
             QString(), QStringLiteral("Redo"), [this] { editor->redo(); }, false, QStringLiteral("redo")),
     }));
 
-    // Not connected yet: the page kinds, the AI document actions, themes, preview, history
-    // and export arrive with their own features and stay disabled until then.
+    // Not connected yet: the page kinds, themes, preview and history arrive with their own
+    // features and stay disabled until then. AI Polish All, Clear AI Labels and Export are
+    // wired and enabled by the writing aids (screen_selection_actions.cpp).
     const auto not_yet = [] {};
     insert_page_button = GhostButton(QStringLiteral("Insert page \u25BE"), QStringLiteral("ghost"),
                                      QStringLiteral("Insert a cover, contents, section or annexure page"), not_yet,

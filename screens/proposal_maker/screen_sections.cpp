@@ -56,10 +56,6 @@ int ProposalMakerScreen::_heading_level_for(const QString& Name) {
     return 1;
 }
 
-bool ProposalMakerScreen::_is_section_order_locked() const {
-    return (_generation_queue && _generation_queue->is_running()) || _is_import_writing();
-}
-
 QSet<QString> ProposalMakerScreen::_draggable_section_names(const QList<SectionStatus>& Sections) const {
     QSet<int> TopLevelStarts;
     if (editor) {

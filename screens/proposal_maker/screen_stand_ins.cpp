@@ -5,7 +5,7 @@
 //     _settle_first_pages, _new_section_starts_page, _update_budget_visuals;
 //   template Contents and catalogue: _refill_template_contents, _template_section_hint;
 //   section visuals: _section_visuals_html;
-//   import: _refresh_import_contents, _save_import_plan;
+//   import: _save_import_plan;
 //   budget caps, table, panel and tab label: _evaluate_budget_caps, _budget_table_html,
 //     _show_budget_panel, _budget_tab_label.
 #include "screens/proposal_maker/editor.h"
@@ -39,10 +39,6 @@ QString ProposalMakerScreen::_section_visuals_html(const QString& /*SectionName*
 }
 
 // ---- Import ---------------------------------------------------------------------------
-
-int ProposalMakerScreen::_refresh_import_contents() {
-    return 0;
-}
 
 void ProposalMakerScreen::_save_import_plan() {}
 

@@ -122,6 +122,7 @@ QFrame* ProposalMakerScreen::_build_status_bar() {
         COLORS["surface_alt"] + QStringLiteral("; border-color:") + COLORS["border_strong"] +
         QStringLiteral(";}QPushButton:focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}"));
     ghost_toggle_button->setToolTip(QStringLiteral("Inline AI suggestions as you type. Tab accepts, Esc dismisses."));
+    ghost_toggle_button->setAccessibleName(QStringLiteral("Ghost text suggestions, currently on"));
     connect(ghost_toggle_button, &QPushButton::clicked, this, &ProposalMakerScreen::_on_ghost_toggle_clicked);
     Row->addWidget(ghost_toggle_button);
 
@@ -153,13 +154,14 @@ void ProposalMakerScreen::_on_ghost_toggle_clicked() {
     const bool IsOn = !editor->is_ghost_text_enabled();
     editor->set_ghost_text_enabled(IsOn);
     ghost_toggle_button->setChecked(IsOn);
-    const QString Text = QStringLiteral("Ghost text ") + (IsOn ? QStringLiteral("on") : QStringLiteral("off"));
-    ghost_toggle_button->setText(Text);
-    ghost_toggle_button->setAccessibleName(Text);
+    const QString State = IsOn ? QStringLiteral("on") : QStringLiteral("off");
+    ghost_toggle_button->setText(QStringLiteral("Ghost text ") + State);
+    ghost_toggle_button->setToolTip(QStringLiteral("Inline AI suggestions as you type. Tab accepts, Esc dismisses."));
+    ghost_toggle_button->setAccessibleName(QStringLiteral("Ghost text suggestions, currently ") + State);
 }
 
 void ProposalMakerScreen::_show_ai_action_message(const QString& Message, int HoldMs) {
-    if (!ai_action_label) {
+    if (!_is_alive() || !ai_action_label) {
         return;
     }
     ai_action_label->setText(Message);

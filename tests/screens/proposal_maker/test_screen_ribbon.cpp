@@ -68,11 +68,11 @@ TEST_F(ProposalRibbonTest, ToolSizesNamesAndDisabledCommands) {
     EXPECT_TRUE(Maker->italic_button->font().italic());
     EXPECT_TRUE(Maker->underline_button->font().underline());
     for (QPushButton* Off :
-         {Maker->insert_page_button, Maker->theme_button, Maker->preview_button, Maker->history_button,
-          Maker->ai_polish_all_button, Maker->clear_ai_labels_button, Maker->export_button}) {
+         {Maker->insert_page_button, Maker->theme_button, Maker->preview_button, Maker->history_button}) {
         EXPECT_FALSE(Off->isEnabled()) << Off->text().toStdString();
     }
-    for (QPushButton* On : {Maker->header_footer_button, Maker->save_version_button, Maker->bold_button}) {
+    for (QPushButton* On : {Maker->header_footer_button, Maker->save_version_button, Maker->bold_button,
+                            Maker->ai_polish_all_button, Maker->clear_ai_labels_button, Maker->export_button}) {
         EXPECT_TRUE(On->isEnabled()) << On->text().toStdString();
     }
 }

@@ -116,10 +116,14 @@ TEST_F(ProposalStatusBandTest, GhostToggleFlipsTheEditorAndTheButtonTogether) {
     EXPECT_FALSE(Maker->editor->is_ghost_text_enabled());
     EXPECT_FALSE(Maker->ghost_toggle_button->isChecked());
     EXPECT_EQ(Maker->ghost_toggle_button->text(), QStringLiteral("Ghost text off"));
+    EXPECT_EQ(Maker->ghost_toggle_button->accessibleName(), QStringLiteral("Ghost text suggestions, currently off"));
     Maker->ghost_toggle_button->click();
     EXPECT_TRUE(Maker->editor->is_ghost_text_enabled());
     EXPECT_TRUE(Maker->ghost_toggle_button->isChecked());
     EXPECT_EQ(Maker->ghost_toggle_button->text(), QStringLiteral("Ghost text on"));
+    EXPECT_EQ(Maker->ghost_toggle_button->accessibleName(), QStringLiteral("Ghost text suggestions, currently on"));
+    EXPECT_EQ(Maker->ghost_toggle_button->toolTip(),
+              QStringLiteral("Inline AI suggestions as you type. Tab accepts, Esc dismisses."));
 }
 
 TEST_F(ProposalStatusBandTest, AiMessageHoldsForItsTimeAndAZeroHoldStays) {

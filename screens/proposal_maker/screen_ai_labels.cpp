@@ -1,0 +1,236 @@
+// Whole-document writing aids of the proposal maker: Clear AI Labels (every AI banner line
+// out in one undo step, with Undo on its toast) and AI Polish All (the wording pass over
+// every paragraph, keeping each paragraph's formatting, links, anchors and pictures).
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVector>
+
+#include "models/proposal.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/ai_text_provider.h"
+#include "services/print_layout.h"
+#include "services/proposal_text_format.h"
+#include "widgets/feedback.h"
+
+namespace {
+
+inline constexpr QChar OBJECT_CHARACTER = QChar::ObjectReplacementCharacter;
+
+// Runs of letters and digits, each other character on its own: the units a wording change
+// is measured in.
+QStringList tokens_of(const QString& Text) {
+    QStringList Tokens;
+    qsizetype At = 0;
+    while (At < Text.size()) {
+        qsizetype End = At + 1;
+        if (Text.at(At).isLetterOrNumber()) {
+            while (End < Text.size() && Text.at(End).isLetterOrNumber()) {
+                ++End;
+            }
+        }
+        Tokens.append(Text.mid(At, End - At));
+        At = End;
+    }
+    return Tokens;
+}
+
+// One span of the paragraph to replace: Length characters from Start (old positions) by
+// Replacement.
+struct SpanEdit {
+    int Start = 0;
+    int Length = 0;
+    QString Replacement;
+};
+
+// The spans in which Polished differs from Original, from the longest common run of
+// tokens, in text order.
+QList<SpanEdit> differing_spans(const QString& Original, const QString& Polished) {
+    const QStringList Old = tokens_of(Original);
+    const QStringList New = tokens_of(Polished);
+    const qsizetype Rows = Old.size();
+    const qsizetype Columns = New.size();
+    // Lengths of the longest common token runs of the suffixes.
+    QVector<int> Table((Rows + 1) * (Columns + 1), 0);
+    const auto at = [&Table, Columns](qsizetype Row, qsizetype Column) -> int& {
+        return Table[Row * (Columns + 1) + Column];
+    };
+    for (qsizetype Row = Rows - 1; Row >= 0; --Row) {
+        for (qsizetype Column = Columns - 1; Column >= 0; --Column) {
+            at(Row, Column) = Old.at(Row) == New.at(Column) ? at(Row + 1, Column + 1) + 1
+                                                            : std::max(at(Row + 1, Column), at(Row, Column + 1));
+        }
+    }
+    QList<SpanEdit> Spans;
+    qsizetype Row = 0;
+    qsizetype Column = 0;
+    int OldPosition = 0;
+    SpanEdit Pending{-1, 0, QString()};
+    const auto flush = [&Spans, &Pending] {
+        if (Pending.Start >= 0) {
+            Spans.append(Pending);
+        }
+        Pending = SpanEdit{-1, 0, QString()};
+    };
+    while (Row < Rows || Column < Columns) {
+        if (Row < Rows && Column < Columns && Old.at(Row) == New.at(Column)) {
+            flush();
+            OldPosition += static_cast<int>(Old.at(Row).size());
+            ++Row;
+            ++Column;
+            continue;
+        }
+        if (Pending.Start < 0) {
+            Pending.Start = OldPosition;
+        }
+        if (Column < Columns && (Row == Rows || at(Row, Column + 1) >= at(Row + 1, Column))) {
+            Pending.Replacement += New.at(Column);
+            ++Column;
+        } else {
+            Pending.Length += static_cast<int>(Old.at(Row).size());
+            OldPosition += static_cast<int>(Old.at(Row).size());
+            ++Row;
+        }
+    }
+    flush();
+    return Spans;
+}
+
+// Whether the edits keep every picture (object character) of the paragraph where it is:
+// none is removed and none is added.
+bool keeps_objects(const QString& Original, const QList<SpanEdit>& Spans) {
+    for (const SpanEdit& Span : Spans) {
+        if (Original.mid(Span.Start, Span.Length).contains(OBJECT_CHARACTER) ||
+            Span.Replacement.contains(OBJECT_CHARACTER)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Closes the document's edit block however the pass ends.
+class EditBlockGuard {
+public:
+    explicit EditBlockGuard(QTextCursor& Target) : Cursor(Target) { Cursor.beginEditBlock(); }
+    ~EditBlockGuard() { Cursor.endEditBlock(); }
+    EditBlockGuard(const EditBlockGuard&) = delete;
+    EditBlockGuard& operator=(const EditBlockGuard&) = delete;
+
+private:
+    QTextCursor& Cursor;
+};
+
+// Replaces each span of the block with its new wording in the character format of the text
+// it replaces (for a pure insertion, of the character before it). Spans go from the last to
+// the first, so earlier positions stay valid.
+void apply_spans(QTextCursor& Cursor, const QTextBlock& Block, const QList<SpanEdit>& Spans) {
+    const int BlockStart = Block.position();
+    for (auto Span = Spans.crbegin(); Span != Spans.crend(); ++Span) {
+        const int Start = BlockStart + Span->Start;
+        QTextCursor Probe(Cursor.document());
+        Probe.setPosition(Span->Length > 0 ? Start + 1 : Start);
+        const QTextCharFormat Format = Probe.charFormat();
+        Cursor.setPosition(Start);
+        Cursor.setPosition(Start + Span->Length, QTextCursor::KeepAnchor);
+        Cursor.insertText(Span->Replacement, Format);
+    }
+}
+
+}  // namespace
+
+// ---- Clear AI Labels --------------------------------------------------------------------
+
+void ProposalMakerScreen::_on_clear_ai_labels_clicked() {
+    if (!_require_open_proposal()) {
+        return;
+    }
+    if (_is_section_order_locked()) {
+        show_toast(this, QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels."),
+                   QStringLiteral("warning"));
+        return;
+    }
+    const int Removed = remove_editor_markers(*editor->document(), {AI_BANNER_PREFIX});
+    if (Removed == 0) {
+        show_toast(this, QStringLiteral("No AI labels in this proposal"), QStringLiteral("info"));
+        return;
+    }
+    // The toast may outlive the screen; its Undo then does nothing.
+    const QPointer<ProposalMakerScreen> Self(this);
+    show_toast(this,
+               QStringLiteral("Removed ") + QString::number(Removed) + QStringLiteral(" AI ") +
+                   (Removed == 1 ? QStringLiteral("label") : QStringLiteral("labels")),
+               QStringLiteral("info"), QStringLiteral("Undo"), [Self] {
+                   if (Self) {
+                       Self->_undo_if_alive();
+                   }
+               });
+}
+
+void ProposalMakerScreen::_undo_if_alive() {
+    if (_is_alive()) {
+        editor->undo();
+    }
+}
+
+// ---- AI Polish All ------------------------------------------------------------------------
+
+void ProposalMakerScreen::_on_ai_polish_all_clicked() {
+    if (!_require_open_proposal()) {
+        return;
+    }
+    _refresh_ai_context();
+    if (!_require_ngo_profile()) {
+        return;
+    }
+    if (_is_imported_proposal() && _can_regenerate_imports()) {
+        const bool HasOutline = _import_plan.has_value() && [this] {
+            for (const auto& [Key, Value] : _import_plan->Extra) {
+                if (Key == QLatin1String("outline")) {
+                    return Value.is_truthy();
+                }
+            }
+            return false;
+        }();
+        if (HasOutline) {
+            _regenerate_all_import_sections();
+        } else {
+            _regenerate_imported_proposal();
+        }
+        return;
+    }
+    // The queue writes into the document while it runs; a pass over the same paragraphs
+    // would interleave with its inserts.
+    if (_is_section_order_locked()) {
+        show_toast(this, QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All."),
+                   QStringLiteral("warning"));
+        return;
+    }
+    _create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
+
+    // Both text providers polish with the same deterministic wording pass and no model
+    // call, so the offline one serves without waiting for the model server.
+    OfflineTextProvider Provider;
+    QTextDocument* Document = editor->document();
+    QTextCursor Cursor(Document);
+    {
+        const EditBlockGuard Block(Cursor);
+        for (QTextBlock Paragraph = Document->begin(); Paragraph.isValid(); Paragraph = Paragraph.next()) {
+            const QString Text = Paragraph.text();
+            if (Paragraph.blockFormat().headingLevel() != 0 || Text.trimmed().isEmpty()) {
+                continue;
+            }
+            const QString Polished = Provider.polish(Text, _ngo_profile.AIPreferences);
+            if (Polished.isEmpty() || Polished == Text || Polished.contains(QLatin1Char('\n'))) {
+                continue;
+            }
+            const QList<SpanEdit> Spans = differing_spans(Text, Polished);
+            if (!keeps_objects(Text, Spans)) {
+                continue;
+            }
+            apply_spans(Cursor, Paragraph, Spans);
+        }
+    }
+    _perform_autosave();
+}

@@ -1,0 +1,202 @@
+// The "Export ▾" menu and the fixed sequence behind each of its rows: fresh contents page
+// numbers, the minimum length, the file, the warnings about unfinished work (each can be
+// heeded or overridden, in a fixed order), a version as exported, the file itself and a
+// toast that shows where it went. GUI thread only.
+#include <QAbstractButton>
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <exception>
+
+#include "core/export_factory.h"
+#include "models/proposal.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/exporters/base.h"
+#include "services/exporters/donor_exporters.h"
+#include "services/exporters/donor_template_exporter.h"
+#include "services/import_matcher.h"
+#include "services/proposal_sections.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+#include "widgets/reveal.h"
+
+namespace {
+
+// The proposal's title as a file name: characters no file name can hold become "-", so the
+// save dialog never reads part of a title as a folder.
+QString suggested_file_name(const QString& Title, const QString& Extension) {
+    QString Name = Title.trimmed().isEmpty() ? QStringLiteral("Proposal") : Title;
+    for (QChar& Character : Name) {
+        if (Character.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(Character)) {
+            Character = QLatin1Char('-');
+        }
+    }
+    return Name + Extension;
+}
+
+// A Yes-or-No warning that names no default button; true only for Yes.
+bool confirm(QWidget* Parent, const QString& Title, const QString& Text) {
+    return show_message(QMessageBox::Warning, Parent, Title, Text, QString(), QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::NoButton) == QMessageBox::Yes;
+}
+
+}  // namespace
+
+void ProposalMakerScreen::_on_export_menu() {
+    if (!_require_open_proposal() || !_require_ngo_profile()) {
+        return;
+    }
+    auto* Menu = new QMenu(this);
+    Menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& Key : ExportFactory::available_formats()) {
+        const std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(Key);
+        if (DONOR_TEMPLATE_FORMATS.contains(Key)) {
+            const auto* Donor = dynamic_cast<const _DonorTemplateExporter*>(Exporter.get());
+            if (Donor == nullptr || !Donor->is_available_for(*_proposal)) {
+                continue;
+            }
+        }
+        const ExporterTexts& Texts = Exporter->texts();
+        QAction* Row = Menu->addAction(Texts.Label + QStringLiteral(" \u2014 ") + Texts.Purpose);
+        connect(Row, &QAction::triggered, this, [this, Key](bool /*Checked*/) { _on_export_format_selected(Key); });
+    }
+    exec_menu(*Menu, export_button->mapToGlobal(QPoint(0, export_button->height())));
+    Menu->close();
+    Menu->deleteLater();
+}
+
+void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
+    if (!_proposal) {
+        return;
+    }
+    // 1. Contents page numbers brought up to date, and kept even when the export stops.
+    const int Changed = _refresh_import_contents() + _refresh_template_contents();
+    if (Changed != 0) {
+        _perform_autosave();
+    }
+
+    // 2. Minimum length; no way past it.
+    const int WordCount = editor->word_count();
+    if (WordCount < MINIMUM_EXPORT_WORD_COUNT) {
+        show_warning(this, QStringLiteral("Proposal Too Short"),
+                     QStringLiteral("Proposal too short: ") + QString::number(WordCount) + QStringLiteral("/") +
+                         QString::number(MINIMUM_EXPORT_WORD_COUNT) + QStringLiteral(" words"));
+        return;
+    }
+
+    // 3 and 4. The exporter and the file.
+    const std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(FormatKey);
+    const ExporterTexts Texts = Exporter->texts();
+    const QString FilePath =
+        get_save_file_name(this, QStringLiteral("Export as ") + Texts.Label,
+                           suggested_file_name(_proposal->Title, Texts.FileExtension), Texts.FileFilter);
+    if (FilePath.isEmpty()) {
+        return;
+    }
+
+    // 5. Donor requirements not yet met.
+    if (_grant_call) {
+        QList<QVariantMap> Checklist;
+        for (const GrantChecklistItem& Item : _grant_call->Checklist) {
+            Checklist.append({{QStringLiteral("Text"), checklist_item_text(Item)}});
+        }
+        int PendingCount = 0;
+        for (const QVariantMap& Row : compute_requirement_compliance(editor->toPlainText(), Checklist)) {
+            if (!Row.value(QStringLiteral("IsMet")).toBool()) {
+                ++PendingCount;
+            }
+        }
+        if (PendingCount != 0 &&
+            !confirm(this, QStringLiteral("Pending Donor Requirements"),
+                     QString::number(PendingCount) +
+                         QStringLiteral(" donor requirement(s) are not yet met. Export anyway?"))) {
+            return;
+        }
+    }
+
+    // 6. An imported proposal that is not fully checked.
+    if (_import_plan) {
+        int Review = 0;
+        int Empty = 0;
+        for (const PlanItem& Item : _import_plan->Items) {
+            if (Item.IsChecked) {
+                continue;
+            }
+            Review += Item.Marker == MARKER_REVIEW ? 1 : 0;
+            Empty += Item.Marker == MARKER_EMPTY ? 1 : 0;
+        }
+        const int Frames = static_cast<int>(editor->toHtml().count(QStringLiteral("tm-frame:")));
+        if (Review + Empty + Frames > 0) {
+            QStringList Parts;
+            if (Review != 0) {
+                Parts.append(QString::number(Review) + QStringLiteral(" section(s) to cross-check"));
+            }
+            if (Empty != 0) {
+                Parts.append(QString::number(Empty) + QStringLiteral(" empty section(s)"));
+            }
+            if (Frames != 0) {
+                Parts.append(QString::number(Frames) + QStringLiteral(" empty image frame(s)"));
+            }
+            QMessageBox Box(this);
+            Box.setIcon(QMessageBox::Warning);
+            Box.setWindowTitle(QStringLiteral("Imported proposal not fully checked"));
+            Box.setText(Parts.join(QStringLiteral(" \u00B7 ")) +
+                        QStringLiteral(". Export anyway? Markers and frames never print."));
+            QPushButton* ReviewButton = Box.addButton(QStringLiteral("Review"), QMessageBox::RejectRole);
+            Box.addButton(QStringLiteral("Export anyway"), QMessageBox::AcceptRole);
+            exec_dialog(Box);
+            // Closing the box without a choice reads as its escape answer, Review.
+            if (Box.clickedButton() == nullptr || Box.clickedButton() == ReviewButton) {
+                _open_import_report();
+                return;
+            }
+        }
+    }
+
+    // 7. Charts still drawn from sample figures.
+    const int SampleCount = _count_sample_visuals();
+    if (SampleCount != 0 &&
+        !confirm(
+            this, QStringLiteral("Sample Figures in Charts"),
+            QString::number(SampleCount) +
+                QStringLiteral(" chart(s) still show the template's SAMPLE figures (marked \u201CSample data\u201D). "
+                               "Double-click a chart to enter your own. Export anyway?"))) {
+        return;
+    }
+
+    // 8. Placeholders still unfilled.
+    const int PlaceholderCount = editor->placeholder_count();
+    if (PlaceholderCount != 0 &&
+        !confirm(this, QStringLiteral("Unfilled Placeholders"),
+                 QString::number(PlaceholderCount) +
+                     QStringLiteral(" placeholder(s) like [Your Name] are still unfilled (shown in red in the "
+                                    "editor). Export anyway?"))) {
+        return;
+    }
+
+    // 9. The version first: it stays even when writing fails.
+    _create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
+
+    // 10. The file.
+    try {
+        Exporter->export_proposal(*_proposal, FilePath);
+    } catch (const std::exception& Error) {
+        QMessageBox Box(this);
+        Box.setIcon(QMessageBox::Critical);
+        Box.setWindowTitle(QStringLiteral("Export"));
+        Box.setText(build_error_details(
+            QStringLiteral("Couldn't export this proposal as ") + Texts.Label + QStringLiteral("."),
+            QStringLiteral("The file could not be written."),
+            QStringLiteral("Check that the folder still exists and you can write to it, then try again.")));
+        Box.setDetailedText(QString::fromUtf8(Error.what()));
+        exec_dialog(Box);
+        return;
+    }
+
+    // 11. Where it went.
+    show_toast(this, QStringLiteral("Exported \"") + QFileInfo(FilePath).fileName() + QStringLiteral("\""),
+               QStringLiteral("success"), REVEAL_ACTION_LABEL, [FilePath] { reveal_in_file_manager(FilePath); });
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// What the organisation's own data fills in a proposal, section by section. The registry
+// SECTION_SOURCE_MAP is the one table that says which profile, grant-call and budget
+// fields fill which section; read_field reads one of those fields as display text; and
+// build_org_outline lays the organisation's facts out per registry row. Plain logic: no
+// widgets, no database, no file. The registry is built once and only read afterwards, so
+// any thread may read it; an outline, once built, holds only text and may be handed to
+// another thread.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+#include "models/budget.h"
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+
+// ---- Vocabulary -----------------------------------------------------------------------
+
+inline const QString FILL_TEMPLATE = QStringLiteral("template");
+inline const QString FILL_AI = QStringLiteral("ai");
+inline const QString TRUST_DIRECT = QStringLiteral("direct");
+inline const QString TRUST_DERIVED = QStringLiteral("derived");
+inline const QString SUFFICIENCY_FULL = QStringLiteral("full");
+inline const QString SUFFICIENCY_PARTIAL = QStringLiteral("partial");
+inline const QString SUFFICIENCY_DERIVED = QStringLiteral("derived");
+inline const QString SUFFICIENCY_NONE = QStringLiteral("none");
+inline const QString UNMATCHED_KEY = QStringLiteral("any unmatched heading");
+inline const QStringList DERIVED_ALWAYS_REVIEW = {QStringLiteral("timeline"), QStringLiteral("risk analysis"),
+                                                  QStringLiteral("m&e"), QStringLiteral("sustainability")};
+
+// ---- Registry -------------------------------------------------------------------------
+
+// One required entry: a single field name, or two or more alternatives of which any one
+// satisfies it. A single name is a group of one.
+using RequiredField = QStringList;
+
+struct RegistryRow {
+    QString Key;
+    QString Label;
+    QString Fill;
+    QString Trust;
+    QList<RequiredField> Required;
+    QStringList Optional;
+    QStringList Informing;
+    QStringList Aliases;
+
+    // Every field the row touches: the required names (groups unfolded), then the optional,
+    // then the informing names, each at its first place only.
+    QStringList all_fields() const;
+
+    bool operator==(const RegistryRow&) const = default;
+};
+
+// The one factory every registry row is written through.
+RegistryRow _row(const QString& Key, const QString& Label, const QString& Fill, const QString& Trust,
+                 QList<RequiredField> Required = {}, QStringList Optional = {}, QStringList Informing = {},
+                 QStringList Aliases = {});
+
+// The 23 rows in registry order, "any unmatched heading" last. Built once; never changes.
+const QList<std::pair<QString, RegistryRow>>& SECTION_SOURCE_MAP();
+// The row of Key; none for a key the registry does not have.
+const RegistryRow* registry_row(const QString& Key);
+// The core pack's fields: the unmatched row's own informing list.
+const QStringList& CORE_PACK_FIELDS();
+
+// Every (row key, normalised heading) pair a source heading is matched against: the key,
+// the label, the row's aliases and the document alias table's names for the key, without
+// empty names or repeated pairs; the unmatched row gives none. A new list each call.
+QList<std::pair<QString, QString>> all_keys_and_aliases();
+
+// ---- Fact reader ----------------------------------------------------------------------
+
+// The inputs of one outline. It refers to the caller's records and copies nothing, so the
+// records must outlive it.
+struct OrgContext {
+    const NGOProfile* NgoProfile = nullptr;
+    const ::GrantCall* GrantCall = nullptr;
+    const ProposalBudget* Budget = nullptr;
+};
+
+// What the organisation holds for one registry field, as one line of display text; the
+// empty text when it holds nothing. "GrantCall.<field>" and "Budget.<field>" read the grant
+// call and the budget; every other name reads the profile.
+QString read_field(const OrgContext& Context, const QString& Name);
+
+// Items trimmed, empty ones dropped, the rest joined with Separator.
+QString _join(const QStringList& Items, const QString& Separator = QStringLiteral("; "));
+// A whole amount with "," between groups of three digits, rounded half to even; "" for zero
+// unless KeepZero.
+QString _grouped_amount(double Value, bool KeepZero = false);
+// "5 March 2025": the day without its leading zero.
+QString _date_text(const QDate& Date);
+
+// ---- Outline --------------------------------------------------------------------------
+
+// An ordered map of field name to text.
+using FactList = QList<std::pair<QString, QString>>;
+
+// The text of Name in Facts; empty when absent.
+QString fact_value(const FactList& Facts, const QString& Name);
+bool has_fact(const FactList& Facts, const QString& Name);
+
+struct OrgSection {
+    QString Key;
+    QString Label;
+    QString Fill;
+    QString Trust;
+    FactList Facts;
+    QStringList Missing;
+    QString Sufficiency = SUFFICIENCY_NONE;
+};
+
+struct OrgOutline {
+    QList<std::pair<QString, OrgSection>> Sections;
+    FactList CorePack;
+    FactList AllFacts;
+    std::optional<qint64> NgoProfileId;
+    std::optional<qint64> GrantCallId;
+    bool HasGrantCall = false;
+    QString NgoName;
+    QString DonorName;
+
+    const OrgSection* section(const QString& Key) const;
+};
+
+// "full", "partial", "derived" or "none" for a row and the facts held for its fields.
+QString sufficiency(const RegistryRow& Row, const FactList& Facts);
+bool _is_satisfied(const RequiredField& Entry, const FactList& Facts);
+// A group's names joined by " or "; a single name unchanged.
+QString _required_label(const RequiredField& Entry);
+
+// Reads every registry field once and lays the facts out per row.
+OrgOutline build_org_outline(const OrgContext& Context);

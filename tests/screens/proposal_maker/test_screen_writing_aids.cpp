@@ -1,0 +1,648 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <atomic>
+#include <memory>
+
+#include "core/thread_keeper.h"
+#include "models/proposal.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/selection_rewrite_worker.h"
+#include "services/ai_text_provider.h"
+#include "services/exporters/exporters.h"
+#include "services/selection_expand.h"
+#include "tests/support/ai_provider_fixture.h"
+#include "tests/support/temp_home.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+#include "widgets/reveal.h"
+
+void PrintTo(const QString& Text, std::ostream* Out) {
+    *Out << '"' << QString(Text).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString() << '"';
+}
+
+namespace {
+
+const QString UNDO_TEXT = QStringLiteral(" \u2014 Ctrl+Z to undo.");
+
+// A text source the test scripts: rewrite gives Reply (or waits for Release first), complete
+// gives the scripted model replies in turn.
+class FakeProvider : public AiTextProvider {
+public:
+    struct Script {
+        QString Reply;
+        QSemaphore* Release = nullptr;
+        QList<std::optional<QString>> Completions;
+        std::atomic<int> CompleteCalls{0};
+        QString LastRewriteText;
+    };
+    explicit FakeProvider(Script& Target) : Shared(Target) {}
+    QString generate_section(const QString&, const NGOProfile&, const std::optional<GrantCall>&, bool,
+                             const QString&) override {
+        return QString();
+    }
+    QString polish(const QString& Text, const std::optional<AIWritingPreferences>&) override { return Text; }
+    QString rewrite(const QString& Text, const QString&, const std::optional<AIWritingPreferences>&) override {
+        Shared.LastRewriteText = Text;
+        if (Shared.Release != nullptr) {
+            Shared.Release->acquire();
+        }
+        return Shared.Reply;
+    }
+    std::optional<QString> complete(const QString&, const QString&, int, double) override {
+        const int Index = Shared.CompleteCalls++;
+        return Index < Shared.Completions.size() ? Shared.Completions.at(Index) : std::nullopt;
+    }
+
+private:
+    Script& Shared;
+};
+
+// The screen with the two export hooks a later feature fills made observable.
+class TestScreen : public ProposalMakerScreen {
+public:
+    int SampleVisuals = 0;
+    int ImportReportOpened = 0;
+    bool IsLocked = false;
+    bool _is_section_order_locked() const override { return IsLocked; }
+    int _count_sample_visuals() const override { return SampleVisuals; }
+    void _open_import_report() override { ++ImportReportOpened; }
+};
+
+template <typename Base>
+class WritingAidsFixture : public Base {
+protected:
+    void TearDown() override {
+        if (Screen) {
+            if (Screen->_ai_check_worker) {
+                Screen->_ai_check_worker->wait();
+            }
+            if (Screen->_selection_rewrite_worker) {
+                Screen->_selection_rewrite_worker->wait();
+            }
+        }
+        Screen.reset();
+        QApplication::processEvents();
+        Base::TearDown();
+    }
+
+    // A screen whose profile has a name, with a blank proposal open and the scripted text
+    // source; IsModel says whether the local model counts as in use.
+    TestScreen* make_screen(bool IsModel = false) {
+        Screen = std::make_unique<TestScreen>();
+        NGOProfile Profile = Screen->_ngo_repository.get_or_create(Screen->_selected_organization_id);
+        Profile.NGOName = QStringLiteral("Green Fields Trust");
+        Screen->_ngo_repository.save(Profile);
+        Screen->_refresh_ai_context();
+        Screen->open_blank_proposal();
+        Screen->_create_text_provider = [this] { return std::make_unique<FakeProvider>(Shared); };
+        Screen->_is_model_in_use = [IsModel] { return IsModel; };
+        return Screen.get();
+    }
+
+    // Selects From..To of the document in the editor.
+    void select(int From, int To) {
+        QTextCursor Cursor(Screen->editor->document());
+        Cursor.setPosition(From);
+        Cursor.setPosition(To, QTextCursor::KeepAnchor);
+        Screen->editor->setTextCursor(Cursor);
+    }
+
+    void finish_worker() {
+        ASSERT_TRUE(Screen->_selection_rewrite_worker);
+        Screen->_selection_rewrite_worker->wait();
+        QApplication::processEvents();
+    }
+
+    QString message() const { return Screen->ai_action_label->text(); }
+
+    // The texts of the toasts on the screen, oldest first.
+    QStringList toast_texts() const {
+        QStringList Texts;
+        for (Toast* Item : Screen->findChildren<Toast*>()) {
+            for (QLabel* Label : Item->findChildren<QLabel*>()) {
+                if (!Label->text().isEmpty() && Label->text().size() > 2) {
+                    Texts.append(Label->text());
+                }
+            }
+        }
+        return Texts;
+    }
+
+    FakeProvider::Script Shared;
+    std::unique_ptr<TestScreen> Screen;
+};
+
+using WritingAidsTest = WritingAidsFixture<TempHomeTest>;
+
+}  // namespace
+
+// ---- Labels and Shorten ---------------------------------------------------------------------
+
+TEST(SelectionActionTexts, LabelsAndShortening) {
+    const std::pair<QString, QString> Labels[] = {
+        {"rewrite", "Rewrite"},
+        {"paraphrase", "Paraphrase"},
+        {"expand", "Expand"},
+        {"shorten", "Shorten"},
+        {"tone:", "Tone \u2192 Formal"},
+        {"tone: Persuasive ", "Tone \u2192 Persuasive"},
+        {"make_it_POP", "Make_It_Pop"},
+    };
+    for (const auto& [Key, Label] : Labels) {
+        EXPECT_EQ(ProposalMakerScreen::_action_label(Key), Label) << Key.toStdString();
+    }
+    const auto words = [](int Count, const QString& Mark = QString()) {
+        QStringList Words;
+        for (int Index = 1; Index <= Count; ++Index) {
+            Words.append(QStringLiteral("w%1").arg(Index) + (Index == 5 ? Mark : QString()));
+        }
+        return Words.join(QLatin1Char(' '));
+    };
+    const struct {
+        QString Text;
+        QString Shortened;
+    } Cases[] = {
+        {words(12), words(12)},
+        {words(13), words(9) + QStringLiteral("\u2026")},
+        {words(20, "."), QStringLiteral("w1 w2 w3 w4 w5.")},
+        {QStringLiteral(". ") + words(19), QStringLiteral(". ") + words(13) + QStringLiteral("\u2026")},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(ProposalMakerScreen::_shorten_text(Case.Text), Case.Shortened) << Case.Text.toStdString();
+    }
+}
+
+TEST_F(WritingAidsTest, ShortenAppliesAtOnceAsOneUndoStep) {
+    TestScreen* Maker = make_screen();
+    const QString Long = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
+    Maker->editor->setPlainText(Long);
+    select(0, static_cast<int>(Long.size()));
+    emit Maker->editor->SelectionActionRequested(QStringLiteral("shorten"));
+    EXPECT_EQ(Maker->editor->toPlainText(), QStringLiteral("one two three four five six seven eight nine\u2026"));
+    EXPECT_FALSE(Maker->editor->isReadOnly());
+    Maker->editor->undo();
+    EXPECT_EQ(Maker->editor->toPlainText(), Long);
+
+    Maker->editor->setPlainText(QStringLiteral("short enough"));
+    select(0, 12);
+    emit Maker->editor->SelectionActionRequested(QStringLiteral("shorten"));
+    EXPECT_EQ(message(), QStringLiteral("Already short enough \u2014 nothing to trim."));
+}
+
+// ---- Model-backed actions ---------------------------------------------------------------------
+
+TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
+    const struct {
+        QString Key;
+        bool IsModel;
+        QString Reply;
+        QString Working;
+        QString Outcome;
+    } Cases[] = {
+        {"rewrite", false, "A new first line.\nA new second line.",
+         "Rewrite (offline rules \u2014 AI model not in use)\u2026", "Rewrite applied" + UNDO_TEXT},
+        {"paraphrase", true, "Said another way.", "Paraphrase\u2026", "Paraphrase applied" + UNDO_TEXT},
+        {"tone:Formal", true, "In formal words.", "Tone \u2192 Formal\u2026", "Tone \u2192 Formal applied" + UNDO_TEXT},
+        {"rewrite", true, QString(), "Rewrite\u2026", "Rewrite didn't return anything."},
+        {"rewrite", true, "  First paragraph.\nSecond paragraph. ", "Rewrite\u2026",
+         "Rewrite came back with the same wording."},
+    };
+    for (const auto& Case : Cases) {
+        TestScreen* Maker = make_screen(Case.IsModel);
+        const QString Original = QStringLiteral("Intro.\nFirst paragraph.\nSecond paragraph.\nOutro.");
+        Maker->editor->setPlainText(Original);
+        select(7, 41);  // across two paragraphs
+        Shared.Reply = Case.Reply;
+        emit Maker->editor->SelectionActionRequested(Case.Key);
+        EXPECT_EQ(message(), Case.Working) << Case.Key.toStdString();
+        EXPECT_TRUE(Maker->editor->isReadOnly());
+        finish_worker();
+        EXPECT_EQ(Shared.LastRewriteText, QStringLiteral("First paragraph.\nSecond paragraph."));
+        EXPECT_FALSE(Maker->editor->isReadOnly());
+        EXPECT_EQ(message(), Case.Outcome) << Case.Key.toStdString();
+        if (Case.Outcome.endsWith(UNDO_TEXT)) {
+            EXPECT_EQ(Maker->editor->toPlainText(),
+                      QStringLiteral("Intro.\n") + Case.Reply + QStringLiteral("\nOutro."));
+            // The result stays selected, and a newline in it became a paragraph.
+            QString Selected = Maker->editor->textCursor().selectedText();
+            Selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+            EXPECT_EQ(Selected, Case.Reply);
+            EXPECT_EQ(Maker->editor->document()->blockCount(), 2 + Case.Reply.count(QLatin1Char('\n')) + 1);
+            Maker->editor->undo();
+        }
+        EXPECT_EQ(Maker->editor->toPlainText(), Original) << Case.Key.toStdString();
+        Screen.reset();
+    }
+}
+
+TEST_F(WritingAidsTest, ASecondRequestWaitsAndTheFirstStillApplies) {
+    QSemaphore Release;
+    Shared.Release = &Release;
+    Shared.Reply = QStringLiteral("Completely different words here.");
+    TestScreen* Maker = make_screen();
+    Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
+    select(0, 26);
+    emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
+    QPointer<QThread> First = Maker->_selection_rewrite_worker;
+    Maker->editor->setReadOnly(false);  // a person cannot select while read-only; the test can
+    select(0, 4);
+    emit Maker->editor->SelectionActionRequested(QStringLiteral("paraphrase"));
+    EXPECT_EQ(message(), QStringLiteral("Still working on the last one\u2026"));
+    EXPECT_EQ(Maker->_selection_rewrite_worker, First);
+    Release.release();
+    finish_worker();
+    EXPECT_EQ(Maker->editor->toPlainText(), Shared.Reply);
+}
+
+TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
+    const struct {
+        const char* Name;
+        std::function<void(TestScreen*)> Meanwhile;
+        QString Expected;  // empty: nothing replaced
+    } Cases[] = {
+        {"text inserted before the range",
+         [](TestScreen* Maker) { QTextCursor(Maker->editor->document()).insertText(QStringLiteral("Queued. ")); },
+         QStringLiteral("Queued. Before. New words here. After.")},
+        {"the range edited",
+         [](TestScreen* Maker) {
+             QTextCursor Cursor(Maker->editor->document());
+             Cursor.setPosition(10);
+             Cursor.insertText(QStringLiteral("X"));
+         },
+         QString()},
+        {"the document shortened", [](TestScreen* Maker) { Maker->editor->setPlainText(QStringLiteral("B")); },
+         QString()},
+        {"another proposal opened", [](TestScreen* Maker) { Maker->open_blank_proposal(); }, QString()},
+    };
+    for (const auto& Case : Cases) {
+        QSemaphore Release;
+        Shared.Release = &Release;
+        Shared.Reply = QStringLiteral("New words here.");
+        TestScreen* Maker = make_screen();
+        Maker->editor->setPlainText(QStringLiteral("Before. Old text here. After."));
+        select(8, 22);
+        emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
+        Case.Meanwhile(Maker);
+        const QString Untouched = Maker->editor->toPlainText();
+        Release.release();
+        finish_worker();
+        if (Case.Expected.isEmpty()) {
+            EXPECT_EQ(message(), QStringLiteral("The text moved while that was running \u2014 nothing replaced."))
+                << Case.Name;
+            EXPECT_EQ(Maker->editor->toPlainText(), Untouched) << Case.Name;
+        } else {
+            EXPECT_EQ(Maker->editor->toPlainText(), Case.Expected) << Case.Name;
+        }
+        Screen.reset();
+    }
+}
+
+TEST_F(WritingAidsTest, AResultAfterClosingIsDroppedAndTheThreadKept) {
+    QSemaphore Release;
+    Shared.Release = &Release;
+    Shared.Reply = QStringLiteral("Too late to land.");
+    TestScreen* Maker = make_screen();
+    Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
+    select(0, 26);
+    emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
+    QPointer<QThread> Worker = Maker->_selection_rewrite_worker;
+    if (Maker->_ai_check_worker) {
+        Maker->_ai_check_worker->wait();
+    }
+    Screen.reset();
+    EXPECT_GE(kept_thread_count(), 1);
+    Release.release();
+    for (int Pass = 0; Pass < 100 && Worker; ++Pass) {
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(Worker.isNull());
+}
+
+// ---- Expand ------------------------------------------------------------------------------------
+
+TEST_F(WritingAidsTest, ExpandGrowsTheSelectionAndReportsTheWordsOfEachClick) {
+    TestScreen* Maker = make_screen(true);
+    const QString Passage = QStringLiteral("In 2024 we trained 340 farmers in Khunti.");
+    Maker->editor->setPlainText(Passage);
+    select(0, static_cast<int>(Passage.size()));
+    // The model's reply keeps the passage's own figure and invents one; only the first
+    // sentence stays, and the top-up brings the rest.
+    Shared.Completions = {
+        QStringLiteral("Sure, here is more: Each of the 340 farmers now keeps simple records "
+                       "of the season. They harvested 9,999 tonnes more.")};
+    emit Maker->editor->SelectionActionRequested(QStringLiteral("expand"));
+    EXPECT_EQ(message(), QStringLiteral("Expand\u2026"));
+    finish_worker();
+    const QString Grown = Maker->editor->toPlainText();
+    EXPECT_TRUE(Grown.startsWith(Passage + QStringLiteral(" Each of the 340 farmers now keeps simple records")));
+    EXPECT_FALSE(Grown.contains(QStringLiteral("9,999")));
+    const int Added = selection_expand::word_count(Grown) - selection_expand::word_count(Passage);
+    EXPECT_GE(Added, EXPAND_MIN_NEW_WORDS);
+    EXPECT_EQ(message(),
+              QStringLiteral("Expand added %1 words \u2014 click Expand again for more, Ctrl+Z to undo.").arg(Added));
+    EXPECT_EQ(Maker->editor->textCursor().selectedText(), Grown);
+
+    // The second click acts on the grown passage and counts only its own words.
+    Shared.Completions.clear();
+    Shared.CompleteCalls = 0;
+    emit Maker->editor->SelectionActionRequested(QStringLiteral("expand"));
+    finish_worker();
+    const QString Again = Maker->editor->toPlainText();
+    EXPECT_TRUE(Again.startsWith(Grown + QLatin1Char(' ')));
+    EXPECT_EQ(message(), QStringLiteral("Expand added %1 words \u2014 click Expand again for more, Ctrl+Z to undo.")
+                             .arg(selection_expand::word_count(Again) - selection_expand::word_count(Grown)));
+    Maker->editor->undo();
+    EXPECT_EQ(Maker->editor->toPlainText(), Grown);
+}
+
+namespace {
+using ExpandModelServerTest = WritingAidsFixture<AiProviderTest>;
+}
+
+TEST_F(ExpandModelServerTest, ExpandAsksTheStandInModelServer) {
+    TestScreen* Maker = make_screen(true);
+    const QString Tag = manager().model_tag();
+    Maker->_create_text_provider = [Tag] { return std::make_unique<QwenTextProvider>(Tag); };
+    Server.set_chat_text(QStringLiteral("The field schools meet every week during the sowing months."));
+    const QString Passage = QStringLiteral("We run field schools for women farmers.");
+    Maker->editor->setPlainText(Passage);
+    select(0, static_cast<int>(Passage.size()));
+    emit Maker->editor->SelectionActionRequested(QStringLiteral("expand"));
+    finish_worker();
+    EXPECT_FALSE(chat_bodies().isEmpty());
+    EXPECT_TRUE(Maker->editor->toPlainText().startsWith(
+        Passage + QStringLiteral(" The field schools meet every week during the sowing months.")));
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Expand added ")));
+}
+
+// ---- AI labels, AI Polish All --------------------------------------------------------
+
+TEST_F(WritingAidsTest, ClearAiLabelsCountsRemovesAndUndoesInOneStep) {
+    const QString Banner = QStringLiteral("\u26A1 AI-generated \u2014 edit freely, it's normal text now");
+    const struct {
+        QString Text;
+        QString Toast;
+        QString Left;
+    } Cases[] = {
+        {"Intro\n" + Banner + "\nBody", "Removed 1 AI label", "Intro\nBody"},
+        {Banner + "\nA\n  " + Banner + "\nB says " + Banner + "\n\U0001F4CB Guide: fill\n" + Banner,
+         // The last paragraph goes up to the document's end; the break before it stays.
+         "Removed 3 AI labels", "A\nB says " + Banner + "\n\U0001F4CB Guide: fill\n"},
+        {"No labels here", "No AI labels in this proposal", "No labels here"},
+    };
+    for (const auto& Case : Cases) {
+        TestScreen* Maker = make_screen();
+        Maker->editor->setPlainText(Case.Text);
+        Maker->clear_ai_labels_button->click();
+        EXPECT_EQ(Maker->editor->toPlainText(), Case.Left);
+        ASSERT_EQ(toast_texts().size(), 1);
+        EXPECT_TRUE(toast_texts().first().contains(Case.Toast)) << toast_texts().first().toStdString();
+        QPushButton* Undo = nullptr;
+        for (QPushButton* Button : Maker->findChildren<Toast*>().first()->findChildren<QPushButton*>()) {
+            if (Button->text() == QStringLiteral("Undo")) {
+                Undo = Button;
+            }
+        }
+        EXPECT_EQ(Undo != nullptr, Case.Text != Case.Left);
+        if (Undo) {
+            Undo->click();
+            EXPECT_EQ(Maker->editor->toPlainText(), Case.Text);
+        }
+        Screen.reset();
+    }
+}
+
+TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileGenerateWrites) {
+    TestScreen* Maker = make_screen();
+    const QString Text = QStringLiteral("\u26A1 AI-generated \u2014 edit freely\nlower case start");
+    Maker->editor->setPlainText(Text);
+    Maker->IsLocked = true;
+    Maker->clear_ai_labels_button->click();
+    Maker->ai_polish_all_button->click();
+    EXPECT_EQ(Maker->editor->toPlainText(), Text);
+    EXPECT_EQ(toast_texts().size(), 2);
+    EXPECT_TRUE(toast_texts().join('|').contains(
+        QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels.")));
+    EXPECT_TRUE(toast_texts().join('|').contains(
+        QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All.")));
+    EXPECT_TRUE(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).isEmpty());
+}
+
+TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
+    TestScreen* Maker = make_screen();
+    Maker->editor->setHtml(
+        QStringLiteral("<h2>plan heading</h2>"
+                       "<p>we  <b>grow</b> food with <a href=\"https://example.org\">partners</a>. "
+                       "<a name=\"tm-sec-1\">it</a> works <img src=\"data:image/png;base64,\"> well</p>"
+                       "<p>Already fine.</p>"));
+    const QString Before = Maker->editor->toHtml();
+    Maker->ai_polish_all_button->click();
+
+    QTextDocument* Document = Maker->editor->document();
+    EXPECT_EQ(Document->begin().text(), QStringLiteral("plan heading"));  // headings stay
+    const QTextBlock Body = Document->begin().next();
+    EXPECT_EQ(Body.text(), QStringLiteral("We grow food with partners. It works \uFFFC well."));
+    bool HasBold = false, HasLink = false, HasAnchor = false, HasImage = false;
+    for (auto Fragment = Body.begin(); !Fragment.atEnd(); ++Fragment) {
+        const QTextFragment Piece = Fragment.fragment();
+        const QTextCharFormat Format = Piece.charFormat();
+        HasBold |= Piece.text() == QStringLiteral("grow") && Format.fontWeight() >= QFont::Bold;
+        HasLink |= Piece.text() == QStringLiteral("partners") && Format.anchorHref() == "https://example.org";
+        HasAnchor |= Piece.text() == QStringLiteral("It") && Format.anchorNames().contains(QStringLiteral("tm-sec-1"));
+        HasImage |= Format.isImageFormat();
+    }
+    EXPECT_TRUE(HasBold);
+    EXPECT_TRUE(HasLink);
+    EXPECT_TRUE(HasAnchor);
+    EXPECT_TRUE(HasImage);
+    EXPECT_EQ(Document->begin().next().next().text(), QStringLiteral("Already fine."));
+
+    const QList<ProposalVersion> Versions = Maker->_proposal_repository.list_versions(*Maker->_proposal->Id);
+    ASSERT_EQ(Versions.size(), 1);
+    EXPECT_EQ(Versions[0].Label, QStringLiteral("Before AI Polish All"));
+    EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_POLISH);
+    Maker->editor->undo();
+    EXPECT_EQ(Document->begin().next().text(), QStringLiteral("we grow food with partners. it works \uFFFC well"));
+    EXPECT_EQ(Maker->editor->toHtml(), Before);
+}
+
+// ---- Export --------------------------------------------------------------------------------------
+
+namespace {
+
+// Every box the export shows, in order, as "title: text"; Answers picks the button to
+// press by its text for each box in turn (missing: the first button).
+struct BoxLog {
+    QStringList Seen;
+    QStringList Answers;
+    QStringList SaveCaptions;
+    QString SavePath;
+
+    DialogHandlers handlers() {
+        DialogHandlers Handlers;
+        Handlers.Exec = [this](QDialog& Dialog) {
+            auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+            if (Box == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            Seen.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
+            const QString Answer = Answers.isEmpty() ? QString() : Answers.takeFirst();
+            for (QAbstractButton* Button : Box->buttons()) {
+                if (Answer.isEmpty() || Button->text().remove(QLatin1Char('&')) == Answer) {
+                    Button->click();
+                    break;
+                }
+            }
+            return 0;
+        };
+        Handlers.SaveFile = [this](QWidget*, const QString& Caption, const QString& Dir, const QString&) {
+            SaveCaptions.append(Caption + QStringLiteral(" | ") + Dir);
+            return SavePath;
+        };
+        return Handlers;
+    }
+};
+
+QString words(int Count) {
+    return QStringLiteral("word ").repeated(Count).trimmed();
+}
+
+}  // namespace
+
+TEST_F(WritingAidsTest, ExportMenuListsSevenRowsUnderTheButton) {
+    register_exporters();
+    TestScreen* Maker = make_screen();
+    QStringList Rows;
+    DialogHandlers Handlers;
+    Handlers.Menu = [&Rows](QMenu& Menu, const QPoint&) -> QAction* {
+        for (QAction* Row : Menu.actions()) {
+            Rows.append(Row->text());
+        }
+        return nullptr;
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+    Maker->export_button->click();
+    EXPECT_EQ(Rows, QStringList({"DOCX \u2014 Client editing", "DOC \u2014 Word file under a .doc name",
+                                 "HTML \u2014 Website proposal", "JSON \u2014 API integration",
+                                 "Markdown \u2014 GitHub/Documentation", "PDF \u2014 Final signed copy",
+                                 "TXT \u2014 Email"}));
+}
+
+TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
+    register_exporters();
+    TestScreen* Maker = make_screen();
+    Maker->_proposal->Title = QStringLiteral("Water / Sanitation: 2026");
+    BoxLog Log;
+    Log.SavePath = home() + QStringLiteral("/out.txt");
+    const ScopedDialogHandlers Scope(Log.handlers());
+
+    Maker->editor->setPlainText(words(999));
+    Maker->_on_export_format_selected(QStringLiteral("txt"));
+    EXPECT_EQ(Log.Seen, QStringList({"Proposal Too Short: Proposal too short: 999/1000 words"}));
+    EXPECT_TRUE(Log.SaveCaptions.isEmpty());
+
+    Maker->editor->setPlainText(words(1000));
+    Log.Seen.clear();
+    Log.SavePath.clear();  // cancelled
+    Maker->_on_export_format_selected(QStringLiteral("txt"));
+    EXPECT_EQ(Log.SaveCaptions, QStringList({"Export as TXT | Water - Sanitation- 2026.txt"}));
+    EXPECT_TRUE(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).isEmpty());
+
+    Log.SavePath = home() + QStringLiteral("/out.txt");
+    Maker->_on_export_format_selected(QStringLiteral("txt"));
+    EXPECT_TRUE(Log.Seen.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(Log.SavePath));
+    const QList<ProposalVersion> Versions = Maker->_proposal_repository.list_versions(*Maker->_proposal->Id);
+    ASSERT_EQ(Versions.size(), 1);
+    EXPECT_EQ(Versions[0].Label, QStringLiteral("As exported to TXT"));
+    EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_EXPORT);
+    ASSERT_EQ(toast_texts().size(), 1);
+    EXPECT_TRUE(toast_texts().first().contains(QStringLiteral("Exported \"out.txt\"")));
+    bool HasReveal = false;
+    for (QPushButton* Button : Maker->findChildren<Toast*>().first()->findChildren<QPushButton*>()) {
+        HasReveal |= Button->text() == REVEAL_ACTION_LABEL;
+    }
+    EXPECT_TRUE(HasReveal);
+
+    // A folder that is not there: the error box, the version stays, no new toast.
+    Log.SavePath = home() + QStringLiteral("/missing/out.txt");
+    Maker->_on_export_format_selected(QStringLiteral("txt"));
+    ASSERT_EQ(Log.Seen.size(), 1);
+    EXPECT_TRUE(Log.Seen.first().startsWith(QStringLiteral(
+        "Export: Couldn't export this proposal as TXT.\n\nThe file could not be written.\n\nCheck that the folder")));
+    EXPECT_EQ(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).size(), 2);
+    EXPECT_EQ(toast_texts().size(), 1);
+}
+
+TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
+    register_exporters();
+    const QString Donor = QStringLiteral(
+        "Pending Donor Requirements: 1 donor requirement(s) are not yet met. Export "
+        "anyway?");
+    const QString Imported = QStringLiteral(
+        "Imported proposal not fully checked: 1 section(s) to cross-check \u00B7 1 empty section(s). Export anyway? "
+        "Markers and frames never print.");
+    const QString Samples = QStringLiteral(
+        "Sample Figures in Charts: 2 chart(s) still show the template's SAMPLE figures (marked \u201CSample "
+        "data\u201D). "
+        "Double-click a chart to enter your own. Export anyway?");
+    const QString Placeholders = QStringLiteral(
+        "Unfilled Placeholders: 1 placeholder(s) like [Your Name] are still unfilled (shown in red in the editor). "
+        "Export anyway?");
+    const struct {
+        QStringList Answers;
+        QStringList Seen;
+        bool IsWritten;
+        int ReportOpened;
+    } Cases[] = {
+        {{"Yes", "Export anyway", "Yes", "Yes"}, {Donor, Imported, Samples, Placeholders}, true, 0},
+        {{"No"}, {Donor}, false, 0},
+        {{"Yes", "Review"}, {Donor, Imported}, false, 1},
+        {{"Yes", "Export anyway", "No"}, {Donor, Imported, Samples}, false, 0},
+        {{"Yes", "Export anyway", "Yes", "No"}, {Donor, Imported, Samples, Placeholders}, false, 0},
+    };
+    for (const auto& Case : Cases) {
+        TestScreen* Maker = make_screen();
+        GrantCall Call;
+        Call.Checklist = {make_checklist_item(QStringLiteral("Audited accounts for three years"),
+                                              QStringLiteral("Documents"), QStringLiteral("pending"), QString(),
+                                              false)};
+        Maker->_grant_call = Call;
+        ImportPlan Plan;
+        PlanItem Review, Empty, Checked;
+        Review.Marker = MARKER_REVIEW;
+        Empty.Marker = MARKER_EMPTY;
+        Checked.Marker = MARKER_REVIEW;
+        Checked.IsChecked = true;
+        Plan.Items = {Review, Empty, Checked};
+        Maker->_import_plan = Plan;
+        Maker->SampleVisuals = 2;
+        Maker->editor->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
+        BoxLog Log;
+        Log.Answers = Case.Answers;
+        Log.SavePath = home() + QStringLiteral("/ordered.txt");
+        QFile::remove(Log.SavePath);
+        const ScopedDialogHandlers Scope(Log.handlers());
+        Maker->_on_export_format_selected(QStringLiteral("txt"));
+        EXPECT_EQ(Log.Seen, Case.Seen) << Case.Answers.join(',').toStdString();
+        EXPECT_EQ(QFileInfo::exists(Log.SavePath), Case.IsWritten);
+        EXPECT_EQ(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).size(), Case.IsWritten ? 1 : 0);
+        EXPECT_EQ(Maker->ImportReportOpened, Case.ReportOpened);
+        Screen.reset();
+    }
+}
