@@ -468,3 +468,13 @@ QString build_toc_html(const QTextDocument& Document) {
     }
     return Lines.join(u'\n');
 }
+
+QStringList merge_custom_names(const QStringList& Existing, const QStringList& Added) {
+    QStringList Merged;
+    for (const QString& Name : Existing + Added) {
+        if (!Merged.contains(Name)) {
+            Merged.append(Name);
+        }
+    }
+    return Merged;
+}

@@ -150,6 +150,8 @@ QList<SectionStatus> order_for_panel(const QList<SectionStatus>& Sections);
 // The body's top-level headings that have no checklist row yet, as they read in the
 // document (white space collapsed), in document order.
 QStringList document_custom_names(const QTextDocument& Document, const QStringList& Existing = {});
+// Existing followed by the names of Added not already there, each once, order kept.
+QStringList merge_custom_names(const QStringList& Existing, const QStringList& Added);
 // (standard sections present, standard sections in all); custom and sub-section rows
 // do not count.
 std::pair<int, int> completion_stats(const QList<SectionStatus>& Sections);

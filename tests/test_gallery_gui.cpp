@@ -1062,6 +1062,62 @@ std::unique_ptr<QWidget> build_proposal_maker_open_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheets: proposal_maker_ai_ready, proposal_maker_ai_offline
+
+// The open proposal with the AI chip in one state, shown once the screen's own check has
+// ended (so its result cannot replace the state shown).
+std::unique_ptr<QWidget> build_proposal_maker_ai_sheet(AiModelState State) {
+    std::unique_ptr<QWidget> Widget = build_proposal_maker_open_sheet();
+    auto* Screen = static_cast<ProposalMakerScreen*>(Widget.get());
+    if (Screen->_ai_check_worker) {
+        Screen->_ai_check_worker->wait();
+    }
+    QApplication::processEvents();
+    for (const auto& [Each, Text] : _AI_STATUS_TEXT) {
+        if (Each == State) {
+            QString Shown = Text;
+            Shown.replace(QStringLiteral("{model}"), public_model_name(QString::fromLatin1(MODEL_TAG_SMALL)));
+            Screen->_style_ai_status_chip(Shown, State == AiModelState::READY);
+        }
+    }
+    return Widget;
+}
+
+std::unique_ptr<QWidget> build_proposal_maker_ai_ready_sheet() {
+    return build_proposal_maker_ai_sheet(AiModelState::READY);
+}
+
+std::unique_ptr<QWidget> build_proposal_maker_ai_offline_sheet() {
+    return build_proposal_maker_ai_sheet(AiModelState::OLLAMA_NOT_INSTALLED);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: proposal_maker_generating
+
+// A batch of three sections half way: the first drafted, the second being drafted, the
+// third waiting, as the queue's signals leave the checklist.
+std::unique_ptr<QWidget> build_proposal_maker_generating_sheet() {
+    std::unique_ptr<QWidget> Widget = build_proposal_maker_open_sheet();
+    auto* Screen = static_cast<ProposalMakerScreen*>(Widget.get());
+    Widget->resize(1280, 800);
+    Widget->show();
+    QApplication::processEvents();
+    const QList<SectionStatus> Sections = Screen->_current_sections();
+    QStringList Names;
+    for (const SectionStatus& Each : Sections) {
+        if (Each.IsPresent && Names.size() < 3) {
+            Names.append(Each.Name);
+        }
+    }
+    Screen->_generation_badges = {{Names.value(0), GENERATION_BADGE_DONE},
+                                  {Names.value(1), GENERATION_BADGE_GENERATING},
+                                  {Names.value(2), GENERATION_BADGE_QUEUED}};
+    Screen->sections_panel->set_generating(true);
+    Screen->_on_queue_progress_changed(2, 3, Names.value(1));
+    return Widget;
+}
+
+// ---------------------------------------------------------------------------------------
 // Sheet: startup-splash
 
 std::unique_ptr<QWidget> build_startup_splash_sheet() {
@@ -1393,6 +1449,9 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"images", &build_images_sheet, QSize()},
         {"proposal_maker_empty", &build_proposal_maker_empty_sheet, QSize(1280, 800)},
         {"proposal_maker_open", &build_proposal_maker_open_sheet, QSize(1280, 800)},
+        {"proposal_maker_ai_ready", &build_proposal_maker_ai_ready_sheet, QSize(1280, 800)},
+        {"proposal_maker_ai_offline", &build_proposal_maker_ai_offline_sheet, QSize(1280, 800)},
+        {"proposal_maker_generating", &build_proposal_maker_generating_sheet, QSize(1280, 800)},
         {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
         {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
         {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},

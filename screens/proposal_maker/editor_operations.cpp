@@ -228,8 +228,9 @@ int ProposalEditor::insert_heading_and_body(int Position, const QString& Heading
                                             bool IsPageBreakBefore) {
     const int Level = std::clamp(HeadingLevel, 1, 6);
     const QString BodyHtml = _body_html(BodyPlainText, IsAiGenerated) + ExtraHtml;
+    // The fresh block belongs to the same undo step as the heading and body.
+    const EditBlockGuard Step{QTextCursor(document())};
     QTextCursor Cursor = _cursor_in_fresh_block(Position);
-    const EditBlockGuard Step(Cursor);
     auto [BlockFormat, CharFormat] = _heading_formats(Level);
     if (IsPageBreakBefore) {
         BlockFormat.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -261,8 +262,8 @@ bool ProposalEditor::insert_body_under_heading(int HeadingStartPosition, const Q
 }
 
 void ProposalEditor::insert_page_html(int Position, const QString& Html) {
+    const EditBlockGuard Step{QTextCursor(document())};
     QTextCursor Cursor = _cursor_in_fresh_block(Position);
-    const EditBlockGuard Step(Cursor);
     const int FirstBlockPosition = Cursor.block().position();
     Cursor.insertHtml(Html);
     // insertHtml merges the page's first block into the fresh block, which keeps its own

@@ -6,6 +6,10 @@
 #include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QTextCursor>
@@ -32,6 +36,11 @@
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
+#include "screens/proposal_maker/generation_queue.h"
+#include "services/import_matcher.h"
+#include "services/proposal_sections.h"
+#include "services/section_move.h"
+#include "models/budget.h"
 #include "screens/proposal_maker/right_panel_rail.h"
 #include "screens/proposal_maker/widgets.h"
 #include "services/contents_fit.h"
@@ -201,6 +210,20 @@ void _add_leading_icon(QPushButton* Button, const QString& Glyph, const QString&
 QString _status_chip_stylesheet(const QString& Background, const QString& Border, const QString& TextColor);
 QString _muted_label_stylesheet();
 QString _side_tabs_stylesheet();
+
+// ---- Sections, generation, budget and the AI chip --------------------------------------
+
+// The heading flash after a jump to a section.
+inline constexpr int HEADING_FLASH_MS = 700;
+
+inline const QString REGENERATE_TITLE = QStringLiteral("Regenerate Section");
+inline const QString REGENERATE_TEXT =
+    QStringLiteral("Regenerate replaces the current text of this section. (Ctrl+Z undoes it.)");
+inline const QString REGENERATE_DONT_ASK = QStringLiteral("Don't ask again");
+inline const QString SECTION_ORDER_LOCKED_TOAST =
+    QStringLiteral("Sections can be moved once the writing has finished.");
+inline const QString POLISH_NAME_REGENERATE = QStringLiteral("Regenerate every section of this imported proposal");
+inline const QString POLISH_NAME_WORDING = QStringLiteral("Improve the wording of the whole proposal");
 
 // ---- Workers --------------------------------------------------------------------------
 
@@ -602,6 +625,69 @@ public:
     void _finish_import_generation();
     void _on_import_check_overdue();
     void _insert_pending_import_visuals();
+
+    // ---- Sections of the open document (screen_sections.cpp) ----
+    // (The live section list, the caret's section, the checklist repaint and adoption are
+    // declared with the lifecycle's calls above.)
+    static int _heading_level_for(const QString& Name);
+    QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
+    // Runs inside the move's edit block after the sections moved; an error leaves it.
+    void _after_section_moved_in_edit_block();
+    ContentsRowKey _import_contents_row_key() const;
+    void _reorder_import_plan_to_document();
+
+    // ---- Checklist actions (screen_sections.cpp) ----
+    void _focus_heading(int HeadingStartPosition);
+    void _flash_heading_highlight(int HeadingStartPosition);
+    // Inserts SectionName's heading (and one empty paragraph) where the caret says; then
+    // settles the first pages, repaints, focuses the heading and saves.
+    void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
+
+    // ---- Generation hand-off (screen_generation.cpp) ----
+    // Advanced whenever the editor stops showing the proposal it showed (another proposal
+    // opened, the workspace reset), so a late draft of an older batch is dropped.
+    quint64 _document_epoch = 0;
+    // Makes the text provider of a new batch; empty for the provider factory.
+    TextProviderMaker _generation_provider_maker;
+    bool _confirm_regenerate_if_needed(bool HasExistingText);
+    void _start_generation_queue(const QStringList& SectionNames);
+    QString _build_generated_section_extras(const QString& SectionName);
+    void _on_queue_section_inserted(const QString& SectionName);
+    void _on_queue_warming_up();
+    void _on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
+    void _on_queue_section_completed(const QString& SectionName);
+    void _on_queue_section_regenerated(const QString& SectionName);
+    void _on_queue_section_failed(const QString& SectionName);
+    void _on_queue_finished();
+    // Marks the proposal the editor shows as gone: later deliveries of a running batch
+    // are dropped. Called when another proposal is opened and after a reset.
+    void _leave_open_document();
+
+    // ---- Donor requirements and budget (screen_budget.cpp) ----
+    std::optional<ProposalBudget> _budget;
+    // Runs the budget editor on Working; the accepted budget, or none when cancelled.
+    std::function<std::optional<ProposalBudget>(const ProposalBudget& Working, const QList<BudgetTemplate>& Templates,
+                                                int Decimals)>
+        _budget_editor_runner;
+    int _currency_decimals() const;
+    void _save_budget();
+    void _open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent = false);
+    bool _is_template_already_applied(std::optional<qint64> TemplateId) const;
+    void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
+
+    // ---- Calls into parts of the program that fill them later (screen_stand_ins.cpp) ----
+    // Each is a screen method without effect until its feature is built.
+    void _settle_first_pages(bool IsAnnounced = false);
+    bool _refill_template_contents();
+    void _save_import_plan();
+    bool _new_section_starts_page(int Position) const;
+    QString _template_section_hint(const QString& SectionName) const;
+    QString _section_visuals_html(const QString& SectionName) const;
+    int _update_budget_visuals();
+    QList<QVariantMap> _evaluate_budget_caps(const QList<QVariantMap>& Compliance) const;
+    QString _budget_table_html() const;
+    void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
+    QString _budget_tab_label() const;
 
     // ---- Writing aids: selection actions (screen_selection_actions.cpp) ----
     // The selection actions' text source, made on the worker thread (the factory's

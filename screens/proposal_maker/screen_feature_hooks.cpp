@@ -1,45 +1,12 @@
 // What opening, saving and the status band call of features that are built separately.
 // Each operation here does the least its callers need until its feature replaces it: the
-// section checklist and budget (sections, donor requirements, budget tab, AI polish
-// tooltip), the answer library, the page tools (first-page tidying, chart editing),
-// template Contents and the document import.
+// answer library, the page tools (first-page tidying, chart editing), template Contents
+// and the document import.
 #include <QTextCursor>
 #include <QTimer>
 
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-
-// ---- Sections of the open document -----------------------------------------------------
-// (_current_sections and _current_section_name live with the tone in screen_status.cpp.)
-
-// Section checklist and its actions.
-void ProposalMakerScreen::_refresh_sections_panel() {}
-bool ProposalMakerScreen::_adopt_document_sections() {
-    return false;
-}
-void ProposalMakerScreen::_on_generate_requested(const QStringList& /*SectionNames*/) {}
-void ProposalMakerScreen::_on_custom_section_add_requested(const QString& /*SectionName*/) {}
-void ProposalMakerScreen::_on_section_checkbox_clicked(const QString& /*SectionName*/) {}
-void ProposalMakerScreen::_on_section_jump_requested(const QString& /*SectionName*/) {}
-void ProposalMakerScreen::_on_section_remove_requested(const QString& /*SectionName*/) {}
-void ProposalMakerScreen::_on_section_move_requested(const QString& /*SectionName*/, const QString& /*BeforeName*/) {}
-void ProposalMakerScreen::_on_pause_requested() {}
-void ProposalMakerScreen::_on_resume_requested() {}
-void ProposalMakerScreen::_on_cancel_requested() {}
-
-// Donor requirements and budget.
-void ProposalMakerScreen::_refresh_donor_reqs_panel() {}
-void ProposalMakerScreen::_load_budget() {}
-bool ProposalMakerScreen::_budget_is_empty() const {
-    return false;
-}
-void ProposalMakerScreen::_refresh_budget_panel() {}
-void ProposalMakerScreen::_on_budget_template_open(const QVariant& /*TemplateId*/) {}
-void ProposalMakerScreen::_on_budget_total_edited(double /*Total*/) {}
-void ProposalMakerScreen::_on_insert_budget_clicked() {}
-
-// AI polish button.
-void ProposalMakerScreen::_refresh_polish_button_tooltip() {}
 
 // ---- Answer library --------------------------------------------------------------------
 

@@ -287,9 +287,8 @@ bool ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     _grant_call = GrantCallModel;
     _origin_hints.clear();
     _generation_badges.clear();
-    if (_generation_queue && _generation_queue->is_running()) {
-        _generation_queue->cancel();
-    }
+    // A draft still in flight for the document being left places nothing into this one.
+    _leave_open_document();
     _generation_queue = nullptr;
     _proposal = ProposalModel;
     _last_saved_record.reset();
@@ -402,9 +401,9 @@ void ProposalMakerScreen::close_after_reset() {
     _is_document_changed = false;
     _origin_hints.clear();
     _generation_badges.clear();
-    if (_generation_queue && _generation_queue->is_running()) {
-        _generation_queue->cancel();
-    }
+    _budget.reset();
+    _import_plan.reset();
+    _leave_open_document();
     _generation_queue = nullptr;
     _refresh_open_proposal_combo();
     _refresh_grant_call_combo();

@@ -197,7 +197,7 @@ void ProposalMakerScreen::_style_ai_status_chip(const QString& Text, bool IsRead
     if (!ai_status_chip) {
         return;
     }
-    const QString Dot = IsReady ? COLORS["success"] : COLORS["text_muted"];
+    const QString Dot = IsReady ? COLORS["success"] : COLORS["text_disabled"];
     ai_status_chip->setTextFormat(Qt::RichText);
     ai_status_chip->setText(
         QStringLiteral("<span style=\"color:") + Dot + QStringLiteral("\">\u25CF</span> ") +
@@ -207,7 +207,7 @@ void ProposalMakerScreen::_style_ai_status_chip(const QString& Text, bool IsRead
     ai_status_chip->setToolTip(Text);
     ai_status_chip->setAccessibleName(Text);
     ai_status_chip->setStyleSheet(
-        IsReady ? _status_chip_stylesheet(COLORS["success_soft"], COLORS["success_soft"], COLORS["text"])
+        IsReady ? _status_chip_stylesheet(COLORS["success_soft"], COLORS["success_soft"], COLORS["success"])
                 : _status_chip_stylesheet(COLORS["surface_alt"], COLORS["border"], COLORS["text_muted"]));
     _compact(ai_status_chip, RIBBON_BUTTON_HEIGHT_PX);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QThread>
 #include <memory>
 
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/temp_home.h"
 
 // A proposal maker screen in a fresh temporary home. Its AI readiness check is waited for
@@ -11,10 +11,7 @@
 class ProposalMakerScreenTest : public TempHomeTest {
 protected:
     void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
-        }
-        Screen.reset();
+        close_maker_screen(Screen);
         TempHomeTest::TearDown();
     }
 

@@ -1,0 +1,239 @@
+// The proposal maker's Donor Reqs count and its budget: seeding from the grant call's
+// maximum funding, a new Total, templates opened in the editor on a copy, and the test of
+// whether a template is already applied.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <memory>
+
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/proposal_maker_screen_test.h"
+
+namespace {
+
+class MakerBudgetTest : public ProposalMakerScreenTest {
+protected:
+    // A screen with a stored proposal open, linked to Call when given.
+    ProposalMakerScreen* open(const QString& Html, std::optional<GrantCall> Call = std::nullopt) {
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean Water");
+        Record.ContentHtml = Html;
+        if (Call) {
+            Record.GrantCallId = GrantCallRepository().save(*Call);
+        }
+        const qint64 Id = ProposalRepository().save(Record);
+        if (!Screen) {
+            Screen = std::make_unique<ProposalMakerScreen>();
+        }
+        EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
+        return Screen.get();
+    }
+
+    static BudgetTemplate stored_template(const QString& Name, const QList<std::pair<QString, double>>& Shares) {
+        BudgetTemplate Template;
+        Template.OrganizationId = DEFAULT_ORGANIZATION_ID;
+        Template.Name = Name;
+        int Order = 0;
+        for (const auto& [Category, Percent] : Shares) {
+            BudgetTemplateCategory Row;
+            Row.Name = Category;
+            Row.DefaultPercent = Percent;
+            Row.SortOrder = Order++;
+            Template.Categories.append(Row);
+        }
+        BudgetRepository().save_template(Template);
+        return Template;
+    }
+
+    static ProposalBudgetLine line(qint64 LocalId, const QString& Name, double Amount, double Percent,
+                                   bool IsLocked = false, qint64 ParentLocalId = 0) {
+        ProposalBudgetLine Line;
+        Line.LocalId = LocalId;
+        Line.Name = Name;
+        Line.Amount = Amount;
+        Line.Percent = Percent;
+        Line.IsLocked = IsLocked;
+        if (ParentLocalId != 0) {
+            Line.ParentLocalId = ParentLocalId;
+            Line.ParentId = 0;
+        }
+        Line.SortOrder = static_cast<int>(LocalId);
+        return Line;
+    }
+
+    std::optional<ProposalBudget> stored_budget() const {
+        return BudgetRepository().get_budget_for_proposal(*Screen->_proposal->Id);
+    }
+
+};
+
+GrantCall call_with(const QString& MaxFunding, const QStringList& Checklist = {}) {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Water Grants 2027");
+    Call.MaxFunding = MaxFunding;
+    for (const QString& Text : Checklist) {
+        Call.Checklist.append(make_checklist_item(Text, QString(), QString(), QString(), false));
+    }
+    return Call;
+}
+
+}  // namespace
+
+// ---- Donor requirements ---------------------------------------------------------------
+
+TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatusBand) {
+    const QStringList Points{QStringLiteral("Describe the monitoring framework"),
+                             QStringLiteral("Explain community sustainability"),
+                             QStringLiteral("Include beneficiary numbers"),
+                             QStringLiteral("Attach audited financial statements"),
+                             QStringLiteral("Provide registration certificates")};
+    const QString Text = QStringLiteral(
+        "<h1>Methodology</h1><p>Our monitoring framework tracks every describe step. Community sustainability is "
+        "explained. We include beneficiary numbers.</p>");
+    struct Case {
+        const char* Name;
+        std::optional<GrantCall> Call;
+        QString Label;
+        QString Warning;
+    };
+    for (const Case& Each : {Case{"no call", std::nullopt, QStringLiteral("Donor Reqs"), QString()},
+                             Case{"empty checklist", call_with(QString()), QStringLiteral("Donor Reqs (0/0)"), QString()},
+                             Case{"three of five", call_with(QString(), Points), QStringLiteral("Donor Reqs (3/5)"),
+                                  QStringLiteral("\u26A0 2 donor requirement(s) pending")}}) {
+        SCOPED_TRACE(Each.Name);
+        open(Text, Each.Call);
+        Screen->_refresh_donor_reqs_panel();
+        EXPECT_EQ(Screen->_tab_state_labels.value(Screen->donor_reqs_tab_index), Each.Label);
+        EXPECT_EQ(Screen->donor_reqs_warning_label->text(), Each.Warning);
+        EXPECT_EQ(Screen->donor_reqs_panel->list_widget->count(), std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));
+    }
+}
+
+// ---- Seeding --------------------------------------------------------------------------
+
+TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSettingsCurrency) {
+    AppConfig Settings = AppConfig::load();
+    Settings.currency_code = QStringLiteral("INR");
+    Settings.save();
+    struct Case {
+        std::optional<QString> MaxFunding;  // none: no call linked
+        double Total;
+    };
+    for (const Case& Each : {Case{std::nullopt, 0.0}, Case{QString(), 0.0}, Case{QStringLiteral("to be agreed"), 0.0},
+                             Case{QStringLiteral("USD 50,000"), 50000.0},
+                             Case{QStringLiteral("25 lakh"), 2500000.0},
+                             Case{QStringLiteral("1.5 million"), 1500000.0}}) {
+        SCOPED_TRACE(Each.MaxFunding.value_or(QStringLiteral("(no call)")).toStdString());
+        open(QStringLiteral("<p>Text</p>"),
+             Each.MaxFunding ? std::optional<GrantCall>(call_with(*Each.MaxFunding)) : std::nullopt);
+        ASSERT_TRUE(Screen->_budget);
+        EXPECT_DOUBLE_EQ(Screen->_budget->TotalAmount, Each.Total);
+        EXPECT_EQ(Screen->_budget->CurrencyCode, QStringLiteral("INR"));
+        EXPECT_EQ(Screen->_budget->ProposalId, Screen->_proposal->Id);
+        EXPECT_TRUE(Screen->_budget->Lines.isEmpty());
+        EXPECT_FALSE(stored_budget());  // stored only by the first change
+    }
+}
+
+// ---- A new Total ----------------------------------------------------------------------
+
+TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget) {
+    open(QStringLiteral("<p>Text</p>"));
+    ProposalBudget Budget = *Screen->_budget;
+    Budget.TotalAmount = 5000.0;
+    Budget.Lines = {line(1, QStringLiteral("Staff"), 1000.0, 20.0, true), line(2, QStringLiteral("Activities"), 4000.0, 80.0),
+                    line(3, QStringLiteral("Training"), 200.0, 4.0, false, 2),
+                    line(4, QStringLiteral("Field work"), 3800.0, 76.0, false, 2)};
+    Screen->_budget = Budget;
+
+    Screen->_on_budget_total_edited(50000.0);
+
+    const std::optional<ProposalBudget> Stored = stored_budget();
+    ASSERT_TRUE(Stored);
+    EXPECT_DOUBLE_EQ(Stored->TotalAmount, 50000.0);
+    QHash<QString, double> Amounts;
+    for (const ProposalBudgetLine& Each : Stored->Lines) {
+        Amounts.insert(Each.Name, Each.Amount);
+    }
+    EXPECT_DOUBLE_EQ(Amounts.value(QStringLiteral("Staff")), 10000.0);
+    EXPECT_DOUBLE_EQ(Amounts.value(QStringLiteral("Activities")), 40000.0);
+    EXPECT_DOUBLE_EQ(Amounts.value(QStringLiteral("Training")), 2000.0);
+    EXPECT_DOUBLE_EQ(Amounts.value(QStringLiteral("Field work")), 38000.0);
+
+    // The currency's decimals are read when used: whole units once the setting says 0.
+    AppConfig Settings = AppConfig::load();
+    Settings.currency_decimals = 0;
+    Settings.save();
+    Screen->_on_budget_total_edited(1234.56);
+    EXPECT_DOUBLE_EQ(stored_budget()->TotalAmount, 1235.0);
+}
+
+// ---- Templates ------------------------------------------------------------------------
+
+TEST_F(MakerBudgetTest, ATemplateCountsAsAppliedOnlyWhenItsNameIsTheBudgets) {
+    const BudgetTemplate A = stored_template(QStringLiteral("Lean"), {{QStringLiteral("Staff"), 100.0}});
+    const BudgetTemplate B = stored_template(QStringLiteral("Field"), {{QStringLiteral("Travel"), 100.0}});
+    open(QStringLiteral("<p>Text</p>"));
+    struct Case {
+        QString Current;
+        std::optional<qint64> Id;
+        bool Expected;
+    };
+    for (const Case& Each : {Case{QString(), std::nullopt, true}, Case{QString(), A.Id, false},
+                             Case{QStringLiteral("Lean"), std::nullopt, false}, Case{QStringLiteral("Lean"), A.Id, true},
+                             Case{QStringLiteral("Lean"), B.Id, false}, Case{QStringLiteral("Lean"), 987654, false}}) {
+        Screen->_budget->SourceTemplateName = Each.Current;
+        EXPECT_EQ(Screen->_is_template_already_applied(Each.Id), Each.Expected)
+            << Each.Current.toStdString() << " / " << Each.Id.value_or(-1);
+    }
+}
+
+TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUsed) {
+    const BudgetTemplate A = stored_template(QStringLiteral("Lean"), {{QStringLiteral("Staff"), 60.0},
+                                                                      {QStringLiteral("Travel"), 40.0}});
+    const BudgetTemplate B = stored_template(QStringLiteral("Field"), {{QStringLiteral("Travel"), 100.0}});
+    open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
+    const ProposalBudget Before = *Screen->_budget;
+
+    // Cancel: the budget and the store stay as they were.
+    std::optional<ProposalBudget> Seen;
+    Screen->_budget_editor_runner = [&](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int) {
+        Seen = Working;
+        EXPECT_EQ(Templates.size(), 2);
+        EXPECT_EQ(*Screen->_budget, Before);  // untouched while the editor is open
+        return std::optional<ProposalBudget>();
+    };
+    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    ASSERT_TRUE(Seen);
+    EXPECT_EQ(Seen->SourceTemplateName, QStringLiteral("Lean"));
+    ASSERT_EQ(Seen->Lines.size(), 2);
+    EXPECT_DOUBLE_EQ(Seen->Lines[0].Amount, 6000.0);
+    EXPECT_EQ(*Screen->_budget, Before);
+    EXPECT_FALSE(stored_budget());
+
+    // OK after switching to another template inside the editor: stored with that one, and
+    // the template opened first is not marked used.
+    Screen->_budget_editor_runner = [&](const ProposalBudget& Working, const QList<BudgetTemplate>&, int Decimals) {
+        ProposalBudget Edited(Working);
+        apply_template_to_budget(Edited, &B, Decimals);
+        return std::optional<ProposalBudget>(Edited);
+    };
+    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    ASSERT_TRUE(stored_budget());
+    EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Field"));
+    EXPECT_TRUE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
+
+    // Accepting the template that was opened marks it used; reopening the applied one
+    // applies nothing and marks nothing.
+    Screen->_budget_editor_runner = [](const ProposalBudget& Working, const QList<BudgetTemplate>&, int) {
+        return std::optional<ProposalBudget>(Working);
+    };
+    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    EXPECT_FALSE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
+    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    Screen->_on_budget_template_open(QStringLiteral("deleted template"));
+    EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Lean"));
+    EXPECT_TRUE(BudgetRepository().get_template(*B.Id)->LastUsedAt.isEmpty());
+}

@@ -1,0 +1,281 @@
+// Handing sections to the generation queue from the proposal maker: the regenerate
+// question once per proposal and "Don't ask again", the snapshot before a batch, badges
+// and progress, cancel, the order lock, and drafts that arrive after another proposal was
+// opened.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <atomic>
+#include <memory>
+
+#include "core/thread_keeper.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/ai_text_provider.h"
+#include "tests/support/ai_provider_fixture.h"
+#include "tests/support/maker_screen.h"
+#include <QLabel>
+#include <QListWidget>
+#include "widgets/dialogs.h"
+
+namespace {
+
+// How many drafts the stand-in model may finish; the next one waits until allowed.
+struct Gate {
+    std::atomic<int> DraftsAllowed{1000};
+    std::atomic<int> DraftsStarted{0};
+    std::atomic<int> DraftsFinished{0};
+    std::atomic<bool> IsAborted{false};
+};
+
+class GatedProvider : public OfflineTextProvider {
+public:
+    explicit GatedProvider(std::shared_ptr<Gate> Given) : G(std::move(Given)) {}
+
+    QString generate_section(const QString& SectionName, const NGOProfile&, const std::optional<GrantCall>&, bool,
+                             const QString&) override {
+        const int Turn = G->DraftsStarted++;
+        QElapsedTimer Timer;
+        Timer.start();
+        while (Turn >= G->DraftsAllowed && !G->IsAborted && Timer.elapsed() < 20000) {
+            QThread::msleep(5);
+        }
+        ++G->DraftsFinished;
+        return QStringLiteral("Drafted %1 text.").arg(SectionName);
+    }
+    void warm_up() override {}
+    void end_batch() override {}
+    void abort_requests() override { G->IsAborted = true; }
+
+private:
+    std::shared_ptr<Gate> G;
+};
+
+class MakerGenerationTest : public AiProviderTest {
+protected:
+    void SetUp() override {
+        AiProviderTest::SetUp();
+        NGOProfile Profile = sample_ngo_profile();
+        Profile.OrganizationId = DEFAULT_ORGANIZATION_ID;
+        NGOProfileRepository().save(Profile);
+    }
+
+    void TearDown() override {
+        G->DraftsAllowed = 1000;
+        close_maker_screen(Screen);
+        EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
+        AiProviderTest::TearDown();
+    }
+
+    static qint64 store(const QString& Title, const QString& Html) {
+        Proposal Record;
+        Record.Title = Title;
+        Record.ContentHtml = Html;
+        return ProposalRepository().save(Record);
+    }
+
+    ProposalMakerScreen* open(qint64 Id) {
+        if (!Screen) {
+            Screen = std::make_unique<ProposalMakerScreen>();
+            Screen->_generation_provider_maker = [Shared = G] { return std::make_unique<GatedProvider>(Shared); };
+        }
+        EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
+        return Screen.get();
+    }
+
+    bool wait_for_batch_end() {
+        return wait_until([this] { return !Screen->_generation_queue || !Screen->_generation_queue->is_running(); },
+                          20000) &&
+               wait_until([this] { return !Screen->sections_panel->_is_generating; }, 5000);
+    }
+
+    static QStringList version_labels(qint64 Id) {
+        QStringList Labels;
+        for (const ProposalVersion& Version : ProposalRepository().list_versions(Id)) {
+            Labels.append(Version.Label);
+        }
+        return Labels;
+    }
+
+    QString stored_html(qint64 Id) const { return ProposalRepository().get_by_id(Id)->ContentHtml; }
+
+    std::shared_ptr<Gate> G = std::make_shared<Gate>();
+    std::unique_ptr<ProposalMakerScreen> Screen;
+};
+
+// Answers the regenerate question with Answer, ticking "Don't ask again" when asked to.
+struct QuestionAnswerer {
+    int Asked = 0;
+    QMessageBox::StandardButton Answer = QMessageBox::Ok;
+    bool TicksDontAsk = false;
+
+    DialogHandlers handlers() {
+        DialogHandlers Handlers;
+        Handlers.Exec = [this](QDialog& Dialog) {
+            auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+            if (Box == nullptr) {
+                return 0;
+            }
+            ++Asked;
+            EXPECT_EQ(Box->windowTitle(), REGENERATE_TITLE);
+            EXPECT_EQ(Box->text(), REGENERATE_TEXT);
+            EXPECT_EQ(Box->checkBox() ? Box->checkBox()->text() : QString(), REGENERATE_DONT_ASK);
+            if (TicksDontAsk && Box->checkBox()) {
+                Box->checkBox()->setChecked(true);
+            }
+            return static_cast<int>(Answer);
+        };
+        return Handlers;
+    }
+};
+
+const QString EMPTY_SECTIONS = QStringLiteral("<h1>Executive Summary</h1><p></p><h1>Budget</h1><p></p>");
+const QString MIXED_SECTIONS = QStringLiteral("<h1>3. Objectives</h1><p>Our goals are written.</p><h1>Budget</h1><p></p>");
+
+}  // namespace
+
+TEST_F(MakerGenerationTest, EmptySectionsStartABatchWithoutAskingAndEndWithBadgesCleared) {
+    const qint64 Id = store(QStringLiteral("Water"), EMPTY_SECTIONS);
+    open(Id);
+    // Nothing to pause, resume or cancel before the first batch.
+    Screen->_on_pause_requested();
+    Screen->_on_resume_requested();
+    Screen->_on_cancel_requested();
+    QuestionAnswerer Questions;
+    const ScopedDialogHandlers Answer(Questions.handlers());
+
+    const QStringList Names{QStringLiteral("Executive Summary"), QStringLiteral("Budget"), QStringLiteral("Timeline")};
+    Screen->_on_generate_requested(Names);
+
+    EXPECT_EQ(Questions.Asked, 0);
+    EXPECT_EQ(version_labels(Id), QStringList{QStringLiteral("Before batch section generation")});
+    EXPECT_EQ(ProposalRepository().list_versions(Id)[0].Trigger, VERSION_TRIGGER_AUTO_BATCH_GEN);
+    EXPECT_EQ(Screen->_generation_badges.size(), 3);
+    EXPECT_EQ(Screen->_generation_badges.value(QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
+    EXPECT_TRUE(Screen->sections_panel->_is_generating);
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
+
+    ASSERT_TRUE(wait_for_batch_end());
+    EXPECT_TRUE(Screen->_generation_badges.isEmpty());
+    for (const QString& Name : Names) {
+        EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted ") + Name)) << Name.toStdString();
+        EXPECT_EQ(find_status_by_key(Screen->_current_sections(), Name)->Origin, ORIGIN_GENERATED);
+    }
+}
+
+TEST_F(MakerGenerationTest, WrittenTextIsAskedAboutOncePerProposalAndSnapshotsBeforeRegenerating) {
+    const qint64 First = store(QStringLiteral("First"), MIXED_SECTIONS);
+    const qint64 Second = store(QStringLiteral("Second"), MIXED_SECTIONS);
+    QuestionAnswerer Questions;
+    const ScopedDialogHandlers Answer(Questions.handlers());
+    // "Objectives" is the section headed "3. Objectives", which has text.
+    const QStringList Names{QStringLiteral("Objectives"), QStringLiteral("Budget")};
+
+    open(First);
+    Screen->_on_generate_requested(Names);
+    EXPECT_EQ(Questions.Asked, 1);
+    EXPECT_EQ(version_labels(First).value(0), QStringLiteral("Before regenerating section text"));
+    ASSERT_TRUE(wait_for_batch_end());
+
+    Screen->_on_generate_requested(Names);
+    EXPECT_EQ(Questions.Asked, 1);
+    ASSERT_TRUE(wait_for_batch_end());
+
+    open(Second);
+    Questions.Answer = QMessageBox::Cancel;
+    Screen->_on_generate_requested(Names);
+    EXPECT_EQ(Questions.Asked, 2);
+    EXPECT_TRUE(version_labels(Second).isEmpty());  // cancelled: no snapshot, no batch
+    EXPECT_FALSE(Screen->sections_panel->_is_generating);
+    // Asked counts whatever the answer was.
+    Screen->_on_generate_requested(Names);
+    EXPECT_EQ(Questions.Asked, 2);
+    ASSERT_TRUE(wait_for_batch_end());
+}
+
+TEST_F(MakerGenerationTest, DontAskAgainWithCancelStartsNothingAndSilencesTheQuestionForGood) {
+    const qint64 Id = store(QStringLiteral("Water"), MIXED_SECTIONS);
+    open(Id);
+    // Another setting changed elsewhere after the screen was built must survive.
+    AppConfig Elsewhere = AppConfig::load();
+    Elsewhere.currency_code = QStringLiteral("INR");
+    Elsewhere.save();
+    QuestionAnswerer Questions;
+    Questions.Answer = QMessageBox::Cancel;
+    Questions.TicksDontAsk = true;
+    const ScopedDialogHandlers Answer(Questions.handlers());
+
+    Screen->_on_generate_requested({QStringLiteral("Objectives")});
+    EXPECT_EQ(Questions.Asked, 1);
+    EXPECT_FALSE(Screen->_generation_queue);
+    EXPECT_TRUE(AppConfig::load().proposal_regenerate_warning_dismissed.value());
+    EXPECT_EQ(AppConfig::load().currency_code.value(), QStringLiteral("INR"));
+
+    // As after a restart: the proposal is no longer remembered, the setting still holds.
+    Screen->_regenerate_warned_proposal_ids.clear();
+    Screen->_on_generate_requested({QStringLiteral("Objectives")});
+    EXPECT_EQ(Questions.Asked, 1);
+    ASSERT_TRUE(wait_for_batch_end());
+}
+
+TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
+    // The caret stays on the cover line, so no section waits for the writer's typing and
+    // the batch runs in document order: Executive Summary, Timeline, Budget.
+    const qint64 Id = store(QStringLiteral("Water"), QStringLiteral("<p>Cover</p>") + EMPTY_SECTIONS);
+    open(Id);
+    G->DraftsAllowed = 1;
+    Screen->_on_generate_requested(
+        {QStringLiteral("Executive Summary"), QStringLiteral("Budget"), QStringLiteral("Timeline")});
+
+    ASSERT_TRUE(wait_until([this] { return G->DraftsStarted == 2; }, 20000));
+    ASSERT_TRUE(wait_until(
+        [this] { return Screen->sections_panel->generation_status_label->text().startsWith(QStringLiteral("Generating 2 of 3")); }, 5000));
+    EXPECT_EQ(Screen->sections_panel->generation_status_label->text(),
+              QStringLiteral("Generating 2 of 3 \u00B7 \"Timeline\" \u00B7 streaming into editor"));
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Executive Summary")), GENERATION_BADGE_DONE);
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_GENERATING);
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted Executive Summary")));
+    // While the batch runs the order is locked: drags are off and a drop moves nothing.
+    EXPECT_FALSE(Screen->sections_panel->list_widget->dragEnabled());
+    const QString Plain = Screen->editor->toPlainText();
+    Screen->_on_section_move_requested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
+    EXPECT_EQ(Screen->editor->toPlainText(), Plain);
+    // A second request while one runs is dropped without a snapshot.
+    Screen->_on_generate_requested({QStringLiteral("Timeline")});
+    EXPECT_EQ(ProposalRepository().list_versions(Id).size(), 1);
+
+    Screen->_on_cancel_requested();
+    EXPECT_FALSE(Screen->sections_panel->_is_generating);
+    EXPECT_TRUE(Screen->_generation_badges.isEmpty());
+    EXPECT_NE(checklist_badge(*Screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
+    EXPECT_TRUE(Screen->sections_panel->list_widget->dragEnabled());
+
+    // The draft that was on its worker still lands in this same proposal.
+    G->DraftsAllowed = 1000;
+    EXPECT_TRUE(wait_until([&] { return stored_html(Id).contains(QStringLiteral("Drafted Timeline")); }, 20000));
+    EXPECT_FALSE(Screen->editor->toPlainText().contains(QStringLiteral("Drafted Budget")));
+}
+
+TEST_F(MakerGenerationTest, ADraftInFlightNeverLandsInAProposalOpenedMeanwhile) {
+    const qint64 First = store(QStringLiteral("First"), EMPTY_SECTIONS);
+    const qint64 Second = store(QStringLiteral("Second"), QStringLiteral("<h1>Budget</h1><p>Second's own costs.</p>"));
+    open(First);
+    G->DraftsAllowed = 0;
+    Screen->_on_generate_requested({QStringLiteral("Budget")});
+    ASSERT_TRUE(wait_until([this] { return G->DraftsStarted == 1; }, 20000));
+
+    open(Second);
+    const QString SecondStored = stored_html(Second);
+    G->DraftsAllowed = 1000;
+    ASSERT_TRUE(wait_until([this] { return G->DraftsFinished == 1; }, 20000));
+    QTest::qWait(300);  // the delivery reaches the GUI thread
+
+    EXPECT_FALSE(Screen->editor->toPlainText().contains(QStringLiteral("Drafted")));
+    EXPECT_EQ(stored_html(Second), SecondStored);
+    EXPECT_FALSE(stored_html(First).contains(QStringLiteral("Drafted")));
+}

@@ -1,0 +1,413 @@
+// The proposal maker's sections: the checklist's tick, custom add, jump and remove on the
+// open document, the caret's section, dragging a section into a new place as one undo
+// step, and adopting the document's own headings.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <memory>
+
+#include "core/theme.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
+#include <QListWidget>
+#include "tests/support/proposal_maker_screen_test.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+const QString THREE_SECTIONS = QStringLiteral(
+    "<h1>1. Executive Summary</h1><p>Summary text.</p>"
+    "<h1>2. Problem Statement</h1><p>Problem text.</p>"
+    "<h1>3. Objectives</h1><p>Goals text.</p>");
+
+class MakerSectionsTest : public ProposalMakerScreenTest {
+protected:
+    // A screen with a stored proposal of Html open in it.
+    ProposalMakerScreen* open_with(const QString& Html) {
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean Water");
+        Record.ContentHtml = Html;
+        const qint64 Id = ProposalRepository().save(Record);
+        close_maker_screen(Screen);
+        Screen = std::make_unique<ProposalMakerScreen>();
+        EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
+        return Screen.get();
+    }
+
+    QTextDocument* document() const { return Screen->editor->document(); }
+
+    // The block whose text is Text; invalid when none.
+    QTextBlock block(const QString& Text) const {
+        for (QTextBlock Each = document()->begin(); Each.isValid(); Each = Each.next()) {
+            if (Each.text() == Text) {
+                return Each;
+            }
+        }
+        return {};
+    }
+
+    void put_caret(int Position) {
+        QTextCursor Cursor = Screen->editor->textCursor();
+        Cursor.setPosition(Position);
+        Screen->editor->setTextCursor(Cursor);
+    }
+
+    QStringList block_texts() const {
+        QStringList Texts;
+        for (QTextBlock Each = document()->begin(); Each.isValid(); Each = Each.next()) {
+            Texts.append(Each.text());
+        }
+        return Texts;
+    }
+
+    QString stored_html() const { return ProposalRepository().get_by_id(*Screen->_proposal->Id)->ContentHtml; }
+
+};
+
+// Answers every box with Answer and records its text.
+DialogHandlers answer_boxes(QStringList& Texts, QMessageBox::StandardButton Answer) {
+    DialogHandlers Handlers;
+    Handlers.Exec = [&Texts, Answer](QDialog& Dialog) {
+        if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
+            Texts.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
+        }
+        return static_cast<int>(Answer);
+    };
+    return Handlers;
+}
+
+}  // namespace
+
+// ---- The caret's section and heading levels -------------------------------------------
+
+TEST_F(MakerSectionsTest, CaretSectionFollowsTheLastHeadingAtOrBeforeTheCaret) {
+    open_with(QStringLiteral("<p>Cover line</p>") + THREE_SECTIONS +
+              QStringLiteral("<h2>General Objective</h2><p>Overall aim.</p>"));
+    struct Case {
+        QString CaretBlock;
+        int Offset;
+        QString Expected;
+    };
+    for (const Case& Each : {Case{QStringLiteral("Cover line"), 2, QString()},
+                             Case{QStringLiteral("2. Problem Statement"), 0, QStringLiteral("Problem Statement")},
+                             Case{QStringLiteral("Goals text."), 3, QStringLiteral("Objectives")},
+                             Case{QStringLiteral("Overall aim."), 1, QStringLiteral("General Objective")}}) {
+        put_caret(block(Each.CaretBlock).position() + Each.Offset);
+        EXPECT_EQ(Screen->_current_section_name(Screen->_current_sections()), Each.Expected) << Each.CaretBlock.toStdString();
+    }
+    EXPECT_EQ(ProposalMakerScreen::_heading_level_for(QStringLiteral("Objectives")), 1);
+    EXPECT_EQ(ProposalMakerScreen::_heading_level_for(QStringLiteral("Specific Objectives")), 2);
+    EXPECT_EQ(ProposalMakerScreen::_heading_level_for(QStringLiteral("Our Partners")), 1);
+}
+
+// ---- Tick and jump --------------------------------------------------------------------
+
+TEST_F(MakerSectionsTest, TickOfAPresentSectionJumpsToItsBodyAndFlashesWithoutEditing) {
+    open_with(THREE_SECTIONS);
+    Screen->resize(1280, 800);
+    Screen->show();
+    QApplication::setActiveWindow(Screen.get());
+    const QStringList Before = block_texts();
+    const int UndoStepsBefore = document()->availableUndoSteps();
+
+    Screen->_on_section_checkbox_clicked(QStringLiteral("Objectives"));
+
+    EXPECT_EQ(block_texts(), Before);  // no second heading
+    EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Goals text.")).position());
+    EXPECT_TRUE(Screen->editor->hasFocus());
+    EXPECT_EQ(Screen->_current_section_name(Screen->_current_sections()), QStringLiteral("Objectives"));
+    // The flash is a view-only highlight: no undo step, nothing stored, gone after 700 ms.
+    ASSERT_EQ(Screen->editor->extraSelections().size(), 1);
+    EXPECT_EQ(Screen->editor->extraSelections()[0].cursor.selectedText(), QStringLiteral("3. Objectives"));
+    EXPECT_EQ(Screen->editor->extraSelections()[0].format.background().color(), QColor(COLORS["accent_soft"]));
+    EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen->editor->extraSelections().isEmpty(); }, 2000));
+    EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
+}
+
+TEST_F(MakerSectionsTest, FlashesLeaveOtherExtraSelectionsAndEachOtherAlone) {
+    open_with(THREE_SECTIONS);
+    QTextEdit::ExtraSelection Other;
+    Other.cursor = QTextCursor(document());
+    Other.cursor.setPosition(1);
+    Other.cursor.setPosition(3, QTextCursor::KeepAnchor);
+    Screen->editor->setExtraSelections({Other});
+
+    Screen->_on_section_jump_requested(QStringLiteral("Executive Summary"));
+    QTest::qWait(300);
+    Screen->_on_section_jump_requested(QStringLiteral("Problem Statement"));
+    EXPECT_EQ(Screen->editor->extraSelections().size(), 3);
+    // The first flash ends on its own time; the second and the other selection stay.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen->editor->extraSelections().size() == 2; }, 2000));
+    EXPECT_EQ(Screen->editor->extraSelections()[1].cursor.selectedText(), QStringLiteral("2. Problem Statement"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen->editor->extraSelections().size() == 1; }, 2000));
+    EXPECT_EQ(Screen->editor->extraSelections()[0].cursor.selectionStart(), 1);
+}
+
+TEST_F(MakerSectionsTest, TickInsertsAtTheCaretAsOneUndoStepAndSavesAtOnce) {
+    struct Case {
+        QString Name;
+        QString CaretBlock;
+        int ExpectedLevel;
+        QString ExpectedBefore;  // the block the new heading follows
+    };
+    for (const Case& Each :
+         {Case{QStringLiteral("Budget"), QStringLiteral("Summary text."), 1, QStringLiteral("Summary text.")},
+          Case{QStringLiteral("Specific Objectives"), QStringLiteral("Goals text."), 2, QStringLiteral("Goals text.")}}) {
+        SCOPED_TRACE(Each.Name.toStdString());
+        open_with(THREE_SECTIONS);
+        const QString PlainBefore = document()->toPlainText();
+        put_caret(block(Each.CaretBlock).position() + 3);
+
+        Screen->_on_section_checkbox_clicked(Each.Name);
+
+        const QTextBlock Heading = block(Each.Name);
+        ASSERT_TRUE(Heading.isValid());
+        EXPECT_EQ(Heading.previous().text(), Each.ExpectedBefore);
+        EXPECT_EQ(Heading.blockFormat().headingLevel(), Each.ExpectedLevel);
+        EXPECT_TRUE(Heading.next().text().isEmpty());
+        EXPECT_EQ(Screen->editor->textCursor().position(), Heading.next().position());
+        EXPECT_EQ(find_status_by_key(Screen->_current_sections(), Each.Name)->Origin, ORIGIN_MANUAL);
+        EXPECT_TRUE(stored_html().contains(Each.Name));
+
+        document()->undo();
+        EXPECT_EQ(document()->toPlainText().toStdString(), PlainBefore.toStdString());
+    }
+}
+
+// ---- Custom sections ------------------------------------------------------------------
+
+TEST_F(MakerSectionsTest, CustomAddRefusesNamesOfKnownSectionsAndJumpsToPresentOnes) {
+    open_with(THREE_SECTIONS);
+    put_caret(block(QStringLiteral("Problem text.")).position());
+    QStringList Boxes;
+    const ScopedDialogHandlers Answer(answer_boxes(Boxes, QMessageBox::Ok));
+
+    // Listed only (not in the document): named in the box, nothing inserted.
+    const QStringList Before = block_texts();
+    Screen->_on_custom_section_add_requested(QStringLiteral("budget"));
+    EXPECT_EQ(Boxes.value(0), QStringLiteral("Section Already Exists: \"budget\" is the same section as \"Budget\", "
+                                             "which is already in this proposal."));
+    EXPECT_EQ(block_texts(), Before);
+    EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Problem text.")).position());
+
+    // Present: after the box the caret goes to it.
+    Screen->_on_custom_section_add_requested(QStringLiteral("Aims and Objectives"));
+    EXPECT_TRUE(Boxes.value(1).contains(QStringLiteral("the same section as \"Objectives\"")));
+    EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Goals text.")).position());
+
+    // A new name: listed, inserted at level 1, then itself a duplicate.
+    Screen->_on_custom_section_add_requested(QStringLiteral("Our Partners"));
+    EXPECT_EQ(Boxes.size(), 2);
+    EXPECT_EQ(Screen->_proposal->CustomSectionNames, QStringList{QStringLiteral("Our Partners")});
+    EXPECT_EQ(block(QStringLiteral("Our Partners")).blockFormat().headingLevel(), 1);
+    EXPECT_TRUE(ProposalRepository().get_by_id(*Screen->_proposal->Id)->CustomSectionNames.contains(
+        QStringLiteral("Our Partners")));
+    Screen->_on_custom_section_add_requested(QStringLiteral("our partners"));
+    EXPECT_EQ(Boxes.size(), 3);
+    EXPECT_EQ(Screen->_proposal->CustomSectionNames.size(), 1);
+}
+
+// ---- Remove ---------------------------------------------------------------------------
+
+TEST_F(MakerSectionsTest, RemoveAsksOnlyWhenTheSectionHasTextAndIsOneUndoStep) {
+    struct Case {
+        const char* Name;
+        QString Html;
+        QMessageBox::StandardButton Answer;
+        int ExpectedQuestions;
+        bool IsRemoved;
+    };
+    const QString Empty = QStringLiteral("<h1>Budget</h1><p></p><h1>Timeline</h1><p>Months.</p>");
+    const QString Written = QStringLiteral("<h1>Budget</h1><p>Costs.</p><h1>Timeline</h1><p>Months.</p>");
+    for (const Case& Each : {Case{"empty", Empty, QMessageBox::No, 0, true},
+                             Case{"written, No", Written, QMessageBox::No, 1, false},
+                             Case{"written, Yes", Written, QMessageBox::Yes, 1, true}}) {
+        SCOPED_TRACE(Each.Name);
+        open_with(Each.Html);
+        QStringList Boxes;
+        const ScopedDialogHandlers Answer(answer_boxes(Boxes, Each.Answer));
+        const QString PlainBefore = document()->toPlainText();
+
+        Screen->_on_section_remove_requested(QStringLiteral("Budget"));
+
+        EXPECT_EQ(Boxes.size(), Each.ExpectedQuestions);
+        if (Each.ExpectedQuestions > 0) {
+            EXPECT_EQ(Boxes[0], QStringLiteral("Remove Section: \"Budget\" has content. Remove the heading and its text?"));
+        }
+        EXPECT_EQ(block(QStringLiteral("Budget")).isValid(), !Each.IsRemoved);
+        EXPECT_TRUE(block(QStringLiteral("Timeline")).isValid());
+        if (Each.IsRemoved) {
+            EXPECT_FALSE(stored_html().contains(QStringLiteral(">Budget<")));
+            document()->undo();
+            EXPECT_EQ(document()->toPlainText(), PlainBefore);
+        }
+    }
+}
+
+// ---- Moving a section -----------------------------------------------------------------
+
+TEST_F(MakerSectionsTest, DragMoveRenumbersSavesAndOneUndoRestoresAll) {
+    struct Case {
+        QString Moving;
+        QString Before;
+        QStringList ExpectedHeadings;
+    };
+    for (const Case& Each :
+         {Case{QStringLiteral("Objectives"), QStringLiteral("Executive Summary"),
+               {QStringLiteral("1. Objectives"), QStringLiteral("2. Executive Summary"),
+                QStringLiteral("3. Problem Statement")}},
+          Case{QStringLiteral("Executive Summary"), QString(),
+               {QStringLiteral("1. Problem Statement"), QStringLiteral("2. Objectives"),
+                QStringLiteral("3. Executive Summary")}}}) {
+        SCOPED_TRACE(Each.Moving.toStdString());
+        open_with(THREE_SECTIONS);
+        const QString PlainBefore = document()->toPlainText();
+
+        Screen->_on_section_move_requested(Each.Moving, Each.Before);
+
+        QStringList Headings;
+        for (QTextBlock Block = document()->begin(); Block.isValid(); Block = Block.next()) {
+            if (Block.blockFormat().headingLevel() > 0) {
+                Headings.append(Block.text());
+            }
+        }
+        EXPECT_EQ(Headings, Each.ExpectedHeadings);
+        // Each body travels with its heading.
+        const QHash<QString, QString> Bodies{{QStringLiteral("Objectives"), QStringLiteral("Goals text.")},
+                                             {QStringLiteral("Executive Summary"), QStringLiteral("Summary text.")},
+                                             {QStringLiteral("Problem Statement"), QStringLiteral("Problem text.")}};
+        for (const QString& Heading : Each.ExpectedHeadings) {
+            EXPECT_EQ(block(Heading).next().text(), Bodies.value(Heading.mid(3))) << Heading.toStdString();
+        }
+        EXPECT_TRUE(stored_html().indexOf(Each.ExpectedHeadings[0]) < stored_html().indexOf(Each.ExpectedHeadings[2]));
+
+        document()->undo();
+        EXPECT_EQ(document()->toPlainText(), PlainBefore);
+    }
+}
+
+TEST_F(MakerSectionsTest, DropsThatChangeNothingLeaveNoUndoStepAndSaveNothing) {
+    open_with(THREE_SECTIONS);
+    const QString StoredBefore = stored_html();
+    const int UndoStepsBefore = document()->availableUndoSteps();
+    for (const auto& [Moving, Before] : QList<std::pair<QString, QString>>{
+             {QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement")},  // already in front of it
+             {QStringLiteral("Budget"), QString()},                                         // not in the document
+             {QStringLiteral("Objectives"), QStringLiteral("Nowhere")}}) {
+        Screen->_on_section_move_requested(Moving, Before);
+    }
+    EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
+    EXPECT_EQ(stored_html(), StoredBefore);
+}
+
+TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
+    open_with(QStringLiteral("<h2>Executive Summary</h2><p>a</p><h2>Objectives</h2><p>b</p>"
+                             "<h3>Our Partners</h3><p>c</p>"));
+    Screen->_proposal->CustomSectionNames = {QStringLiteral("Our Partners")};
+    Screen->_refresh_sections_panel();
+    EXPECT_EQ(checklist_draggable_names(*Screen->sections_panel),
+              (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Objectives")}));
+    EXPECT_TRUE(Screen->sections_panel->list_widget->dragEnabled());
+}
+
+// ---- Adoption -------------------------------------------------------------------------
+
+TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
+    open_with(QStringLiteral("<h1>About Us</h1><p>x</p><h1>Budget</h1><p>y</p><h1>Our Team</h1><p>z</p>"));
+    EXPECT_EQ(Screen->_proposal->CustomSectionNames, (QStringList{QStringLiteral("About Us"), QStringLiteral("Our Team")}));
+    EXPECT_TRUE(checklist_row_names(*Screen->sections_panel).contains(QStringLiteral("Our Team")));
+    EXPECT_FALSE(Screen->_adopt_document_sections());
+    EXPECT_EQ(Screen->_proposal->CustomSectionNames.size(), 2);
+}
+
+// ---- Moving a section of an imported proposal -----------------------------------------
+
+TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePlan) {
+    open_with(QStringLiteral(
+        "<h1>Contents</h1>"
+        "<table><tr><td><a name=\"tm-toc-a\"></a>Alpha</td><td>2</td></tr>"
+        "<tr><td><a name=\"tm-toc-b\"></a>Beta</td><td>3</td></tr>"
+        "<tr><td>Annex list</td><td>9</td></tr></table>"
+        "<h1><a name=\"tm-sec-a\"></a>Alpha</h1><p>Alpha body.</p>"
+        "<h1><a name=\"tm-sec-b\"></a>Beta</h1><p>Beta body.</p>"));
+    ImportPlan Plan;
+    for (const QString& Id : {QStringLiteral("gone"), QStringLiteral("a"), QStringLiteral("b")}) {
+        PlanItem Item;
+        Item.SourceId = Id;
+        Plan.Items.append(Item);
+    }
+    Screen->_import_plan = Plan;
+    // The first cells of the Contents table, top to bottom.
+    const auto row_texts = [this] {
+        QStringList Rows;
+        for (QTextBlock Block = document()->begin(); Block.isValid(); Block = Block.next()) {
+            const QTextTable* Table = QTextCursor(Block).currentTable();
+            if (Table != nullptr && Table->cellAt(Block.position()).column() == 0) {
+                Rows.append(Block.text());
+            }
+        }
+        return Rows;
+    };
+    ASSERT_EQ(row_texts(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Annex list")}));
+    const QString PlainBefore = document()->toPlainText();
+
+    Screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
+
+    EXPECT_EQ(row_texts(), (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Annex list")}));
+    EXPECT_EQ(block(QStringLiteral("Beta")).next().text(), QStringLiteral("3"));  // the cell moved whole
+    QStringList PlanOrder;
+    for (const PlanItem& Item : Screen->_import_plan->Items) {
+        PlanOrder.append(Item.SourceId);
+    }
+    EXPECT_EQ(PlanOrder, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("gone")}));
+
+    document()->undo();
+    EXPECT_EQ(document()->toPlainText(), PlainBefore);
+}
+
+TEST_F(MakerSectionsTest, AMoveSettlesTheFirstPagesInsideItsOneUndoStep) {
+    open_with(QStringLiteral("<p>Clean Water for Twelve Villages</p><h1>Contents</h1><p>Alpha</p><p>Beta</p>"
+                             "<h1>Alpha</h1><p>Alpha body.</p><h1>Beta</h1><p>Beta body.</p>"));
+    ASSERT_FALSE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
+    const QString PlainBefore = document()->toPlainText();
+
+    Screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
+
+    EXPECT_LT(block(QStringLiteral("Beta")).position(), block(QStringLiteral("Alpha body.")).position());
+    EXPECT_TRUE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
+    document()->undo();
+    EXPECT_EQ(document()->toPlainText(), PlainBefore);
+    EXPECT_FALSE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
+}
+
+// ---- The checklist's requests reach the screen ----------------------------------------
+
+TEST_F(MakerSectionsTest, TheChecklistsRequestsEditTheDocumentAndTheChecklistFollows) {
+    open_with(THREE_SECTIONS);
+    EXPECT_EQ(checklist_row_names(*Screen->sections_panel).mid(0, 3),
+              (QStringList{QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
+                           QStringLiteral("Objectives")}));
+    put_caret(block(QStringLiteral("Goals text.")).position());
+
+    emit Screen->sections_panel->SectionCheckboxClicked(QStringLiteral("Budget"));
+    EXPECT_TRUE(block(QStringLiteral("Budget")).isValid());
+    // Present, and still without text.
+    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Budget")), EMPTY_BADGE_TEXT);
+
+    emit Screen->sections_panel->SectionMoveRequested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
+    EXPECT_EQ(checklist_row_names(*Screen->sections_panel).first(), QStringLiteral("Budget"));
+
+    emit Screen->sections_panel->SectionJumpRequested(QStringLiteral("Problem Statement"));
+    EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Problem text.")).position());
+
+    emit Screen->sections_panel->SectionRemoveRequested(QStringLiteral("Budget"));
+    EXPECT_FALSE(block(QStringLiteral("Budget")).isValid());
+}

@@ -1,0 +1,45 @@
+#include "tests/support/maker_screen.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+#include "screens/proposal_maker/screen.h"
+
+void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen) {
+    if (Screen && Screen->_ai_check_worker) {
+        Screen->_ai_check_worker->wait();
+    }
+    Screen.reset();
+}
+
+QStringList checklist_row_names(const SectionsPanel& Panel) {
+    QStringList Names;
+    for (int Row = 0; Panel.list_widget && Row < Panel.list_widget->count(); ++Row) {
+        Names.append(Panel.list_widget->item(Row)->data(SECTION_NAME_ROLE).toString());
+    }
+    return Names;
+}
+
+QString checklist_badge(const SectionsPanel& Panel, const QString& Name) {
+    for (int Row = 0; Panel.list_widget && Row < Panel.list_widget->count(); ++Row) {
+        QListWidgetItem* Item = Panel.list_widget->item(Row);
+        const auto* RowWidget = qobject_cast<const _SectionRowWidget*>(Panel.list_widget->itemWidget(Item));
+        if (RowWidget != nullptr && RowWidget->Name == Name) {
+            return RowWidget->badge_label->isVisible() || !RowWidget->badge_label->isHidden()
+                       ? RowWidget->badge_label->text()
+                       : QString();
+        }
+    }
+    return {};
+}
+
+QSet<QString> checklist_draggable_names(const SectionsPanel& Panel) {
+    QSet<QString> Names;
+    for (int Row = 0; Panel.list_widget && Row < Panel.list_widget->count(); ++Row) {
+        const QListWidgetItem* Item = Panel.list_widget->item(Row);
+        if (Item->data(SECTION_DRAGGABLE_ROLE).toBool()) {
+            Names.insert(Item->data(SECTION_NAME_ROLE).toString());
+        }
+    }
+    return Names;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class ProposalMakerScreen;
+class SectionsPanel;
+
+// Ends a proposal maker screen of a test: its readiness check is let finish first, so no
+// thread of the screen outlives the test. Does nothing for an empty pointer.
+void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen);
+
+// What the sections checklist shows: its rows' names in order, the badge beside a row
+// ("" for a name without a row), and the rows that may be dragged.
+QStringList checklist_row_names(const SectionsPanel& Panel);
+QString checklist_badge(const SectionsPanel& Panel, const QString& Name);
+QSet<QString> checklist_draggable_names(const SectionsPanel& Panel);
