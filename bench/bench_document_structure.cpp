@@ -7,6 +7,7 @@
 #include <QTextTable>
 #include <memory>
 
+#include "bench/bench_main.h"
 #include "models/proposal.h"
 #include "services/proposal_sections.h"
 #include "services/section_move.h"
@@ -109,13 +110,4 @@ BENCHMARK(BM_MoveSectionThenRenumber)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QGuiApplication>(Argc, Argv); }

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <memory>
 
+#include "bench/bench_main.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
 #include "services/body_typography.h"
@@ -129,13 +130,4 @@ BENCHMARK(BM_ApplyThemeTypography)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv); }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "bench/bench_main.h"
 #include "widgets/flow_layout.h"
 
 namespace {
@@ -48,13 +49,4 @@ BENCHMARK(BM_RibbonMeasureAndPlace)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv); }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "bench/bench_main.h"
 #include "services/proposal_house_rules.h"
 #include "utils/text_utils.h"
 
@@ -53,10 +54,4 @@ BENCHMARK(BM_FinalSweepOfLongSection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    QCoreApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "bench/bench_main.h"
 #include "widgets/accessibility.h"
 #include "widgets/interaction_polish.h"
 
@@ -110,13 +111,4 @@ BENCHMARK(BM_DeliverMillionUnwatchedEvents)->ArgName("filters")->Arg(0)->Arg(1)-
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv); }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "bench/bench_main.h"
 #include "config.h"
 #include "core/locale_service.h"
 
@@ -68,10 +69,4 @@ BENCHMARK(BM_ParseNumberScaleWord);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    QCoreApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }

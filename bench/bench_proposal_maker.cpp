@@ -7,17 +7,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "bench/bench_main.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 namespace {
-
-// The program's data folder lives under HOME; the benchmark gets a private one.
-struct PrivateHome {
-    QTemporaryDir Dir;
-    PrivateHome() { qputenv("HOME", Dir.path().toUtf8()); }
-};
 
 qint64 stored_long_proposal() {
     static const qint64 Id = [] {
@@ -71,14 +66,4 @@ BENCHMARK(BM_FormatControlsRefreshWholeDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    static PrivateHome Home;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private); }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include "bench/bench_main.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/ribbon_icons.h"
 
@@ -25,13 +26,4 @@ BENCHMARK(BM_RibbonIconsAtRatio2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QGuiApplication>(Argc, Argv); }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "bench/bench_main.h"
 #include "core/currency_data.h"
 #include "widgets/searchable_combo_box.h"
 
@@ -75,13 +76,4 @@ BENCHMARK(BM_TypeNoMatch);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv); }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "bench/bench_main.h"
 #include "core/ai_model_manager.h"
 #include "services/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
@@ -64,10 +65,4 @@ BENCHMARK(BM_PostprocessReply)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    QCoreApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "bench/bench_main.h"
 #include "core/auth_service.h"
 #include "tests/support/maker_service_stub.h"
 
@@ -84,10 +85,4 @@ BENCHMARK(BM_WarmStartToMainWindow)
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    QCoreApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }

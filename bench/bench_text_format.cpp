@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "bench/bench_main.h"
 #include "services/proposal_text_format.h"
 #include "utils/text_utils.h"
 
@@ -66,10 +67,4 @@ BENCHMARK(BM_BuildBodyHtmlFormattedSection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-    QCoreApplication App(Argc, Argv);
-    benchmark::Initialize(&Argc, Argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QThread>
 #include <memory>
 #include <vector>
 
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/temp_home.h"
 
 // Several proposal maker screens in one test (a restart, a second window) in a fresh
@@ -14,10 +14,7 @@ class ProposalMakerScreensTest : public TempHomeTest {
 protected:
     void TearDown() override {
         for (auto& Screen : Screens) {
-            if (Screen->_ai_check_worker) {
-                Screen->_ai_check_worker->wait();
-            }
-            Screen.reset();
+            close_maker_screen(Screen);
         }
         TempHomeTest::TearDown();
     }

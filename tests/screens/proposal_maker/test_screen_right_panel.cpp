@@ -14,27 +14,12 @@
 
 #include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/screen.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/proposal_maker_screens_test.h"
 
 namespace {
 
-class RightPanelTest : public TempHomeTest {
+class RightPanelTest : public ProposalMakerScreensTest {
 protected:
-    void TearDown() override {
-        for (auto& Screen : Screens) {
-            if (Screen->_ai_check_worker) {
-                Screen->_ai_check_worker->wait();
-            }
-            Screen.reset();
-        }
-        TempHomeTest::TearDown();
-    }
-
-    ProposalMakerScreen* make_screen() {
-        Screens.push_back(std::make_unique<ProposalMakerScreen>());
-        return Screens.back().get();
-    }
-
     // A stored proposal, which the screen's first show opens.
     static void store_proposal() {
         Proposal Record;
@@ -59,7 +44,6 @@ protected:
 
     static QVariant stored(const QString& Key) { return QSettings().value(Key); }
 
-    std::vector<std::unique_ptr<ProposalMakerScreen>> Screens;
 };
 
 // ---- Labels ---------------------------------------------------------------------------
