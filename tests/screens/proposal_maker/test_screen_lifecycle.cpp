@@ -135,8 +135,13 @@ TEST_F(ProposalLifecycleTest, ACallTwiceReopensItsProposalAndAMissingCallOpensNo
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_new_from_grant_call(int(Call)));
     const qint64 First = *Screen->_proposal->Id;
+    // A blank proposal takes the call chosen in the header; unlinked, it leaves the call
+    // with one proposal.
+    Screen->grant_call_combo->setCurrentIndex(0);
+    ASSERT_FALSE(Screen->grant_call_combo->currentData().isValid());
     Screen->open_blank_proposal();
     ASSERT_NE(*Screen->_proposal->Id, First);
+    ASSERT_FALSE(Screen->_proposal->GrantCallId);
 
     ASSERT_TRUE(Screen->open_new_from_grant_call(int(Call)));
     EXPECT_EQ(*Screen->_proposal->Id, First);
