@@ -207,12 +207,12 @@ int _requests_in_flight() {
     return IN_FLIGHT;
 }
 
-_InFlight::_InFlight() {
+InFlightCall::InFlightCall() {
     std::lock_guard Lock(IN_FLIGHT_LOCK);
     ++IN_FLIGHT;
 }
 
-_InFlight::~_InFlight() {
+InFlightCall::~InFlightCall() {
     std::lock_guard Lock(IN_FLIGHT_LOCK);
     IN_FLIGHT = std::max(0, IN_FLIGHT - 1);
 }
@@ -315,7 +315,7 @@ std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, cons
                                                const ChatOptions& Options) {
     const int NumCtx = AiModelManager::instance().current_ram_profile().NumCtx;
     try {
-        _InFlight Counted;
+        InFlightCall Counted;
         return _send_chat_request(SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict,
                                   Options.IsRegenerate, Options.Preferences, Options.SectionName,
                                   Options.TemperatureFloor, &IsAborted);

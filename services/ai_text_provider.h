@@ -121,12 +121,12 @@ private:
 int _requests_in_flight();
 
 // Counts one chat call in flight for as long as it lives.
-class _InFlight {
+class InFlightCall {
 public:
-    _InFlight();
-    ~_InFlight();
-    _InFlight(const _InFlight&) = delete;
-    _InFlight& operator=(const _InFlight&) = delete;
+    InFlightCall();
+    ~InFlightCall();
+    InFlightCall(const InFlightCall&) = delete;
+    InFlightCall& operator=(const InFlightCall&) = delete;
 };
 
 // num_thread for a count of logical processors (0: unknown, counted as 2).

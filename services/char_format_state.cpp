@@ -47,8 +47,8 @@ double effective_point_size(const QTextCharFormat& Format, const QFont& DefaultF
     if (Format.hasProperty(QTextFormat::FontSizeAdjustment)) {
         // The step wins over an explicit point size: that is how the text is drawn.
         const int Index = std::clamp(Format.intProperty(QTextFormat::FontSizeAdjustment) + 2, 0,
-                                     static_cast<int>(_SIZE_ADJUSTMENT_SCALES.size()) - 1);
-        return round_one_decimal(Base * _SIZE_ADJUSTMENT_SCALES[static_cast<std::size_t>(Index)]);
+                                     static_cast<int>(SIZE_ADJUSTMENT_SCALES.size()) - 1);
+        return round_one_decimal(Base * SIZE_ADJUSTMENT_SCALES[static_cast<std::size_t>(Index)]);
     }
     if (Format.fontPointSize() > 0) {
         return round_one_decimal(Format.fontPointSize());

@@ -22,7 +22,7 @@ inline constexpr double MAX_POINT_SIZE = 96.0;
 inline constexpr std::array<double, 15> STANDARD_POINT_SIZES{8,  9,  10, 10.5, 11, 12, 14, 16,
                                                              18, 20, 24, 28,   36, 48, 72};
 // Factors of a relative size step, indexed by the step plus 2 (steps outside -2..4 clamp).
-inline constexpr std::array<double, 7> _SIZE_ADJUSTMENT_SCALES{0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+inline constexpr std::array<double, 7> SIZE_ADJUSTMENT_SCALES{0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
 // The base size when the document's default font has no positive point size.
 inline constexpr double FALLBACK_BASE_POINT_SIZE = 12.0;
 

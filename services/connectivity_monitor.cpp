@@ -117,17 +117,17 @@ ConnectivityMonitor* ConnectivityMonitor::instance() {
 }
 
 void ConnectivityMonitor::start() {
-    if (_IsStarted) {
+    if (_is_started) {
         return;
     }
-    _IsStarted = true;
+    _is_started = true;
     _clock.start();
     _load_network_information();
     _evaluate();
 }
 
 void ConnectivityMonitor::stop() {
-    _IsStarted = false;
+    _is_started = false;
     _retry_timer.stop();
     _clock.stop();
     _release_probe(Options.Timings.StopWaitMs);
@@ -156,7 +156,7 @@ std::optional<qint64> ConnectivityMonitor::seconds_since_last_success() const {
 }
 
 void ConnectivityMonitor::request_check(bool IsForced) {
-    if (!_IsStarted) {
+    if (!_is_started) {
         start();
         return;
     }
@@ -170,10 +170,10 @@ void ConnectivityMonitor::request_check(bool IsForced) {
 }
 
 void ConnectivityMonitor::_load_network_information() {
-    if (_IsBackendLoaded) {
+    if (_is_backend_loaded) {
         return;
     }
-    _IsBackendLoaded = true;
+    _is_backend_loaded = true;
     _network_information = Options.LoadSystemReachability();
     if (_network_information) {
         connect(_network_information.get(), &SystemReachability::ReachabilityChanged, this,
@@ -182,14 +182,14 @@ void ConnectivityMonitor::_load_network_information() {
 }
 
 void ConnectivityMonitor::_on_reachability_changed() {
-    if (!_IsStarted) {
+    if (!_is_started) {
         return;
     }
     _retry_timer.stop();
     _evaluate();
 }
 
-std::optional<bool> ConnectivityMonitor::_IsReachableAccordingToOs() const {
+std::optional<bool> ConnectivityMonitor::_is_reachable_according_to_os() const {
     if (!_network_information) {
         return std::nullopt;
     }
@@ -201,7 +201,7 @@ std::optional<bool> ConnectivityMonitor::_IsReachableAccordingToOs() const {
 }
 
 void ConnectivityMonitor::_evaluate() {
-    const std::optional<bool> Verdict = _IsReachableAccordingToOs();
+    const std::optional<bool> Verdict = _is_reachable_according_to_os();
     if (!Verdict.has_value()) {
         _begin_probe_cycle();
         return;
@@ -235,7 +235,7 @@ void ConnectivityMonitor::_run_probe() {
 }
 
 void ConnectivityMonitor::_on_probe_result(bool IsReachable) {
-    if (!_IsStarted || _state != ConnectivityState::TRYING) {
+    if (!_is_started || _state != ConnectivityState::TRYING) {
         return;
     }
     if (IsReachable) {

@@ -103,7 +103,7 @@ public:
     // Call before an action that needs the network; cheap, never a poll.
     void request_check(bool IsForced = false);
 
-    bool is_started() const { return _IsStarted; }
+    bool is_started() const { return _is_started; }
     qint64 clock_ms() const { return _clock_ms; }
 
 signals:
@@ -112,7 +112,7 @@ signals:
 private:
     void _load_network_information();
     void _on_reachability_changed();
-    std::optional<bool> _IsReachableAccordingToOs() const;
+    std::optional<bool> _is_reachable_according_to_os() const;
     void _evaluate();
     void _begin_probe_cycle();
     void _run_probe();
@@ -124,12 +124,12 @@ private:
     ConnectivityOptions Options;
     ConnectivityState _state = ConnectivityState::TRYING;
     std::unique_ptr<SystemReachability> _network_information;
-    bool _IsBackendLoaded = false;
+    bool _is_backend_loaded = false;
     QPointer<ProbeThread> _probe_thread;
     qint64 _cycle_elapsed_ms = 0;
     qint64 _last_probe_started_ms = 0;
     std::optional<qint64> _last_successful_check_ms;
-    bool _IsStarted = false;
+    bool _is_started = false;
     QTimer _retry_timer;
     QTimer _clock;
     qint64 _clock_ms = 0;

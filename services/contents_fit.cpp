@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr QTextFormat::PageBreakFlag _BREAK_BEFORE = QTextFormat::PageBreak_AlwaysBefore;
-constexpr QTextFormat::PageBreakFlag _BREAK_AFTER = QTextFormat::PageBreak_AlwaysAfter;
+constexpr QTextFormat::PageBreakFlag BREAK_BEFORE = QTextFormat::PageBreak_AlwaysBefore;
+constexpr QTextFormat::PageBreakFlag BREAK_AFTER = QTextFormat::PageBreak_AlwaysAfter;
 
 QTextTable* table_of(const QTextBlock& Block) {
     return QTextCursor(Block).currentTable();
@@ -35,12 +35,12 @@ QTextTable* _table_at_start(const QTextBlock& Block) {
 void _set_break_before(const QTextBlock& Block) {
     if (QTextTable* Table = table_of(Block)) {
         QTextTableFormat Format = Table->format();
-        Format.setPageBreakPolicy(Format.pageBreakPolicy() | _BREAK_BEFORE);
+        Format.setPageBreakPolicy(Format.pageBreakPolicy() | BREAK_BEFORE);
         Table->setFormat(Format);
         return;
     }
     QTextBlockFormat Format = Block.blockFormat();
-    Format.setPageBreakPolicy(Format.pageBreakPolicy() | _BREAK_BEFORE);
+    Format.setPageBreakPolicy(Format.pageBreakPolicy() | BREAK_BEFORE);
     QTextCursor(Block).setBlockFormat(Format);
 }
 
@@ -51,11 +51,11 @@ bool _is_blank(const QTextBlock& Block) {
 }
 
 bool _has_break_before(const QTextBlock& Block) {
-    if (Block.blockFormat().pageBreakPolicy() & _BREAK_BEFORE) {
+    if (Block.blockFormat().pageBreakPolicy() & BREAK_BEFORE) {
         return true;
     }
     const QTextTable* Table = _table_at_start(Block);
-    return Table != nullptr && (Table->format().pageBreakPolicy() & _BREAK_BEFORE);
+    return Table != nullptr && (Table->format().pageBreakPolicy() & BREAK_BEFORE);
 }
 
 bool starts_new_page(const QTextBlock& Block) {
@@ -64,11 +64,11 @@ bool starts_new_page(const QTextBlock& Block) {
             return true;
         }
         const QTextBlock Previous = Current.previous();
-        if (!Previous.isValid() || (Previous.blockFormat().pageBreakPolicy() & _BREAK_AFTER)) {
+        if (!Previous.isValid() || (Previous.blockFormat().pageBreakPolicy() & BREAK_AFTER)) {
             return true;
         }
         if (const QTextTable* Table = table_of(Previous);
-            Table != nullptr && (Table->format().pageBreakPolicy() & _BREAK_AFTER)) {
+            Table != nullptr && (Table->format().pageBreakPolicy() & BREAK_AFTER)) {
             return true;
         }
         if (!_is_blank(Previous)) {

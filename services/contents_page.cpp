@@ -15,7 +15,7 @@
 namespace {
 
 // A heading's numbering prefix: "2", "2.", "1.2", "10.3.1.", "A", "B.", "C12", then white space.
-const QRegularExpression& _NUMBER_PREFIX() {
+const QRegularExpression& NUMBER_PREFIX() {
     static const QRegularExpression Pattern(
         QStringLiteral("^\\s*(?:\\d{1,2}(?:\\.\\d{1,2})*\\.?|[A-D]\\d{0,2}\\.?)\\s+"),
         QRegularExpression::UseUnicodePropertiesOption);
@@ -52,7 +52,7 @@ bool _breaks_before(const QTextBlock& Block) {
 // prefix removed, trimmed, lower-cased, and runs of " :.-" stripped from both ends.
 QString normalized_heading(const QString& Text) {
     QString Name = without_zero_width(Text);
-    const QRegularExpressionMatch Prefix = _NUMBER_PREFIX().match(Name);
+    const QRegularExpressionMatch Prefix = NUMBER_PREFIX().match(Name);
     if (Prefix.hasMatch()) {
         Name.remove(0, Prefix.capturedLength());
     }

@@ -1073,7 +1073,7 @@ std::unique_ptr<QWidget> build_proposal_maker_ai_sheet(AiModelState State) {
         Screen->_ai_check_worker->wait();
     }
     QApplication::processEvents();
-    for (const auto& [Each, Text] : _AI_STATUS_TEXT) {
+    for (const auto& [Each, Text] : AI_STATUS_TEXT) {
         if (Each == State) {
             QString Shown = Text;
             Shown.replace(QStringLiteral("{model}"), public_model_name(QString::fromLatin1(MODEL_TAG_SMALL)));
@@ -1149,7 +1149,7 @@ std::unique_ptr<QWidget> build_unexpected_error_sheet() {
 
 std::unique_ptr<QWidget> build_permission_wizard_files_sheet() {
     auto Dialog = std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Darwin"), NetworkProbes{});
-    auto* Page = dynamic_cast<_PermissionPage*>(Dialog->_stack->widget(0));
+    auto* Page = dynamic_cast<PermissionPage*>(Dialog->_stack->widget(0));
     Page->_request_button->click();
     return Dialog;
 }
@@ -1162,7 +1162,7 @@ std::unique_ptr<QWidget> build_permission_wizard_network_sheet() {
         nullptr, QStringLiteral("Darwin"), NetworkProbes{[] { return false; }, [] { return true; }});
     Dialog->_next_button->click();
     Dialog->_next_button->click();
-    auto* Page = dynamic_cast<_PermissionPage*>(Dialog->_stack->widget(2));
+    auto* Page = dynamic_cast<PermissionPage*>(Dialog->_stack->widget(2));
     Page->_request_button->click();
     return Dialog;
 }

@@ -90,8 +90,8 @@ MainWindow::MainWindow(std::shared_ptr<MainViewModel> ViewModel)
     : QMainWindow(nullptr), viewmodel(std::move(ViewModel)) {
     _watched_screen = nullptr;
     _screen_signal_connected = false;
-    _IsNavDockCollapsed = false;
-    _IsNavRowCheckedOnPress = false;
+    _is_nav_dock_collapsed = false;
+    _is_nav_row_checked_on_press = false;
     _load_designer_layout();
     _normalize_designer_fonts();
     _scope_designer_stylesheets();
@@ -412,7 +412,7 @@ void MainWindow::closeEvent(QCloseEvent* Event) {
 // Dock collapse
 
 void MainWindow::_setup_nav_dock_collapse() {
-    _IsNavDockCollapsed = false;
+    _is_nav_dock_collapsed = false;
     _nav_dock_expanded_width = NAV_DOCK_MIN_WIDTH;
     _nav_dock_max_width = dockWidgetIcon->maximumWidth();
     _nav_dock_chrome_width.reset();
@@ -439,7 +439,7 @@ void MainWindow::_on_nav_dock_toggled(bool IsCollapsed) {
 }
 
 void MainWindow::_apply_nav_dock_collapsed(bool IsCollapsed) {
-    _IsNavDockCollapsed = IsCollapsed;
+    _is_nav_dock_collapsed = IsCollapsed;
     widgetLeftSideIconsText->setVisible(!IsCollapsed);
     const int TargetWidth = IsCollapsed ? _collapsed_nav_dock_width() : _nav_dock_expanded_width;
     dockWidgetIcon->setMinimumWidth(TargetWidth);
@@ -479,7 +479,7 @@ int MainWindow::_nav_dock_chrome() {
 
 void MainWindow::_refresh_nav_dock_width() {
     _nav_dock_expanded_width = _expanded_nav_dock_width();
-    if (!_IsNavDockCollapsed) {
+    if (!_is_nav_dock_collapsed) {
         _apply_nav_dock_collapsed(false);
     }
 }

@@ -203,7 +203,7 @@ public:
     QToolButton* toolButtonFunders = nullptr;
     // Whether the row button last pressed was already checked: a second click on the
     // open row.
-    bool _IsNavRowCheckedOnPress = false;
+    bool _is_nav_row_checked_on_press = false;
 
     // Content area.
     CrossFadeStackedWidget* main_output_stack = nullptr;
@@ -228,7 +228,7 @@ public:
     QMenu* help_menu = nullptr;
 
     // Dock and geometry state.
-    bool _IsNavDockCollapsed = false;
+    bool _is_nav_dock_collapsed = false;
     int _nav_dock_expanded_width = NAV_DOCK_MIN_WIDTH;
     std::optional<int> _nav_dock_max_width;
     std::optional<int> _nav_dock_chrome_width;

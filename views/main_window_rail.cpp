@@ -241,7 +241,7 @@ void MainWindow::_align_nav_label_left(QPushButton* TextButton) {
 // Rows that show and hide the label column
 
 void MainWindow::_setup_nav_icon_column_expands() {
-    _IsNavRowCheckedOnPress = false;
+    _is_nav_row_checked_on_press = false;
     for (const QPair<QPushButton*, QToolButton*>& Pair : _nav_button_pairs()) {
         for (QAbstractButton* Button : std::initializer_list<QAbstractButton*>{Pair.first, Pair.second}) {
             connect(Button, &QAbstractButton::pressed, this, [this, Button] { _remember_nav_row_state(Button); });
@@ -254,17 +254,17 @@ void MainWindow::_setup_nav_icon_column_expands() {
 }
 
 void MainWindow::_remember_nav_row_state(QAbstractButton* Button) {
-    _IsNavRowCheckedOnPress = Button->isChecked();
+    _is_nav_row_checked_on_press = Button->isChecked();
 }
 
 void MainWindow::_on_nav_row_clicked() {
     // The click has already checked its row, so the row's screen is showing.
-    if (_IsNavDockCollapsed) {
+    if (_is_nav_dock_collapsed) {
         _expand_nav_dock();
-    } else if (_IsNavRowCheckedOnPress) {
+    } else if (_is_nav_row_checked_on_press) {
         _collapse_nav_dock();
     }
-    _IsNavRowCheckedOnPress = false;
+    _is_nav_row_checked_on_press = false;
 }
 
 bool MainWindow::eventFilter(QObject* Object, QEvent* Event) {
@@ -276,13 +276,13 @@ bool MainWindow::eventFilter(QObject* Object, QEvent* Event) {
 }
 
 void MainWindow::_expand_nav_dock() {
-    if (_IsNavDockCollapsed) {
+    if (_is_nav_dock_collapsed) {
         toolButtonMenuBread->setChecked(false);
     }
 }
 
 void MainWindow::_collapse_nav_dock() {
-    if (!_IsNavDockCollapsed) {
+    if (!_is_nav_dock_collapsed) {
         toolButtonMenuBread->setChecked(true);
     }
 }

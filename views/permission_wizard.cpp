@@ -121,7 +121,7 @@ PermissionResult check_network_reachability(const NetworkProbes& Probes) {
     return {true, Internet + QStringLiteral(" · ") + Engine};
 }
 
-_PermissionPage::_PermissionPage(const QString& Title, const QString& Explanation, PermissionRequestFn RequestFn,
+PermissionPage::PermissionPage(const QString& Title, const QString& Explanation, PermissionRequestFn RequestFn,
                                  const QString& ButtonText, QWidget* Parent)
     : QWidget(Parent), _request_fn(std::move(RequestFn)) {
     auto* Layout = new QVBoxLayout(this);
@@ -132,7 +132,7 @@ _PermissionPage::_PermissionPage(const QString& Title, const QString& Explanatio
     Layout->addWidget(Text);
     _request_button = new QPushButton(ButtonText, this);
     _request_button->setCursor(Qt::PointingHandCursor);
-    connect(_request_button, &QPushButton::clicked, this, &_PermissionPage::_on_request_clicked);
+    connect(_request_button, &QPushButton::clicked, this, &PermissionPage::_on_request_clicked);
     Layout->addWidget(_request_button, 0, Qt::AlignLeft);
     _result_label = new QLabel(QString(), this);
     _result_label->setWordWrap(true);
@@ -140,7 +140,7 @@ _PermissionPage::_PermissionPage(const QString& Title, const QString& Explanatio
     Layout->addStretch(1);
 }
 
-void _PermissionPage::_on_request_clicked() {
+void PermissionPage::_on_request_clicked() {
     _request_button->setEnabled(false);
     const auto [WasGranted, Message] = _request_fn();
     WasAttempted = true;
@@ -150,7 +150,7 @@ void _PermissionPage::_on_request_clicked() {
     _result_label->setStyleSheet(QStringLiteral("color:") + Color + QLatin1Char(';'));
 }
 
-_RecapPage::_RecapPage(const QString& Title, const QStringList& BulletPoints, QWidget* Parent) : QWidget(Parent) {
+RecapPage::RecapPage(const QString& Title, const QStringList& BulletPoints, QWidget* Parent) : QWidget(Parent) {
     auto* Layout = new QVBoxLayout(this);
     Layout->setSpacing(10);
     Layout->addWidget(title_label(Title, this));
@@ -188,19 +188,19 @@ PermissionWizardDialog::PermissionWizardDialog(QWidget* Parent, const QString& O
 QList<QWidget*> PermissionWizardDialog::_build_pages() {
     QList<QWidget*> Pages;
     if (OsName == QLatin1String("Darwin")) {
-        Pages << new _PermissionPage(
+        Pages << new PermissionPage(
             QStringLiteral("Files & Folders"),
             QStringLiteral("Tallowmere reads grant call documents you attach (PDFs, DOCX) and writes exported "
                            "proposals, quotations, and reports back to your files — most often in your Documents "
                            "folder. macOS will ask you to confirm this the first time."),
             &request_files_and_folders_access, QStringLiteral("Allow Files & Folders Access"));
-        Pages << new _PermissionPage(QStringLiteral("Notifications"),
+        Pages << new PermissionPage(QStringLiteral("Notifications"),
                                      QStringLiteral("Tallowmere can remind you before a grant deadline passes. This "
                                                     "uses macOS's native Notification Center."),
                                      &request_notification_authorization,
                                      QStringLiteral("Enable Deadline Notifications"));
         const NetworkProbes PageProbes = Probes;
-        Pages << new _PermissionPage(
+        Pages << new PermissionPage(
             QStringLiteral("Network"),
             QStringLiteral("Tallowmere works fully offline. Network access is used only for the one-time download "
                            "of the AI writing model (about 400 MB) and for the Grant Opportunity Tracker when you "
@@ -208,7 +208,7 @@ QList<QWidget*> PermissionWizardDialog::_build_pages() {
                            "127.0.0.1 — never to anyone else's network."),
             [PageProbes] { return check_network_reachability(PageProbes); }, QStringLiteral("Check Network"));
     } else if (OsName == QLatin1String("Windows")) {
-        Pages << new _RecapPage(
+        Pages << new RecapPage(
             QStringLiteral("Permissions & Access"),
             {QStringLiteral("Read/write your Tallowmere_Data folder (your organization profiles, proposals, and "
                             "settings)."),

@@ -46,10 +46,10 @@ PermissionResult check_network_reachability(const NetworkProbes& Probes = defaul
 
 // One permission step: title, explanation, a button that runs the request once, and its
 // outcome as a tick or a cross with the sentence.
-class _PermissionPage : public QWidget {
+class PermissionPage : public QWidget {
     Q_OBJECT
 public:
-    _PermissionPage(const QString& Title, const QString& Explanation, PermissionRequestFn RequestFn,
+    PermissionPage(const QString& Title, const QString& Explanation, PermissionRequestFn RequestFn,
                     const QString& ButtonText, QWidget* Parent = nullptr);
 
     PermissionRequestFn _request_fn;
@@ -62,10 +62,10 @@ public slots:
 };
 
 // An acknowledgement page: a title and bullet lines.
-class _RecapPage : public QWidget {
+class RecapPage : public QWidget {
     Q_OBJECT
 public:
-    _RecapPage(const QString& Title, const QStringList& BulletPoints, QWidget* Parent = nullptr);
+    RecapPage(const QString& Title, const QStringList& BulletPoints, QWidget* Parent = nullptr);
 };
 
 // "Tallowmere Setup": the permission pages of the system, "Skip Setup" and "Next" /

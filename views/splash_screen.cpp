@@ -49,9 +49,9 @@ QPixmap _splash_pixmap(const QString& LogoPath) {
     return Fallback;
 }
 
-_StartupPipelineWorker::_StartupPipelineWorker(TerritoryFetcher Fetch) : Fetch(std::move(Fetch)) {}
+StartupPipelineWorker::StartupPipelineWorker(TerritoryFetcher Fetch) : Fetch(std::move(Fetch)) {}
 
-void _StartupPipelineWorker::run() {
+void StartupPipelineWorker::run() {
     try {
         emit StepStarted(QStringLiteral("Opening database…"));
         const AppConfig Config = AppConfig::load();
@@ -85,7 +85,7 @@ void _StartupPipelineWorker::run() {
     emit Finished();
 }
 
-void _StartupPipelineWorker::_detect_region_on_first_run() {
+void StartupPipelineWorker::_detect_region_on_first_run() {
     // Creating the shared instance and reading its source may fail the start; the guess
     // itself never does (guess_territory_at_startup keeps its own errors).
     LocaleService& Service = LocaleService::instance();
@@ -102,13 +102,13 @@ void _StartupPipelineWorker::_detect_region_on_first_run() {
 StartupSplashScreen::StartupSplashScreen(TerritoryFetcher Fetch, const QString& LogoPath)
     : QSplashScreen(_splash_pixmap(LogoPath)),
       _thread(new QThread),
-      _worker(new _StartupPipelineWorker(std::move(Fetch))) {
+      _worker(new StartupPipelineWorker(std::move(Fetch))) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     _worker->moveToThread(_thread);
-    connect(_thread, &QThread::started, _worker, &_StartupPipelineWorker::run);
-    connect(_worker, &_StartupPipelineWorker::StepStarted, this, &StartupSplashScreen::_show_step);
-    connect(_worker, &_StartupPipelineWorker::Finished, this, &StartupSplashScreen::_on_finished);
-    connect(_worker, &_StartupPipelineWorker::Failed, this, &StartupSplashScreen::_on_failed);
+    connect(_thread, &QThread::started, _worker, &StartupPipelineWorker::run);
+    connect(_worker, &StartupPipelineWorker::StepStarted, this, &StartupSplashScreen::_show_step);
+    connect(_worker, &StartupPipelineWorker::Finished, this, &StartupSplashScreen::_on_finished);
+    connect(_worker, &StartupPipelineWorker::Failed, this, &StartupSplashScreen::_on_failed);
     _show_step(QStringLiteral("Starting…"));
 }
 

@@ -23,10 +23,10 @@ QPixmap _splash_pixmap(const QString& LogoPath = splash_logo_path());
 
 // The start-up pipeline, run on the splash's worker thread: settings, daily backup and
 // schema upgrade, the default profile, then the first-run territory guess.
-class _StartupPipelineWorker : public QObject {
+class StartupPipelineWorker : public QObject {
     Q_OBJECT
 public:
-    explicit _StartupPipelineWorker(TerritoryFetcher Fetch);
+    explicit StartupPipelineWorker(TerritoryFetcher Fetch);
 
 public slots:
     void run();
@@ -70,5 +70,5 @@ private:
     void _stop_thread();
 
     QThread* _thread;
-    _StartupPipelineWorker* _worker;
+    StartupPipelineWorker* _worker;
 };

@@ -12,7 +12,7 @@
 namespace {
 
 // Placeholders {GlobeColor} (twice) and {SlashMarkup}; no other braces.
-const char* const _GLOBE_SVG_TEMPLATE =
+const char* const GLOBE_SVG_TEMPLATE =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" viewBox=\"0 0 20 20\">"
     "<circle cx=\"10\" cy=\"10\" r=\"8\" fill=\"none\" stroke=\"{GlobeColor}\" stroke-width=\"1.7\"/>"
     "<path d=\"M2 10h16M10 2c2.6 2.5 2.6 13.5 0 16M10 2c-2.6 2.5-2.6 13.5 0 16\" stroke=\"{GlobeColor}\" "
@@ -20,7 +20,7 @@ const char* const _GLOBE_SVG_TEMPLATE =
     "{SlashMarkup}</svg>";
 
 // Top-left to bottom-right across the offline globe.
-const char* const _SLASH_MARKUP =
+const char* const SLASH_MARKUP =
     "<path d=\"M2 2l16 16\" stroke=\"{SlashColor}\" stroke-width=\"1.8\" stroke-linecap=\"round\"/>";
 
 QString state_token(ConnectivityState State) {
@@ -91,10 +91,10 @@ QString ConnectivityIconFactory::svg_source(ConnectivityState State) {
     const QString GlobeColor = ThemeManager::color(state_token(State));
     QString SlashMarkup;
     if (State == ConnectivityState::DISCONNECTED) {
-        SlashMarkup = QString::fromLatin1(_SLASH_MARKUP);
+        SlashMarkup = QString::fromLatin1(SLASH_MARKUP);
         SlashMarkup.replace(QStringLiteral("{SlashColor}"), ThemeManager::color(QStringLiteral("danger")));
     }
-    QString Source = QString::fromLatin1(_GLOBE_SVG_TEMPLATE);
+    QString Source = QString::fromLatin1(GLOBE_SVG_TEMPLATE);
     Source.replace(QStringLiteral("{GlobeColor}"), GlobeColor);
     Source.replace(QStringLiteral("{SlashMarkup}"), SlashMarkup);
     return Source;
@@ -117,7 +117,7 @@ QPixmap ConnectivityIconFactory::_render(ConnectivityState State, int SizePx, do
 
 ConnectivityIndicatorWidget::ConnectivityIndicatorWidget(ConnectivityMonitor* Monitor, QWidget* Parent)
     : QLabel(Parent), _monitor(Monitor != nullptr ? Monitor : ConnectivityMonitor::instance()) {
-    _IsBlinkOn = true;
+    _is_blink_on = true;
     setObjectName(QStringLiteral("ConnectivityIndicator"));
     setFixedSize(ICON_SIZE_PX, ICON_SIZE_PX);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -144,7 +144,7 @@ void ConnectivityIndicatorWidget::_on_state_changed(ConnectivityState State) {
 
 void ConnectivityIndicatorWidget::_apply_state(ConnectivityState State) {
     _state = State;
-    _IsBlinkOn = true;
+    _is_blink_on = true;
     setPixmap(_current_pixmap(State));
     setToolTip(TOOLTIPS().value(State));
     setAccessibleDescription(TOOLTIPS().value(State));
@@ -159,16 +159,16 @@ void ConnectivityIndicatorWidget::_apply_state(ConnectivityState State) {
 }
 
 void ConnectivityIndicatorWidget::_on_blink_tick() {
-    _IsBlinkOn = !_IsBlinkOn;
+    _is_blink_on = !_is_blink_on;
     // The off half is a blank of the icon's exact size, so the panel never re-lays out.
-    setPixmap(_IsBlinkOn ? _current_pixmap(_state)
+    setPixmap(_is_blink_on ? _current_pixmap(_state)
                          : ConnectivityIconFactory::blank_pixmap(ICON_SIZE_PX, devicePixelRatioF()));
 }
 
 void ConnectivityIndicatorWidget::_stop_blinking() {
     // The amber globe holds steady until the monitor reports another state.
     _blink_timer->stop();
-    _IsBlinkOn = true;
+    _is_blink_on = true;
     setPixmap(_current_pixmap(_state));
 }
 

@@ -62,7 +62,7 @@ private:
     void _stop_blinking();
 
     ConnectivityMonitor* _monitor;
-    bool _IsBlinkOn = true;
+    bool _is_blink_on = true;
     QTimer* _blink_timer;
     QTimer* _blink_stop_timer;
     ConnectivityState _state = ConnectivityState::TRYING;

@@ -159,10 +159,10 @@ void Toast::_reposition() {
 }
 
 void Toast::dismiss() {
-    if (_IsDismissing) {
+    if (_is_dismissing) {
         return;
     }
-    _IsDismissing = true;
+    _is_dismissing = true;
     _timer->stop();
     if (QWidget* Parent = parentWidget()) {
         Parent->removeEventFilter(this);

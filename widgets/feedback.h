@@ -58,7 +58,7 @@ signals:
 private:
     QLabel* _message_label;
     QTimer* _timer;
-    bool _IsDismissing = false;
+    bool _is_dismissing = false;
 };
 
 // The one entry point the screens use; it neither looks for nor moves earlier toasts.

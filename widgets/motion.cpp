@@ -13,7 +13,7 @@
 #include <windows.h>
 #endif
 
-std::optional<bool> MotionFactory::_IsReducedMotion;
+std::optional<bool> MotionFactory::_is_reduced_motion;
 
 bool _read_os_reduce_motion() {
 #if defined(Q_OS_MACOS)
@@ -40,14 +40,14 @@ bool _read_os_reduce_motion() {
 }
 
 bool MotionFactory::is_enabled() {
-    if (!_IsReducedMotion.has_value()) {
-        _IsReducedMotion = _read_os_reduce_motion();
+    if (!_is_reduced_motion.has_value()) {
+        _is_reduced_motion = _read_os_reduce_motion();
     }
-    return !*_IsReducedMotion;
+    return !*_is_reduced_motion;
 }
 
 void MotionFactory::set_reduced_motion(std::optional<bool> IsReduced) {
-    _IsReducedMotion = IsReduced;
+    _is_reduced_motion = IsReduced;
 }
 
 int MotionFactory::_clamp(double DurationMs) {
@@ -71,7 +71,7 @@ void MotionFactory::_fade(QWidget* Widget, double Start, double End, int Duratio
     }
     // A fade still in flight on the widget ends where it is; its completion never runs. One
     // still waiting for its delay is dropped, so its timer cannot start it later.
-    const auto Running = Widget->property(_ANIMATION_PROPERTY).value<QPointer<QPropertyAnimation>>();
+    const auto Running = Widget->property(ANIMATION_PROPERTY).value<QPointer<QPropertyAnimation>>();
     if (Running) {
         if (Running->state() == QAbstractAnimation::Stopped) {
             delete Running.data();
@@ -89,7 +89,7 @@ void MotionFactory::_fade(QWidget* Widget, double Start, double End, int Duratio
     Animation->setStartValue(Start);
     Animation->setEndValue(End);
     Animation->setEasingCurve(QEasingCurve::OutCubic);
-    Widget->setProperty(_ANIMATION_PROPERTY, QVariant::fromValue(QPointer<QPropertyAnimation>(Animation)));
+    Widget->setProperty(ANIMATION_PROPERTY, QVariant::fromValue(QPointer<QPropertyAnimation>(Animation)));
 
     const QPointer<QWidget> Target(Widget);
     const QPointer<QGraphicsOpacityEffect> OwnEffect(Effect);
@@ -100,7 +100,7 @@ void MotionFactory::_fade(QWidget* Widget, double Start, double End, int Duratio
                              if (!IsKeepingEffect && OwnEffect && Target->graphicsEffect() == OwnEffect.data()) {
                                  Target->setGraphicsEffect(nullptr);
                              }
-                             Target->setProperty(_ANIMATION_PROPERTY, QVariant());
+                             Target->setProperty(ANIMATION_PROPERTY, QVariant());
                          }
                          if (OnFinished) {
                              OnFinished();

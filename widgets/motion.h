@@ -18,7 +18,7 @@ inline constexpr int ROW_STAGGER_MS = 18;
 inline constexpr int ROW_STAGGER_LIMIT = 10;
 // The widget property that holds the running fade's animation (a
 // QPointer<QPropertyAnimation>) while it is in flight.
-inline constexpr const char* _ANIMATION_PROPERTY = "_MotionAnimation";
+inline constexpr const char* ANIMATION_PROPERTY = "_MotionAnimation";
 
 // Whether the operating system asks for less motion. Any failure reads as not set.
 bool _read_os_reduce_motion();
@@ -48,7 +48,7 @@ public:
                       std::function<void()> OnFinished = {}, bool IsKeepingEffect = false);
 
 private:
-    static std::optional<bool> _IsReducedMotion;
+    static std::optional<bool> _is_reduced_motion;
 };
 
 // A page stack whose page changes cross-fade a picture of the old page over the new one;

@@ -9,7 +9,7 @@
 namespace {
 
 // Object name of the rail's icon button -> glyph body on the 24-unit grid.
-const QHash<QString, QString>& _GLYPHS() {
+const QHash<QString, QString>& GLYPHS() {
     static const QHash<QString, QString> Glyphs{
         {QStringLiteral("toolButton"),
          QStringLiteral(
@@ -40,13 +40,13 @@ const QHash<QString, QString>& _GLYPHS() {
 }  // namespace
 
 bool NavIconFactory::has_glyph(const QString& ButtonName) {
-    return _GLYPHS().contains(ButtonName);
+    return GLYPHS().contains(ButtonName);
 }
 
 QIcon NavIconFactory::outline_icon(const QString& ButtonName, int SizePx, const QString& ColorToken,
                                    bool IsEmphasized) {
-    const auto Found = _GLYPHS().constFind(ButtonName);
-    if (Found == _GLYPHS().constEnd()) {
+    const auto Found = GLYPHS().constFind(ButtonName);
+    if (Found == GLYPHS().constEnd()) {
         return QIcon();
     }
     const QString ColorHex = ThemeManager::color(ColorToken);

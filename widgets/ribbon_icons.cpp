@@ -10,7 +10,7 @@
 namespace {
 
 // Glyph name -> body on the 24-unit grid, in table order.
-const QList<QPair<QString, QString>>& _GLYPHS() {
+const QList<QPair<QString, QString>>& GLYPHS() {
     static const QList<QPair<QString, QString>> Glyphs{
         {QStringLiteral("align-left"),
          QStringLiteral(R"svg(<path d="M21 6H3"/><path d="M15 12H3"/><path d="M17 18H3"/>)svg")},
@@ -73,7 +73,7 @@ const QList<QPair<QString, QString>>& _GLYPHS() {
 }
 
 const QString* glyph_body(const QString& Name) {
-    for (const auto& Glyph : _GLYPHS()) {
+    for (const auto& Glyph : GLYPHS()) {
         if (Glyph.first == Name) {
             return &Glyph.second;
         }
@@ -106,7 +106,7 @@ QIcon RibbonIconFactory::icon(const QString& Name, int SizePx, const QString& To
 
 QStringList RibbonIconFactory::names() {
     QStringList Names;
-    for (const auto& Glyph : _GLYPHS()) {
+    for (const auto& Glyph : GLYPHS()) {
         Names.append(Glyph.first);
     }
     return Names;

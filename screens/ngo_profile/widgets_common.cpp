@@ -239,7 +239,7 @@ void ProfileCard::_style_header_band() {
     // The band's corners follow the card's inside its 1 px border; folded, the band is all
     // that shows, so its bottom corners round off too.
     QString Sheet = accent_band_stylesheet(QStringLiteral("ProfileCardHeader"), RADIUS_POPUP + 1);
-    if (_IsCollapsed) {
+    if (_is_collapsed) {
         Sheet += QStringLiteral("#ProfileCardHeader{border-bottom-left-radius:") + px(RADIUS_POPUP + 1) +
                  QStringLiteral("; border-bottom-right-radius:") + px(RADIUS_POPUP + 1) + QStringLiteral(";}");
     }
@@ -248,21 +248,21 @@ void ProfileCard::_style_header_band() {
 
 void ProfileCard::set_collapsed(bool IsCollapsed) {
     const bool Target = IsCollapsed && !_is_editing;
-    if (Target == _IsCollapsed) {
+    if (Target == _is_collapsed) {
         return;
     }
-    _IsCollapsed = Target;
-    _content->setVisible(!_IsCollapsed);
+    _is_collapsed = Target;
+    _content->setVisible(!_is_collapsed);
     _style_header_band();
-    _root_layout->setContentsMargins(0, 0, 0, _IsCollapsed ? 0 : CARD_BOTTOM_PADDING_PX);
-    setSizePolicy(QSizePolicy::Expanding, _IsCollapsed ? QSizePolicy::Maximum : QSizePolicy::Preferred);
+    _root_layout->setContentsMargins(0, 0, 0, _is_collapsed ? 0 : CARD_BOTTOM_PADDING_PX);
+    setSizePolicy(QSizePolicy::Expanding, _is_collapsed ? QSizePolicy::Maximum : QSizePolicy::Preferred);
     _sync_collapse_button();
     updateGeometry();
-    emit CollapsedChanged(_key, _IsCollapsed);
+    emit CollapsedChanged(_key, _is_collapsed);
 }
 
 void ProfileCard::toggle_collapsed() {
-    set_collapsed(!_IsCollapsed);
+    set_collapsed(!_is_collapsed);
 }
 
 void ProfileCard::set_editing_style(bool IsEditing) {
@@ -376,8 +376,8 @@ void ProfileCard::_apply_border() {
 }
 
 void ProfileCard::_sync_collapse_button() {
-    const QString Action = _IsCollapsed ? QStringLiteral("Expand") : QStringLiteral("Collapse");
-    collapse_button->setText(_IsCollapsed ? QStringLiteral("▸") : QStringLiteral("▾"));
+    const QString Action = _is_collapsed ? QStringLiteral("Expand") : QStringLiteral("Collapse");
+    collapse_button->setText(_is_collapsed ? QStringLiteral("▸") : QStringLiteral("▾"));
     collapse_button->setToolTip(Action + QStringLiteral(" this card"));
     collapse_button->setAccessibleName(Action + QStringLiteral(" ") + _key);
 }

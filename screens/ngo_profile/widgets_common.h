@@ -74,7 +74,7 @@ public:
     explicit ProfileCard(const QString& Title, QWidget* Parent = nullptr);
 
     QString key() const { return _key; }
-    bool is_collapsed() const { return _IsCollapsed; }
+    bool is_collapsed() const { return _is_collapsed; }
     // Complete, shown by the green border or, on the highlighted card, by the badge.
     bool is_filled() const { return _is_complete || _is_badge_complete; }
 
@@ -119,7 +119,7 @@ private:
     bool _is_complete = false;
     bool _is_badge_complete = false;
     bool _has_highlight_border = false;
-    bool _IsCollapsed = false;
+    bool _is_collapsed = false;
 
     QVBoxLayout* _root_layout = nullptr;
     QFrame* _header_frame = nullptr;

@@ -8,9 +8,9 @@
 #include "core/theme.h"
 #include "widgets/accessibility.h"
 
-_LeadingTabAlignmentStyle::_LeadingTabAlignmentStyle() : QProxyStyle() {}
+LeadingTabAlignmentStyle::LeadingTabAlignmentStyle() : QProxyStyle() {}
 
-int _LeadingTabAlignmentStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+int LeadingTabAlignmentStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
                                          QStyleHintReturn* ReturnData) const {
     if (Hint == QStyle::SH_TabBar_Alignment) {
         return static_cast<int>(Qt::AlignLeft);
@@ -21,7 +21,7 @@ int _LeadingTabAlignmentStyle::styleHint(StyleHint Hint, const QStyleOption* Opt
 RightPanelRail::RightPanelRail(QWidget* Parent) : HoverBoldTabBar(Parent) {
     setShape(QTabBar::RoundedEast);
     // A style set on a widget stays owned by its maker: the rail parents its own.
-    _top_align_style = new _LeadingTabAlignmentStyle;
+    _top_align_style = new LeadingTabAlignmentStyle;
     _top_align_style->setParent(this);
     setStyle(_top_align_style);
     setFixedWidth(RAIL_WIDTH_PX);

@@ -24,11 +24,11 @@ inline const QString RAIL_DEFAULT_DESCRIPTION =
     QStringLiteral("Sections, Donor Reqs, Budget and Answers. Choose one to reopen the panel.");
 
 // Puts the tabs of a vertical tab bar at its top instead of centring them.
-class _LeadingTabAlignmentStyle : public QProxyStyle {
+class LeadingTabAlignmentStyle : public QProxyStyle {
     Q_OBJECT
 
 public:
-    _LeadingTabAlignmentStyle();
+    LeadingTabAlignmentStyle();
     int styleHint(StyleHint Hint, const QStyleOption* Option = nullptr, const QWidget* Widget = nullptr,
                   QStyleHintReturn* ReturnData = nullptr) const override;
 };
@@ -44,7 +44,7 @@ public:
     void set_labels(const QStringList& Labels);
     void _refresh_accessible_names();
 
-    _LeadingTabAlignmentStyle* _top_align_style = nullptr;
+    LeadingTabAlignmentStyle* _top_align_style = nullptr;
 
 signals:
     // The tab under a mouse press, or -1 where the press hit no tab.

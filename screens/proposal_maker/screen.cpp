@@ -22,10 +22,10 @@
 
 // ---- Workers -------------------------------------------------------------------------
 
-_AiStatusCheckWorker::_AiStatusCheckWorker(AiModelManager& Manager_, QObject* parent)
+AiStatusCheckWorker::AiStatusCheckWorker(AiModelManager& Manager_, QObject* parent)
     : QThread(parent), Manager(Manager_) {}
 
-void _AiStatusCheckWorker::run() {
+void AiStatusCheckWorker::run() {
     // The manager records failures as states; anything else is caught here so the
     // thread still ends and the screen reads whatever state was recorded.
     try {

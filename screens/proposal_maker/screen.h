@@ -153,7 +153,7 @@ inline const QString GRANT_CALL_ITEM_PREFIX = QStringLiteral("\U0001F517 ");
 inline const QString UNTITLED_PROPOSAL_TITLE = QStringLiteral("Untitled Proposal");
 
 // Chip text of the AI status by runtime state; "{model}" takes the public model name.
-inline const std::array<std::pair<AiModelState, QString>, 9> _AI_STATUS_TEXT{{
+inline const std::array<std::pair<AiModelState, QString>, 9> AI_STATUS_TEXT{{
     {AiModelState::NOT_CHECKED, QStringLiteral("Checking AI\u2026")},
     {AiModelState::OLLAMA_NOT_INSTALLED, QStringLiteral("{model} \u00B7 offline drafting (AI engine not installed)")},
     {AiModelState::UNAVAILABLE, QStringLiteral("{model} \u00B7 offline drafting (AI service unavailable)")},
@@ -229,10 +229,10 @@ inline const QString POLISH_NAME_WORDING = QStringLiteral("Improve the wording o
 
 // One readiness check of the AI runtime off the GUI thread. It reports only through the
 // thread's own end (finished); the screen then reads the manager's state.
-class _AiStatusCheckWorker : public QThread {
+class AiStatusCheckWorker : public QThread {
     Q_OBJECT
 public:
-    explicit _AiStatusCheckWorker(AiModelManager& Manager, QObject* parent = nullptr);
+    explicit AiStatusCheckWorker(AiModelManager& Manager, QObject* parent = nullptr);
 
 protected:
     void run() override;

@@ -54,7 +54,7 @@ void ProposalMakerScreen::_on_export_menu() {
     for (const QString& Key : ExportFactory::available_formats()) {
         const std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(Key);
         if (DONOR_TEMPLATE_FORMATS.contains(Key)) {
-            const auto* Donor = dynamic_cast<const _DonorTemplateExporter*>(Exporter.get());
+            const auto* Donor = dynamic_cast<const DonorTemplateExporter*>(Exporter.get());
             if (Donor == nullptr || !Donor->is_available_for(*_proposal)) {
                 continue;
             }

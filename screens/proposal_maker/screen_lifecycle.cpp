@@ -187,7 +187,7 @@ void ProposalMakerScreen::_on_open_proposal_selected(int Index) {
 // ---- AI readiness ---------------------------------------------------------------------
 
 void ProposalMakerScreen::_start_ai_status_check() {
-    _ai_check_worker = new _AiStatusCheckWorker(*_ai_manager, this);
+    _ai_check_worker = new AiStatusCheckWorker(*_ai_manager, this);
     connect(_ai_check_worker, &QThread::finished, this, &ProposalMakerScreen::_on_ai_status_checked);
     _ai_check_worker->start();
 }

@@ -147,7 +147,7 @@ QFrame* ProposalMakerScreen::_build_ribbon() {
     }));
 
     ai_status_chip = new QLabel;
-    _style_ai_status_chip(_AI_STATUS_TEXT[0].second, false);
+    _style_ai_status_chip(AI_STATUS_TEXT[0].second, false);
     ai_polish_all_button = GhostButton(QStringLiteral("AI Polish All"), QStringLiteral("secondary"), QString(), not_yet,
                                        QStringLiteral("sparkles"));
     ai_polish_all_button->setEnabled(false);
@@ -214,7 +214,7 @@ void ProposalMakerScreen::_style_ai_status_chip(const QString& Text, bool IsRead
 
 QString ProposalMakerScreen::_ai_status_text() const {
     const AiModelState State = _ai_manager->state();
-    for (const auto& [Each, Text] : _AI_STATUS_TEXT) {
+    for (const auto& [Each, Text] : AI_STATUS_TEXT) {
         if (Each == State) {
             QString Shown = Text;
             return Shown.replace(QStringLiteral("{model}"), public_model_name(_ai_manager->model_tag()));

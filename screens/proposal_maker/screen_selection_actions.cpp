@@ -29,15 +29,15 @@
 
 // ---- The worker and the Expand adapter --------------------------------------------------
 
-_ExpandProvider::_ExpandProvider(Complete CompleteFn, FactList Facts, std::shared_ptr<const AllowedFacts> Allowed)
+ExpandProvider::ExpandProvider(Complete CompleteFn, FactList Facts, std::shared_ptr<const AllowedFacts> Allowed)
     : _complete(std::move(CompleteFn)), _facts(std::move(Facts)), _allowed(std::move(Allowed)) {}
 
-QString _ExpandProvider::rewrite(const QString& Text, const QString& /*Mode*/,
+QString ExpandProvider::rewrite(const QString& Text, const QString& /*Mode*/,
                                  const std::optional<AIWritingPreferences>& /*Preferences*/) const {
     return expand_passage(Text, _complete, _facts, _allowed.get());
 }
 
-_SelectionRewriteWorker::_SelectionRewriteWorker(ProviderMaker MakeProvider, QString Text, QString Mode,
+SelectionRewriteWorker::SelectionRewriteWorker(ProviderMaker MakeProvider, QString Text, QString Mode,
                                                  std::optional<AIWritingPreferences> Preferences, QObject* parent)
     : QThread(parent),
       _make_provider(std::move(MakeProvider)),
@@ -45,12 +45,12 @@ _SelectionRewriteWorker::_SelectionRewriteWorker(ProviderMaker MakeProvider, QSt
       _mode(std::move(Mode)),
       _preferences(std::move(Preferences)) {}
 
-void _SelectionRewriteWorker::set_expand_facts(FactList Facts, std::shared_ptr<const AllowedFacts> Allowed) {
+void SelectionRewriteWorker::set_expand_facts(FactList Facts, std::shared_ptr<const AllowedFacts> Allowed) {
     _facts = std::move(Facts);
     _allowed = std::move(Allowed);
 }
 
-void _SelectionRewriteWorker::abort_requests() {
+void SelectionRewriteWorker::abort_requests() {
     const QMutexLocker Lock(&_provider_mutex);
     _is_aborted = true;
     if (_provider) {
@@ -58,7 +58,7 @@ void _SelectionRewriteWorker::abort_requests() {
     }
 }
 
-void _SelectionRewriteWorker::run() {
+void SelectionRewriteWorker::run() {
     QString Result;
     try {
         std::unique_ptr<AiTextProvider> Provider = _make_provider ? _make_provider() : nullptr;
@@ -81,7 +81,7 @@ void _SelectionRewriteWorker::run() {
                     return Model->complete(System, User, NumPredict, Temperature);
                 };
             }
-            Result = _ExpandProvider(CompleteFn, _facts, _allowed).rewrite(_text, _mode, _preferences);
+            Result = ExpandProvider(CompleteFn, _facts, _allowed).rewrite(_text, _mode, _preferences);
         } else {
             Result = Provider->rewrite(_text, _mode, _preferences);
         }
@@ -215,7 +215,7 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
 
     const bool IsModelBacked = _is_model_in_use && _is_model_in_use();
     auto* Worker =
-        new _SelectionRewriteWorker(_create_text_provider, SelectedText, ActionKey, _ngo_profile.AIPreferences, this);
+        new SelectionRewriteWorker(_create_text_provider, SelectedText, ActionKey, _ngo_profile.AIPreferences, this);
     if (ActionKey == QLatin1String("expand")) {
         // The facts are read here, on the thread that owns the records; the worker only
         // reads what it is given.
@@ -235,7 +235,7 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
                             0);
     editor->setReadOnly(true);
     _selection_rewrite_worker = Worker;
-    connect(Worker, &_SelectionRewriteWorker::Completed, this, &ProposalMakerScreen::_on_selection_rewrite_finished);
+    connect(Worker, &SelectionRewriteWorker::Completed, this, &ProposalMakerScreen::_on_selection_rewrite_finished);
     connect(Worker, &QThread::finished, Worker, &QObject::deleteLater);
     Worker->start();
 }
@@ -290,7 +290,7 @@ void ProposalMakerScreen::_on_selection_rewrite_finished(const QString& ActionKe
 }
 
 void ProposalMakerScreen::_release_selection_worker() {
-    auto* Worker = qobject_cast<_SelectionRewriteWorker*>(_selection_rewrite_worker.data());
+    auto* Worker = qobject_cast<SelectionRewriteWorker*>(_selection_rewrite_worker.data());
     if (Worker == nullptr || !Worker->isRunning()) {
         return;
     }

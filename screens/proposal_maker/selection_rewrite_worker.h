@@ -19,9 +19,9 @@ struct AllowedFacts;
 
 // Expand as a rewrite: the passage with new sentences appended. Mode and preferences are
 // not used. Facts and allowed facts are built before the worker starts and only read.
-class _ExpandProvider {
+class ExpandProvider {
 public:
-    _ExpandProvider(Complete CompleteFn, FactList Facts, std::shared_ptr<const AllowedFacts> Allowed);
+    ExpandProvider(Complete CompleteFn, FactList Facts, std::shared_ptr<const AllowedFacts> Allowed);
     QString rewrite(const QString& Text, const QString& Mode = QStringLiteral("expand"),
                     const std::optional<AIWritingPreferences>& Preferences = std::nullopt) const;
 
@@ -35,12 +35,12 @@ private:
 // provider factory may wait for the model server), touches no widget and reports only
 // through Completed: the action key and the result, empty when nothing came back or the
 // provider failed.
-class _SelectionRewriteWorker : public QThread {
+class SelectionRewriteWorker : public QThread {
     Q_OBJECT
 public:
     using ProviderMaker = std::function<std::unique_ptr<AiTextProvider>()>;
 
-    _SelectionRewriteWorker(ProviderMaker MakeProvider, QString Text, QString Mode,
+    SelectionRewriteWorker(ProviderMaker MakeProvider, QString Text, QString Mode,
                             std::optional<AIWritingPreferences> Preferences, QObject* parent = nullptr);
 
     // What Expand may state; set before start.

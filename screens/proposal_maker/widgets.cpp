@@ -68,16 +68,16 @@ QString _thin_progress_stylesheet() {
 
 // ---- Row widget -----------------------------------------------------------------------
 
-_ClickableLabel::_ClickableLabel(QWidget* Parent) : QLabel(Parent) {}
+ClickableLabel::ClickableLabel(QWidget* Parent) : QLabel(Parent) {}
 
-void _ClickableLabel::mousePressEvent(QMouseEvent* Event) {
+void ClickableLabel::mousePressEvent(QMouseEvent* Event) {
     if (Event->button() == Qt::LeftButton) {
         emit Clicked();
     }
     QLabel::mousePressEvent(Event);
 }
 
-_SectionRowWidget::_SectionRowWidget(const QString& Name_, bool IsSubSection, bool IsDraggable, QWidget* parent)
+SectionRowWidget::SectionRowWidget(const QString& Name_, bool IsSubSection, bool IsDraggable, QWidget* parent)
     : QWidget(parent), Name(Name_), _is_sub_section(IsSubSection) {
     setAttribute(Qt::WA_StyledBackground, true);
     auto* Layout = new QHBoxLayout(this);
@@ -94,7 +94,7 @@ _SectionRowWidget::_SectionRowWidget(const QString& Name_, bool IsSubSection, bo
     }
     Layout->addWidget(drag_handle_label);
 
-    checkbox_label = new _ClickableLabel;
+    checkbox_label = new ClickableLabel;
     checkbox_label->setFixedSize(14, 14);
     checkbox_label->setCursor(Qt::PointingHandCursor);
     Layout->addWidget(checkbox_label);
@@ -109,7 +109,7 @@ _SectionRowWidget::_SectionRowWidget(const QString& Name_, bool IsSubSection, bo
     Layout->addWidget(badge_label);
 }
 
-void _SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge, bool IsCurrent,
+void SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge, bool IsCurrent,
                                   bool IsDuplicate, bool HasBodyContent) {
     const int Small = FONTS["small"];
     if (IsPresent) {
@@ -155,7 +155,7 @@ void _SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const Q
     }
 
     // Scoped to the row itself: a bare declaration would also box every label in it.
-    setStyleSheet(IsCurrent ? QStringLiteral("_SectionRowWidget{background:") + PALETTE["accent_soft"] +
+    setStyleSheet(IsCurrent ? QStringLiteral("SectionRowWidget{background:") + PALETTE["accent_soft"] +
                                   QStringLiteral("; border-radius:4px;}")
                             : QString());
     const int BaseFontSize = _is_sub_section ? Small : FONTS["medium"];
@@ -165,11 +165,11 @@ void _SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const Q
 
 // ---- Drag list ------------------------------------------------------------------------
 
-_SectionsListWidget::_SectionsListWidget(QWidget* Parent) : QListWidget(Parent) {
+SectionsListWidget::SectionsListWidget(QWidget* Parent) : QListWidget(Parent) {
     set_reorder_enabled(true);
 }
 
-void _SectionsListWidget::set_reorder_enabled(bool IsEnabled) {
+void SectionsListWidget::set_reorder_enabled(bool IsEnabled) {
     setDragDropMode(IsEnabled ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
     setDragEnabled(IsEnabled);
     setAcceptDrops(IsEnabled);
@@ -177,7 +177,7 @@ void _SectionsListWidget::set_reorder_enabled(bool IsEnabled) {
     setDefaultDropAction(Qt::MoveAction);
 }
 
-void _SectionsListWidget::startDrag(Qt::DropActions SupportedActions) {
+void SectionsListWidget::startDrag(Qt::DropActions SupportedActions) {
     QListWidgetItem* Item = currentItem();
     if (!Item || !Item->data(SECTION_DRAGGABLE_ROLE).toBool()) {
         return;
@@ -187,15 +187,15 @@ void _SectionsListWidget::startDrag(Qt::DropActions SupportedActions) {
     _dragged_name.clear();
 }
 
-QObject* _SectionsListWidget::_drop_source(const QDropEvent* Event) const {
+QObject* SectionsListWidget::_drop_source(const QDropEvent* Event) const {
     return Event->source();
 }
 
-QAbstractItemView::DropIndicatorPosition _SectionsListWidget::_drop_indicator_position() const {
+QAbstractItemView::DropIndicatorPosition SectionsListWidget::_drop_indicator_position() const {
     return dropIndicatorPosition();
 }
 
-int _SectionsListWidget::_drop_row(const QDropEvent* Event) const {
+int SectionsListWidget::_drop_row(const QDropEvent* Event) const {
     const QModelIndex Index = indexAt(Event->position().toPoint());
     if (!Index.isValid()) {
         return count();
@@ -206,7 +206,7 @@ int _SectionsListWidget::_drop_row(const QDropEvent* Event) const {
     return Index.row() + 1;
 }
 
-QString _SectionsListWidget::before_name_for_row(int Row) const {
+QString SectionsListWidget::before_name_for_row(int Row) const {
     for (int Candidate = std::max(Row, 0); Candidate < count(); ++Candidate) {
         const QListWidgetItem* Candidate_item = item(Candidate);
         if (Candidate_item && Candidate_item->data(SECTION_DRAGGABLE_ROLE).toBool()) {
@@ -216,7 +216,7 @@ QString _SectionsListWidget::before_name_for_row(int Row) const {
     return QString();
 }
 
-void _SectionsListWidget::dropEvent(QDropEvent* Event) {
+void SectionsListWidget::dropEvent(QDropEvent* Event) {
     const QString Name = _dragged_name;
     if (_drop_source(Event) != this || Name.isEmpty()) {
         Event->ignore();
@@ -254,7 +254,7 @@ void SectionsPanel::_build_ui() {
                                Small + QStringLiteral("px; font-weight:500;"));
     Layout->addWidget(count_label);
 
-    list_widget = new _SectionsListWidget;
+    list_widget = new SectionsListWidget;
     list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_widget->setFrameShape(QFrame::NoFrame);
     // Chosen rows take a soft fill with an accent outline, so the row's own dark text and
@@ -266,7 +266,7 @@ void SectionsPanel::_build_ui() {
                                QStringLiteral("; color:") + COLORS["text"] + QStringLiteral(";}"));
     list_widget->setContextMenuPolicy(Qt::CustomContextMenu);
     list_widget->installEventFilter(this);
-    connect(list_widget, &_SectionsListWidget::SectionDropped, this, &SectionsPanel::_on_section_dropped);
+    connect(list_widget, &SectionsListWidget::SectionDropped, this, &SectionsPanel::_on_section_dropped);
     connect(list_widget, &QListWidget::itemSelectionChanged, this, &SectionsPanel::_refresh_generate_button_text);
     connect(list_widget, &QListWidget::itemClicked, this, &SectionsPanel::_on_item_clicked);
     connect(list_widget, &QListWidget::itemDoubleClicked, this, &SectionsPanel::_on_item_double_clicked);
@@ -382,11 +382,11 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
     Flags.setFlag(Qt::ItemIsDragEnabled, IsDraggable);
     Item->setFlags(Flags);
 
-    QPointer<_SectionRowWidget> Row = new _SectionRowWidget(Section.Name, IsSubSection, IsDraggable);
+    QPointer<SectionRowWidget> Row = new SectionRowWidget(Section.Name, IsSubSection, IsDraggable);
     Row->set_state(Section.IsPresent, Section.Origin, GenerationBadge, IsCurrent, Section.DuplicateCount > 1,
                    Section.HasBodyContent);
     const QString Name = Section.Name;
-    connect(Row->checkbox_label, &_ClickableLabel::Clicked, this, [this, Name] { _on_checkbox_clicked(Name); });
+    connect(Row->checkbox_label, &ClickableLabel::Clicked, this, [this, Name] { _on_checkbox_clicked(Name); });
 
     Item->setSizeHint(Row->sizeHint());
     list_widget->addItem(Item);

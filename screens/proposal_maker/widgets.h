@@ -98,11 +98,11 @@ QString _thin_progress_stylesheet();
 // ---- Row widget -----------------------------------------------------------------------
 
 // A label that reports a left-button press; the checklist's checkbox glyph.
-class _ClickableLabel : public QLabel {
+class ClickableLabel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit _ClickableLabel(QWidget* Parent = nullptr);
+    explicit ClickableLabel(QWidget* Parent = nullptr);
 
 signals:
     void Clicked();
@@ -112,11 +112,11 @@ protected:
 };
 
 // One checklist row: drag handle, checkbox glyph, the section's name and one badge.
-class _SectionRowWidget : public QWidget {
+class SectionRowWidget : public QWidget {
     Q_OBJECT
 
 public:
-    explicit _SectionRowWidget(const QString& Name, bool IsSubSection = false, bool IsDraggable = false,
+    explicit SectionRowWidget(const QString& Name, bool IsSubSection = false, bool IsDraggable = false,
                                QWidget* parent = nullptr);
 
     // Paints the section's state onto the row. The badge shown is the first that holds
@@ -128,7 +128,7 @@ public:
     QString Name;
     bool _is_sub_section = false;
     QLabel* drag_handle_label = nullptr;
-    _ClickableLabel* checkbox_label = nullptr;
+    ClickableLabel* checkbox_label = nullptr;
     QLabel* name_label = nullptr;
     QLabel* badge_label = nullptr;
 };
@@ -137,11 +137,11 @@ public:
 
 // The checklist's list. Qt never moves a dropped row: a drop becomes SectionDropped(X, Y),
 // "move X in front of Y" ("" for after the last section), and the screen moves the text.
-class _SectionsListWidget : public QListWidget {
+class SectionsListWidget : public QListWidget {
     Q_OBJECT
 
 public:
-    explicit _SectionsListWidget(QWidget* Parent = nullptr);
+    explicit SectionsListWidget(QWidget* Parent = nullptr);
 
     void set_reorder_enabled(bool IsEnabled);
     // The name of the first draggable row from Row down; "" when none (after the last).
@@ -212,7 +212,7 @@ public:
     QHash<QString, RowState> _row_state;
     QPointer<QProgressBar> progress_bar;
     QPointer<QLabel> count_label;
-    QPointer<_SectionsListWidget> list_widget;
+    QPointer<SectionsListWidget> list_widget;
     QPointer<QProgressBar> generation_progress_bar;
     QPointer<QLabel> generation_status_label;
     QPointer<QPushButton> generate_button;

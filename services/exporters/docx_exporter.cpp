@@ -536,7 +536,7 @@ void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeD
 // Header, footer and page fields.
 
 namespace {
-const QRegularExpression _PAGE_FIELD_PATTERN(QStringLiteral("(\\{page\\}|\\{pages\\})"));
+const QRegularExpression PAGE_FIELD_PATTERN(QStringLiteral("(\\{page\\}|\\{pages\\})"));
 
 }  // namespace
 
@@ -592,7 +592,7 @@ void _fill_strip_paragraph(xmlNodePtr Paragraph, const QString& Text, const QStr
     auto add_piece = [&](const QString& Piece) {
         if (!Piece.isEmpty()) add_text_run(Paragraph, Piece);
     };
-    QRegularExpressionMatchIterator It = _PAGE_FIELD_PATTERN.globalMatch(Text);
+    QRegularExpressionMatchIterator It = PAGE_FIELD_PATTERN.globalMatch(Text);
     while (It.hasNext()) {
         const QRegularExpressionMatch Match = It.next();
         add_piece(Text.mid(From, Match.capturedStart() - From));

@@ -8,7 +8,7 @@
 
 #include "services/exporters/donor_template_exporter.h"
 
-bool _DonorTemplateExporter::is_available_for(const Proposal& Record) const {
+bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
     const std::optional<QString> Copy = _source_copy(Record);
     if (!Copy) {
         return false;
@@ -29,7 +29,7 @@ bool _DonorTemplateExporter::is_available_for(const Proposal& Record) const {
     return true;
 }
 
-void _DonorTemplateExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
+void DonorTemplateExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
     const std::optional<QString> Source = _source_copy(Record);
     if (!Source) {
         throw DonorTemplateExportError(QStringLiteral("The donor's original file is not available for this proposal."));
@@ -61,7 +61,7 @@ void _DonorTemplateExporter::export_proposal(const Proposal& Record, const QStri
 }
 
 DonorDocxTemplateExporter::DonorDocxTemplateExporter()
-    : _DonorTemplateExporter(
+    : DonorTemplateExporter(
           {QStringLiteral("donor_docx"), QStringLiteral("Donor's template"), QStringLiteral(".docx"),
            QStringLiteral("Word Documents (*.docx)"), QStringLiteral("The donor's own form, answered")},
           {QStringLiteral(".docx")}) {}
@@ -71,7 +71,7 @@ QStringList DonorDocxTemplateExporter::_fill(const QString& Source, const QStrin
 }
 
 DonorPdfFormExporter::DonorPdfFormExporter()
-    : _DonorTemplateExporter(
+    : DonorTemplateExporter(
           {QStringLiteral("donor_pdf_form"), QStringLiteral("Donor's PDF form"), QStringLiteral(".pdf"),
            QStringLiteral("PDF (*.pdf)"), QStringLiteral("The donor's fillable PDF, filled in")},
           {QStringLiteral(".pdf")}) {}

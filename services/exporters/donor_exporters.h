@@ -9,7 +9,7 @@
 
 struct Proposal;
 
-class _DonorTemplateExporter : public BaseExporter {
+class DonorTemplateExporter : public BaseExporter {
 public:
     // Offered only when the proposal's donor copy exists with one of this format's
     // suffixes (and, for a PDF, the import recorded form fields).
@@ -19,7 +19,7 @@ public:
     void export_proposal(const Proposal& Record, const QString& FilePath) override;
 
 protected:
-    _DonorTemplateExporter(ExporterTexts FormatTexts, QStringList Suffixes)
+    DonorTemplateExporter(ExporterTexts FormatTexts, QStringList Suffixes)
         : BaseExporter(std::move(FormatTexts)), SourceSuffixes(std::move(Suffixes)) {}
     virtual QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record) = 0;
 
@@ -27,7 +27,7 @@ private:
     QStringList SourceSuffixes;
 };
 
-class DonorDocxTemplateExporter : public _DonorTemplateExporter {
+class DonorDocxTemplateExporter : public DonorTemplateExporter {
 public:
     DonorDocxTemplateExporter();
 
@@ -35,7 +35,7 @@ protected:
     QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record) override;
 };
 
-class DonorPdfFormExporter : public _DonorTemplateExporter {
+class DonorPdfFormExporter : public DonorTemplateExporter {
 public:
     DonorPdfFormExporter();
 

@@ -150,12 +150,12 @@ TEST_F(ChatCalls, TimeOutGrowsWithTheModelAndTheCallsInFlight) {
     use_manager(LARGE);
     EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 450.0);
     {
-        _InFlight First;
+        InFlightCall First;
         EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 450.0);
-        _InFlight Second;
+        InFlightCall Second;
         EXPECT_EQ(_requests_in_flight(), 2);
         EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 900.0);
-        _InFlight Third;
+        InFlightCall Third;
         EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 1350.0);
     }
     EXPECT_EQ(_requests_in_flight(), 0);

@@ -23,7 +23,7 @@ QStringList checklist_row_names(const SectionsPanel& Panel) {
 QString checklist_badge(const SectionsPanel& Panel, const QString& Name) {
     for (int Row = 0; Panel.list_widget && Row < Panel.list_widget->count(); ++Row) {
         QListWidgetItem* Item = Panel.list_widget->item(Row);
-        const auto* RowWidget = qobject_cast<const _SectionRowWidget*>(Panel.list_widget->itemWidget(Item));
+        const auto* RowWidget = qobject_cast<const SectionRowWidget*>(Panel.list_widget->itemWidget(Item));
         if (RowWidget != nullptr && RowWidget->Name == Name) {
             return RowWidget->badge_label->isVisible() || !RowWidget->badge_label->isHidden()
                        ? RowWidget->badge_label->text()

@@ -90,7 +90,7 @@ TEST_F(RailTest, EachRowOpensItsPageFromEitherColumnAndBothColumnsAgree) {
         EXPECT_TRUE(Case.OtherHalf->isChecked());
         EXPECT_EQ(checked_tiles(*Window).size(), 1);
         // Moving between rows never folds the labels away.
-        EXPECT_FALSE(Window->_IsNavDockCollapsed);
+        EXPECT_FALSE(Window->_is_nav_dock_collapsed);
     }
 }
 
@@ -268,16 +268,16 @@ TEST_F(RailTest, TwoClicksOnTheOpenRowFoldTheLabelsAwayAndBringThemBack) {
     QSignalSpy Pages(Window->main_output_stack, &QStackedWidget::currentChanged);
 
     QTest::mouseClick(Window->pushButton, Qt::LeftButton);
-    EXPECT_TRUE(Window->_IsNavDockCollapsed);
+    EXPECT_TRUE(Window->_is_nav_dock_collapsed);
     EXPECT_TRUE(Window->toolButtonMenuBread->isChecked());
     EXPECT_FALSE(Window->widgetLeftSideIconsText->isVisible());
 
     QTest::mouseClick(Window->toolButton, Qt::LeftButton);
-    EXPECT_FALSE(Window->_IsNavDockCollapsed);
+    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
     EXPECT_TRUE(Window->widgetLeftSideIconsText->isVisible());
     EXPECT_EQ(Pages.count(), 0);
     EXPECT_EQ(Window->main_output_stack->currentIndex(), DASHBOARD_PAGE_INDEX);
-    EXPECT_FALSE(Window->_IsNavRowCheckedOnPress);
+    EXPECT_FALSE(Window->_is_nav_row_checked_on_press);
 }
 
 TEST_F(RailTest, CollapsedAnyClickOnTheIconColumnBringsTheLabelsBack) {
@@ -286,20 +286,20 @@ TEST_F(RailTest, CollapsedAnyClickOnTheIconColumnBringsTheLabelsBack) {
 
     // Expanded, a press on the column's background is delivered and does nothing.
     QTest::mouseClick(Window->widgetLeftSideIcons, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_FALSE(Window->_IsNavDockCollapsed);
+    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
 
     Window->toolButtonMenuBread->setChecked(true);
     QTest::mouseClick(Window->toolButton_3, Qt::LeftButton);
     EXPECT_EQ(Window->main_output_stack->currentIndex(), PROPOSAL_MAKER_PAGE_INDEX);
-    EXPECT_FALSE(Window->_IsNavDockCollapsed);
+    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
 
     Window->toolButtonMenuBread->setChecked(true);
     QTest::mouseClick(Window->label, Qt::LeftButton);
-    EXPECT_FALSE(Window->_IsNavDockCollapsed);
+    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
 
     Window->toolButtonMenuBread->setChecked(true);
     QTest::mouseClick(Window->widgetLeftSideIcons, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_FALSE(Window->_IsNavDockCollapsed);
+    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
 }
 
 TEST_F(RailTest, AnImportCollapsesTheRailOnce) {
@@ -309,13 +309,13 @@ TEST_F(RailTest, AnImportCollapsesTheRailOnce) {
     QSignalSpy Toggled(Window->toolButtonMenuBread, &QToolButton::toggled);
 
     emit Maker->ImportDocumentStarted();
-    EXPECT_TRUE(Window->_IsNavDockCollapsed);
+    EXPECT_TRUE(Window->_is_nav_dock_collapsed);
     emit Maker->ImportDocumentStarted();
 
     EXPECT_EQ(Toggled.count(), 1);
     // The same toggle the user has: it brings the labels straight back.
     Window->toolButtonMenuBread->click();
-    EXPECT_FALSE(Window->_IsNavDockCollapsed);
+    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
 }
 
 // ---------------------------------------------------------------------------------------

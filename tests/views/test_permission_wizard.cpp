@@ -106,7 +106,7 @@ TEST_F(PermissionWizard, EachRequestRunsOnceAndShowsItsOutcome) {
                QStringLiteral("✓ Internet: not reachable right now (fine — the app works fully offline) · Local AI "
                               "engine: not running yet (fine — AI features fall back to offline drafting)"),
                QStringLiteral("success")}}) {
-        auto* Page = dynamic_cast<_PermissionPage*>(Mac._stack->widget(Item.Page));
+        auto* Page = dynamic_cast<PermissionPage*>(Mac._stack->widget(Item.Page));
         ASSERT_NE(Page, nullptr);
         EXPECT_TRUE(Page->_result_label->text().isEmpty());
         Page->_request_button->click();

@@ -28,7 +28,7 @@ protected:
 };
 
 QPointer<QPropertyAnimation> animation_of(const QWidget& Widget) {
-    return Widget.property(_ANIMATION_PROPERTY).value<QPointer<QPropertyAnimation>>();
+    return Widget.property(ANIMATION_PROPERTY).value<QPointer<QPropertyAnimation>>();
 }
 
 // Runs the widget's fade to its end, as the event loop would after its duration.
@@ -62,7 +62,7 @@ TEST_F(MotionTest, FadeInRemovesItsEffectAtTheEnd) {
     EXPECT_DOUBLE_EQ(opacity_of(Widget), 0.0);
     finish_fade(Widget);
     EXPECT_EQ(Widget.graphicsEffect(), nullptr) << "the blur was lost to the fade, the fade's effect removed";
-    EXPECT_FALSE(Widget.property(_ANIMATION_PROPERTY).isValid());
+    EXPECT_FALSE(Widget.property(ANIMATION_PROPERTY).isValid());
 }
 
 TEST_F(MotionTest, FadeOutKeepsItsEffectThenCallsBack) {
@@ -106,7 +106,7 @@ TEST_F(MotionTest, WithMotionOffEveryCallGivesItsEndState) {
     MotionFactory::stagger_in({&Widget});
     MotionFactory::cross_fade_from(&Widget, QPixmap(10, 10));
     EXPECT_EQ(Widget.graphicsEffect(), nullptr);
-    EXPECT_FALSE(Widget.property(_ANIMATION_PROPERTY).isValid());
+    EXPECT_FALSE(Widget.property(ANIMATION_PROPERTY).isValid());
     EXPECT_EQ(Widget.findChild<QLabel*>(), nullptr);
 
     // No override: this platform's setting reads as not set.

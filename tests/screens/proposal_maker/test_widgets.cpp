@@ -48,8 +48,8 @@ QStringList row_names(const SectionsPanel& Panel) {
     return Names;
 }
 
-_SectionRowWidget* row_widget(const SectionsPanel& Panel, int Row) {
-    return qobject_cast<_SectionRowWidget*>(Panel.list_widget->itemWidget(Panel.list_widget->item(Row)));
+SectionRowWidget* row_widget(const SectionsPanel& Panel, int Row) {
+    return qobject_cast<SectionRowWidget*>(Panel.list_widget->itemWidget(Panel.list_widget->item(Row)));
 }
 
 QStringList selected_names(const SectionsPanel& Panel) {
@@ -160,7 +160,7 @@ TEST(SectionRowWidget, BadgePrecedenceAndColours) {
         {"absent", false, QString(), QString(), false, false, QString(), QString(), QString()},
     };
     for (const Case& Each : Cases) {
-        _SectionRowWidget Row(QStringLiteral("Budget"));
+        SectionRowWidget Row(QStringLiteral("Budget"));
         Row.set_state(Each.IsPresent, Each.Origin, Each.Generation, false, Each.IsDuplicate, Each.HasBody);
         EXPECT_EQ(Row.badge_label->text(), Each.Badge) << Each.What;
         EXPECT_EQ(Row.badge_label->toolTip(), Each.Tooltip) << Each.What;
@@ -185,13 +185,13 @@ TEST(SectionRowWidget, CheckboxCurrentMarkAndSubSectionLayout) {
         {true, QStringLiteral("other"), QStringLiteral("\u2713"), PALETTE["ok"]},
     };
     for (const Case& Each : Cases) {
-        _SectionRowWidget Row(QStringLiteral("Budget"));
+        SectionRowWidget Row(QStringLiteral("Budget"));
         Row.set_state(Each.IsPresent, Each.Origin);
         EXPECT_EQ(Row.checkbox_label->text(), Each.Text);
         EXPECT_TRUE(Row.checkbox_label->styleSheet().startsWith(QStringLiteral("background:") + Each.Fill))
             << Each.Origin.toStdString();
     }
-    _SectionRowWidget Absent(QStringLiteral("Budget"), false, true);
+    SectionRowWidget Absent(QStringLiteral("Budget"), false, true);
     Absent.set_state(false, QString());
     EXPECT_EQ(Absent.checkbox_label->text(), QString());
     EXPECT_TRUE(Absent.checkbox_label->styleSheet().contains(QStringLiteral("border:1.5px solid ")));
@@ -199,7 +199,7 @@ TEST(SectionRowWidget, CheckboxCurrentMarkAndSubSectionLayout) {
     EXPECT_EQ(Absent.drag_handle_label->toolTip(), DRAG_HANDLE_TOOLTIP);
     EXPECT_EQ(Absent.layout()->contentsMargins().left(), 4);
 
-    _SectionRowWidget Sub(QStringLiteral("Root Causes"), true, false);
+    SectionRowWidget Sub(QStringLiteral("Root Causes"), true, false);
     Sub.set_state(true, ORIGIN_AUTO, QString(), true);
     EXPECT_EQ(Sub.layout()->contentsMargins().left(), 18);
     EXPECT_EQ(Sub.drag_handle_label->width(), 10);
@@ -209,16 +209,16 @@ TEST(SectionRowWidget, CheckboxCurrentMarkAndSubSectionLayout) {
     EXPECT_EQ(Sub.name_label->styleSheet(),
               QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["small"]) + "px;");
     EXPECT_EQ(Sub.styleSheet(),
-              QStringLiteral("_SectionRowWidget{background:") + PALETTE["accent_soft"] + "; border-radius:4px;}");
+              QStringLiteral("SectionRowWidget{background:") + PALETTE["accent_soft"] + "; border-radius:4px;}");
     Sub.set_state(true, ORIGIN_AUTO, QString(), false);
     EXPECT_EQ(Sub.styleSheet(), QString());
     EXPECT_EQ(Sub.name_label->styleSheet(), QStringLiteral("font-size:") + QString::number(FONTS["small"]) + "px;");
 }
 
 TEST(SectionRowWidget, OnlyALeftPressOnTheBoxClicks) {
-    _SectionRowWidget Row(QStringLiteral("Budget"));
+    SectionRowWidget Row(QStringLiteral("Budget"));
     Row.set_state(false, QString());
-    QSignalSpy Clicked(Row.checkbox_label, &_ClickableLabel::Clicked);
+    QSignalSpy Clicked(Row.checkbox_label, &ClickableLabel::Clicked);
     QTest::mousePress(Row.checkbox_label, Qt::RightButton);
     QTest::mousePress(Row.checkbox_label, Qt::MiddleButton);
     EXPECT_EQ(Clicked.count(), 0);
@@ -503,7 +503,7 @@ TEST(SectionActivation, CustomSectionNamesArriveTrimmed) {
 // ---- Drag to reorder ------------------------------------------------------------------
 
 // Replays drops without a platform drag: the source and the indicator are given.
-class ReplayList : public _SectionsListWidget {
+class ReplayList : public SectionsListWidget {
 public:
     using Position = DropIndicatorPosition;
     static constexpr Position Above = AboveItem;
@@ -554,7 +554,7 @@ TEST(SectionsDrag, DropsBecomeMoveRequestsBetweenTopLevelSections) {
         const QPoint At = Each.Row < 0 ? QPoint(10, 390) : List.visualItemRect(List.item(Each.Row)).center();
         QMimeData Mime;
         QDropEvent Drop(At, Qt::MoveAction, &Mime, Qt::LeftButton, Qt::NoModifier);
-        QSignalSpy Dropped(&List, &_SectionsListWidget::SectionDropped);
+        QSignalSpy Dropped(&List, &SectionsListWidget::SectionDropped);
         List.drop(Drop);
         EXPECT_EQ(List.count(), 5) << Each.What;  // the view never moves a row
         EXPECT_TRUE(Drop.isAccepted()) << Each.What;
@@ -578,7 +578,7 @@ TEST(SectionsDrag, ForeignDropsAreRefusedAndReorderingSwitches) {
     QObject Elsewhere;
     List.Source = &Elsewhere;
     List._dragged_name = QStringLiteral("A");
-    QSignalSpy Dropped(&List, &_SectionsListWidget::SectionDropped);
+    QSignalSpy Dropped(&List, &SectionsListWidget::SectionDropped);
     QMimeData Mime;
     QDropEvent Drop(QPointF(5, 300), Qt::MoveAction, &Mime, Qt::LeftButton, Qt::NoModifier);
     List.drop(Drop);
