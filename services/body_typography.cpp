@@ -9,6 +9,7 @@
 
 #include "models/proposal.h"
 #include "services/contents_page.h"
+#include "services/cover_fit.h"
 #include "services/document_anchors.h"
 #include "services/import_document_builder.h"
 #include "services/print_layout.h"
@@ -18,31 +19,6 @@
 
 namespace {
 
-// One fragment of a block, read before anything in the block changes.
-struct FragmentEntry {
-    int Position = 0;
-    int Length = 0;
-    QTextCharFormat Format;
-};
-
-QList<FragmentEntry> fragment_entries(const QTextBlock& Block) {
-    QList<FragmentEntry> Entries;
-    for (auto It = Block.begin(); !It.atEnd(); ++It) {
-        const QTextFragment Fragment = It.fragment();
-        if (Fragment.isValid()) {
-            Entries.append({Fragment.position(), Fragment.length(), Fragment.charFormat()});
-        }
-    }
-    return Entries;
-}
-
-void set_range_format(QTextDocument& Document, const FragmentEntry& Entry, const QTextCharFormat& Format) {
-    QTextCursor Edit(&Document);
-    Edit.setPosition(Entry.Position);
-    Edit.setPosition(Entry.Position + Entry.Length, QTextCursor::KeepAnchor);
-    Edit.setCharFormat(Format);
-}
-
 // Characters of the fragment's text that count: zero-width spaces removed, white space
 // trimmed, code points counted.
 qsizetype character_count(const QString& Text) {
@@ -51,14 +27,6 @@ qsizetype character_count(const QString& Text) {
 
 bool is_in_body_range(double Size) {
     return BODY_SIZE_RANGE_PT.first <= Size && Size <= BODY_SIZE_RANGE_PT.second;
-}
-
-// The format at exactly Size: no pixel size and no relative step left to override it.
-QTextCharFormat sized(QTextCharFormat Format, double Size) {
-    Format.clearProperty(QTextFormat::FontPixelSize);
-    Format.clearProperty(QTextFormat::FontSizeAdjustment);
-    Format.setFontPointSize(Size);
-    return Format;
 }
 
 }  // namespace
@@ -135,17 +103,17 @@ double unify_body_font_size(QTextDocument& Document, std::optional<double> SizeP
     const auto Close = qScopeGuard([&Step] { Step.endEditBlock(); });
     const QList<QTextBlock> Blocks = body_blocks(Document, StartBlock);
     for (const QTextBlock& Block : Blocks) {
-        for (const FragmentEntry& Entry : fragment_entries(Block)) {
+        for (const FragmentRange& Entry : _fragments_of(Block)) {
             const bool IsRight = _fragment_size(Entry.Format) == Size &&
                                  !Entry.Format.hasProperty(QTextFormat::FontPixelSize) &&
                                  !Entry.Format.hasProperty(QTextFormat::FontSizeAdjustment);
             if (!IsRight) {
-                set_range_format(Document, Entry, sized(Entry.Format, Size));
+                _set_range_format(Document, Entry.Position, Entry.Length, _with_point_size(Entry.Format, Size));
             }
         }
         // What text typed or written into the block later inherits.
         QTextCursor BlockCursor(Block);
-        BlockCursor.setBlockCharFormat(sized(Block.charFormat(), Size));
+        BlockCursor.setBlockCharFormat(_with_point_size(Block.charFormat(), Size));
     }
     return Size;
 }
@@ -188,12 +156,12 @@ void _apply_theme_families(QTextDocument& Document, const QString& HeaderFontFam
             continue;
         }
         const QString Family = Block.blockFormat().headingLevel() != 0 ? HeaderFontFamily : BodyFontFamily;
-        for (const FragmentEntry& Entry : fragment_entries(Block)) {
+        for (const FragmentRange& Entry : _fragments_of(Block)) {
             QTextCharFormat New = Entry.Format;
             // A face name such as "Light Italic" may not exist in the theme's family.
             New.clearProperty(QTextFormat::FontStyleName);
             New.setFontFamilies(QStringList{Family});
-            set_range_format(Document, Entry, New);
+            _set_range_format(Document, Entry.Position, Entry.Length, New);
         }
     }
 }
