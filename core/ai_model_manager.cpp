@@ -838,7 +838,8 @@ std::optional<QStringList> AiModelManager::fetch_tags() {
         return std::nullopt;
     }
     QStringList Names;
-    for (const JsonValue& Entry : Reply.value(QStringLiteral("models")).items()) {
+    const JsonValue Models = Reply.value(QStringLiteral("models"));
+    for (const JsonValue& Entry : Models.items()) {
         const JsonValue Name = Entry.value(QStringLiteral("name"));
         if (Name.is_string()) {
             Names.append(Name.to_string());

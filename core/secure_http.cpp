@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QUrl>
 #include <cerrno>
 #include <cmath>
@@ -82,6 +83,16 @@ bool is_loopback_host(const QString& Host) {
     const QString Lower = Host.toLower();
     return Lower == QLatin1String("localhost") || Lower == QLatin1String("127.0.0.1") ||
            Lower == QLatin1String("::1");
+}
+
+// Whether a connection to Host stays inside this computer: localhost, 127.0.0.0/8, ::1.
+// Wider than is_loopback_host, which judges where request bodies and redirects may go.
+bool connects_within_this_computer(const QString& Host) {
+    if (Host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    QHostAddress Address;
+    return Address.setAddress(Host) && Address.isLoopback();
 }
 
 // Where a redirect may lead: https only; a plain-HTTP start on this computer stays on it.
@@ -257,6 +268,12 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     const QByteArray UrlBytes = Url.toUtf8();
     curl_easy_setopt(Handle, CURLOPT_URL, UrlBytes.constData());
     curl_easy_setopt(Handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (connects_within_this_computer(QUrl(Url).host())) {
+        // A proxy named by http_proxy or all_proxy would read every prompt and proposal
+        // sent to the local model server in plain text: this computer is always reached
+        // directly. Requests elsewhere may still go through the proxy.
+        curl_easy_setopt(Handle, CURLOPT_NOPROXY, "*");
+    }
     curl_easy_setopt(Handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, ErrorText);

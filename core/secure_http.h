@@ -13,7 +13,9 @@
 // The program's one opener of outside connections (libcurl). It takes the certificate
 // trust decision once per process, bounds every blocking step by a time-out, reads at
 // most a given number of body bytes, and follows redirects only to https (a request that
-// starts on plain HTTP to this computer may be sent on only to this computer). All
+// starts on plain HTTP to this computer may be sent on only to this computer), and never
+// sends a request for this computer (localhost, 127.0.0.0/8, ::1) through a proxy named in
+// the environment (http_proxy, all_proxy, ...); other requests may go through one. All
 // functions are safe to call from any thread at the same time; every call blocks its
 // thread, so never call urlopen on the GUI thread.
 

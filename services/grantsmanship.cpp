@@ -69,7 +69,8 @@ QList<std::pair<QString, QString>> lexicon_map(const JsonValue& Lexicon, const Q
 // The phrases of a list key of the lexicon, in file order.
 QStringList lexicon_list(const JsonValue& Lexicon, const QString& Key) {
     QStringList Phrases;
-    for (const JsonValue& Item : Lexicon.value(Key).items()) {
+    const JsonValue Items = Lexicon.value(Key);
+    for (const JsonValue& Item : Items.items()) {
         if (Item.is_string()) {
             Phrases << Item.to_string();
         }

@@ -184,7 +184,8 @@ std::optional<ImportPlan> ImportPlan::from_json(const QString& Text) {
     if (const JsonValue* Kind = Root.find(QStringLiteral("kind"))) {
         Plan.Kind = Kind->to_string();
     }
-    for (const JsonValue& ItemData : Root.value(QStringLiteral("items")).items()) {
+    const JsonValue Items = Root.value(QStringLiteral("items"));
+    for (const JsonValue& ItemData : Items.items()) {
         Plan.Items.append(plan_item_from_json(ItemData));
     }
     Plan.Notes = json_texts(Root.value(QStringLiteral("notes")));

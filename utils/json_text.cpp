@@ -401,15 +401,23 @@ QString JsonValue::to_string(const QString& Fallback) const {
     return is_string() ? std::get<QString>(Data) : Fallback;
 }
 
-const JsonValue::Array& JsonValue::items() const {
+const JsonValue::Array& JsonValue::items() const& {
     return is_array() ? std::get<Array>(Data) : EMPTY_ARRAY;
 }
 
-JsonValue::Array& JsonValue::items() {
+JsonValue::Array& JsonValue::items() & {
     if (!is_array()) {
         Data = Array{};
     }
     return std::get<Array>(Data);
+}
+
+JsonValue::Array JsonValue::items() && {
+    return is_array() ? std::move(std::get<Array>(Data)) : Array{};
+}
+
+JsonValue::Array JsonValue::items() const&& {
+    return items();
 }
 
 void JsonValue::append(const JsonValue& Item) { items().append(Item); }
@@ -440,20 +448,28 @@ qsizetype JsonValue::size() const {
     return 0;
 }
 
-const JsonValue::Object& JsonValue::members() const {
+const JsonValue::Object& JsonValue::members() const& {
     return is_object() ? std::get<Object>(Data) : EMPTY_OBJECT;
 }
 
-JsonValue::Object& JsonValue::members() {
+JsonValue::Object& JsonValue::members() & {
     if (!is_object()) {
         Data = Object{};
     }
     return std::get<Object>(Data);
 }
 
+JsonValue::Object JsonValue::members() && {
+    return is_object() ? std::move(std::get<Object>(Data)) : Object{};
+}
+
+JsonValue::Object JsonValue::members() const&& {
+    return members();
+}
+
 bool JsonValue::contains(const QString& Key) const { return find(Key) != nullptr; }
 
-const JsonValue* JsonValue::find(const QString& Key) const {
+const JsonValue* JsonValue::find(const QString& Key) const& {
     for (const Member& Entry : members()) {
         if (Entry.first == Key) {
             return &Entry.second;

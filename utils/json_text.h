@@ -51,17 +51,26 @@ public:
     // [] and {}; true otherwise.
     bool is_truthy() const;
 
-    // Arrays. items() on a non-array is empty.
-    const Array& items() const;
-    Array& items();  // turns a non-array into an empty array first
+    // Arrays. items() on a non-array is empty. A temporary value hands its array over by
+    // value, so that `for (const JsonValue& Item : Object.value(Key).items())` never walks
+    // the array of a value destroyed before the loop begins.
+    const Array& items() const&;
+    Array& items() &;  // turns a non-array into an empty array first
+    Array items() &&;
+    Array items() const&&;
     void append(const JsonValue& Item);
     qsizetype size() const;
 
-    // Objects. members() on a non-object is empty.
-    const Object& members() const;
-    Object& members();  // turns a non-object into an empty object first
+    // Objects. members() on a non-object is empty; a temporary hands its members over by
+    // value, as items() does.
+    const Object& members() const&;
+    Object& members() &;  // turns a non-object into an empty object first
+    Object members() &&;
+    Object members() const&&;
     bool contains(const QString& Key) const;
-    const JsonValue* find(const QString& Key) const;
+    // Points into this value, so a temporary has nothing to point into: use value().
+    const JsonValue* find(const QString& Key) const&;
+    const JsonValue* find(const QString& Key) const&& = delete;
     JsonValue value(const QString& Key) const;  // Null when absent
     // Replaces the value in place when the key exists, else appends the member.
     void insert(const QString& Key, const JsonValue& Value);

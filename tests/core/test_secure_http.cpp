@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -8,8 +9,10 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "core/ollama_client.h"
 #include "core/secure_http.h"
 #include "tests/support/maker_service_stub.h"
+#include "tests/support/model_server_stub.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -363,4 +366,54 @@ TEST(Urlopen, ServesManyThreadsAtOnce) {
     }
     EXPECT_EQ(Answered.load(), 8);
     EXPECT_EQ(Service.count("GET", "/version"), 8);
+}
+
+TEST(Urlopen, OnlyRequestsToOtherComputersGoThroughAProxy) {
+    TemporaryHome Home;
+    MakerServiceStub Proxy;  // records what a proxy would have been sent, and answers 404
+    for (const char* Name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+        Home.set_env(Name, Proxy.base_url().toUtf8());
+    }
+    Home.set_env("no_proxy", std::nullopt);
+    Home.set_env("NO_PROXY", std::nullopt);
+    const auto proxied_lines = [&Proxy] {
+        QStringList Lines;
+        for (const MakerServiceStub::Request& Sent : Proxy.requests()) {
+            Lines << QString::fromUtf8(Sent.Method + ' ' + Sent.Path);
+        }
+        return Lines.join(QStringLiteral("; ")).toStdString();
+    };
+
+    // The model server, plain and streamed, by address and by name.
+    ModelServerStub Model;
+    const QByteArray Whole = R"({"model": "m", "stream": false, "messages": [{"role": "user", "content": "Our proposal"}]})";
+    const QByteArray Streamed = R"({"model": "m", "messages": [{"role": "user", "content": "Our proposal"}]})";
+    for (const QByteArray& Host : {Model.host_value(), "localhost:" + QByteArray::number(Model.port())}) {
+        Home.set_env("OLLAMA_HOST", Host);
+        int LineCount = 0;
+        const LineHandler Count = [&LineCount](const QByteArray&) {
+            ++LineCount;
+            return true;
+        };
+        EXPECT_NO_THROW(ollama_request(QStringLiteral("/api/tags"), {}, 10.0)) << Host.constData();
+        EXPECT_NO_THROW(ollama_request(QStringLiteral("/api/chat"), Whole, 10.0)) << Host.constData();
+        StreamEnd End = StreamEnd::Aborted;
+        EXPECT_NO_THROW(End = ollama_stream(QStringLiteral("/api/chat"), Streamed, 10.0, Count)) << Host.constData();
+        EXPECT_EQ(End, StreamEnd::Completed);
+        EXPECT_GT(LineCount, 1) << Host.constData();
+    }
+    EXPECT_EQ(Model.count("POST", "/api/chat"), 4);
+    // Any 127.x.y.z address is this computer, even where it counts as another for bodies.
+    MakerServiceStub OtherLoopback("127.0.0.2");
+    EXPECT_NO_THROW(urlopen(OtherLoopback.base_url() + QStringLiteral("/geo")));
+    EXPECT_EQ(OtherLoopback.count("GET", "/geo"), 1);
+    EXPECT_TRUE(Proxy.requests().isEmpty()) << proxied_lines();
+
+    // The maker's service may be reached through the proxy.
+    HttpRequest Service;
+    Service.Url = QStringLiteral("https://service.example.invalid/version");
+    error_kind_of(Service);
+    ASSERT_EQ(Proxy.requests().size(), 1) << proxied_lines();
+    EXPECT_EQ(Proxy.requests().first().Method, "CONNECT");
+    EXPECT_EQ(Proxy.requests().first().Path, "service.example.invalid:443");
 }

@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "utils/json_text.h"
+
+namespace {
+
+template <typename Value>
+concept CanFind = requires(Value&& Json) { std::forward<Value>(Json).find(QString()); };
+
+} // namespace
 
 TEST(JsonDouble, ShortestRoundTripText) {
     const struct {
@@ -101,4 +111,32 @@ TEST(JsonText, TruthFollowsTheValueNotItsPresence) {
     for (const auto& Case : Cases) {
         EXPECT_EQ(parse_json(QString::fromUtf8(Case.Text)).is_truthy(), Case.IsTruthy) << Case.Text;
     }
+}
+
+TEST(JsonText, ATemporaryHandsOverWhatItHoldsInsteadOfReferringToIt) {
+    // `for (... : Object.value(Key).items())` walks the range after the value from value()
+    // is gone, so a temporary must never lend out references into itself.
+    EXPECT_FALSE(std::is_reference_v<decltype(std::declval<JsonValue>().items())>);
+    EXPECT_FALSE(std::is_reference_v<decltype(std::declval<const JsonValue>().items())>);
+    EXPECT_FALSE(std::is_reference_v<decltype(std::declval<JsonValue>().members())>);
+    EXPECT_FALSE(std::is_reference_v<decltype(std::declval<const JsonValue>().members())>);
+    EXPECT_FALSE(CanFind<JsonValue>);
+    EXPECT_TRUE(CanFind<const JsonValue&>);
+
+    const JsonValue Root = parse_json(QStringLiteral(R"({"items": [1, 2, 3], "object": {"a": 4, "b": 5}})"));
+    QList<qint64> Seen;
+    for (const JsonValue& Item : Root.value(QStringLiteral("items")).items()) {
+        Seen << Item.to_int();
+    }
+    for (const JsonValue::Member& Member : Root.value(QStringLiteral("object")).members()) {
+        Seen << Member.second.to_int();
+    }
+    EXPECT_EQ(Seen, (QList<qint64>{1, 2, 3, 4, 5}));
+
+    // A named value still lends its own, to read and to change.
+    JsonValue Named = Root.value(QStringLiteral("items"));
+    Named.items().append(6);
+    EXPECT_EQ(Named.size(), 4);
+    EXPECT_EQ(Root.value(QStringLiteral("items")).size(), 3);
+    EXPECT_EQ(Root.find(QStringLiteral("object"))->size(), 2);
 }
