@@ -44,8 +44,8 @@ QString from_xml(xmlChar* Text) {
 xmlXPathObjectPtr evaluate(xmlXPathContextPtr Ctx, const QString& XPath) {
     xmlXPathObjectPtr Result = xmlXPathEvalExpression(BAD_CAST XPath.toUtf8().constData(), Ctx);
     if (!Result) {
-        ADD_FAILURE() << "the XPath " << XPath.toStdString() << " does not evaluate: "
-                      << error_text(Ctx->lastError).toStdString();
+        ADD_FAILURE() << "the XPath " << XPath.toStdString()
+                      << " does not evaluate: " << error_text(Ctx->lastError).toStdString();
     }
     return Result;
 }
@@ -58,8 +58,8 @@ XmlQuery::XmlQuery(const QByteArray& Bytes) : Owned(true) {
                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!Doc) {
         const xmlError* Error = xmlCtxtGetLastError(Parser);
-        ADD_FAILURE() << "the XML does not parse: " << (Error ? error_text(*Error) : QString()).toStdString()
-                      << "\n" << Bytes.left(200).toStdString();
+        ADD_FAILURE() << "the XML does not parse: " << (Error ? error_text(*Error) : QString()).toStdString() << "\n"
+                      << Bytes.left(200).toStdString();
     }
     xmlFreeParserCtxt(Parser);
 }
