@@ -300,19 +300,84 @@ TEST(HouseRulesRepeats, DropRepeatedSentences) {
     EXPECT_EQ(drop_repeated_sentences(QString()), QString());
 }
 
+// Every rule through the driver, one row each: a driver that skipped a rule would keep its
+// input.
 TEST(HouseRulesDriver, ApplyHouseRules) {
-    EXPECT_EQ(apply_house_rules(text("   "), ORG), text("   "));
+    struct Row {
+        const char* Rule;
+        const char* Input;
+        QString OrgName;
+        QString Voice;
+        bool IsAlreadyNamed;
+        QStringList Earlier;
+        const char* Expected;
+    };
+    const QList<Row> Rows = {
+        {"blank text as it was", "   ", ORG, VOICE_WE, false, {}, "   "},
+        {"runs of spaces and tabs",
+         "We  plant trees.\n    Indented line.\n\tTabbed line.\n\n",
+         {},
+         VOICE_WE,
+         false,
+         {},
+         "We plant trees.\n Indented line.\n\tTabbed line.\n\n"},
+        {"R1 skipped without a name",
+         "Riverbend Trust works. Riverbend Trust grows.",
+         {},
+         VOICE_WE,
+         false,
+         {},
+         "Riverbend Trust works. Riverbend Trust grows."},
+        {"R1 we voice",
+         "Riverbend Trust works hard. Riverbend Trust grows food.",
+         ORG,
+         VOICE_WE,
+         false,
+         {},
+         "Riverbend Trust works hard. We grow food."},
+        {"R1 third person, already named",
+         "Riverbend Trust grows food.",
+         ORG,
+         VOICE_THIRD,
+         true,
+         {},
+         "The organisation grows food."},
+        {"R2 plan label", "We met. Context: The plan works.", ORG, VOICE_WE, false, {}, "We met. The plan works."},
+        {"R2 before R1",
+         "Context: Riverbend Trust works hard. Riverbend Trust grows food.",
+         ORG,
+         VOICE_WE,
+         false,
+         {},
+         "Riverbend Trust works hard. We grow food."},
+        {"R3 grant paperwork",
+         "We train farmers. The grant call closes soon.",
+         ORG,
+         VOICE_WE,
+         false,
+         {},
+         "We train farmers."},
+        {"R4 near-repeat",
+         "We train young farmers weekly in Kolar. We train young farmers daily in Kolar.",
+         ORG,
+         VOICE_WE,
+         false,
+         {},
+         "We train young farmers weekly in Kolar."},
+        {"R4 repeat of an earlier section",
+         "We train young farmers daily. Women lead village savings groups.",
+         ORG,
+         VOICE_WE,
+         false,
+         {text("Intro. We train young farmers weekly.")},
+         "Women lead village savings groups."},
+    };
+    for (const Row& Each : Rows) {
+        EXPECT_EQ(apply_house_rules(text(Each.Input), Each.OrgName, Each.Voice, Each.IsAlreadyNamed, Each.Earlier),
+                  text(Each.Expected))
+            << Each.Rule;
+    }
     EXPECT_EQ(apply_house_rules(QString(), ORG), QString());
-    EXPECT_EQ(apply_house_rules(text("We  plant trees.\n    Indented line.\n\tTabbed line.\n\n")),
-              text("We plant trees.\n Indented line.\n\tTabbed line.\n\n"));
-    // Without a name R1 is skipped.
-    EXPECT_EQ(apply_house_rules(text("Riverbend Trust works. Riverbend Trust grows.")),
-              text("Riverbend Trust works. Riverbend Trust grows."));
-    EXPECT_EQ(apply_house_rules(text("Context: Riverbend Trust works hard. Riverbend Trust grows food."), ORG, VOICE_WE,
-                                false),
-              text("Riverbend Trust works hard. We grow food."));
-    EXPECT_EQ(apply_house_rules(text("Riverbend Trust grows food."), ORG, VOICE_THIRD, true),
-              text("The organisation grows food."));
 }
 
 // ---- R5 --------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "tests/support/docx_reader.h"
 
+#include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
@@ -8,10 +9,18 @@
 
 namespace {
 
+// Errors are reported as test failures, not printed.
+void keep_quiet(void*, xmlErrorPtr) {}
+
+QString error_text(const xmlError& Error) {
+    return Error.message ? QString::fromUtf8(Error.message).trimmed() : QStringLiteral("(no message)");
+}
+
 struct Context {
     xmlXPathContextPtr Ptr = nullptr;
     explicit Context(xmlDocPtr Doc) {
         Ptr = xmlXPathNewContext(Doc);
+        Ptr->error = keep_quiet;
         const std::pair<const char*, const char*> Prefixes[] = {
             {"w", W_NS},
             {"r", R_NS},
@@ -31,14 +40,33 @@ QString from_xml(xmlChar* Text) {
     return Out;
 }
 
+// The result of XPath, or none after a test failure that names the query and the error.
+xmlXPathObjectPtr evaluate(xmlXPathContextPtr Ctx, const QString& XPath) {
+    xmlXPathObjectPtr Result = xmlXPathEvalExpression(BAD_CAST XPath.toUtf8().constData(), Ctx);
+    if (!Result) {
+        ADD_FAILURE() << "the XPath " << XPath.toStdString()
+                      << " does not evaluate: " << error_text(Ctx->lastError).toStdString();
+    }
+    return Result;
+}
+
 }  // namespace
 
-XmlQuery::XmlQuery(const QByteArray& Bytes)
-    : Doc(xmlReadMemory(Bytes.constData(), static_cast<int>(Bytes.size()), nullptr, nullptr,
-                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)),
-      Owned(true) {}
+XmlQuery::XmlQuery(const QByteArray& Bytes) : Owned(true) {
+    xmlParserCtxtPtr Parser = xmlNewParserCtxt();
+    Doc = xmlCtxtReadMemory(Parser, Bytes.constData(), static_cast<int>(Bytes.size()), nullptr, nullptr,
+                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!Doc) {
+        const xmlError* Error = xmlCtxtGetLastError(Parser);
+        ADD_FAILURE() << "the XML does not parse: " << (Error ? error_text(*Error) : QString()).toStdString() << "\n"
+                      << Bytes.left(200).toStdString();
+    }
+    xmlFreeParserCtxt(Parser);
+}
 
-XmlQuery::XmlQuery(_xmlDoc* Borrowed) : Doc(Borrowed) {}
+XmlQuery::XmlQuery(_xmlDoc* Borrowed) : Doc(Borrowed) {
+    if (!Doc) ADD_FAILURE() << "no XML document to query";
+}
 
 XmlQuery::~XmlQuery() {
     if (Owned && Doc) xmlFreeDoc(Doc);
@@ -51,7 +79,7 @@ int XmlQuery::count(const QString& XPath) const {
 QString XmlQuery::text(const QString& XPath) const {
     if (!Doc) return {};
     Context Ctx(Doc);
-    xmlXPathObjectPtr Result = xmlXPathEvalExpression(BAD_CAST XPath.toUtf8().constData(), Ctx.Ptr);
+    xmlXPathObjectPtr Result = evaluate(Ctx.Ptr, XPath);
     if (!Result) return QStringLiteral("<bad xpath>");
     const QString Out = from_xml(xmlXPathCastToString(Result));
     xmlXPathFreeObject(Result);
@@ -62,7 +90,7 @@ QStringList XmlQuery::texts(const QString& XPath) const {
     QStringList Out;
     if (!Doc) return Out;
     Context Ctx(Doc);
-    xmlXPathObjectPtr Result = xmlXPathEvalExpression(BAD_CAST XPath.toUtf8().constData(), Ctx.Ptr);
+    xmlXPathObjectPtr Result = evaluate(Ctx.Ptr, XPath);
     if (!Result) return {QStringLiteral("<bad xpath>")};
     if (Result->nodesetval) {
         for (int I = 0; I < Result->nodesetval->nodeNr; ++I) {

@@ -6,12 +6,14 @@
 struct _xmlDoc;
 
 // Reads XML parts of Word documents in tests with XPath; the prefixes w, r, wp, a, pic and
-// rel (package relationships), ct (content types) are bound.
+// rel (package relationships), ct (content types) are bound. A document that does not parse
+// and a query that does not evaluate are test failures, so a count of 0 always means that
+// the query found nothing.
 class XmlQuery {
 public:
-    // Parses Bytes (an empty document when they are not XML).
+    // Parses Bytes; a test failure that quotes the parser when they are not XML.
     explicit XmlQuery(const QByteArray& Bytes);
-    // Queries a document owned elsewhere.
+    // Queries a document owned elsewhere; a test failure when there is none.
     explicit XmlQuery(_xmlDoc* Borrowed);
     ~XmlQuery();
     XmlQuery(const XmlQuery&) = delete;

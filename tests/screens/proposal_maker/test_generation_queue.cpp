@@ -414,18 +414,28 @@ TEST_F(GenerationQueue, CancelEndsTheBatchAtOnce) {
     struct Case {
         const char* Name;
         Moment At;
+        bool IsDraftFailing;
         QStringList Events;
         QStringList Drafted;
     };
     const Case Cases[] = {
-        {"during the warm-up", WARM_UP, {"warming up", "finished"}, {}},
-        {"during the wait", WAIT, {"warming up", "1/2 Budget", "finished"}, {}},
-        {"while drafting", DRAFTING, {"warming up", "1/2 Budget", "finished", "completed Budget"}, {"Budget"}},
+        {"during the warm-up", WARM_UP, false, {"warming up", "finished"}, {}},
+        {"during the wait", WAIT, false, {"warming up", "1/2 Budget", "finished"}, {}},
+        {"while drafting", DRAFTING, false, {"warming up", "1/2 Budget", "finished", "completed Budget"}, {"Budget"}},
+        // No silent retry once cancelled: the failure is reported and nothing is queued.
+        {"while a draft that fails is out",
+         DRAFTING,
+         true,
+         {"warming up", "1/2 Budget", "finished", "failed Budget"},
+         {"Budget"}},
     };
     for (const Case& Row : Cases) {
         Editor->clear();
         Events.clear();
         S = std::make_shared<Script>();
+        if (Row.IsDraftFailing) {
+            S->FailuresLeft = {{"Budget", 1}};
+        }
         use_scripted_provider(*Controller);
         S->IsWarmUpGateOpen = Row.At != WARM_UP;
         S->IsDraftGateOpen = Row.At != DRAFTING;

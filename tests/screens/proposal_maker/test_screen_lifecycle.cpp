@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QTextBlock>
@@ -23,6 +24,7 @@
 #include "screens/proposal_maker/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai_text_provider.h"
+#include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
 #include "tests/support/temp_home.h"
@@ -280,14 +282,22 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
         note_save();
     }
     EXPECT_EQ(writes(), 2) << "one write per tick while typing";
-    while (Clock.elapsed() < 6700) {
-        QTest::qWait(50);
-        note_save();
-    }
-    // 800 ms after the last key, then an idle tick at 6 s that writes nothing.
-    EXPECT_EQ(writes(), 3);
+    // The tick stops here, so the write after the last key can only come from the pause;
+    // it comes well within 5 s (a slack of six times the pause for a loaded machine).
+    Screen->_forced_autosave_timer->stop();
+    EXPECT_TRUE(wait_until(
+        [&] {
+            note_save();
+            return writes() == 3;
+        },
+        5000));
     EXPECT_EQ(Saves.size(), 3);
     EXPECT_TRUE(stored_html(Id).contains(QString(Keys, QLatin1Char('k'))));
+    // Idle ticks write nothing.
+    QSignalSpy Ticks(Screen->_forced_autosave_timer, &QTimer::timeout);
+    Screen->_forced_autosave_timer->start(50);
+    ASSERT_TRUE(wait_until([&] { return Ticks.count() >= 3; }, 10000));
+    EXPECT_EQ(writes(), 3);
 }
 
 TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain) {

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <libxml/tree.h>
@@ -478,7 +479,11 @@ TEST(DocxDocument, TitleHeadingNormalStyleAndMargins) {
         Record.Title = C.Title;
         Record.ContentHtml = proposal_html(C.Html);
         Record.PreserveSourceFormatting = C.Preserve;
-        Record.MarginLeftCm = 3.0;
+        // Four different margins, so each can only come from its own field.
+        Record.MarginTopCm = 1.5;
+        Record.MarginBottomCm = 3.0;
+        Record.MarginLeftCm = 2.0;
+        Record.MarginRightCm = 2.7;
         const auto Output = build_docx(Record);
         XmlQuery Doc(Output->Main.get());
         EXPECT_EQ(Doc.count(QStringLiteral("//w:p/w:pPr/w:pStyle[@w:val='Title']")), C.WantTitle ? 1 : 0) << C.Name;
@@ -487,8 +492,10 @@ TEST(DocxDocument, TitleHeadingNormalStyleAndMargins) {
             EXPECT_EQ(Doc.text(QStringLiteral("string(//w:body/w:p[1])")), "Wells");
             EXPECT_EQ(Doc.text(QStringLiteral("string(//w:body/w:p[1]/w:r/w:rPr/w:rFonts/@w:ascii)")), "Georgia");
         }
-        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgMar/@w:left)")), "1701") << C.Name;
-        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgMar/@w:right)")), "1417") << C.Name;
+        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgMar/@w:top)")), "850") << C.Name;
+        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgMar/@w:bottom)")), "1701") << C.Name;
+        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgMar/@w:left)")), "1134") << C.Name;
+        EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgMar/@w:right)")), "1531") << C.Name;
         EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgSz/@w:w)")), "11906") << C.Name;
         EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgSz/@w:h)")), "16838") << C.Name;
     }
@@ -519,17 +526,27 @@ TEST(DocxDocument, ContentsPageLaidOutOnTheBodyOfAnA4Sheet) {
         QString Header;
         QString Footer;
         bool Numbers;
+        QMarginsF MarginsCm;  // left, top, right, bottom
+        double Width;
         double Height;
     };
-    const QList<Case> Cases = {{"header and footer", "{title}", "x", true, 861.54},
-                               {"no strips", "", "", false, 933.54}};
+    const QMarginsF Even(2.5, 2.5, 2.5, 2.5);
+    const QList<Case> Cases = {
+        {"header and footer", "{title}", "x", true, Even, 604.72, 861.54},
+        {"no strips", "", "", false, Even, 604.72, 933.54},
+        {"four different margins", "{title}", "x", true, QMarginsF(2.0, 1.5, 2.7, 3.0), 616.06, 880.44},
+    };
     for (const Case& C : Cases) {
         Record.HeaderText = C.Header;
         Record.FooterText = C.Footer;
         Record.ShowPageNumbers = C.Numbers;
+        Record.MarginLeftCm = C.MarginsCm.left();
+        Record.MarginTopCm = C.MarginsCm.top();
+        Record.MarginRightCm = C.MarginsCm.right();
+        Record.MarginBottomCm = C.MarginsCm.bottom();
         const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
         _number_contents_page(*Copy, Record);
-        EXPECT_NEAR(Copy->pageSize().width(), 604.72, 0.005) << C.Name;
+        EXPECT_NEAR(Copy->pageSize().width(), C.Width, 0.005) << C.Name;
         EXPECT_NEAR(Copy->pageSize().height(), C.Height, 0.005) << C.Name;
     }
     QTextDocument Plain;
@@ -537,6 +554,22 @@ TEST(DocxDocument, ContentsPageLaidOutOnTheBodyOfAnA4Sheet) {
     const QSizeF Before = Plain.pageSize();
     _number_contents_page(Plain, Record);
     EXPECT_EQ(Plain.pageSize(), Before);
+}
+
+// ---------------------------------------------------------------------------------------
+// The reader these tests query with: a count of 0 must mean that nothing was found.
+
+TEST(DocxReader, AnUnreadablePartOrAMistypedQueryFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(XmlQuery(QByteArray("<w:document><w:body>")).count(QStringLiteral("//w:p")),
+                            "does not parse");
+    EXPECT_NONFATAL_FAILURE(XmlQuery{QByteArray()}, "does not parse");
+    EXPECT_NONFATAL_FAILURE(XmlQuery{static_cast<_xmlDoc*>(nullptr)}, "no XML document");
+    // The failure checks run apart from this function's locals.
+    static const QByteArray Part("<w:p xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>");
+    EXPECT_NONFATAL_FAILURE(XmlQuery(Part).count(QStringLiteral("//x:p")), "//x:p");
+    EXPECT_NONFATAL_FAILURE(XmlQuery(Part).texts(QStringLiteral("//w:p[")), "//w:p[");
+    EXPECT_EQ(XmlQuery(Part).count(QStringLiteral("//w:p")), 1);
+    EXPECT_EQ(XmlQuery(Part).count(QStringLiteral("//w:r")), 0);
 }
 
 // ---------------------------------------------------------------------------------------

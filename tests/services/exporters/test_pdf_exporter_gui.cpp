@@ -51,6 +51,22 @@ QString number_beside(const PdfPage& Page, const QString& Text) {
     return QStringLiteral("(none)");
 }
 
+// Whether the sheet, rendered at Dpi, shows a horizontal rule within a point of YPt that
+// runs unbroken from LeftPt to RightPt.
+bool has_rule(const QImage& Sheet, double Dpi, double YPt, double LeftPt, double RightPt) {
+    const double Scale = Dpi / 72.0;
+    for (int Y = static_cast<int>((YPt - 1.0) * Scale); Y <= static_cast<int>((YPt + 1.0) * Scale); ++Y) {
+        bool IsUnbroken = Y >= 0 && Y < Sheet.height();
+        for (int X = static_cast<int>(LeftPt * Scale); IsUnbroken && X <= static_cast<int>(RightPt * Scale); ++X) {
+            IsUnbroken = qGray(Sheet.pixel(X, Y)) < 245;
+        }
+        if (IsUnbroken) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class PdfExport : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
@@ -61,7 +77,13 @@ protected:
 }  // namespace
 
 TEST_F(PdfExport, CoverContentsAndStripsAsPrinted) {
-    const Proposal Record = export_sample_proposal();
+    Proposal Record = export_sample_proposal();
+    // Four different margins, so each can only come from its own field.
+    const QMarginsF MarginsPt(2.0 * CM_PT, 1.5 * CM_PT, 2.7 * CM_PT, 3.0 * CM_PT);
+    Record.MarginLeftCm = 2.0;
+    Record.MarginTopCm = 1.5;
+    Record.MarginRightCm = 2.7;
+    Record.MarginBottomCm = 3.0;
     const QString File = path(QStringLiteral("proposal.pdf"));
     PdfExporter().export_proposal(Record, File);
     const PdfDocumentText Pdf = read_pdf(File);
@@ -83,14 +105,57 @@ TEST_F(PdfExport, CoverContentsAndStripsAsPrinted) {
     EXPECT_EQ(Cover.lines_containing(QStringLiteral("Asha Foundation")).size(), 1);
     EXPECT_FALSE(Cover.text().contains(QStringLiteral("AI-generated")));
 
-    // Every later sheet is numbered after the cover, with its header and footer.
+    // Every later sheet is numbered after the cover and carries both strips inside its own
+    // margins: the header (title at the left, donor at the right) in the band under the top
+    // margin, the footer (text at the left, number at the right) in the band over the
+    // bottom one, and every line between the left and right margins.
+    const double Right = A4_WIDTH_PT - MarginsPt.right();
+    const double HeaderMiddle = MarginsPt.top() + 0.75 * HEADER_HEIGHT_PT / 2;
+    const double FooterMiddle = A4_HEIGHT_PT - MarginsPt.bottom() - 0.75 * FOOTER_HEIGHT_PT / 2;
+    const struct {
+        const char* Name;
+        QString Text;
+        bool AtLeft;
+        double Middle;
+    } Strips[] = {
+        {"header title", Record.Title, true, HeaderMiddle},
+        {"header donor", Record.DonorName, false, HeaderMiddle},
+        {"footer text", Record.FooterText, true, FooterMiddle},
+        {"page number", QStringLiteral("Page "), false, FooterMiddle},
+    };
     for (int Index = 1; Index < Sheets; ++Index) {
         const PdfPage& Page = Pdf.Pages[Index];
         const QString Label = QStringLiteral("Page %1 of %2").arg(Index).arg(Sheets - 1);
         EXPECT_EQ(Page.lines_containing(Label).size(), 1) << Index << ": " << Page.text().toStdString();
-        EXPECT_EQ(Page.lines_containing(QStringLiteral("Rural Water Fund")).size(), 1) << Index;
+        for (const auto& Strip : Strips) {
+            const QList<PdfTextLine> Found = Page.lines_containing(Strip.Text);
+            ASSERT_EQ(Found.size(), 1) << Strip.Name << " on sheet " << Index << ":\n" << Page.text().toStdString();
+            const QRectF& Box = Found[0].Box;
+            if (Strip.AtLeft) {
+                EXPECT_NEAR(Box.left(), MarginsPt.left(), 2.0) << Strip.Name << " on sheet " << Index;
+            } else {
+                EXPECT_NEAR(Box.right(), Right, 3.0) << Strip.Name << " on sheet " << Index;
+            }
+            EXPECT_NEAR(Box.center().y(), Strip.Middle, 5.0) << Strip.Name << " on sheet " << Index;
+        }
+        for (const PdfTextLine& Line : Page.Lines) {
+            EXPECT_GE(Line.Box.left(), MarginsPt.left() - 1.0) << Line.Text.toStdString() << " on sheet " << Index;
+            EXPECT_LE(Line.Box.right(), Right + 1.0) << Line.Text.toStdString() << " on sheet " << Index;
+        }
     }
     EXPECT_FALSE(Pdf.Pages[2].text().contains(QStringLiteral("AI-generated")));
+    // The rules under the header and over the footer span the text width; the cover has
+    // neither.
+    const double HeaderRule = MarginsPt.top() + 0.85 * HEADER_HEIGHT_PT;
+    const double FooterRule = A4_HEIGHT_PT - MarginsPt.bottom() - 0.8 * FOOTER_HEIGHT_PT;
+    constexpr double DPI = 150.0;
+    for (int Index : {0, 1}) {
+        const QImage Sheet = render_pdf_page(File, Index, DPI);
+        ASSERT_FALSE(Sheet.isNull());
+        for (const double Y : {HeaderRule, FooterRule}) {
+            EXPECT_EQ(has_rule(Sheet, DPI, Y, MarginsPt.left() + 1.0, Right - 1.0), Index != 0) << Index << " " << Y;
+        }
+    }
 
     // Each Contents number is the printed number of the page that holds its heading.
     const PdfPage& Contents = Pdf.Pages[1];
@@ -102,20 +167,15 @@ TEST_F(PdfExport, CoverContentsAndStripsAsPrinted) {
     // The sections do not all open their own pages, so the numbers are not simply 1, 2, 3.
     EXPECT_EQ(page_with_line(Pdf, export_sample_headings()[1], 2), page_with_line(Pdf, export_sample_headings()[0], 2));
 
-    // Unequal margins on their sides: text starts 3 cm from the left edge and the page
-    // number ends 1.5 cm from the right edge.
-    const PdfPage& Body = Pdf.Pages[2];
-    double Left = A4_WIDTH_PT;
-    for (const PdfTextLine& Line : Body.Lines) {
-        Left = std::min(Left, Line.Box.left());
+    // The body text starts at the left margin too.
+    double BodyLeft = A4_WIDTH_PT;
+    for (const PdfTextLine& Line : Pdf.Pages[2].Lines) {
+        if (std::abs(Line.Box.center().y() - HeaderMiddle) > 5.0 &&
+            std::abs(Line.Box.center().y() - FooterMiddle) > 5.0) {
+            BodyLeft = std::min(BodyLeft, Line.Box.left());
+        }
     }
-    EXPECT_NEAR(Left, 3.0 * CM_PT, 2.0);
-    const QList<PdfTextLine> Number = Body.lines_containing(QStringLiteral("Page 2 of"));
-    ASSERT_EQ(Number.size(), 1);
-    EXPECT_NEAR(Number[0].Box.right(), A4_WIDTH_PT - 1.5 * CM_PT, 3.0);
-    // The footer sits low on the sheet, above the bottom margin; the header high.
-    EXPECT_GT(Number[0].Box.top(), A4_HEIGHT_PT - 2.5 * CM_PT - 26.0);
-    EXPECT_LT(Body.lines_containing(QStringLiteral("Rural Water Fund"))[0].Box.bottom(), 2.5 * CM_PT + 28.0);
+    EXPECT_NEAR(BodyLeft, MarginsPt.left(), 2.0);
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
