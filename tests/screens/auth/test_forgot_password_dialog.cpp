@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
+#include <QPointer>
 #include <QTest>
 
 #include "core/auth_service.h"
@@ -341,7 +343,9 @@ TEST_F(ForgotPasswordDialogTest, ClosingWaitsForACodeCheckInFlight) {
     Reply.insert(QStringLiteral("status"), QStringLiteral("verified"));
     Reply.insert(QStringLiteral("receipt"), Receipt);
     MakerServiceStub::Reply Slow = MakerServiceStub::json(200, write_json(Reply, JsonStyle::Compact).toUtf8());
-    Slow.DelayMs = 800;
+    // Long enough that every attempt below is made before the answer, however loaded the
+    // machine: none of them waits on the event loop.
+    Slow.DelayMs = 2500;
     Stub->set_reply("POST", "/auth/otp/verify", Slow);
 
     fill(Tab, Tab->_code_input, EMAIL, QStringLiteral("123456"), NEW_PASSWORD);
@@ -351,10 +355,40 @@ TEST_F(ForgotPasswordDialogTest, ClosingWaitsForACodeCheckInFlight) {
     Dialog->close();
     EXPECT_TRUE(Dialog->isVisible());
 
+    // Nor does a reset on the other tab finish it meanwhile: its Reset is off, Enter
+    // does nothing, and the recovery code sets no password.
+    RecoveryCodeResetTab* Recovery = Dialog->_recovery_tab;
+    Dialog->_tabs->setCurrentWidget(Recovery);
+    const QString OtherPassword = QStringLiteral("other-pass-77");
+    fill(Recovery, Recovery->_recovery_code_input, EMAIL, RecoveryCode, OtherPassword);
+    EXPECT_FALSE(Recovery->_reset_button->isEnabled());
+    QTest::mouseClick(Recovery->_reset_button, Qt::LeftButton);
+    Recovery->_new_password_input->setFocus();
+    QTest::keyClick(Recovery->_new_password_input, Qt::Key_Return);
+    Recovery->_on_reset_clicked();
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(Dialog->result(), 0);
+
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog->isVisible(); }, 15000));
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Dialog->reset_email(), EMAIL);
     EXPECT_TRUE(signs_in_with(NEW_PASSWORD));
+    EXPECT_FALSE(signs_in_with(OtherPassword));
+}
+
+TEST_F(ForgotPasswordDialogTest, AnswerAfterTheDialogIsGoneIsDropped) {
+    auto Dialog = open();
+    OnlineResetTab* Tab = Dialog->_online_tab;
+    MakerServiceStub::Reply Slow = MakerServiceStub::json(200, R"({"status": "sent"})");
+    Slow.DelayMs = 1000;
+    Stub->set_reply("POST", "/auth/otp/request", Slow);
+    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
+    ASSERT_FALSE(Tab->_threads.isEmpty());
+    const QPointer<QThread> Thread = Tab->_threads.last().Thread;
+    Dialog.reset();
+    // The worker ends and its thread is deleted; its answer finds no tab to write into.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Thread.isNull(); }, 15000));
+    QApplication::processEvents();
 }
 
 TEST_F(ForgotPasswordDialogTest, CloseAndEscapeRejectWithNoAddress) {
