@@ -370,6 +370,11 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString& Email, QWidget* Parent
     });
     connect(_tabs, &QTabWidget::currentChanged, this, &ForgotPasswordDialog::_on_tab_changed);
     _on_tab_changed(_tabs->currentIndex());
+    // Messages come and go under the fields: the dialog grows so that none is cut and no
+    // field is drawn over the text below it. Buttons keep room for their bold labels.
+    reserve_bold_width(_online_tab->_send_button, {QStringLiteral("Send code"), QStringLiteral("Send new code")});
+    reserve_bold_width(_close_button);
+    grow_with_contents(this);
 }
 
 QString ForgotPasswordDialog::reset_email() const {

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/application_look.h"
+
 // What a person cannot see whole in a shown window: each visible label or button smaller
 // than its text needs (a wrapped label at its own width), and each pair of visible
 // widgets of one parent that overlap, like a field's border drawn over the hint below it.
@@ -86,3 +88,12 @@ inline ::testing::AssertionResult is_shown_whole(QWidget& Window) {
     }
     return ::testing::AssertionFailure() << Cuts.join(QStringLiteral("\n")).toStdString();
 }
+
+// The program's own look (fonts, the application stylesheet) while it lives: what is cut
+// depends on it.
+struct ScopedProgramLook {
+    ScopedProgramLook() { apply_application_look(*qApp); }
+    ~ScopedProgramLook() { qApp->setStyleSheet(QString()); }
+    ScopedProgramLook(const ScopedProgramLook&) = delete;
+    ScopedProgramLook& operator=(const ScopedProgramLook&) = delete;
+};

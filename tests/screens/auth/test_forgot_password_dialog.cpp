@@ -11,6 +11,7 @@
 #include "core/auth_service.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/recovery_code_dialog.h"
+#include "tests/screens/auth/shown_whole.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
@@ -403,4 +404,32 @@ TEST_F(ForgotPasswordDialogTest, CloseAndEscapeRejectWithNoAddress) {
         EXPECT_EQ(Dialog->result(), QDialog::Rejected);
         EXPECT_EQ(Dialog->reset_email(), QString());
     }
+}
+
+// Dressed as the program is and shown at its own size, the dialog keeps every message
+// whole as it appears: no error cut mid-sentence, no field drawn over the hint below it.
+TEST_F(ForgotPasswordDialogTest, EveryMessageIsShownWhole) {
+    const ScopedProgramLook Look;
+    auto Dialog = open();
+    EXPECT_TRUE(is_shown_whole(*Dialog));
+
+    RecoveryCodeResetTab* Recovery = Dialog->_recovery_tab;
+    Dialog->_tabs->setCurrentWidget(Recovery);
+    for (const QString& Code : {QStringLiteral(" "), QStringLiteral("WRONG")}) {
+        fill(Recovery, Recovery->_recovery_code_input, EMAIL, Code, NEW_PASSWORD);
+        QTest::mouseClick(Recovery->_reset_button, Qt::LeftButton);
+        EXPECT_TRUE(Recovery->_recovery_code_error->isVisible());
+        EXPECT_TRUE(is_shown_whole(*Dialog)) << Code.toStdString();
+    }
+
+    // The e-mailed-code tab with its longest texts all at once.
+    OnlineResetTab* Online = Dialog->_online_tab;
+    Dialog->_tabs->setCurrentWidget(Online);
+    Online->_send_button->setText(QStringLiteral("Send new code"));
+    Online->_set_status(code_sent_message(QStringLiteral("amina.okafor-wanjiru@lakebasintrust.example.org")));
+    Online->_email_error->show_for(MESSAGE_NOT_FOUND, false);
+    Online->_code_error->show_for(MESSAGE_RESET_FAILED, false);
+    Online->_new_password_error->show_for(MESSAGE_PASSWORD, false);
+    Online->_form_error->show_for(MESSAGE_RESET_OFFLINE, false);
+    EXPECT_TRUE(is_shown_whole(*Dialog));
 }

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <sys/stat.h>
 
-#include "core/application_look.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "tests/screens/auth/shown_whole.h"
 #include "tests/support/file_size_limit.h"
@@ -245,7 +244,7 @@ TEST(RecoveryCodeDialog, LeavingAsksUntilTheCodeWasKeptAndContinueNeverAsks) {
 // to a long path and after a copy, every row of the code, the whole status line and the
 // whole "Copied ✓" (bold under the mouse) are still in sight.
 TEST_F(TempHomeTest, RecoveryCodeDialogGrowsWithWhatItShows) {
-    apply_application_look(*qApp);
+    const ScopedProgramLook Look;
     BoxAnswers Answers;
     Answers.SavePath = home() + QStringLiteral("/Tallowmere-recovery-code-for-amina-okafor-lake-basin-trust.txt");
     ScopedDialogHandlers Scope(Answers.handlers());
@@ -263,6 +262,5 @@ TEST_F(TempHomeTest, RecoveryCodeDialogGrowsWithWhatItShows) {
     QTest::mouseMove(Copy);
     EXPECT_EQ(Copy->text(), COPIED_LABEL);
     EXPECT_TRUE(is_shown_whole(Dialog));
-    qApp->setStyleSheet(QString());
     Dialog.accept();
 }
