@@ -204,9 +204,8 @@ void ContactDialog::copy_email() {
 void ContactDialog::write_email() {
     if (!open_url(QUrl(support_mail_link()))) {
         show_unopened_link(this, QString::fromUtf8(NO_MAIL_PROGRAM_TITLE),
-                           QStringLiteral("No mail program opened a new e-mail. Write to us from your own e-mail at "
-                                          "this address, and include ") +
-                               _version_text() + QStringLiteral(":"),
+                           QStringLiteral("No mail program opened a new email. Write to us from any email account "
+                                          "at this address:"),
                            QString::fromUtf8(SUPPORT_EMAIL));
     }
 }
