@@ -32,6 +32,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QTabBar>
+#include <QTest>
+#include <QMainWindow>
+#include <QUrl>
 #include <QHash>
 #include <QInputDialog>
 #include <QIcon>
@@ -558,6 +561,132 @@ std::unique_ptr<QWidget> build_recovery_code_sheet() {
         }
     }
     return Dialog;
+}
+
+// A dialog opened as the program opens it (at its own size) and then used: what it shows
+// afterwards is what a person sees, not what a fresh layout would give.
+template <class Dialog>
+std::unique_ptr<Dialog> opened(std::unique_ptr<Dialog> Window) {
+    Window->show();
+    QApplication::setActiveWindow(Window.get());
+    QApplication::processEvents();
+    return Window;
+}
+
+// The recovery code saved as a file: the status line names the path under both rows.
+std::unique_ptr<RecoveryCodeDialog> recovery_code_saved() {
+    auto Dialog = opened(std::make_unique<RecoveryCodeDialog>(QStringLiteral("K7QW3MZP9TXB4HNC8RVD2JFY")));
+    const QString Folder = QDir::home().filePath(QStringLiteral("Documents"));
+    QDir().mkpath(Folder);
+    DialogHandlers Handlers;
+    Handlers.SaveFile = [&Folder](QWidget*, const QString&, const QString&, const QString&) {
+        return Folder + QStringLiteral("/Tallowmere-recovery-code.txt");
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+    for (QPushButton* Button : Dialog->findChildren<QPushButton*>()) {
+        if (Button->text() == QStringLiteral("Save as .txt")) {
+            QTest::mouseClick(Button, Qt::LeftButton);
+        }
+    }
+    QApplication::processEvents();
+    return Dialog;
+}
+
+std::unique_ptr<QWidget> build_recovery_code_saved_sheet() {
+    return recovery_code_saved();
+}
+
+// Saved, then copied, the pointer still on "Copied ✓" (its label bold).
+std::unique_ptr<QWidget> build_recovery_code_copied_sheet() {
+    std::unique_ptr<RecoveryCodeDialog> Dialog = recovery_code_saved();
+    for (QPushButton* Button : Dialog->findChildren<QPushButton*>()) {
+        if (Button->text() == COPY_LABEL) {
+            QTest::mouseClick(Button, Qt::LeftButton);
+            QTest::mouseMove(Button);
+        }
+    }
+    QApplication::processEvents();
+    return Dialog;
+}
+
+// The recovery-code tab after Reset with no code: the error between the code field and
+// the new password, whose hint stays clear of the field.
+std::unique_ptr<QWidget> build_forgot_password_hint_sheet() {
+    auto Dialog = opened(std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org")));
+    RecoveryCodeResetTab* Tab = Dialog->_recovery_tab;
+    Dialog->_tabs->setCurrentWidget(Tab);
+    Tab->_new_password_input->setText(QStringLiteral("river-bend-42"));
+    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+    QApplication::processEvents();
+    return Dialog;
+}
+
+// The e-mailed-code tab with its longest texts at once: the code-sent line for a long
+// address, the not-found and failed-check errors, and the offline form error.
+std::unique_ptr<QWidget> build_forgot_password_longest_error_sheet() {
+    auto Dialog = opened(std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org")));
+    OnlineResetTab* Tab = Dialog->_online_tab;
+    Tab->_send_button->setText(QStringLiteral("Send new code"));
+    Tab->_set_status(forgot_password::code_sent_message(QStringLiteral("amina.okafor@lakebasintrust.example.org")));
+    Tab->_email_error->show_for(forgot_password::MESSAGE_NOT_FOUND, false);
+    Tab->_code_input->setText(QStringLiteral("482913"));
+    Tab->_code_error->show_for(forgot_password::MESSAGE_RESET_FAILED, false);
+    Tab->_form_error->show_for(forgot_password::MESSAGE_RESET_OFFLINE, false);
+    QApplication::processEvents();
+    return Dialog;
+}
+
+// Every button kind, enabled and disabled: a disabled button never looks clickable.
+std::unique_ptr<QWidget> build_button_states_sheet() {
+    auto Sheet = std::make_unique<QWidget>();
+    // The sheet keeps the focus, so no button shows its ring.
+    Sheet->setFocusPolicy(Qt::StrongFocus);
+    Sheet->setFocus();
+    Sheet->setObjectName(QStringLiteral("ButtonStatesSheet"));
+    Sheet->setAttribute(Qt::WA_StyledBackground, true);
+    Sheet->setStyleSheet(QStringLiteral("#ButtonStatesSheet{background-color:") + COLORS["window"] +
+                         QStringLiteral(";}"));
+    auto* Grid = new QGridLayout(Sheet.get());
+    Grid->setContentsMargins(20, 20, 20, 20);
+    Grid->setHorizontalSpacing(12);
+    Grid->setVerticalSpacing(10);
+    const QStringList Kinds{QStringLiteral("primary"), QStringLiteral("secondary"), QStringLiteral("ghost"),
+                            QStringLiteral("disabled"), QStringLiteral("danger"),   QStringLiteral("link")};
+    Grid->addWidget(heading(QStringLiteral("Enabled")), 0, 1);
+    Grid->addWidget(heading(QStringLiteral("Disabled")), 0, 2);
+    for (int Row = 0; Row < Kinds.size(); ++Row) {
+        Grid->addWidget(caption(Kinds[Row]), Row + 1, 0);
+        for (const bool IsEnabled : {true, false}) {
+            QPushButton* Button = make_button(QStringLiteral("Save draft"), Kinds[Row]);
+            Button->setEnabled(IsEnabled);
+            Grid->addWidget(Button, Row + 1, IsEnabled ? 1 : 2);
+        }
+    }
+    Grid->setColumnStretch(3, 1);
+    return Sheet;
+}
+
+// How to… with no browser on the computer: the message with the address to copy. A
+// message box is a window of its own; its picture stands in for it.
+std::unique_ptr<QWidget> build_no_browser_message_sheet() {
+    QMainWindow Window;
+    QMenu* Menu = install_help_menu(&Window);
+    QPixmap Picture;
+    DialogHandlers Handlers;
+    Handlers.Exec = [&Picture](QDialog& Dialog) {
+        // Shown, so the box sizes and wraps its text as it does on screen.
+        Dialog.show();
+        QApplication::processEvents();
+        Picture = Dialog.grab();
+        Dialog.hide();
+        return static_cast<int>(QMessageBox::Ok);
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+    const ScopedUrlOpener NoBrowser([](const QUrl&) { return false; });
+    Menu->actions().first()->trigger();
+    auto Label = std::make_unique<QLabel>();
+    Label->setPixmap(Picture);
+    return Label;
 }
 
 // The sign-up page as the sign-in window first shows it.
@@ -1455,6 +1584,12 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
         {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
         {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
+        {"recovery-code-saved", &build_recovery_code_saved_sheet, QSize()},
+        {"recovery-code-copied", &build_recovery_code_copied_sheet, QSize()},
+        {"forgot-password-hint", &build_forgot_password_hint_sheet, QSize()},
+        {"forgot-password-longest-error", &build_forgot_password_longest_error_sheet, QSize()},
+        {"button-states", &build_button_states_sheet, QSize()},
+        {"no-browser-message", &build_no_browser_message_sheet, QSize()},
         {"signup-page-empty", &build_signup_empty_sheet, QSize(576, 700)},
         {"signup-page-errors", &build_signup_errors_sheet, QSize(576, 700)},
         {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -47,7 +48,37 @@ QString display_name() {
     return QString::fromUtf8(APP_DISPLAY_NAME);
 }
 
+UrlOpener& url_opener() {
+    static UrlOpener Opener;
+    return Opener;
+}
+
+bool open_url(const QUrl& Url) {
+    return url_opener() ? url_opener()(Url) : QDesktopServices::openUrl(Url);
+}
+
+// Says that no program took a link and shows what the person needs instead, selectable
+// with the mouse and the keyboard, so it can be copied.
+void show_unopened_link(QWidget* Parent, const QString& Title, const QString& Text, const QString& Address) {
+    QMessageBox Box(Parent);
+    Box.setIcon(QMessageBox::Information);
+    Box.setWindowTitle(Title);
+    Box.setTextFormat(Qt::PlainText);
+    Box.setText(Text + QStringLiteral("\n\n") + Address);
+    Box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Box.setStandardButtons(QMessageBox::Ok);
+    exec_dialog(Box);
+}
+
 }  // namespace
+
+ScopedUrlOpener::ScopedUrlOpener(UrlOpener Opener) : _previous(std::move(url_opener())) {
+    url_opener() = std::move(Opener);
+}
+
+ScopedUrlOpener::~ScopedUrlOpener() {
+    url_opener() = std::move(_previous);
+}
 
 const QString& ABOUT_ACTION_TEXT() {
     static const QString Text = QStringLiteral("About ") + display_name();
@@ -72,8 +103,14 @@ QString support_mail_link() {
            QStringLiteral("&body=") + Body;
 }
 
-void open_how_to_page() {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(HOW_TO_URL)));
+void open_how_to_page(QWidget* Parent) {
+    const QString Address = QString::fromUtf8(HOW_TO_URL);
+    if (!open_url(QUrl(Address))) {
+        show_unopened_link(Parent, QString::fromUtf8(NO_BROWSER_TITLE),
+                           QStringLiteral("No web browser opened the videos and articles on using ") + display_name() +
+                               QStringLiteral(". Copy this address into a browser:"),
+                           Address);
+    }
 }
 
 QMenu* install_help_menu(QMainWindow* Window) {
@@ -82,7 +119,7 @@ QMenu* install_help_menu(QMainWindow* Window) {
     auto* HowTo = new QAction(QString::fromUtf8(HOW_TO_ACTION_TEXT), Window);
     HowTo->setMenuRole(QAction::NoRole);
     HowTo->setToolTip(QString::fromUtf8(HOW_TO_TOOL_TIP));
-    QObject::connect(HowTo, &QAction::triggered, Window, [] { open_how_to_page(); });
+    QObject::connect(HowTo, &QAction::triggered, Window, [Window] { open_how_to_page(Window); });
     Menu->addAction(HowTo);
 
     Menu->addSeparator();
@@ -165,5 +202,10 @@ void ContactDialog::copy_email() {
 }
 
 void ContactDialog::write_email() {
-    QDesktopServices::openUrl(QUrl(support_mail_link()));
+    if (!open_url(QUrl(support_mail_link()))) {
+        show_unopened_link(this, QString::fromUtf8(NO_MAIL_PROGRAM_TITLE),
+                           QStringLiteral("No mail program opened a new email. Write to us from any email account "
+                                          "at this address:"),
+                           QString::fromUtf8(SUPPORT_EMAIL));
+    }
 }

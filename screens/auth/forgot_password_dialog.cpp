@@ -307,6 +307,11 @@ QList<FieldError*> RecoveryCodeResetTab::_errors() const {
 }
 
 void RecoveryCodeResetTab::_on_reset_clicked() {
+    // Off while the other tab checks a code (Enter on a disabled default does nothing
+    // either, but a call from code must not get past it).
+    if (!_reset_button->isEnabled()) {
+        return;
+    }
     _clear_all_errors();
     const std::optional<QString> Email = _checked_email();
     if (!Email) {
@@ -355,24 +360,39 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString& Email, QWidget* Parent
     connect(Buttons, &QDialogButtonBox::rejected, this, &ForgotPasswordDialog::reject);
     Layout->addWidget(Buttons);
 
-    // While a code is checked the dialog waits for the answer: Close is off, and reject
-    // (Escape, the window's close button) does nothing until then.
-    connect(_online_tab, &OnlineResetTab::CheckingChanged, _close_button,
-            [this](bool IsChecking) { _close_button->setEnabled(!IsChecking); });
+    // While a code is checked the dialog waits for the answer: Close and the other tab's
+    // Reset are off, and done (Escape, the window's close button, any finish) does
+    // nothing until then. Otherwise a reset on the other tab would close the dialog as
+    // done while the check could still set another password.
+    connect(_online_tab, &OnlineResetTab::CheckingChanged, this, [this](bool IsChecking) {
+        _close_button->setEnabled(!IsChecking);
+        _recovery_tab->_reset_button->setEnabled(!IsChecking);
+    });
     connect(_tabs, &QTabWidget::currentChanged, this, &ForgotPasswordDialog::_on_tab_changed);
     _on_tab_changed(_tabs->currentIndex());
+    // Messages come and go under the fields: the dialog grows so that none is cut and no
+    // field is drawn over the text below it. Buttons keep room for their bold labels.
+    reserve_bold_width(_online_tab->_send_button, {QStringLiteral("Send code"), QStringLiteral("Send new code")});
+    reserve_bold_width(_close_button);
+    grow_with_contents(this);
 }
 
 QString ForgotPasswordDialog::reset_email() const {
-    const auto* Tab = qobject_cast<const ResetTab*>(_tabs->currentWidget());
-    return Tab ? Tab->reset_email : QString();
+    // Only one tab ever finishes: a code check may finish while the other tab is on screen.
+    const ResetTab* Tabs[] = {_online_tab, _recovery_tab};
+    for (const ResetTab* Tab : Tabs) {
+        if (!Tab->reset_email.isEmpty()) {
+            return Tab->reset_email;
+        }
+    }
+    return QString();
 }
 
-void ForgotPasswordDialog::reject() {
+void ForgotPasswordDialog::done(int Result) {
     if (_online_tab->is_checking()) {
         return;
     }
-    QDialog::reject();
+    QDialog::done(Result);
 }
 
 void ForgotPasswordDialog::_on_tab_changed(int Index) {

@@ -164,17 +164,20 @@ public:
 };
 
 // Accepted only once a password was reset, and then it closes itself; Close and Escape
-// reject it, except while a code is being checked: then it waits for the answer, so a
-// password the service lets through is never reported as unchanged.
+// reject it. While a code is being checked nothing finishes or closes it (Close, Escape,
+// the window's close button and the other tab's Reset wait for the answer), so a
+// password the service lets through is never reported as unchanged and no second reset
+// races the check. An answer that comes after the dialog is gone is dropped.
 class ForgotPasswordDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit ForgotPasswordDialog(const QString& Email = QString(), QWidget* Parent = nullptr);
 
-    // The visible tab's reset address; "" when it has none.
+    // The address of the tab that reset a password; "" when none did.
     QString reset_email() const;
-    void reject() override;
+    // Refused while a code is checked; every way out (accept, reject, close) ends here.
+    void done(int Result) override;
 
     QTabWidget* _tabs = nullptr;
     OnlineResetTab* _online_tab = nullptr;

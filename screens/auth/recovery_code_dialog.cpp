@@ -93,7 +93,10 @@ RecoveryCodeDialog::RecoveryCodeDialog(const QString& RecoveryCode, QWidget* Par
     _copy_button = new QPushButton(COPY_LABEL, this);
     _copy_button->setAccessibleName(QStringLiteral("Copy the recovery code"));
     connect(_copy_button, &QPushButton::clicked, this, &RecoveryCodeDialog::_on_copy_clicked);
+    // Wide enough for either label, bold under the mouse too, so it neither cuts
+    // "Copied ✓" nor changes width when its text changes.
     reserve_width_for(_copy_button.data(), {COPY_LABEL, COPIED_LABEL});
+    reserve_bold_width(_copy_button.data(), {COPY_LABEL, COPIED_LABEL});
     _save_button = new QPushButton(QStringLiteral("Save as .txt"), this);
     _save_button->setAccessibleName(QStringLiteral("Save the recovery code as a text file"));
     connect(_save_button, &QPushButton::clicked, this, &RecoveryCodeDialog::_on_save_clicked);
@@ -121,8 +124,12 @@ RecoveryCodeDialog::RecoveryCodeDialog(const QString& RecoveryCode, QWidget* Par
     ContinueRow->addWidget(_continue_button);
     Layout->addLayout(ContinueRow);
 
+    reserve_bold_width(_save_button);
+    reserve_bold_width(_continue_button);
     setTabOrder(_copy_button, _save_button);
     setTabOrder(_save_button, _continue_button);
+    // The status line comes later: the code box keeps both its rows.
+    grow_with_contents(this);
 }
 
 void RecoveryCodeDialog::done(int Result) {
@@ -184,8 +191,12 @@ void RecoveryCodeDialog::_on_save_clicked() {
                          _display_code + QStringLiteral("\n");
     // Written beside the target and moved over it only when complete, so an earlier copy
     // of the code survives a failed write.
+    // The code is a secret: the file is the owner's alone, also when it replaces one that
+    // others could read.
     QSaveFile File(Path);
-    const bool IsSaved = File.open(QIODevice::WriteOnly | QIODevice::Text) && write_and_commit(File, Text.toUtf8());
+    const bool IsSaved = File.open(QIODevice::WriteOnly | QIODevice::Text) &&
+                         File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         write_and_commit(File, Text.toUtf8());
     if (!IsSaved) {
         QMessageBox Box(this);
         Box.setIcon(QMessageBox::Warning);

@@ -1,6 +1,8 @@
 #include "screens/auth/widgets_common.h"
 
 #include <QChar>
+#include <QEvent>
+#include <QLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,11 +12,13 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 #include "core/crash_logger.h"
 #include "core/font_manager.h"
+#include "core/stylesheet.h"
 #include "core/theme.h"
 #include "core/thread_keeper.h"
 
@@ -39,6 +43,47 @@ QLabel* styled_label(const QString& Text, const QString& Tier, bool IsBold, cons
     Label->setStyleSheet(QStringLiteral("color:") + COLORS[ColorToken] + QStringLiteral("; background:transparent;"));
     return Label;
 }
+
+// The watcher behind grow_with_contents. The layout has handled a request before an event
+// filter sees it, so the filter measures the layout as it now stands.
+class ContentsFitter : public QObject {
+public:
+    explicit ContentsFitter(QWidget* Window) : QObject(Window), _window(Window) {}
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        const QEvent::Type Type = Event->type();
+        if (Watched == _window && !_is_fitting &&
+            (Type == QEvent::LayoutRequest || Type == QEvent::Resize || Type == QEvent::Show)) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    void fit() {
+        QLayout* Layout = _window->layout();
+        if (Layout == nullptr) {
+            return;
+        }
+        _is_fitting = true;
+        Layout->activate();
+        const int Width = std::max(_window->width(), _window->minimumWidth());
+        int Needed = Layout->totalMinimumSize().height();
+        if (Layout->hasHeightForWidth()) {
+            Needed = std::max(Needed, _window->heightForWidth(Width));
+        } else {
+            Needed = std::max(Needed, Layout->totalSizeHint().height());
+        }
+        _window->setMinimumHeight(std::min(Needed, QWIDGETSIZE_MAX));
+        if (_window->height() < Needed) {
+            _window->resize(Width, Needed);
+        }
+        _is_fitting = false;
+    }
+
+    QWidget* _window;
+    bool _is_fitting = false;
+};
 
 bool is_ascii_letter(char32_t CodePoint) {
     return (CodePoint >= U'a' && CodePoint <= U'z') || (CodePoint >= U'A' && CodePoint <= U'Z');
@@ -208,6 +253,28 @@ QHBoxLayout* make_link_row(const QString& LeadText, QPushButton* Link) {
     Row->addWidget(Link);
     Row->addStretch(1);
     return Row;
+}
+
+void grow_with_contents(QWidget* Window) {
+    Window->installEventFilter(new ContentsFitter(Window));
+}
+
+void reserve_bold_width(QPushButton* Button, const QStringList& Samples) {
+    const QString Shown = Button->text();
+    const bool HasOwnFont = Button->testAttribute(Qt::WA_SetFont);
+    const QFont Own = Button->font();
+    QFont Bold = Own;
+    Bold.setBold(true);
+    Button->setFont(Bold);
+    int Widest = Button->minimumWidth();
+    for (const QString& Sample : Samples.isEmpty() ? QStringList{Shown} : Samples) {
+        Button->setText(Sample);
+        Widest = std::max(Widest, Button->sizeHint().width() + 2 * (FOCUS_RING_WIDTH - 1));
+    }
+    Button->setText(Shown);
+    // Back to the font it had: its own, or the one it inherits.
+    Button->setFont(HasOwnFont ? Own : QFont());
+    Button->setMinimumWidth(Widest);
 }
 
 QString error_label_stylesheet() {

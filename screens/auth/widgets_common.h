@@ -84,6 +84,18 @@ QWidget* labelled_field(const QString& LabelText, QWidget* Field, const QList<QW
 QWidget* field_with_trailing(QWidget* Field, QWidget* Trailing);
 // A centred row: the muted LeadText (left out when empty), then Link.
 QHBoxLayout* make_link_row(const QString& LeadText, QPushButton* Link);
+// Keeps Window (a dialog with a layout) tall enough for everything it shows at its width,
+// wrapped text included: whenever its contents change or its width does, its minimum
+// height becomes the height its layout needs there, and it grows when it is shorter. A
+// window's layout alone sizes it by the minimum sizes of its items, which for wrapped text
+// is too little, so without this a line that appears later squeezes the rows above it.
+void grow_with_contents(QWidget* Window);
+// The application draws a button's label bold under the mouse and its focus ring a pixel
+// wider than the border at rest; the button's size hint counts neither, so a button laid
+// out at its size hint cuts its own label then. Raises Button's minimum width to the
+// widest of its size hints with each of Samples (its own text when none) set in bold, plus
+// the ring, and never lowers it. The text shown before is set back.
+void reserve_bold_width(QPushButton* Button, const QStringList& Samples = {});
 // "color:<danger>;"
 QString error_label_stylesheet();
 QString field_error_text(const QString& Message);

@@ -43,6 +43,15 @@ QString bordered_kind(const QString& Fill, const QString& Text, const QString& B
            QStringLiteral("; border:1px solid ") + COLORS[Border] + QStringLiteral("; ") + Shape + QStringLiteral("}");
 }
 
+// The disabled look of a kind. Its own sheet hides the application's disabled rule, so
+// without this a disabled button would look as clickable as an enabled one. It follows the
+// kind's hover and pressed rules so that it wins over them.
+QString disabled_rule(const QString& BorderToken) {
+    return QStringLiteral("QPushButton:disabled{background-color:") + COLORS["surface_sunken"] +
+           QStringLiteral("; color:") + COLORS["text_disabled"] + QStringLiteral("; border-color:") +
+           COLORS[BorderToken] + QStringLiteral(";}");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -96,21 +105,19 @@ QPushButton* make_button(const QString& Text, const QString& Kind) {
             QStringLiteral("; border-color:") + COLORS["accent_hover"] +
             QStringLiteral(";}QPushButton:pressed{background-color:") + COLORS["accent_pressed"] +
             QStringLiteral("; border-color:") + COLORS["accent_pressed"] + QStringLiteral(";}") +
-            // Its own sheet hides the application's disabled look: a disabled primary
-            // button (a sign-in held back by a lockout) must not look clickable.
-            QStringLiteral("QPushButton:disabled{background-color:") + COLORS["surface_sunken"] +
-            QStringLiteral("; color:") + COLORS["text_disabled"] + QStringLiteral("; border-color:") +
-            COLORS["surface_sunken"] + QStringLiteral(";}") + _focus_rule(QStringLiteral("focus_ring_on_accent")));
+            disabled_rule(QStringLiteral("surface_sunken")) + _focus_rule(QStringLiteral("focus_ring_on_accent")));
     } else if (Kind == QLatin1String("secondary")) {
         Button->setStyleSheet(
             bordered_kind(QStringLiteral("surface"), QStringLiteral("accent"), QStringLiteral("border"), Shape) +
             QStringLiteral("QPushButton:hover{background-color:") + COLORS["accent_soft"] +
-            QStringLiteral("; border-color:") + COLORS["accent"] + QStringLiteral(";}") + _focus_rule());
+            QStringLiteral("; border-color:") + COLORS["accent"] + QStringLiteral(";}") +
+            disabled_rule(QStringLiteral("border")) + _focus_rule());
     } else if (Kind == QLatin1String("ghost")) {
         Button->setStyleSheet(
             bordered_kind(QStringLiteral("surface"), QStringLiteral("text_muted"), QStringLiteral("border"), Shape) +
             QStringLiteral("QPushButton:hover{background-color:") + COLORS["surface_alt"] +
-            QStringLiteral("; border-color:") + COLORS["border_strong"] + QStringLiteral(";}") + _focus_rule());
+            QStringLiteral("; border-color:") + COLORS["border_strong"] + QStringLiteral(";}") +
+            disabled_rule(QStringLiteral("border")) + _focus_rule());
     } else if (Kind == QLatin1String("disabled")) {
         Button->setStyleSheet(bordered_kind(QStringLiteral("surface_sunken"), QStringLiteral("text_disabled"),
                                             QStringLiteral("border"), Shape) +
@@ -121,7 +128,7 @@ QPushButton* make_button(const QString& Text, const QString& Kind) {
         Button->setStyleSheet(
             bordered_kind(QStringLiteral("surface"), QStringLiteral("danger"), QStringLiteral("danger"), Shape) +
             QStringLiteral("QPushButton:hover{background-color:") + COLORS["danger_soft"] + QStringLiteral(";}") +
-            _focus_rule());
+            disabled_rule(QStringLiteral("border")) + _focus_rule());
     } else if (Kind == QLatin1String("link")) {
         Button->setFlat(true);
         // A transparent border as wide as the ring: gaining focus only colours it, so the
@@ -130,7 +137,9 @@ QPushButton* make_button(const QString& Text, const QString& Kind) {
                               QStringLiteral("; border:") + px(FOCUS_RING_WIDTH) +
                               QStringLiteral(" solid transparent; border-radius:") + px(LINK_FOCUS_RADIUS_PX) +
                               QStringLiteral("; padding:0px 2px; text-align:left;}"
-                                             "QPushButton:hover{text-decoration:underline;}") +
+                                             "QPushButton:hover{text-decoration:underline;}"
+                                             "QPushButton:disabled{color:") +
+                              COLORS["text_disabled"] + QStringLiteral("; text-decoration:none;}") +
                               _focus_rule(QStringLiteral("focus_ring"), QStringLiteral("0px 2px")));
     }
     return Button;

@@ -50,7 +50,9 @@ inline constexpr PaletteView PALETTE{};
 
 // A push button of one of the kinds "primary" (default), "secondary", "ghost", "disabled",
 // "danger" and "link", without a parent. Any other kind keeps the application's default
-// button look. A "disabled" button only looks so: it stays enabled and still clicks.
+// button look. A "disabled" button only looks so: it stays enabled and still clicks. A
+// button of any kind that is disabled shows muted text on the sunken fill ("link": muted
+// text only), so it never looks clickable.
 QPushButton* make_button(const QString& Text, const QString& Kind = QStringLiteral("primary"));
 // A pill-shaped label of the kind "default", "on", "sdg" or "danger" (any other name
 // gives "default"), without a parent, in the small text size of the moment.

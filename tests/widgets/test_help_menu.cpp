@@ -8,9 +8,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 
 #include "constants.h"
 #include "widgets/dialogs.h"
@@ -130,6 +132,56 @@ TEST(HelpMenu, EachChoiceBuildsANewModalDialogOverTheWindow) {
                           QStringLiteral("AboutDialog:About Tallowmere"), QStringLiteral("ContactDialog:Contact us")}));
     EXPECT_EQ(Reused, 0);
     EXPECT_TRUE(Window.findChildren<QDialog*>().isEmpty());
+}
+
+// Without a browser or mail program a person is told so and gets the address to copy;
+// with one, nothing is shown.
+TEST(HelpMenu, ALinkNoProgramTakesIsShownToCopy) {
+    QMainWindow Window;
+    QMenu* Menu = install_help_menu(&Window);
+    ContactDialog Contact(&Window);
+    const struct {
+        const char* Name;
+        std::function<void()> Choose;
+        QString Title;
+        QString Address;
+        QString Scheme;
+        QWidget* Parent;
+    } Cases[] = {
+        {"How to", [&] { Menu->actions().first()->trigger(); }, QString::fromLatin1(NO_BROWSER_TITLE),
+         QString::fromLatin1(HOW_TO_URL), QStringLiteral("https"), &Window},
+        {"Write email", [&] { Contact.write_button->click(); }, QString::fromLatin1(NO_MAIL_PROGRAM_TITLE),
+         QString::fromLatin1(SUPPORT_EMAIL), QStringLiteral("mailto"), &Contact},
+    };
+    for (const auto& Case : Cases) {
+        for (const bool IsOpened : {false, true}) {
+            QList<QUrl> Handed;
+            const ScopedUrlOpener Desktop([&](const QUrl& Url) {
+                Handed.append(Url);
+                return IsOpened;
+            });
+            int Shown = 0;
+            const ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
+                ++Shown;
+                EXPECT_EQ(Dialog.parent(), Case.Parent) << Case.Name;
+                EXPECT_EQ(Dialog.windowTitle(), Case.Title) << Case.Name;
+                // The address is on screen whole and can be selected to copy.
+                bool IsSelectable = false;
+                for (const QLabel* Label : Dialog.findChildren<QLabel*>()) {
+                    if (Label->text().contains(Case.Address)) {
+                        IsSelectable = Label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse) &&
+                                       Label->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard);
+                    }
+                }
+                EXPECT_TRUE(IsSelectable) << Case.Name << ": " << label_texts(Dialog).join('|').toStdString();
+                return static_cast<int>(QMessageBox::Ok);
+            }});
+            Case.Choose();
+            ASSERT_EQ(Handed.size(), 1) << Case.Name;
+            EXPECT_EQ(Handed.first().scheme(), Case.Scheme) << Case.Name;
+            EXPECT_EQ(Shown, IsOpened ? 0 : 1) << Case.Name << (IsOpened ? " opened" : " not opened");
+        }
+    }
 }
 
 TEST(AboutDialog, NamesTheProgramItsVersionAndTheAssistantsRuntime) {

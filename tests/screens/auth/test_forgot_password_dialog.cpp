@@ -4,11 +4,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
+#include <QPointer>
 #include <QTest>
 
 #include "core/auth_service.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/recovery_code_dialog.h"
+#include "tests/screens/auth/shown_whole.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
@@ -341,7 +344,9 @@ TEST_F(ForgotPasswordDialogTest, ClosingWaitsForACodeCheckInFlight) {
     Reply.insert(QStringLiteral("status"), QStringLiteral("verified"));
     Reply.insert(QStringLiteral("receipt"), Receipt);
     MakerServiceStub::Reply Slow = MakerServiceStub::json(200, write_json(Reply, JsonStyle::Compact).toUtf8());
-    Slow.DelayMs = 800;
+    // Long enough that every attempt below is made before the answer, however loaded the
+    // machine: none of them waits on the event loop.
+    Slow.DelayMs = 2500;
     Stub->set_reply("POST", "/auth/otp/verify", Slow);
 
     fill(Tab, Tab->_code_input, EMAIL, QStringLiteral("123456"), NEW_PASSWORD);
@@ -351,10 +356,40 @@ TEST_F(ForgotPasswordDialogTest, ClosingWaitsForACodeCheckInFlight) {
     Dialog->close();
     EXPECT_TRUE(Dialog->isVisible());
 
+    // Nor does a reset on the other tab finish it meanwhile: its Reset is off, Enter
+    // does nothing, and the recovery code sets no password.
+    RecoveryCodeResetTab* Recovery = Dialog->_recovery_tab;
+    Dialog->_tabs->setCurrentWidget(Recovery);
+    const QString OtherPassword = QStringLiteral("other-pass-77");
+    fill(Recovery, Recovery->_recovery_code_input, EMAIL, RecoveryCode, OtherPassword);
+    EXPECT_FALSE(Recovery->_reset_button->isEnabled());
+    QTest::mouseClick(Recovery->_reset_button, Qt::LeftButton);
+    Recovery->_new_password_input->setFocus();
+    QTest::keyClick(Recovery->_new_password_input, Qt::Key_Return);
+    Recovery->_on_reset_clicked();
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(Dialog->result(), 0);
+
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog->isVisible(); }, 15000));
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Dialog->reset_email(), EMAIL);
     EXPECT_TRUE(signs_in_with(NEW_PASSWORD));
+    EXPECT_FALSE(signs_in_with(OtherPassword));
+}
+
+TEST_F(ForgotPasswordDialogTest, AnswerAfterTheDialogIsGoneIsDropped) {
+    auto Dialog = open();
+    OnlineResetTab* Tab = Dialog->_online_tab;
+    MakerServiceStub::Reply Slow = MakerServiceStub::json(200, R"({"status": "sent"})");
+    Slow.DelayMs = 1000;
+    Stub->set_reply("POST", "/auth/otp/request", Slow);
+    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
+    ASSERT_FALSE(Tab->_threads.isEmpty());
+    const QPointer<QThread> Thread = Tab->_threads.last().Thread;
+    Dialog.reset();
+    // The worker ends and its thread is deleted; its answer finds no tab to write into.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Thread.isNull(); }, 15000));
+    QApplication::processEvents();
 }
 
 TEST_F(ForgotPasswordDialogTest, CloseAndEscapeRejectWithNoAddress) {
@@ -369,4 +404,32 @@ TEST_F(ForgotPasswordDialogTest, CloseAndEscapeRejectWithNoAddress) {
         EXPECT_EQ(Dialog->result(), QDialog::Rejected);
         EXPECT_EQ(Dialog->reset_email(), QString());
     }
+}
+
+// Dressed as the program is and shown at its own size, the dialog keeps every message
+// whole as it appears: no error cut mid-sentence, no field drawn over the hint below it.
+TEST_F(ForgotPasswordDialogTest, EveryMessageIsShownWhole) {
+    const ScopedProgramLook Look;
+    auto Dialog = open();
+    EXPECT_TRUE(is_shown_whole(*Dialog));
+
+    RecoveryCodeResetTab* Recovery = Dialog->_recovery_tab;
+    Dialog->_tabs->setCurrentWidget(Recovery);
+    for (const QString& Code : {QStringLiteral(" "), QStringLiteral("WRONG")}) {
+        fill(Recovery, Recovery->_recovery_code_input, EMAIL, Code, NEW_PASSWORD);
+        QTest::mouseClick(Recovery->_reset_button, Qt::LeftButton);
+        EXPECT_TRUE(Recovery->_recovery_code_error->isVisible());
+        EXPECT_TRUE(is_shown_whole(*Dialog)) << Code.toStdString();
+    }
+
+    // The e-mailed-code tab with its longest texts all at once.
+    OnlineResetTab* Online = Dialog->_online_tab;
+    Dialog->_tabs->setCurrentWidget(Online);
+    Online->_send_button->setText(QStringLiteral("Send new code"));
+    Online->_set_status(code_sent_message(QStringLiteral("amina.okafor-wanjiru@lakebasintrust.example.org")));
+    Online->_email_error->show_for(MESSAGE_NOT_FOUND, false);
+    Online->_code_error->show_for(MESSAGE_RESET_FAILED, false);
+    Online->_new_password_error->show_for(MESSAGE_PASSWORD, false);
+    Online->_form_error->show_for(MESSAGE_RESET_OFFLINE, false);
+    EXPECT_TRUE(is_shown_whole(*Dialog));
 }

@@ -8,8 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 #include "screens/auth/recovery_code_dialog.h"
+#include "tests/screens/auth/shown_whole.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
@@ -149,6 +151,8 @@ TEST_F(TempHomeTest, RecoveryCodeDialogSavesFourLinesOfUtf8) {
     BoxAnswers Answers;
     Answers.SavePath = home() + QStringLiteral("/kept/code.txt");
     write_test_file(Answers.SavePath, "an earlier copy");
+    ASSERT_TRUE(QFile::setPermissions(Answers.SavePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ScopedDialogHandlers Scope(Answers.handlers());
     RecoveryCodeDialog Dialog(CODE);
     QTest::mouseClick(button(Dialog, QStringLiteral("Save as .txt")), Qt::LeftButton);
@@ -157,6 +161,11 @@ TEST_F(TempHomeTest, RecoveryCodeDialogSavesFourLinesOfUtf8) {
                              "Keep this somewhere safe — it is the only way back into your data if you forget your "
                              "password and have no internet.\n\n") +
                   LINE + QStringLiteral("\n"));
+    // The code is a secret: only its owner may read the file, also one that replaced a
+    // file others could read.
+    struct stat Status {};
+    ASSERT_EQ(::stat(QFile::encodeName(Answers.SavePath).constData(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 0777, 0600u);
     ASSERT_NE(status_line(Dialog), nullptr);
     EXPECT_EQ(status_line(Dialog)->text(), QStringLiteral("Saved to ") + Answers.SavePath);
     EXPECT_TRUE(Dialog.is_code_kept());
@@ -229,4 +238,29 @@ TEST(RecoveryCodeDialog, LeavingAsksUntilTheCodeWasKeptAndContinueNeverAsks) {
         EXPECT_EQ(Answers.Questions, 3);
         EXPECT_EQ(Dialog.result(), QDialog::Accepted);
     }
+}
+
+// Dressed as the program is, the dialog shown at its own size as it opens: after a save
+// to a long path and after a copy, every row of the code, the whole status line and the
+// whole "Copied ✓" (bold under the mouse) are still in sight.
+TEST_F(TempHomeTest, RecoveryCodeDialogGrowsWithWhatItShows) {
+    const ScopedProgramLook Look;
+    BoxAnswers Answers;
+    Answers.SavePath = home() + QStringLiteral("/Tallowmere-recovery-code-for-amina-okafor-lake-basin-trust.txt");
+    ScopedDialogHandlers Scope(Answers.handlers());
+    RecoveryCodeDialog Dialog(CODE);
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    EXPECT_TRUE(is_shown_whole(Dialog));
+
+    QTest::mouseClick(button(Dialog, QStringLiteral("Save as .txt")), Qt::LeftButton);
+    ASSERT_NE(status_line(Dialog), nullptr);
+    EXPECT_TRUE(is_shown_whole(Dialog));
+
+    QPushButton* Copy = button(Dialog, COPY_LABEL);
+    QTest::mouseClick(Copy, Qt::LeftButton);
+    QTest::mouseMove(Copy);
+    EXPECT_EQ(Copy->text(), COPIED_LABEL);
+    EXPECT_TRUE(is_shown_whole(Dialog));
+    Dialog.accept();
 }

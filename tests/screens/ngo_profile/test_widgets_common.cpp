@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGridLayout>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -116,6 +119,60 @@ TEST_F(WidgetKitTest, FocusedButtonsKeepTheirSizeAndShowTheRing) {
         // Inside the ring (its rounded corners aside) nothing moved: same fill, label in place.
         const QRect Inside = Focused.rect().adjusted(RADIUS_CONTROL, 2, -RADIUS_CONTROL, -2);
         EXPECT_EQ(Focused.copy(Inside), Rest.copy(Inside)) << Kind;
+    }
+}
+
+// A disabled button must not look clickable, whatever its kind: its picture changes and
+// it shows the sunken fill (a link keeps no fill) with muted text. The "disabled" kind
+// looks so already and stays the same.
+TEST_F(WidgetKitTest, DisabledButtonsOfEveryKindLookDisabled) {
+    const struct {
+        const char* Kind;
+        bool IsChanged;
+        bool HasFill;
+    } Cases[] = {
+        {"primary", true, true}, {"secondary", true, true}, {"ghost", true, true},
+        {"danger", true, true},  {"link", true, false},     {"disabled", false, true},
+    };
+    const auto picture = [](QPushButton* Button) {
+        Button->resize(Button->sizeHint());
+        return Button->grab().toImage();
+    };
+    // Away from the border, the fill is the colour met most often and the label's the
+    // next: the two most frequent pixels, in that order.
+    const auto fill_and_text = [](const QImage& Image) {
+        QHash<QRgb, int> Counts;
+        for (int Y = 3; Y < Image.height() - 3; ++Y) {
+            for (int X = RADIUS_CONTROL; X < Image.width() - RADIUS_CONTROL; ++X) {
+                ++Counts[Image.pixel(X, Y)];
+            }
+        }
+        QList<QPair<int, QRgb>> Ranked;
+        for (auto It = Counts.cbegin(); It != Counts.cend(); ++It) {
+            Ranked.append({It.value(), It.key()});
+        }
+        std::sort(Ranked.begin(), Ranked.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+        return std::pair{QColor::fromRgba(Ranked.value(0).second), QColor::fromRgba(Ranked.value(1).second)};
+    };
+    for (const auto& Case : Cases) {
+        QWidget Window;
+        Window.setStyleSheet(QStringLiteral("background:") + COLORS["window"] + QStringLiteral(";"));
+        auto* Layout = new QVBoxLayout(&Window);
+        QPushButton* Button = make_button(QStringLiteral("Import document"), QString::fromLatin1(Case.Kind));
+        auto* Other = new QLineEdit;
+        Layout->addWidget(Button);
+        Layout->addWidget(Other);
+        show_and_focus(Window, Other);
+        const QImage Enabled = picture(Button);
+        Button->setEnabled(false);
+        QApplication::processEvents();
+        const QImage Disabled = picture(Button);
+        EXPECT_EQ(Enabled != Disabled, Case.IsChanged) << Case.Kind;
+        const auto [Fill, Text] = fill_and_text(Disabled);
+        if (Case.HasFill) {
+            EXPECT_EQ(Fill, token("surface_sunken")) << Case.Kind;
+        }
+        EXPECT_EQ(Text, token("text_disabled")) << Case.Kind;
     }
 }
 
