@@ -19,8 +19,26 @@
 int main(int Argc, char** Argv) {
     try {
         // 1. Before anything touches the data folder: move a folder left under the former
-        // product name, once, and keep whatever folder there is private to its user.
+        // product name, once (one rename; nothing inside is read).
         migrate_legacy_data_dir();
+
+        // One program per data folder, decided before anything in it is read or written:
+        // the folder is made (owner-only) when missing, so that the lock file has a place,
+        // and the lock is held until the process ends, after the exit hooks below have
+        // run. A second start says so and ends without touching the folder.
+        create_private_data_dir();
+        static const DataDirLock FolderLock(data_dir_path());
+        if (FolderLock.state() == DataDirLock::State::HeldElsewhere) {
+            TallowmereApplication App(Argc, Argv);
+            install_termination_handler([] { QCoreApplication::exit(0); });
+            return tell_already_open();
+        }
+        if (FolderLock.state() == DataDirLock::State::Unavailable) {
+            // A folder that cannot be used is reported by the steps that need it.
+            std::fputs("Tallowmere could not lock its data folder; it starts without that guard.\n", stderr);
+        }
+
+        // Whatever folder there is stays private to its user.
         make_data_dir_private();
 
         // 2. From here a fatal fault leaves its stack in logs/segfault.log, and an error
@@ -33,6 +51,8 @@ int main(int Argc, char** Argv) {
 
         // 4.
         TallowmereApplication App(Argc, Argv);
+        // A log-out, a shutdown or Ctrl+C quits as a close does: work saved, model server stopped.
+        install_termination_handler(&quit_on_termination_signal);
         try {
             // 5. The AI runtime gives back what it took (a download, the model in memory, a
             // server this run started) once: when the application quits, or at process exit

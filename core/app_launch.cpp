@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 
 #include "constants.h"
+#include "core/app_paths.h"
 #include "core/auth_service.h"
 #include "core/crash_logger.h"
 #include "core/registry.h"
@@ -25,12 +27,25 @@ namespace {
 // Held for the rest of the process once the launch has made them.
 ViewWithViewModel LAUNCHED;
 
-void print_line(const QString& Line) {
+void print_line(const QString& Line, FILE* Stream = stdout) {
     const QByteArray Text = (Line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(Text.constData(), 1, static_cast<size_t>(Text.size()), stdout);
+    std::fwrite(Text.constData(), 1, static_cast<size_t>(Text.size()), Stream);
     // A reader of the console (a script, a start-time measurement) sees each line at once.
-    std::fflush(stdout);
+    std::fflush(Stream);
 }
+
+// Prints Line once Dialog is on screen, from inside its own event loop.
+void print_when_shown(QDialog& Dialog, const QString& Line, FILE* Stream) {
+    QTimer::singleShot(0, &Dialog, [&Dialog, Line, Stream] {
+        if (Dialog.isVisible()) {
+            print_line(Line, Stream);
+        }
+    });
+}
+
+const QString ALREADY_OPEN_HEADLINE = QStringLiteral("Tallowmere is already open.");
+
+bool IS_QUITTING_ON_SIGNAL = false;
 
 }  // namespace
 
@@ -55,6 +70,7 @@ bool _run_auth_gate() {
         return true;
     }
     AuthWindow Window;
+    print_when_shown(Window, QString::fromUtf8(SIGN_IN_SHOWN_LINE), stdout);
     return exec_dialog(Window) == QDialog::Accepted;
 }
 
@@ -98,6 +114,50 @@ QWidget* launched_main_window() {
 void release_launched_main_window() {
     LAUNCHED.View.reset();
     LAUNCHED.ViewModel = {};
+}
+
+std::unique_ptr<QMessageBox> make_already_open_box() {
+    auto Box = std::make_unique<QMessageBox>();
+    Box->setIcon(QMessageBox::Information);
+    Box->setWindowTitle(QStringLiteral("Tallowmere is already open"));
+    Box->setText(ALREADY_OPEN_HEADLINE);
+    Box->setInformativeText(QStringLiteral(
+        "Only one Tallowmere at a time can work with your proposals, so that one window never overwrites "
+        "what another has saved. Switch to the Tallowmere window that is open, or close it and start "
+        "Tallowmere again."));
+    Box->setStandardButtons(QMessageBox::Ok);
+    return Box;
+}
+
+int tell_already_open() {
+    const std::unique_ptr<QMessageBox> Box = make_already_open_box();
+    print_when_shown(*Box,
+                     ALREADY_OPEN_HEADLINE + QStringLiteral(" This start ends without changing anything in ") +
+                         QDir::toNativeSeparators(data_dir_path()) + QLatin1Char('.'),
+                     stderr);
+    exec_dialog(*Box);
+    return ALREADY_OPEN_EXIT_STATUS;
+}
+
+void quit_on_termination_signal() {
+    if (IS_QUITTING_ON_SIGNAL) {
+        // Asked again while the main window is still deciding (a question about work that
+        // could not be saved is open): end now.
+        QCoreApplication::exit(0);
+        return;
+    }
+    if (QWidget* Window = launched_main_window(); Window != nullptr && Window->isVisible()) {
+        IS_QUITTING_ON_SIGNAL = true;
+        const bool IsClosed = Window->close();
+        IS_QUITTING_ON_SIGNAL = false;
+        if (!IsClosed) {
+            // Work could not be saved and the person chose to stay.
+            return;
+        }
+    }
+    // Also ends a modal window's loop (the sign-in window, the start-up failure box), whose
+    // caller then finishes as if it had been closed.
+    QCoreApplication::exit(0);
 }
 
 std::pair<QString, QString> startup_failure_text(const QString& LogPath, const QString& SupportEmail) {

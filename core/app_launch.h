@@ -19,8 +19,10 @@ class QWidget;
 bool load_compiled_images();
 
 // True when the person may go on to the main window: a kept session passes at once,
-// otherwise the sign-in window decides (accepted after a sign-in or sign-up).
+// otherwise the sign-in window decides (accepted after a sign-in or sign-up). Once the
+// sign-in window is on screen, SIGN_IN_SHOWN_LINE goes to standard output.
 bool _run_auth_gate();
+inline constexpr const char* SIGN_IN_SHOWN_LINE = "🔑 Waiting for sign-in";
 
 // The launch after the splash's Finished: images, registrations, splash closed, gate,
 // wizard, main window shown, then the two closing console lines. A rejected gate quits
@@ -45,6 +47,23 @@ struct StartupFailureBox {
 };
 // The "Tallowmere couldn't start" box with ErrorMessage in its details.
 StartupFailureBox make_startup_failure_box(const QString& ErrorMessage);
+
+// A second start on a data folder that another running Tallowmere holds: the box that
+// says so, and the exit status of that start (it ends without reading or writing anything
+// in the data folder).
+inline constexpr int ALREADY_OPEN_EXIT_STATUS = 1;
+std::unique_ptr<QMessageBox> make_already_open_box();
+// Shows that box (through the dialog functions) and returns ALREADY_OPEN_EXIT_STATUS; its
+// headline also goes to standard error once the box is on screen, for whoever started
+// the program from a console.
+int tell_already_open();
+
+// What SIGTERM and SIGINT do once the application object exists: the same as quitting.
+// The main window, when there is one, is closed through its own close, which saves every
+// screen's pending work first (and may ask what to do about work it could not save); then
+// the event loops end with status 0. A second signal while the first is being handled
+// ends them at once.
+void quit_on_termination_signal();
 
 // The splash's Failed: closes the splash, shows the failure box, reveals the crash log
 // (or its folder) when asked, then ends the event loop with status 1.

@@ -5,6 +5,15 @@
 #include <QFileInfo>
 #include <mutex>
 
+#ifdef Q_OS_WIN
+#include <QLockFile>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
+
 namespace {
 
 // 0700: proposals and password hashes stay out of other accounts' reach.
@@ -115,6 +124,57 @@ bool make_data_dir_private() noexcept {
         return false;
     }
 }
+
+#ifdef Q_OS_WIN
+
+// Windows has no flock: a lock file that names its owner, taken over once that owner no
+// longer runs.
+DataDirLock::DataDirLock(const QString& Folder)
+    : _lock(std::make_unique<QLockFile>(QDir(Folder).filePath(QString::fromLatin1(DATA_DIR_LOCK_NAME)))) {
+    _lock->setStaleLockTime(0);
+    if (_lock->tryLock(0)) {
+        _state = State::Taken;
+        return;
+    }
+    _state = _lock->error() == QLockFile::LockFailedError ? State::HeldElsewhere : State::Unavailable;
+    _lock.reset();
+}
+
+DataDirLock::~DataDirLock() = default;
+
+#else
+
+DataDirLock::DataDirLock(const QString& Folder) {
+    const QByteArray Path = QFile::encodeName(QDir(Folder).filePath(QString::fromLatin1(DATA_DIR_LOCK_NAME)));
+    // Close-on-exec: a model server or converter started later must not keep the folder
+    // locked after this program has gone.
+    int Fd = -1;
+    do {
+        Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (Fd < 0 && errno == EINTR);
+    if (Fd < 0) {
+        return;
+    }
+    int Result = -1;
+    do {
+        Result = ::flock(Fd, LOCK_EX | LOCK_NB);
+    } while (Result != 0 && errno == EINTR);
+    if (Result == 0) {
+        _fd = Fd;
+        _state = State::Taken;
+        return;
+    }
+    _state = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
+    ::close(Fd);
+}
+
+DataDirLock::~DataDirLock() {
+    if (_fd >= 0) {
+        ::close(_fd);
+    }
+}
+
+#endif
 
 QString data_subdir(const QStringList& Parts) {
     QString Path = data_dir();

@@ -2,9 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "utils/app_error.h"
+
+class QLockFile;
 
 inline constexpr const char* DATA_DIR_NAME = "Tallowmere_Data";
 // Names the data folder had under the former product name, tried in this order.
@@ -32,6 +35,37 @@ bool create_private_data_dir() noexcept;
 // Sets an existing data folder to owner-only rights (0700); start-up calls it once after
 // the one-time move. False when there is no folder or the change was refused.
 bool make_data_dir_private() noexcept;
+// One program per data folder. The lock is an advisory lock (flock) on DATA_DIR_LOCK_NAME
+// in the data folder, held on a descriptor that stays open for as long as its owner lives
+// and that no child process inherits; the system drops it when the process ends, however
+// it ends, so a killed program never blocks the next start. Taking it creates the lock
+// file when missing and changes nothing else (not even the file's time stamps).
+inline constexpr const char* DATA_DIR_LOCK_NAME = "tallowmere.lock";
+
+class DataDirLock {
+public:
+    enum class State {
+        Taken,          // this process holds the folder
+        HeldElsewhere,  // another program holds it
+        Unavailable,    // the lock could not be tried (no folder, no rights, no locking there)
+    };
+    // Tries once, without waiting, to lock the folder Folder (which must exist).
+    explicit DataDirLock(const QString& Folder);
+    ~DataDirLock();
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+
+    State state() const { return _state; }
+
+private:
+    State _state = State::Unavailable;
+#ifdef Q_OS_WIN
+    std::unique_ptr<QLockFile> _lock;
+#else
+    int _fd = -1;
+#endif
+};
+
 // data_dir() joined with Parts, created with every missing parent. Throws DataDirError.
 QString data_subdir(const QStringList& Parts = {});
 QString data_subdir(const QString& Part);

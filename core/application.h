@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QMessageBox;
@@ -27,3 +28,9 @@ std::unique_ptr<QMessageBox> make_unexpected_error_box(const QString& Message);
 // Runs that box through the program's dialog functions on the GUI thread; from another
 // thread it shows nothing (the error is in the log already).
 void show_unexpected_error(const QString& Message);
+
+// SIGTERM and SIGINT (a log-out or shutdown, Ctrl+C in a console) no longer end the process
+// where it stands: each becomes a call of OnSignal on the GUI thread, inside the event loop
+// (the handler only writes a byte into a pipe that a socket notifier reads). Needs the
+// application object; a later call replaces OnSignal. Does nothing on Windows.
+void install_termination_handler(std::function<void()> OnSignal);

@@ -19,6 +19,28 @@ public:
     using AppError::AppError;
 };
 
+// A copy is written under this prefix until it is proved. No finished copy's name starts
+// with it (they start with the database's own stem), so the day's check never counts it.
+const QString PARTIAL_PREFIX = QStringLiteral(".partial-");
+
+std::function<void(BackupStep, const QString&)>& step_hook() {
+    static std::function<void(BackupStep, const QString&)> Hook;
+    return Hook;
+}
+
+void after_step(BackupStep Step, const QString& PartialPath) {
+    if (step_hook()) {
+        step_hook()(Step, PartialPath);
+    }
+}
+
+// The partial copy and whatever SQLite kept beside it while writing it.
+void remove_partial(const QString& PartialPath) {
+    for (const QString& Suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(PartialPath + Suffix);
+    }
+}
+
 std::function<QDateTime()>& backup_clock() {
     static std::function<QDateTime()> Clock;
     return Clock;
@@ -118,6 +140,28 @@ QString free_destination(const QString& Folder, const QString& DbPath) {
 
 void set_backup_clock(std::function<QDateTime()> Clock) { backup_clock() = std::move(Clock); }
 
+void set_backup_step_hook(std::function<void(BackupStep, const QString&)> Hook) { step_hook() = std::move(Hook); }
+
+QString partial_backup_path(const QString& FinalPath) {
+    const QFileInfo Final(FinalPath);
+    return Final.dir().filePath(PARTIAL_PREFIX + Final.fileName());
+}
+
+void remove_partial_backups() {
+    const QDir Root(backups_dir());
+    const QStringList Folders =
+        Root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
+    for (const QString& Folder : Folders) {
+        const QDir Day(Root.filePath(Folder));
+        const QStringList Leftovers =
+            Day.entryList({PARTIAL_PREFIX + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+        for (const QString& Name : Leftovers) {
+            // An error leaves the file; it is tried again at the next start and never counts.
+            QFile::remove(Day.filePath(Name));
+        }
+    }
+}
+
 QString backups_dir() { return data_subdir(QStringLiteral("backups")); }
 
 bool has_backed_up_today(const QString& DbPath) {
@@ -139,6 +183,7 @@ bool has_backed_up_today(const QString& DbPath) {
 }
 
 std::optional<QString> backup_if_needed_today(const QString& DbPath) {
+    remove_partial_backups();
     if (has_backed_up_today(DbPath)) {
         return std::nullopt;
     }
@@ -154,16 +199,27 @@ std::optional<QString> create_backup(const QString& DbPath) {
         throw BackupError(QStringLiteral("The backup folder %1 could not be created.").arg(Folder));
     }
     const QString Destination = free_destination(Folder, DbPath);
+    // Written and proved under a name the day's check does not count; only a proved copy
+    // takes its own name. A crash in between leaves a partial copy that the next start
+    // removes, never an empty or half-written database that passes for the day's backup.
+    const QString Partial = partial_backup_path(Destination);
+    remove_partial(Partial);
     try {
-        online_backup(DbPath, Destination);
+        online_backup(DbPath, Partial);
     } catch (...) {
-        // A copy that did not finish must not count as today's backup.
-        QFile::remove(Destination);
+        remove_partial(Partial);
         throw;
     }
-    if (!verify_backup(DbPath, Destination)) {
-        QFile::remove(Destination);
+    after_step(BackupStep::Copied, Partial);
+    if (!verify_backup(DbPath, Partial)) {
+        remove_partial(Partial);
         return std::nullopt;
+    }
+    after_step(BackupStep::Verified, Partial);
+    // One rename, which never replaces an existing copy.
+    if (!QFile::rename(Partial, Destination)) {
+        remove_partial(Partial);
+        throw BackupError(QStringLiteral("The verified backup could not be named %1.").arg(Destination));
     }
     prune_old_backups();
     return Destination;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/child_process.h"
+#include "core/ollama_client.h"
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -51,8 +52,18 @@ bool is_zombie(qint64 Pid) {
 
 }  // namespace
 
+QString server_listen_address() {
+    QString Host = ollama_host();
+    Host.remove(0, Host.indexOf(QStringLiteral("://")) + 3);
+    return Host;
+}
+
 qint64 launch_server_process(const QMap<QString, QString>& Env) {
-    return spawn_in_new_session(QStringLiteral("ollama"), {QStringLiteral("serve")}, Env);
+    // The server listens where this program calls it, always on this computer, whatever
+    // OLLAMA_HOST said in the environment the program was started with.
+    QMap<QString, QString> ServerEnv = Env;
+    ServerEnv.insert(QStringLiteral("OLLAMA_HOST"), server_listen_address());
+    return spawn_in_new_session(QStringLiteral("ollama"), {QStringLiteral("serve")}, ServerEnv);
 }
 
 bool is_ollama_process(qint64 Pid) {

@@ -23,8 +23,12 @@ inline constexpr double GRACEFUL_STOP_TIMEOUT_S = 3.0;
 inline constexpr double FORCED_STOP_TIMEOUT_S = 2.0;
 inline constexpr double ALIVE_POLL_INTERVAL_S = 0.1;
 
-// Starts "ollama serve" in a new session with exactly Env; standard streams on the null
-// device. Returns the child's process id. Throws ChildProcessError when it cannot start.
+// The address the server is told to listen on: ollama_host() without its scheme
+// ("127.0.0.1:11434"), so always an address of this computer.
+QString server_listen_address();
+// Starts "ollama serve" in a new session with Env, except that OLLAMA_HOST is
+// server_listen_address(); standard streams on the null device; tied to this program's
+// life (see spawn_in_new_session). Returns the child's process id. Throws ChildProcessError when it cannot start.
 qint64 launch_server_process(const QMap<QString, QString>& Env);
 // Whether Pid is a live process whose command name is the model server's ("ollama";
 // "ollama.exe" on Windows). Never this program, never a process id of 0 or below.

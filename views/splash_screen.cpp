@@ -49,7 +49,7 @@ QPixmap _splash_pixmap(const QString& LogoPath) {
     return Fallback;
 }
 
-StartupPipelineWorker::StartupPipelineWorker(TerritoryFetcher Fetch) : Fetch(std::move(Fetch)) {}
+StartupPipelineWorker::StartupPipelineWorker(TerritoryFetcher Fetcher) : _fetch(std::move(Fetcher)) {}
 
 void StartupPipelineWorker::run() {
     try {
@@ -67,13 +67,14 @@ void StartupPipelineWorker::run() {
         _detect_region_on_first_run();
     } catch (const std::exception& Error) {
         const QString Message = error_class_name(Error) + QStringLiteral(": ") + QString::fromUtf8(Error.what());
-        const QByteArray Console = (QStringLiteral("Start-up failed: ") + Message + QLatin1Char('\n')).toUtf8();
-        std::fwrite(Console.constData(), 1, static_cast<size_t>(Console.size()), stderr);
-        std::fflush(stderr);
+        // The log first: whoever reads the console line may look for the entry at once.
         try {
             log_exception(QStringLiteral("startup"), Error);
         } catch (...) {
         }
+        const QByteArray Console = (QStringLiteral("Start-up failed: ") + Message + QLatin1Char('\n')).toUtf8();
+        std::fwrite(Console.constData(), 1, static_cast<size_t>(Console.size()), stderr);
+        std::fflush(stderr);
         emit Failed(Message);
         return;
     } catch (...) {
@@ -93,7 +94,7 @@ void StartupPipelineWorker::_detect_region_on_first_run() {
         return;
     }
     try {
-        guess_territory_at_startup(Service, Fetch);
+        guess_territory_at_startup(Service, _fetch);
     } catch (...) {
         // A failed guess only means the next start tries again.
     }

@@ -26,7 +26,7 @@ QPixmap _splash_pixmap(const QString& LogoPath = splash_logo_path());
 class StartupPipelineWorker : public QObject {
     Q_OBJECT
 public:
-    explicit StartupPipelineWorker(TerritoryFetcher Fetch);
+    explicit StartupPipelineWorker(TerritoryFetcher Fetcher);
 
 public slots:
     void run();
@@ -39,7 +39,7 @@ signals:
 private:
     void _detect_region_on_first_run();
 
-    TerritoryFetcher Fetch;
+    TerritoryFetcher _fetch;
 };
 
 // The first window: the program's name and version over the text of each start-up step.

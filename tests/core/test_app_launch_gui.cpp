@@ -9,12 +9,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 
 #include "constants.h"
 #include "core/app_launch.h"
 #include "core/application.h"
 #include "core/auth_service.h"
 #include "core/crash_logger.h"
+#include "core/unsaved_work.h"
+#include "views/main_window.h"
+#include "widgets/motion.h"
 #include "screens/auth/auth_window.h"
 #include "tests/support/local_accounts.h"
 #include "widgets/dialogs.h"
@@ -183,6 +187,56 @@ TEST_F(AuthGate, TheLaunchEndsWithStatusZeroWhenTheSignInIsRejectedOrTheMainWind
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(WasShown);
     release_launched_main_window();
+}
+
+// A screen whose pending work is stored when the main window asks.
+class PendingWorkScreen : public QWidget, public SavesPendingWork {
+public:
+    QStringList save_pending_changes() override {
+        ++Saves;
+        return {};
+    }
+    int Saves = 0;
+};
+
+// A log-out or shutdown (SIGTERM) or Ctrl+C (SIGINT) quits as closing the main window does:
+// every screen's pending work is saved first, and the run ends with status 0.
+TEST_F(AuthGate, ATerminationSignalSavesPendingWorkAndEndsTheRunWithStatusZero) {
+    add_quick_account(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1"));
+    ASSERT_EQ(
+        AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
+        QStringLiteral("ok"));
+    install_termination_handler(&quit_on_termination_signal);
+    for (const int Signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(Signal);
+        QWidget Splash;
+        auto* Screen = new PendingWorkScreen;
+        QTimer::singleShot(0, [&] {
+            _launch_main_window(*qApp, Splash);
+            auto* Window = dynamic_cast<MainWindow*>(launched_main_window());
+            ASSERT_NE(Window, nullptr);
+            Window->main_output_stack->addWidget(Screen);
+            std::raise(Signal);
+        });
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(Screen->Saves, 1);
+        EXPECT_FALSE(launched_main_window()->isVisible());
+        release_launched_main_window();
+    }
+}
+
+TEST_F(AuthGate, ASecondStartOnAHeldDataFolderSaysTallowmereIsAlreadyOpen) {
+    QStringList Seen;
+    ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
+        auto& Box = dynamic_cast<QMessageBox&>(Dialog);
+        Seen << Box.windowTitle() << Box.text() << Box.informativeText();
+        return int(QMessageBox::Ok);
+    }});
+    EXPECT_EQ(tell_already_open(), ALREADY_OPEN_EXIT_STATUS);
+    ASSERT_EQ(Seen.size(), 3);
+    EXPECT_EQ(Seen.at(0), QStringLiteral("Tallowmere is already open"));
+    EXPECT_EQ(Seen.at(1), QStringLiteral("Tallowmere is already open."));
+    EXPECT_TRUE(Seen.at(2).contains(QStringLiteral("Only one Tallowmere at a time"))) << Seen.at(2).toStdString();
 }
 
 class UnhandledError : public TempHomeTest {};

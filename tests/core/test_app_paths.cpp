@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -110,6 +111,27 @@ TEST_F(DataFolder, SubfoldersAreCreatedWithTheirParents) {
     EXPECT_EQ(data_subdir(QStringList{QStringLiteral("a"), QStringLiteral("b")}), current() + QStringLiteral("/a/b"));
     EXPECT_TRUE(QFileInfo(current() + QStringLiteral("/a/b")).isDir());
     EXPECT_EQ(data_subdir(), current());
+}
+
+TEST_F(DataFolder, OneLockPerFolderWhichNoChildProcessKeeps) {
+    EXPECT_EQ(DataDirLock(current()).state(), DataDirLock::State::Unavailable);  // no folder yet
+    ASSERT_TRUE(create_private_data_dir());
+    QProcess Child;
+    {
+        const DataDirLock First(current());
+        ASSERT_EQ(First.state(), DataDirLock::State::Taken);
+        struct stat Info {};
+        ASSERT_EQ(::stat(QFile::encodeName(current() + QStringLiteral("/tallowmere.lock")).constData(), &Info), 0);
+        EXPECT_EQ(Info.st_mode & 0777, 0600u);
+        EXPECT_EQ(DataDirLock(current()).state(), DataDirLock::State::HeldElsewhere);
+        // A child started while the lock is held (a converter, the model server) gets no
+        // share of it.
+        Child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+        ASSERT_TRUE(Child.waitForStarted());
+    }
+    EXPECT_EQ(DataDirLock(current()).state(), DataDirLock::State::Taken);
+    Child.kill();
+    Child.waitForFinished();
 }
 
 TEST(ProgramFolder, ResourcesAreFoundIndependentlyOfTheWorkingFolder) {

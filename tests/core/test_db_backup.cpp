@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <csignal>
 
 #include "core/db_backup.h"
 #include "tests/support/crashed_writer.h"
@@ -39,10 +40,11 @@ protected:
     }
     void TearDown() override {
         set_backup_clock(nullptr);
+        set_backup_step_hook(nullptr);
         TempHomeTest::TearDown();
     }
     QString backups() const { return home() + QStringLiteral("/Tallowmere_Data/backups"); }
-    QStringList today_files() const { return QDir(backups() + QLatin1Char('/') + today()).entryList(QDir::Files); }
+    QStringList today_files() const { return QDir(backups() + QLatin1Char('/') + today()).entryList(QDir::Files | QDir::Hidden); }
     QString DbPath;
 };
 
@@ -97,6 +99,64 @@ TEST_F(Backups, WriterKilledInsideATransactionIsRolledBackBeforeTheCopy) {
     }
     EXPECT_EQ(table_row_counts(DbPath).value(QStringLiteral("items")), 20);
     EXPECT_EQ(table_row_counts(*Copy).value(QStringLiteral("items")), 20);
+}
+
+using BackupsDeathTest = Backups;
+
+// The program killed between the steps of the day's copy: what it leaves never counts as
+// the day's backup, and the next start removes it and makes a proved copy.
+TEST_F(BackupsDeathTest, AKillBetweenTheStepsLeavesNothingThatCountsAndTheNextStartCopies) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    make_database(DbPath, 30);
+    for (const BackupStep KillAfter : {BackupStep::Copied, BackupStep::Verified}) {
+        SCOPED_TRACE(static_cast<int>(KillAfter));
+        EXPECT_EXIT(
+            {
+                set_backup_step_hook([KillAfter](BackupStep Step, const QString&) {
+                    if (Step == KillAfter) {
+                        std::raise(SIGKILL);
+                    }
+                });
+                backup_if_needed_today(DbPath);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        const QString Day = backups() + QLatin1Char('/') + today();
+        EXPECT_EQ(QDir(Day).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(partial_backup_path(Day + QStringLiteral("/proposals.db"))).fileName()});
+        EXPECT_FALSE(has_backed_up_today(DbPath));
+
+        const auto Copy = backup_if_needed_today(DbPath);
+        ASSERT_TRUE(Copy.has_value());
+        EXPECT_EQ(*Copy, Day + QStringLiteral("/proposals.db"));
+        EXPECT_EQ(table_row_counts(*Copy).value(QStringLiteral("items")), 30);
+        EXPECT_EQ(QDir(Day).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("proposals.db")});
+        QDir(Day).removeRecursively();
+    }
+}
+
+// A kill inside the copy step itself leaves a half-written partial copy with a hot journal
+// beside it; opening it would roll it back to an empty database. It never counts, and
+// the next start clears both files, also in an older day's folder.
+TEST_F(Backups, APartialCopyWithAHotJournalIsRemovedAndNeverCounts) {
+    make_database(DbPath, 30);
+    const QString Day = backups() + QLatin1Char('/') + today();
+    const QString OldDay = backups() + QStringLiteral("/2020-01-01");
+    for (const QString& Folder : {Day, OldDay}) {
+        const QString Partial = partial_backup_path(Folder + QStringLiteral("/proposals.db"));
+        ASSERT_TRUE(QDir().mkpath(Folder));
+        make_database(Partial, 5);
+        kill_writer_inside_transaction(Partial, QStringLiteral("INSERT INTO items (name) VALUES (hex(randomblob(400)))"),
+                                       300);
+    }
+    write_test_file(OldDay + QStringLiteral("/proposals.db"), "an older finished copy");
+    EXPECT_FALSE(has_backed_up_today(DbPath));
+
+    const auto Copy = backup_if_needed_today(DbPath);
+    ASSERT_TRUE(Copy.has_value());
+    EXPECT_EQ(table_row_counts(*Copy).value(QStringLiteral("items")), 30);
+    EXPECT_EQ(QDir(Day).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("proposals.db")});
+    EXPECT_EQ(QDir(OldDay).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("proposals.db")});
 }
 
 TEST_F(Backups, CopyFailingVerificationLeavesNothingBehind) {

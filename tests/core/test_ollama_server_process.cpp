@@ -6,9 +6,11 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <csignal>
+#include <thread>
 
 #include "core/ai_model_manager.h"
 #include "core/child_process.h"
+#include "core/ollama_client.h"
 #include "core/ollama_server_process.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
@@ -144,7 +146,11 @@ TEST(ServerProcessHelper, StartsAServerAndWaits) {
         GTEST_SKIP() << "runs only as the helper of AdoptsTheServerOfAProgramThatWasKilled";
     }
     OllamaServerProcess Record(PidFile, [](const QString&) {});
-    ASSERT_TRUE(Record.spawn(current_env()));
+    // As the program does: from a worker thread that then ends.
+    bool IsSpawned = false;
+    std::thread([&] { IsSpawned = Record.spawn(current_env()); }).join();
+    ASSERT_TRUE(IsSpawned);
+    write_test_file(PidFile + QStringLiteral(".thread-ended"), "");
     while (true) {
         ::pause();
     }
@@ -194,4 +200,63 @@ TEST_F(ServerProcess, AdoptionIsTriedOnlyOnTheFirstCheckOfARun) {
     ASSERT_EQ(Manager.ensure_ready(), AiModelState::READY);
     EXPECT_FALSE(Manager.server_record().is_owned());
     Other.stop();
+}
+
+// The server outlives the worker thread that started it, but not the program: a program
+// that is killed takes its server along.
+TEST_F(ServerProcess, TheServerLivesAsLongAsTheProgramThatStartedIt) {
+    temp_home().set_env("FAKE_OLLAMA_SERVE", std::nullopt);
+    temp_home().set_env("AI_SERVER_HELPER_PID_FILE", server_pid_file().toUtf8());
+    const qint64 Helper = spawn_in_new_session(QCoreApplication::applicationFilePath(),
+                                               {QStringLiteral("--gtest_filter=ServerProcessHelper.*")}, current_env());
+    ASSERT_TRUE(wait_until([&] { return QFile::exists(server_pid_file() + QStringLiteral(".thread-ended")); }, 10000));
+    const qint64 Server = *read_pid_file(server_pid_file());
+    const auto IsAnswering = [] {
+        try {
+            return ollama_request(QStringLiteral("/"), QByteArray(), 1.0).Status == 200;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(wait_until(IsAnswering, 10000));
+    EXPECT_FALSE(is_process_gone(Server));
+
+    ::kill(static_cast<pid_t>(Helper), SIGKILL);
+    ASSERT_TRUE(wait_for_child(Helper, 5));
+    EXPECT_TRUE(wait_until([&] { return is_process_gone(Server); }, 10000));
+    if (!is_process_gone(Server)) {
+        ::kill(static_cast<pid_t>(Server), SIGKILL);
+    }
+}
+
+// The server listens where the program calls it, never wider, whatever OLLAMA_HOST the
+// program was started with.
+TEST_F(ServerProcess, TheServerIsToldTheLoopbackAddressTheProgramCalls) {
+    const QByteArray Port = QByteArray::number(ModelServerStub::free_port());
+    const struct {
+        std::optional<QByteArray> Inherited;
+        QByteArray Told;
+    } Rows[] = {
+        {std::nullopt, "127.0.0.1:11434"},
+        {"0.0.0.0:" + Port, "127.0.0.1:11434"},
+        {"http://0.0.0.0", "127.0.0.1:11434"},
+        {"192.168.1.20:" + Port, "127.0.0.1:11434"},
+        {":" + Port, "127.0.0.1:" + Port},
+        {"localhost:" + Port, "localhost:" + Port},
+        {"http://127.0.0.1:" + Port, "127.0.0.1:" + Port},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Inherited.value_or("(unset)").toStdString());
+        temp_home().set_env("OLLAMA_HOST", Row.Inherited);
+        OllamaServerProcess Record = make_record();
+        ASSERT_TRUE(Record.spawn(current_env()));
+        const QList<QByteArray> Env =
+            read_test_file(QStringLiteral("/proc/%1/environ").arg(*Record.owned_pid())).split('\0');
+        EXPECT_EQ(Env.count("OLLAMA_HOST=" + Row.Told), 1);
+        EXPECT_EQ(std::count_if(Env.cbegin(), Env.cend(), [](const QByteArray& Item) {
+                      return Item.startsWith("OLLAMA_HOST=");
+                  }),
+                  1);
+        Record.stop();
+    }
 }
