@@ -1267,6 +1267,13 @@ std::unique_ptr<QWidget> build_startup_failure_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Sheet: already-open
+
+std::unique_ptr<QWidget> build_already_open_sheet() {
+    return make_already_open_box();
+}
+
+// ---------------------------------------------------------------------------------------
 // Sheet: unexpected-error
 
 std::unique_ptr<QWidget> build_unexpected_error_sheet() {
@@ -1607,6 +1614,7 @@ const std::vector<GallerySheet>& gallery_sheets() {
         {"export_pdf_page3", &build_export_pdf_page3_sheet, QSize()},
         {"startup-splash", &build_startup_splash_sheet, QSize(480, 486)},
         {"startup-failure", &build_startup_failure_sheet, QSize()},
+        {"already-open", &build_already_open_sheet, QSize()},
         {"unexpected-error", &build_unexpected_error_sheet, QSize()},
         {"permission-wizard-files", &build_permission_wizard_files_sheet, QSize()},
         {"permission-wizard-network", &build_permission_wizard_network_sheet, QSize()},
