@@ -174,3 +174,33 @@ TEST_F(DonorExporters, AvailabilityAndMissingCopy) {
         EXPECT_EQ(Error.message(), "The donor's original file is not available for this proposal.");
     }
 }
+
+// A donor's form whose field tree loops back on itself ends in an error that says so, and
+// quickly, instead of climbing the loop for ever; nothing reaches the chosen path.
+TEST_F(DonorExporters, FieldParentLoopsEndInAClearError) {
+    const struct {
+        const char* Name;
+        int Length;
+        bool KeepName;
+    } Cases[] = {
+        {"a nameless field that is its own parent", 1, false},
+        {"a nameless field and its parent, each the other's parent", 2, false},
+        {"a named field under a parent that is its own parent", 1, true},
+        {"a named field under two parents that loop", 2, true},
+    };
+    for (const auto& Case : Cases) {
+        const QString Form = home() + "/loops/form.pdf";
+        write_pdf_form(Form, FORM, 2);
+        loop_pdf_field_parents(Form, "org", Case.Length, Case.KeepName);
+        const Proposal Item = donor_proposal(read_test_file(Form), ".pdf", FORM_FIELDS, ITEMS, HTML);
+        const QString Target = home() + "/loops/out/Form.pdf";
+        try {
+            DonorPdfFormExporter().export_proposal(Item, Target);
+            ADD_FAILURE() << Case.Name << ": no error";
+        } catch (const AppError& Error) {
+            EXPECT_TRUE(Error.message().contains("loops back on itself")) << Case.Name << ": "
+                                                                           << Error.message().toStdString();
+        }
+        EXPECT_FALSE(QDir(home() + "/loops/out").exists() && !QDir(home() + "/loops/out").isEmpty()) << Case.Name;
+    }
+}
