@@ -48,12 +48,40 @@ void XmlDocFree::operator()(_xmlDoc* Doc) const {
     xmlFreeDoc(Doc);
 }
 
+namespace {
+
+// Called when the parser meets <!DOCTYPE, before any declaration inside it is read.
+void refuse_dtd(void* Context, const xmlChar* /*Name*/, const xmlChar* /*ExternalId*/, const xmlChar* /*SystemId*/) {
+    auto* Parser = static_cast<xmlParserCtxtPtr>(Context);
+    *static_cast<bool*>(Parser->_private) = true;
+    xmlStopParser(Parser);
+}
+
+}  // namespace
+
 XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText) {
-    // NONET: no fetching; without NOENT and DTDLOAD entities stay unexpanded and no
-    // external DTD is read, so a hostile part can neither reach out nor blow up in memory.
+    // NONET: no fetching; without NOENT and DTDLOAD no entity is replaced and no external
+    // DTD is read. A part of a Word package never needs a DTD, so one is refused outright
+    // and no entity can even be declared.
     int Options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (DropBlankText) Options |= XML_PARSE_NOBLANKS;
-    xmlDocPtr Doc = xmlReadMemory(Bytes.constData(), static_cast<int>(Bytes.size()), nullptr, nullptr, Options);
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> Parser(xmlNewParserCtxt(),
+                                                                               &xmlFreeParserCtxt);
+    if (!Parser) throw DocxPackageError(QStringLiteral("The XML reader could not start."));
+    bool HasDtd = false;
+    Parser->_private = &HasDtd;
+    Parser->sax->internalSubset = &refuse_dtd;
+    xmlDocPtr Doc =
+        xmlCtxtReadMemory(Parser.get(), Bytes.constData(), static_cast<int>(Bytes.size()), nullptr, nullptr, Options);
+    if (Doc && (HasDtd || Doc->intSubset || Doc->extSubset)) {
+        xmlFreeDoc(Doc);
+        Doc = nullptr;
+        HasDtd = true;
+    }
+    if (HasDtd) {
+        throw DocxPackageError(
+            QStringLiteral("The document part %1 declares a DTD, which a Word document never does.").arg(Label));
+    }
     if (!Doc || !xmlDocGetRootElement(Doc)) {
         if (Doc) xmlFreeDoc(Doc);
         throw DocxPackageError(QStringLiteral("The document part %1 is not well-formed XML.").arg(Label));
@@ -72,7 +100,10 @@ QByteArray serialize_package_xml(_xmlDoc* Doc) {
 
 DocxPackage::DocxPackage() = default;
 DocxPackage::DocxPackage(DocxPackage&& Other) noexcept
-    : Entries(std::move(Other.Entries)), SourcePath(std::move(Other.SourcePath)), Source(Other.Source) {
+    : Entries(std::move(Other.Entries)),
+      SourcePath(std::move(Other.SourcePath)),
+      Source(Other.Source),
+      _unpacked_bytes(Other._unpacked_bytes) {
     Other.Source = nullptr;
 }
 DocxPackage& DocxPackage::operator=(DocxPackage&& Other) noexcept {
@@ -81,6 +112,7 @@ DocxPackage& DocxPackage::operator=(DocxPackage&& Other) noexcept {
         Entries = std::move(Other.Entries);
         SourcePath = std::move(Other.SourcePath);
         Source = Other.Source;
+        _unpacked_bytes = Other._unpacked_bytes;
         Other.Source = nullptr;
     }
     return *this;
@@ -103,22 +135,18 @@ DocxPackage DocxPackage::open(const QString& Path) {
     Package.Source = Archive;
     Package.SourcePath = Path;
     const zip_int64_t Count = zip_get_num_entries(Archive, 0);
+    if (Count > MAX_PACKAGE_PARTS) {
+        throw DocxPackageError(QStringLiteral("%1 is not a Word document this program can read: it holds %2 parts, "
+                                              "more than any real document.")
+                                   .arg(QFileInfo(Path).fileName())
+                                   .arg(Count));
+    }
     for (zip_int64_t I = 0; I < Count; ++I) {
-        zip_stat_t Stat;
-        if (zip_stat_index(Archive, I, 0, &Stat) != 0) continue;
-        const QString Name = QString::fromUtf8(Stat.name);
+        const char* EntryName = zip_get_name(Archive, static_cast<zip_uint64_t>(I), 0);
+        if (!EntryName) continue;
+        const QString Name = QString::fromUtf8(EntryName);
         if (Name.endsWith(u'/')) continue;
-        zip_file_t* File = zip_fopen_index(Archive, I, 0);
-        if (!File) {
-            throw DocxPackageError(QStringLiteral("Could not read the part %1 of %2.").arg(Name, Path));
-        }
-        QByteArray Data(static_cast<qsizetype>(Stat.size), Qt::Uninitialized);
-        const zip_int64_t Read = zip_fread(File, Data.data(), Stat.size);
-        zip_fclose(File);
-        if (Read < 0 || static_cast<zip_uint64_t>(Read) != Stat.size) {
-            throw DocxPackageError(QStringLiteral("Could not read the part %1 of %2.").arg(Name, Path));
-        }
-        Package.Entries.append({Name, Data, I});
+        Package.Entries.append({Name, QByteArray(), I, false});
     }
     return Package;
 }
@@ -168,16 +196,64 @@ bool DocxPackage::has_part(const QString& Name) const {
     return find(Name) != nullptr;
 }
 
+// Inflates in chunks and counts as it goes: the sizes in the ZIP file's headers are the
+// file's own claim and are never used to size anything.
+const QByteArray& DocxPackage::data_of(const Entry& Item) const {
+    if (Item.IsUnpacked) return Item.Data;
+    const QString File = QFileInfo(SourcePath).fileName();
+    const auto too_large = [&](const QString& What, qint64 Limit) {
+        return DocxPackageError(QStringLiteral("%1 is not a Word document this program can read: %2 unpacks to more "
+                                               "than %3 MB, far beyond any real document.")
+                                    .arg(File, What)
+                                    .arg(Limit / (1024 * 1024)));
+    };
+    const auto damaged = [&](const QString& Reason) {
+        return DocxPackageError(
+            QStringLiteral("%1 is damaged: its part %2 could not be read (%3).").arg(File, Item.Name, Reason));
+    };
+    zip_file_t* Part = zip_fopen_index(Source, static_cast<zip_uint64_t>(Item.SourceIndex), 0);
+    if (!Part) {
+        throw damaged(zip_message(zip_get_error(Source)));
+    }
+    constexpr qint64 CHUNK_BYTES = 64 * 1024;
+    QByteArray Data;
+    for (;;) {
+        const qsizetype Used = Data.size();
+        Data.resize(Used + CHUNK_BYTES);
+        const zip_int64_t Read = zip_fread(Part, Data.data() + Used, CHUNK_BYTES);
+        if (Read < 0) {
+            const QString Reason = zip_message(zip_file_get_error(Part));
+            zip_fclose(Part);
+            throw damaged(Reason);
+        }
+        Data.resize(Used + Read);
+        if (Data.size() > MAX_PACKAGE_PART_BYTES || _unpacked_bytes + Data.size() > MAX_PACKAGE_UNPACKED_BYTES) {
+            zip_fclose(Part);
+            throw Data.size() > MAX_PACKAGE_PART_BYTES
+                ? too_large(QStringLiteral("its part ") + Item.Name, MAX_PACKAGE_PART_BYTES)
+                : too_large(QStringLiteral("what is read of it"), MAX_PACKAGE_UNPACKED_BYTES);
+        }
+        if (Read == 0) break;
+    }
+    zip_fclose(Part);
+    _unpacked_bytes += Data.size();
+    Data.squeeze();
+    Item.Data = Data;
+    Item.IsUnpacked = true;
+    return Item.Data;
+}
+
 QByteArray DocxPackage::read_part(const QString& Name) const {
     const Entry* Item = find(Name);
     if (!Item) throw DocxPackageError(QStringLiteral("The document has no part %1.").arg(Name));
-    return Item->Data;
+    return data_of(*Item);
 }
 
 void DocxPackage::write_part(const QString& Name, const QByteArray& Bytes) {
     if (Entry* Item = find(Name)) {
         Item->Data = Bytes;
         Item->SourceIndex = -1;
+        Item->IsUnpacked = true;
         return;
     }
     Entries.append({Name, Bytes, -1});

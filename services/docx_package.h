@@ -19,10 +19,20 @@ public:
     using AppError::AppError;
 };
 
+// What reading a package file may unpack. A part's size is counted while it is inflated,
+// never taken from the ZIP file's own figures, so a part that inflates far beyond any real
+// document (a "zip bomb") or a size field that lies stops at these caps with an error.
+inline constexpr qint64 MAX_PACKAGE_PART_BYTES = 64LL * 1024 * 1024;
+inline constexpr qint64 MAX_PACKAGE_UNPACKED_BYTES = 256LL * 1024 * 1024;
+inline constexpr qint64 MAX_PACKAGE_PARTS = 10000;
+
 // Parts are named as inside the ZIP file, without a leading slash ("word/document.xml").
+// Not safe to share between threads.
 class DocxPackage {
 public:
-    // Reads a package file; DocxPackageError when it is no readable ZIP file.
+    // Opens a package file and lists its parts; a part is unpacked only when it is first
+    // read, and parts never read are written back as they were stored. DocxPackageError
+    // when it is no readable ZIP file or holds more than MAX_PACKAGE_PARTS parts.
     static DocxPackage open(const QString& Path);
     // Reads every file under Folder as a part named by its path below Folder.
     static DocxPackage from_folder(const QString& Folder);
@@ -33,7 +43,9 @@ public:
 
     QStringList part_names() const;
     bool has_part(const QString& Name) const;
-    // The part's bytes; DocxPackageError when there is no such part.
+    // The part's bytes; DocxPackageError when there is no such part, or when the part
+    // unpacks to more than MAX_PACKAGE_PART_BYTES or the parts read so far to more than
+    // MAX_PACKAGE_UNPACKED_BYTES together.
     QByteArray read_part(const QString& Name) const;
     // Replaces a part's bytes, or adds the part (without content type or relationship).
     void write_part(const QString& Name, const QByteArray& Bytes);
@@ -59,14 +71,18 @@ private:
     DocxPackage();
     struct Entry {
         QString Name;
-        QByteArray Data;
-        qint64 SourceIndex = -1;  // index in the source ZIP file while unchanged
+        // Filled on first read for a part of the source file (reading changes no content).
+        mutable QByteArray Data;
+        qint64 SourceIndex = -1;          // index in the source ZIP file while unchanged
+        mutable bool IsUnpacked = true;   // false while Data has not been read from the source
     };
     QList<Entry> Entries;
     QString SourcePath;
     zip* Source = nullptr;
+    mutable qint64 _unpacked_bytes = 0;  // bytes unpacked from the source so far
     Entry* find(const QString& Name);
     const Entry* find(const QString& Name) const;
+    const QByteArray& data_of(const Entry& Item) const;
 };
 
 // An XML document of the package, freed on scope exit.
@@ -75,8 +91,9 @@ struct XmlDocFree {
 };
 using XmlDocument = std::unique_ptr<_xmlDoc, XmlDocFree>;
 
-// Parses outside XML safely: no entity expansion, no DTD loading, no network access.
-// DocxPackageError naming Label when the bytes are not well-formed XML.
+// Parses outside XML safely: a document that declares a DTD is refused before the DTD is
+// read, so no entity is ever defined or expanded; nothing is fetched from the network.
+// DocxPackageError naming Label when the bytes are not well-formed XML or carry a DTD.
 XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText = false);
 // The document as UTF-8 XML with its declaration.
 QByteArray serialize_package_xml(_xmlDoc* Doc);

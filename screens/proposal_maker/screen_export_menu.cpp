@@ -10,11 +10,14 @@
 #include <QPushButton>
 #include <exception>
 
+#include "core/crash_logger.h"
 #include "core/export_factory.h"
+#include "core/thread_keeper.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/exporters/base.h"
+#include "services/exporters/donor_export_worker.h"
 #include "services/exporters/donor_exporters.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import_matcher.h"
@@ -35,6 +38,25 @@ QString suggested_file_name(const QString& Title, const QString& Extension) {
         }
     }
     return Name + Extension;
+}
+
+// The box of an export that failed; Details is the error's own text.
+void show_export_error(QWidget* Parent, const QString& Label, const QString& Details) {
+    QMessageBox Box(Parent);
+    Box.setIcon(QMessageBox::Critical);
+    Box.setWindowTitle(QStringLiteral("Export"));
+    Box.setText(build_error_details(
+        QStringLiteral("Couldn't export this proposal as ") + Label + QStringLiteral("."),
+        QStringLiteral("The file could not be written."),
+        QStringLiteral("Check that the folder still exists and you can write to it, then try again.")));
+    Box.setDetailedText(Details);
+    exec_dialog(Box);
+}
+
+// The toast of a written export, with the way to its folder.
+void show_exported(QWidget* Parent, const QString& FilePath) {
+    show_toast(Parent, QStringLiteral("Exported \"") + QFileInfo(FilePath).fileName() + QStringLiteral("\""),
+               QStringLiteral("success"), REVEAL_ACTION_LABEL, [FilePath] { reveal_in_file_manager(FilePath); });
 }
 
 // A Yes-or-No warning that names no default button; true only for Yes.
@@ -72,6 +94,12 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
     if (!_proposal) {
         return;
     }
+    // One donor export at a time: two would fill the same temporary file.
+    if (DONOR_TEMPLATE_FORMATS.contains(FormatKey) && DonorExportWorker::running_count() != 0) {
+        show_warning(this, QStringLiteral("Export"),
+                     QStringLiteral("The donor's file is still being exported. Try again when it is done."));
+        return;
+    }
     // 1. Contents page numbers brought up to date, and kept even when the export stops.
     const int Changed = _refresh_import_contents() + _refresh_template_contents();
     if (Changed != 0) {
@@ -88,7 +116,7 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
     }
 
     // 3 and 4. The exporter and the file.
-    const std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(FormatKey);
+    std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(FormatKey);
     const ExporterTexts Texts = Exporter->texts();
     const QString FilePath =
         get_save_file_name(this, QStringLiteral("Export as ") + Texts.Label,
@@ -180,23 +208,42 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
     // 9. The version first: it stays even when writing fails.
     _create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
 
-    // 10. The file.
+    // 10. The file. The donor's own file comes from outside and may be large or damaged:
+    // it is read and filled on a worker, and the window goes on meanwhile.
+    if (DONOR_TEMPLATE_FORMATS.contains(FormatKey)) {
+        auto* Worker = new DonorExportWorker(std::move(Exporter), *_proposal, FilePath);
+        const std::optional<qint64> ProposalId = _proposal->Id;
+        const QString Label = Texts.Label;
+        connect(Worker, &DonorExportWorker::Finished, this,
+                [this, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
+                    // The file is written or not whatever the screen shows now; only a screen
+                    // still showing that proposal reports it, and an error nobody sees is logged.
+                    if (!_is_alive() || !_proposal || _proposal->Id != ProposalId) {
+                        if (!ErrorText.isEmpty()) {
+                            log_exception(QStringLiteral("Export into the donor's file, reported after its "
+                                                         "proposal was closed"),
+                                          ErrorText);
+                        }
+                        return;
+                    }
+                    if (ErrorText.isEmpty()) {
+                        show_exported(this, WrittenPath);
+                    } else {
+                        show_export_error(this, Label, ErrorText);
+                    }
+                });
+        Worker->start_export();
+        // The keeper deletes it once it has ended, also when the screen goes first.
+        keep_thread_until_finished(Worker);
+        return;
+    }
     try {
         Exporter->export_proposal(*_proposal, FilePath);
     } catch (const std::exception& Error) {
-        QMessageBox Box(this);
-        Box.setIcon(QMessageBox::Critical);
-        Box.setWindowTitle(QStringLiteral("Export"));
-        Box.setText(build_error_details(
-            QStringLiteral("Couldn't export this proposal as ") + Texts.Label + QStringLiteral("."),
-            QStringLiteral("The file could not be written."),
-            QStringLiteral("Check that the folder still exists and you can write to it, then try again.")));
-        Box.setDetailedText(QString::fromUtf8(Error.what()));
-        exec_dialog(Box);
+        show_export_error(this, Texts.Label, QString::fromUtf8(Error.what()));
         return;
     }
 
     // 11. Where it went.
-    show_toast(this, QStringLiteral("Exported \"") + QFileInfo(FilePath).fileName() + QStringLiteral("\""),
-               QStringLiteral("success"), REVEAL_ACTION_LABEL, [FilePath] { reveal_in_file_manager(FilePath); });
+    show_exported(this, FilePath);
 }

@@ -28,8 +28,34 @@ public:
     fz_context* Ctx;
 };
 
+// Real forms nest fields a few levels deep; a longer /Parent chain is treated as broken.
+constexpr int MAX_FIELD_DEPTH = 64;
+
+// Whether the /Parent chain above Widget ends: no object comes back and the chain stays
+// within MAX_FIELD_DEPTH. A damaged or hostile form can make a field its own parent, and
+// every climb up the chain (for the field's name, or an inherited value) would then never
+// end.
+bool parent_chain_ends(fz_context* Ctx, pdf_obj* Widget) {
+    QList<int> Seen;
+    pdf_obj* Node = Widget;
+    for (int Depth = 0; Node != nullptr; ++Depth) {
+        if (Depth > MAX_FIELD_DEPTH) {
+            return false;
+        }
+        if (pdf_is_indirect(Ctx, Node)) {
+            const int Number = pdf_to_num(Ctx, Node);
+            if (Seen.contains(Number)) {
+                return false;
+            }
+            Seen.append(Number);
+        }
+        Node = pdf_dict_get(Ctx, Node, PDF_NAME(Parent));
+    }
+    return true;
+}
+
 // The object of the field a widget belongs to: the widget itself or its nearest parent
-// that carries the field's name part.
+// that carries the field's name part. The chain must have been found to end.
 pdf_obj* field_of(fz_context* Ctx, pdf_obj* Widget) {
     pdf_obj* Field = Widget;
     while (!pdf_dict_get(Ctx, Field, PDF_NAME(T)) && pdf_dict_get(Ctx, Field, PDF_NAME(Parent))) {
@@ -46,17 +72,26 @@ QString field_name(fz_context* Ctx, pdf_obj* Field) {
 }
 
 // Calls Visit(field object, name) for every widget of every page, page by page; a page
-// that fails is passed over.
+// that fails is passed over. False, with the pass cut short, when a widget's field chain
+// does not end: no field of such a form is touched.
 template <typename Visitor>
-void for_each_page_field(fz_context* Ctx, pdf_document* Document, Visitor Visit) {
+bool for_each_page_field(fz_context* Ctx, pdf_document* Document, Visitor Visit) {
     const int Pages = pdf_count_pages(Ctx, Document);
-    for (int Number = 0; Number < Pages; ++Number) {
+    bool IsSound = true;
+    fz_var(IsSound);
+    for (int Number = 0; Number < Pages && IsSound; ++Number) {
         pdf_page* Page = nullptr;
         fz_var(Page);
         fz_try(Ctx) {
             Page = pdf_load_page(Ctx, Document, Number);
-            for (pdf_annot* Widget = pdf_first_widget(Ctx, Page); Widget; Widget = pdf_next_widget(Ctx, Widget)) {
-                pdf_obj* Field = field_of(Ctx, pdf_annot_obj(Ctx, Widget));
+            for (pdf_annot* Widget = pdf_first_widget(Ctx, Page); Widget && IsSound;
+                 Widget = pdf_next_widget(Ctx, Widget)) {
+                pdf_obj* Object = pdf_annot_obj(Ctx, Widget);
+                if (!parent_chain_ends(Ctx, Object)) {
+                    IsSound = false;
+                    break;
+                }
+                pdf_obj* Field = field_of(Ctx, Object);
                 Visit(Field, field_name(Ctx, Field));
             }
         }
@@ -65,6 +100,7 @@ void for_each_page_field(fz_context* Ctx, pdf_document* Document, Visitor Visit)
         }
         fz_catch(Ctx) {}
     }
+    return IsSound;
 }
 
 QString take_characters(const QString& Text, int Count) {
@@ -153,16 +189,21 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     const QByteArray Output = QFile::encodeName(OutputPath);
     pdf_document* Document = nullptr;
     QString Failure;
+    bool IsSound = true;
     fz_var(Document);
+    fz_var(IsSound);
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Source.constData());
-        for_each_page_field(Ctx, Document, [&](pdf_obj* Field, const QString& Name) {
+        IsSound = for_each_page_field(Ctx, Document, [&](pdf_obj* Field, const QString& Name) {
             for (const auto& [Key, Value] : Values) {
                 if (Key == Name) {
                     pdf_dict_put_text_string(Ctx, Field, PDF_NAME(V), Value.toUtf8().constData());
                 }
             }
         });
+        if (!IsSound) {
+            fz_throw(Ctx, FZ_ERROR_GENERIC, "broken field tree");
+        }
         pdf_obj* Form = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Document), "Root/AcroForm");
         if (pdf_is_dict(Ctx, Form)) {
             pdf_dict_puts_drop(Ctx, Form, "NeedAppearances", PDF_TRUE);
@@ -176,6 +217,11 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     fz_catch(Ctx) {
         Failure = QString::fromUtf8(fz_caught_message(Ctx));
     }
+    if (!IsSound) {
+        throw AppError(QStringLiteral(
+            "The donor's PDF form cannot be filled: its fields are damaged (the field tree loops back on itself or "
+            "is nested deeper than any real form). Nothing was written. Export as DOCX or PDF instead."));
+    }
     if (!Failure.isEmpty()) {
         throw AppError(QStringLiteral("The donor's PDF form could not be written: ") + Failure);
     }
@@ -185,13 +231,16 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     Document = nullptr;
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Output.constData());
-        for_each_page_field(Ctx, Document, [&](pdf_obj* Field, const QString& Name) {
+        IsSound = for_each_page_field(Ctx, Document, [&](pdf_obj* Field, const QString& Name) {
             FieldReading Reading;
             Reading.Value =
                 QString::fromUtf8(pdf_to_text_string(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V))));
             Reading.MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
             Readings.append({Name, Reading});
         });
+        if (!IsSound) {
+            fz_throw(Ctx, FZ_ERROR_GENERIC, "its field tree loops back on itself");
+        }
     }
     fz_always(Ctx) {
         pdf_drop_document(Ctx, Document);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <libxml/tree.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zip.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <iostream>
 
 #include "services/docx_package.h"
 #include "services/exporters/docx_exporter.h"
@@ -29,6 +33,119 @@ QMap<QString, QByteArray> stored_entries(const QString& Path) {
     }
     zip_discard(Archive);
     return Entries;
+}
+
+// A part of Size zero bytes, made while libzip compresses it, so a test can pack hundreds
+// of megabytes without holding them.
+struct ZeroPart {
+    zip_uint64_t Size = 0;
+    zip_uint64_t Done = 0;
+    zip_error_t Error{};
+};
+
+zip_int64_t zero_part(void* User, void* Data, zip_uint64_t Length, zip_source_cmd_t Command) {
+    auto* Part = static_cast<ZeroPart*>(User);
+    switch (Command) {
+    case ZIP_SOURCE_OPEN:
+        Part->Done = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t Count = std::min(Length, Part->Size - Part->Done);
+        std::memset(Data, 0, Count);
+        Part->Done += Count;
+        return static_cast<zip_int64_t>(Count);
+    }
+    case ZIP_SOURCE_STAT: {
+        auto* Stat = static_cast<zip_stat_t*>(Data);
+        zip_stat_init(Stat);
+        Stat->size = Part->Size;
+        Stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&Part->Error, Data, Length);
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+// The blank Word document at Path, with each named part replaced or added as that many
+// zero bytes, deflated.
+void write_padded_docx(const QString& Path, const QList<std::pair<QString, zip_uint64_t>>& Parts) {
+    DocxPackage::from_folder(blank_docx_folder()).save(Path);
+    int Code = 0;
+    zip_t* Archive = zip_open(QFile::encodeName(Path).constData(), 0, &Code);
+    ASSERT_NE(Archive, nullptr);
+    std::vector<ZeroPart> Sources(static_cast<size_t>(Parts.size()));
+    for (qsizetype Index = 0; Index < Parts.size(); ++Index) {
+        Sources[static_cast<size_t>(Index)].Size = Parts[Index].second;
+        zip_source_t* Source = zip_source_function(Archive, &zero_part, &Sources[static_cast<size_t>(Index)]);
+        ASSERT_NE(Source, nullptr);
+        ASSERT_GE(zip_file_add(Archive, Parts[Index].first.toUtf8().constData(), Source, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(Archive), 0) << zip_error_strerror(zip_get_error(Archive));
+}
+
+// Rewrites the size that the local header and the central directory of the ZIP file at
+// Path give for Part's unpacked bytes (what the file claims, not what it holds).
+void claim_unpacked_size(const QString& Path, const QByteArray& Part, quint32 Size) {
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+    QByteArray Bytes = File.readAll();
+    const auto put = [&Bytes](qsizetype At, quint32 Value) {
+        for (int Byte = 0; Byte < 4; ++Byte) Bytes[At + Byte] = static_cast<char>((Value >> (8 * Byte)) & 0xFF);
+    };
+    int Patched = 0;
+    // Local header: signature, name length at 26, name at 30, size at 22. Central
+    // directory: signature, name length at 28, name at 46, size at 24.
+    for (const auto& [Signature, NameLength, NameAt, SizeAt] :
+         {std::tuple<QByteArray, int, int, int>{QByteArray("PK\x03\x04"), 26, 30, 22},
+          std::tuple<QByteArray, int, int, int>{QByteArray("PK\x01\x02"), 28, 46, 24}}) {
+        for (qsizetype At = Bytes.indexOf(Signature); At >= 0; At = Bytes.indexOf(Signature, At + 4)) {
+            const int Length = static_cast<uchar>(Bytes[At + NameLength]) | static_cast<uchar>(Bytes[At + NameLength + 1]) << 8;
+            if (Bytes.mid(At + NameAt, Length) == Part) {
+                put(At + SizeAt, Size);
+                ++Patched;
+            }
+        }
+    }
+    ASSERT_EQ(Patched, 2);
+    File.seek(0);
+    File.write(Bytes);
+}
+
+// What this process's address space holds now.
+rlim_t address_space_bytes() {
+    QFile Statm(QStringLiteral("/proc/self/statm"));
+    if (!Statm.open(QIODevice::ReadOnly)) return 0;
+    return static_cast<rlim_t>(Statm.readAll().split(' ').first().toLongLong()) *
+           static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// In a child process: reads the main part of the package at Path with room for Bytes
+// more address space, and exits 0 when that ended in the part or the reader's refusal, 1
+// on any other error (an allocation that failed).
+[[noreturn]] void read_word_document_within(const QString& Path, rlim_t Bytes) {
+    const rlim_t Cap = address_space_bytes() + Bytes;
+    const rlimit Limit{Cap, Cap};
+    setrlimit(RLIMIT_AS, &Limit);
+    try {
+        const QByteArray Part = DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml"));
+        std::cerr << "read: " << Part.size() << " bytes" << std::endl;
+        std::_Exit(0);
+    } catch (const DocxPackageError& Error) {
+        std::cerr << "refused: " << Error.message().toStdString() << std::endl;
+        std::_Exit(0);
+    } catch (const std::exception& Error) {
+        std::cerr << "failed: " << Error.what() << std::endl;
+        std::_Exit(1);
+    }
 }
 
 }  // namespace
@@ -106,18 +223,91 @@ TEST(DocxPackage, ParsingNeverExpandsEntitiesOrReachesOut) {
         {"nested entities",
          "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><d>&c;</d>"},
+        {"a DTD without entities", "<!DOCTYPE d><d/>"},
     };
+    // A Word part never declares a DTD: any that does is refused before its declarations
+    // are read, so no entity is defined, expanded or fetched.
     for (const Case& C : Cases) {
         try {
-            const XmlDocument Doc = parse_package_xml(C.Xml, QStringLiteral("test"));
-            xmlChar* Content = xmlNodeGetContent(xmlDocGetRootElement(Doc.get()));
-            const QByteArray Text(reinterpret_cast<const char*>(Content));
-            xmlFree(Content);
-            EXPECT_FALSE(Text.contains("root:")) << C.Name;
-            EXPECT_LT(Text.size(), 100) << C.Name;
-        } catch (const DocxPackageError&) {
-            // Refusing the part is as safe as reading it without its entities.
+            parse_package_xml(C.Xml, QStringLiteral("word/document.xml"));
+            ADD_FAILURE() << C.Name << ": read";
+        } catch (const DocxPackageError& Error) {
+            EXPECT_EQ(Error.message(),
+                      "The document part word/document.xml declares a DTD, which a Word document never does.")
+                << C.Name;
         }
     }
     EXPECT_THROW(parse_package_xml("<a><b></a>", QStringLiteral("word/document.xml")), DocxPackageError);
+}
+
+// A hostile package: parts that unpack far beyond any Word document, and a size field that
+// claims 4 GB. Opening reads nothing; reading a huge part stops at its cap with an error a
+// writer can act on; what is never read is still copied as stored.
+TEST(DocxPackage, ReadingStopsAtTheCapsInsteadOfTrustingTheArchive) {
+    QTemporaryDir Folder;
+    const QString Bomb = Folder.filePath(QStringLiteral("bomb.docx"));
+    write_padded_docx(Bomb, {{QStringLiteral("word/document.xml"), 200u << 20}});
+    ASSERT_LT(QFileInfo(Bomb).size(), 2 << 20);
+    const QString Claim = Folder.filePath(QStringLiteral("claim.docx"));
+    DocxPackage::from_folder(blank_docx_folder()).save(Claim);
+    claim_unpacked_size(Claim, "word/document.xml", 0xFFFFFF00u);
+    // Each part under its own cap, together over the package's.
+    const QString Many = Folder.filePath(QStringLiteral("many.docx"));
+    QList<std::pair<QString, zip_uint64_t>> Parts;
+    for (int Index = 1; Index <= 5; ++Index) Parts.append({QStringLiteral("word/media/pad%1.bin").arg(Index), 60u << 20});
+    write_padded_docx(Many, Parts);
+
+    const struct {
+        const char* Name;
+        QString Path;
+        QStringList Reads;
+        QString Message;
+    } Cases[] = {
+        {"a part of 200 MB of zeros", Bomb, {"word/document.xml"},
+         "bomb.docx is not a Word document this program can read: its part word/document.xml unpacks to more "
+         "than 64 MB, far beyond any real document."},
+        {"five parts of 60 MB", Many,
+         {"word/media/pad1.bin", "word/media/pad2.bin", "word/media/pad3.bin", "word/media/pad4.bin",
+          "word/media/pad5.bin"},
+         "many.docx is not a Word document this program can read: what is read of it unpacks to more than 256 MB, "
+         "far beyond any real document."},
+    };
+    for (const auto& Case : Cases) {
+        const DocxPackage Package = DocxPackage::open(Case.Path);
+        EXPECT_TRUE(Package.read_part(QStringLiteral("word/styles.xml")).startsWith("<?xml")) << Case.Name;
+        try {
+            for (const QString& Part : Case.Reads) Package.read_part(Part);
+            ADD_FAILURE() << Case.Name << ": no error";
+        } catch (const DocxPackageError& Error) {
+            EXPECT_TRUE(Error.message().startsWith(Case.Message)) << Case.Name << ": " << Error.message().toStdString();
+        }
+    }
+
+    // A size field is never taken at its word: the part gives what it truly holds.
+    QFile Blank(blank_docx_folder() + QStringLiteral("/word/document.xml"));
+    ASSERT_TRUE(Blank.open(QIODevice::ReadOnly));
+    EXPECT_EQ(DocxPackage::open(Claim).read_part(QStringLiteral("word/document.xml")), Blank.readAll());
+
+    // Written back without reading the huge part: every entry as it was stored.
+    const QString Copy = Folder.filePath(QStringLiteral("copy.docx"));
+    DocxPackage::open(Bomb).save(Copy);
+    EXPECT_EQ(stored_entries(Copy), stored_entries(Bomb));
+}
+
+// The same hostile parts read in a child process whose address space may grow by at most
+// 512 MB: a 200 MB part is refused, and a part that claims 4 GB gives its true bytes
+// without an allocation of what the file claims.
+TEST(DocxPackage, ReadingAHostilePartStaysWithinBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#endif
+    QTemporaryDir Folder;
+    const QString Bomb = Folder.filePath(QStringLiteral("bomb.docx"));
+    write_padded_docx(Bomb, {{QStringLiteral("word/document.xml"), 200u << 20}});
+    const QString Claim = Folder.filePath(QStringLiteral("claim.docx"));
+    DocxPackage::from_folder(blank_docx_folder()).save(Claim);
+    claim_unpacked_size(Claim, "word/document.xml", 0xFFFFFF00u);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(read_word_document_within(Bomb, 512u << 20), ::testing::ExitedWithCode(0), "refused: ");
+    EXPECT_EXIT(read_word_document_within(Claim, 512u << 20), ::testing::ExitedWithCode(0), "read: [0-9]+ bytes");
 }

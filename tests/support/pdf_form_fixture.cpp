@@ -94,13 +94,21 @@ void add_field(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, QMap<QByteAr
     pdf_drop_obj(Ctx, Widget);
 }
 
-void read_field(fz_context* Ctx, pdf_obj* Field, const QString& Prefix, PdfFormReading& Reading) {
+void read_field(fz_context* Ctx, pdf_obj* Field, const QString& Prefix, PdfFormReading& Reading,
+                QList<int>& Visited) {
+    // A form whose field tree loops back on itself is read as far as the loop.
+    if (pdf_is_indirect(Ctx, Field)) {
+        if (Visited.contains(pdf_to_num(Ctx, Field))) {
+            return;
+        }
+        Visited.append(pdf_to_num(Ctx, Field));
+    }
     const QString Own = QString::fromUtf8(pdf_to_text_string(Ctx, pdf_dict_get(Ctx, Field, PDF_NAME(T))));
     const QString Name = Prefix.isEmpty() ? Own : Own.isEmpty() ? Prefix : Prefix + QLatin1Char('.') + Own;
     pdf_obj* Kids = pdf_dict_get(Ctx, Field, PDF_NAME(Kids));
     if (pdf_array_len(Ctx, Kids) > 0) {
         for (int Index = 0; Index < pdf_array_len(Ctx, Kids); ++Index) {
-            read_field(Ctx, pdf_array_get(Ctx, Kids, Index), Name, Reading);
+            read_field(Ctx, pdf_array_get(Ctx, Kids, Index), Name, Reading, Visited);
         }
         return;
     }
@@ -172,6 +180,62 @@ void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, 
     ASSERT_TRUE(Message.isEmpty()) << "cannot write the PDF form: " << Message.toStdString();
 }
 
+void loop_pdf_field_parents(const QString& Path, const QString& FieldName, int Length, bool KeepName) {
+    const QByteArray File = QFile::encodeName(Path);
+    // Written beside the source and moved over it: the document reads its source lazily.
+    const QByteArray Rewritten = QFile::encodeName(Path + QStringLiteral(".loop"));
+    const QByteArray Name = FieldName.toUtf8();
+    fz_context* Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    ASSERT_NE(Ctx, nullptr);
+    pdf_document* Doc = nullptr;
+    const char* Failure = nullptr;
+    bool Found = false;
+    fz_var(Doc);
+    fz_var(Failure);
+    fz_var(Found);
+    fz_try(Ctx) {
+        Doc = pdf_open_document(Ctx, File.constData());
+        pdf_obj* Annots = pdf_dict_get(Ctx, pdf_lookup_page_obj(Ctx, Doc, 0), PDF_NAME(Annots));
+        for (int Index = 0; Index < pdf_array_len(Ctx, Annots) && !Found; ++Index) {
+            pdf_obj* Widget = pdf_array_get(Ctx, Annots, Index);
+            if (strcmp(pdf_to_text_string(Ctx, pdf_dict_get(Ctx, Widget, PDF_NAME(T))), Name.constData()) != 0) {
+                continue;
+            }
+            Found = true;
+            // The first object of the circle: the widget itself, or a new parent above it.
+            pdf_obj* Start = Widget;
+            if (KeepName) {
+                Start = pdf_add_new_dict(Ctx, Doc, 2);
+                pdf_dict_put(Ctx, Widget, PDF_NAME(Parent), Start);
+                pdf_drop_obj(Ctx, Start);
+            } else {
+                pdf_dict_del(Ctx, Widget, PDF_NAME(T));
+            }
+            pdf_obj* Last = Start;
+            for (int Step = 1; Step < Length; ++Step) {
+                pdf_obj* Next = pdf_add_new_dict(Ctx, Doc, 2);
+                pdf_dict_put(Ctx, Last, PDF_NAME(Parent), Next);
+                pdf_drop_obj(Ctx, Next);
+                Last = pdf_dict_get(Ctx, Last, PDF_NAME(Parent));
+            }
+            pdf_dict_put(Ctx, Last, PDF_NAME(Parent), Start);
+        }
+        pdf_write_options Options = pdf_default_write_options;
+        pdf_save_document(Ctx, Doc, Rewritten.constData(), &Options);
+    }
+    fz_always(Ctx) {
+        pdf_drop_document(Ctx, Doc);
+    }
+    fz_catch(Ctx) {
+        Failure = fz_caught_message(Ctx);
+    }
+    const QString Message = Failure ? QString::fromUtf8(Failure) : QString();
+    fz_drop_context(Ctx);
+    ASSERT_TRUE(Message.isEmpty()) << "cannot rewrite the PDF form: " << Message.toStdString();
+    ASSERT_TRUE(Found) << "no widget named " << Name.toStdString();
+    ASSERT_TRUE(QFile::remove(Path) && QFile::rename(QFile::decodeName(Rewritten), Path));
+}
+
 PdfFormReading read_pdf_form(const QString& Path) {
     PdfFormReading Reading;
     const QByteArray Input = QFile::encodeName(Path);
@@ -183,8 +247,9 @@ PdfFormReading read_pdf_form(const QString& Path) {
         pdf_obj* Form = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Doc), "Root/AcroForm");
         Reading.NeedAppearances = pdf_to_bool(Ctx, pdf_dict_gets(Ctx, Form, "NeedAppearances"));
         pdf_obj* Fields = pdf_dict_get(Ctx, Form, PDF_NAME(Fields));
+        QList<int> Visited;
         for (int Index = 0; Index < pdf_array_len(Ctx, Fields); ++Index) {
-            read_field(Ctx, pdf_array_get(Ctx, Fields, Index), QString(), Reading);
+            read_field(Ctx, pdf_array_get(Ctx, Fields, Index), QString(), Reading, Visited);
         }
     }
     fz_always(Ctx) {

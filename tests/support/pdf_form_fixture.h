@@ -20,6 +20,13 @@ struct PdfFormFieldSpec {
 // Writes a form of PageCount A4 pages with the fields; fails the test on error.
 void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, int PageCount = 1);
 
+// Rewrites the form at Path so that the /Parent chain above the widget of FieldName runs
+// in a circle of Length objects: 1 makes the widget its own parent, 2 gives it a parent
+// whose parent is the widget again. With KeepName false the widget loses its /T, so a
+// climb that looks for the field's name never meets one; otherwise the loop starts one
+// step above the named widget. Fails the test on error.
+void loop_pdf_field_parents(const QString& Path, const QString& FieldName, int Length, bool KeepName = false);
+
 struct PdfFormFieldReading {
     QString Value;  // /V as text (a name's text for a check box); empty when absent
     QString State;  // the widget's /AS; empty when absent

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 
+#include "services/docx_package.h"
 #include "services/exporters/donor_exporters.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "tests/support/pdf_form_fixture.h"
@@ -173,4 +174,59 @@ TEST_F(DonorExporters, AvailabilityAndMissingCopy) {
     } catch (const DonorTemplateExportError& Error) {
         EXPECT_EQ(Error.message(), "The donor's original file is not available for this proposal.");
     }
+}
+
+// A donor's form whose field tree loops back on itself ends in an error that says so, and
+// quickly, instead of climbing the loop for ever; nothing reaches the chosen path.
+TEST_F(DonorExporters, FieldParentLoopsEndInAClearError) {
+    const struct {
+        const char* Name;
+        int Length;
+        bool KeepName;
+    } Cases[] = {
+        {"a nameless field that is its own parent", 1, false},
+        {"a nameless field and its parent, each the other's parent", 2, false},
+        {"a named field under a parent that is its own parent", 1, true},
+        {"a named field under two parents that loop", 2, true},
+    };
+    for (const auto& Case : Cases) {
+        const QString Form = home() + "/loops/form.pdf";
+        write_pdf_form(Form, FORM, 2);
+        loop_pdf_field_parents(Form, "org", Case.Length, Case.KeepName);
+        const Proposal Item = donor_proposal(read_test_file(Form), ".pdf", FORM_FIELDS, ITEMS, HTML);
+        const QString Target = home() + "/loops/out/Form.pdf";
+        try {
+            DonorPdfFormExporter().export_proposal(Item, Target);
+            ADD_FAILURE() << Case.Name << ": no error";
+        } catch (const AppError& Error) {
+            EXPECT_TRUE(Error.message().contains("loops back on itself")) << Case.Name << ": "
+                                                                           << Error.message().toStdString();
+        }
+        EXPECT_FALSE(QDir(home() + "/loops/out").exists() && !QDir(home() + "/loops/out").isEmpty()) << Case.Name;
+    }
+}
+
+// A donor's Word file whose main part unpacks beyond any real document (a small file of
+// blank space that inflates to 70 MB): the export stops at the reader's cap with its
+// error, leaves the chosen path as it was and no temporary file.
+TEST_F(DonorExporters, OversizedWordPartEndsInTheReadersError) {
+    const QString Template = home() + "/in/huge.docx";
+    QDir().mkpath(home() + "/in");
+    DocxPackage Package = DocxPackage::from_folder(TALLOWMERE_TEST_DATA_DIR "/donor_template/small_template");
+    Package.write_part("word/document.xml",
+                       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                           QByteArray(70 << 20, ' ') + "</w:body></w:document>");
+    Package.save(Template);
+    const Proposal Item = donor_proposal(read_test_file(Template), ".docx", "", ITEMS, HTML);
+    const QString Target = home() + "/out/Form.docx";
+    write_test_file(Target, "old file");
+    try {
+        DonorDocxTemplateExporter().export_proposal(Item, Target);
+        ADD_FAILURE() << "no error";
+    } catch (const DocxPackageError& Error) {
+        EXPECT_TRUE(Error.message().contains("its part word/document.xml unpacks to more than 64 MB"))
+            << Error.message().toStdString();
+    }
+    EXPECT_EQ(read_test_file(Target), "old file");
+    EXPECT_EQ(QDir(home() + "/out").entryList(QDir::Files), QStringList{"Form.docx"});
 }

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/exporters/donor_export_worker.h"
+#include "services/exporters/donor_template_exporter.h"
+#include "services/exporters/exporters.h"
+#include "tests/support/pdf_form_fixture.h"
+#include "tests/support/proposal_maker_screen_test.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+
+namespace {
+
+const QList<PdfFormFieldSpec> FORM = {{"org", false, "Name of organisation", 0, 0, ""}};
+
+class DonorExportScreenTest : public ProposalMakerScreenTest {
+protected:
+    void SetUp() override {
+        ProposalMakerScreenTest::SetUp();
+        register_exporters();
+        Handlers.Exec = [this](QDialog& Dialog) {
+            if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
+                Boxes.append(Box->windowTitle() + QStringLiteral(": ") + Box->detailedText());
+            }
+            return int(QDialog::Rejected);
+        };
+        Handlers.SaveFile = [this](QWidget*, const QString&, const QString&, const QString&) { return Target; };
+        QDir().mkpath(home() + QStringLiteral("/out"));
+    }
+
+    void TearDown() override {
+        // Every export of a case has reported before the screen goes.
+        QTRY_COMPARE_WITH_TIMEOUT(DonorExportWorker::running_count(), 0, 60000);
+        ProposalMakerScreenTest::TearDown();
+    }
+
+    // The import plan of a proposal imported from the donor's fillable form at FormPath,
+    // whose recorded value for the field "org" is the organisation's name.
+    static QString donor_plan(const QString& FormPath) {
+        return QStringLiteral(R"({"source_copy": "%1", "kind": "template", "items": [],)"
+                              R"( "form_fields": [{"Kind": "text", "Name": "org", "Fill": "Green Fields Trust"}]})")
+            .arg(save_source_copy(FormPath));
+    }
+
+    // A screen showing a proposal imported from that form, long enough to export.
+    ProposalMakerScreen* screen_with_donor_form(const QString& FormPath) {
+        ProposalMakerScreen* Maker = make_screen();
+        Maker->open_blank_proposal();
+        Maker->_proposal->ImportPlanJson = donor_plan(FormPath);
+        Maker->editor->setPlainText(QStringLiteral("word ").repeated(1000).trimmed());
+        return Maker;
+    }
+
+    QStringList toast_texts() const {
+        QStringList Texts;
+        for (Toast* Item : Screen->findChildren<Toast*>()) {
+            for (QLabel* Label : Item->findChildren<QLabel*>()) {
+                if (Label->text().startsWith(QStringLiteral("Exported"))) Texts.append(Label->text());
+            }
+        }
+        return Texts;
+    }
+
+    DialogHandlers Handlers;
+    QStringList Boxes;
+    QString Target;
+};
+
+}  // namespace
+
+// The donor's file is filled on a worker: the screen returns at once, and the result comes
+// back through the event loop, as a toast or as the error box with the reader's own words.
+TEST_F(DonorExportScreenTest, DonorFormIsFilledOffTheWindowsThread) {
+    const ScopedDialogHandlers Scope(Handlers);
+    const QString Form = home() + QStringLiteral("/in/form.pdf");
+    write_pdf_form(Form, FORM);
+    ProposalMakerScreen* Maker = screen_with_donor_form(Form);
+    Target = home() + QStringLiteral("/out/Form.pdf");
+
+    Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
+    // Nothing is reported before the event loop runs: the fill did not hold the window.
+    EXPECT_TRUE(toast_texts().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(toast_texts(), QStringList{"Exported \"Form.pdf\""}, 60000);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+    EXPECT_EQ(read_pdf_form(Target).Fields.value("org").Value, "Green Fields Trust");
+
+    // A damaged form (a field that is its own parent) ends in the error box, not a freeze.
+    const QString Loop = home() + QStringLiteral("/in/loop.pdf");
+    write_pdf_form(Loop, FORM);
+    loop_pdf_field_parents(Loop, QStringLiteral("org"), 1);
+    Maker->_proposal->ImportPlanJson = donor_plan(Loop);
+    Target = home() + QStringLiteral("/out/Loop.pdf");
+    Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
+    QTRY_COMPARE_WITH_TIMEOUT(Boxes.size(), 1, 60000);
+    EXPECT_TRUE(Boxes.first().startsWith("Export: The donor's PDF form cannot be filled: its fields are damaged"))
+        << Boxes.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Target));
+}
+
+// A result that comes back after another proposal was opened is not shown on it; the
+// file is written all the same.
+TEST_F(DonorExportScreenTest, ResultForAProposalNoLongerShownIsDropped) {
+    const ScopedDialogHandlers Scope(Handlers);
+    const QString Form = home() + QStringLiteral("/in/form.pdf");
+    write_pdf_form(Form, FORM);
+    ProposalMakerScreen* Maker = screen_with_donor_form(Form);
+    Target = home() + QStringLiteral("/out/Form.pdf");
+    Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
+    Maker->open_blank_proposal();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Target), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(DonorExportWorker::running_count(), 0, 60000);
+    QApplication::processEvents();
+    EXPECT_TRUE(toast_texts().isEmpty());
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+}
