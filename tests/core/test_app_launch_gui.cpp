@@ -166,7 +166,7 @@ TEST_F(AuthGate, WithoutASessionTheSignInWindowDecides) {
          }},
     };
     for (const auto& Installation : Installations) {
-        TemporaryHome Home;
+        TemporaryHome InstallationHome;
         AuthService::reset_instance_for_tests();
         Installation.Prepare();
         for (const int Answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
