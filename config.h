@@ -12,6 +12,13 @@ inline constexpr std::array<int, 3> ALLOWED_FONT_SIZES{12, 16, 18};
 // What settings files written before the size tiers existed carry by default.
 inline constexpr std::array<int, 3> PRE_MIGRATION_DEFAULT_SIZES{12, 14, 16};
 
+// The maker's service signs each password-reset receipt with Ed25519; the program checks
+// the signature with the public key in the setting receipt_public_key, 64 hexadecimal
+// digits (the raw 32 bytes). Whoever runs their own service puts its key there
+// (scripts/make_receipt_key.sh makes a pair).
+inline constexpr const char* DEFAULT_RECEIPT_PUBLIC_KEY_HEX =
+    "14832fd86716419f9e1f00a73208fdefde7e6b449386f81e3a1ce650e6b8606c";
+
 class ConfigError : public AppError {
 public:
     using AppError::AppError;
@@ -69,7 +76,8 @@ private:
     X(QString, time_zone, QString())                                    \
     X(QString, measurement_unit, QStringLiteral("cm"))                  \
     X(bool, proposal_regenerate_warning_dismissed, false)               \
-    X(QString, dashboard_hero, QStringLiteral("deadlines"))
+    X(QString, dashboard_hero, QStringLiteral("deadlines"))            \
+    X(QString, receipt_public_key, QString::fromLatin1(DEFAULT_RECEIPT_PUBLIC_KEY_HEX))
 
 // The user's settings, stored as config.json in the data folder. There is no shared
 // instance: load() gives each caller its own copy; a caller that changes a setting
@@ -98,7 +106,7 @@ public:
     // Builds a validated record from a config.json object. Throws ConfigError when a
     // numeric member is not a number or db_path is not text.
     static AppConfig from_json(const JsonValue& Object, const QString& ConfigDir);
-    // The 28 members in field order.
+    // The 29 members in field order.
     JsonValue to_json() const;
     // The text save() writes for this record.
     QString to_json_text() const;

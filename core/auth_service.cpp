@@ -9,8 +9,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "config.h"
 #include "constants.h"
 #include "core/crash_logger.h"
+#include "repositories/ngo_profile_repository.h"
 #include "services/auth_api_client.h"
 #include "utils/text_utils.h"
 #include "utils/utc_clock.h"
@@ -22,9 +24,6 @@ const char* const BCRYPT_PREFIX = "$2b$";
 // Only bcrypt texts reach the library: it would also accept weaker schemes.
 const QRegularExpression BCRYPT_HASH(QStringLiteral(R"(^\$2[aby]\$[0-9]{2}\$[./A-Za-z0-9]{53}\z)"));
 
-// The account service's Ed25519 public key; it signs "email|machine_hash|verified_at".
-const char* const RECEIPT_PUBLIC_KEY_HEX = "14832fd86716419f9e1f00a73208fdefde7e6b449386f81e3a1ce650e6b8606c";
-
 const QString MACHINE_ID_PREFIX = QStringLiteral("Tallowmere machine identifier/1:");
 const QString DEFAULT_MACHINE_ID_FILE = QStringLiteral("/etc/machine-id");
 
@@ -32,6 +31,7 @@ const QString DEFAULT_MACHINE_ID_FILE = QStringLiteral("/etc/machine-id");
 const QString STATE_KEY_FIELD = QStringLiteral("auth_state_key");
 const QString SESSION_HASH_FIELD = QStringLiteral("auth_session_token_sha256");
 const QString MACHINE_ID_FIELD = QStringLiteral("machine_id");
+const QString CHANGED_LOCK_FIELD = QStringLiteral("auth_state_changed_lock_until");
 
 constexpr int STATE_KEY_BYTES = 32;
 constexpr int SESSION_TOKEN_BYTES = 32;
@@ -96,12 +96,23 @@ std::optional<QByteArray> decode_hex(const QString& Text, qsizetype Size) {
     return QByteArray::fromHex(Text.toLatin1());
 }
 
+// The account service's Ed25519 public key, which signs "email|machine_hash|verified_at":
+// the setting receipt_public_key, or the built-in key when the setting holds no key.
 QByteArray receipt_public_key() {
-    std::lock_guard Lock(seam_mutex());
-    if (!receipt_key_override().isEmpty()) {
-        return receipt_key_override();
+    {
+        std::lock_guard Lock(seam_mutex());
+        if (!receipt_key_override().isEmpty()) {
+            return receipt_key_override();
+        }
     }
-    return QByteArray::fromHex(RECEIPT_PUBLIC_KEY_HEX);
+    const QString Setting = AppConfig::load().receipt_public_key.value();
+    if (const std::optional<QByteArray> Key = decode_hex(trim_unicode(Setting), 32)) {
+        return *Key;
+    }
+    log_exception(QStringLiteral("receipt_public_key"),
+                  QStringLiteral("The setting receipt_public_key is not 64 hexadecimal digits; "
+                                 "the built-in key checks the receipt."));
+    return QByteArray::fromHex(DEFAULT_RECEIPT_PUBLIC_KEY_HEX);
 }
 
 bool ed25519_verifies(const QByteArray& PublicKey, const QByteArray& Message, const QByteArray& Signature) {
@@ -168,6 +179,21 @@ QString read_machine_hash(SecureStorage& Secure) {
     return sha256_hex((MACHINE_ID_PREFIX + MachineId).toUtf8());
 }
 
+// The sign-up form's organisation name starts the organisation's profile, whose name
+// drafting and every export need; a name the profile already has is never replaced.
+void name_unnamed_profile(const QString& DbPath, const QString& OrganizationName) {
+    if (OrganizationName.isEmpty()) {
+        return;
+    }
+    const NGOProfileRepository Profiles(DbPath);
+    NGOProfile Profile = Profiles.get_or_create(DEFAULT_ORGANIZATION_ID);
+    if (!trim_unicode(Profile.NGOName).isEmpty()) {
+        return;
+    }
+    Profile.NGOName = OrganizationName;
+    Profiles.save(Profile);
+}
+
 } // namespace
 
 bool is_valid_email(const QString& Email) {
@@ -224,6 +250,8 @@ std::unique_ptr<AuthService> AuthService::_shared_instance;
 AuthService::AuthService() : _machine_hash(read_machine_hash(_secure)) {
     _state_key = decode_hex(_secure.get_sensitive_field(STATE_KEY_FIELD), STATE_KEY_BYTES).value_or(QByteArray());
     _session_token_hash = _secure.get_sensitive_field(SESSION_HASH_FIELD);
+    _changed_lock_until = _secure.get_sensitive_field(CHANGED_LOCK_FIELD);
+    _is_state_key_stored = !_state_key.isEmpty();
     if (_state_key.isEmpty()) {
         // First run, or the state of a version that signed with another key: that file can
         // never verify, so it reads as absent and the next save replaces it.
@@ -246,7 +274,14 @@ AuthService::AuthService() : _machine_hash(read_machine_hash(_secure)) {
 void AuthService::_lock_every_account() {
     for (const UserAccount& Account : _repo.list_all()) {
         start_lockout(_state, Account.Email, LOCKOUT_MAX_SECONDS);
+        // Every lock begun here ends at the same instant; that end names them later.
+        _changed_lock_until = _state.LockoutUntil.value(Account.Email).value_or(QString());
     }
+    _secrets_pending = true;
+}
+
+bool AuthService::_is_changed_state_lock(const QString& Email) const {
+    return !_changed_lock_until.isEmpty() && _state.LockoutUntil.value(Email) == _changed_lock_until;
 }
 
 AuthService& AuthService::instance() {
@@ -313,14 +348,29 @@ void AuthService::_save_state() {
         _state_key = random_bytes(STATE_KEY_BYTES);
         _secrets_pending = true;
     }
-    if (_secrets_pending) {
-        JsonValue Stored = _secure.load_sensitive();
-        Stored.insert(STATE_KEY_FIELD, QString::fromLatin1(_state_key.toHex()));
-        Stored.insert(SESSION_HASH_FIELD, _session_token_hash);
-        _secure.save_sensitive(Stored);
-        _secrets_pending = false;
+    // A stored key whose file is missing reads as a removed file, so a new key is
+    // stored only once auth.state exists; a crash in between leaves a file that no key
+    // verifies, which reads as absent. With the key already stored the new session hash
+    // goes first: a crash in between then leaves no session rather than an old one.
+    if (_secrets_pending && _is_state_key_stored) {
+        _store_secrets();
     }
     save_state(_state, _state_key);
+    if (_secrets_pending) {
+        _store_secrets();
+    }
+}
+
+void AuthService::_store_secrets() {
+    JsonValue Stored = _secure.load_sensitive();
+    Stored.insert(STATE_KEY_FIELD, QString::fromLatin1(_state_key.toHex()));
+    Stored.insert(SESSION_HASH_FIELD, _session_token_hash);
+    if (!_changed_lock_until.isEmpty()) {
+        Stored.insert(CHANGED_LOCK_FIELD, _changed_lock_until);
+    }
+    _secure.save_sensitive(Stored);
+    _secrets_pending = false;
+    _is_state_key_stored = true;
 }
 
 void AuthService::_start_session(const QString& Email, bool KeepSignedIn) {
@@ -368,9 +418,18 @@ SignUpResult AuthService::sign_up(const QString& FullName, const QString& Email,
     const bool IsFirst = !_repo.has_any_account();
     const QString RecoveryCode = generate_recovery_code();
     const QString CreatedAt = utcnow_text();
+    const QString Organization = trim_unicode(OrganizationName);
     _repo.create(UserAccount(std::nullopt, trim_unicode(FullName), Address, trim_unicode(Phone), trim_unicode(Country),
-                             trim_unicode(OrganizationName), hash_secret(Password), hash_secret(RecoveryCode),
+                             Organization, hash_secret(Password), hash_secret(RecoveryCode),
                              IsFirst ? ROLE_OWNER : ROLE_STAFF, CreatedAt, std::nullopt));
+    if (IsFirst) {
+        try {
+            name_unnamed_profile(_repo.db_path(), Organization);
+        } catch (const std::exception& Error) {
+            // The account exists; the name can still be typed on the Profile screen.
+            log_exception(QStringLiteral("sign_up"), Error);
+        }
+    }
     try {
         _start_session(Address, true);
     } catch (const std::exception& Error) {
@@ -382,9 +441,12 @@ SignUpResult AuthService::sign_up(const QString& FullName, const QString& Email,
 
 SignInResult AuthService::sign_in(const QString& Email, const QString& Password, bool KeepSignedIn) {
     const QString Address = UserRepository::normalize_email(Email);
-    auto locked = [](qint64 Seconds) {
+    auto locked = [this, &Address](qint64 Seconds) {
         SignInResult Result{QStringLiteral("locked")};
         Result.Info.insert(QStringLiteral("seconds_remaining"), Seconds);
+        if (_is_changed_state_lock(Address)) {
+            Result.Info.insert(QStringLiteral("reason"), LOCK_REASON_STATE_CHANGED);
+        }
         return Result;
     };
     if (const qint64 Seconds = lockout_seconds_remaining(_state, Address); Seconds > 0) {
@@ -429,6 +491,11 @@ std::optional<JsonValue> AuthService::request_password_reset_otp(const QString& 
 
 OtpResetResult AuthService::submit_password_reset_otp(const QString& Email, const QString& Code,
                                                       const QString& NewPassword) const {
+    const QString Address = UserRepository::normalize_email(Email);
+    if (!_repo.get_by_email(Address)) {
+        // No password to set: never report a reset that stored nothing.
+        return {false, QStringLiteral("not_found"), 0};
+    }
     const std::optional<JsonValue> Reply = submit_email_otp(Email, Code);
     if (!Reply) {
         return {false, QStringLiteral("offline"), 0};
@@ -439,7 +506,6 @@ OtpResetResult AuthService::submit_password_reset_otp(const QString& Email, cons
     if (Status != QLatin1String("verified")) {
         return {false, Status.isEmpty() ? QStringLiteral("unknown") : Status, AttemptsLeft};
     }
-    const QString Address = UserRepository::normalize_email(Email);
     if (!receipt_is_valid(Reply->value(QStringLiteral("receipt")), Address, _machine_hash)) {
         return {false, QStringLiteral("invalid_receipt"), 0};
     }

@@ -35,6 +35,10 @@ inline constexpr int SIGNED_OUT_SESSION_DAYS = 1;  // a session still outlives a
 // How far a receipt's verified_at may lie from now, either side.
 inline constexpr int RECEIPT_MAX_SKEW_SECONDS = 600;
 
+// The "reason" of a lock that no wrong password began: auth.state was removed or changed
+// outside the program, so every account was locked for LOCKOUT_MAX_SECONDS.
+inline const QString LOCK_REASON_STATE_CHANGED = QStringLiteral("state_changed");
+
 inline const QString MESSAGE_ACCOUNT_EXISTS = QStringLiteral("An account with this email already exists.");
 inline const QString MESSAGE_ACCOUNT_CREATED = QStringLiteral("Account created.");
 
@@ -67,7 +71,8 @@ struct SignUpResult {
 };
 
 // Status "ok", "not_found", "wrong_password" or "locked"; Info holds "seconds_remaining"
-// (at least 1) when locked and is an empty object otherwise.
+// (at least 1) when locked, and "reason" LOCK_REASON_STATE_CHANGED when the lock came from
+// a removed or changed auth.state; Info is an empty object otherwise.
 struct SignInResult {
     QString Status;
     JsonValue Info = JsonValue::object();
@@ -75,7 +80,7 @@ struct SignInResult {
 
 struct OtpResetResult {
     bool IsReset = false;
-    QString Status;  // "ok", "offline", "invalid_receipt" or the service's status
+    QString Status;  // "ok", "offline", "invalid_receipt", "not_found" or the service's status
     int AttemptsLeft = 0;
 };
 
@@ -85,10 +90,11 @@ struct OtpResetResult {
 // Nothing is locked.
 //
 // The sign-in state is signed under a key of 32 random bytes kept in the encrypted store,
-// made at the first save; a session also needs its token's SHA-256 in that store, so a
-// state file copied back from earlier brings no session back. When the key exists but
-// auth.state is missing or does not verify, every account is locked for
-// LOCKOUT_MAX_SECONDS, so deleting or editing the file never resets the counters.
+// made at the first save and stored only once auth.state exists; a session also needs its
+// token's SHA-256 in that store, so a state file copied back from earlier brings no
+// session back. When the key exists but auth.state is missing or does not verify, every
+// account is locked for LOCKOUT_MAX_SECONDS, so deleting or editing the file never resets
+// the counters; sign_in names that lock's reason.
 //
 // Errors of the user store, the encrypted store and of writing auth.state reach the
 // caller, except where a method says otherwise.
@@ -109,9 +115,10 @@ public:
     bool can_create_new_account() const { return true; }
 
     // Creates the account (the computer's first is the Owner, later ones Staff) and signs it
-    // in for KEEP_SIGNED_IN_DAYS. Once the account exists the recovery code is always
-    // returned: a session that cannot be saved stays in memory for this run and the error
-    // goes to the crash log.
+    // in for KEEP_SIGNED_IN_DAYS. The first account also gives the organisation's profile
+    // its name when the profile has none. Once the account exists the recovery code is
+    // always returned: a session or profile name that cannot be saved stays unsaved (the
+    // session lives in memory for this run) and the error goes to the crash log.
     SignUpResult sign_up(const QString& FullName, const QString& Email, const QString& Phone, const QString& Country,
                          const QString& OrganizationName, const QString& Password);
     SignInResult sign_in(const QString& Email, const QString& Password, bool KeepSignedIn = true);
@@ -127,7 +134,9 @@ public:
     // {"status": "not_found"} without any network call for an address with no account.
     std::optional<JsonValue> request_password_reset_otp(const QString& Email) const;
     // Stores the new password only when the service verified the code and its receipt is
-    // signed by the service, names this e-mail and this computer, and is fresh.
+    // signed by the service (the key of the setting receipt_public_key), names this e-mail
+    // and this computer, and is fresh. "not_found", without any network call, for an
+    // address that no account on this computer has.
     OtpResetResult submit_password_reset_otp(const QString& Email, const QString& Code,
                                              const QString& NewPassword) const;
     // Offline reset; also lifts the address's lock. A wrong code is not counted.
@@ -139,7 +148,7 @@ public:
     const AuthState& state() const { return _state; }
 
     // Test seams: forget the shared instance; replace the service's receipt key (32 raw
-    // Ed25519 public key bytes; empty restores the built-in key); read the machine id from
+    // Ed25519 public key bytes, over the setting; empty restores the setting); read the machine id from
     // another file (empty restores /etc/machine-id).
     static void reset_instance_for_tests();
     static void set_receipt_public_key_for_tests(const QByteArray& RawKey);
@@ -148,10 +157,12 @@ public:
 private:
     bool _session_valid() const;
     void _start_session(const QString& Email, bool KeepSignedIn);
-    // Writes what the encrypted store lacks (a new state key, the session hash), then
-    // auth.state.
+    // Writes auth.state and what the encrypted store lacks (a new state key, the session
+    // hash), in the order that a crash between the two never turns into a lock.
     void _save_state();
+    void _store_secrets();
     void _lock_every_account();
+    bool _is_changed_state_lock(const QString& Email) const;
 
     static std::unique_ptr<AuthService> _shared_instance;
 
@@ -159,6 +170,8 @@ private:
     SecureStorage _secure;
     QString _machine_hash;
     QByteArray _state_key;          // empty until the first save
+    bool _is_state_key_stored = false;
+    QString _changed_lock_until;    // end of the locks begun for a removed or changed auth.state
     QString _session_token_hash;    // SHA-256 hex of the current token, "" for none
     bool _secrets_pending = false;  // _state_key or _session_token_hash not yet stored
     AuthState _state;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include "utils/app_error.h"
 #include "utils/json_text.h"
@@ -20,8 +21,13 @@ public:
 // between threads serialise their calls. Nothing here is ever logged.
 class SecureStorage {
 public:
-    // Reads storage.key, or writes a new key when it is missing. Throws
-    // SecureStorageError (or DataDirError) when the key file cannot be read or written.
+    // Reads storage.key as it stands, or makes a new key when it is missing: written and
+    // synced under a temporary name, then given its name only if none exists yet, so a
+    // crash never leaves a cut-short key and a complete key is never replaced. A key file
+    // that holds no usable key while no secure_data.enc exists (what a crash inside an
+    // older in-place write left) is moved aside as storage.key.unusable-<time> and a new
+    // key made. Throws SecureStorageError (or DataDirError) when the key file cannot be
+    // read or written.
     SecureStorage();
 
     // Encrypts the object and replaces secure_data.enc. A data file that this key cannot
@@ -39,10 +45,17 @@ public:
     const QString& secure_file() const { return SecureFile; }
     const QString& key_file() const { return KeyFile; }
 
+    // Test seam: called in the creating run once the new key is written and synced under
+    // its temporary name ("written"), and once it has its final name ("named"), so a test
+    // can stop the writer between the steps. Empty: nothing is called.
+    static void set_key_step_hook_for_tests(std::function<void(const QString& Step)> Hook);
+
 private:
     enum class FileState { Missing, Readable, Unreadable };
     FileState read_file(JsonValue& Into) const;
     QByteArray _get_or_create_key();
+    QByteArray read_key_file() const;
+    void create_key_file() const;
     void move_aside_unreadable();
 
     QString DataDir;

@@ -17,7 +17,7 @@ const char* FIELD_ORDER[] = {"db_path", "resources_path", "theme", "auto_save", 
                              "currency_code", "currency_symbol_position", "currency_decimals", "currency_show_code",
                              "number_format", "date_format", "language", "paper_size", "fiscal_year_start_month",
                              "time_zone", "measurement_unit", "proposal_regenerate_warning_dismissed",
-                             "dashboard_hero"};
+                             "dashboard_hero", "receipt_public_key"};
 
 }  // namespace
 
@@ -46,12 +46,14 @@ TEST_F(Settings, FirstLoadWritesEveryDefaultInFieldOrder) {
         ASSERT_LT(static_cast<unsigned char>(Byte), 0x80) << "file must be ASCII";
     }
     const JsonValue Stored = stored();
-    ASSERT_EQ(Stored.members().size(), 28);
-    for (int I = 0; I < 28; ++I) {
+    ASSERT_EQ(Stored.members().size(), 29);
+    for (int I = 0; I < 29; ++I) {
         EXPECT_EQ(Stored.members().at(I).first, QString::fromLatin1(FIELD_ORDER[I]));
     }
     EXPECT_EQ(Stored.value(QStringLiteral("use_slm")), JsonValue(true));
     EXPECT_EQ(Stored.value(QStringLiteral("slm_model")), JsonValue("qwen2.5:0.5b"));
+    EXPECT_EQ(Stored.value(QStringLiteral("receipt_public_key")).to_string(),
+              QStringLiteral("14832fd86716419f9e1f00a73208fdefde7e6b449386f81e3a1ce650e6b8606c"));
 }
 
 TEST_F(Settings, ValidationSnapsAndClampsAsBuilt) {
@@ -107,7 +109,7 @@ TEST_F(Settings, LoadDoesNotRewriteTheFileAndSaveNormalisesIt) {
     Config.save();
     const JsonValue Stored = stored();
     EXPECT_FALSE(Stored.contains(QStringLiteral("unknown")));
-    EXPECT_EQ(Stored.members().size(), 28);
+    EXPECT_EQ(Stored.members().size(), 29);
     EXPECT_EQ(Stored.value(QStringLiteral("resources_path")).to_string(), resources_dir());
     EXPECT_EQ(Stored.value(QStringLiteral("db_path")).to_string(), QStringLiteral("/elsewhere/my.db"));
     EXPECT_EQ(Stored.value(QStringLiteral("use_slm")), JsonValue(false));
@@ -123,7 +125,7 @@ TEST_F(Settings, UnusableFileIsMovedAsideAndLogged) {
         const AppConfig Config = AppConfig::load();
         ++Expected;
         EXPECT_EQ(Config.font_small.value(), 12) << Text.constData();
-        EXPECT_EQ(stored().members().size(), 28) << "defaults written";
+        EXPECT_EQ(stored().members().size(), 29) << "defaults written";
         const QStringList Aside = aside_files();
         ASSERT_EQ(Aside.size(), Expected) << Text.constData();
         // The unusable text is kept, byte for byte, beside the new file.

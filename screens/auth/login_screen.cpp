@@ -28,6 +28,12 @@ QString lockout_message(int SecondsLeft) {
            QStringLiteral(" s.");
 }
 
+QString changed_records_lock_message(int SecondsLeft) {
+    return QStringLiteral("Sign-in is paused for your security: the sign-in records on this computer were changed or "
+                          "removed outside Tallowmere. Try again in ") +
+           QString::number(SecondsLeft) + QStringLiteral(" s, or use “Forgot password?” with your recovery code.");
+}
+
 }  // namespace login
 
 namespace {
@@ -224,14 +230,15 @@ void LoginScreen::_on_sign_in_clicked() {
         if (Answer.Info.is_object() && Answer.Info.contains(QStringLiteral("seconds_remaining"))) {
             Seconds = static_cast<int>(Answer.Info.value(QStringLiteral("seconds_remaining")).to_int());
         }
-        _begin_lockout(Seconds);
+        _begin_lockout(Seconds, Answer.Info.value(QStringLiteral("reason")).to_string() == LOCK_REASON_STATE_CHANGED);
     } else {
         _form_error->show_for(login::MESSAGE_UNKNOWN, false);
     }
 }
 
-void LoginScreen::_begin_lockout(int SecondsRemaining) {
+void LoginScreen::_begin_lockout(int SecondsRemaining, bool IsChangedRecords) {
     _lockout_seconds_left = std::max(1, SecondsRemaining);
+    _is_changed_records_lock = IsChangedRecords;
     _apply_lockout_state();
     _lockout_timer->start();
 }
@@ -240,7 +247,8 @@ void LoginScreen::_apply_lockout_state() {
     const bool IsLocked = _lockout_seconds_left > 0;
     _sign_in_button->setEnabled(!IsLocked);
     if (IsLocked) {
-        const QString Message = login::lockout_message(_lockout_seconds_left);
+        const QString Message = _is_changed_records_lock ? login::changed_records_lock_message(_lockout_seconds_left)
+                                                         : login::lockout_message(_lockout_seconds_left);
         _sign_in_button->setToolTip(Message);
         _form_error->show_for(Message, false);
     } else {

@@ -29,6 +29,8 @@ inline constexpr int DEFAULT_LOCKOUT_SECONDS = 60;
 
 // "Too many wrong passwords. For your security, try again in <n> s."
 QString lockout_message(int SecondsLeft);
+// The lock that no wrong password began: the sign-in records were removed or changed.
+QString changed_records_lock_message(int SecondsLeft);
 
 }  // namespace login
 
@@ -55,7 +57,8 @@ public:
     void _on_forgot_password_clicked();
     void _clear_errors();
     void _show_notice(const QString& Message);
-    void _begin_lockout(int SecondsRemaining);
+    // IsChangedRecords: the lock came from changed sign-in records, not wrong passwords.
+    void _begin_lockout(int SecondsRemaining, bool IsChangedRecords = false);
     void _apply_lockout_state();
     void _on_toggle_password_visibility(bool IsChecked);
 
@@ -85,6 +88,7 @@ protected:
 private:
     AuthService& _auth_service;
     int _lockout_seconds_left = 0;
+    bool _is_changed_records_lock = false;
 };
 
 // Registers LoginScreen as the screen "Login".

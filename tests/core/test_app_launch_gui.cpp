@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -151,15 +152,38 @@ TEST_F(AuthGate, AKeptSessionPassesWithoutTheSignInWindow) {
 
 TEST_F(AuthGate, WithoutASessionTheSignInWindowDecides) {
     register_auth_screens();
-    for (const int Answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
-        QStringList Seen;
-        ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
-            Seen << QString::fromLatin1(Dialog.metaObject()->className());
-            return Answer;
-        }});
-        EXPECT_EQ(_run_auth_gate(), Answer == QDialog::Accepted);
-        EXPECT_EQ(Seen, QStringList{QStringLiteral("AuthWindow")});
+    // Installations without a kept session: an account alone never lets anyone in.
+    const struct {
+        const char* Name;
+        std::function<void()> Prepare;
+    } Installations[] = {
+        {"no account yet", [] {}},
+        {"an account that never signed in",
+         [] { add_quick_account(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")); }},
+        {"an account that signed out",
+         [] {
+             add_quick_account(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1"));
+             AuthService& Service = AuthService::instance();
+             ASSERT_EQ(Service.sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
+                       QStringLiteral("ok"));
+             Service.sign_out();
+         }},
+    };
+    for (const auto& Installation : Installations) {
+        TemporaryHome InstallationHome;
+        AuthService::reset_instance_for_tests();
+        Installation.Prepare();
+        for (const int Answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+            QStringList Seen;
+            ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
+                Seen << QString::fromLatin1(Dialog.metaObject()->className());
+                return Answer;
+            }});
+            EXPECT_EQ(_run_auth_gate(), Answer == QDialog::Accepted) << Installation.Name;
+            EXPECT_EQ(Seen, QStringList{QStringLiteral("AuthWindow")}) << Installation.Name;
+        }
     }
+    AuthService::reset_instance_for_tests();
 }
 
 TEST_F(AuthGate, TheLaunchEndsWithStatusZeroWhenTheSignInIsRejectedOrTheMainWindowCloses) {

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,22 @@ TEST_F(LoginScreenTest, OneReturnInThePasswordFieldRunsOneAttempt) {
     EXPECT_EQ(Page->lockout_seconds_left(), 0);
     QTest::keyClick(Page->_password_input, Qt::Key_Enter);
     EXPECT_GE(Page->lockout_seconds_left(), 59);  // whole seconds left of the first 60
+}
+
+TEST_F(LoginScreenTest, ALockForRemovedSignInRecordsSaysSoRatherThanBlamingPasswords) {
+    add_quick_account(EMAIL, PASSWORD);
+    ASSERT_EQ(AuthService::instance().sign_in(EMAIL, PASSWORD).Status, QStringLiteral("ok"));
+    QFile::remove(auth_state_path());
+    AuthService::reset_instance_for_tests();  // the next start
+
+    HostedPage Host;
+    Host.attempt(EMAIL, PASSWORD);
+    const int Start = Host.Page->lockout_seconds_left();
+    ASSERT_GE(Start, LOCKOUT_MAX_SECONDS - 1);
+    EXPECT_EQ(showing(Host.Page->_form_error), shown(changed_records_lock_message(Start)));
+    EXPECT_FALSE(Host.Page->_sign_in_button->isEnabled());
+    Host.Page->_on_lockout_tick();
+    EXPECT_EQ(Host.Page->_sign_in_button->toolTip(), changed_records_lock_message(Start - 1));
 }
 
 TEST_F(LoginScreenTest, LockoutCountsDownBlocksAttemptsAndEndsByItself) {
