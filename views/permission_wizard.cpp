@@ -162,8 +162,8 @@ RecapPage::RecapPage(const QString& Title, const QStringList& BulletPoints, QWid
     Layout->addStretch(1);
 }
 
-PermissionWizardDialog::PermissionWizardDialog(QWidget* Parent, const QString& OsName, NetworkProbes Probes)
-    : QDialog(Parent), OsName(OsName), Probes(std::move(Probes)) {
+PermissionWizardDialog::PermissionWizardDialog(QWidget* Parent, const QString& SystemName, NetworkProbes NetworkChecks)
+    : QDialog(Parent), OsName(SystemName), Probes(std::move(NetworkChecks)) {
     setWindowTitle(QStringLiteral("Tallowmere Setup"));
     setMinimumSize(480, 360);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

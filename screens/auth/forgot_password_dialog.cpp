@@ -266,6 +266,11 @@ void OnlineResetTab::_on_reset_response(const std::optional<OtpResetResult>& Res
         _form_error->show_for(MESSAGE_RESET_OFFLINE, false);
         return;
     }
+    if (Status == QStringLiteral("not_found")) {
+        // No account on this computer has that address: nothing was reset.
+        _email_error->show_for(MESSAGE_NOT_FOUND);
+        return;
+    }
     _code_input->selectAll();
     if (Status == QStringLiteral("wrong_code")) {
         _code_error->show_for(wrong_code_message(AttemptsLeft));

@@ -660,10 +660,10 @@ void _number_contents_page(QTextDocument& Document, const Proposal& Record) {
     const auto [HeaderPt, FooterPt] = header_footer_heights_pt(Record);
     // The A4 sheet, 21.0 x 29.7 cm.
     const QSizeF SheetMm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
-    const double PAGE_WIDTH_CM = SheetMm.width() / 10.0;
-    const double PAGE_HEIGHT_CM = SheetMm.height() / 10.0;
-    const double Width = (PAGE_WIDTH_CM - Record.MarginLeftCm - Record.MarginRightCm) / CM_PER_INCH * LAYOUT_DPI;
-    const double Height = (PAGE_HEIGHT_CM - Record.MarginTopCm - Record.MarginBottomCm) / CM_PER_INCH * LAYOUT_DPI -
+    const double SheetWidthCm = SheetMm.width() / 10.0;
+    const double SheetHeightCm = SheetMm.height() / 10.0;
+    const double Width = (SheetWidthCm - Record.MarginLeftCm - Record.MarginRightCm) / CM_PER_INCH * LAYOUT_DPI;
+    const double Height = (SheetHeightCm - Record.MarginTopCm - Record.MarginBottomCm) / CM_PER_INCH * LAYOUT_DPI -
                           (HeaderPt + FooterPt) / POINTS_PER_INCH * LAYOUT_DPI;
     // Laid out at exactly 96 dpi, whatever the screen's resolution, so the numbers only
     // follow the page and its type.

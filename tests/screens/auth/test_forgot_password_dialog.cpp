@@ -280,6 +280,15 @@ TEST_F(ForgotPasswordDialogTest, ResetWithTheEmailedCode) {
     EXPECT_EQ(Tab->_new_password_input->text(), NEW_PASSWORD);
     Stub->clear_reply("POST", "/auth/otp/verify");
 
+    // An address with no account on this computer resets nothing and says so at the address.
+    fill(Tab, Tab->_code_input, QStringLiteral("nobody@example.org"), QStringLiteral("123456"), NEW_PASSWORD);
+    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+    ASSERT_TRUE(wait_idle(Tab));
+    EXPECT_TRUE(is_showing(Tab->_email_error, MESSAGE_NOT_FOUND));
+    EXPECT_TRUE(Tab->_code_error->isHidden());
+    EXPECT_TRUE(Dialog->isVisible());
+    Tab->_email_input->setText(EMAIL);
+
     // A confirmation whose receipt this computer cannot trust changes nothing.
     QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
