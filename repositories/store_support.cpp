@@ -1,8 +1,8 @@
 #include "repositories/store_support.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include "config.h"
 #include "utils/clock.h"
@@ -25,4 +25,6 @@ SqliteConnection open_store_connection(const QString& DbPath, const StoreConnect
     return Connection;
 }
 
-QString local_timestamp_now() { return local_now().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")); }
+QString local_timestamp_now() {
+    return local_now().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+}

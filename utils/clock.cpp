@@ -16,7 +16,7 @@ std::atomic<qint64> PINNED_MICROS{NOT_PINNED};
 
 constexpr qint64 MICROS_PER_SECOND = 1'000'000;
 
-} // namespace
+}  // namespace
 
 qint64 utc_now_microseconds() {
     if (const qint64 Pinned = PINNED_MICROS.load(); Pinned != NOT_PINNED) {
@@ -26,9 +26,13 @@ qint64 utc_now_microseconds() {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-QDateTime local_now() { return QDateTime::fromMSecsSinceEpoch(utc_now_microseconds() / 1000); }
+QDateTime local_now() {
+    return QDateTime::fromMSecsSinceEpoch(utc_now_microseconds() / 1000);
+}
 
-QDate local_today() { return local_now().date(); }
+QDate local_today() {
+    return local_now().date();
+}
 
 void set_clock_for_tests(std::optional<qint64> Micros) {
     PINNED_MICROS.store(Micros.value_or(NOT_PINNED));

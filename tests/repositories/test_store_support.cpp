@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QDate>
 #include <QDateTime>
-#include <sqlite3.h>
 
 #include "repositories/answer_repository.h"
 #include "repositories/proposal_repository.h"
