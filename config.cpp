@@ -10,6 +10,7 @@
 
 #include "core/app_paths.h"
 #include "core/crash_logger.h"
+#include "utils/clock.h"
 #include "utils/json_text.h"
 #include "utils/save_file.h"
 
@@ -66,7 +67,7 @@ JsonValue to_json_value(const QString& Value) { return JsonValue(Value); }
 JsonValue to_json_value(bool Value) { return JsonValue(Value); }
 JsonValue to_json_value(int Value) { return JsonValue(Value); }
 
-QString time_stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
+QString time_stamp() { return local_now().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
 
 // Moves an unusable settings file aside so that nothing the user had is lost, and
 // records why. Returns false when it could not be moved.

@@ -19,6 +19,7 @@
 #include "core/ollama_client.h"
 #include "core/secure_http.h"
 #include "core/thread_keeper.h"
+#include "utils/clock.h"
 #include "utils/json_text.h"
 
 #ifdef Q_OS_WIN
@@ -403,7 +404,7 @@ void log_ai_error(const QString& ErrorCode) {
             }
         }
         const QString Line = QLatin1Char('[') +
-                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                             local_now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                              QStringLiteral("] ") + Code + QLatin1Char('\n');
         QFile File(Path);
         if (!File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {

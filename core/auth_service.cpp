@@ -14,8 +14,8 @@
 #include "core/crash_logger.h"
 #include "repositories/ngo_profile_repository.h"
 #include "services/auth_api_client.h"
+#include "utils/clock.h"
 #include "utils/text_utils.h"
-#include "utils/utc_clock.h"
 
 namespace {
 

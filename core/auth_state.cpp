@@ -11,7 +11,7 @@
 
 #include "core/app_paths.h"
 #include "repositories/user_repository.h"
-#include "utils/utc_clock.h"
+#include "utils/clock.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 
 #include "core/app_paths.h"
 #include "utils/app_error.h"
+#include "utils/clock.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void append_entry(const QString& Context, const QString& Body) {
         if (!File.open(QIODevice::Append | QIODevice::WriteOnly)) {
             return;
         }
-        const QString Stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString Stamp = local_now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         // One write per entry, so entries from several threads never interleave.
         const QString Entry = QStringLiteral("[%1] %2\n%3\n\n").arg(Stamp, Context, Body);
         File.write(Entry.toUtf8());
@@ -231,7 +232,7 @@ void install_segfault_handler() {
             return;
         }
         const QByteArray Banner = QStringLiteral("\n===== session started %1 =====\n")
-                                      .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                      .arg(local_now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                                       .toUtf8();
         if (::write(Fd, Banner.constData(), static_cast<size_t>(Banner.size())) != Banner.size()) {
             ::close(Fd);

@@ -10,6 +10,7 @@
 
 #include "core/app_paths.h"
 #include "utils/app_error.h"
+#include "utils/clock.h"
 #include "utils/sqlite_db.h"
 
 namespace {
@@ -41,14 +42,7 @@ void remove_partial(const QString& PartialPath) {
     }
 }
 
-std::function<QDateTime()>& backup_clock() {
-    static std::function<QDateTime()> Clock;
-    return Clock;
-}
-
-QDateTime backup_now() { return backup_clock() ? backup_clock()() : QDateTime::currentDateTime(); }
-
-QString today_name() { return backup_now().date().toString(Qt::ISODate); }
+QString today_name() { return local_today().toString(Qt::ISODate); }
 
 QString today_folder() { return QDir(backups_dir()).filePath(today_name()); }
 
@@ -128,7 +122,7 @@ QString free_destination(const QString& Folder, const QString& DbPath) {
         return Dir.filePath(OwnName);
     }
     const auto [Stem, Suffix] = stem_and_suffix(DbPath);
-    const QString Base = Stem + QLatin1Char('_') + backup_now().time().toString(QStringLiteral("HHmmss"));
+    const QString Base = Stem + QLatin1Char('_') + local_now().time().toString(QStringLiteral("HHmmss"));
     QString Candidate = Dir.filePath(Base + Suffix);
     for (int Counter = 2; QFileInfo::exists(Candidate); ++Counter) {
         Candidate = Dir.filePath(QStringLiteral("%1_%2%3").arg(Base).arg(Counter).arg(Suffix));
@@ -137,8 +131,6 @@ QString free_destination(const QString& Folder, const QString& DbPath) {
 }
 
 } // namespace
-
-void set_backup_clock(std::function<QDateTime()> Clock) { backup_clock() = std::move(Clock); }
 
 void set_backup_step_hook(std::function<void(BackupStep, const QString&)> Hook) { step_hook() = std::move(Hook); }
 

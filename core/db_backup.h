@@ -9,10 +9,6 @@
 // Number of dated folders kept under backups/, counted in name order.
 inline constexpr int BACKUP_RETENTION_DAYS = 14;
 
-// The clock that names the day's folder and the later copies of a day: the system's local
-// time unless a test sets another; an empty function puts the system clock back.
-void set_backup_clock(std::function<QDateTime()> Clock);
-
 // The backups folder in the data folder, created when missing.
 QString backups_dir();
 // Whether today's folder already holds a copy of this database (any name stem*suffix).

@@ -5,8 +5,9 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
-#include <QDateTime>
 #include <memory>
+
+#include "utils/clock.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ QByteArray fernet_encrypt(const QByteArray& Key, const QByteArray& Plaintext, co
             throw FernetError(QStringLiteral("the secure random source failed"));
         }
     }
-    const quint64 Time = UnixTime.value_or(static_cast<quint64>(QDateTime::currentSecsSinceEpoch()));
+    const quint64 Time = UnixTime.value_or(static_cast<quint64>(utc_now_microseconds() / 1'000'000));
     QByteArray Token;
     Token.append(VERSION_BYTE);
     char Stamp[8];

@@ -1,12 +1,9 @@
 #include "repositories/answer_repository.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <utility>
 
-#include "config.h"
+#include "repositories/store_support.h"
 #include "utils/sqlite_db.h"
 
 namespace {
@@ -30,18 +27,6 @@ const QString LIST_ORDER = QStringLiteral(" ORDER BY UsedCount DESC, UpdatedAt D
 const QString MATCH_ORDER = QStringLiteral(" ORDER BY (SectionKey = '') ASC, UsedCount DESC, UpdatedAt DESC, Id DESC");
 const QString SEARCH_CLAUSE =
     QStringLiteral(" AND (Label LIKE ? ESCAPE '\\' OR Tags LIKE ? ESCAPE '\\' OR BodyText LIKE ? ESCAPE '\\')");
-
-QString now_text() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-}
-
-// Foreign keys on for every connection, as the other stores with linked tables do.
-class AnswerConnection : public SqliteConnection {
-public:
-    explicit AnswerConnection(const QString& DatabaseFile) : SqliteConnection(DatabaseFile) {
-        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    }
-};
 
 AnswerSnippet row_to_snippet(const SqliteStatement& Row) {
     AnswerSnippet Snippet;
@@ -88,25 +73,20 @@ QString like_term(const QString& SearchText) {
     return QLatin1Char('%') + Escaped + QLatin1Char('%');
 }
 
-AnswerRepository::AnswerRepository(const QString& Path)
-    : DbPath(Path.isEmpty() ? AppConfig::load().db_path.value() : Path) {
-    const QString Folder = QFileInfo(DbPath).absolutePath();
-    if (!QDir().mkpath(Folder)) {
-        throw AnswerStoreError(QStringLiteral("The database folder %1 could not be created.").arg(Folder));
-    }
-    AnswerConnection Connection(DbPath);
+AnswerRepository::AnswerRepository(const QString& Path) : DbPath(resolve_store_db_path(Path)) {
+    SqliteConnection Connection = open_store_connection(DbPath);
     Connection.exec(SCHEMA);
 }
 
 int AnswerRepository::count(const QString& OrganizationId) const {
-    AnswerConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     const QVariant Total = Connection.scalar(
         QStringLiteral("SELECT COUNT(*) AS Total FROM answer_snippets WHERE OrganizationId = ?"), {OrganizationId});
     return Total.isValid() ? Total.toInt() : 0;
 }
 
 std::optional<AnswerSnippet> AnswerRepository::get(qint64 SnippetId) const {
-    AnswerConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     const QList<AnswerSnippet> Found =
         read_snippets(Connection, QStringLiteral("SELECT * FROM answer_snippets WHERE Id = ?"), {SnippetId});
     if (Found.isEmpty()) {
@@ -128,7 +108,7 @@ QList<AnswerSnippet> AnswerRepository::list_snippets(const QString& Organization
         Sql += QStringLiteral(" AND Tags LIKE ? ESCAPE '\\'");
         Values << like_term(Tag);
     }
-    AnswerConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     return read_snippets(Connection, Sql + LIST_ORDER, Values);
 }
 
@@ -136,7 +116,7 @@ SectionSnippets AnswerRepository::snippets_for_section(const QString& Organizati
                                                        const QString& SearchText) const {
     QVariantList Values;
     const QString Sql = base_query(OrganizationId, SearchText, Values) + MATCH_ORDER;
-    AnswerConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SectionSnippets Groups;
     for (const AnswerSnippet& Snippet : read_snippets(Connection, Sql, Values)) {
         if (!SectionKey.isEmpty() && Snippet.matches_section(SectionKey)) {
@@ -149,7 +129,7 @@ SectionSnippets AnswerRepository::snippets_for_section(const QString& Organizati
 }
 
 QStringList AnswerRepository::all_tags(const QString& OrganizationId) const {
-    AnswerConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteStatement Rows = Connection.query(
         QStringLiteral("SELECT Tags FROM answer_snippets WHERE OrganizationId = ? AND Tags <> ''"), {OrganizationId});
     QStringList Tags;
@@ -177,7 +157,7 @@ QStringList AnswerRepository::all_tags(const QString& OrganizationId) const {
 }
 
 QStringList AnswerRepository::section_keys(const QString& OrganizationId) const {
-    AnswerConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteStatement Rows =
         Connection.query(QStringLiteral("SELECT DISTINCT SectionKey FROM answer_snippets WHERE OrganizationId = ? AND "
                                         "SectionKey <> '' ORDER BY SectionKey"),
@@ -190,13 +170,13 @@ QStringList AnswerRepository::section_keys(const QString& OrganizationId) const 
 }
 
 AnswerSnippet& AnswerRepository::save(AnswerSnippet& Snippet) const {
-    const QString Now = now_text();
+    const QString Now = local_timestamp_now();
     const QString BodyText = html_to_plain_text(Snippet.BodyHtml);
     const QString TagsText = tags_to_text(Snippet.Tags);
     const QString CreatedAt = Snippet.CreatedAt.isEmpty() ? Now : Snippet.CreatedAt;
     qint64 Id = 0;
     {
-        AnswerConnection Connection(DbPath);
+        SqliteConnection Connection = open_store_connection(DbPath);
         SqliteTransaction Transaction(Connection);
         if (!Snippet.Id) {
             Connection.execute(
@@ -228,14 +208,14 @@ AnswerSnippet& AnswerRepository::save(AnswerSnippet& Snippet) const {
 }
 
 void AnswerRepository::delete_snippet(qint64 SnippetId) const {
-    AnswerConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("DELETE FROM answer_snippets WHERE Id = ?"), {SnippetId});
     Transaction.commit();
 }
 
 int AnswerRepository::record_use(qint64 SnippetId) const {
-    AnswerConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("UPDATE answer_snippets SET UsedCount = UsedCount + 1 WHERE Id = ?"),
                        {SnippetId});

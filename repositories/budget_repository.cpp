@@ -49,13 +49,6 @@ const QString SCHEMA = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_budget_template_categories_template ON budget_template_categories(TemplateId);"
     "CREATE INDEX IF NOT EXISTS idx_proposal_budget_lines_budget ON proposal_budget_lines(BudgetId);");
 
-// A connection of this store: foreign keys are switched on before any other statement,
-// since SQLite ignores the pragma inside a transaction.
-struct BudgetConnection {
-    SqliteConnection Db;
-    explicit BudgetConnection(const QString& Path) : Db(Path) { Db.exec(QStringLiteral("PRAGMA foreign_keys = ON")); }
-};
-
 QVariant optional_id(const std::optional<qint64>& Id) { return Id ? QVariant(*Id) : QVariant(); }
 
 std::optional<qint64> stored_optional_id(const SqliteStatement& Row, const QString& Column) {
@@ -71,9 +64,9 @@ DuplicateTemplateNameError::DuplicateTemplateNameError(const QString& Name)
     : AppError(QStringLiteral("A template named \"%1\" already exists.").arg(Name)) {}
 
 BudgetRepository::BudgetRepository(const QString& Path) : DbPath(resolve_store_db_path(Path)) {
-    BudgetConnection Connection(DbPath);
-    SqliteTransaction Transaction(Connection.Db);
-    Connection.Db.exec(SCHEMA);
+    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteTransaction Transaction(Connection);
+    Connection.exec(SCHEMA);
     Transaction.commit();
 }
 
@@ -109,46 +102,46 @@ QList<BudgetTemplateCategory> BudgetRepository::load_categories(SqliteConnection
 }
 
 QList<BudgetTemplate> BudgetRepository::list_templates(const std::optional<QString>& OrganizationId) const {
-    BudgetConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     const QString Order = QStringLiteral(" ORDER BY LastUsedAt DESC, Name COLLATE NOCASE ASC");
     QList<BudgetTemplate> Templates;
     {
         SqliteStatement Row =
-            OrganizationId ? Connection.Db.query(
+            OrganizationId ? Connection.query(
                                  QStringLiteral("SELECT * FROM budget_templates WHERE OrganizationId = ?") + Order,
                                  {*OrganizationId})
-                           : Connection.Db.query(QStringLiteral("SELECT * FROM budget_templates") + Order);
+                           : Connection.query(QStringLiteral("SELECT * FROM budget_templates") + Order);
         while (Row.step()) {
             Templates.append(row_to_template(Row));
         }
     }
     for (BudgetTemplate& Template : Templates) {
-        Template.Categories = load_categories(Connection.Db, *Template.Id);
+        Template.Categories = load_categories(Connection, *Template.Id);
     }
     return Templates;
 }
 
 std::optional<BudgetTemplate> BudgetRepository::get_template(qint64 Id) const {
-    BudgetConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     std::optional<BudgetTemplate> Template;
     {
-        SqliteStatement Row = Connection.Db.query(QStringLiteral("SELECT * FROM budget_templates WHERE Id = ?"), {Id});
+        SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM budget_templates WHERE Id = ?"), {Id});
         if (Row.step()) {
             Template = row_to_template(Row);
         }
     }
     if (Template) {
-        Template->Categories = load_categories(Connection.Db, *Template->Id);
+        Template->Categories = load_categories(Connection, *Template->Id);
     }
     return Template;
 }
 
 std::optional<BudgetTemplate> BudgetRepository::find_template_by_name(const QString& Name,
                                                                       const QString& OrganizationId) const {
-    BudgetConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     std::optional<BudgetTemplate> Template;
     {
-        SqliteStatement Row = Connection.Db.query(
+        SqliteStatement Row = Connection.query(
             QStringLiteral("SELECT * FROM budget_templates WHERE OrganizationId = ? AND Name = ? COLLATE NOCASE"
                            " LIMIT 1"),
             {OrganizationId, Name});
@@ -157,17 +150,17 @@ std::optional<BudgetTemplate> BudgetRepository::find_template_by_name(const QStr
         }
     }
     if (Template) {
-        Template->Categories = load_categories(Connection.Db, *Template->Id);
+        Template->Categories = load_categories(Connection, *Template->Id);
     }
     return Template;
 }
 
 qint64 BudgetRepository::save_template(BudgetTemplate& Template) const {
     const QString Now = local_timestamp_now();
-    BudgetConnection Connection(DbPath);
-    SqliteTransaction Transaction(Connection.Db);
+    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteTransaction Transaction(Connection);
 
-    const QVariant Clash = Connection.Db.scalar(
+    const QVariant Clash = Connection.scalar(
         QStringLiteral("SELECT Id FROM budget_templates WHERE OrganizationId = ? AND Name = ? COLLATE NOCASE"
                        " AND Id IS NOT ? LIMIT 1"),
         {Template.OrganizationId, Template.Name, optional_id(Template.Id)});
@@ -177,27 +170,27 @@ qint64 BudgetRepository::save_template(BudgetTemplate& Template) const {
 
     qint64 TemplateId = 0;
     if (!Template.Id) {
-        Connection.Db.execute(
+        Connection.execute(
             QStringLiteral("INSERT INTO budget_templates (OrganizationId, Name, CreatedAt, UpdatedAt, LastUsedAt)"
                            " VALUES (?, ?, ?, ?, ?)"),
             {Template.OrganizationId, Template.Name, Template.CreatedAt.isEmpty() ? Now : Template.CreatedAt, Now,
              Template.LastUsedAt});
-        TemplateId = Connection.Db.last_insert_rowid();
+        TemplateId = Connection.last_insert_rowid();
     } else {
         TemplateId = *Template.Id;
-        const int Changed = Connection.Db.execute(
+        const int Changed = Connection.execute(
             QStringLiteral("UPDATE budget_templates SET OrganizationId = ?, Name = ?, UpdatedAt = ? WHERE Id = ?"),
             {Template.OrganizationId, Template.Name, Now, TemplateId});
         if (Changed == 0) {
             throw BudgetRecordNotFoundError(
                 QStringLiteral("The budget template \"%1\" no longer exists, so it was not saved.").arg(Template.Name));
         }
-        Connection.Db.execute(QStringLiteral("DELETE FROM budget_template_categories WHERE TemplateId = ?"),
+        Connection.execute(QStringLiteral("DELETE FROM budget_template_categories WHERE TemplateId = ?"),
                               {TemplateId});
     }
     for (qsizetype Position = 0; Position < Template.Categories.size(); ++Position) {
         const BudgetTemplateCategory& Category = Template.Categories.at(Position);
-        Connection.Db.execute(
+        Connection.execute(
             QStringLiteral("INSERT INTO budget_template_categories (TemplateId, Name, DefaultPercent, IsLocked,"
                            " SortOrder) VALUES (?, ?, ?, ?, ?)"),
             {TemplateId, Category.Name, Category.DefaultPercent, Category.IsLocked ? 1 : 0,
@@ -209,10 +202,10 @@ qint64 BudgetRepository::save_template(BudgetTemplate& Template) const {
 }
 
 void BudgetRepository::delete_template(qint64 Id) const {
-    BudgetConnection Connection(DbPath);
-    SqliteTransaction Transaction(Connection.Db);
-    Connection.Db.execute(QStringLiteral("DELETE FROM budget_template_categories WHERE TemplateId = ?"), {Id});
-    Connection.Db.execute(QStringLiteral("DELETE FROM budget_templates WHERE Id = ?"), {Id});
+    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteTransaction Transaction(Connection);
+    Connection.execute(QStringLiteral("DELETE FROM budget_template_categories WHERE TemplateId = ?"), {Id});
+    Connection.execute(QStringLiteral("DELETE FROM budget_templates WHERE Id = ?"), {Id});
     Transaction.commit();
 }
 
@@ -237,9 +230,9 @@ std::optional<qint64> BudgetRepository::duplicate_template(qint64 Id, const QStr
 
 void BudgetRepository::mark_template_used(qint64 Id) const {
     const QString Now = local_timestamp_now();
-    BudgetConnection Connection(DbPath);
-    SqliteTransaction Transaction(Connection.Db);
-    Connection.Db.execute(QStringLiteral("UPDATE budget_templates SET LastUsedAt = ? WHERE Id = ?"), {Now, Id});
+    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteTransaction Transaction(Connection);
+    Connection.execute(QStringLiteral("UPDATE budget_templates SET LastUsedAt = ? WHERE Id = ?"), {Now, Id});
     Transaction.commit();
 }
 
@@ -282,17 +275,17 @@ QList<ProposalBudgetLine> BudgetRepository::load_lines(SqliteConnection& Connect
 }
 
 std::optional<ProposalBudget> BudgetRepository::get_budget_for_proposal(qint64 ProposalId) const {
-    BudgetConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     std::optional<ProposalBudget> Budget;
     {
         SqliteStatement Row =
-            Connection.Db.query(QStringLiteral("SELECT * FROM proposal_budgets WHERE ProposalId = ?"), {ProposalId});
+            Connection.query(QStringLiteral("SELECT * FROM proposal_budgets WHERE ProposalId = ?"), {ProposalId});
         if (Row.step()) {
             Budget = row_to_budget(Row);
         }
     }
     if (Budget) {
-        Budget->Lines = load_lines(Connection.Db, *Budget->Id);
+        Budget->Lines = load_lines(Connection, *Budget->Id);
     }
     return Budget;
 }
@@ -301,25 +294,25 @@ qint64 BudgetRepository::save_budget(ProposalBudget& Budget) const {
     const QString Now = local_timestamp_now();
     // Work on a copy so that a failed save leaves the caller's record as it was.
     ProposalBudget Saved = Budget;
-    BudgetConnection Connection(DbPath);
-    SqliteTransaction Transaction(Connection.Db);
+    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteTransaction Transaction(Connection);
 
     if (!Saved.Id) {
-        const QVariant Existing = Connection.Db.scalar(
+        const QVariant Existing = Connection.scalar(
             QStringLiteral("SELECT Id FROM proposal_budgets WHERE ProposalId = ?"), {optional_id(Saved.ProposalId)});
         if (Existing.isValid()) {
             Saved.Id = Existing.toLongLong();
         }
     }
     if (!Saved.Id) {
-        Connection.Db.execute(
+        Connection.execute(
             QStringLiteral("INSERT INTO proposal_budgets (ProposalId, TotalAmount, CurrencyCode, SourceTemplateName,"
                            " CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?, ?, ?)"),
             {optional_id(Saved.ProposalId), Saved.TotalAmount, Saved.CurrencyCode, Saved.SourceTemplateName,
              Saved.CreatedAt.isEmpty() ? Now : Saved.CreatedAt, Now});
-        Saved.Id = Connection.Db.last_insert_rowid();
+        Saved.Id = Connection.last_insert_rowid();
     } else {
-        const int Changed = Connection.Db.execute(
+        const int Changed = Connection.execute(
             QStringLiteral("UPDATE proposal_budgets SET TotalAmount = ?, CurrencyCode = ?, SourceTemplateName = ?,"
                            " UpdatedAt = ? WHERE Id = ?"),
             {Saved.TotalAmount, Saved.CurrencyCode, Saved.SourceTemplateName, Now, *Saved.Id});
@@ -327,7 +320,7 @@ qint64 BudgetRepository::save_budget(ProposalBudget& Budget) const {
             throw BudgetRecordNotFoundError(
                 QStringLiteral("This proposal's budget no longer exists, so it was not saved."));
         }
-        Connection.Db.execute(QStringLiteral("DELETE FROM proposal_budget_lines WHERE BudgetId = ?"), {*Saved.Id});
+        Connection.execute(QStringLiteral("DELETE FROM proposal_budget_lines WHERE BudgetId = ?"), {*Saved.Id});
     }
     const qint64 BudgetId = *Saved.Id;
 
@@ -336,12 +329,12 @@ qint64 BudgetRepository::save_budget(ProposalBudget& Budget) const {
     QHash<qint64, qint64> NewIdByLocalId;
     for (qsizetype Position = 0; Position < Saved.Lines.size(); ++Position) {
         ProposalBudgetLine& Line = Saved.Lines[Position];
-        Connection.Db.execute(
+        Connection.execute(
             QStringLiteral("INSERT INTO proposal_budget_lines (BudgetId, Name, Amount, Percent, IsLocked, ParentId,"
                            " SectionTab, SortOrder) VALUES (?, ?, ?, ?, ?, NULL, ?, ?)"),
             {BudgetId, Line.Name, Line.Amount, Line.Percent, Line.IsLocked ? 1 : 0,
              Line.SectionTab.isEmpty() ? DEFAULT_SECTION_TAB : Line.SectionTab, static_cast<qint64>(Position)});
-        Line.Id = Connection.Db.last_insert_rowid();
+        Line.Id = Connection.last_insert_rowid();
         Line.BudgetId = BudgetId;
         Line.SortOrder = static_cast<int>(Position);
         if (Line.LocalId != 0) {
@@ -353,7 +346,7 @@ qint64 BudgetRepository::save_budget(ProposalBudget& Budget) const {
         Line.ParentId.reset();
         if (Line.ParentLocalId != 0 && NewIdByLocalId.contains(Line.ParentLocalId)) {
             Line.ParentId = NewIdByLocalId.value(Line.ParentLocalId);
-            Connection.Db.execute(QStringLiteral("UPDATE proposal_budget_lines SET ParentId = ? WHERE Id = ?"),
+            Connection.execute(QStringLiteral("UPDATE proposal_budget_lines SET ParentId = ? WHERE Id = ?"),
                                   {*Line.ParentId, *Line.Id});
         }
     }
@@ -363,13 +356,13 @@ qint64 BudgetRepository::save_budget(ProposalBudget& Budget) const {
 }
 
 void BudgetRepository::delete_budget_for_proposal(qint64 ProposalId) const {
-    BudgetConnection Connection(DbPath);
-    SqliteTransaction Transaction(Connection.Db);
+    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteTransaction Transaction(Connection);
     const QVariant BudgetId =
-        Connection.Db.scalar(QStringLiteral("SELECT Id FROM proposal_budgets WHERE ProposalId = ?"), {ProposalId});
+        Connection.scalar(QStringLiteral("SELECT Id FROM proposal_budgets WHERE ProposalId = ?"), {ProposalId});
     if (BudgetId.isValid()) {
-        Connection.Db.execute(QStringLiteral("DELETE FROM proposal_budget_lines WHERE BudgetId = ?"), {BudgetId});
-        Connection.Db.execute(QStringLiteral("DELETE FROM proposal_budgets WHERE Id = ?"), {BudgetId});
+        Connection.execute(QStringLiteral("DELETE FROM proposal_budget_lines WHERE BudgetId = ?"), {BudgetId});
+        Connection.execute(QStringLiteral("DELETE FROM proposal_budgets WHERE Id = ?"), {BudgetId});
     }
     Transaction.commit();
 }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "utils/clock.h"
+
 namespace {
 
 bool is_empty_value(const JsonValue& Value) {
@@ -191,12 +193,12 @@ bool FundFeedCache::is_stale(const std::optional<QDateTime>& Now) const {
     if (!FetchedAt) {
         return true;
     }
-    const QDateTime Reference = Now.value_or(QDateTime::currentDateTime());
+    const QDateTime Reference = Now.value_or(local_now());
     return FetchedAt->msecsTo(Reference) > MaxAgeSeconds * 1000;
 }
 
 void FundFeedCache::save(const QVector<FundCall>& Funds, const std::optional<QDateTime>& Now) const {
-    const QDateTime Stamp = Now.value_or(QDateTime::currentDateTime());
+    const QDateTime Stamp = Now.value_or(local_now());
     JsonValue Object = JsonValue::object();
     // Whole seconds: fractions are dropped, not rounded.
     Object.insert(QStringLiteral("fetched_at"), Stamp.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));

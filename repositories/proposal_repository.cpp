@@ -1,16 +1,14 @@
 #include "repositories/proposal_repository.h"
 
 #include <zlib.h>
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QFont>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextDocument>
 
-#include "config.h"
 #include "core/crash_logger.h"
+#include "repositories/store_support.h"
+#include "utils/clock.h"
 #include "utils/json_text.h"
 #include "utils/sqlite_db.h"
 #include "utils/text_utils.h"
@@ -92,10 +90,6 @@ const QString PROPOSAL_COLUMNS = QStringLiteral(
     "ImportedFrom, PreserveSourceFormatting, ImportKind, ImportPlanJson, TemplateId");
 
 const QString RESTORE_SAFETY_LABEL = QStringLiteral("Before restore (safety snapshot)");
-
-QString local_timestamp() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-}
 
 QString section_names_json(const QStringList& Names) {
     JsonValue List = JsonValue::array();
@@ -240,13 +234,8 @@ QString decompress_snapshot(const QByteArray& Compressed) {
     return Html;
 }
 
-ProposalRepository::ProposalRepository(const QString& Path)
-    : DbPath(Path.isEmpty() ? AppConfig::load().db_path.value() : Path) {
-    const QString Folder = QFileInfo(DbPath).absolutePath();
-    if (!QDir().mkpath(Folder)) {
-        throw ProposalStoreError(QStringLiteral("The database folder %1 could not be created.").arg(Folder));
-    }
-    SqliteConnection Connection(DbPath);
+ProposalRepository::ProposalRepository(const QString& Path) : DbPath(resolve_store_db_path(Path)) {
+    SqliteConnection Connection = open_store_connection(DbPath);
     Connection.exec(SCHEMA);
     ensure_added_columns(Connection);
 }
@@ -269,9 +258,9 @@ void ProposalRepository::ensure_added_columns(SqliteConnection& Connection) {
 }
 
 qint64 ProposalRepository::save(const Proposal& Record) const {
-    const QString Now = local_timestamp();
+    const QString Now = local_timestamp_now();
     QVariantList Values = proposal_values(Record);
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteTransaction Transaction(Connection);
     qint64 Id = 0;
     if (!Record.Id) {
@@ -328,7 +317,7 @@ Proposal ProposalRepository::row_to_proposal(const SqliteStatement& Row) {
 }
 
 std::optional<Proposal> ProposalRepository::get_by_id(qint64 Id) const {
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM proposals WHERE Id=?"), {Id});
     if (!Row.step()) {
         return std::nullopt;
@@ -337,7 +326,7 @@ std::optional<Proposal> ProposalRepository::get_by_id(qint64 Id) const {
 }
 
 std::optional<Proposal> ProposalRepository::get_by_grant_call_id(qint64 GrantCallId) const {
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteStatement Row = Connection.query(
         QStringLiteral("SELECT * FROM proposals WHERE GrantCallId=? ORDER BY UpdatedAt DESC LIMIT 1"), {GrantCallId});
     if (!Row.step()) {
@@ -347,7 +336,7 @@ std::optional<Proposal> ProposalRepository::get_by_grant_call_id(qint64 GrantCal
 }
 
 QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) const {
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteStatement Rows =
         OrganizationId.isEmpty()
             ? Connection.query(QStringLiteral("SELECT * FROM proposals ORDER BY UpdatedAt DESC"))
@@ -368,7 +357,7 @@ QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) cons
 
 QList<qint64> ProposalRepository::delete_for_organization(const QString& OrganizationId) const {
     const QString Organization = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteTransaction Transaction(Connection);
     QList<qint64> Ids;
     {
@@ -393,14 +382,14 @@ QList<qint64> ProposalRepository::delete_for_organization(const QString& Organiz
 
 int ProposalRepository::count_for_organization(const QString& OrganizationId) const {
     const QString Organization = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     return Connection.scalar(QStringLiteral("SELECT COUNT(*) FROM proposals WHERE OrganizationId=?"), {Organization})
         .toInt();
 }
 
 int ProposalRepository::count_created_this_quarter(const QString& OrganizationId) const {
-    const QString Start = quarter_start(QDate::currentDate()).toString(Qt::ISODate);
-    SqliteConnection Connection(DbPath);
+    const QString Start = quarter_start(local_today()).toString(Qt::ISODate);
+    SqliteConnection Connection = open_store_connection(DbPath);
     const QVariant Count = Connection.scalar(
         QStringLiteral("SELECT COUNT(*) AS Count FROM proposals WHERE OrganizationId=? AND CreatedAt>=?"),
         {OrganizationId, Start});
@@ -408,7 +397,7 @@ int ProposalRepository::count_created_this_quarter(const QString& OrganizationId
 }
 
 void ProposalRepository::update_import_plan(qint64 ProposalId, const QString& PlanJson) const {
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("UPDATE proposals SET ImportPlanJson=? WHERE Id=?"),
                        {PlanJson.isEmpty() ? QStringLiteral("") : PlanJson, ProposalId});
@@ -424,7 +413,7 @@ ProposalVersion ProposalRepository::create_version(const Proposal& Record, const
     Version.ProposalId = *Record.Id;
     Version.Label = Label;
     Version.CreatedBy = CreatedBy;
-    Version.CreatedAt = local_timestamp();
+    Version.CreatedAt = local_timestamp_now();
     Version.Trigger = Trigger;
     Version.ContentHtml = Record.ContentHtml;
     Version.WordCount = html_word_count(Record.ContentHtml);
@@ -432,7 +421,7 @@ ProposalVersion ProposalRepository::create_version(const Proposal& Record, const
     Version.IsManual = IsManual;
     const QByteArray Snapshot = compress_snapshot(Record.ContentHtml);
     {
-        SqliteConnection Connection(DbPath);
+        SqliteConnection Connection = open_store_connection(DbPath);
         SqliteTransaction Transaction(Connection);
         {
             SqliteStatement Next = Connection.query(
@@ -456,7 +445,7 @@ ProposalVersion ProposalRepository::create_version(const Proposal& Record, const
 }
 
 void ProposalRepository::prune_auto_versions(qint64 ProposalId) const {
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteTransaction Transaction(Connection);
     QList<qint64> Ids;
     {
@@ -497,7 +486,7 @@ ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row) {
 }
 
 QList<ProposalVersion> ProposalRepository::list_versions(qint64 ProposalId) const {
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteStatement Rows = Connection.query(
         QStringLiteral("SELECT * FROM proposal_versions WHERE ProposalId=? ORDER BY VersionNumber DESC"), {ProposalId});
     QList<ProposalVersion> Versions;
@@ -515,7 +504,7 @@ QList<ProposalVersion> ProposalRepository::list_versions(qint64 ProposalId) cons
 }
 
 std::optional<ProposalVersion> ProposalRepository::get_version(qint64 VersionId) const {
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM proposal_versions WHERE Id=?"), {VersionId});
     if (!Row.step()) {
         return std::nullopt;
@@ -524,14 +513,14 @@ std::optional<ProposalVersion> ProposalRepository::get_version(qint64 VersionId)
 }
 
 void ProposalRepository::rename_version(qint64 VersionId, const QString& NewLabel) const {
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("UPDATE proposal_versions SET Label=? WHERE Id=?"), {NewLabel, VersionId});
     Transaction.commit();
 }
 
 void ProposalRepository::set_pinned(qint64 VersionId, bool IsPinned) const {
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("UPDATE proposal_versions SET IsPinned=? WHERE Id=?"),
                        {IsPinned ? 1 : 0, VersionId});
@@ -546,7 +535,7 @@ void ProposalRepository::delete_version(qint64 VersionId) const {
     if (!Version->IsManual) {
         throw VersionNotDeletableError(QStringLiteral("Only manual versions can be deleted."));
     }
-    SqliteConnection Connection(DbPath);
+    SqliteConnection Connection = open_store_connection(DbPath);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("DELETE FROM proposal_versions WHERE Id=?"), {VersionId});
     Transaction.commit();

@@ -1,12 +1,11 @@
 #include "repositories/store_support.h"
 
-#include <QDateTime>
+#include <sqlite3.h>
 #include <QDir>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include "config.h"
-#include "utils/sqlite_db.h"
+#include "utils/clock.h"
 
 QString resolve_store_db_path(const QString& DbPath) {
     const QString Path = DbPath.isEmpty() ? AppConfig::load().db_path.value() : DbPath;
@@ -17,6 +16,15 @@ QString resolve_store_db_path(const QString& DbPath) {
     return Path;
 }
 
+SqliteConnection open_store_connection(const QString& DbPath, const StoreConnectionOptions& Options) {
+    SqliteConnection Connection(DbPath);
+    sqlite3_busy_timeout(Connection.handle(), Options.BusyTimeoutMs);
+    if (Options.ForeignKeys) {
+        Connection.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    return Connection;
+}
+
 QString local_timestamp_now() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return local_now().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
 }

@@ -40,7 +40,7 @@ public:
     // A UTC instant as "2026-03-05T14:07:09.123456+00:00", without the fraction when the
     // microseconds are zero. Texts of this form sort in time order.
     static QString format_utc_timestamp(qint64 MicrosecondsSinceEpoch);
-    // Now, by the program's one clock (utils/utc_clock).
+    // Now, by the program's one clock (utils/clock).
     static QString utc_timestamp_now();
 
 private:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "services/import_outline.h"
+#include "utils/clock.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -160,7 +161,7 @@ AllowedFacts build_allowed_facts(const QStringList& FactTexts, std::optional<QDa
             Texts << FactText;
         }
     }
-    const QDate Day = Today.value_or(QDate::currentDate());
+    const QDate Day = Today.value_or(local_today());
     const QList<int> TodayNumbers = {Day.day(), Day.month(), Day.year(), Day.year() + 1, Day.year() - 1};
     QStringList TodayParts;
     for (const int Number : TodayNumbers) {

@@ -1,7 +1,6 @@
 #include "services/print_layout.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDateTime>
 #include <QLocale>
 #include <QPainter>
 #include <QPen>
@@ -17,8 +16,8 @@
 #include "models/proposal.h"
 #include "services/import_frames.h"
 #include "services/template_document.h"
+#include "utils/clock.h"
 #include "utils/text_utils.h"
-#include "utils/utc_clock.h"
 
 namespace {
 
@@ -126,8 +125,7 @@ std::optional<std::pair<int, int>> page_number_label(int PageIndex, int PageCoun
 }
 
 QString header_footer_date_text() {
-    const QDate Today = QDateTime::fromMSecsSinceEpoch(utc_now_microseconds() / 1000).toLocalTime().date();
-    return QLocale::c().toString(Today, QStringLiteral("dd MMMM yyyy"));
+    return QLocale::c().toString(local_today(), QStringLiteral("dd MMMM yyyy"));
 }
 
 namespace {

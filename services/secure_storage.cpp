@@ -17,6 +17,7 @@
 #include "core/app_paths.h"
 #include "core/crash_logger.h"
 #include "core/fernet.h"
+#include "utils/clock.h"
 #include "utils/save_file.h"
 
 namespace {
@@ -37,7 +38,7 @@ void reach_key_step(const QString& Step) {
 }
 
 QString time_stamp() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return local_now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
 // Moves Path aside under "<Path><Suffix><time stamp>", never over another file.

@@ -1,6 +1,7 @@
 #include "utils/sqlite_db.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 SqliteError::SqliteError(const QString& Message, int ResultCode) : AppError(Message), Code(ResultCode) {}
 
@@ -22,6 +23,9 @@ SqliteConnection::SqliteConnection(const QString& DbPath, OpenMode Mode) : Path(
     sqlite3_extended_result_codes(Db, 1);
     sqlite3_busy_timeout(Db, 5000);
 }
+
+SqliteConnection::SqliteConnection(SqliteConnection&& Other) noexcept
+    : Db(std::exchange(Other.Db, nullptr)), Path(std::move(Other.Path)) {}
 
 SqliteConnection::~SqliteConnection() {
     if (Db) {

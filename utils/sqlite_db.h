@@ -34,6 +34,9 @@ public:
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
+    // Hands the open file over; only while no statement of it is alive.
+    SqliteConnection(SqliteConnection&& Other) noexcept;
+    SqliteConnection& operator=(SqliteConnection&&) = delete;
 
     sqlite3* handle() const { return Db; }
     const QString& path() const { return Path; }

@@ -9,6 +9,7 @@
 #include "core/crash_logger.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "utils/clock.h"
 
 void ProposalMakerScreen::_on_editor_text_changed() {
     if (!_is_alive() || _is_loading_proposal || !_proposal) {
@@ -32,7 +33,7 @@ void ProposalMakerScreen::_perform_autosave() {
         return;
     }
     _ensure_proposal_saved();
-    _last_autosave_at = QDateTime::currentDateTime();
+    _last_autosave_at = local_now();
     _refresh_autosave_label();
 }
 
@@ -88,7 +89,7 @@ void ProposalMakerScreen::_refresh_autosave_label() {
         return;
     }
     autosave_label->setText(
-        autosave_label_text(static_cast<double>(_last_autosave_at->secsTo(QDateTime::currentDateTime()))));
+        autosave_label_text(static_cast<double>(_last_autosave_at->secsTo(local_now()))));
 }
 
 void ProposalMakerScreen::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned) {

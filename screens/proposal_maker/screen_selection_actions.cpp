@@ -25,6 +25,7 @@
 #include "services/import_fact_check.h"
 #include "services/import_section_map.h"
 #include "services/selection_expand.h"
+#include "utils/clock.h"
 #include "utils/text_utils.h"
 
 // ---- The worker and the Expand adapter --------------------------------------------------
@@ -227,7 +228,7 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
         }
         FactTexts.append(SelectedText);
         Worker->set_expand_facts(Outline.AllFacts, std::make_shared<const AllowedFacts>(
-                                                       build_allowed_facts(FactTexts, QDate::currentDate())));
+                                                       build_allowed_facts(FactTexts, local_today())));
     }
     const QString Label = _action_label(ActionKey);
     _show_ai_action_message(IsModelBacked ? Label + QStringLiteral("\u2026")

@@ -8,6 +8,7 @@
 
 #include "core/db_backup.h"
 #include "tests/support/crashed_writer.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 
@@ -39,7 +40,6 @@ protected:
         QDir().mkpath(QFileInfo(DbPath).absolutePath());
     }
     void TearDown() override {
-        set_backup_clock(nullptr);
         set_backup_step_hook(nullptr);
         TempHomeTest::TearDown();
     }
@@ -71,7 +71,7 @@ TEST_F(Backups, DailyCopyIsVerifiedAndTakenOncePerDay) {
 
 TEST_F(Backups, LaterCopiesOfTheDayNeverShareANameOrOverwrite) {
     make_database(DbPath, 3);
-    set_backup_clock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 5, 0)); });
+    const PinnedClock Clock(QDateTime(QDate(2026, 3, 4), QTime(10, 5, 0)));
     const QString Day = backups() + QStringLiteral("/2026-03-04/");
     write_test_file(Day + QStringLiteral("proposals.db"), "first");
     write_test_file(Day + QStringLiteral("proposals_100500.db"), "second");

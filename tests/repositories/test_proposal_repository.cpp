@@ -7,6 +7,7 @@
 #include "repositories/proposal_repository.h"
 #include "tests/migrations/head_schema.h"
 #include "tests/repositories/store_database.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -247,8 +248,10 @@ TEST_P(ProposalStore, DeletesOneOrganisationWithItsVersionsOnly) {
 }
 
 TEST_P(ProposalStore, CountsProposalsCreatedFromTheFirstDayOfTheQuarter) {
+    const PinnedClock Clock(QDateTime(QDate(2026, 5, 10), QTime(12, 0)));
     const ProposalRepository Store(Path);
-    const QDate Start = quarter_start(QDate::currentDate());
+    const QDate Start = quarter_start(local_today());
+    ASSERT_EQ(Start, QDate(2026, 4, 1));
     const QString FirstSecond = Start.toString(Qt::ISODate) + QStringLiteral("T00:00:00");
     const QString LastSecondBefore = Start.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T23:59:59");
     const struct {

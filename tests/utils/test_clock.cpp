@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
+#include <QDateTime>
 
 #include "repositories/user_repository.h"
 #include "tests/support/pinned_clock.h"
-#include "utils/utc_clock.h"
+#include "utils/clock.h"
 
-TEST(UtcClock, ReadsTimesWithTheirOffset) {
+TEST(Clock, ReadsTimesWithTheirOffset) {
     const qint64 At = 1'772'719'629'000'000;  // 2026-03-05T14:07:09Z
     const struct {
         const char* Text;
@@ -29,9 +30,32 @@ TEST(UtcClock, ReadsTimesWithTheirOffset) {
     }
 }
 
-TEST(UtcClock, TheUserStoreReadsThePinnedClock) {
+TEST(Clock, TheUserStoreReadsThePinnedClock) {
     PinnedClock Clock(1'772'719'629'000'001);
     EXPECT_EQ(utc_now_microseconds(), Clock.now());
     EXPECT_EQ(UserRepository::utc_timestamp_now(), QStringLiteral("2026-03-05T14:07:09.000001+00:00"));
     EXPECT_EQ(parse_utc_timestamp(UserRepository::utc_timestamp_now()), Clock.now());
+}
+
+TEST(Clock, LocalNowTodayAndUtcAllComeFromThePinnedInstant) {
+    const QDateTime Start(QDate(2026, 3, 4), QTime(23, 59, 30, 250));
+    PinnedClock Clock(Start);
+    EXPECT_EQ(local_now(), Start);
+    EXPECT_EQ(local_today(), QDate(2026, 3, 4));
+    EXPECT_EQ(utc_now_microseconds(), Start.toMSecsSinceEpoch() * 1000);
+    Clock.advance_seconds(30);
+    EXPECT_EQ(local_now(), Start.addSecs(30));
+    EXPECT_EQ(local_today(), QDate(2026, 3, 5));
+}
+
+TEST(Clock, UnpinnedItFollowsTheSystemClock) {
+    { const PinnedClock Clock; }
+    const qint64 Before = QDateTime::currentMSecsSinceEpoch();
+    const qint64 Utc = utc_now_microseconds() / 1000;
+    const qint64 Local = local_now().toMSecsSinceEpoch();
+    const qint64 After = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_GE(Utc, Before);
+    EXPECT_LE(Utc, Local);
+    EXPECT_LE(Local, After);
+    EXPECT_EQ(local_now().timeSpec(), Qt::LocalTime);
 }

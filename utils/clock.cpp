@@ -1,31 +1,41 @@
-#include "utils/utc_clock.h"
+#include "utils/clock.h"
 
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
 #include <atomic>
 #include <chrono>
+#include <limits>
 
 namespace {
 
-std::atomic<bool> IS_PINNED{false};
-std::atomic<qint64> PINNED_MICROS{0};
+// The pinned instant, or NOT_PINNED while the system clock is read. One atomic, so a
+// reader on another thread never sees a half-set pin.
+constexpr qint64 NOT_PINNED = std::numeric_limits<qint64>::min();
+std::atomic<qint64> PINNED_MICROS{NOT_PINNED};
 
 constexpr qint64 MICROS_PER_SECOND = 1'000'000;
 
-} // namespace
+}  // namespace
 
 qint64 utc_now_microseconds() {
-    if (IS_PINNED.load()) {
-        return PINNED_MICROS.load();
+    if (const qint64 Pinned = PINNED_MICROS.load(); Pinned != NOT_PINNED) {
+        return Pinned;
     }
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void set_utc_now_for_tests(std::optional<qint64> Micros) {
-    PINNED_MICROS.store(Micros.value_or(0));
-    IS_PINNED.store(Micros.has_value());
+QDateTime local_now() {
+    return QDateTime::fromMSecsSinceEpoch(utc_now_microseconds() / 1000);
+}
+
+QDate local_today() {
+    return local_now().date();
+}
+
+void set_clock_for_tests(std::optional<qint64> Micros) {
+    PINNED_MICROS.store(Micros.value_or(NOT_PINNED));
 }
 
 std::optional<qint64> parse_utc_timestamp(const QString& Text) {
