@@ -10,7 +10,7 @@
 #include <QTextDocument>
 
 #include "config.h"
-#include "core/crash_logger.h"
+#include "core/platform/crash_logger.h"
 #include "utils/json_text.h"
 #include "utils/sqlite_db.h"
 #include "utils/text_utils.h"

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/auth_service.h"
-#include "core/screen_factory.h"
-#include "core/theme.h"
+#include "core/auth/auth_service.h"
+#include "core/registry/screen_factory.h"
+#include "core/look/theme.h"
 #include "screens/auth/country_data.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/widgets_common.h"
-#include "screens/ngo_profile/widgets_common.h"
+#include "widgets/kit/widgets_common.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"

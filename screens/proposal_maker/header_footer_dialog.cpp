@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "core/font_manager.h"
-#include "screens/ngo_profile/widgets_common.h"
+#include "core/look/font_manager.h"
+#include "widgets/kit/widgets_common.h"
 #include "utils/text_utils.h"
 
 HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent) : QDialog(parent) {

@@ -1,6 +1,6 @@
 #include "services/exporters/exporters.h"
 
-#include "core/export_factory.h"
+#include "services/exporters/export_factory.h"
 #include "services/exporters/doc_exporter.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/donor_exporters.h"

@@ -4,7 +4,7 @@
 
 #include "models/proposal.h"
 #include "services/exporters/export_file.h"
-#include "services/proposal_document.h"
+#include "services/document/proposal_document.h"
 #include "utils/json_text.h"
 
 namespace {
