@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "config.h"
+#include "core/ai/ollama_client.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/child_process.h"
 #include "core/platform/crash_logger.h"
-#include "core/ai/ollama_client.h"
 #include "core/platform/secure_http.h"
 #include "core/platform/thread_keeper.h"
 #include "utils/json_text.h"

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/platform/child_process.h"
 #include "core/ai/ollama_client.h"
+#include "core/platform/child_process.h"
 
 #ifndef Q_OS_WIN
 #include <unistd.h>

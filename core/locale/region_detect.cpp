@@ -3,10 +3,10 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include "core/platform/crash_logger.h"
 #include "core/locale/currency_data.h"
-#include "core/platform/secure_http.h"
 #include "core/locale/locale_service.h"
+#include "core/platform/crash_logger.h"
+#include "core/platform/secure_http.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "constants.h"
-#include "core/platform/app_paths.h"
 #include "core/auth/auth_service.h"
+#include "core/platform/app_paths.h"
 #include "core/platform/crash_logger.h"
 #include "core/registry/registry.h"
 #include "resources/resources_rc.h"

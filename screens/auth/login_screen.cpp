@@ -16,10 +16,10 @@
 #include "core/registry/screen_factory.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/widgets_common.h"
-#include "widgets/kit/widgets_common.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace login {
 

@@ -16,10 +16,10 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/platform/crash_logger.h"
 #include "core/look/font_manager.h"
 #include "core/look/stylesheet.h"
 #include "core/look/theme.h"
+#include "core/platform/crash_logger.h"
 #include "core/platform/thread_keeper.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "widgets/kit/widgets_common.h"
 #include "utils/text_utils.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <exception>
 
 #include "core/locale/locale_service.h"
-#include "core/registry/screen_factory.h"
 #include "core/look/theme.h"
 #include "core/platform/thread_keeper.h"
+#include "core/registry/screen_factory.h"
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
 

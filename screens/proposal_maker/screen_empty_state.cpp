@@ -7,8 +7,8 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "widgets/kit/widgets_common.h"
 #include "screens/proposal_maker/screen.h"
+#include "widgets/kit/widgets_common.h"
 
 QFrame* ProposalMakerScreen::_build_empty_state() {
     auto* Frame = new QFrame;

@@ -12,11 +12,11 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "widgets/kit/widgets_common.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
+#include "widgets/kit/widgets_common.h"
 #include "widgets/ribbon_icons.h"
 
 namespace {

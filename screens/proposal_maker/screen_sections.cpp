@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/platform/crash_logger.h"
 #include "core/look/theme.h"
+#include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/document_anchors.h"

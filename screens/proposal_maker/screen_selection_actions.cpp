@@ -22,9 +22,9 @@
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/selection_rewrite_worker.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/ai/selection_expand.h"
 #include "services/import/import_fact_check.h"
 #include "services/import/import_section_map.h"
-#include "services/ai/selection_expand.h"
 #include "utils/text_utils.h"
 
 // ---- The worker and the Expand adapter --------------------------------------------------

@@ -16,10 +16,10 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "widgets/kit/widgets_common.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/proposal_ai.h"
+#include "widgets/kit/widgets_common.h"
 #include "widgets/stable_width.h"
 
 // ---- Text helpers ---------------------------------------------------------------------

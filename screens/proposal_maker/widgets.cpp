@@ -18,10 +18,10 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "widgets/kit/widgets_common.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/interaction_polish.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace {
 

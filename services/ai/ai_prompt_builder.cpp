@@ -3,9 +3,9 @@
 #include <QStringList>
 
 #include "services/ai/ai_content_guard.h"
+#include "services/document/section_closing.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "services/profile/profile_contact.h"
-#include "services/document/section_closing.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "services/document/contents_page.h"
 #include "services/document/cover_fit.h"
 #include "services/document/document_anchors.h"
-#include "services/import/import_document_builder.h"
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
+#include "services/import/import_document_builder.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "services/document/edit_block_guard.h"
-#include "services/import/import_matcher.h"
 #include "services/document/print_layout.h"
+#include "services/import/import_matcher.h"
 #include "utils/text_utils.h"
 
 namespace {

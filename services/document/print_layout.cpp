@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "models/proposal.h"
-#include "services/import/import_frames.h"
 #include "services/document/template_document.h"
+#include "services/import/import_frames.h"
 #include "utils/text_utils.h"
 #include "utils/utc_clock.h"
 

@@ -17,11 +17,11 @@
 #include <cmath>
 
 #include "core/platform/app_paths.h"
-#include "services/exporters/export_factory.h"
 #include "models/proposal.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_document.h"
 #include "services/document/template_document.h"
+#include "services/exporters/export_factory.h"
 
 namespace {
 

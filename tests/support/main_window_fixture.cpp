@@ -8,8 +8,8 @@
 #include "core/registry/screen_factory.h"
 #include "resources/resources_rc.h"
 #include "screens/placeholder_screen.h"
-#include "services/local/connectivity_monitor.h"
 #include "screens/register_screens.h"
+#include "services/local/connectivity_monitor.h"
 #include "viewmodels/main_viewmodel.h"
 #include "widgets/motion.h"
 

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "core/ai/ai_model_manager.h"
-#include "core/platform/child_process.h"
 #include "core/ai/ollama_client.h"
 #include "core/ai/ollama_server_process.h"
+#include "core/platform/child_process.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
-#include "core/platform/app_paths.h"
 #include "core/look/font_manager.h"
+#include "core/platform/app_paths.h"
 #include "tests/support/temp_home.h"
 
 namespace {

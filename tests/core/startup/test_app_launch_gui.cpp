@@ -13,16 +13,16 @@
 #include <csignal>
 
 #include "constants.h"
-#include "core/startup/app_launch.h"
-#include "core/startup/application.h"
 #include "core/auth/auth_service.h"
 #include "core/platform/crash_logger.h"
 #include "core/platform/unsaved_work.h"
-#include "views/main_window.h"
-#include "widgets/motion.h"
+#include "core/startup/app_launch.h"
+#include "core/startup/application.h"
 #include "screens/auth/auth_window.h"
 #include "tests/support/local_accounts.h"
+#include "views/main_window.h"
 #include "widgets/dialogs.h"
+#include "widgets/motion.h"
 #include "widgets/reveal.h"
 
 namespace {

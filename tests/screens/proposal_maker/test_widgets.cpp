@@ -17,8 +17,8 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "widgets/kit/widgets_common.h"
 #include "widgets/dialogs.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_prompt_builder.h"
-#include "services/profile/ngo_profile_ai.h"
 #include "services/document/section_closing.h"
+#include "services/profile/ngo_profile_ai.h"
 #include "tests/support/ai_provider_fixture.h"
 
 namespace {

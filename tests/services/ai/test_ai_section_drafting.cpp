@@ -3,8 +3,8 @@
 
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_text_provider.h"
-#include "services/profile/ngo_profile_ai.h"
 #include "services/ai/proposal_ai.h"
+#include "services/profile/ngo_profile_ai.h"
 #include "services/quality/proposal_house_rules.h"
 #include "tests/support/ai_provider_fixture.h"
 

@@ -2,8 +2,8 @@
 #include <QFile>
 
 #include "services/ai/ai_text_provider.h"
-#include "services/profile/ngo_profile_ai.h"
 #include "services/ai/proposal_ai.h"
+#include "services/profile/ngo_profile_ai.h"
 #include "tests/support/ai_provider_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QDate>
 #include <stdexcept>
 
-#include "services/import/import_fact_check.h"
 #include "services/ai/selection_expand.h"
+#include "services/import/import_fact_check.h"
 
 using namespace selection_expand;
 

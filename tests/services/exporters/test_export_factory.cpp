@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <QTextDocument>
 
-#include "services/exporters/export_factory.h"
 #include "models/proposal.h"
 #include "services/exporters/base.h"
+#include "services/exporters/export_factory.h"
 #include "services/exporters/exporters.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/import_frames.h"
