@@ -1,6 +1,6 @@
 # The layer libraries, lowest first, and the source paths (folders end in "/") each holds.
 # A layer may include and call only its own layer and the ones below it; the build checks the
-# includes (scripts/check_layers.cmake) and the link order refuses calls upward.
+# includes (scripts/check_layers.cmake), and each layer's library links only the layers below.
 # The import layer (the readers of donor files, the only users of MuPDF, libgsf and libzip)
 # comes with its first reader: today's services/import/ modules are used by the document,
 # quality and exporter services and stay in the services layer.
