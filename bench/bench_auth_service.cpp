@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "core/auth_service.h"
+#include "core/auth/auth_service.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "core/db_backup.h"
+#include "core/platform/db_backup.h"
 #include "utils/sqlite_db.h"
 
 namespace {

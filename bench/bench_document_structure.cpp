@@ -9,9 +9,9 @@
 
 #include "bench/bench_main.h"
 #include "models/proposal.h"
-#include "services/proposal_sections.h"
-#include "services/section_move.h"
-#include "services/section_page_break.h"
+#include "services/document/proposal_sections.h"
+#include "services/document/section_move.h"
+#include "services/document/section_page_break.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "bench/bench_main.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
-#include "services/body_typography.h"
-#include "services/print_layout.h"
+#include "services/document/body_typography.h"
+#include "services/document/print_layout.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 namespace {

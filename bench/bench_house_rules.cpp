@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "bench/bench_main.h"
-#include "services/proposal_house_rules.h"
+#include "services/quality/proposal_house_rules.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QStringList>
 
-#include "services/import_fact_check.h"
-#include "services/import_output_check.h"
-#include "services/sentence_meaning.h"
+#include "services/import/import_fact_check.h"
+#include "services/import/import_output_check.h"
+#include "services/quality/sentence_meaning.h"
 
 namespace {
 

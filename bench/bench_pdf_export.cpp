@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "services/contents_fit.h"
-#include "services/cover_fit.h"
+#include "services/document/contents_fit.h"
+#include "services/document/cover_fit.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "tests/data/proposals/proposal_fixture.h"

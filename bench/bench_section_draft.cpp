@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "core/ai_model_manager.h"
-#include "services/ai_text_provider.h"
+#include "core/ai/ai_model_manager.h"
+#include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/model_server_stub.h"
 #include "tests/support/temp_home.h"

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "bench/bench_main.h"
-#include "core/auth_service.h"
+#include "core/auth/auth_service.h"
 #include "tests/support/maker_service_stub.h"
 
 namespace {

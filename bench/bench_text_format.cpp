@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "bench/bench_main.h"
-#include "services/proposal_text_format.h"
+#include "services/document/proposal_text_format.h"
 #include "utils/text_utils.h"
 
 namespace {

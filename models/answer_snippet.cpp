@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "services/proposal_sections.h"
+#include "models/section_keys.h"
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "services/fund_catalog.h"
+#include "models/fund_call.h"
 #include "utils/json_text.h"
 
 inline const QString FEED_FILE_NAME = QStringLiteral("_open_funds.json");

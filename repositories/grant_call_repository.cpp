@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 
-#include "core/crash_logger.h"
+#include "core/platform/crash_logger.h"
 #include "repositories/store_support.h"
 #include "utils/dataclass_json.h"
 #include "utils/json_text.h"

@@ -1,6 +1,6 @@
 #include "repositories/ngo_profile_repository.h"
 
-#include "core/crash_logger.h"
+#include "core/platform/crash_logger.h"
 #include "repositories/store_support.h"
 #include "utils/dataclass_json.h"
 #include "utils/sqlite_db.h"

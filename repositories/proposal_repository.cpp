@@ -6,7 +6,8 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 
-#include "core/crash_logger.h"
+#include "config.h"
+#include "core/platform/crash_logger.h"
 #include "repositories/store_support.h"
 #include "utils/clock.h"
 #include "utils/json_text.h"

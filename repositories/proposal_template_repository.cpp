@@ -10,7 +10,7 @@
 #include <exception>
 #include <mutex>
 
-#include "core/app_paths.h"
+#include "core/platform/app_paths.h"
 #include "utils/text_utils.h"
 
 namespace {

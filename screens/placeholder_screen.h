@@ -14,8 +14,3 @@ public:
 private:
     class QLabel* Label = nullptr;
 };
-
-// Registers the seven content screens by key, in the order the window's module loads
-// them: "Dashboard", "GrantCallIntake", "NGOProfile", "ProposalMaker", "BudgetTemplates",
-// "FunderFinder", "Settings". A screen that is built replaces its placeholder line here.
-void register_content_screens();

@@ -14,7 +14,7 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "widgets/outline_glyph.h"
 
 namespace {

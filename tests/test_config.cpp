@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
-#include "core/app_paths.h"
-#include "core/crash_logger.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/crash_logger.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
 

@@ -11,9 +11,9 @@
 #include <csignal>
 #include <memory>
 
-#include "core/ai_model_manager.h"
-#include "core/app_launch.h"
-#include "core/auth_service.h"
+#include "core/ai/ai_model_manager.h"
+#include "core/auth/auth_service.h"
+#include "core/startup/app_launch.h"
 #include "migrations/migration_runner.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/crashed_writer.h"

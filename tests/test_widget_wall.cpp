@@ -28,7 +28,7 @@ TEST(WidgetWall, HeadlessFoldersIncludeNoWidgetHeaders) {
     QStringList Files{Root.filePath(QStringLiteral("config.h")), Root.filePath(QStringLiteral("config.cpp")),
                       Root.filePath(QStringLiteral("constants.h"))};
     // Headless services outside those folders.
-    for (const char* Service : {"core/auth_service", "core/auth_state", "core/export_factory"}) {
+    for (const char* Service : {"core/auth/auth_service", "core/auth/auth_state"}) {
         for (const char* Suffix : {".h", ".cpp"}) {
             const QString Path = Root.filePath(QString::fromLatin1(Service) + QString::fromLatin1(Suffix));
             ASSERT_TRUE(QFile::exists(Path)) << Path.toStdString();

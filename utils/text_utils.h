@@ -54,3 +54,8 @@ QString replace_each_match(const QString& Text, const QRegularExpression& Expres
 qsizetype code_point_count(const QString& Text);
 // The first Count code points of Text; a surrogate pair is never split.
 QString left_code_points(const QString& Text, qsizetype Count);
+
+// The section key of a heading: one leading numbering run ("3.1", "2.", "iv.") removed,
+// lower-cased, characters other than a-z, 0-9, "&" and space turned into spaces, white
+// space collapsed and trimmed. "3.1 Specific Objectives:" -> "specific objectives".
+QString normalize_heading_text(const QString& Text);

@@ -24,19 +24,18 @@
 #include <exception>
 
 #include "constants.h"
-#include "core/app_paths.h"
-#include "core/auth_service.h"
-#include "core/branding.h"
-#include "core/crash_logger.h"
-#include "core/font_manager.h"
-#include "core/macos_title_bar.h"
-#include "core/registry.h"
-#include "core/screen_factory.h"
-#include "core/theme.h"
-#include "core/unsaved_work.h"
-#include "screens/placeholder_screen.h"
-#include "services/connectivity_monitor.h"
-#include "services/update_check.h"
+#include "core/auth/auth_service.h"
+#include "core/look/branding.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/crash_logger.h"
+#include "core/platform/macos_title_bar.h"
+#include "core/platform/unsaved_work.h"
+#include "core/registry/registry.h"
+#include "core/registry/screen_factory.h"
+#include "services/local/connectivity_monitor.h"
+#include "services/local/update_check.h"
 #include "viewmodels/main_viewmodel.h"
 #include "widgets/connectivity_indicator.h"
 #include "widgets/dialogs.h"
@@ -582,7 +581,6 @@ ExitQuestion make_exit_question(QWidget* Parent, const QString& ActionName, cons
 }
 
 void register_main_window() {
-    register_content_screens();
     register_view<MainWindow, MainViewModel>(QStringLiteral("MainWindow"), QStringLiteral("OuterMostWindow.ui"),
                                              QStringLiteral("MainViewModel"));
 }

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "screens/grant_call_intake/screen.h"
 #include "views/main_window.h"
 #include "views/navigation_table.h"
 #include "views/screen_contracts.h"

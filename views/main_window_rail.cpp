@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "views/main_window.h"
 #include "views/navigation_table.h"
 #include "views/screen_contracts.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "constants.h"
-#include "core/theme.h"
+#include "core/look/theme.h"
 
 const QList<QString>& CONTENT_SCREEN_KEYS() {
     static const QList<QString> Keys{QStringLiteral("Dashboard"),       QStringLiteral("NGOProfile"),
@@ -124,4 +124,11 @@ std::optional<int> accepted_nav_dock_chrome(int Measured, bool IsDockVisible) {
         return std::nullopt;
     }
     return Measured;
+}
+
+QString format_tab_count(int Count) {
+    if (Count > TAB_COUNT_DISPLAY_CEILING) {
+        return QStringLiteral("(") + QString::number(TAB_COUNT_DISPLAY_CEILING) + QStringLiteral("+)");
+    }
+    return QStringLiteral("(") + QString::number(Count) + QStringLiteral(")");
 }

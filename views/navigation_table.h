@@ -82,3 +82,10 @@ int expanded_nav_dock_width(int CollapsedWidth, int ColumnSpacing, int LabelsWid
 // A measured dock frame worth keeping: taken while the dock shows and between 0 and
 // NAV_DOCK_CHROME_MAX_WIDTH; anything else is no measurement.
 std::optional<int> accepted_nav_dock_chrome(int Measured, bool IsDockVisible);
+
+// The largest tab count written in full on the Call Intake navigation row.
+inline constexpr int TAB_COUNT_DISPLAY_CEILING = 99;
+
+// The count suffix of the Call Intake row: "(<Count>)", or "(99+)" above the ceiling.
+// Plain decimal digits, no grouping and no locale; any integer is accepted.
+QString format_tab_count(int Count);

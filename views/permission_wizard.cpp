@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "config.h"
-#include "core/ai_model_manager.h"
-#include "core/font_manager.h"
-#include "core/theme.h"
+#include "core/ai/ai_model_manager.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/unsaved_work.h"
+#include "core/platform/unsaved_work.h"
 
 class QTabWidget;
 

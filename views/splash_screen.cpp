@@ -12,12 +12,12 @@
 
 #include "config.h"
 #include "constants.h"
-#include "core/app_paths.h"
-#include "core/crash_logger.h"
-#include "core/db_backup.h"
-#include "core/db_migrations.h"
-#include "core/locale_service.h"
-#include "core/theme.h"
+#include "core/locale/locale_service.h"
+#include "core/look/theme.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/crash_logger.h"
+#include "core/platform/db_backup.h"
+#include "migrations/db_migrations.h"
 #include "models/ngo_profile.h"
 #include "repositories/ngo_profile_repository.h"
 

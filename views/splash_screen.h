@@ -5,7 +5,7 @@
 #include <QSplashScreen>
 #include <QString>
 
-#include "core/region_detect.h"
+#include "core/locale/region_detect.h"
 
 class QThread;
 

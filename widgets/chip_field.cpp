@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "utils/text_utils.h"
 #include "widgets/wrap_flow_layout.h"
 

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "widgets/icon_ratio.h"
 
 int cross_span_for(int SmallFontPx) {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "services/connectivity_monitor.h"
+#include "services/local/connectivity_monitor.h"
 
 // The globe at the right edge of the main window's top panel that shows the process-wide
 // connectivity state. It only follows ConnectivityMonitor::StateChanged: it never probes,

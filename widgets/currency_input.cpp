@@ -2,8 +2,8 @@
 
 #include <QFocusEvent>
 
-#include "core/font_manager.h"
-#include "core/locale_service.h"
+#include "core/locale/locale_service.h"
+#include "core/look/font_manager.h"
 #include "utils/text_utils.h"
 
 CurrencyInput::CurrencyInput(QWidget* Parent, double SampleAmount)

@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <exception>
 
-#include "core/font_manager.h"
-#include "core/stylesheet.h"
-#include "core/theme.h"
+#include "core/look/font_manager.h"
+#include "core/look/stylesheet.h"
+#include "core/look/theme.h"
 #include "utils/text_utils.h"
 #include "widgets/motion.h"
 

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QPair>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/outline_glyph.h"
 

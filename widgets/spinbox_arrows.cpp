@@ -1,7 +1,7 @@
 #include "widgets/spinbox_arrows.h"
 
-#include "core/arrow_icons.h"
-#include "core/theme.h"
+#include "core/look/arrow_icons.h"
+#include "core/look/theme.h"
 
 namespace {
 

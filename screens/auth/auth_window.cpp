@@ -14,10 +14,10 @@
 #include <memory>
 
 #include "constants.h"
-#include "core/auth_service.h"
-#include "core/font_manager.h"
-#include "core/screen_factory.h"
-#include "core/theme.h"
+#include "core/auth/auth_service.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "core/registry/screen_factory.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/signup_screen.h"
 #include "widgets/dialogs.h"

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "core/auth_service.h"
+#include "core/auth/auth_service.h"
 #include "screens/auth/widgets_common.h"
-#include "screens/ngo_profile/widgets_common.h"
 #include "utils/text_utils.h"
 #include "widgets/feedback.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace forgot_password {
 

@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/auth_service.h"
-#include "core/font_manager.h"
-#include "core/screen_factory.h"
+#include "core/auth/auth_service.h"
+#include "core/look/font_manager.h"
+#include "core/registry/screen_factory.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/widgets_common.h"
-#include "screens/ngo_profile/widgets_common.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace login {
 

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/font_manager.h"
+#include "core/look/font_manager.h"
 #include "screens/auth/widgets_common.h"
 #include "utils/save_file.h"
 #include "utils/text_utils.h"

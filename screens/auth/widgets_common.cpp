@@ -16,11 +16,11 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/crash_logger.h"
-#include "core/font_manager.h"
-#include "core/stylesheet.h"
-#include "core/theme.h"
-#include "core/thread_keeper.h"
+#include "core/look/font_manager.h"
+#include "core/look/stylesheet.h"
+#include "core/look/theme.h"
+#include "core/platform/crash_logger.h"
+#include "core/platform/thread_keeper.h"
 
 namespace {
 

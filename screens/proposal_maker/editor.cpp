@@ -14,10 +14,10 @@
 #include <cmath>
 #include <tuple>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
-#include "screens/ngo_profile/widgets_common.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "utils/text_utils.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace {
 

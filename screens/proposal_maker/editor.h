@@ -18,8 +18,8 @@
 #include <utility>
 
 #include "models/proposal.h"
-#include "services/budget_document.h"
-#include "services/print_layout.h"
+#include "services/budget/budget_document.h"
+#include "services/document/print_layout.h"
 
 class QLabel;
 class QMenu;

@@ -20,12 +20,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/editor.h"
-#include "services/edit_block_guard.h"
-#include "services/proposal_text_format.h"
-#include "services/section_move.h"
+#include "services/document/edit_block_guard.h"
+#include "services/document/proposal_text_format.h"
+#include "services/document/section_move.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "screens/proposal_maker/editor.h"
-#include "services/document_visuals.h"
-#include "services/print_layout.h"
+#include "services/document/document_visuals.h"
+#include "services/document/print_layout.h"
 
 void ProposalEditor::paintEvent(QPaintEvent* Event) {
     _paint_desk_and_sheets();

@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/editor.h"
-#include "services/proposal_text_format.h"
+#include "services/document/proposal_text_format.h"
 
 // ---------------------------------------------------------------------------------------
 // Placeholders

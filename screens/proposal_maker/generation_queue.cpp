@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/thread_keeper.h"
+#include "core/platform/thread_keeper.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
-#include "services/ai_text_provider.h"
+#include "services/ai/ai_text_provider.h"
 
 // ---- Workers ---------------------------------------------------------------------------
 

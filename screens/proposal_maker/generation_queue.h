@@ -27,7 +27,7 @@
 
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
-#include "services/proposal_sections.h"
+#include "services/document/proposal_sections.h"
 
 class AiTextProvider;
 class ProposalEditor;

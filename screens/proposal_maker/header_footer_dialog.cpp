@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "core/font_manager.h"
-#include "screens/ngo_profile/widgets_common.h"
+#include "core/look/font_manager.h"
 #include "utils/text_utils.h"
+#include "widgets/kit/widgets_common.h"
 
 HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("\U0001F4D1 Header & Footer"));

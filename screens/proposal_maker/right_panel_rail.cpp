@@ -5,7 +5,7 @@
 #include <QSplitterHandle>
 #include <algorithm>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "widgets/accessibility.h"
 
 LeadingTabAlignmentStyle::LeadingTabAlignmentStyle() : QProxyStyle() {}

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/locale_service.h"
-#include "core/screen_factory.h"
-#include "core/theme.h"
-#include "core/thread_keeper.h"
+#include "core/locale/locale_service.h"
+#include "core/look/theme.h"
+#include "core/platform/thread_keeper.h"
+#include "core/registry/screen_factory.h"
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
 

@@ -24,9 +24,10 @@
 #include <utility>
 
 #include "config.h"
-#include "core/ai_model_manager.h"
-#include "core/stylesheet.h"
-#include "core/unsaved_work.h"
+#include "core/ai/ai_model_manager.h"
+#include "core/look/stylesheet.h"
+#include "core/platform/unsaved_work.h"
+#include "models/budget.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
@@ -37,15 +38,12 @@
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
 #include "screens/proposal_maker/generation_queue.h"
-#include "services/import_matcher.h"
-#include "services/proposal_sections.h"
-#include "services/section_move.h"
-#include "models/budget.h"
 #include "screens/proposal_maker/right_panel_rail.h"
 #include "screens/proposal_maker/widgets.h"
-#include "services/contents_fit.h"
-#include "services/import_matcher.h"
-#include "services/proposal_sections.h"
+#include "services/document/contents_fit.h"
+#include "services/document/proposal_sections.h"
+#include "services/document/section_move.h"
+#include "services/import/import_matcher.h"
 #include "views/screen_contracts.h"
 
 class AiTextProvider;

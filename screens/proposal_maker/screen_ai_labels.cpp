@@ -10,93 +10,15 @@
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/ai_text_provider.h"
-#include "services/print_layout.h"
-#include "services/proposal_text_format.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/document/print_layout.h"
+#include "services/document/proposal_text_format.h"
+#include "utils/sequence_diff.h"
 #include "widgets/feedback.h"
 
 namespace {
 
 inline constexpr QChar OBJECT_CHARACTER = QChar::ObjectReplacementCharacter;
-
-// Runs of letters and digits, each other character on its own: the units a wording change
-// is measured in.
-QStringList tokens_of(const QString& Text) {
-    QStringList Tokens;
-    qsizetype At = 0;
-    while (At < Text.size()) {
-        qsizetype End = At + 1;
-        if (Text.at(At).isLetterOrNumber()) {
-            while (End < Text.size() && Text.at(End).isLetterOrNumber()) {
-                ++End;
-            }
-        }
-        Tokens.append(Text.mid(At, End - At));
-        At = End;
-    }
-    return Tokens;
-}
-
-// One span of the paragraph to replace: Length characters from Start (old positions) by
-// Replacement.
-struct SpanEdit {
-    int Start = 0;
-    int Length = 0;
-    QString Replacement;
-};
-
-// The spans in which Polished differs from Original, from the longest common run of
-// tokens, in text order.
-QList<SpanEdit> differing_spans(const QString& Original, const QString& Polished) {
-    const QStringList Old = tokens_of(Original);
-    const QStringList New = tokens_of(Polished);
-    const qsizetype Rows = Old.size();
-    const qsizetype Columns = New.size();
-    // Lengths of the longest common token runs of the suffixes.
-    QVector<int> Table((Rows + 1) * (Columns + 1), 0);
-    const auto at = [&Table, Columns](qsizetype Row, qsizetype Column) -> int& {
-        return Table[Row * (Columns + 1) + Column];
-    };
-    for (qsizetype Row = Rows - 1; Row >= 0; --Row) {
-        for (qsizetype Column = Columns - 1; Column >= 0; --Column) {
-            at(Row, Column) = Old.at(Row) == New.at(Column) ? at(Row + 1, Column + 1) + 1
-                                                            : std::max(at(Row + 1, Column), at(Row, Column + 1));
-        }
-    }
-    QList<SpanEdit> Spans;
-    qsizetype Row = 0;
-    qsizetype Column = 0;
-    int OldPosition = 0;
-    SpanEdit Pending{-1, 0, QString()};
-    const auto flush = [&Spans, &Pending] {
-        if (Pending.Start >= 0) {
-            Spans.append(Pending);
-        }
-        Pending = SpanEdit{-1, 0, QString()};
-    };
-    while (Row < Rows || Column < Columns) {
-        if (Row < Rows && Column < Columns && Old.at(Row) == New.at(Column)) {
-            flush();
-            OldPosition += static_cast<int>(Old.at(Row).size());
-            ++Row;
-            ++Column;
-            continue;
-        }
-        if (Pending.Start < 0) {
-            Pending.Start = OldPosition;
-        }
-        if (Column < Columns && (Row == Rows || at(Row, Column + 1) >= at(Row + 1, Column))) {
-            Pending.Replacement += New.at(Column);
-            ++Column;
-        } else {
-            Pending.Length += static_cast<int>(Old.at(Row).size());
-            OldPosition += static_cast<int>(Old.at(Row).size());
-            ++Row;
-        }
-    }
-    flush();
-    return Spans;
-}
 
 // Whether the edits keep every picture (object character) of the paragraph where it is:
 // none is removed and none is added.

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <exception>
 
-#include "core/crash_logger.h"
+#include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "utils/clock.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QTextDocument>
 
-#include "core/locale_service.h"
+#include "core/locale/locale_service.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/feedback.h"

@@ -7,8 +7,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/accessibility.h"

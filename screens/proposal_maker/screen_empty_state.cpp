@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
-#include "screens/ngo_profile/widgets_common.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/screen.h"
+#include "widgets/kit/widgets_common.h"
 
 QFrame* ProposalMakerScreen::_build_empty_state() {
     auto* Frame = new QFrame;

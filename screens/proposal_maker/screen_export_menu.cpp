@@ -10,18 +10,18 @@
 #include <QPushButton>
 #include <exception>
 
-#include "core/crash_logger.h"
-#include "core/export_factory.h"
-#include "core/thread_keeper.h"
+#include "core/platform/crash_logger.h"
+#include "core/platform/thread_keeper.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/document/proposal_sections.h"
 #include "services/exporters/base.h"
 #include "services/exporters/donor_export_worker.h"
 #include "services/exporters/donor_exporters.h"
 #include "services/exporters/donor_template_exporter.h"
-#include "services/import_matcher.h"
-#include "services/proposal_sections.h"
+#include "services/exporters/export_factory.h"
+#include "services/import/import_matcher.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 #include "widgets/reveal.h"

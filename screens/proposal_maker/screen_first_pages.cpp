@@ -2,8 +2,8 @@
 // and the settling a section move makes inside its own edit block.
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/cover_fit.h"
-#include "services/print_layout.h"
+#include "services/document/cover_fit.h"
+#include "services/document/print_layout.h"
 
 std::optional<QSizeF> ProposalMakerScreen::_page_content_size() const {
     if (!_proposal) {

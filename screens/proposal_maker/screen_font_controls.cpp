@@ -17,7 +17,7 @@
 
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/char_format_state.h"
+#include "services/document/char_format_state.h"
 #include "widgets/accessibility.h"
 #include "widgets/elided_combo_box.h"
 

@@ -21,10 +21,10 @@
 #include <QUrl>
 #include <exception>
 
-#include "core/app_paths.h"
+#include "core/platform/app_paths.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/char_format_state.h"
+#include "services/document/char_format_state.h"
 #include "utils/private_copy.h"
 #include "widgets/dialogs.h"
 

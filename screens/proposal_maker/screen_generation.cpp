@@ -8,7 +8,7 @@
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/ai_skills.h"
+#include "services/ai/ai_skills.h"
 #include "widgets/dialogs.h"
 
 void ProposalMakerScreen::_on_generate_requested(const QStringList& SectionNames) {

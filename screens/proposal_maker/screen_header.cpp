@@ -7,13 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
-#include "screens/ngo_profile/widgets_common.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/elided_combo_box.h"
 #include "widgets/flow_layout.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <QTimer>
 #include <exception>
 
-#include "core/crash_logger.h"
-#include "core/shortcuts.h"
+#include "core/platform/crash_logger.h"
+#include "core/platform/shortcuts.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/widgets.h"
-#include "services/print_layout.h"
+#include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/header_footer_dialog.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/print_layout.h"
+#include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
 void ProposalMakerScreen::_apply_document_margins_from_proposal() {

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/crash_logger.h"
-#include "core/theme.h"
+#include "core/look/theme.h"
+#include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/document_anchors.h"
-#include "services/import_document_builder.h"
+#include "services/document/document_anchors.h"
+#include "services/import/import_document_builder.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 

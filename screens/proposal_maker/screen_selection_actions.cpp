@@ -16,15 +16,15 @@
 #include <cmath>
 #include <exception>
 
-#include "core/shortcuts.h"
-#include "core/thread_keeper.h"
+#include "core/platform/shortcuts.h"
+#include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/selection_rewrite_worker.h"
-#include "services/ai_text_provider.h"
-#include "services/import_fact_check.h"
-#include "services/import_section_map.h"
-#include "services/selection_expand.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/ai/selection_expand.h"
+#include "services/import/import_fact_check.h"
+#include "services/import/import_section_map.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 

@@ -14,12 +14,12 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
-#include "screens/ngo_profile/widgets_common.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/proposal_ai.h"
+#include "services/ai/proposal_ai.h"
+#include "widgets/kit/widgets_common.h"
 #include "widgets/stable_width.h"
 
 // ---- Text helpers ---------------------------------------------------------------------

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QSize>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/ribbon_icons.h"

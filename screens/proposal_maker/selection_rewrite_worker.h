@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "models/ngo_profile.h"
-#include "services/import_section_map.h"
-#include "services/selection_expand.h"
+#include "services/ai/selection_expand.h"
+#include "services/import/import_section_map.h"
 
 class AiTextProvider;
 struct AllowedFacts;

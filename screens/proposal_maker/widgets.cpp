@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
-#include "screens/ngo_profile/widgets_common.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/interaction_polish.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace {
 

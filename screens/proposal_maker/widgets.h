@@ -16,7 +16,7 @@
 #include <optional>
 #include <utility>
 
-#include "services/proposal_sections.h"
+#include "services/document/proposal_sections.h"
 
 class QDropEvent;
 class QEvent;

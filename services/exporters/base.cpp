@@ -2,7 +2,7 @@
 
 #include <QTextDocument>
 
-#include "services/print_layout.h"
+#include "services/document/print_layout.h"
 
 std::unique_ptr<QTextDocument> BaseExporter::build_document(const Proposal& Record) {
     auto Document = std::make_unique<QTextDocument>();

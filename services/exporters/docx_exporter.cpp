@@ -16,12 +16,12 @@
 #include <QtEndian>
 #include <cmath>
 
-#include "core/app_paths.h"
-#include "core/export_factory.h"
+#include "core/platform/app_paths.h"
 #include "models/proposal.h"
-#include "services/print_layout.h"
-#include "services/proposal_document.h"
-#include "services/template_document.h"
+#include "services/document/print_layout.h"
+#include "services/document/proposal_document.h"
+#include "services/document/template_document.h"
+#include "services/exporters/export_factory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "services/docx_package.h"
+#include "services/document/docx_package.h"
 #include "services/exporters/base.h"
 
 class QTextDocument;

@@ -6,10 +6,10 @@
 #include <QSet>
 #include <functional>
 
-#include "services/docx_package.h"
+#include "services/document/docx_package.h"
 #include "services/exporters/donor_template_exporter.h"
-#include "services/import_template.h"
-#include "services/proposal_import.h"
+#include "services/import/import_template.h"
+#include "services/import/proposal_import.h"
 
 namespace {
 

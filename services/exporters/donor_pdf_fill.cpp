@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "services/exporters/donor_template_exporter.h"
-#include "services/import_generation.h"
+#include "services/import/import_generation.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include "core/app_paths.h"
-#include "services/document_anchors.h"
-#include "services/import_document_builder.h"
-#include "services/import_frames.h"
+#include "core/platform/app_paths.h"
+#include "services/document/document_anchors.h"
+#include "services/import/import_document_builder.h"
+#include "services/import/import_frames.h"
 #include "utils/private_copy.h"
 
 QString sources_dir() {

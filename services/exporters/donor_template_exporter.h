@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "models/proposal.h"
-#include "services/import_matcher.h"
+#include "services/import/import_matcher.h"
 #include "utils/app_error.h"
 
 // The folder inside the data folder that holds the copies of imported files.

@@ -2,7 +2,7 @@
 
 #include <QSaveFile>
 
-#include "core/export_factory.h"
+#include "services/exporters/export_factory.h"
 #include "utils/save_file.h"
 
 void write_export_file(const QString& FilePath, const QByteArray& Bytes) {

@@ -1,9 +1,9 @@
 #include "services/exporters/exporters.h"
 
-#include "core/export_factory.h"
 #include "services/exporters/doc_exporter.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/donor_exporters.h"
+#include "services/exporters/export_factory.h"
 #include "services/exporters/html_exporter.h"
 #include "services/exporters/json_exporter.h"
 #include "services/exporters/markdown_exporter.h"

@@ -3,8 +3,8 @@
 #include <QTextDocument>
 
 #include "models/proposal.h"
+#include "services/document/proposal_document.h"
 #include "services/exporters/export_file.h"
-#include "services/proposal_document.h"
 #include "utils/json_text.h"
 
 namespace {

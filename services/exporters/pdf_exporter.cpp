@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/export_factory.h"
 #include "models/proposal.h"
-#include "services/print_layout.h"
+#include "services/document/print_layout.h"
+#include "services/exporters/export_factory.h"
 
 PdfExporter::PdfExporter()
     : BaseExporter({QStringLiteral("pdf"), QStringLiteral("PDF"), QStringLiteral(".pdf"),

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "core/db_backup.h"
+#include "core/platform/db_backup.h"
 #include "utils/sqlite_db.h"
 
 struct ExpectedColumn {

@@ -3,7 +3,7 @@
 #include <QSet>
 
 #include "models/answer_snippet.h"
-#include "services/proposal_sections.h"
+#include "services/document/proposal_sections.h"
 #include "utils/html_entities.h"
 
 TEST(AnswerSnippet, HtmlToPlainText) {

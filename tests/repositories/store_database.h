@@ -9,7 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "core/crash_logger.h"
+#include "core/platform/crash_logger.h"
 #include "migrations/migration_runner.h"
 #include "tests/migrations/head_schema.h"
 #include "utils/sqlite_db.h"

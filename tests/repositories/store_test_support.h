@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "core/crash_logger.h"
+#include "core/platform/crash_logger.h"
 #include "migrations/migration_runner.h"
 #include "tests/migrations/head_schema.h"
 #include "tests/support/temp_home.h"

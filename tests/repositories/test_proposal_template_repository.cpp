@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/app_paths.h"
+#include "core/platform/app_paths.h"
 #include "repositories/proposal_template_repository.h"
 #include "tests/support/temp_home.h"
 

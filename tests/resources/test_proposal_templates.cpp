@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "core/app_paths.h"
+#include "core/platform/app_paths.h"
 #include "utils/json_text.h"
 
 namespace {

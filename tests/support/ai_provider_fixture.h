@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/ai_model_manager.h"
+#include "core/ai/ai_model_manager.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "tests/support/ai_runtime_fixture.h"

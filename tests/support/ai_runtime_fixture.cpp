@@ -7,7 +7,7 @@
 #include <QThread>
 #include <csignal>
 
-#include "core/ollama_server_process.h"
+#include "core/ai/ollama_server_process.h"
 #include "tests/support/model_server_stub.h"
 
 void AiRuntimeTest::SetUp() {

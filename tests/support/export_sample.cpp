@@ -1,6 +1,6 @@
 #include "tests/support/export_sample.h"
 
-#include "services/template_document.h"
+#include "services/document/template_document.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <crypt.h>
 #include <gtest/gtest.h>
 
-#include "core/auth_service.h"
+#include "core/auth/auth_service.h"
 #include "models/user_account.h"
 #include "repositories/user_repository.h"
 

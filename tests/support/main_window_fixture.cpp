@@ -3,12 +3,13 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "core/auth_service.h"
-#include "core/registry.h"
-#include "core/screen_factory.h"
+#include "core/auth/auth_service.h"
+#include "core/registry/registry.h"
+#include "core/registry/screen_factory.h"
 #include "resources/resources_rc.h"
 #include "screens/placeholder_screen.h"
-#include "services/connectivity_monitor.h"
+#include "screens/register_screens.h"
+#include "services/local/connectivity_monitor.h"
 #include "viewmodels/main_viewmodel.h"
 #include "widgets/motion.h"
 
@@ -93,6 +94,7 @@ void MainWindowFixture::SetUp() {
     register_image_resources();
     static const bool Registered = [] {
         register_main_viewmodel();
+        register_content_screens();
         register_main_window();
         return true;
     }();

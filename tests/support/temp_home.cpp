@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/app_paths.h"
+#include "core/platform/app_paths.h"
 
 namespace {
 

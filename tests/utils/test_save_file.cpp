@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "config.h"
-#include "services/secure_storage.h"
+#include "services/local/secure_storage.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_home.h"
 

@@ -20,17 +20,18 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "core/auth_service.h"
-#include "core/auth_state.h"
-#include "core/crash_logger.h"
-#include "core/font_manager.h"
-#include "core/registry.h"
-#include "core/theme.h"
-#include "core/unsaved_work.h"
+#include "core/auth/auth_service.h"
+#include "core/auth/auth_state.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "core/platform/crash_logger.h"
+#include "core/platform/unsaved_work.h"
+#include "core/registry/registry.h"
 #include "resources/resources_rc.h"
 #include "screens/placeholder_screen.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/connectivity_monitor.h"
+#include "screens/register_screens.h"
+#include "services/local/connectivity_monitor.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
 #include "viewmodels/main_viewmodel.h"
@@ -74,7 +75,8 @@ protected:
         register_image_resources();
         static const bool Registered = [] {
             register_main_viewmodel();
-            register_main_window();
+            register_content_screens();
+        register_main_window();
             return true;
         }();
         (void)Registered;

@@ -7,10 +7,9 @@
 #include <QToolButton>
 #include <functional>
 
-#include "core/screen_factory.h"
+#include "core/registry/screen_factory.h"
 #include "widgets/motion.h"
 
-#include "screens/grant_call_intake/screen.h"
 #include "tests/support/main_window_fixture.h"
 #include "views/navigation_table.h"
 

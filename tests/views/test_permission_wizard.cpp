@@ -6,7 +6,7 @@
 #include <QStackedWidget>
 
 #include "config.h"
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
 #include "views/permission_wizard.h"

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/theme.h"
-#include "services/connectivity_monitor.h"
+#include "core/look/theme.h"
+#include "services/local/connectivity_monitor.h"
 #include "widgets/connectivity_indicator.h"
 
 namespace {

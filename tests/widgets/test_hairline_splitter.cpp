@@ -5,7 +5,7 @@
 #include <QtTest/QTest>
 #include <memory>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "widgets/hairline_splitter.h"
 
 namespace {

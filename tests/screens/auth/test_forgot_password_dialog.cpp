@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "core/auth_service.h"
+#include "core/auth/auth_service.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "tests/screens/auth/shown_whole.h"

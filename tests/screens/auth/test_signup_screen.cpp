@@ -10,9 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/auth_service.h"
-#include "core/screen_factory.h"
-#include "core/theme.h"
+#include "core/auth/auth_service.h"
+#include "core/look/theme.h"
+#include "core/registry/screen_factory.h"
 #include "repositories/user_repository.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/signup_screen.h"

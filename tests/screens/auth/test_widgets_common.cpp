@@ -15,8 +15,8 @@
 #include <semaphore>
 #include <stdexcept>
 
-#include "core/theme.h"
-#include "core/thread_keeper.h"
+#include "core/look/theme.h"
+#include "core/platform/thread_keeper.h"
 #include "screens/auth/widgets_common.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/editor.h"
-#include "services/proposal_text_format.h"
+#include "services/document/proposal_text_format.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 inline void PrintTo(const QString& Value, std::ostream* Out) {

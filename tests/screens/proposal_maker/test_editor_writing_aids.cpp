@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "screens/proposal_maker/editor.h"
-#include "services/proposal_text_format.h"
+#include "services/document/proposal_text_format.h"
 
 namespace {
 

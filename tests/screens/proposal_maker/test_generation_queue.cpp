@@ -15,12 +15,12 @@
 #include <stdexcept>
 
 #include "config.h"
-#include "core/thread_keeper.h"
+#include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/generation_queue.h"
-#include "services/ai_text_provider.h"
-#include "services/proposal_sections.h"
-#include "services/proposal_text_format.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/document/proposal_sections.h"
+#include "services/document/proposal_text_format.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/document_builder.h"
 

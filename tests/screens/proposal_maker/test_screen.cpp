@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "config.h"
-#include "core/screen_factory.h"
-#include "core/unsaved_work.h"
+#include "core/platform/unsaved_work.h"
+#include "core/registry/screen_factory.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/header_footer_dialog.h"
 #include "tests/support/proposal_maker_records.h"

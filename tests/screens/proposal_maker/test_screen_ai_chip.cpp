@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"

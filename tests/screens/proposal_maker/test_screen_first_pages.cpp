@@ -7,8 +7,8 @@
 
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/cover_fit.h"
-#include "services/print_layout.h"
+#include "services/document/cover_fit.h"
+#include "services/document/print_layout.h"
 #include "tests/support/temp_home.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/char_format_state.h"
+#include "services/document/char_format_state.h"
 #include "tests/support/proposal_maker_screen_test.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <atomic>
 #include <memory>
 
-#include "core/thread_keeper.h"
+#include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/ai_text_provider.h"
+#include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
 #include <QLabel>

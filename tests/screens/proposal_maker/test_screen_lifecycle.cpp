@@ -18,12 +18,12 @@
 #include <memory>
 
 #include "config.h"
-#include "core/crash_logger.h"
-#include "core/shortcuts.h"
+#include "core/platform/crash_logger.h"
+#include "core/platform/shortcuts.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/ai_text_provider.h"
+#include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"

@@ -11,7 +11,7 @@
 #include <QThread>
 #include <memory>
 
-#include "core/thread_keeper.h"
+#include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/proposal_maker_screen_test.h"

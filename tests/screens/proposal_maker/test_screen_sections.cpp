@@ -12,7 +12,7 @@
 #include <QTextTable>
 #include <memory>
 
-#include "core/theme.h"
+#include "core/look/theme.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"

@@ -17,14 +17,14 @@
 #include <atomic>
 #include <memory>
 
-#include "core/thread_keeper.h"
+#include "core/platform/thread_keeper.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/selection_rewrite_worker.h"
-#include "services/ai_text_provider.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/ai/selection_expand.h"
 #include "services/exporters/exporters.h"
-#include "services/selection_expand.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"

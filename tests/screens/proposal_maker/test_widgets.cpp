@@ -15,10 +15,10 @@
 #include <QTest>
 #include <memory>
 
-#include "core/font_manager.h"
-#include "core/theme.h"
-#include "screens/ngo_profile/widgets_common.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace {
 

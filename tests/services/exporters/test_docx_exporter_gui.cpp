@@ -10,14 +10,14 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
-#include "core/export_factory.h"
 #include "models/proposal.h"
+#include "services/document/print_layout.h"
+#include "services/document/proposal_document.h"
+#include "services/document/proposal_text_format.h"
+#include "services/document/template_document.h"
 #include "services/exporters/doc_exporter.h"
 #include "services/exporters/docx_exporter.h"
-#include "services/print_layout.h"
-#include "services/proposal_document.h"
-#include "services/proposal_text_format.h"
-#include "services/template_document.h"
+#include "services/exporters/export_factory.h"
 #include "tests/support/docx_reader.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_reader.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 
-#include "services/docx_package.h"
+#include "services/document/docx_package.h"
 #include "services/exporters/donor_exporters.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "tests/support/pdf_form_fixture.h"

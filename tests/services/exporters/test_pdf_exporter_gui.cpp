@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
-#include "core/export_factory.h"
+#include "services/document/print_layout.h"
+#include "services/exporters/export_factory.h"
 #include "services/exporters/pdf_exporter.h"
-#include "services/print_layout.h"
 #include "tests/support/export_sample.h"
 #include "tests/support/pdf_reader.h"
 

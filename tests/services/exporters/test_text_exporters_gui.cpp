@@ -4,15 +4,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/export_factory.h"
 #include "models/proposal.h"
+#include "services/document/proposal_text_format.h"
 #include "services/exporters/doc_exporter.h"
 #include "services/exporters/docx_exporter.h"
+#include "services/exporters/export_factory.h"
 #include "services/exporters/html_exporter.h"
 #include "services/exporters/json_exporter.h"
 #include "services/exporters/markdown_exporter.h"
 #include "services/exporters/txt_exporter.h"
-#include "services/proposal_text_format.h"
 #include "tests/support/docx_reader.h"
 #include "tests/support/file_size_limit.h"
 

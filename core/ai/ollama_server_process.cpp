@@ -1,0 +1,256 @@
+#include "core/ai/ollama_server_process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <chrono>
+#include <thread>
+
+#include "core/ai/ollama_client.h"
+#include "core/platform/child_process.h"
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#endif
+
+namespace {
+
+constexpr double IDENTITY_QUERY_TIMEOUT_S = 3.0;
+constexpr double TASKKILL_TIMEOUT_S = 5.0;
+
+// A signal that could not be sent for a reason other than a missing process.
+class SignalError : public ChildProcessError {
+public:
+    using ChildProcessError::ChildProcessError;
+};
+
+QString kind_of_file_error(QFileDevice::FileError Error) {
+    return Error == QFileDevice::PermissionsError ? QStringLiteral("permission_denied") : QStringLiteral("os_error");
+}
+
+qint64 own_pid() {
+    return QCoreApplication::applicationPid();
+}
+
+#ifdef Q_OS_LINUX
+// A process that has exited but was not yet collected by its parent still answers the
+// existence probe; it is gone all the same.
+bool is_zombie(qint64 Pid) {
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray Text = Stat.readAll();
+    const qsizetype Close = Text.lastIndexOf(')');
+    return Close >= 0 && Text.mid(Close + 2, 1) == "Z";
+}
+#endif
+
+}  // namespace
+
+QString server_listen_address() {
+    QString Host = ollama_host();
+    Host.remove(0, Host.indexOf(QStringLiteral("://")) + 3);
+    return Host;
+}
+
+qint64 launch_server_process(const QMap<QString, QString>& Env) {
+    // The server listens where this program calls it, always on this computer, whatever
+    // OLLAMA_HOST said in the environment the program was started with.
+    QMap<QString, QString> ServerEnv = Env;
+    ServerEnv.insert(QStringLiteral("OLLAMA_HOST"), server_listen_address());
+    return spawn_in_new_session(QStringLiteral("ollama"), {QStringLiteral("serve")}, ServerEnv);
+}
+
+bool is_ollama_process(qint64 Pid) {
+    if (Pid <= 0 || Pid == own_pid()) {
+        return false;
+    }
+    try {
+#ifdef Q_OS_WIN
+        const CommandResult Result = run_command(QStringLiteral("tasklist"),
+                                                 {QStringLiteral("/FI"), QStringLiteral("PID eq %1").arg(Pid),
+                                                  QStringLiteral("/NH"), QStringLiteral("/FO"), QStringLiteral("CSV")},
+                                                 IDENTITY_QUERY_TIMEOUT_S);
+        const QString Name = QString::fromLocal8Bit(Result.Output).trimmed().section(QLatin1Char(','), 0, 0);
+        return Result.ExitCode == 0 && Name.remove(QLatin1Char('"')).toLower() == QLatin1String("ollama.exe");
+#else
+        const CommandResult Result =
+            run_command(QStringLiteral("ps"),
+                        {QStringLiteral("-p"), QString::number(Pid), QStringLiteral("-o"), QStringLiteral("comm=")},
+                        IDENTITY_QUERY_TIMEOUT_S);
+        // The command name itself, not any name that merely contains it.
+        return Result.ExitCode == 0 && QString::fromUtf8(Result.Output).trimmed().toLower() == QLatin1String("ollama");
+#endif
+    } catch (const ChildProcessError&) {
+        return false;
+    }
+}
+
+std::optional<qint64> read_pid_file(const QString& PidFile) {
+    QFile File(PidFile);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QString Text = QString::fromUtf8(File.readAll()).trimmed();
+    bool IsNumber = false;
+    const qint64 Pid = Text.toLongLong(&IsNumber);
+    if (!IsNumber || Pid <= 0) {
+        return std::nullopt;
+    }
+    return Pid;
+}
+
+void remove_pid_file(const QString& PidFile) {
+    QFile::remove(PidFile);
+}
+
+OllamaServerProcess::OllamaServerProcess(const QString& PidFilePath, Logger LogFunction)
+    : PidFile(PidFilePath), Log(std::move(LogFunction)) {}
+
+void OllamaServerProcess::write_pid_file(qint64 Pid) {
+    if (!QDir().mkpath(QFileInfo(PidFile).absolutePath())) {
+        Log(QStringLiteral("pid_file_write_failed:os_error"));
+        return;
+    }
+    QSaveFile File(PidFile);
+    if (!File.open(QIODevice::WriteOnly) || File.write(QByteArray::number(Pid)) < 0 || !File.commit()) {
+        Log(QStringLiteral("pid_file_write_failed:") + kind_of_file_error(File.error()));
+    }
+}
+
+bool OllamaServerProcess::spawn(const QMap<QString, QString>& Env) {
+    if (is_owned_alive()) {
+        stop();
+    }
+    qint64 Pid = 0;
+    try {
+        Pid = launch_server_process(Env);
+    } catch (const ChildProcessError& Error) {
+        Log(QStringLiteral("spawn_failed:") + Error.kind());
+        return false;
+    }
+    if (Pid <= 0) {
+        Log(QStringLiteral("spawn_failed:no_pid"));
+        return false;
+    }
+    ChildPid = Pid;
+    OwnedPid = Pid;
+    write_pid_file(Pid);
+    return true;
+}
+
+bool OllamaServerProcess::adopt_orphan() {
+    if (is_owned()) {
+        return is_owned_alive();
+    }
+    const std::optional<qint64> Pid = read_pid_file(PidFile);
+    if (!Pid.has_value() || !is_ollama_process(*Pid)) {
+        remove_pid_file(PidFile);
+        return false;
+    }
+    OwnedPid = Pid;
+    ChildPid.reset();
+    Log(QStringLiteral("orphan_server_adopted"));
+    return true;
+}
+
+bool OllamaServerProcess::is_owned_alive() {
+    if (!OwnedPid.has_value()) {
+        return false;
+    }
+    if (ChildPid.has_value()) {
+        return !wait_for_child(*ChildPid, 0.0);
+    }
+    return is_pid_alive(*OwnedPid);
+}
+
+bool OllamaServerProcess::is_pid_alive(qint64 Pid) {
+#ifdef Q_OS_WIN
+    return is_ollama_process(Pid);
+#else
+    if (::kill(static_cast<pid_t>(Pid), 0) == 0) {
+#ifdef Q_OS_LINUX
+        return !is_zombie(Pid);
+#else
+        return true;
+#endif
+    }
+    return errno == EPERM;
+#endif
+}
+
+bool OllamaServerProcess::wait_for_exit(double TimeoutSeconds) {
+    if (ChildPid.has_value()) {
+        return wait_for_child(*ChildPid, TimeoutSeconds);
+    }
+    const auto Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(TimeoutSeconds * 1000));
+    while (std::chrono::steady_clock::now() < Deadline) {
+        if (!is_owned_alive()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<qint64>(ALIVE_POLL_INTERVAL_S * 1000)));
+    }
+    return !is_owned_alive();
+}
+
+void OllamaServerProcess::signal_group(qint64 Pid, bool IsForced) {
+#ifdef Q_OS_WIN
+    QStringList Args{QStringLiteral("/PID"), QString::number(Pid), QStringLiteral("/T")};
+    if (IsForced) {
+        Args << QStringLiteral("/F");
+    }
+    try {
+        run_command(QStringLiteral("taskkill"), Args, TASKKILL_TIMEOUT_S);
+    } catch (const ChildProcessError&) {
+        // The wait that follows decides.
+    }
+#else
+    Q_UNUSED(TASKKILL_TIMEOUT_S);
+    const int Signal = IsForced ? SIGKILL : SIGTERM;
+    const pid_t Group = ::getpgid(static_cast<pid_t>(Pid));
+    if (Group < 0) {
+        if (errno == ESRCH) {
+            return;
+        }
+        throw SignalError(errno == EPERM ? QStringLiteral("permission_denied") : QStringLiteral("os_error"),
+                          QStringLiteral("cannot look up the process group"));
+    }
+    const int Result = Group == Pid ? ::kill(-Group, Signal) : ::kill(static_cast<pid_t>(Pid), Signal);
+    if (Result != 0 && errno != ESRCH) {
+        throw SignalError(errno == EPERM ? QStringLiteral("permission_denied") : QStringLiteral("os_error"),
+                          QStringLiteral("cannot signal the server"));
+    }
+#endif
+}
+
+void OllamaServerProcess::stop() {
+    if (!OwnedPid.has_value()) {
+        return;
+    }
+    const qint64 Pid = *OwnedPid;
+    try {
+        if (is_owned_alive()) {
+            signal_group(Pid, false);
+            if (!wait_for_exit(GRACEFUL_STOP_TIMEOUT_S)) {
+                Log(QStringLiteral("server_stop_forced"));
+                signal_group(Pid, true);
+                if (!wait_for_exit(FORCED_STOP_TIMEOUT_S)) {
+                    Log(QStringLiteral("server_stop_failed"));
+                }
+            }
+        }
+    } catch (const ChildProcessError& Error) {
+        Log(QStringLiteral("server_stop_error:") + Error.kind());
+    } catch (const std::exception&) {
+        Log(QStringLiteral("server_stop_error:os_error"));
+    }
+    ChildPid.reset();
+    OwnedPid.reset();
+    remove_pid_file(PidFile);
+}

@@ -1,0 +1,27 @@
+#include "core/look/application_look.h"
+
+#include <QApplication>
+
+#include "config.h"
+#include "core/look/font_manager.h"
+#include "core/look/stylesheet.h"
+
+namespace {
+
+void dress(QApplication& App) {
+    // The default font first: the sheet sets weights only and must not be built before it.
+    QApplication::setFont(FontManager::create_default_font());
+    App.setStyleSheet(app_stylesheet());
+}
+
+} // namespace
+
+void apply_application_look(QApplication& App, const AppConfig& Config) {
+    FontManager::reload(Config);
+    dress(App);
+}
+
+void apply_application_look(QApplication& App) {
+    FontManager::reload();
+    dress(App);
+}

@@ -1,0 +1,25 @@
+#include "screens/register_screens.h"
+
+#include <memory>
+
+#include "core/registry/screen_factory.h"
+#include "screens/placeholder_screen.h"
+#include "screens/proposal_maker/screen.h"
+
+namespace {
+
+void register_placeholder(const QString& Key, const QString& Heading) {
+    register_screen(Key, [Heading] { return std::unique_ptr<QWidget>(new PlaceholderScreen(Heading)); });
+}
+
+}  // namespace
+
+void register_content_screens() {
+    register_placeholder(QStringLiteral("Dashboard"), QStringLiteral("Dashboard"));
+    register_placeholder(QStringLiteral("GrantCallIntake"), QStringLiteral("Call Intake"));
+    register_placeholder(QStringLiteral("NGOProfile"), QStringLiteral("Profile"));
+    register_proposal_maker_screen();
+    register_placeholder(QStringLiteral("BudgetTemplates"), QStringLiteral("Budget"));
+    register_placeholder(QStringLiteral("FunderFinder"), QStringLiteral("Funders"));
+    register_placeholder(QStringLiteral("Settings"), QStringLiteral("Settings"));
+}

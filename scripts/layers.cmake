@@ -1,0 +1,60 @@
+# The layer libraries, lowest first, and the source paths (folders end in "/") each holds.
+# A layer may include and call only its own layer and the ones below it; the build checks the
+# includes (scripts/check_layers.cmake), and each layer's library links only the layers below.
+# The import layer (the readers of donor files, the only users of MuPDF, libgsf and libzip)
+# comes with its first reader: today's services/import/ modules are used by the document,
+# quality and exporter services and stay in the services layer.
+set(TALLOWMERE_LAYERS utils models platform storage services auth ui screens startup)
+set(TALLOWMERE_LAYER_utils utils/ constants.h constants.cpp)
+set(TALLOWMERE_LAYER_models models/)
+set(TALLOWMERE_LAYER_platform core/platform/ core/locale/ core/ai/ core/look/ core/registry/ config.h config.cpp
+  resources/resources_rc.h resources/resources_rc.cpp)
+set(TALLOWMERE_LAYER_storage migrations/ repositories/)
+set(TALLOWMERE_LAYER_services services/)
+set(TALLOWMERE_LAYER_auth core/auth/)
+set(TALLOWMERE_LAYER_ui widgets/ views/ viewmodels/)
+set(TALLOWMERE_LAYER_screens screens/)
+set(TALLOWMERE_LAYER_startup core/startup/)
+
+# The layer of a path relative to the source root, in OutVar ("" when it is in none). The
+# highest layer whose path matches wins, so a higher layer's folder may sit inside a
+# lower layer's folder.
+function(tallowmere_layer_of RelPath OutVar)
+  set(Found "")
+  foreach(Layer IN LISTS TALLOWMERE_LAYERS)
+    foreach(Prefix IN LISTS TALLOWMERE_LAYER_${Layer})
+      string(LENGTH "${Prefix}" PrefixLength)
+      string(SUBSTRING "${RelPath}" 0 ${PrefixLength} Head)
+      if(Head STREQUAL Prefix)
+        set(Found ${Layer})
+      endif()
+    endforeach()
+  endforeach()
+  set(${OutVar} "${Found}" PARENT_SCOPE)
+endfunction()
+
+# Every source and header of a layer, by absolute path, in OutVar.
+function(tallowmere_layer_files SourceDir Layer OutVar)
+  set(Files "")
+  foreach(Prefix IN LISTS TALLOWMERE_LAYER_${Layer})
+    if(Prefix MATCHES "/$")
+      # Files added later join their layer at the next build.
+      set(Watch "")
+      if(NOT CMAKE_SCRIPT_MODE_FILE)
+        set(Watch CONFIGURE_DEPENDS)
+      endif()
+      file(GLOB_RECURSE Found ${Watch} "${SourceDir}/${Prefix}*.cpp" "${SourceDir}/${Prefix}*.h"
+        "${SourceDir}/${Prefix}*.inc")
+    else()
+      set(Found "${SourceDir}/${Prefix}")
+    endif()
+    foreach(Path IN LISTS Found)
+      file(RELATIVE_PATH RelPath "${SourceDir}" "${Path}")
+      tallowmere_layer_of("${RelPath}" Owner)
+      if(Owner STREQUAL Layer)
+        list(APPEND Files "${Path}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${OutVar} "${Files}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,61 @@
+#include "services/ai/ai_budgets.h"
+
+#include <algorithm>
+
+#include "core/ai/ai_model_manager.h"
+#include "models/ngo_profile.h"
+#include "services/profile/ngo_profile_ai.h"
+
+int prompt_space(int NumCtx, int NumPredict) {
+    return std::max(0, NumCtx - NumPredict - SAFETY_MARGIN_TOKENS);
+}
+
+PromptBudget allocate(int NumCtx, int NumPredict, std::optional<int> IdentityBudget, bool HasPastWork, bool HasSkill) {
+    const int Space = prompt_space(NumCtx, NumPredict);
+    PromptBudget Budget;
+    Budget.PersonaAndRules = PERSONA_AND_RULES_TOKENS;
+    Budget.SectionRules = SECTION_RULES_TOKENS;
+    Budget.Identity =
+        std::max(IDENTITY_FLOOR_TOKENS, std::min(IDENTITY_TOKENS, IdentityBudget.value_or(IDENTITY_TOKENS)));
+    Budget.Credentials = CREDENTIALS_TOKENS;
+    Budget.Geography = GEOGRAPHY_TOKENS;
+    Budget.Proof = PROOF_TOKENS;
+    Budget.PastWork = HasPastWork ? PAST_WORK_TOKENS : 0;
+    Budget.Skill = HasSkill ? SKILL_TOKENS : 0;
+
+    const int Fixed = Budget.PersonaAndRules + Budget.SectionRules + Budget.Credentials + Budget.Geography +
+                      Budget.Proof + Budget.Skill;
+    Budget.GrantCall = Space - (Fixed + Budget.Identity + Budget.PastWork);
+
+    if (Budget.GrantCall < GRANT_CALL_FLOOR_TOKENS) {
+        // Past work is given up before identity, and no release exceeds the shortfall.
+        int Shortfall = GRANT_CALL_FLOOR_TOKENS - Budget.GrantCall;
+        const int FromPastWork = std::min(Budget.PastWork, Shortfall);
+        Budget.PastWork -= FromPastWork;
+        Shortfall -= FromPastWork;
+        Budget.GrantCall += FromPastWork;
+        const int FromIdentity = std::min(Budget.Identity - IDENTITY_FLOOR_TOKENS, Shortfall);
+        Budget.Identity -= FromIdentity;
+        Budget.GrantCall += FromIdentity;
+    }
+    Budget.Squeezed = Budget.GrantCall < GRANT_CALL_FLOOR_TOKENS;
+    Budget.GrantCall = std::max(0, Budget.GrantCall);
+    return Budget;
+}
+
+PromptBudget default_budget(std::optional<int> IdentityBudget, bool HasPastWork, bool HasSkill) {
+    return allocate(DEFAULT_NUM_CTX, DEFAULT_NUM_PREDICT, IdentityBudget, HasPastWork, HasSkill);
+}
+
+PromptBudget _budget(const AIWritingPreferences& Preferences, bool HasSkill) {
+    // Read afresh on every call: the window follows the memory free at this moment.
+    const int NumCtx = AiModelManager::instance().current_ram_profile().NumCtx;
+    const std::optional<int> IdentityBudget =
+        Preferences.TokenBudget != 0 ? std::optional<int>(Preferences.TokenBudget) : std::nullopt;
+    const PromptBudget Budget =
+        allocate(NumCtx, SECTION_NUM_PREDICT, IdentityBudget, has_past_work(Preferences), HasSkill);
+    if (Budget.Squeezed) {
+        log_ai_error(QStringLiteral("prompt_budget_squeezed:num_ctx=") + QString::number(NumCtx));
+    }
+    return Budget;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The texts the local model receives: for one section of a proposal a system prompt
+// (persona, organisation block, grant-call context, skill block, safety sentence), a user
+// prompt (the section, its relevant facts, length, shape, closing and tone rules) and a
+// continuation prompt for a reply that came back short; for a selected passage the
+// rewrite system and user prompts.
+//
+// Pure text assembly: no input or output, no state, so any thread may call any of it.
+// Missing or empty data leaves its fragment out, so a prompt never shows an empty label.
+
+#include <QString>
+#include <optional>
+
+#include "core/locale/region_profile.h"
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+#include "services/ai/ai_budgets.h"
+
+// Opens every section system prompt.
+inline const QString PERSONA_EDITOR_IN_CHIEF = QStringLiteral(
+    "You are the editor-in-chief of an organization's grant proposals. You have read thousands of proposals and "
+    "you know that funders are persuaded by specifics, not by enthusiasm. You write precise, formal, plain "
+    "English: every paragraph makes one point and supports it with a fact you have been given. You never "
+    "invent statistics, beneficiary numbers, dates or budget figures, and you never change any number, "
+    "currency amount, percentage or proper name you are given -- where a fact you would like is missing, you "
+    "write around it rather than supplying one. You never use markdown, headings, bold or emoji, and never add "
+    "a closing note about the text itself.");
+
+// Shown in place of an empty grant-call context when asked for; {Tokens} is the allowance.
+inline const QString GRANT_CALL_PLACEHOLDER = QStringLiteral(
+    " \u2039the linked grant call goes here \u2014 donor, focus areas, funding ceiling, deadline and key points, "
+    "up to {Tokens} tokens\u203a");
+
+// The system prompt of one section request. Without a budget, the default allocation for
+// the profile's own preferences (a skill allowance when SkillText is not empty).
+QString build_system_prompt(const NGOProfile& NgoProfile,
+                            const std::optional<GrantCall>& LinkedGrantCall = std::nullopt,
+                            const std::optional<PromptBudget>& Budget = std::nullopt,
+                            bool PlaceholderWhenUnlinked = false,
+                            const std::optional<RegionProfile>& Region = std::nullopt,
+                            const QString& SkillText = QString());
+
+// The user prompt of one section request: lines joined with "\n", no final line break.
+QString build_user_prompt(const QString& SectionName, const NGOProfile& NgoProfile,
+                          const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false);
+
+// The follow-up request for a draft that came back short; only the draft's last 800
+// characters are echoed.
+QString build_continuation_prompt(const QString& SectionName, const QString& DraftSoFar, int MissingWords);
+
+// The grant-call context of the system prompt, beginning with a space, or empty. The
+// short facts are always sent whole; only the key points give ground, by whole sentences.
+QString _compile_intake_context(const std::optional<GrantCall>& LinkedGrantCall,
+                                int BudgetTokens = GRANT_CALL_FLOOR_TOKENS);
+// As many whole leading sentences of Text as fit the allowance, joined with single spaces;
+// Text unchanged when it fits whole.
+QString _fit_sentences(const QString& Text, int BudgetTokens);
+QString _length_instruction(const AIWritingPreferences& Preferences, const QString& SectionName);
+QString _list_instruction(const AIWritingPreferences& Preferences, const QString& SectionName = QString());
+
+// ---- Rewrite prompts -------------------------------------------------------------------
+
+inline const QString PERSONA_EDITOR_IN_CHIEF_REWRITE = QStringLiteral(
+    "You are the editor-in-chief of an organization's grant proposals, working on a passage the writer has "
+    "selected. You rewrite it in precise, formal, plain English. You never invent facts, never add new claims, "
+    "never drop existing ones, and never change any number, currency amount, percentage, date or proper name.");
+
+// The persona followed by the safety sentence; the same for every mode and passage.
+QString build_rewrite_system_prompt();
+// Mode is "rewrite", "paraphrase" or "tone:<Tone>"; any other mode gets the rewrite
+// instruction. The instruction and the output rules, an empty line, "Passage:" and the
+// trimmed passage.
+QString build_rewrite_prompt(const QString& Mode, const QString& Text);

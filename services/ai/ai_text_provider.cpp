@@ -1,0 +1,660 @@
+#include "services/ai/ai_text_provider.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "core/ai/ai_model_manager.h"
+#include "core/ai/ollama_client.h"
+#include "core/locale/locale_service.h"
+#include "core/platform/secure_http.h"
+#include "services/ai/ai_content_guard.h"
+#include "services/ai/ai_prompt_builder.h"
+#include "services/ai/proposal_ai.h"
+#include "services/document/proposal_text_format.h"
+#include "services/profile/ngo_profile_ai.h"
+#include "services/profile/profile_contact.h"
+#include "services/quality/proposal_house_rules.h"
+#include "utils/json_text.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+const QString KEEP_ALIVE = QStringLiteral("5m");
+constexpr int UNLOAD_NUM_CTX = 1024;
+constexpr double REGENERATE_NUDGE = 0.15;
+constexpr qint64 MAX_SEED = 2000000000;
+
+std::mutex IN_FLIGHT_LOCK;
+int IN_FLIGHT = 0;
+
+const QRegularExpression& markdown_fence_pattern() {
+    static const QRegularExpression Pattern(QStringLiteral("^```[a-zA-Z]*\\n?|```$"));
+    return Pattern;
+}
+
+const QRegularExpression& number_pattern() {
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("\\d+(?:[.,]\\d+)*"));
+    return Pattern;
+}
+
+const QRegularExpression& markdown_heading_pattern() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("^#{1,6}\\s*"), QRegularExpression::MultilineOption);
+    return Pattern;
+}
+
+const QRegularExpression& rewrite_preamble_pattern() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral("^\\s*(sure|certainly|of course|here(?:'s| is)|rewritten|paraphrased)[^\\n:]{0,80}:\\s*"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+template <typename Value>
+const Value* optional_pointer(const std::optional<Value>& Optional) {
+    return Optional.has_value() ? &*Optional : nullptr;
+}
+
+QString remove_fences(const QString& Text) {
+    return QString(Text).remove(markdown_fence_pattern());
+}
+
+QString polished(const QString& Text, const std::optional<AIWritingPreferences>& Preferences) {
+    return Preferences.has_value() ? polish_wording(Text, *Preferences) : polish_wording(Text);
+}
+
+// The name written after "chat_failed:" or "embed_failed:" for a caught error.
+QString failure_kind_name(const std::exception& Error) {
+    if (const auto* Network = dynamic_cast<const NetworkError*>(&Error)) {
+        switch (Network->kind()) {
+            case NetworkErrorKind::HttpStatus:
+                return QStringLiteral("HTTPError");
+            case NetworkErrorKind::Timeout:
+                return QStringLiteral("TimeoutError");
+            case NetworkErrorKind::Protocol:
+                return QStringLiteral("ConnectionError");
+            case NetworkErrorKind::Aborted:
+                return QStringLiteral("Aborted");
+            default:
+                return QStringLiteral("URLError");
+        }
+    }
+    if (dynamic_cast<const JsonParseError*>(&Error) != nullptr) {
+        return QStringLiteral("JSONDecodeError");
+    }
+    if (const auto* Chat = dynamic_cast<const ChatRequestError*>(&Error)) {
+        return Chat->kind_name();
+    }
+    return QStringLiteral("OSError");
+}
+
+bool is_refused(const std::exception& Error) {
+    const auto* Network = dynamic_cast<const NetworkError*>(&Error);
+    return Network != nullptr && Network->kind() == NetworkErrorKind::Refused;
+}
+
+bool is_aborted(const std::exception& Error) {
+    const auto* Network = dynamic_cast<const NetworkError*>(&Error);
+    return Network != nullptr && Network->kind() == NetworkErrorKind::Aborted;
+}
+
+// A reply body as JSON; bytes that are not UTF-8 are a reply of their own kind.
+JsonValue parse_reply(const QByteArray& Body) {
+    QStringDecoder Decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString Text = Decoder.decode(Body);
+    if (Decoder.hasError()) {
+        throw ChatRequestError(QStringLiteral("UnicodeDecodeError"), QStringLiteral("The reply is not UTF-8."));
+    }
+    return parse_json(Text);
+}
+
+QList<double> to_vector(const JsonValue& Value) {
+    QList<double> Vector;
+    for (const JsonValue& Number : Value.items()) {
+        Vector.append(Number.to_double());
+    }
+    return Vector;
+}
+
+}  // namespace
+
+double creativity_temperature(const QString& Level) {
+    if (Level == QLatin1String("Low")) {
+        return 0.3;
+    }
+    if (Level == QLatin1String("Medium")) {
+        return 0.45;
+    }
+    if (Level == QLatin1String("High")) {
+        return 0.6;
+    }
+    return DEFAULT_TEMPERATURE;
+}
+
+QString OLLAMA_CHAT_URL() {
+    return ollama_url(QStringLiteral("/api/chat"));
+}
+
+QString OLLAMA_EMBED_URL() {
+    return ollama_url(QStringLiteral("/api/embed"));
+}
+
+QString OLLAMA_LEGACY_EMBED_URL() {
+    return ollama_url(QStringLiteral("/api/embeddings"));
+}
+
+// ---- The interface and the offline provider ------------------------------------------
+
+std::optional<QString> AiTextProvider::complete(const QString&, const QString&, int, double) {
+    return std::nullopt;
+}
+
+std::optional<EmbeddingVectors> AiTextProvider::embed(const QStringList&) {
+    return std::nullopt;
+}
+
+QString with_house_rules(const QString& Text, const NGOProfile& NgoProfile, const QString& SectionName) {
+    if (Text.isNull() || trim_unicode(Text).isEmpty()) {
+        return Text;
+    }
+    QString Result = Text;
+    try {
+        Result = strip_closing_anywhere(Result, SectionName);
+        Result = fill_contact_placeholders(Result, ProfileContactFactory::create(NgoProfile));
+        Result = apply_house_rules(Result, NgoProfile.NGOName);
+    } catch (const std::exception&) {
+        // The text as far as it was processed.
+    }
+    return Result;
+}
+
+QString OfflineTextProvider::generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate,
+                                              const QString& SkillText) {
+    return with_house_rules(_generate_section(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate, SkillText),
+                            NgoProfile, SectionName);
+}
+
+QString OfflineTextProvider::_generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                                               const std::optional<GrantCall>& LinkedGrantCall, bool, const QString&) {
+    return format_section_text(generate_section_draft(SectionName, NgoProfile, optional_pointer(LinkedGrantCall)),
+                               SectionName);
+}
+
+QString OfflineTextProvider::polish(const QString& Text, const std::optional<AIWritingPreferences>& Preferences) {
+    return polished(Text, Preferences);
+}
+
+QString OfflineTextProvider::rewrite(const QString& Text, const QString& Mode,
+                                     const std::optional<AIWritingPreferences>& Preferences) {
+    return rewrite_wording(Text, Mode, optional_pointer(Preferences));
+}
+
+// ---- Chat requests ---------------------------------------------------------------------
+
+ChatRequestError::ChatRequestError(const QString& KindName, const QString& Message)
+    : AppError(Message), Kind(KindName) {}
+
+int _requests_in_flight() {
+    std::lock_guard Lock(IN_FLIGHT_LOCK);
+    return IN_FLIGHT;
+}
+
+InFlightCall::InFlightCall() {
+    std::lock_guard Lock(IN_FLIGHT_LOCK);
+    ++IN_FLIGHT;
+}
+
+InFlightCall::~InFlightCall() {
+    std::lock_guard Lock(IN_FLIGHT_LOCK);
+    IN_FLIGHT = std::max(0, IN_FLIGHT - 1);
+}
+
+int num_thread_for(int ProcessorCount) {
+    const int Count = ProcessorCount > 0 ? ProcessorCount : 2;
+    return std::max(1, Count - 1);
+}
+
+double chat_timeout_seconds() {
+    return SECTION_TIMEOUT_S * AiModelManager::instance().profile().SpeedFactor * std::max(1, _requests_in_flight());
+}
+
+int reply_room(int NumCtx, const QString& SystemPrompt, const QString& UserPrompt) {
+    return NumCtx - estimate_tokens(SystemPrompt) - estimate_tokens(UserPrompt) - SAFETY_MARGIN_TOKENS;
+}
+
+QwenTextProvider::QwenTextProvider(const QString& Tag)
+    : ModelTag(Tag), Fallback(std::make_unique<OfflineTextProvider>()) {}
+
+void QwenTextProvider::abort_requests() {
+    IsAborted = true;
+}
+
+double QwenTextProvider::_resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
+                                              const QString& SectionName, bool IsRegenerate, double Floor) {
+    double Temperature = IsRegenerate ? REGENERATE_TEMPERATURE : DEFAULT_TEMPERATURE;
+    if (Preferences.has_value()) {
+        const QString Level =
+            SectionName.isEmpty() ? Preferences->Creativity : Preferences->creativity_for(SectionName);
+        Temperature = creativity_temperature(Level);
+        if (IsRegenerate) {
+            Temperature = std::max(REGENERATE_TEMPERATURE, Temperature + REGENERATE_NUDGE);
+        }
+    }
+    return std::round(std::max(Temperature, Floor) * 100.0) / 100.0;
+}
+
+std::optional<qint64> QwenTextProvider::_resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
+                                                      bool IsRegenerate) {
+    if (Preferences.has_value() && Preferences->LockSeed) {
+        return Preferences->Seed != 0 ? Preferences->Seed : 1;
+    }
+    if (IsRegenerate) {
+        return QRandomGenerator::global()->bounded(qint64(1), MAX_SEED + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> QwenTextProvider::_send_chat_request(const QString& SystemPrompt, const QString& UserPrompt,
+                                                            int NumCtx, const JsonValue& KeepAlive, int NumPredict,
+                                                            bool IsRegenerate,
+                                                            const std::optional<AIWritingPreferences>& Preferences,
+                                                            const QString& SectionName, double TemperatureFloor,
+                                                            const std::atomic<bool>* AbortFlag) {
+    // The window must hold both prompts, the reply and the margin: the reply gives way,
+    // and a request with no room left for a reply is not sent.
+    const int Room = reply_room(NumCtx, SystemPrompt, UserPrompt);
+    if (Room < MIN_REPLY_TOKENS) {
+        throw ChatRequestError(QStringLiteral("ContextFull"),
+                               QStringLiteral("The prompts leave no room for a reply in the model's window."));
+    }
+    JsonValue Options = JsonValue::object();
+    Options.insert(QStringLiteral("temperature"),
+                   _resolve_temperature(Preferences, SectionName, IsRegenerate, TemperatureFloor));
+    Options.insert(QStringLiteral("num_predict"), std::min(NumPredict, Room));
+    Options.insert(QStringLiteral("num_ctx"), NumCtx);
+    Options.insert(QStringLiteral("num_thread"), num_thread_for(static_cast<int>(std::thread::hardware_concurrency())));
+    if (const std::optional<qint64> Seed = _resolve_seed(Preferences, IsRegenerate)) {
+        Options.insert(QStringLiteral("seed"), *Seed);
+    }
+    JsonValue System = JsonValue::object();
+    System.insert(QStringLiteral("role"), QStringLiteral("system"));
+    System.insert(QStringLiteral("content"), SystemPrompt);
+    JsonValue User = JsonValue::object();
+    User.insert(QStringLiteral("role"), QStringLiteral("user"));
+    User.insert(QStringLiteral("content"), UserPrompt);
+    JsonValue Body = JsonValue::object();
+    Body.insert(QStringLiteral("model"), ModelTag);
+    Body.insert(QStringLiteral("stream"), false);
+    Body.insert(QStringLiteral("messages"), JsonValue(JsonValue::Array{System, User}));
+    Body.insert(QStringLiteral("options"), Options);
+    Body.insert(QStringLiteral("keep_alive"), KeepAlive);
+
+    const HttpResponse Reply = ollama_request(
+        QStringLiteral("/api/chat"), write_json(Body, JsonStyle::Compact).toUtf8(), chat_timeout_seconds(), AbortFlag);
+    const JsonValue Parsed = parse_reply(Reply.Body);
+    const JsonValue* Message = Parsed.find(QStringLiteral("message"));
+    if (Message == nullptr) {
+        return std::nullopt;
+    }
+    const JsonValue* Content = Message->find(QStringLiteral("content"));
+    if (Content == nullptr || !Content->is_string()) {
+        return std::nullopt;
+    }
+    return Content->to_string();
+}
+
+std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, const QString& UserPrompt,
+                                               const ChatOptions& Options) {
+    const int NumCtx = AiModelManager::instance().current_ram_profile().NumCtx;
+    try {
+        InFlightCall Counted;
+        return _send_chat_request(SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict,
+                                  Options.IsRegenerate, Options.Preferences, Options.SectionName,
+                                  Options.TemperatureFloor, &IsAborted);
+    } catch (const NetworkError& Error) {
+        if (is_aborted(Error)) {
+            return std::nullopt;
+        }
+        if (Options.AllowRestart && is_refused(Error) && AiModelManager::instance().try_restart_server()) {
+            ChatOptions Retry = Options;
+            Retry.AllowRestart = false;
+            return _chat(SystemPrompt, UserPrompt, Retry);
+        }
+        log_ai_error(QStringLiteral("chat_failed:") + failure_kind_name(Error));
+    } catch (const JsonParseError& Error) {
+        log_ai_error(QStringLiteral("chat_failed:") + failure_kind_name(Error));
+    } catch (const ChatRequestError& Error) {
+        log_ai_error(QStringLiteral("chat_failed:") + failure_kind_name(Error));
+    }
+    return std::nullopt;
+}
+
+// ---- Embeddings ------------------------------------------------------------------------
+
+JsonValue QwenTextProvider::_post_json(const QString& Path, const JsonValue& Payload) {
+    const HttpResponse Reply = ollama_request(Path, write_json(Payload, JsonStyle::Compact).toUtf8(), EMBED_TIMEOUT_S);
+    return parse_reply(Reply.Body);
+}
+
+std::optional<EmbeddingVectors> QwenTextProvider::embed(const QStringList& Texts) {
+    if (Texts.isEmpty()) {
+        return EmbeddingVectors();
+    }
+    JsonValue Inputs = JsonValue::array();
+    for (const QString& Text : Texts) {
+        Inputs.append(Text);
+    }
+    try {
+        JsonValue Payload = JsonValue::object();
+        Payload.insert(QStringLiteral("model"), ModelTag);
+        Payload.insert(QStringLiteral("input"), Inputs);
+        Payload.insert(QStringLiteral("keep_alive"), KEEP_ALIVE);
+        const JsonValue Reply = _post_json(QStringLiteral("/api/embed"), Payload);
+        if (!Reply.is_object()) {
+            throw ChatRequestError(QStringLiteral("TypeError"), QStringLiteral("The reply is not an object."));
+        }
+        const JsonValue Vectors = Reply.value(QStringLiteral("embeddings"));
+        if (Vectors.is_array() && Vectors.size() == Texts.size()) {
+            EmbeddingVectors Result;
+            for (const JsonValue& Vector : Vectors.items()) {
+                Result.append(to_vector(Vector));
+            }
+            return Result;
+        }
+    } catch (const NetworkError& Error) {
+        if (Error.kind() != NetworkErrorKind::HttpStatus || Error.http_status() != 404) {
+            log_ai_error(QStringLiteral("embed_failed:") + (Error.kind() == NetworkErrorKind::HttpStatus
+                                                                ? QString::number(Error.http_status())
+                                                                : failure_kind_name(Error)));
+            return std::nullopt;
+        }
+    } catch (const AppError& Error) {
+        log_ai_error(QStringLiteral("embed_failed:") + failure_kind_name(Error));
+        return std::nullopt;
+    }
+
+    // The batch endpoint is missing or answered in another shape: one request per text.
+    EmbeddingVectors Result;
+    try {
+        for (const QString& Text : Texts) {
+            JsonValue Payload = JsonValue::object();
+            Payload.insert(QStringLiteral("model"), ModelTag);
+            Payload.insert(QStringLiteral("prompt"), Text);
+            const JsonValue Vector =
+                _post_json(QStringLiteral("/api/embeddings"), Payload).value(QStringLiteral("embedding"));
+            if (!Vector.is_array() || Vector.size() == 0) {
+                return std::nullopt;
+            }
+            Result.append(to_vector(Vector));
+        }
+    } catch (const AppError& Error) {
+        log_ai_error(QStringLiteral("embed_failed:") + failure_kind_name(Error));
+        return std::nullopt;
+    }
+    return Result;
+}
+
+// ---- Section drafting ------------------------------------------------------------------
+
+QString QwenTextProvider::polish(const QString& Text, const std::optional<AIWritingPreferences>& Preferences) {
+    return polished(Text, Preferences);
+}
+
+QString QwenTextProvider::_postprocess(const QString& RawText, const QString& SectionName,
+                                       const std::optional<AIWritingPreferences>& Preferences, bool IsContinuation) {
+    QString Text = trim_unicode(RawText);
+    Text = trim_unicode(remove_fences(Text));
+    if (code_point_count(Text) > MAX_OUTPUT_CHARS) {
+        const QString Truncated = left_code_points(Text, MAX_OUTPUT_CHARS);
+        const qsizetype LastSentenceEnd =
+            std::max({Truncated.lastIndexOf(QLatin1Char('.')), Truncated.lastIndexOf(QLatin1Char('!')),
+                      Truncated.lastIndexOf(QLatin1Char('?'))});
+        Text = LastSentenceEnd > 0 ? Truncated.left(LastSentenceEnd + 1) : Truncated;
+    }
+    Text = polished(Text, Preferences);
+    Text = strip_closing_anywhere(Text, SectionName, IsContinuation);
+    if (trim_unicode(Text).isEmpty()) {
+        return QString();
+    }
+    return format_section_text(Text, SectionName);
+}
+
+QString QwenTextProvider::_on_failure(const QString& SectionName, const NGOProfile& NgoProfile,
+                                      const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate) {
+    if (NgoProfile.AIPreferences.leaves_section_empty_on_failure()) {
+        return QString(QLatin1String(""));
+    }
+    return Fallback->generate_section(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);
+}
+
+QString QwenTextProvider::generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                                           const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate,
+                                           const QString& SkillText) {
+    return with_house_rules(_generate_section(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate, SkillText),
+                            NgoProfile, SectionName);
+}
+
+QString QwenTextProvider::_generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                                            const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate,
+                                            const QString& SkillText) {
+    const AIWritingPreferences& Preferences = NgoProfile.AIPreferences;
+    const auto Failed = [&](const QString& Reason) {
+        log_ai_error(Reason + QLatin1Char(':') + SectionName);
+        return _on_failure(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);
+    };
+
+    const PromptBudget Budget = _budget(Preferences, !SkillText.isEmpty());
+    const RegionProfile Region = LocaleService::instance().region();
+    const QString SystemPrompt =
+        trim_end_unicode(build_system_prompt(NgoProfile, LinkedGrantCall, Budget, false, Region, SkillText)) +
+        QLatin1Char(' ') + HOUSE_RULES;
+    const QString UserPrompt = build_user_prompt(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);
+
+    if (!check_text(UserPrompt).IsSafe) {
+        return Failed(QStringLiteral("guard_blocked_input"));
+    }
+    ChatOptions Options;
+    Options.IsRegenerate = IsRegenerate;
+    Options.Preferences = Preferences;
+    Options.SectionName = SectionName;
+    const std::optional<QString> RawOutput = _chat(SystemPrompt, UserPrompt, Options);
+    if (!RawOutput.has_value()) {
+        return _on_failure(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);
+    }
+    QString CleanedOutput = _postprocess(*RawOutput, SectionName, Preferences);
+    if (!check_text(CleanedOutput).IsSafe) {
+        return Failed(QStringLiteral("guard_blocked_output"));
+    }
+    if (code_point_count(CleanedOutput) < MIN_VALID_OUTPUT_CHARS) {
+        return Failed(QStringLiteral("empty_output"));
+    }
+    // Figures the program itself put before the model (impact metrics, funding, phone,
+    // budget) are as good as approved ones.
+    const QStringList Unapproved = unapproved_figures(CleanedOutput, Preferences, {SystemPrompt, UserPrompt});
+    if (!Unapproved.isEmpty()) {
+        return Failed(QStringLiteral("unapproved_figures[%1]").arg(Unapproved.size()));
+    }
+    CleanedOutput = _extend_to_minimum(CleanedOutput, SectionName, NgoProfile, LinkedGrantCall, SystemPrompt);
+    return format_section_text(
+        expand_draft_to_minimum(CleanedOutput, SectionName, NgoProfile, optional_pointer(LinkedGrantCall),
+                                Preferences.min_words_for(SectionName)),
+        SectionName);
+}
+
+QString QwenTextProvider::_extend_to_minimum(const QString& Text, const QString& SectionName,
+                                             const NGOProfile& NgoProfile,
+                                             const std::optional<GrantCall>& /*LinkedGrantCall*/,
+                                             const QString& SystemPrompt) {
+    const AIWritingPreferences& Preferences = NgoProfile.AIPreferences;
+    const int MinimumWords = Preferences.min_words_for(SectionName);
+    QString Draft = Text;
+    for (int Attempt = 0; Attempt < MAX_CONTINUATION_ATTEMPTS; ++Attempt) {
+        const int Words = word_count(Draft);
+        if (Words >= MinimumWords) {
+            break;
+        }
+        const QString ContinuationPrompt = build_continuation_prompt(SectionName, Draft, MinimumWords - Words);
+        ChatOptions Options;
+        Options.NumPredict = CONTINUATION_NUM_PREDICT;
+        Options.Preferences = Preferences;
+        Options.SectionName = SectionName;
+        const std::optional<QString> Raw = _chat(SystemPrompt, ContinuationPrompt, Options);
+        if (!Raw.has_value() || Raw->isEmpty()) {
+            break;
+        }
+        const QString Continuation = _postprocess(*Raw, SectionName, Preferences, true);
+        if (trim_unicode(Continuation).isEmpty()) {
+            break;
+        }
+        if (code_point_count(Continuation) < MIN_VALID_OUTPUT_CHARS || !check_text(Continuation).IsSafe) {
+            break;
+        }
+        if (trim_unicode(Draft).toLower().contains(trim_unicode(Continuation).toLower())) {
+            break;
+        }
+        Draft = trim_unicode(Draft) + QStringLiteral("\n\n") + trim_unicode(Continuation);
+    }
+    return Draft;
+}
+
+void QwenTextProvider::warm_up() {
+    try {
+        const int NumCtx = AiModelManager::instance().current_ram_profile().NumCtx;
+        _send_chat_request(QString(), QStringLiteral("Hi"), NumCtx, JsonValue(KEEP_ALIVE), 1, false, std::nullopt,
+                           QString(), 0.0, &IsAborted);
+    } catch (const NetworkError&) {
+        // The first section pays the load time instead.
+    } catch (const JsonParseError&) {
+    } catch (const ChatRequestError&) {
+    }
+}
+
+void QwenTextProvider::end_batch() {
+    if (!AiModelManager::instance().current_ram_profile().UnloadImmediatelyAfterBatch) {
+        return;
+    }
+    _send_chat_request(QString(), QString(), UNLOAD_NUM_CTX, JsonValue(0), 1);
+}
+
+std::optional<QString> QwenTextProvider::complete(const QString& SystemPrompt, const QString& UserPrompt,
+                                                  int NumPredict, double Temperature) {
+    ChatOptions Options;
+    Options.NumPredict = NumPredict;
+    Options.TemperatureFloor = Temperature;
+    const std::optional<QString> Raw = _chat(SystemPrompt, UserPrompt, Options);
+    if (!Raw.has_value()) {
+        return std::nullopt;
+    }
+    if (!check_text(*Raw).IsSafe) {
+        log_ai_error(QStringLiteral("guard_blocked_output:import"));
+        return std::nullopt;
+    }
+    return Raw;
+}
+
+// ---- Selection rewrite -----------------------------------------------------------------
+
+QStringList numeric_fingerprint(const QString& Text) {
+    QStringList Numbers;
+    QRegularExpressionMatchIterator Matches = number_pattern().globalMatch(Text);
+    while (Matches.hasNext()) {
+        Numbers.append(Matches.next().captured(0).remove(QLatin1Char(',')));
+    }
+    std::sort(Numbers.begin(), Numbers.end(),
+              [](const QString& Left, const QString& Right) { return Left.toUcs4() < Right.toUcs4(); });
+    return Numbers;
+}
+
+QString QwenTextProvider::_postprocess_rewrite(const QString& RawText) {
+    static const QString OPENING_QUOTES = QStringLiteral("\"'\u201C\u2018");
+    static const QString CLOSING_QUOTES = QStringLiteral("\"'\u201D\u2019");
+    QString Text = trim_unicode(RawText);
+    Text = trim_unicode(remove_fences(Text));
+    Text.remove(markdown_heading_pattern());
+    const QRegularExpressionMatch Preamble = rewrite_preamble_pattern().match(Text);
+    if (Preamble.hasMatch()) {
+        Text.remove(Preamble.capturedStart(), Preamble.capturedLength());
+    }
+    Text = trim_unicode(Text);
+    if (Text.size() >= 2 && OPENING_QUOTES.contains(Text.front()) && CLOSING_QUOTES.contains(Text.back())) {
+        Text = trim_unicode(Text.mid(1, Text.size() - 2));
+    }
+    return strip_plan_labels(Text);
+}
+
+QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
+                                  const std::optional<AIWritingPreferences>& Preferences) {
+    const QString Source = trim_unicode(Text);
+    const auto FallBack = [&] { return Fallback->rewrite(Source, Mode, Preferences); };
+    const qsizetype SourceLength = code_point_count(Source);
+    if (SourceLength < MIN_REWRITE_INPUT_CHARS || SourceLength > MAX_REWRITE_INPUT_CHARS) {
+        return FallBack();
+    }
+    if (!check_text(Source).IsSafe) {
+        log_ai_error(QStringLiteral("guard_blocked_rewrite_input:") + Mode);
+        return FallBack();
+    }
+    ChatOptions Options;
+    Options.NumPredict = REWRITE_NUM_PREDICT;
+    Options.Preferences = Preferences;
+    Options.TemperatureFloor = REWRITE_TEMPERATURE;
+    const std::optional<QString> Reply =
+        _chat(build_rewrite_system_prompt(), build_rewrite_prompt(Mode, Source), Options);
+    if (!Reply.has_value()) {
+        return FallBack();
+    }
+    const QString Candidate = _postprocess_rewrite(*Reply);
+    const qsizetype CandidateLength = code_point_count(Candidate);
+    if (CandidateLength < MIN_REWRITE_INPUT_CHARS || !check_text(Candidate).IsSafe) {
+        log_ai_error(QStringLiteral("rewrite_rejected_empty_or_unsafe:") + Mode);
+        return FallBack();
+    }
+    const double Ratio = double(CandidateLength) / double(std::max<qsizetype>(SourceLength, 1));
+    if (Ratio < REWRITE_MIN_LENGTH_RATIO || Ratio > REWRITE_MAX_LENGTH_RATIO) {
+        log_ai_error(QStringLiteral("rewrite_rejected_length:") + Mode + QLatin1Char(':') + format_fixed(Ratio, 2));
+        return FallBack();
+    }
+    if (numeric_fingerprint(Candidate) != numeric_fingerprint(Source)) {
+        log_ai_error(QStringLiteral("rewrite_rejected_numbers_changed:") + Mode);
+        return FallBack();
+    }
+    return polished(Candidate, Preferences);
+}
+
+// ---- The factory -----------------------------------------------------------------------
+
+std::unique_ptr<AiTextProvider> AiTextProviderFactory::create(const std::optional<AppConfig>& Config) {
+    Q_ASSERT_X(
+        QCoreApplication::instance() == nullptr || QThread::currentThread() != QCoreApplication::instance()->thread(),
+        "AiTextProviderFactory::create", "the readiness check may wait for the model server");
+    const AppConfig Settings = Config.has_value() ? *Config : AppConfig::load();
+    if (!Settings.use_slm) {
+        return std::make_unique<OfflineTextProvider>();
+    }
+    AiModelManager& Manager = AiModelManager::instance();
+    if (Manager.ensure_ready() != AiModelState::READY) {
+        return std::make_unique<OfflineTextProvider>();
+    }
+    const QString Tag = Manager.model_tag();
+    if (Tag == QLatin1String(MODEL_TAG_LARGE)) {
+        const std::optional<qint64> Free = available_ram_mb();
+        if (Free.has_value() && *Free < Manager.profile().FreeRamFloorMb) {
+            const QString Small = QString::fromLatin1(MODEL_TAG_SMALL);
+            if (Manager.is_tag_installed(Small)) {
+                log_ai_error(QStringLiteral("batch_on_small_model:low_free_ram"));
+                return std::make_unique<QwenTextProvider>(Small);
+            }
+            log_ai_error(QStringLiteral("batch_offline:low_free_ram"));
+            return std::make_unique<OfflineTextProvider>();
+        }
+    }
+    return std::make_unique<QwenTextProvider>(Tag);
+}

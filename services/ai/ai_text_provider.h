@@ -1,0 +1,219 @@
+#pragma once
+
+// The writing assistant's text sources. Every writing feature asks one interface,
+// AiTextProvider, for a section, a rewrite, a raw completion or embeddings and never
+// cares what produces them: OfflineTextProvider writes from the deterministic drafting
+// aids, QwenTextProvider asks the local model server and falls back to its own offline
+// provider whenever the model cannot be used. AiTextProviderFactory is the one place that
+// chooses between them.
+//
+// Model failures never become errors for the callers: a section always comes back as
+// text, complete and embed give none. Every model call blocks its thread: never call
+// them, or the factory, on the GUI thread.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "config.h"
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+#include "services/ai/ai_budgets.h"
+#include "utils/app_error.h"
+
+class JsonValue;
+
+using EmbeddingVectors = QList<QList<double>>;
+
+inline constexpr double DEFAULT_TEMPERATURE = 0.3;
+inline constexpr double REGENERATE_TEMPERATURE = 0.6;
+inline constexpr double SECTION_TIMEOUT_S = 150.0;
+inline constexpr double EMBED_TIMEOUT_S = 20.0;
+inline constexpr int CONTINUATION_NUM_PREDICT = 600;
+inline constexpr int MAX_CONTINUATION_ATTEMPTS = 2;
+inline constexpr int MIN_VALID_OUTPUT_CHARS = 20;
+inline constexpr int MAX_OUTPUT_CHARS = 6000;
+// A request whose window leaves fewer reply tokens than this is not sent.
+inline constexpr int MIN_REPLY_TOKENS = 64;
+
+inline constexpr int MIN_REWRITE_INPUT_CHARS = 12;
+inline constexpr int MAX_REWRITE_INPUT_CHARS = 4000;
+inline constexpr int REWRITE_NUM_PREDICT = 700;
+inline constexpr double REWRITE_TEMPERATURE = 0.4;
+inline constexpr double REWRITE_MIN_LENGTH_RATIO = 0.4;
+inline constexpr double REWRITE_MAX_LENGTH_RATIO = 2.5;
+
+// Creativity level -> temperature: "Low" 0.3, "Medium" 0.45, "High" 0.6.
+double creativity_temperature(const QString& Level);
+
+// The model server's endpoints, on its one base address.
+QString OLLAMA_CHAT_URL();
+QString OLLAMA_EMBED_URL();
+QString OLLAMA_LEGACY_EMBED_URL();
+
+// ---- The interface and the offline provider ------------------------------------------
+
+class AiTextProvider {
+public:
+    AiTextProvider() = default;
+    AiTextProvider(const AiTextProvider&) = delete;
+    AiTextProvider& operator=(const AiTextProvider&) = delete;
+    virtual ~AiTextProvider() = default;
+
+    // The finished plain text of the section, house rules applied; possibly empty.
+    virtual QString generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                                     const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
+                                     const QString& SkillText = QString()) = 0;
+    // The deterministic wording pass; never calls a model.
+    virtual QString polish(const QString& Text,
+                           const std::optional<AIWritingPreferences>& Preferences = std::nullopt) = 0;
+    // Mode is "rewrite", "paraphrase" or "tone:<Tone>".
+    virtual QString rewrite(const QString& Text, const QString& Mode = QStringLiteral("rewrite"),
+                            const std::optional<AIWritingPreferences>& Preferences = std::nullopt) = 0;
+    virtual void end_batch() {}
+    virtual void warm_up() {}
+    // One raw model call; none when no model text is to be had.
+    virtual std::optional<QString> complete(const QString& SystemPrompt, const QString& UserPrompt, int NumPredict,
+                                            double Temperature = DEFAULT_TEMPERATURE);
+    // One vector per text; none when this provider cannot embed.
+    virtual std::optional<EmbeddingVectors> embed(const QStringList& Texts);
+    // Ends the model requests of this provider that are waiting now and makes later ones
+    // fail at once, so a worker being torn down never waits out a time-out. An aborted
+    // request is a failed request without a log line.
+    virtual void abort_requests() {}
+};
+
+class OfflineTextProvider : public AiTextProvider {
+public:
+    QString generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                             const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
+                             const QString& SkillText = QString()) override;
+    QString _generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
+                              const QString& SkillText = QString());
+    QString polish(const QString& Text, const std::optional<AIWritingPreferences>& Preferences = std::nullopt) override;
+    QString rewrite(const QString& Text, const QString& Mode = QStringLiteral("rewrite"),
+                    const std::optional<AIWritingPreferences>& Preferences = std::nullopt) override;
+};
+
+// The last step of every finished section: the closing sweep, the contact placeholders,
+// then the house rules. A step that fails leaves the text as the steps before made it.
+// A null, empty or blank text comes back unchanged.
+QString with_house_rules(const QString& Text, const NGOProfile& NgoProfile, const QString& SectionName = QString());
+
+// ---- The local-model provider ----------------------------------------------------------
+
+// Why a chat request was not sent or its reply could not be read.
+class ChatRequestError : public AppError {
+public:
+    // KindName is what the AI error log shows after "chat_failed:".
+    ChatRequestError(const QString& KindName, const QString& Message);
+    QString kind_name() const { return Kind; }
+
+private:
+    QString Kind;
+};
+
+// The chat calls inside their HTTP request right now, across all providers.
+int _requests_in_flight();
+
+// Counts one chat call in flight for as long as it lives.
+class InFlightCall {
+public:
+    InFlightCall();
+    ~InFlightCall();
+    InFlightCall(const InFlightCall&) = delete;
+    InFlightCall& operator=(const InFlightCall&) = delete;
+};
+
+// num_thread for a count of logical processors (0: unknown, counted as 2).
+int num_thread_for(int ProcessorCount);
+// The time-out of a chat request sent now: SECTION_TIMEOUT_S times the speed factor of
+// the runtime's current model times the chat calls in flight (at least 1).
+double chat_timeout_seconds();
+// The largest reply a window allows for these prompts, or less than MIN_REPLY_TOKENS
+// when the prompts leave no room.
+int reply_room(int NumCtx, const QString& SystemPrompt, const QString& UserPrompt);
+
+class QwenTextProvider : public AiTextProvider {
+public:
+    explicit QwenTextProvider(const QString& ModelTag);
+
+    QString model_tag() const { return ModelTag; }
+
+    QString generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                             const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
+                             const QString& SkillText = QString()) override;
+    QString polish(const QString& Text, const std::optional<AIWritingPreferences>& Preferences = std::nullopt) override;
+    QString rewrite(const QString& Text, const QString& Mode = QStringLiteral("rewrite"),
+                    const std::optional<AIWritingPreferences>& Preferences = std::nullopt) override;
+    void end_batch() override;
+    void warm_up() override;
+    std::optional<QString> complete(const QString& SystemPrompt, const QString& UserPrompt, int NumPredict,
+                                    double Temperature = DEFAULT_TEMPERATURE) override;
+    std::optional<EmbeddingVectors> embed(const QStringList& Texts) override;
+    void abort_requests() override;
+
+    // Section drafting before the final house-rules pass.
+    QString _generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
+                              const QString& SkillText = QString());
+    // The failure rule: an empty text when the profile leaves failed sections empty,
+    // else the offline draft (without a skill).
+    QString _on_failure(const QString& SectionName, const NGOProfile& NgoProfile,
+                        const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate);
+    // Text with at most two continuations appended, while it is under the minimum.
+    QString _extend_to_minimum(const QString& Text, const QString& SectionName, const NGOProfile& NgoProfile,
+                               const std::optional<GrantCall>& LinkedGrantCall, const QString& SystemPrompt);
+    static QString _postprocess(const QString& RawText, const QString& SectionName = QString(),
+                                const std::optional<AIWritingPreferences>& Preferences = std::nullopt,
+                                bool IsContinuation = false);
+    static QString _postprocess_rewrite(const QString& RawText);
+
+    struct ChatOptions {
+        bool AllowRestart = true;
+        int NumPredict = SECTION_NUM_PREDICT;
+        bool IsRegenerate = false;
+        std::optional<AIWritingPreferences> Preferences;
+        QString SectionName;
+        double TemperatureFloor = 0.0;
+    };
+    // The reply text, or none when the request failed (logged "chat_failed:<kind>") or
+    // the reply held no message content.
+    std::optional<QString> _chat(const QString& SystemPrompt, const QString& UserPrompt, const ChatOptions& Options);
+    // One chat request with exactly these values; every failure reaches the caller.
+    std::optional<QString> _send_chat_request(const QString& SystemPrompt, const QString& UserPrompt, int NumCtx,
+                                              const JsonValue& KeepAlive, int NumPredict, bool IsRegenerate = false,
+                                              const std::optional<AIWritingPreferences>& Preferences = std::nullopt,
+                                              const QString& SectionName = QString(), double TemperatureFloor = 0.0,
+                                              const std::atomic<bool>* AbortFlag = nullptr);
+    static double _resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
+                                       const QString& SectionName, bool IsRegenerate, double Floor = 0.0);
+    static std::optional<qint64> _resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
+                                               bool IsRegenerate);
+    // One POST of Payload to the model server path with the embedding time-out.
+    static JsonValue _post_json(const QString& Path, const JsonValue& Payload);
+
+private:
+    QString ModelTag;
+    std::unique_ptr<OfflineTextProvider> Fallback;
+    std::atomic<bool> IsAborted{false};
+};
+
+// Every number of Text (digits with "." or "," groups), commas removed, sorted.
+QStringList numeric_fingerprint(const QString& Text);
+
+// ---- The factory -----------------------------------------------------------------------
+
+class AiTextProviderFactory {
+public:
+    AiTextProviderFactory() = delete;
+    // The offline provider when the user switched the model off or the runtime is not
+    // ready; else the local-model provider, on the small model when the large one lacks
+    // free memory. Runs the readiness check, which may start the model server and wait:
+    // never call it on the GUI thread. Without Config the saved settings are read.
+    static std::unique_ptr<AiTextProvider> create(const std::optional<AppConfig>& Config = std::nullopt);
+};

@@ -1,0 +1,176 @@
+#include "services/document/body_typography.h"
+
+#include <QScopeGuard>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <algorithm>
+
+#include "models/proposal.h"
+#include "services/document/contents_page.h"
+#include "services/document/cover_fit.h"
+#include "services/document/document_anchors.h"
+#include "services/document/print_layout.h"
+#include "services/document/template_document.h"
+#include "services/import/import_document_builder.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+// Characters of the fragment's text that count: zero-width spaces removed, white space
+// trimmed, code points counted.
+qsizetype character_count(const QString& Text) {
+    return code_point_count(trim_unicode(without_zero_width(Text)));
+}
+
+bool is_in_body_range(double Size) {
+    return BODY_SIZE_RANGE_PT.first <= Size && Size <= BODY_SIZE_RANGE_PT.second;
+}
+
+}  // namespace
+
+// ---- Body text size ---------------------------------------------------------------------
+
+bool _is_layout_only(const QTextBlock& Block) {
+    if (!is_blank_text(Block.text())) {
+        return false;
+    }
+    const QStringList Names = block_anchor_names(Block);
+    return std::none_of(Names.cbegin(), Names.cend(),
+                        [](const QString& Name) { return Name.startsWith(SLOT_ANCHOR_PREFIX); });
+}
+
+double _fragment_size(const QTextCharFormat& Format) {
+    if (!Format.hasProperty(QTextFormat::FontPointSize)) {
+        return 0.0;
+    }
+    return round_to_places(Format.fontPointSize(), 1);
+}
+
+QList<QTextBlock> body_blocks(const QTextDocument& Document, int StartBlock) {
+    QList<QTextBlock> Blocks;
+    if (StartBlock >= Document.blockCount()) {
+        return Blocks;  // findBlockByNumber would give the last block
+    }
+    for (QTextBlock Block = Document.findBlockByNumber(std::max(0, StartBlock)); Block.isValid();
+         Block = Block.next()) {
+        if (Block.blockFormat().headingLevel() == 0 && !_is_layout_only(Block)) {
+            Blocks.append(Block);
+        }
+    }
+    return Blocks;
+}
+
+double dominant_body_size(const QTextDocument& Document, int StartBlock) {
+    // Sizes in the order first met, with their character sums.
+    QList<std::pair<double, qsizetype>> Weights;
+    for (const QTextBlock& Block : body_blocks(Document, StartBlock)) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            if (!Fragment.isValid()) {
+                continue;
+            }
+            const double Size = _fragment_size(Fragment.charFormat());
+            const qsizetype Chars = character_count(Fragment.text());
+            if (!is_in_body_range(Size) || Chars <= 0) {
+                continue;
+            }
+            auto Entry =
+                std::find_if(Weights.begin(), Weights.end(), [Size](const auto& Each) { return Each.first == Size; });
+            if (Entry == Weights.end()) {
+                Weights.append({Size, Chars});
+            } else {
+                Entry->second += Chars;
+            }
+        }
+    }
+    if (!Weights.isEmpty()) {
+        // max_element keeps the first of equal sums.
+        return std::max_element(Weights.cbegin(), Weights.cend(),
+                                [](const auto& Left, const auto& Right) { return Left.second < Right.second; })
+            ->first;
+    }
+    const double Fallback = Document.defaultFont().pointSizeF();
+    return is_in_body_range(Fallback) ? Fallback : DEFAULT_BODY_SIZE_PT;
+}
+
+double unify_body_font_size(QTextDocument& Document, std::optional<double> SizePt, int StartBlock) {
+    const double Size = SizePt && *SizePt != 0.0 ? *SizePt : dominant_body_size(Document, StartBlock);
+    QTextCursor Step(&Document);
+    Step.beginEditBlock();
+    const auto Close = qScopeGuard([&Step] { Step.endEditBlock(); });
+    const QList<QTextBlock> Blocks = body_blocks(Document, StartBlock);
+    for (const QTextBlock& Block : Blocks) {
+        for (const FragmentRange& Entry : _fragments_of(Block)) {
+            const bool IsRight = _fragment_size(Entry.Format) == Size &&
+                                 !Entry.Format.hasProperty(QTextFormat::FontPixelSize) &&
+                                 !Entry.Format.hasProperty(QTextFormat::FontSizeAdjustment);
+            if (!IsRight) {
+                _set_range_format(Document, Entry.Position, Entry.Length, _with_point_size(Entry.Format, Size));
+            }
+        }
+        // What text typed or written into the block later inherits.
+        QTextCursor BlockCursor(Block);
+        BlockCursor.setBlockCharFormat(_with_point_size(Block.charFormat(), Size));
+    }
+    return Size;
+}
+
+// ---- Body start -------------------------------------------------------------------------
+
+int body_start_position(const QTextDocument& Document) {
+    int Start = cover_end_position(Document);
+    const auto Rows = _contents_rows(Document);
+    if (!Rows.isEmpty()) {
+        const QTextBlock LastBlock = Rows.last().first;
+        const QTextTable* Table = QTextCursor(LastBlock).currentTable();
+        const int End = Table != nullptr ? Table->lastPosition() + 1 : LastBlock.position() + LastBlock.length();
+        Start = std::max(Start, std::min(End, std::max(Document.characterCount() - 1, 0)));
+    }
+    const QList<ContentsPage> Pages = find_contents_pages(Document);
+    for (qsizetype Round = 0; Round < Pages.size(); ++Round) {
+        QTextBlock Block = Document.findBlock(Start);
+        // Blank lines in front of a Contents page are passed over for the lookup alone.
+        while (Block.isValid() && Block.next().isValid() && QTextCursor(Block).currentTable() == nullptr &&
+               is_blank_text(Block.text())) {
+            Block = Block.next();
+        }
+        const auto Next = std::find_if(Pages.cbegin(), Pages.cend(), [&Block](const ContentsPage& Page) {
+            return Page.Start <= Block.position() && Block.position() < Page.End;
+        });
+        if (Next == Pages.cend()) {
+            break;
+        }
+        Start = Next->End;
+    }
+    return Start;
+}
+
+// ---- Theme typography -------------------------------------------------------------------
+
+void _apply_theme_families(QTextDocument& Document, const QString& HeaderFontFamily, const QString& BodyFontFamily) {
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
+        if (Block.length() <= 1) {
+            continue;
+        }
+        const QString Family = Block.blockFormat().headingLevel() != 0 ? HeaderFontFamily : BodyFontFamily;
+        for (const FragmentRange& Entry : _fragments_of(Block)) {
+            QTextCharFormat New = Entry.Format;
+            // A face name such as "Light Italic" may not exist in the theme's family.
+            New.clearProperty(QTextFormat::FontStyleName);
+            New.setFontFamilies(QStringList{Family});
+            _set_range_format(Document, Entry.Position, Entry.Length, New);
+        }
+    }
+}
+
+double apply_theme_typography(QTextDocument& Document, const ThemeDefinition& Theme, double BodySizePt) {
+    QTextCursor Step(&Document);
+    Step.beginEditBlock();
+    const auto Close = qScopeGuard([&Step] { Step.endEditBlock(); });
+    _apply_theme_families(Document, Theme.HeaderFontFamily, Theme.BodyFontFamily);
+    const int StartBlock = std::max(0, Document.findBlock(body_start_position(Document)).blockNumber());
+    return unify_body_font_size(Document, BodySizePt, StartBlock);
+}

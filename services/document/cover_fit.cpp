@@ -1,0 +1,356 @@
+#include "services/document/cover_fit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "services/document/edit_block_guard.h"
+#include "services/document/print_layout.h"
+#include "services/document/section_page_break.h"
+
+namespace {
+
+// Format changes made by this module's passes. The fit compares it before and after: inside
+// a caller's open edit block the document's revision does not move until that block ends.
+int FormatEdits = 0;
+
+struct CoverBlock {
+    QTextBlock Block;
+    bool IsInTable = false;
+};
+
+struct SizedPicture {
+    FragmentRange Range;
+    double Width = 0.0;
+    double Height = 0.0;
+};
+
+QTextTable* table_of(const QTextBlock& Block) {
+    return QTextCursor(Block).currentTable();
+}
+
+// The cover's blocks in document order, table cells included.
+QList<CoverBlock> _cover_blocks(const QTextDocument& Document) {
+    QList<CoverBlock> Blocks;
+    const int CoverEnd = cover_end_position(Document);
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid() && Block.position() < CoverEnd;
+         Block = Block.next()) {
+        Blocks.append({Block, table_of(Block) != nullptr});
+    }
+    return Blocks;
+}
+
+QList<FragmentRange> _image_ranges(const QTextBlock& Block) {
+    QList<FragmentRange> Ranges = _fragments_of(Block);
+    Ranges.removeIf([](const FragmentRange& Range) { return !Range.Format.isImageFormat(); });
+    return Ranges;
+}
+
+void set_block_margins(const QTextBlock& Block, double Top, double Bottom) {
+    QTextBlockFormat Format = Block.blockFormat();
+    Format.setTopMargin(Top);
+    Format.setBottomMargin(Bottom);
+    QTextCursor(Block).setBlockFormat(Format);
+    ++FormatEdits;
+}
+
+// The natural pixel size of an image resource, when it holds one.
+std::optional<QSizeF> natural_size(const QVariant& Resource) {
+    QSize Size;
+    if (Resource.typeId() == QMetaType::QImage) {
+        Size = Resource.value<QImage>().size();
+    } else if (Resource.typeId() == QMetaType::QPixmap) {
+        Size = Resource.value<QPixmap>().size();
+    } else if (Resource.typeId() == QMetaType::QByteArray) {
+        // Encoded bytes (a data URI or a file the document loaded): the layout draws them
+        // at their own size, so their header tells it.
+        QByteArray Bytes = Resource.toByteArray();
+        QBuffer Buffer(&Bytes);
+        Size = QImageReader(&Buffer).size();
+    }
+    if (!Size.isValid()) {
+        return std::nullopt;
+    }
+    return QSizeF(Size);
+}
+
+}  // namespace
+
+QList<FragmentRange> _fragments_of(const QTextBlock& Block) {
+    QList<FragmentRange> Ranges;
+    for (auto It = Block.begin(); !It.atEnd(); ++It) {
+        const QTextFragment Fragment = It.fragment();
+        if (Fragment.isValid()) {
+            Ranges.append({Fragment.position(), Fragment.length(), Fragment.charFormat()});
+        }
+    }
+    return Ranges;
+}
+
+void _set_range_format(QTextDocument& Document, int Position, int Length, const QTextCharFormat& Format) {
+    QTextCursor Cursor(&Document);
+    Cursor.setPosition(Position);
+    Cursor.setPosition(Position + Length, QTextCursor::KeepAnchor);
+    Cursor.setCharFormat(Format);
+    ++FormatEdits;
+}
+
+double _effective_point_size(const QTextCharFormat& Format, double DefaultSize) {
+    if (Format.hasProperty(QTextFormat::FontPointSize)) {
+        const double Size = Format.doubleProperty(QTextFormat::FontPointSize);
+        if (Size != 0.0) {
+            return Size;
+        }
+    }
+    return DefaultSize;
+}
+
+QTextCharFormat _with_point_size(const QTextCharFormat& Format, double PointSize) {
+    QTextCharFormat Sized = Format;
+    Sized.clearProperty(QTextFormat::FontPixelSize);
+    Sized.clearProperty(QTextFormat::FontSizeAdjustment);
+    Sized.setFontPointSize(PointSize);
+    return Sized;
+}
+
+QSizeF content_size_px(double PageWidthCm, double PageHeightCm, double LeftCm, double RightCm, double TopCm,
+                       double BottomCm, double HeaderFooterCm) {
+    const double Width = std::max(PageWidthCm - LeftCm - RightCm, 1.0) * PX_PER_CM;
+    const double Height = std::max(PageHeightCm - TopCm - BottomCm - HeaderFooterCm, 1.0) * PX_PER_CM;
+    return {Width, Height};
+}
+
+double cover_height_px(const QTextDocument& Document, double ContentWidthPx) {
+    if (cover_page_count(Document) == 0) {
+        return 0.0;
+    }
+    // Deleted at the end of this call: a fit measures many times before the event loop runs.
+    const std::unique_ptr<QTextDocument> Clone =
+        _paginating_clone(Document, QSizeF(ContentWidthPx, MEASURE_PAGE_HEIGHT_PX));
+    const int CoverEnd = cover_end_position(*Clone);
+    QAbstractTextDocumentLayout* Layout = Clone->documentLayout();
+    double Bottom = 0.0;
+    for (QTextBlock Block = Clone->firstBlock(); Block.isValid() && Block.position() < CoverEnd; Block = Block.next()) {
+        Bottom = std::max(Bottom, Layout->blockBoundingRect(Block).bottom());
+        if (QTextTable* Table = table_of(Block)) {
+            Bottom = std::max(Bottom, Layout->frameBoundingRect(Table).bottom());
+        }
+    }
+    return Bottom;
+}
+
+std::pair<double, double> _image_size(const QTextDocument& Document, const QTextImageFormat& Format) {
+    const double Width = Format.width();
+    const double Height = Format.height();
+    if (Width > 0 && Height > 0) {
+        return {Width, Height};
+    }
+    const std::optional<QSizeF> Natural =
+        natural_size(Document.resource(QTextDocument::ImageResource, QUrl(Format.name())));
+    if (!Natural || Natural->width() <= 0) {
+        return {Width, Height};
+    }
+    if (Width > 0) {
+        return {Width, Width * Natural->height() / Natural->width()};
+    }
+    if (Height > 0) {
+        return {Height * Natural->width() / Natural->height(), Height};
+    }
+    return {Natural->width(), Natural->height()};
+}
+
+void _scale_cover(QTextDocument& Document, double ImageScale, double TypeScale) {
+    const double DefaultSize = Document.defaultFont().pointSizeF();
+    for (const CoverBlock& Entry : _cover_blocks(Document)) {
+        for (const FragmentRange& Range : _fragments_of(Entry.Block)) {
+            if (Range.Format.isImageFormat()) {
+                QTextImageFormat Image = Range.Format.toImageFormat();
+                const auto [Width, Height] = _image_size(Document, Image);
+                if (Width <= 0 || Height <= 0) {
+                    continue;  // a picture whose size cannot be told stays as it is
+                }
+                const double NewWidth = std::max(Width * ImageScale, MIN_IMAGE_SIDE_PX);
+                const double NewHeight = std::max(Height * ImageScale, MIN_IMAGE_SIDE_PX);
+                if (NewWidth == Image.width() && NewHeight == Image.height()) {
+                    continue;  // already at the floor
+                }
+                Image.setWidth(NewWidth);
+                Image.setHeight(NewHeight);
+                _set_range_format(Document, Range.Position, Range.Length, Image);
+                continue;
+            }
+            const double Current = _effective_point_size(Range.Format, DefaultSize);
+            if (Current > MIN_COVER_POINT_SIZE) {
+                _set_range_format(Document, Range.Position, Range.Length,
+                                  _with_point_size(Range.Format, std::max(Current * TypeScale, MIN_COVER_POINT_SIZE)));
+            }
+        }
+        const QTextBlockFormat Format = Entry.Block.blockFormat();
+        const double Top = Format.topMargin() * ImageScale;
+        const double Bottom = Format.bottomMargin() * ImageScale;
+        if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
+            set_block_margins(Entry.Block, Top, Bottom);
+        }
+    }
+}
+
+double _shrink_cover(QTextDocument& Document, const QSizeF& ContentSize, double Height) {
+    const double Available = ContentSize.height() * FIT_SAFETY;
+    for (int Step = 0; Step < MAX_FIT_STEPS; ++Step) {
+        if (Height <= Available) {
+            break;
+        }
+        const double Ratio = std::max(Available / Height, MIN_STEP_SCALE);
+        _scale_cover(Document, Ratio, std::sqrt(Ratio));
+        Height = cover_height_px(Document, ContentSize.width());
+    }
+    return Height;
+}
+
+bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeScale, double ContentWidthPx) {
+    bool IsChanged = false;
+    const double DefaultSize = Document.defaultFont().pointSizeF();
+    for (const CoverBlock& Entry : _cover_blocks(Document)) {
+        if (!Entry.IsInTable) {
+            QList<SizedPicture> Pictures;
+            double LineWidth = 0.0;
+            for (const FragmentRange& Range : _image_ranges(Entry.Block)) {
+                const auto [Width, Height] = _image_size(Document, Range.Format.toImageFormat());
+                if (Width > 0 && Height > 0) {
+                    Pictures.append({Range, Width, Height});
+                    // Equal pictures side by side share one fragment: each counts.
+                    LineWidth += Width * Range.Length;
+                }
+            }
+            // The paragraph's pictures are one line: it never grows past 97 % of the text width.
+            const double Scale = std::min(ImageScale, ContentWidthPx * FIT_SAFETY / std::max(LineWidth, 1.0));
+            if (!Pictures.isEmpty() && Scale > 1.001) {
+                for (const SizedPicture& Picture : Pictures) {
+                    QTextImageFormat Image = Picture.Range.Format.toImageFormat();
+                    Image.setWidth(Picture.Width * Scale);
+                    Image.setHeight(Picture.Height * Scale);
+                    _set_range_format(Document, Picture.Range.Position, Picture.Range.Length, Image);
+                }
+                IsChanged = true;
+            }
+        }
+        for (const FragmentRange& Range : _fragments_of(Entry.Block)) {
+            if (Range.Format.isImageFormat()) {
+                continue;
+            }
+            const double Current = _effective_point_size(Range.Format, DefaultSize);
+            const double Grown = std::min(Current * TypeScale, std::max(Current, MAX_COVER_POINT_SIZE));
+            if (Grown <= Current + 0.05) {
+                continue;
+            }
+            _set_range_format(Document, Range.Position, Range.Length,
+                              _with_point_size(Range.Format, std::round(Grown * 10.0) / 10.0));
+            IsChanged = true;
+        }
+        if (!Entry.IsInTable) {
+            const QTextBlockFormat Format = Entry.Block.blockFormat();
+            if (Format.topMargin() > 0 || Format.bottomMargin() > 0) {
+                set_block_margins(Entry.Block, Format.topMargin() * ImageScale, Format.bottomMargin() * ImageScale);
+                IsChanged = true;
+            }
+        }
+    }
+    return IsChanged;
+}
+
+bool _spread_cover(QTextDocument& Document, double ExtraPx) {
+    QList<QTextBlock> Blocks;
+    for (const CoverBlock& Entry : _cover_blocks(Document)) {
+        if (!Entry.IsInTable) {
+            Blocks.append(Entry.Block);
+        }
+    }
+    if (Blocks.size() < 2 || ExtraPx <= 1.0) {
+        return false;
+    }
+    // Margins between paragraphs collapse to the larger one, so the share goes on top of
+    // the gap that is really there; the first paragraph stays at the top of the page.
+    const double Share = ExtraPx / static_cast<double>(Blocks.size() - 1);
+    for (qsizetype Index = 1; Index < Blocks.size(); ++Index) {
+        const QTextBlock& Block = Blocks[Index];
+        const QTextBlock Previous = Block.previous();
+        const double PreviousBottom =
+            Previous.isValid() && table_of(Previous) == nullptr ? Previous.blockFormat().bottomMargin() : 0.0;
+        QTextBlockFormat Format = Block.blockFormat();
+        Format.setTopMargin(std::max(PreviousBottom, Format.topMargin()) + Share);
+        QTextCursor(Block).setBlockFormat(Format);
+        ++FormatEdits;
+    }
+    return true;
+}
+
+double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double Height) {
+    const double Available = ContentSize.height() * FIT_SAFETY;
+    const double Floor = ContentSize.height() * FILL_MIN_RATIO;
+    double TypeBudget = MAX_COVER_TYPE_SCALE;
+    double ImageBudget = MAX_IMAGE_GROW_SCALE;
+    for (int Step = 0; Step < MAX_FIT_STEPS; ++Step) {
+        if (Height >= Floor || Height <= 0) {
+            break;
+        }
+        const double Ratio = std::min(Available / Height, MAX_GROW_STEP_SCALE);
+        const double ImageScale = std::min(Ratio, ImageBudget);
+        const double TypeScale = std::min(std::sqrt(Ratio), TypeBudget);
+        if (ImageScale <= 1.001 && TypeScale <= 1.001) {
+            break;
+        }
+        if (!_grow_cover_step(Document, ImageScale, TypeScale, ContentSize.width())) {
+            break;
+        }
+        ImageBudget = std::max(ImageBudget / ImageScale, 1.0);
+        TypeBudget = std::max(TypeBudget / TypeScale, 1.0);
+        const double NewHeight = cover_height_px(Document, ContentSize.width());
+        const double Previous = Height;
+        Height = NewHeight;
+        if (NewHeight <= Previous + 0.5) {
+            break;
+        }
+    }
+    if (Height > Available) {
+        Height = _shrink_cover(Document, ContentSize, Height);
+    }
+    if (Height < Floor && _spread_cover(Document, Available - Height)) {
+        Height = cover_height_px(Document, ContentSize.width());
+    }
+    return Height;
+}
+
+bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& ContentSize, QTextCursor* Cursor) {
+    if (!ContentSize || ContentSize->height() <= 0 || ContentSize->width() <= 0) {
+        return false;
+    }
+    const double Available = ContentSize->height() * FIT_SAFETY;
+    const double Floor = ContentSize->height() * FILL_MIN_RATIO;
+    const double Height = cover_height_px(Document, ContentSize->width());
+    if (Height <= 0 || (Floor <= Height && Height <= Available)) {
+        return false;
+    }
+    const int EditsBefore = FormatEdits;
+    {
+        const EditBlockGuard Step(Cursor != nullptr && !Cursor->isNull() ? *Cursor : QTextCursor(&Document));
+        if (Height > Available) {
+            _shrink_cover(Document, *ContentSize, Height);
+        } else {
+            _grow_cover(Document, *ContentSize, Height);
+        }
+    }
+    return FormatEdits != EditsBefore;
+}
+
+bool fit_cover_to_one_page(QTextDocument& Document, const std::optional<QSizeF>& ContentSize, QTextCursor* Cursor) {
+    return fit_cover_to_page(Document, ContentSize, Cursor);
+}

@@ -1,0 +1,455 @@
+#include "services/document/print_layout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <algorithm>
+#include <cmath>
+
+#include "models/proposal.h"
+#include "services/document/template_document.h"
+#include "services/import/import_frames.h"
+#include "utils/clock.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+bool _page_break_before(const QTextFormat& Format) {
+    return Format.intProperty(QTextFormat::PageBreakPolicy) & QTextFormat::PageBreak_AlwaysBefore;
+}
+
+bool _page_break_after(const QTextFormat& Format) {
+    return Format.intProperty(QTextFormat::PageBreakPolicy) & QTextFormat::PageBreak_AlwaysAfter;
+}
+
+// Zero-width spaces read as spaces; words are runs of anything else that is not white space.
+int count_words(QString Text) {
+    Text.replace(ZERO_WIDTH, u' ');
+    return static_cast<int>(split_whitespace(Text).size());
+}
+
+int _frame_words(const QTextDocument& Document, const QTextFrame& Frame) {
+    QTextCursor Cursor(Document.firstBlock());
+    Cursor.setPosition(Frame.firstPosition());
+    Cursor.setPosition(Frame.lastPosition(), QTextCursor::KeepAnchor);
+    return count_words(Cursor.selectedText());
+}
+
+bool _has_text_from(QTextFrame::iterator It) {
+    for (; !It.atEnd(); ++It) {
+        if (It.currentFrame() != nullptr) {
+            return true;
+        }
+        if (!is_blank_text(It.currentBlock().text())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::pair<double, double> header_footer_heights_pt(const Proposal& Record) {
+    const double Header = trim_unicode(Record.HeaderText).isEmpty() ? 0.0 : HEADER_HEIGHT_PT;
+    const bool HasFooter = !trim_unicode(Record.FooterText).isEmpty() || Record.ShowPageNumbers;
+    return {Header, HasFooter ? FOOTER_HEIGHT_PT : 0.0};
+}
+
+double header_footer_height_cm(const Proposal& Record) {
+    const auto [Header, Footer] = header_footer_heights_pt(Record);
+    return (Header + Footer) / POINTS_PER_INCH * CM_PER_INCH;
+}
+
+double header_height_cm(const Proposal& Record) {
+    return header_footer_heights_pt(Record).first / POINTS_PER_INCH * CM_PER_INCH;
+}
+
+int cover_page_count(const QTextDocument& Document) {
+    int Words = 0;
+    bool IsFirst = true;
+    for (auto It = Document.rootFrame()->begin(); !It.atEnd();) {
+        const QTextFrame* Frame = It.currentFrame();
+        const QTextFormat Format =
+            Frame != nullptr ? QTextFormat(Frame->frameFormat()) : QTextFormat(It.currentBlock().blockFormat());
+        const int ItemWords = Frame != nullptr ? _frame_words(Document, *Frame) : count_words(It.currentBlock().text());
+        if (!IsFirst && _page_break_before(Format)) {
+            return Words > 0 && Words <= COVER_MAX_WORDS && _has_text_from(It) ? 1 : 0;
+        }
+        Words += ItemWords;
+        if (Words > COVER_MAX_WORDS) {
+            return 0;
+        }
+        if (_page_break_after(Format)) {
+            ++It;
+            return Words > 0 && _has_text_from(It) ? 1 : 0;
+        }
+        IsFirst = IsFirst && ItemWords == 0 && Frame == nullptr;
+        ++It;
+    }
+    return 0;
+}
+
+int cover_end_position(const QTextDocument& Document) {
+    if (cover_page_count(Document) == 0) {
+        return 0;
+    }
+    for (QTextBlock Block = Document.firstBlock().next(); Block.isValid(); Block = Block.next()) {
+        if (_page_break_before(Block.blockFormat())) {
+            return Block.position();
+        }
+        const QTextBlock Previous = Block.previous();
+        if (Previous.isValid() && _page_break_after(Previous.blockFormat())) {
+            return Block.position();
+        }
+    }
+    for (auto It = Document.rootFrame()->begin(); !It.atEnd(); ++It) {
+        if (const QTextFrame* Frame = It.currentFrame(); Frame != nullptr && _page_break_before(Frame->frameFormat())) {
+            return Frame->firstPosition();
+        }
+    }
+    return 0;
+}
+
+std::optional<std::pair<int, int>> page_number_label(int PageIndex, int PageCount, int CoverPages) {
+    if (PageIndex < CoverPages) {
+        return std::nullopt;
+    }
+    return std::make_pair(PageIndex + 1 - CoverPages, std::max(PageCount - CoverPages, 1));
+}
+
+QString header_footer_date_text() {
+    return QLocale::c().toString(local_today(), QStringLiteral("dd MMMM yyyy"));
+}
+
+namespace {
+
+QString _resolve_tokens(const QString& Template, const Proposal* Record, std::optional<std::pair<int, int>> Page) {
+    if (Template.isEmpty()) {
+        return {};
+    }
+    QString Text = Template;
+    Text.replace(QStringLiteral("{title}"), Record != nullptr ? Record->Title : QString());
+    Text.replace(QStringLiteral("{donor}"), Record != nullptr ? Record->DonorName : QString());
+    if (Text.contains(QStringLiteral("{date}"))) {
+        Text.replace(QStringLiteral("{date}"), header_footer_date_text());
+    }
+    if (Page) {
+        Text.replace(QStringLiteral("{page}"), QString::number(Page->first));
+        Text.replace(QStringLiteral("{pages}"), QString::number(Page->second));
+    }
+    return trim_unicode(Text);
+}
+
+}  // namespace
+
+QString resolve_header_footer_text(const QString& Template, const Proposal* Record, int PageNumber, int PageCount) {
+    return _resolve_tokens(Template, Record, std::make_pair(PageNumber, PageCount));
+}
+
+QString resolve_static_tokens(const QString& Template, const Proposal& Record) {
+    return _resolve_tokens(Template, &Record, std::nullopt);
+}
+
+std::pair<QString, QString> _split_strip_text(const QString& Text) {
+    const qsizetype Tab = Text.indexOf(u'\t');
+    if (Tab < 0) {
+        return {Text, QString()};
+    }
+    QString Right = Text.mid(Tab + 1);
+    Right.replace(u'\t', u' ');
+    return {trim_unicode(Text.left(Tab)), trim_unicode(Right)};
+}
+
+std::pair<QString, QString> header_strip_text(const Proposal* Record, int PageNumber, int PageCount) {
+    if (Record == nullptr) {
+        return {};
+    }
+    return _split_strip_text(resolve_header_footer_text(Record->HeaderText, Record, PageNumber, PageCount));
+}
+
+std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, int PageNumber, int PageCount) {
+    const QString Footer =
+        Record != nullptr ? resolve_header_footer_text(Record->FooterText, Record, PageNumber, PageCount) : QString();
+    QString PageText;
+    if (Record == nullptr || Record->ShowPageNumbers) {
+        PageText = PAGE_NUMBER_TEMPLATE;
+        PageText.replace(QStringLiteral("{page}"), QString::number(PageNumber));
+        PageText.replace(QStringLiteral("{pages}"), QString::number(PageCount));
+    }
+    if (Footer.isEmpty()) {
+        return {QString(), PageText, QString()};
+    }
+    const auto [Left, Right] = _split_strip_text(Footer);
+    return {Left, QString(), PageText.isEmpty() ? Right : PageText};
+}
+
+// ---------------------------------------------------------------------------------------
+// The export copy.
+
+const ThemeDefinition& theme_for(const Proposal& Record) {
+    return theme_for(Record.ThemeName);
+}
+
+void load_export_content(QTextDocument& Document, const Proposal& Record) {
+    Document.setHtml(strip_editor_only_html(Record.ContentHtml));
+    remove_editor_markers(Document);
+}
+
+std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record) {
+    const ThemeDefinition& Theme = theme_for(Record);
+    auto Document = std::make_unique<QTextDocument>();
+    QFont DefaultFont(Theme.BodyFontFamily);
+    DefaultFont.setPointSizeF(BODY_POINT_SIZE);
+    Document->setDefaultFont(DefaultFont);
+    load_export_content(*Document, Record);
+    Document->setDocumentMargin(0);
+    if (Record.PreserveSourceFormatting) {
+        clear_heading_size_adjustments(*Document);
+    } else {
+        apply_word_typography(*Document, Theme);
+    }
+    return Document;
+}
+
+int remove_editor_markers(QTextDocument& Document, const QStringList& Prefixes) {
+    QList<int> Positions;
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
+        const QString Text = trim_unicode(Block.text());
+        if (std::any_of(Prefixes.cbegin(), Prefixes.cend(),
+                        [&Text](const QString& Prefix) { return Text.startsWith(Prefix); })) {
+            Positions.append(Block.position());
+        }
+    }
+    if (Positions.isEmpty()) {
+        return 0;
+    }
+    QTextCursor Cursor(&Document);
+    Cursor.beginEditBlock();
+    for (auto It = Positions.crbegin(); It != Positions.crend(); ++It) {
+        Cursor.setPosition(*It);
+        Cursor.movePosition(QTextCursor::StartOfBlock);
+        if (!Cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor)) {
+            Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        }
+        Cursor.removeSelectedText();
+    }
+    Cursor.endEditBlock();
+    return static_cast<int>(Positions.size());
+}
+
+void clear_heading_size_adjustments(QTextDocument& Document) {
+    QTextCursor Cursor(&Document);
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            if (!Fragment.isValid() || Fragment.length() == 0) {
+                continue;
+            }
+            QTextCharFormat Format = Fragment.charFormat();
+            if (Format.hasProperty(QTextFormat::FontSizeAdjustment)) {
+                Format.clearProperty(QTextFormat::FontSizeAdjustment);
+                Cursor.setPosition(Fragment.position());
+                Cursor.setPosition(Fragment.position() + Fragment.length(), QTextCursor::KeepAnchor);
+                Cursor.setCharFormat(Format);
+            }
+        }
+        QTextCharFormat BlockChar = Block.charFormat();
+        if (BlockChar.hasProperty(QTextFormat::FontSizeAdjustment)) {
+            BlockChar.clearProperty(QTextFormat::FontSizeAdjustment);
+            Cursor.setPosition(Block.position());
+            Cursor.setBlockCharFormat(BlockChar);
+        }
+    }
+}
+
+QTextCharFormat _sized_char_format(const QTextCharFormat& SourceFormat, const QString& FontFamily, double PointSize,
+                                   bool IsHeading) {
+    QTextCharFormat CharFormat = SourceFormat;
+    CharFormat.clearProperty(QTextFormat::FontSizeAdjustment);
+    CharFormat.setFontFamilies(QStringList{FontFamily});
+    CharFormat.setFontPointSize(PointSize);
+    if (IsHeading) {
+        CharFormat.setFontWeight(QFont::Bold);
+    }
+    return CharFormat;
+}
+
+void apply_word_typography(QTextDocument& Document, const ThemeDefinition& Theme) {
+    QTextCursor Cursor(&Document);
+    const int CoverEnd = cover_end_position(Document);
+    bool IsFirstBlock = true;
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
+        const int HeadingLevel = Block.blockFormat().headingLevel();
+        const double PointSize = HEADING_POINT_SIZES.value(HeadingLevel, BODY_POINT_SIZE);
+        const bool IsHeading = HeadingLevel != 0;
+        const bool IsOnCover = !IsHeading && Block.position() < CoverEnd;
+
+        QTextBlockFormat BlockFormat = Block.blockFormat();
+        BlockFormat.setLineHeight(LINE_HEIGHT_PERCENT, QTextBlockFormat::ProportionalHeight);
+        BlockFormat.setTopMargin(IsHeading ? HEADING_SPACE_BEFORE_PT * PT_TO_LAYOUT_PX : 0.0);
+        BlockFormat.setBottomMargin((IsHeading ? HEADING_SPACE_AFTER_PT : PARAGRAPH_SPACE_AFTER_PT) * PT_TO_LAYOUT_PX);
+        if (IsFirstBlock) {
+            // A break at the very top would print an empty first sheet. A break after the
+            // first block is that same empty sheet only when the block prints nothing; a
+            // cover held in one paragraph (picture and title) keeps the break that ends it.
+            const bool PrintsNothing = is_blank_text(Block.text());
+            QTextFormat::PageBreakFlags Flags = BlockFormat.pageBreakPolicy();
+            Flags &= ~QTextFormat::PageBreakFlags(QTextFormat::PageBreak_AlwaysBefore);
+            if (PrintsNothing) {
+                Flags &= ~QTextFormat::PageBreakFlags(QTextFormat::PageBreak_AlwaysAfter);
+            }
+            BlockFormat.setPageBreakPolicy(Flags);
+        }
+        Cursor.setPosition(Block.position());
+        Cursor.setBlockFormat(BlockFormat);
+
+        const QString& FontFamily = IsHeading ? Theme.HeaderFontFamily : Theme.BodyFontFamily;
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            if (!Fragment.isValid() || Fragment.length() == 0) {
+                continue;
+            }
+            const QTextCharFormat Format = Fragment.charFormat();
+            const double OwnSize = IsOnCover ? Format.fontPointSize() : 0.0;
+            Cursor.setPosition(Fragment.position());
+            Cursor.setPosition(Fragment.position() + Fragment.length(), QTextCursor::KeepAnchor);
+            Cursor.setCharFormat(
+                _sized_char_format(Format, FontFamily, OwnSize != 0.0 ? OwnSize : PointSize, IsHeading));
+        }
+        Cursor.setPosition(Block.position());
+        Cursor.setBlockCharFormat(_sized_char_format(Block.charFormat(), FontFamily, PointSize, IsHeading));
+        IsFirstBlock = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Printing.
+
+namespace {
+
+struct PrintBands {
+    double HeaderHeight = 0.0;
+    double FooterHeight = 0.0;
+    double ContentWidth = 0.0;
+    double ContentHeight = 0.0;
+};
+
+PrintBands _print_bands(const QPrinter& Printer, const Proposal* Record) {
+    const QRectF PageRect = Printer.pageLayout().paintRectPixels(Printer.resolution());
+    const double DevicePixelsPerPoint = Printer.resolution() / POINTS_PER_INCH;
+    const auto [HeaderPt, FooterPt] =
+        Record != nullptr ? header_footer_heights_pt(*Record) : std::make_pair(0.0, FOOTER_HEIGHT_PT);
+    PrintBands Bands;
+    Bands.HeaderHeight = HeaderPt * DevicePixelsPerPoint;
+    Bands.FooterHeight = FooterPt * DevicePixelsPerPoint;
+    Bands.ContentWidth = PageRect.width();
+    Bands.ContentHeight = PageRect.height() - Bands.HeaderHeight - Bands.FooterHeight;
+    return Bands;
+}
+
+QFont _strip_font(const QPainter& Painter) {
+    QFont Font(Painter.font());
+    Font.setPointSizeF(HEADER_FOOTER_POINT_SIZE);
+    Font.setBold(false);
+    Font.setItalic(false);
+    return Font;
+}
+
+void _draw_header(QPainter& Painter, const Proposal& Record, int PageNumber, int PageCount, double ContentWidth,
+                  double HeaderHeight) {
+    const auto [Left, Right] = header_strip_text(&Record, PageNumber, PageCount);
+    if (Left.isEmpty() && Right.isEmpty()) {
+        return;
+    }
+    Painter.save();
+    Painter.setFont(_strip_font(Painter));
+    Painter.setPen(QColor(FOOTER_COLOR));
+    const QRectF StripRect(0, 0, ContentWidth, 0.75 * HeaderHeight);
+    Painter.drawText(StripRect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), Left);
+    if (!Right.isEmpty()) {
+        Painter.drawText(StripRect, static_cast<int>(Qt::AlignRight | Qt::AlignVCenter), Right);
+    }
+    Painter.setPen(QPen(QColor(HEADER_FOOTER_RULE_COLOR), std::max(0.02 * HeaderHeight, 1.0)));
+    Painter.drawLine(QPointF(0, 0.85 * HeaderHeight), QPointF(ContentWidth, 0.85 * HeaderHeight));
+    Painter.restore();
+}
+
+void _draw_footer(QPainter& Painter, const Proposal* Record, int PageNumber, int PageCount, double ContentWidth,
+                  double FooterTop, double FooterHeight) {
+    const auto [Left, Centre, Right] = footer_strip_text(Record, PageNumber, PageCount);
+    Painter.save();
+    Painter.setFont(_strip_font(Painter));
+    Painter.setPen(QPen(QColor(HEADER_FOOTER_RULE_COLOR), std::max(0.02 * FooterHeight, 1.0)));
+    const double RuleY = FooterTop + 0.2 * FooterHeight;
+    Painter.drawLine(QPointF(0, RuleY), QPointF(ContentWidth, RuleY));
+    Painter.setPen(QColor(FOOTER_COLOR));
+    const QRectF TextRect(0, FooterTop + 0.25 * FooterHeight, ContentWidth, 0.75 * FooterHeight);
+    const std::pair<const QString*, Qt::Alignment> Slots[] = {
+        {&Left, Qt::AlignLeft}, {&Centre, Qt::AlignHCenter}, {&Right, Qt::AlignRight}};
+    for (const auto& [Text, Alignment] : Slots) {
+        if (!Text->isEmpty()) {
+            Painter.drawText(TextRect, static_cast<int>(Alignment | Qt::AlignVCenter), *Text);
+        }
+    }
+    Painter.restore();
+}
+
+}  // namespace
+
+void ensure_room_for_text(const QPrinter& Printer, const Proposal* Record) {
+    const PrintBands Bands = _print_bands(Printer, Record);
+    if (Bands.ContentHeight <= 0.0 || Bands.ContentWidth <= 0.0) {
+        throw PageLayoutError(NO_ROOM_FOR_TEXT_MESSAGE);
+    }
+}
+
+int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& Painter, const Proposal* Record) {
+    ensure_room_for_text(Printer, Record);
+    Document.documentLayout()->setPaintDevice(&Printer);
+    const PrintBands Bands = _print_bands(Printer, Record);
+    Document.setPageSize(QSizeF(Bands.ContentWidth, Bands.ContentHeight));
+    const int PageCount = std::max(Document.pageCount(), 1);
+    const int CoverPages = PageCount > 1 ? cover_page_count(Document) : 0;
+    refresh_export_contents_numbers(Document, Bands.ContentHeight, CoverPages);
+
+    for (int PageIndex = 0; PageIndex < PageCount; ++PageIndex) {
+        if (PageIndex > 0) {
+            Printer.newPage();
+        }
+        const QRectF SourceRect(0, PageIndex * Bands.ContentHeight, Bands.ContentWidth, Bands.ContentHeight);
+        Painter.save();
+        Painter.translate(0, Bands.HeaderHeight - SourceRect.top());
+        Painter.setClipRect(SourceRect);
+        Document.drawContents(&Painter, SourceRect);
+        Painter.restore();
+
+        const auto Label = page_number_label(PageIndex, PageCount, CoverPages);
+        if (!Label) {
+            continue;
+        }
+        const auto [Number, Total] = *Label;
+        if (Record != nullptr && Bands.HeaderHeight != 0.0) {
+            _draw_header(Painter, *Record, Number, Total, Bands.ContentWidth, Bands.HeaderHeight);
+        }
+        if (Bands.FooterHeight != 0.0) {
+            _draw_footer(Painter, Record, Number, Total, Bands.ContentWidth, Bands.HeaderHeight + Bands.ContentHeight,
+                         Bands.FooterHeight);
+        }
+    }
+    return PageCount;
+}
+
+int refresh_export_contents_numbers(QTextDocument& Document, double ContentHeight, int CoverPages) {
+    QAbstractTextDocumentLayout* Layout = Document.documentLayout();
+    const double PageHeight = std::max(ContentHeight, 1.0);
+    return refresh_contents_numbers(Document, [&](const QTextBlock& Block) {
+        return static_cast<int>(std::floor(Layout->blockBoundingRect(Block).top() / PageHeight)) + 1 - CoverPages;
+    });
+}

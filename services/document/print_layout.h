@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTextCharFormat>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "services/document/proposal_text_format.h"
+#include "utils/app_error.h"
+
+class QPainter;
+class QPrinter;
+class QTextDocument;
+struct Proposal;
+struct ThemeDefinition;
+
+// The printed page: one set of measures for the editor's sheets, the preview and every
+// export.
+
+// The sheet: A4 portrait.
+inline constexpr double PAGE_WIDTH_CM = 21.0;
+inline constexpr double PAGE_HEIGHT_CM = 29.7;
+
+// Layout pixels (the screen's and the Word writer's unit) per inch.
+inline constexpr double LAYOUT_DPI = 96.0;
+inline constexpr double POINTS_PER_INCH = 72.0;
+inline constexpr double PT_TO_LAYOUT_PX = LAYOUT_DPI / POINTS_PER_INCH;
+// Body text, and headings of a level without a size of their own.
+inline constexpr double BODY_POINT_SIZE = 12.0;
+// Heading sizes of the export copy by heading level.
+inline const QMap<int, double> HEADING_POINT_SIZES = {{1, 16.0}, {2, 13.0}, {3, 12.0}};
+inline constexpr int LINE_HEIGHT_PERCENT = 138;
+inline constexpr double PARAGRAPH_SPACE_AFTER_PT = 8.0;
+inline constexpr double HEADING_SPACE_BEFORE_PT = 16.0;
+inline constexpr double HEADING_SPACE_AFTER_PT = 6.0;
+// Heights of the header and footer strips, when the proposal has them.
+inline constexpr double HEADER_HEIGHT_PT = 28.0;
+inline constexpr double FOOTER_HEIGHT_PT = 26.0;
+// Text colour of both printed strips, and the colour of the rule beside each.
+inline const QString FOOTER_COLOR = QStringLiteral("#6b7280");
+inline const QString HEADER_FOOTER_RULE_COLOR = QStringLiteral("#d5dae1");
+inline constexpr double CM_PER_INCH = 2.54;
+// The most words a cover page may hold.
+inline constexpr int COVER_MAX_WORDS = 160;
+
+// A page layout that cannot print: margins and strips that leave no room for text.
+class PageLayoutError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+inline const QString NO_ROOM_FOR_TEXT_MESSAGE =
+    QStringLiteral("The page margins and the header and footer leave no room for text on an A4 page.");
+
+// (header, footer) strip heights in points: a header strip when the header text is not
+// blank; a footer strip when the footer text is not blank or page numbers are on. Read from
+// the texts as stored, so a header that resolves to nothing still keeps its strip.
+std::pair<double, double> header_footer_heights_pt(const Proposal& Record);
+// Both strips together, in centimetres.
+double header_footer_height_cm(const Proposal& Record);
+// The header strip alone, in centimetres.
+double header_height_cm(const Proposal& Record);
+
+// 1 when the document opens with a cover page: a first page closed by a hard page break
+// between top-level items, holding 1 to COVER_MAX_WORDS words, with text after it; else 0.
+// Reads structure only (no layout), so every caller gets the same answer.
+int cover_page_count(const QTextDocument& Document);
+
+// The position of the block that opens page 2 when there is a cover, else 0. Every block
+// before it belongs to the cover.
+int cover_end_position(const QTextDocument& Document);
+
+// ---------------------------------------------------------------------------------------
+// Page numbers and running header and footer texts, shared by the page view and the exports.
+
+// The point size of header and footer text on a printed page.
+inline constexpr double HEADER_FOOTER_POINT_SIZE = 8.5;
+// The footer's page-number text; "{page}" and "{pages}" are filled with decimal numbers.
+inline const QString PAGE_NUMBER_TEMPLATE = QStringLiteral("Page {page} of {pages}");
+
+// The number printed on sheet PageIndex (0-based) of PageCount sheets: nothing on the
+// cover, else (PageIndex + 1 - CoverPages, max(PageCount - CoverPages, 1)).
+std::optional<std::pair<int, int>> page_number_label(int PageIndex, int PageCount, int CoverPages);
+
+// Today's date as the "{date}" token prints it: "05 March 2026", English month names
+// whatever the region settings. Read from the program's clock, so tests can pin it.
+QString header_footer_date_text();
+
+// Template with "{title}", "{donor}", "{date}", "{page}" and "{pages}" replaced in that
+// order by plain substring replacement, then trimmed. Any other text in braces stays as
+// typed. A missing proposal gives empty title and donor.
+QString resolve_header_footer_text(const QString& Template, const Proposal* Record, int PageNumber, int PageCount);
+
+// The same with "{title}", "{donor}" and "{date}" only: "{page}" and "{pages}" stay for the
+// Word writer's live page fields.
+QString resolve_static_tokens(const QString& Template, const Proposal& Record);
+
+// The (left, right) header texts of one page; two empty texts without a proposal.
+std::pair<QString, QString> header_strip_text(const Proposal* Record, int PageNumber, int PageCount);
+
+// The (left, centre, right) footer texts of one page. Without footer text the page number
+// (when shown) sits alone in the centre; otherwise the footer's left part is on the left
+// and the right slot holds the page number when shown, else the footer's own right part.
+std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, int PageNumber, int PageCount);
+
+// A text without a tab is all left part (untrimmed). Otherwise left is what stands before
+// the first tab, trimmed; right the rest with further tabs as spaces, trimmed.
+std::pair<QString, QString> _split_strip_text(const QString& Text);
+
+// ---------------------------------------------------------------------------------------
+// The export copy: a new document from a proposal's stored HTML, without editor-only
+// content, in the theme's fonts with Word-like sizes and spacing.
+
+// The proposal's document theme; the default theme for a name the program does not know.
+const ThemeDefinition& theme_for(const Proposal& Record);
+
+// Loads the stored HTML into Document as every export starts: empty picture frames turned
+// into blank space of their size, then the editor-only marker lines removed.
+void load_export_content(QTextDocument& Document, const Proposal& Record);
+
+// A new export copy of the proposal; the editor's own document is never touched.
+std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record);
+
+// Removes every block whose trimmed text starts with one of Prefixes, each with its
+// paragraph end, as one undo step; returns how many. Nothing matched: the document and its
+// undo history stay as they were.
+int remove_editor_markers(QTextDocument& Document, const QStringList& Prefixes = EDITOR_ONLY_PREFIXES);
+
+// Clears the heading size step Qt's HTML reader puts beside h1 to h6 sizes from every run
+// and block character format, so each run prints at exactly its stored size. The property
+// is cleared, never set to 0: any value of it scales an explicit size.
+void clear_heading_size_adjustments(QTextDocument& Document);
+
+// Word typography on every block: theme families, heading and body sizes, bold headings,
+// proportional line height and paragraph spacing. Cover text that is not a heading keeps its
+// own run sizes. The first block loses its break-before flag, and its break-after flag only
+// when it prints nothing (a cover held in one paragraph keeps the break that ends it).
+void apply_word_typography(QTextDocument& Document, const ThemeDefinition& Theme);
+
+// A copy of SourceFormat without the heading size step, with FontFamily alone, PointSize,
+// and bold when IsHeading (never lighter otherwise).
+QTextCharFormat _sized_char_format(const QTextCharFormat& SourceFormat, const QString& FontFamily, double PointSize,
+                                   bool IsHeading);
+
+// ---------------------------------------------------------------------------------------
+// Printing the export copy sheet by sheet.
+
+// Throws PageLayoutError with NO_ROOM_FOR_TEXT_MESSAGE when the printer's margins and the
+// proposal's strips (the footer strip alone without a proposal) leave no content height or
+// width.
+void ensure_room_for_text(const QPrinter& Printer, const Proposal* Record);
+
+// Lays Document out against Printer (already set up; Painter already begun on it), writes
+// the Contents numbers from that pagination and paints every sheet: its slice of the
+// document, then header and footer strips (none on the cover sheet). Returns the sheet
+// count, at least 1. Throws PageLayoutError before painting when there is no room for text.
+int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& Painter,
+                          const Proposal* Record = nullptr);
+
+// Writes the Contents numbers of Document (page size already set, pages ContentHeight
+// high) from its own layout, counted after CoverPages; returns the cells changed.
+int refresh_export_contents_numbers(QTextDocument& Document, double ContentHeight, int CoverPages);

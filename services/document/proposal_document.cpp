@@ -1,0 +1,151 @@
+#include "services/document/proposal_document.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include "utils/text_utils.h"
+
+namespace {
+
+// True when the block's text holds something other than white space and zero-width spaces.
+bool has_content(const QTextBlock& Block) {
+    return !is_blank_text(Block.text());
+}
+
+QString _list_style(const QTextBlock& Block) {
+    const QTextList* List = Block.textList();
+    if (List == nullptr) {
+        return {};
+    }
+    switch (List->format().style()) {
+        case QTextListFormat::ListDecimal:
+        case QTextListFormat::ListLowerAlpha:
+        case QTextListFormat::ListUpperAlpha:
+        case QTextListFormat::ListLowerRoman:
+        case QTextListFormat::ListUpperRoman:
+            return QStringLiteral("number");
+        default:
+            return QStringLiteral("bullet");
+    }
+}
+
+QString _alignment(const QTextBlock& Block) {
+    const Qt::Alignment Alignment = Block.blockFormat().alignment();
+    if (Alignment & Qt::AlignHCenter) {
+        return QStringLiteral("center");
+    }
+    if (Alignment & Qt::AlignRight) {
+        return QStringLiteral("right");
+    }
+    return {};
+}
+
+QList<TextRun> _extract_runs(const QTextBlock& Block) {
+    QList<TextRun> Runs;
+    for (auto It = Block.begin(); !It.atEnd(); ++It) {
+        const QTextFragment Fragment = It.fragment();
+        if (!Fragment.isValid()) {
+            continue;
+        }
+        const QTextCharFormat Format = Fragment.charFormat();
+        if (Format.isImageFormat()) {
+            const QTextImageFormat Image = Format.toImageFormat();
+            TextRun Run;
+            Run.ImageName = Image.name();
+            Run.ImageWidthPx = Image.hasProperty(QTextFormat::ImageWidth) ? Image.width() : 0.0;
+            Run.ImageHeightPx = Image.hasProperty(QTextFormat::ImageHeight) ? Image.height() : 0.0;
+            Runs.append(Run);
+            continue;
+        }
+        if (Fragment.text().isEmpty()) {
+            continue;
+        }
+        TextRun Run;
+        Run.Text = Fragment.text();
+        Run.IsBold = Format.fontWeight() >= HEADING_FONT_WEIGHT_THRESHOLD;
+        Run.IsItalic = Format.fontItalic();
+        Run.IsUnderline = Format.fontUnderline();
+        const QStringList Families = Format.fontFamilies().toStringList();
+        Run.FontFamily = Families.isEmpty() ? QString() : Families.first();
+        Run.PointSize = Format.fontPointSize() > 0 ? Format.fontPointSize() : 0.0;
+        if (Format.hasProperty(QTextFormat::ForegroundBrush)) {
+            Run.Color = Format.foreground().color().name();
+        }
+        Runs.append(Run);
+    }
+    return Runs;
+}
+
+DocumentBlock _extract_table(const QTextDocument& Document, const QTextTable& Table) {
+    DocumentBlock Record;
+    Record.Kind = QStringLiteral("table");
+    QTextCursor Cursor(Document.firstBlock());
+    for (int Row = 0; Row < Table.rows(); ++Row) {
+        QStringList RowCells;
+        for (int Column = 0; Column < Table.columns(); ++Column) {
+            // A merged cell is what cellAt gives at every slot it covers, so its text repeats.
+            const QTextTableCell Cell = Table.cellAt(Row, Column);
+            Cursor.setPosition(Cell.firstCursorPosition().position());
+            Cursor.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            RowCells.append(Cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+        }
+        Record.TableRows.append(RowCells);
+    }
+    Record.StartPosition = Table.firstPosition();
+    Record.IsBorderless = Table.format().border() <= 0;
+    return Record;
+}
+
+}  // namespace
+
+QList<DocumentBlock> walk_document_blocks(const QTextDocument& Document) {
+    QList<DocumentBlock> Blocks;
+    bool IsBreakPending = false;
+    for (auto It = Document.rootFrame()->begin(); !It.atEnd(); ++It) {
+        const QTextFrame* Frame = It.currentFrame();
+        const QTextFormat::PageBreakFlags Policy = Frame != nullptr ? Frame->frameFormat().pageBreakPolicy()
+                                                                    : It.currentBlock().blockFormat().pageBreakPolicy();
+        if (Policy & QTextFormat::PageBreak_AlwaysBefore) {
+            IsBreakPending = true;
+        }
+        const qsizetype Count = Blocks.size();
+        if (const auto* Table = qobject_cast<const QTextTable*>(Frame)) {
+            Blocks.append(_extract_table(Document, *Table));
+        } else {
+            const QTextBlock Block = It.currentBlock();
+            if (Block.isValid() && has_content(Block)) {
+                DocumentBlock Record;
+                Record.HeadingLevel = Block.blockFormat().headingLevel();
+                Record.Kind = Record.HeadingLevel != 0 ? QStringLiteral("heading") : QStringLiteral("paragraph");
+                Record.ListStyle = _list_style(Block);
+                Record.Text = Block.text();
+                Record.Runs = _extract_runs(Block);
+                Record.StartPosition = Block.position();
+                Record.Alignment = _alignment(Block);
+                Blocks.append(Record);
+            }
+        }
+        if (Blocks.size() > Count) {
+            Blocks.last().PageBreakBefore = IsBreakPending && Count > 0;
+            IsBreakPending = false;
+        }
+        if (Policy & QTextFormat::PageBreak_AlwaysAfter) {
+            IsBreakPending = true;
+        }
+    }
+    return Blocks;
+}
+
+QList<DocumentBlock> extract_headings(const QTextDocument& Document) {
+    QList<DocumentBlock> Headings;
+    for (DocumentBlock& Block : walk_document_blocks(Document)) {
+        if (Block.Kind == QLatin1String("heading")) {
+            Headings.append(std::move(Block));
+        }
+    }
+    return Headings;
+}

@@ -1,0 +1,440 @@
+#include "services/document/proposal_sections.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <algorithm>
+
+#include "models/proposal.h"
+#include "services/document/body_typography.h"
+#include "services/document/contents_page.h"
+#include "services/document/proposal_text_format.h"
+#include "utils/text_utils.h"
+
+bool is_same_section(const QString& NameA, const QString& NameB) {
+    const QSet<QString> KeysA = section_keys(NameA);
+    const QSet<QString> KeysB = section_keys(NameB);
+    return !KeysA.isEmpty() && !KeysB.isEmpty() && KeysA.intersects(KeysB);
+}
+
+bool _matches(const QString& HeadingText, const QString& SectionName) {
+    const QString Key = normalize_heading_text(HeadingText);
+    return !Key.isEmpty() && section_keys(SectionName).contains(Key);
+}
+
+QList<DocumentBlock> _find_heading_blocks(const QList<DocumentBlock>& Headings, const QString& SectionName) {
+    const QSet<QString> Keys = section_keys(SectionName);
+    QList<DocumentBlock> Found;
+    if (Keys.isEmpty()) {
+        return Found;
+    }
+    for (const DocumentBlock& Heading : Headings) {
+        // Same test as _matches, with the section's keys computed once.
+        const QString Key = normalize_heading_text(Heading.Text);
+        if (!Key.isEmpty() && Keys.contains(Key)) {
+            Found.append(Heading);
+        }
+    }
+    return Found;
+}
+
+std::optional<DocumentBlock> _find_heading_block(const QList<DocumentBlock>& Headings, const QString& SectionName) {
+    const QList<DocumentBlock> Found = _find_heading_blocks(Headings, SectionName);
+    if (Found.isEmpty()) {
+        return std::nullopt;
+    }
+    return Found.first();
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+int last_position(const QTextDocument& Document) {
+    return std::max(Document.characterCount() - 1, 0);
+}
+
+}  // namespace
+
+QList<SectionStatus> detect_sections(const QTextDocument& Document, const QStringList& CustomSectionNames,
+                                     const OriginHintMap& OriginHints) {
+    const QList<DocumentBlock> Headings = extract_headings(Document);
+    QList<SectionStatus> Sections;
+    for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
+        SectionStatus Row = _build_status(Headings, Definition.Name, OriginHints);
+        for (const QString& SubName : Definition.SubSections) {
+            Row.SubSections.append(_build_status(Headings, SubName, OriginHints));
+        }
+        Sections.append(Row);
+    }
+    for (const QString& Name : CustomSectionNames) {
+        Sections.append(_build_status(Headings, Name, OriginHints, true));
+    }
+    _apply_body_flags(Document, Headings, Sections);
+    return Sections;
+}
+
+SectionStatus _build_status(const QList<DocumentBlock>& Headings, const QString& Name, const OriginHintMap& OriginHints,
+                            bool IsCustom) {
+    const QList<DocumentBlock> Matches = _find_heading_blocks(Headings, Name);
+    SectionStatus Row;
+    Row.Name = Name;
+    Row.IsPresent = !Matches.isEmpty();
+    if (Row.IsPresent) {
+        Row.HeadingBlock = Matches.first();
+        Row.Origin = OriginHints.value(Name, ORIGIN_AUTO);
+    }
+    Row.IsCustom = IsCustom;
+    Row.DuplicateCount = static_cast<int>(Matches.size());
+    return Row;
+}
+
+void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>& Headings,
+                       QList<SectionStatus>& Sections) {
+    QList<int> HeadingStarts;
+    for (const DocumentBlock& Heading : Headings) {
+        HeadingStarts.append(Heading.StartPosition);
+    }
+    std::sort(HeadingStarts.begin(), HeadingStarts.end());
+    const int DocumentEnd = Document.characterCount() - 1;
+
+    const auto Flag = [&](SectionStatus& Row) {
+        if (!Row.HeadingBlock) {
+            return;
+        }
+        const int Start = Row.HeadingBlock->StartPosition;
+        const QTextBlock Block = Document.findBlock(Start);
+        if (!Block.isValid()) {
+            return;
+        }
+        const int BodyStart = Block.position() + Block.length();
+        const auto Next = std::upper_bound(HeadingStarts.cbegin(), HeadingStarts.cend(), Start);
+        const int NextHeadingStart = Next != HeadingStarts.cend() ? *Next : DocumentEnd;
+        Row.HasBodyContent = !_written_text(_text_between(Document, BodyStart, NextHeadingStart)).isEmpty();
+    };
+    for (SectionStatus& Row : Sections) {
+        Flag(Row);
+        for (SectionStatus& Sub : Row.SubSections) {
+            Flag(Sub);
+        }
+    }
+}
+
+QList<SectionStatus> flatten_sections(const QList<SectionStatus>& Sections) {
+    QList<SectionStatus> Flat;
+    for (const SectionStatus& Row : Sections) {
+        Flat.append(Row);
+        Flat.append(Row.SubSections);
+    }
+    return Flat;
+}
+
+std::optional<SectionStatus> find_status(const QList<SectionStatus>& Sections, const QString& SectionName) {
+    for (const SectionStatus& Row : flatten_sections(Sections)) {
+        if (Row.Name == SectionName) {
+            return Row;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SectionStatus> find_status_by_key(const QList<SectionStatus>& Sections, const QString& SectionName) {
+    for (const SectionStatus& Row : flatten_sections(Sections)) {
+        if (is_same_section(Row.Name, SectionName)) {
+            return Row;
+        }
+    }
+    return std::nullopt;
+}
+
+QString _text_between(const QTextDocument& Document, int StartPosition, int EndPosition) {
+    if (EndPosition <= StartPosition) {
+        return {};
+    }
+    const int Last = last_position(Document);
+    QTextCursor Cursor(Document.firstBlock());
+    Cursor.setPosition(std::clamp(StartPosition, 0, Last));
+    Cursor.setPosition(std::min(EndPosition, Last), QTextCursor::KeepAnchor);
+    return trim_unicode(Cursor.selectedText());
+}
+
+QString _written_text(const QString& Text) {
+    QString Plain = Text;
+    Plain.remove(QChar::ObjectReplacementCharacter);
+    Plain.replace(QChar::ParagraphSeparator, u'\n');
+    QStringList Kept;
+    for (const QString& Line : Plain.split(u'\n')) {
+        const QString Trimmed = trim_unicode(Line);
+        if (!Trimmed.isEmpty() && !Trimmed.startsWith(TEMPLATE_GUIDE_PREFIX)) {
+            Kept.append(Line);
+        }
+    }
+    return trim_unicode(Kept.join(u'\n'));
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Standard section and sub-section names in canonical order; custom rows have no place.
+QStringList flat_order(const QList<SectionStatus>& Sections) {
+    QStringList Order;
+    for (const SectionStatus& Row : Sections) {
+        if (Row.IsCustom) {
+            continue;
+        }
+        Order.append(Row.Name);
+        for (const SectionStatus& Sub : Row.SubSections) {
+            Order.append(Sub.Name);
+        }
+    }
+    return Order;
+}
+
+}  // namespace
+
+int _position_before_block(const QTextDocument& Document, int BlockStartPosition) {
+    const QTextBlock Block = Document.findBlock(BlockStartPosition);
+    if (!Block.isValid() || !Block.previous().isValid()) {
+        return 0;
+    }
+    const QTextBlock Previous = Block.previous();
+    return Previous.position() + std::max(Previous.length() - 1, 0);
+}
+
+int find_insertion_position(const QTextDocument& Document, const QString& SectionName,
+                            const QList<SectionStatus>& Sections) {
+    const QStringList Order = flat_order(Sections);
+    const qsizetype Index = Order.indexOf(SectionName);
+    if (Index < 0) {
+        return last_position(Document);
+    }
+    QHash<QString, SectionStatus> ByName;
+    for (const SectionStatus& Row : flatten_sections(Sections)) {
+        ByName.insert(Row.Name, Row);  // a later record of the same name wins
+    }
+    for (qsizetype Candidate = Index + 1; Candidate < Order.size(); ++Candidate) {
+        const auto Found = ByName.constFind(Order.at(Candidate));
+        if (Found != ByName.cend() && Found->IsPresent && Found->HeadingBlock) {
+            return _position_before_block(Document, Found->HeadingBlock->StartPosition);
+        }
+    }
+    return last_position(Document);
+}
+
+int insertion_position_at_cursor(const QTextDocument& Document, int CursorPosition, const QString& SectionName,
+                                 const QList<SectionStatus>& Sections) {
+    const int LastPosition = last_position(Document);
+    const int Position = std::clamp(CursorPosition, 0, LastPosition);
+    const int BodyStart = body_start_position(Document);
+    if (Position < BodyStart) {
+        return find_insertion_position(Document, SectionName, Sections);
+    }
+    const QTextBlock Block = Document.findBlock(Position);
+    if (!Block.isValid()) {
+        return LastPosition;
+    }
+    if (const QTextTable* Table = QTextCursor(Block).currentTable()) {
+        return std::min(Table->lastPosition() + 1, LastPosition);
+    }
+    if (const QTextList* List = Block.textList(); List != nullptr && List->count() > 0) {
+        const QTextBlock LastItem = List->item(List->count() - 1);
+        return std::min(LastItem.position() + std::max(LastItem.length() - 1, 0), LastPosition);
+    }
+    if (Block.blockFormat().headingLevel() != 0) {
+        const int Before = _position_before_block(Document, Block.position());
+        return Before >= BodyStart ? Before : find_insertion_position(Document, SectionName, Sections);
+    }
+    if (is_blank_text(Block.text())) {
+        return Block.position();
+    }
+    return Block.position() + std::max(Block.length() - 1, 0);
+}
+
+std::optional<std::pair<int, int>> section_range(const QTextDocument& Document, const SectionStatus& Target,
+                                                 const QList<SectionStatus>& AllSections) {
+    if (!Target.IsPresent || !Target.HeadingBlock) {
+        return std::nullopt;
+    }
+    const int Start = Target.HeadingBlock->StartPosition;
+    std::optional<int> End;
+    for (const SectionStatus& Row : flatten_sections(AllSections)) {
+        if (Row.IsPresent && Row.HeadingBlock && Row.HeadingBlock->StartPosition > Start &&
+            (!End || Row.HeadingBlock->StartPosition < *End)) {
+            End = Row.HeadingBlock->StartPosition;
+        }
+    }
+    return std::make_pair(Start, End.value_or(last_position(Document)));
+}
+
+bool section_has_body_content(const QTextDocument& Document, const SectionStatus& Target,
+                              const QList<SectionStatus>& AllSections) {
+    const auto Range = section_range(Document, Target, AllSections);
+    if (!Range) {
+        return false;
+    }
+    const QTextBlock Heading = Document.findBlock(Range->first);
+    const int BodyStart = Heading.position() + Heading.length();
+    return !_text_between(Document, BodyStart, Range->second).isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::optional<int> _panel_position(const SectionStatus& Section) {
+    std::optional<int> Position;
+    const auto Consider = [&Position](const SectionStatus& Row) {
+        if (Row.IsPresent && Row.HeadingBlock && (!Position || Row.HeadingBlock->StartPosition < *Position)) {
+            Position = Row.HeadingBlock->StartPosition;
+        }
+    };
+    Consider(Section);
+    for (const SectionStatus& Sub : Section.SubSections) {
+        Consider(Sub);
+    }
+    return Position;
+}
+
+QList<SectionStatus> order_for_panel(const QList<SectionStatus>& Sections) {
+    QList<std::pair<int, qsizetype>> Placed;
+    QList<SectionStatus> Absent;
+    for (qsizetype Index = 0; Index < Sections.size(); ++Index) {
+        if (const auto Position = _panel_position(Sections.at(Index))) {
+            Placed.append({*Position, Index});
+        } else {
+            Absent.append(Sections.at(Index));
+        }
+    }
+    std::stable_sort(Placed.begin(), Placed.end(),
+                     [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
+    QList<SectionStatus> Ordered;
+    for (const auto& [Position, Index] : Placed) {
+        Ordered.append(Sections.at(Index));
+    }
+    Ordered.append(Absent);
+    return Ordered;
+}
+
+QStringList document_custom_names(const QTextDocument& Document, const QStringList& Existing) {
+    const int Start = body_start_position(Document);
+    QList<DocumentBlock> Body;
+    for (const DocumentBlock& Heading : extract_headings(Document)) {
+        if (Heading.StartPosition >= Start && !is_blank_text(Heading.Text) && !is_contents_heading_text(Heading.Text)) {
+            Body.append(Heading);
+        }
+    }
+    if (Body.isEmpty()) {
+        return {};
+    }
+    const int TopLevel = std::min_element(Body.cbegin(), Body.cend(), [](const auto& Left, const auto& Right) {
+                             return Left.HeadingLevel < Right.HeadingLevel;
+                         })->HeadingLevel;
+    QStringList Known;
+    for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
+        Known.append(Definition.Name);
+    }
+    for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
+        Known.append(Definition.SubSections);
+    }
+    Known.append(Existing);
+
+    QStringList Taken;
+    for (const DocumentBlock& Heading : Body) {
+        if (Heading.HeadingLevel != TopLevel) {
+            continue;
+        }
+        QString Text = Heading.Text;
+        const QString Name = collapse_whitespace(Text.replace(ZERO_WIDTH, u' '));
+        if (normalize_heading_text(Name).isEmpty()) {
+            continue;
+        }
+        const auto IsSame = [&Name](const QString& Other) { return is_same_section(Name, Other); };
+        if (std::any_of(Known.cbegin(), Known.cend(), IsSame) || std::any_of(Taken.cbegin(), Taken.cend(), IsSame)) {
+            continue;
+        }
+        Taken.append(Name);
+    }
+    return Taken;
+}
+
+std::pair<int, int> completion_stats(const QList<SectionStatus>& Sections) {
+    int Present = 0;
+    int Standard = 0;
+    for (const SectionStatus& Row : Sections) {
+        if (Row.IsCustom) {
+            continue;
+        }
+        ++Standard;
+        Present += Row.IsPresent ? 1 : 0;
+    }
+    return {Present, Standard};
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+const QSet<QString> STOPWORDS = {"a",      "an",   "and", "are",  "as",  "at",   "be",  "by",
+                                 "for",    "in",   "is",  "must", "not", "of",   "on",  "or",
+                                 "should", "that", "the", "this", "to",  "will", "with"};
+
+}  // namespace
+
+QStringList significant_words(const QString& Text) {
+    static const QRegularExpression Letters(QStringLiteral("[a-zA-Z]+"));
+    QStringList Words;
+    auto Matches = Letters.globalMatch(Text.toLower());
+    while (Matches.hasNext()) {
+        const QString Word = Matches.next().captured(0);
+        if (Word.size() > 2 && !STOPWORDS.contains(Word)) {
+            Words.append(Word);
+        }
+    }
+    return Words;
+}
+
+QList<QVariantMap> compute_requirement_compliance(const QString& DocumentPlainText,
+                                                  const QList<QVariantMap>& Checklist) {
+    const QString Lower = DocumentPlainText.toLower();
+    QList<QVariantMap> Results;
+    Results.reserve(Checklist.size());
+    for (const QVariantMap& Entry : Checklist) {
+        const QStringList Words = significant_words(Entry.value(QStringLiteral("Text")).toString());
+        const auto Found =
+            std::count_if(Words.cbegin(), Words.cend(), [&Lower](const QString& Word) { return Lower.contains(Word); });
+        QVariantMap Result = Entry;
+        // Found / total >= 0.6, in whole numbers so that 3 of 5 is exactly the threshold.
+        Result.insert(QStringLiteral("IsMet"), !Words.isEmpty() && Found * 5 >= Words.size() * 3);
+        Results.append(Result);
+    }
+    return Results;
+}
+
+QString build_toc_html(const QTextDocument& Document) {
+    const QList<DocumentBlock> Headings = extract_headings(Document);
+    if (Headings.isEmpty()) {
+        return QStringLiteral("<p><i>No headings yet.</i></p>");
+    }
+    QStringList Lines{QStringLiteral("<h2>Table of Contents</h2>")};
+    for (const DocumentBlock& Heading : Headings) {
+        if (is_contents_heading_text(Heading.Text)) {
+            continue;
+        }
+        const int Indent = std::max(Heading.HeadingLevel - 1, 0) * 20;
+        Lines.append(QStringLiteral("<p style=\"margin-left:%1px;\">%2</p>")
+                         .arg(QString::number(Indent), Heading.Text.toHtmlEscaped()));
+    }
+    return Lines.join(u'\n');
+}
+
+QStringList merge_custom_names(const QStringList& Existing, const QStringList& Added) {
+    QStringList Merged;
+    for (const QString& Name : Existing + Added) {
+        if (!Merged.contains(Name)) {
+            Merged.append(Name);
+        }
+    }
+    return Merged;
+}

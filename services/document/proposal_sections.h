@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+#include <utility>
+
+#include "models/section_keys.h"
+#include "services/document/proposal_document.h"
+
+class QTextDocument;
+
+// Sections of the proposal document. The section keys (the normalised form of a heading,
+// and the alias table that makes the accepted headings of a section one section) are pure
+// text functions, safe on any thread. Everything that takes a QTextDocument runs on the
+// thread that owns it, only reads it, and holds for that moment of the document only.
+
+// True when both names have keys and their key sets share one. Aliases work one way:
+// "Summary" is "Executive Summary", but "Summary" is not "Abstract".
+bool is_same_section(const QString& NameA, const QString& NameB);
+
+// Whether the heading's own key is one of the section's keys ("Work Plan" matches
+// "Timeline"; "Timeline" does not match "Work Plan").
+bool _matches(const QString& HeadingText, const QString& SectionName);
+// The headings that match the section, in the given order; any heading level.
+QList<DocumentBlock> _find_heading_blocks(const QList<DocumentBlock>& Headings, const QString& SectionName);
+std::optional<DocumentBlock> _find_heading_block(const QList<DocumentBlock>& Headings, const QString& SectionName);
+
+// ---------------------------------------------------------------------------------------
+// The checklist model.
+
+inline const QString ORIGIN_AUTO = QStringLiteral("auto");
+inline const QString ORIGIN_MANUAL = QStringLiteral("manual");
+inline const QString ORIGIN_GENERATED = QStringLiteral("generated");
+
+// One checklist row. HeadingBlock is a copy taken when detection ran.
+struct SectionStatus {
+    QString Name;
+    bool IsPresent = false;
+    QString Origin;                             // empty when absent; the hint for Name, else ORIGIN_AUTO
+    std::optional<DocumentBlock> HeadingBlock;  // the first matching heading
+    QList<SectionStatus> SubSections;
+    bool IsCustom = false;
+    bool HasBodyContent = false;  // something really written before the next heading
+    int DuplicateCount = 0;       // matching headings, the first one included
+};
+
+// Origin hints: row name -> origin value, read by exact name.
+using OriginHintMap = QHash<QString, QString>;
+
+// The 14 standard rows in canonical order (each with its sub-section rows), then one row
+// per custom name in the given order. Headings match only by key and alias.
+QList<SectionStatus> detect_sections(const QTextDocument& Document, const QStringList& CustomSectionNames = {},
+                                     const OriginHintMap& OriginHints = {});
+// Every row followed by its sub-section rows (one level).
+QList<SectionStatus> flatten_sections(const QList<SectionStatus>& Sections);
+// The row whose Name equals SectionName exactly.
+std::optional<SectionStatus> find_status(const QList<SectionStatus>& Sections, const QString& SectionName);
+// The first row that is the same section as SectionName by key.
+std::optional<SectionStatus> find_status_by_key(const QList<SectionStatus>& Sections, const QString& SectionName);
+
+// The trimmed plain text between two positions (blocks separated by U+2029, objects as
+// U+FFFC); "" for an empty or reversed range. The end is clamped to the document.
+QString _text_between(const QTextDocument& Document, int StartPosition, int EndPosition);
+// What was really written: pictures and template guide lines left out, trimmed.
+QString _written_text(const QString& Text);
+SectionStatus _build_status(const QList<DocumentBlock>& Headings, const QString& Name, const OriginHintMap& OriginHints,
+                            bool IsCustom = false);
+// Sets HasBodyContent on every row of flatten_sections(Sections).
+void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>& Headings,
+                       QList<SectionStatus>& Sections);
+
+// ---------------------------------------------------------------------------------------
+// Insertion positions and section ranges. Positions belong to the document as it was
+// when the sections were detected.
+
+// The end of the text of the block above the block at BlockStartPosition, or 0.
+int _position_before_block(const QTextDocument& Document, int BlockStartPosition);
+// Where a new heading for SectionName goes in canonical order: before the nearest present
+// section that follows it; the document end for a name outside the canonical order.
+int find_insertion_position(const QTextDocument& Document, const QString& SectionName,
+                            const QList<SectionStatus>& Sections);
+// Where a section ticked in the checklist goes, judged from the caret: after a table or a
+// list, before a heading, on an empty line, or at the end of a paragraph; at the canonical
+// place when the caret is on the cover or a Contents page.
+int insertion_position_at_cursor(const QTextDocument& Document, int CursorPosition, const QString& SectionName,
+                                 const QList<SectionStatus>& Sections);
+// The half-open stretch from the section's heading to the next present section heading
+// (any level), or to the document end; none when the section is not in the document.
+std::optional<std::pair<int, int>> section_range(const QTextDocument& Document, const SectionStatus& Target,
+                                                 const QList<SectionStatus>& AllSections);
+// Whether the section holds any text beyond its heading (pictures and guide lines count).
+bool section_has_body_content(const QTextDocument& Document, const SectionStatus& Target,
+                              const QList<SectionStatus>& AllSections);
+
+// ---------------------------------------------------------------------------------------
+// Sections panel.
+
+// Where a row's section starts: the earliest present heading of the row or its sub-rows.
+std::optional<int> _panel_position(const SectionStatus& Section);
+// Present rows in document order (stable), then the absent rows in their given order.
+QList<SectionStatus> order_for_panel(const QList<SectionStatus>& Sections);
+// The body's top-level headings that have no checklist row yet, as they read in the
+// document (white space collapsed), in document order.
+QStringList document_custom_names(const QTextDocument& Document, const QStringList& Existing = {});
+// Existing followed by the names of Added not already there, each once, order kept.
+QStringList merge_custom_names(const QStringList& Existing, const QStringList& Added);
+// (standard sections present, standard sections in all); custom and sub-section rows
+// do not count.
+std::pair<int, int> completion_stats(const QList<SectionStatus>& Sections);
+
+// ---------------------------------------------------------------------------------------
+// Donor requirements and the contents list.
+
+// A requirement is met when at least this share of its significant words occurs in the text.
+inline constexpr double REQUIREMENT_MATCH_THRESHOLD = 0.6;
+
+// The lower-cased runs of ASCII letters longer than two letters that are no stop words,
+// in text order, repeats kept.
+QStringList significant_words(const QString& Text);
+// A copy of every checklist entry with "IsMet" set from the overlap of its "Text"'s
+// significant words with the document's plain text (substring matches count).
+QList<QVariantMap> compute_requirement_compliance(const QString& DocumentPlainText,
+                                                  const QList<QVariantMap>& Checklist);
+// The document's headings as a simple HTML contents list, indented 20 px per level.
+QString build_toc_html(const QTextDocument& Document);

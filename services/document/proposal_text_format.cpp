@@ -1,0 +1,885 @@
+#include "services/document/proposal_text_format.h"
+
+#include <QSet>
+#include <algorithm>
+#include <array>
+
+#include "utils/text_utils.h"
+
+namespace text_format_detail {
+namespace {
+
+// White space is what is_unicode_space decides. PCRE's own \s misses U+001C..U+001F and
+// takes U+180E, so compile() spells every \s and \S out as this class instead.
+constexpr QStringView WHITESPACE_CLASS = u"\\t-\\r\\x{1C}-\\x{1F}\\x{85}\\p{Z}";
+// A word character: a letter or number of any script, or the underscore.
+constexpr QStringView WORD_CLASS = u"\\p{L}\\p{N}_";
+
+// Compiles a pattern written with the usual \s, \S and \w so that they mean the classes
+// above. Without MultilineOption, "$" becomes "\z": PCRE's "$" would also match before a
+// final line feed, and here it means the end of the text only. The pattern is compiled
+// now (optimize), before any thread shares it.
+QRegularExpression compile(QStringView Pattern, QRegularExpression::PatternOptions Options = {}) {
+    const bool Multiline = Options.testFlag(QRegularExpression::MultilineOption);
+    QString Out;
+    bool InClass = false;
+    for (qsizetype Index = 0; Index < Pattern.size(); ++Index) {
+        const QChar Character = Pattern.at(Index);
+        if (Character == u'\\' && Index + 1 < Pattern.size()) {
+            const QChar Escaped = Pattern.at(++Index);
+            if (Escaped == u's' || Escaped == u'w') {
+                const QStringView Members = Escaped == u's' ? WHITESPACE_CLASS : WORD_CLASS;
+                Out += InClass ? Members.toString() : QStringLiteral("[%1]").arg(Members);
+            } else if (Escaped == u'S' && !InClass) {
+                Out += QStringLiteral("[^%1]").arg(WHITESPACE_CLASS);
+            } else {
+                Out += Character;
+                Out += Escaped;
+            }
+            continue;
+        }
+        if (!InClass && Character == u'[') {
+            InClass = true;
+            Out += Character;
+            // A "]" or "^]" right after the opening bracket is a member, not the end.
+            if (Index + 1 < Pattern.size() && Pattern.at(Index + 1) == u'^') {
+                Out += Pattern.at(++Index);
+            }
+            if (Index + 1 < Pattern.size() && Pattern.at(Index + 1) == u']') {
+                Out += Pattern.at(++Index);
+            }
+            continue;
+        }
+        if (InClass && Character == u']') {
+            InClass = false;
+        } else if (!InClass && !Multiline && Character == u'$') {
+            Out += QStringLiteral("\\z");
+            continue;
+        }
+        Out += Character;
+    }
+    QRegularExpression Expression(Out, Options | QRegularExpression::UseUnicodePropertiesOption);
+    if (!Expression.isValid()) {
+        qFatal("Text format pattern %s does not compile: %s", qPrintable(Out), qPrintable(Expression.errorString()));
+    }
+    Expression.optimize();
+    return Expression;
+}
+
+const QRegularExpression& sentence_boundary_pattern() {
+    static const QRegularExpression Pattern = compile(u"[.!?]+[\"'\u201D\u2019)\\]]*\\s+");
+    return Pattern;
+}
+
+const QRegularExpression& numbered_line_pattern() {
+    static const QRegularExpression Pattern = compile(u"^(\\d{1,2})[.)]\\s+(.*)$");
+    return Pattern;
+}
+
+const QRegularExpression& bullet_line_pattern() {
+    static const QRegularExpression Pattern = compile(u"^[-*\u2022\u2013\u2014]\\s+(.*)$");
+    return Pattern;
+}
+
+// The three inline marker kinds. Each item must start with a word character, an opening
+// bracket or quote, or emphasis, which keeps "- -" and "1. -" from counting as markers.
+#define INLINE_ITEM_START u"(?=[\\w(\"'\u201C\u2018\\[*_])"
+
+const QRegularExpression& inline_number_pattern() {
+    static const QRegularExpression Pattern = compile(u"(?:(?<=^)|(?<=[\\s;:,]))(\\d{1,2})[.)]\\s+" INLINE_ITEM_START);
+    return Pattern;
+}
+
+const QRegularExpression& inline_letter_pattern() {
+    static const QRegularExpression Pattern = compile(u"(?:(?<=^)|(?<=[\\s;:,]))\\(([a-h])\\)\\s+" INLINE_ITEM_START);
+    return Pattern;
+}
+
+const QRegularExpression& inline_bullet_pattern() {
+    static const QRegularExpression Pattern = compile(u"(?:(?<=^)|(?<=\\s))[-*\u2022\u2013]\\s+" INLINE_ITEM_START);
+    return Pattern;
+}
+
+#undef INLINE_ITEM_START
+
+const QRegularExpression& markdown_rule_pattern() {
+    static const QRegularExpression Pattern = compile(u"^\\s*([-*_])\\1{2,}\\s*$", QRegularExpression::MultilineOption);
+    return Pattern;
+}
+
+const QRegularExpression& multi_blank_line_pattern() {
+    static const QRegularExpression Pattern = compile(u"\n\\s*\n\\s*(?:\n\\s*)+");
+    return Pattern;
+}
+
+const QRegularExpression& block_separator_pattern() {
+    static const QRegularExpression Pattern = compile(u"\n\\s*\n");
+    return Pattern;
+}
+
+const QRegularExpression& multi_space_pattern() {
+    static const QRegularExpression Pattern = compile(u"[ \t]{2,}");
+    return Pattern;
+}
+
+const QRegularExpression& markdown_heading_line_pattern() {
+    static const QRegularExpression Pattern = compile(u"^#{1,6}\\s*(.+?)\\s*#*$");
+    return Pattern;
+}
+
+const QRegularExpression& bold_only_line_pattern() {
+    static const QRegularExpression Pattern = compile(u"^\\*\\*\\s*([^*\n]+?)\\s*\\*\\*\\s*[:.]?$");
+    return Pattern;
+}
+
+const QRegularExpression& bold_run_in_pattern() {
+    static const QRegularExpression Pattern = compile(u"^\\*\\*\\s*([^*\n]{1,120}?)\\s*\\*\\*\\s*[:.]?\\s+(?=\\S)");
+    return Pattern;
+}
+
+const QRegularExpression& non_key_characters_pattern() {
+    static const QRegularExpression Pattern = compile(u"[^a-z0-9]+");
+    return Pattern;
+}
+
+const QRegularExpression& bold_pattern() {
+    static const QRegularExpression Pattern =
+        compile(u"\\*\\*(.+?)\\*\\*", QRegularExpression::DotMatchesEverythingOption);
+    return Pattern;
+}
+
+const QRegularExpression& italic_pattern() {
+    static const QRegularExpression Pattern =
+        compile(u"(?<![\\w*])\\*(?!\\s)(.+?)(?<!\\s)\\*(?![\\w*])", QRegularExpression::DotMatchesEverythingOption);
+    return Pattern;
+}
+
+// Words whose full stop never ends a sentence (lower case, final full stop left off).
+const QSet<QString>& abbreviations() {
+    static const QSet<QString> Words = {
+        "approx", "apr",  "aug", "co",  "dec", "dept", "dr",  "e.g",  "eg",  "est", "etc", "feb", "govt", "i.e",
+        "ie",     "inc",  "inr", "jan", "jul", "jun",  "ltd", "mar",  "mr",  "mrs", "ms",  "no",  "nos",  "nov",
+        "oct",    "prof", "pvt", "rs",  "sep", "sept", "sh",  "shri", "smt", "st",  "usd", "viz", "vs",
+    };
+    return Words;
+}
+
+int word_count(const QString& Text) {
+    return static_cast<int>(split_whitespace(Text).size());
+}
+
+// The text without the white space at its end.
+QString trim_end(const QString& Text) {
+    qsizetype End = Text.size();
+    while (End > 0 && is_unicode_space(Text.at(End - 1))) {
+        --End;
+    }
+    return Text.left(End);
+}
+
+// The text without the run of characters out of Set at its end.
+QString strip_end(const QString& Text, QStringView Set) {
+    qsizetype End = Text.size();
+    while (End > 0 && Set.contains(Text.at(End - 1))) {
+        --End;
+    }
+    return Text.left(End);
+}
+
+QList<QRegularExpressionMatch> all_matches(const QRegularExpression& Pattern, const QString& Text) {
+    QList<QRegularExpressionMatch> Matches;
+    QRegularExpressionMatchIterator Iterator = Pattern.globalMatch(Text);
+    while (Iterator.hasNext()) {
+        Matches.append(Iterator.next());
+    }
+    return Matches;
+}
+
+// The numeric value of a run of decimal digits of any script.
+int digits_value(const QString& Digits) {
+    int Value = 0;
+    for (const uint CodePoint : Digits.toUcs4()) {
+        Value = Value * 10 + QChar::digitValue(CodePoint);
+    }
+    return Value;
+}
+
+// Count of leading characters that are spaces (and tabs, when TabsCount).
+int leading_indent(const QString& Line, bool TabsCount) {
+    int Count = 0;
+    for (const QChar Character : Line) {
+        if (Character == u' ' || (TabsCount && Character == u'\t')) {
+            ++Count;
+        } else {
+            break;
+        }
+    }
+    return Count;
+}
+
+QString join_nonempty_blocks(const QStringList& Blocks) {
+    QStringList Kept;
+    for (const QString& Block : Blocks) {
+        if (!trim_unicode(Block).isEmpty()) {
+            Kept.append(Block);
+        }
+    }
+    return trim_unicode(Kept.join(QStringLiteral("\n\n")));
+}
+
+QString styled_open(QStringView Tag, const QString& Style) {
+    return QStringLiteral("<%1 style=\"%2\">").arg(Tag, Style);
+}
+
+constexpr QStringView LIST_ITEM_CLOSE = u"</li>";
+
+// Letters, marks and numbers of every script, lower-cased; everything else dropped.
+QString script_neutral_key(const QString& Text) {
+    QString Key;
+    for (const uint CodePoint : Text.toLower().toUcs4()) {
+        if (QChar::isLetterOrNumber(CodePoint) || QChar::isMark(CodePoint)) {
+            Key += QChar::fromUcs4(CodePoint);
+        }
+    }
+    return Key;
+}
+
+bool is_list_kind(LineKind Kind) {
+    return Kind == LineKind::Number || Kind == LineKind::Bullet;
+}
+
+}  // namespace
+
+// ---- Sentences and paragraphs -------------------------------------------------------
+
+QStringList split_sentences(const QString& Text) {
+    QStringList Sentences;
+    qsizetype Start = 0;
+    QRegularExpressionMatchIterator Iterator = sentence_boundary_pattern().globalMatch(Text);
+    while (Iterator.hasNext()) {
+        const QRegularExpressionMatch Boundary = Iterator.next();
+        const QString Candidate = trim_unicode(Text.mid(Start, Boundary.capturedEnd() - Start));
+        // A refused boundary stays inside the next candidate, white space and all.
+        if (!Candidate.isEmpty() && !ends_mid_sentence(Candidate)) {
+            Sentences.append(Candidate);
+            Start = Boundary.capturedEnd();
+        }
+    }
+    const QString Tail = trim_unicode(Text.mid(Start));
+    if (!Tail.isEmpty()) {
+        Sentences.append(Tail);
+    }
+    return Sentences;
+}
+
+bool ends_mid_sentence(const QString& Candidate) {
+    const QStringList Words = split_whitespace(Candidate);
+    if (Words.isEmpty()) {
+        return false;
+    }
+    const QString Bare = strip_end(Words.last(), u".\"'\u201D\u2019)]").toLower();
+    if (Bare.isEmpty()) {
+        return false;
+    }
+    if (abbreviations().contains(Bare)) {
+        return true;
+    }
+    const QList<uint> CodePoints = Bare.toUcs4();
+    if (CodePoints.size() == 1 && QChar::isLetter(CodePoints.front())) {
+        return true;  // an initial, of any script
+    }
+    // Digits of numeric type decimal or digit; a comma or point makes it no number.
+    return std::all_of(CodePoints.begin(), CodePoints.end(),
+                       [](uint CodePoint) { return QChar::digitValue(CodePoint) >= 0; });
+}
+
+QStringList group_into_paragraphs(const QStringList& Sentences) {
+    QStringList Paragraphs;
+    QStringList Group;
+    int Words = 0;
+    for (const QString& Sentence : Sentences) {
+        Group.append(Sentence);
+        Words += word_count(Sentence);
+        if (Group.size() >= PARAGRAPH_SENTENCE_TARGET || Words >= PARAGRAPH_WORD_TARGET) {
+            Paragraphs.append(Group.join(u' '));
+            Group.clear();
+            Words = 0;
+        }
+    }
+    if (!Group.isEmpty()) {
+        const QString Remainder = Group.join(u' ');
+        if (!Paragraphs.isEmpty() && word_count(Remainder) < ORPHAN_PARAGRAPH_WORD_LIMIT) {
+            Paragraphs.last() += u' ' + Remainder;
+        } else {
+            Paragraphs.append(Remainder);
+        }
+    }
+    return Paragraphs;
+}
+
+// ---- List lines ---------------------------------------------------------------------
+
+std::optional<ListParts> list_parts(const QString& Line) {
+    const QString Trimmed = trim_unicode(Line);
+    // Numbers first: "- 1. Budget" is a bullet, "1. - Budget" a numbered item.
+    const QRegularExpressionMatch Numbered = numbered_line_pattern().match(Trimmed);
+    if (Numbered.hasMatch()) {
+        return ListParts{true, trim_unicode(Numbered.captured(2))};
+    }
+    const QRegularExpressionMatch Bullet = bullet_line_pattern().match(Trimmed);
+    if (Bullet.hasMatch()) {
+        return ListParts{false, trim_unicode(Bullet.captured(1))};
+    }
+    return std::nullopt;
+}
+
+bool is_list_line(const QString& Line) {
+    return list_parts(Line).has_value();
+}
+
+bool is_list_paragraph(const QString& Paragraph) {
+    bool AnyLine = false;
+    for (const QString& Line : Paragraph.split(u'\n')) {
+        if (trim_unicode(Line).isEmpty()) {
+            continue;
+        }
+        if (!is_list_line(Line)) {
+            return false;
+        }
+        AnyLine = true;
+    }
+    return AnyLine;
+}
+
+std::optional<bool> list_flavour(const QString& Paragraph) {
+    for (const QString& Line : Paragraph.split(u'\n')) {
+        if (trim_unicode(Line).isEmpty() || Line.startsWith(INDENT_UNIT)) {
+            continue;
+        }
+        if (const std::optional<ListParts> Parts = list_parts(Line)) {
+            return Parts->IsNumbered;
+        }
+    }
+    return std::nullopt;
+}
+
+QString render_list_block(const QList<ListItem>& Items) {
+    QList<int> Indents;
+    for (const ListItem& Item : Items) {
+        Indents.append(Item.Indent);
+    }
+    std::sort(Indents.begin(), Indents.end());
+    Indents.erase(std::unique(Indents.begin(), Indents.end()), Indents.end());
+
+    // Depth by rank of the indent, not its size; every deeper rank shares the last depth.
+    std::array<int, MAX_LIST_DEPTH + 1> Counters{};
+    QStringList Lines;
+    for (const ListItem& Item : Items) {
+        const auto Rank = std::lower_bound(Indents.begin(), Indents.end(), Item.Indent) - Indents.begin();
+        const int Depth = static_cast<int>(std::min<qsizetype>(Rank, MAX_LIST_DEPTH));
+        for (int Deeper = Depth + 1; Deeper <= MAX_LIST_DEPTH; ++Deeper) {
+            Counters[Deeper] = 0;  // a new parent item starts its children at 1
+        }
+        QString Marker;
+        if (Item.IsNumbered) {
+            Marker = QString::number(++Counters[Depth]) + u'.';
+        } else {
+            Counters[Depth] = 0;
+            Marker = BULLET_MARKER;
+        }
+        Lines.append(trim_end(INDENT_UNIT.repeated(Depth) + Marker + u' ' + Item.ItemText));
+    }
+    return Lines.join(u'\n');
+}
+
+QString renumber_list_paragraph(const QString& Paragraph) {
+    QList<ListItem> Items;
+    for (const QString& Line : Paragraph.split(u'\n')) {
+        if (trim_unicode(Line).isEmpty()) {
+            continue;
+        }
+        if (const std::optional<ListParts> Parts = list_parts(Line)) {
+            Items.append({leading_indent(Line, false), Parts->IsNumbered, Parts->ItemText});
+        }
+    }
+    return render_list_block(Items);
+}
+
+QStringList merge_adjacent_lists(const QStringList& Paragraphs) {
+    QStringList Result;
+    for (const QString& Paragraph : Paragraphs) {
+        const bool Mergeable = !Result.isEmpty() && is_list_paragraph(Paragraph) && is_list_paragraph(Result.last()) &&
+                               list_flavour(Paragraph) == list_flavour(Result.last());
+        if (Mergeable) {
+            Result.last() = renumber_list_paragraph(Result.last() + u'\n' + Paragraph);
+        } else {
+            Result.append(Paragraph);
+        }
+    }
+    return Result;
+}
+
+// ---- Inline enumerations ------------------------------------------------------------
+
+bool is_ascending(const QList<int>& Numbers) {
+    if (Numbers.isEmpty() || (Numbers.front() != 0 && Numbers.front() != 1)) {
+        return false;
+    }
+    for (qsizetype Index = 1; Index < Numbers.size(); ++Index) {
+        if (Numbers.at(Index) != Numbers.at(Index - 1) + 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::pair<QString, QStringList> extract_nested_items(const QString& ItemText, int MinimumChildren) {
+    const QList<QRegularExpressionMatch> Matches = all_matches(inline_bullet_pattern(), ItemText);
+    if (Matches.size() < MinimumChildren || Matches.isEmpty()) {
+        return {ItemText, {}};
+    }
+    const QString Lead = strip_end(trim_unicode(ItemText.left(Matches.front().capturedStart())), u":;,");
+    if (Lead.isEmpty()) {
+        return {ItemText, {}};
+    }
+    QStringList Children;
+    for (qsizetype Index = 0; Index < Matches.size(); ++Index) {
+        const qsizetype From = Matches.at(Index).capturedEnd();
+        const qsizetype To = Index + 1 < Matches.size() ? Matches.at(Index + 1).capturedStart() : ItemText.size();
+        const QString Child = strip_end(trim_unicode(ItemText.mid(From, To - From)), u";,");
+        if (!Child.isEmpty()) {
+            Children.append(Child);
+        }
+    }
+    if (Children.size() < MinimumChildren) {
+        return {ItemText, {}};
+    }
+    return {Lead, Children};
+}
+
+std::pair<QString, QString> split_trailing_prose(const QString& ItemText) {
+    const QStringList Sentences = split_sentences(ItemText);
+    if (Sentences.size() < 2) {
+        return {ItemText, QString()};
+    }
+    return {trim_unicode(Sentences.front()), trim_unicode(Sentences.mid(1).join(u' '))};
+}
+
+QStringList split_inline_lists(const QString& Text) {
+    struct MarkerKind {
+        const QRegularExpression& Pattern;
+        bool IsNumbered;
+    };
+    const MarkerKind Kinds[] = {
+        {inline_number_pattern(), true},
+        {inline_letter_pattern(), false},
+        {inline_bullet_pattern(), false},
+    };
+    for (const MarkerKind& Kind : Kinds) {
+        const QList<QRegularExpressionMatch> Matches = all_matches(Kind.Pattern, Text);
+        if (Matches.size() < MIN_INLINE_LIST_ITEMS) {
+            continue;
+        }
+        if (Kind.IsNumbered) {
+            QList<int> Numbers;
+            for (const QRegularExpressionMatch& Match : Matches) {
+                Numbers.append(digits_value(Match.captured(1)));
+            }
+            if (!is_ascending(Numbers)) {
+                continue;
+            }
+        }
+        const QString Lead = trim_unicode(Text.left(Matches.front().capturedStart()));
+        QString Trailing;
+
+        QStringList RawItems;
+        for (qsizetype Index = 0; Index < Matches.size(); ++Index) {
+            const qsizetype From = Matches.at(Index).capturedEnd();
+            const qsizetype To = Index + 1 < Matches.size() ? Matches.at(Index + 1).capturedStart() : Text.size();
+            RawItems.append(strip_end(trim_unicode(Text.mid(From, To - From)), u";,"));
+        }
+
+        // Nesting is decided for the whole list: once one numbered item holds a run of
+        // spaced dashes, a single spaced dash in any other item is a sub-item too.
+        bool Nesting = false;
+        if (Kind.IsNumbered) {
+            Nesting = std::any_of(RawItems.begin(), RawItems.end(),
+                                  [](const QString& Item) { return !extract_nested_items(Item).second.isEmpty(); });
+        }
+        const int MinimumChildren = Nesting ? 1 : MIN_INLINE_LIST_ITEMS;
+
+        QList<ListItem> Items;
+        for (qsizetype Index = 0; Index < RawItems.size(); ++Index) {
+            QString ItemText = RawItems.at(Index);
+            QStringList Children;
+            if (Kind.IsNumbered) {
+                std::tie(ItemText, Children) = extract_nested_items(ItemText, MinimumChildren);
+            }
+            if (Index == RawItems.size() - 1) {
+                if (!Children.isEmpty()) {
+                    std::tie(Children.last(), Trailing) = split_trailing_prose(Children.last());
+                } else {
+                    std::tie(ItemText, Trailing) = split_trailing_prose(ItemText);
+                }
+            }
+            if (ItemText.isEmpty()) {
+                continue;
+            }
+            Items.append({0, Kind.IsNumbered, ItemText});
+            for (const QString& Child : Children) {
+                if (!Child.isEmpty()) {
+                    Items.append({static_cast<int>(INDENT_UNIT.size()), false, Child});
+                }
+            }
+        }
+        if (Items.size() < MIN_INLINE_LIST_ITEMS) {
+            continue;
+        }
+        QStringList Segments;
+        if (!Lead.isEmpty()) {
+            Segments.append(Lead);
+        }
+        Segments.append(render_list_block(Items));
+        if (!Trailing.isEmpty()) {
+            Segments.append(Trailing);
+        }
+        return Segments;
+    }
+    return {Text};
+}
+
+bool is_standalone_line(const QString& Line) {
+    const int Words = word_count(Line);
+    if (Words == 0 || Words > STANDALONE_LINE_WORD_LIMIT) {
+        return false;
+    }
+    const QChar Last = Line.back();
+    return Last != u'.' && Last != u'!' && Last != u'?';
+}
+
+// ---- The formatter ------------------------------------------------------------------
+
+QString strip_emphasis(const QString& Text) {
+    QString Stripped = Text;
+    Stripped.remove(QStringLiteral("**"));
+    return trim_unicode(Stripped);
+}
+
+std::optional<QString> heading_text(const QString& Line) {
+    const QString Trimmed = trim_unicode(Line);
+    if (Trimmed.isEmpty() || is_list_line(Trimmed)) {
+        return std::nullopt;  // a list item is never a heading, even when wholly bold
+    }
+    const QRegularExpressionMatch Markdown = markdown_heading_line_pattern().match(Trimmed);
+    if (Markdown.hasMatch()) {
+        const QString Text = trim_unicode(strip_end(strip_emphasis(Markdown.captured(1)), u":"));
+        return Text.isEmpty() ? std::nullopt : std::optional<QString>(Text);
+    }
+    const QRegularExpressionMatch Bold = bold_only_line_pattern().match(Trimmed);
+    if (Bold.hasMatch() && word_count(Bold.captured(1)) <= HEADING_MAX_WORDS) {
+        const QString Text = trim_unicode(strip_end(Bold.captured(1), u":"));
+        return Text.isEmpty() ? std::nullopt : std::optional<QString>(Text);
+    }
+    return std::nullopt;
+}
+
+QString comparable(const QString& Text) {
+    QString Key = Text.toLower();
+    Key.remove(non_key_characters_pattern());
+    return Key;
+}
+
+QStringList drop_echoed_heading(const QStringList& Paragraphs, const QString& SectionName) {
+    if (SectionName.isEmpty() || Paragraphs.isEmpty()) {
+        return Paragraphs;
+    }
+    const std::optional<QString> Heading = heading_text(Paragraphs.front());
+    if (!Heading) {
+        return Paragraphs;
+    }
+    QString NameKey = comparable(SectionName);
+    QString HeadingKey = comparable(*Heading);
+    if (NameKey.isEmpty()) {
+        // The comparison key keeps a-z and 0-9 only, so every heading in another script
+        // would echo a section named in that script. Compare all letters instead, and
+        // never drop anything for a name without letters.
+        NameKey = script_neutral_key(SectionName);
+        HeadingKey = script_neutral_key(*Heading);
+        if (NameKey.isEmpty()) {
+            return Paragraphs;
+        }
+    }
+    return NameKey == HeadingKey ? Paragraphs.mid(1) : Paragraphs;
+}
+
+// split_inline_lists takes the first enumeration kind that qualifies and leaves the lead
+// and the trailing prose as they are. A second pass reads each of them as a prose run of
+// its own (an enumeration of another kind, a bold title right after a list), so they are
+// formatted as prose runs here already, which keeps formatting idempotent. Each segment is
+// shorter than the text it came from, so the recursion ends.
+QStringList format_prose(const QString& Text) {
+    QStringList Blocks;
+    QString Rest = Text;
+    const QRegularExpressionMatch RunIn = bold_run_in_pattern().match(Rest);
+    if (RunIn.hasMatch() && word_count(RunIn.captured(1)) <= HEADING_MAX_WORDS) {
+        Blocks.append(QStringLiteral("**") + RunIn.captured(1) + QStringLiteral("**"));
+        Rest = trim_unicode(Rest.mid(RunIn.capturedEnd()));
+    }
+    const QStringList Segments = split_inline_lists(Rest);
+    const bool Split = Segments.size() > 1 || Segments.front() != Rest;
+    for (const QString& Segment : Segments) {
+        if (is_list_line(Segment.section(u'\n', 0, 0))) {
+            Blocks.append(Segment);
+        } else if (Split) {
+            Blocks.append(format_prose(Segment));
+        } else {
+            Blocks.append(group_into_paragraphs(split_sentences(Segment)));
+        }
+    }
+    return Blocks;
+}
+
+QStringList format_block(const QString& RawBlock) {
+    QStringList Lines;
+    QList<int> Indents;
+    for (const QString& RawLine : RawBlock.split(u'\n')) {
+        const QString Trimmed = trim_unicode(RawLine);
+        if (Trimmed.isEmpty()) {
+            continue;
+        }
+        Lines.append(QString(Trimmed).replace(multi_space_pattern(), QStringLiteral(" ")));
+        Indents.append(leading_indent(RawLine, true));
+    }
+    if (Lines.isEmpty()) {
+        return {};
+    }
+
+    const bool HasStructure = std::any_of(Lines.begin(), Lines.end(), [](const QString& Line) {
+        return is_list_line(Line) || heading_text(Line).has_value();
+    });
+    if (!HasStructure && std::all_of(Lines.begin(), Lines.end(), is_standalone_line)) {
+        return {Lines.join(u'\n')};  // an address, a sign-off, contact lines
+    }
+
+    // Line by line: a model packs a lead-in, an outline with sub-bullets and a closing
+    // sentence into one block without blank lines.
+    QStringList Paragraphs;
+    QStringList ProseRun;
+    QList<ListItem> ListRun;
+    const auto FlushList = [&] {
+        if (!ListRun.isEmpty()) {
+            Paragraphs.append(render_list_block(ListRun));
+            ListRun.clear();
+        }
+    };
+    const auto FlushProse = [&] {
+        if (!ProseRun.isEmpty()) {
+            Paragraphs.append(format_prose(ProseRun.join(u' ')));
+            ProseRun.clear();
+        }
+    };
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        const QString& Line = Lines.at(Index);
+        if (const std::optional<QString> Heading = heading_text(Line)) {
+            FlushList();
+            FlushProse();
+            Paragraphs.append(QStringLiteral("**") + *Heading + QStringLiteral("**"));
+        } else if (const std::optional<ListParts> Parts = list_parts(Line)) {
+            FlushProse();
+            ListRun.append({Indents.at(Index), Parts->IsNumbered, Parts->ItemText});
+        } else {
+            FlushList();
+            ProseRun.append(Line);
+        }
+    }
+    FlushList();
+    FlushProse();
+    return Paragraphs;
+}
+
+// ---- Rendering ----------------------------------------------------------------------
+
+QString inline_html(const QString& Text) {
+    QString Html;
+    Html.reserve(Text.size() + Text.size() / 8);
+    for (const QChar Character : Text) {
+        switch (Character.unicode()) {
+            case u'&':
+                Html += QStringLiteral("&amp;");
+                break;
+            case u'<':
+                Html += QStringLiteral("&lt;");
+                break;
+            case u'>':
+                Html += QStringLiteral("&gt;");
+                break;
+            case u'"':
+                Html += QStringLiteral("&quot;");
+                break;
+            case u'\'':
+                Html += QStringLiteral("&#x27;");
+                break;
+            default:
+                Html += Character;
+                break;
+        }
+    }
+    // Escaped first, so the bold and italic tags are the only markup ever written.
+    if (Html.contains(u'*')) {
+        Html.replace(bold_pattern(), QStringLiteral("<b>\\1</b>"));
+        Html.replace(italic_pattern(), QStringLiteral("<i>\\1</i>"));
+    }
+    return Html;
+}
+
+LineToken line_token(const QString& Line) {
+    const int Depth = std::min(leading_indent(Line, false) / static_cast<int>(INDENT_UNIT.size()), MAX_LIST_DEPTH);
+    const QString Body = trim_unicode(Line);
+    if (const std::optional<ListParts> Parts = list_parts(Body)) {
+        return {Parts->IsNumbered ? LineKind::Number : LineKind::Bullet, Depth, Parts->ItemText};
+    }
+    if (const std::optional<QString> Heading = heading_text(Body)) {
+        return {LineKind::Heading, 0, *Heading};
+    }
+    return {LineKind::Prose, 0, Body};
+}
+
+std::pair<QString, qsizetype> build_list_html(const QList<LineToken>& Tokens, qsizetype Start, int Depth) {
+    const bool Numbered = Tokens.at(Start).Kind == LineKind::Number;
+    QString ItemsHtml;
+    qsizetype Index = Start;
+    while (Index < Tokens.size()) {
+        const LineToken& Token = Tokens.at(Index);
+        if (!is_list_kind(Token.Kind) || Token.Depth < Depth) {
+            break;
+        }
+        if (Token.Depth > Depth) {
+            const auto [ChildHtml, Next] = build_list_html(Tokens, Index, Token.Depth);
+            if (!ItemsHtml.isEmpty()) {
+                // The child list belongs inside the last item, before its closing tag.
+                ItemsHtml.chop(LIST_ITEM_CLOSE.size());
+                ItemsHtml += ChildHtml;
+                ItemsHtml += LIST_ITEM_CLOSE;
+            } else {
+                ItemsHtml += styled_open(u"li", LIST_ITEM_STYLE) + ChildHtml + QStringLiteral("</li>");
+            }
+            Index = Next;
+            continue;
+        }
+        if ((Token.Kind == LineKind::Number) != Numbered) {
+            break;
+        }
+        ItemsHtml += styled_open(u"li", LIST_ITEM_STYLE) + inline_html(Token.Text) + QStringLiteral("</li>");
+        ++Index;
+    }
+    const QStringView Tag = Numbered ? u"ol" : u"ul";
+    const QString Html =
+        styled_open(Tag, Depth == 0 ? LIST_STYLE : NESTED_LIST_STYLE) + ItemsHtml + QStringLiteral("</%1>").arg(Tag);
+    return {Html, Index};
+}
+
+QStringList render_lines(const QStringList& Lines) {
+    QList<LineToken> Tokens;
+    for (const QString& Line : Lines) {
+        Tokens.append(line_token(Line));
+    }
+    QStringList HtmlParts;
+    QStringList ProseRun;
+    const auto FlushProse = [&] {
+        if (ProseRun.isEmpty()) {
+            return;
+        }
+        QStringList Converted;
+        for (const QString& Text : ProseRun) {
+            Converted.append(inline_html(Text));
+        }
+        HtmlParts.append(styled_open(u"p", PARAGRAPH_STYLE) + Converted.join(QStringLiteral("<br>")) +
+                         QStringLiteral("</p>"));
+        ProseRun.clear();
+    };
+    qsizetype Index = 0;
+    while (Index < Tokens.size()) {
+        const LineToken& Token = Tokens.at(Index);
+        if (is_list_kind(Token.Kind)) {
+            FlushProse();
+            auto [ListHtml, Next] = build_list_html(Tokens, Index, Token.Depth);
+            HtmlParts.append(ListHtml);
+            Index = Next;
+        } else if (Token.Kind == LineKind::Heading) {
+            FlushProse();
+            HtmlParts.append(styled_open(u"p", HEADING_STYLE) + QStringLiteral("<b>") + inline_html(Token.Text) +
+                             QStringLiteral("</b></p>"));
+            ++Index;
+        } else {
+            ProseRun.append(Token.Text);
+            ++Index;
+        }
+    }
+    FlushProse();
+    return HtmlParts;
+}
+
+}  // namespace text_format_detail
+
+using namespace text_format_detail;
+
+const QRegularExpression& PlaceholderPattern::get() const {
+    static const QRegularExpression Pattern = [] {
+        QRegularExpression Expression(QStringLiteral("\\[[^\\[\\]\\n]{1,80}\\]"));
+        Expression.optimize();
+        return Expression;
+    }();
+    return Pattern;
+}
+
+QString format_section_text(const QString& RawText, const QString& SectionName) {
+    QString Text = RawText;
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Text.replace(u'\r', u'\n');
+    Text = trim_unicode(Text);
+    if (Text.isEmpty()) {
+        return {};
+    }
+    // A rule line always leaves a line break on each side, so it acts as a block break.
+    Text.remove(markdown_rule_pattern());
+    Text.replace(multi_blank_line_pattern(), QStringLiteral("\n\n"));
+
+    QStringList Paragraphs;
+    for (const QString& Block : Text.split(block_separator_pattern())) {
+        Paragraphs.append(format_block(Block));
+    }
+    // Over the whole section, so list items the model separated by blank lines join up.
+    Paragraphs = merge_adjacent_lists(Paragraphs);
+    Paragraphs = drop_echoed_heading(Paragraphs, SectionName);
+    return join_nonempty_blocks(Paragraphs);
+}
+
+QString plain_text_to_html(const QString& Text) {
+    QString Html;
+    for (const QString& Block : trim_unicode(Text).split(block_separator_pattern())) {
+        QStringList Lines;
+        for (const QString& Line : Block.split(u'\n')) {
+            if (!trim_unicode(Line).isEmpty()) {
+                Lines.append(Line);
+            }
+        }
+        if (!Lines.isEmpty()) {
+            Html += render_lines(Lines).join(QString());
+        }
+    }
+    return Html.isEmpty() ? QStringLiteral("<p></p>") : Html;
+}
+
+QString build_body_html(const QString& Text, const QString& SectionName) {
+    return plain_text_to_html(format_section_text(Text, SectionName));
+}
+
+QList<std::pair<qsizetype, qsizetype>> find_placeholders(const QString& Text) {
+    QList<std::pair<qsizetype, qsizetype>> Spans;
+    QRegularExpressionMatchIterator Iterator = PLACEHOLDER_PATTERN->globalMatch(Text);
+    while (Iterator.hasNext()) {
+        const QRegularExpressionMatch Match = Iterator.next();
+        Spans.append({Match.capturedStart(), Match.capturedEnd()});
+    }
+    return Spans;
+}

@@ -1,0 +1,119 @@
+#include "services/document/template_document.h"
+
+#include <QTextDocument>
+#include <QTextTable>
+
+#include "services/document/proposal_sections.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+bool has_contents_anchor(const QTextBlock& Block) {
+    for (auto It = Block.begin(); !It.atEnd(); ++It) {
+        const QTextFragment Fragment = It.fragment();
+        if (!Fragment.isValid()) {
+            continue;
+        }
+        const QStringList Names = Fragment.charFormat().anchorNames();
+        if (std::any_of(Names.cbegin(), Names.cend(),
+                        [](const QString& Name) { return Name.startsWith(CONTENTS_ANCHOR_PREFIX); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString cell_text(QTextTableCell Cell, QTextCursor& Selection) {
+    Selection = Cell.firstCursorPosition();
+    Selection.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return trim_unicode(without_zero_width(Selection.selectedText()));
+}
+
+}  // namespace
+
+QString contents_table_html(const QStringList& Headings) {
+    QString Html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\">");
+    for (qsizetype Index = 0; Index < Headings.size(); ++Index) {
+        Html += QStringLiteral("<tr><td style=\"padding:3px 0px;\"><p style=\"margin:0px;\"><a name=\"") +
+                CONTENTS_ANCHOR_PREFIX + QString::number(Index) + QStringLiteral("\">") +
+                html_escape(Headings.at(Index)) +
+                QStringLiteral(
+                    "</a></p></td><td width=\"12%\" style=\"padding:3px 0px;\">"
+                    "<p align=\"right\" style=\"margin:0px;\">") +
+                ZERO_WIDTH + QStringLiteral("</p></td></tr>");
+    }
+    return Html + QStringLiteral("</table>");
+}
+
+QList<std::pair<QTextBlock, QString>> _contents_rows(const QTextDocument& Document) {
+    QList<std::pair<QTextBlock, QString>> Rows;
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
+        if (has_contents_anchor(Block)) {
+            Rows.append({Block, trim_unicode(without_zero_width(Block.text()))});
+        }
+    }
+    return Rows;
+}
+
+bool has_contents_table(const QTextDocument& Document) {
+    return !_contents_rows(Document).isEmpty();
+}
+
+QHash<QString, QTextBlock> _heading_blocks(const QTextDocument& Document, int After) {
+    QHash<QString, QTextBlock> Index;
+    for (QTextBlock Block = Document.findBlock(After); Block.isValid(); Block = Block.next()) {
+        if (Block.blockFormat().headingLevel() == 0) {
+            continue;
+        }
+        const QString Text = trim_unicode(Block.text());
+        if (Text.isEmpty()) {
+            continue;
+        }
+        for (const QString& Key : {Text, QStringLiteral("~") + normalize_heading_text(Block.text())}) {
+            if (!Index.contains(Key)) {
+                Index.insert(Key, Block);
+            }
+        }
+    }
+    return Index;
+}
+
+int refresh_contents_numbers(QTextDocument& Document, const std::function<int(const QTextBlock&)>& PageOfBlock,
+                             QTextCursor* Cursor) {
+    const QList<std::pair<QTextBlock, QString>> Rows = _contents_rows(Document);
+    if (Rows.isEmpty()) {
+        return 0;
+    }
+    const QTextBlock& LastRow = Rows.last().first;
+    const QHash<QString, QTextBlock> Headings = _heading_blocks(Document, LastRow.position() + LastRow.length());
+
+    QTextCursor OwnCursor(&Document);
+    QTextCursor& EditCursor = Cursor != nullptr ? *Cursor : OwnCursor;
+    int Changed = 0;
+    EditCursor.beginEditBlock();
+    try {
+        for (const auto& [Block, Text] : Rows) {
+            QTextBlock Heading = Headings.value(Text);
+            if (!Heading.isValid()) {
+                Heading = Headings.value(QStringLiteral("~") + normalize_heading_text(Text));
+            }
+            const QString Number = Heading.isValid() ? QString::number(std::max(PageOfBlock(Heading), 1)) : QString();
+            QTextTable* Table = QTextCursor(Block).currentTable();
+            if (Table == nullptr || Table->columns() < 2) {
+                continue;
+            }
+            const QTextTableCell NameCell = Table->cellAt(Block.position());
+            QTextCursor Selection;
+            if (cell_text(Table->cellAt(NameCell.row(), Table->columns() - 1), Selection) == Number) {
+                continue;
+            }
+            Selection.insertText(Number.isEmpty() ? QString(ZERO_WIDTH) : Number);
+            ++Changed;
+        }
+    } catch (...) {
+        EditCursor.endEditBlock();
+        throw;
+    }
+    EditCursor.endEditBlock();
+    return Changed;
+}

@@ -1,0 +1,619 @@
+#include "services/import/import_output_check.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "services/import/import_matcher.h"
+#include "services/quality/proposal_house_rules.h"
+#include "services/quality/sentence_meaning.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+// Below this many words a paragraph reply is too short, and the document check treats a
+// paragraph as a line.
+constexpr int MIN_PARAGRAPH_WORDS = 8;
+// Largest accepted share of non-Latin letters.
+constexpr double NON_LATIN_SHARE = 0.15;
+// Share of shared word runs from which a section repeats another.
+constexpr double DUPLICATE_SHARE = 0.5;
+// Words in one run of the duplicate test.
+constexpr int SHINGLE_WORDS = 8;
+
+const QRegularExpression& meta_pattern() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral("^\\s*(?:sure|certainly|of course|okay|ok|here(?:'s| is| are)|below is|"
+                       "i (?:have|will|can|cannot|can't|am))\\b|\\bas an ai\\b|\\blanguage model\\b|"
+                       "^\\s*(?:note|paragraph \\d+|output|answer|response|rewritten)\\s*:|\\bi hope this helps\\b|"
+                       "\\blet me know\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return Pattern;
+}
+
+const QRegularExpression& placeholder_pattern() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral("\\[[^\\]\\n]{0,40}(?:insert|name|date|amount|xx+|tbd|enter|add)[^\\]\\n]{0,40}\\]|"
+                       "\\{[^}\\n]{1,40}\\}|<[a-z][^>\\n]{0,40}>|_{3,}|\\.{4,}|\u2026{2,}|\\bX{3,}\\b|\\bTBD\\b|"
+                       "\\blorem ipsum\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& markdown_pattern() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("\\*\\*|__|```|^#{1,6}\\s|^\\s*>\\s"), QRegularExpression::MultilineOption);
+    return Pattern;
+}
+
+const QRegularExpression& sentence_end_pattern() {
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("[.!?:;)\\]\"'\u201D\u2019%]\\s*$"));
+    return Pattern;
+}
+
+const QRegularExpression& reply_sentence_split() {
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("(?<=[.!?])\\s+"));
+    return Pattern;
+}
+
+// A word: a run of ASCII letters and digits, the Latin letters U+00C0 to U+024F and the
+// straight apostrophe. Scanned by hand: the document check counts every paragraph's words.
+bool is_word_character(QChar Character) {
+    const char16_t Code = Character.unicode();
+    return (Code >= u'a' && Code <= u'z') || (Code >= u'A' && Code <= u'Z') || (Code >= u'0' && Code <= u'9') ||
+           Code == u'\'' || (Code >= 0x00C0 && Code <= 0x024F);
+}
+
+// Calls Visit(Start, Length) for every word of Text, in order.
+template <typename Visitor>
+void for_each_word(const QString& Text, Visitor Visit) {
+    const qsizetype Size = Text.size();
+    qsizetype Index = 0;
+    while (Index < Size) {
+        if (!is_word_character(Text.at(Index))) {
+            ++Index;
+            continue;
+        }
+        const qsizetype Start = Index;
+        while (Index < Size && is_word_character(Text.at(Index))) {
+            ++Index;
+        }
+        Visit(Start, Index - Start);
+    }
+}
+
+QStringList words_of(const QString& Text) {
+    QStringList Words;
+    for_each_word(Text, [&](qsizetype Start, qsizetype Length) { Words << Text.mid(Start, Length); });
+    return Words;
+}
+
+int word_count(const QString& Text) {
+    int Count = 0;
+    for_each_word(Text, [&](qsizetype, qsizetype) { ++Count; });
+    return Count;
+}
+
+
+// The comparison key of a sentence: its words, lower-cased, joined by single spaces.
+QString normal_key(const QString& Text) {
+    return words_of(lower_case(Text)).join(u' ');
+}
+
+int limit_max(const JsonValue& Max) {
+    switch (Max.type()) {
+        case JsonValue::Type::Null:
+            return 0;
+        case JsonValue::Type::Int:
+        case JsonValue::Type::Double: {
+            const double Value = Max.to_double();
+            if (!std::isfinite(Value)) {
+                throw OutputCheckError(QStringLiteral("A donor limit is not a whole number."));
+            }
+            return static_cast<int>(std::trunc(Value));
+        }
+        case JsonValue::Type::String: {
+            const QString Text = trim_unicode(Max.to_string());
+            if (Text.isEmpty()) {
+                return 0;
+            }
+            bool IsNumber = false;
+            const int Value = Text.toInt(&IsNumber);
+            if (!IsNumber) {
+                throw OutputCheckError(QStringLiteral("A donor limit \"%1\" is not a whole number.").arg(Text));
+            }
+            return Value;
+        }
+        case JsonValue::Type::Bool:
+            return Max.to_bool() ? 1 : 0;
+        default:
+            throw OutputCheckError(QStringLiteral("A donor limit is not a whole number."));
+    }
+}
+
+// The near-duplicate word rule (is_near_duplicate) of one sentence against every earlier
+// sentence at once. Words are ranked rarest first over the whole document; two sets whose
+// share reaches NEAR_DUPLICATE_SHARE must share a word among the first
+// |set| - ceil(share * |set|) + 1 of their ranked words, so only earlier sentences that
+// hold one of a sentence's rare words are compared in full, and a long document is not
+// compared pair by pair.
+class NearDuplicateIndex {
+public:
+    explicit NearDuplicateIndex(const QList<QSet<QString>>& AllSentences) {
+        QHash<QString, int> Frequency;
+        for (const QSet<QString>& Words : AllSentences) {
+            for (const QString& Word : Words) {
+                ++Frequency[Word];
+            }
+        }
+        QList<std::pair<int, QString>> Order;
+        Order.reserve(Frequency.size());
+        for (auto Entry = Frequency.cbegin(); Entry != Frequency.cend(); ++Entry) {
+            Order.append({Entry.value(), Entry.key()});
+        }
+        std::sort(Order.begin(), Order.end());
+        for (qsizetype Index = 0; Index < Order.size(); ++Index) {
+            Rank.insert(Order.at(Index).second, static_cast<int>(Index));
+        }
+    }
+
+    QList<int> ranked(const QSet<QString>& Words) const {
+        QList<int> Ranks;
+        Ranks.reserve(Words.size());
+        for (const QString& Word : Words) {
+            Ranks << Rank.value(Word, -1);
+        }
+        std::sort(Ranks.begin(), Ranks.end());
+        return Ranks;
+    }
+
+    bool repeats(const QList<int>& Words) {
+        if (Words.size() < MIN_DUPLICATE_WORDS) {
+            return false;
+        }
+        ++Probe;
+        const qsizetype Prefix = prefix_length(Words.size());
+        for (qsizetype Index = 0; Index < Prefix; ++Index) {
+            for (const int Earlier : Postings.value(Words.at(Index))) {
+                if (Stamps.at(Earlier) == Probe) {
+                    continue;
+                }
+                Stamps[Earlier] = Probe;
+                if (sentence_meaning_detail::sorted_overlap(Words, Sets.at(Earlier)) >= NEAR_DUPLICATE_SHARE) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void add(const QList<int>& Words) {
+        if (Words.size() < MIN_DUPLICATE_WORDS) {
+            return;  // too short to be anyone's near-duplicate
+        }
+        const int Index = static_cast<int>(Sets.size());
+        Sets << Words;
+        Stamps << 0;
+        const qsizetype Prefix = prefix_length(Words.size());
+        for (qsizetype Word = 0; Word < Prefix; ++Word) {
+            Postings[Words.at(Word)] << Index;
+        }
+    }
+
+private:
+    static qsizetype prefix_length(qsizetype Size) {
+        // The small allowance keeps a product such as 0.6 * 5 that lands a hair above a
+        // whole number from shortening the prefix.
+        const auto Needed = static_cast<qsizetype>(std::ceil(NEAR_DUPLICATE_SHARE * static_cast<double>(Size) - 1e-9));
+        return std::min(Size, Size - Needed + 1);
+    }
+
+    QHash<QString, int> Rank;
+    QList<QList<int>> Sets;
+    QHash<int, QList<int>> Postings;
+    QList<int> Stamps;
+    int Probe = 0;
+};
+
+}  // namespace
+
+int latin_word_count(const QString& Text) {
+    return word_count(Text);
+}
+
+// The reply check's sentences: cut after ".", "!" or "?" and white space, trimmed.
+QStringList reply_sentences(const QString& Text) {
+    QStringList Sentences;
+    for (const QString& Piece : Text.split(reply_sentence_split())) {
+        const QString Sentence = trim_unicode(Piece);
+        if (!Sentence.isEmpty()) {
+            Sentences << Sentence;
+        }
+    }
+    return Sentences;
+}
+
+// ---- output_problems -------------------------------------------------------------------
+
+namespace output_check_detail {
+
+double non_latin_share(const QString& Text) {
+    qsizetype Letters = 0;
+    qsizetype NonLatin = 0;
+    for (const char32_t CodePoint : Text.toUcs4()) {
+        switch (QChar::category(CodePoint)) {
+            case QChar::Letter_Uppercase:
+            case QChar::Letter_Lowercase:
+            case QChar::Letter_Titlecase:
+            case QChar::Letter_Modifier:
+            case QChar::Letter_Other:
+                ++Letters;
+                if (CodePoint > 0x024F) {
+                    ++NonLatin;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return Letters == 0 ? 0.0 : static_cast<double>(NonLatin) / static_cast<double>(Letters);
+}
+
+QSet<quint64> shingles(const QString& Text, int Size) {
+    QList<quint64> WordHashes;
+    const QString Lower = lower_case(Text);
+    for_each_word(Lower, [&](qsizetype Start, qsizetype Length) {
+        WordHashes << static_cast<quint64>(qHash(QStringView(Lower).mid(Start, Length), 0));
+    });
+    return fact_check_detail::hash_runs(WordHashes, Size);
+}
+
+int size_in(const QString& Text, const QString& Unit) {
+    if (Unit == QLatin1String("characters")) {
+        return static_cast<int>(code_point_count(Text));
+    }
+    if (Unit == QLatin1String("sentences")) {
+        return static_cast<int>(split_sentences(Text).size());
+    }
+    return word_count(Text);
+}
+
+}  // namespace output_check_detail
+
+QStringList output_problems(const QString& Reply, const QString& Kind) {
+    const QString Text = trim_unicode(Reply);
+    if (Text.isEmpty()) {
+        return {P_MISSING};
+    }
+    QStringList Problems;
+    if (meta_pattern().match(Text).hasMatch()) {
+        Problems << P_META;
+    }
+    if (placeholder_pattern().match(Text).hasMatch()) {
+        Problems << P_PLACEHOLDER;
+    }
+    if (markdown_pattern().match(Text).hasMatch()) {
+        Problems << P_MARKDOWN;
+    }
+    if (output_check_detail::non_latin_share(Text) > NON_LATIN_SHARE) {
+        Problems << P_LANGUAGE;
+    }
+    if (grant_meta_in(Text)) {
+        Problems << P_GRANT_META;
+    }
+    if (plan_label_in(Text)) {
+        Problems << P_PLAN_LABEL;
+    }
+    QSet<QString> Keys;
+    for (const QString& Sentence : reply_sentences(Text)) {
+        const QString Key = normal_key(Sentence);
+        if (Key.count(u' ') + 1 >= 4 && !Key.isEmpty() && Keys.contains(Key)) {
+            Problems << P_REPEATED;
+            break;
+        }
+        Keys.insert(Key);
+    }
+    if (Kind == QLatin1String("paragraph")) {
+        if (!sentence_end_pattern().match(Text).hasMatch()) {
+            Problems << P_UNFINISHED;
+        }
+        if (word_count(Text) < MIN_PARAGRAPH_WORDS) {
+            Problems << P_TOO_SHORT;
+        }
+    }
+    return Problems;
+}
+
+// ---- DocumentCheck ---------------------------------------------------------------------
+
+void DocumentCheck::add(const QString& SourceId, const QString& Problem) {
+    for (auto& [Key, List] : Problems) {
+        if (Key == SourceId) {
+            if (!List.contains(Problem)) {
+                List << Problem;
+            }
+            return;
+        }
+    }
+    Problems.append({SourceId, QStringList{Problem}});
+}
+
+QStringList DocumentCheck::failing_sections() const {
+    QStringList Keys;
+    for (const auto& Entry : Problems) {
+        if (Entry.first != DOCUMENT_KEY) {
+            Keys << Entry.first;
+        }
+    }
+    return Keys;
+}
+
+QStringList DocumentCheck::problems_of(const QString& SourceId) const {
+    for (const auto& Entry : Problems) {
+        if (Entry.first == SourceId) {
+            return Entry.second;
+        }
+    }
+    return {};
+}
+
+double monotonic_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- check_written_document ------------------------------------------------------------
+
+DocumentCheck check_written_document(const SectionParagraphs& Sections, const QList<SectionExpectation>& Expectations,
+                                     const QStringList& HeadingOrder, const QStringList& ForeignNames,
+                                     const ShingleHashes* SourceHashes, const AllowedFacts* Allowed,
+                                     std::optional<double> Deadline, const QString& OrgName,
+                                     const MeaningChecker* Meaning) {
+    DocumentCheck Result;
+
+    QStringList Expected;
+    QSet<QString> WithHeading;
+    for (const SectionExpectation& Expectation : Expectations) {
+        if (!Expectation.Heading.isEmpty()) {
+            Expected << Expectation.SourceId;
+            WithHeading.insert(Expectation.SourceId);
+        }
+    }
+    QStringList Present;
+    for (const QString& SourceId : HeadingOrder) {
+        if (WithHeading.contains(SourceId)) {
+            Present << SourceId;
+        }
+    }
+    if (Present != Expected) {
+        Result.add(DOCUMENT_KEY, P_HEADING);
+    }
+
+    // Shingles of every section, as 64-bit hashes of their runs of words.
+    QHash<QString, qsizetype> SectionIndex;
+    QList<QSet<quint64>> ShinglesBySection;
+    for (qsizetype Index = Sections.size() - 1; Index >= 0; --Index) {
+        SectionIndex.insert(Sections.at(Index).first, Index);  // a repeated id: its first entry
+    }
+    for (qsizetype Index = 0; Index < Sections.size(); ++Index) {
+        ShinglesBySection << output_check_detail::shingles(Sections.at(Index).second.join(u' '), SHINGLE_WORDS);
+    }
+    // How many runs each pair of sections shares: every (run, section) pair sorted by run,
+    // so sections holding the same run stand side by side.
+    const qsizetype SectionCount = Sections.size();
+    QList<qsizetype> SharedRuns(SectionCount * SectionCount, 0);
+    {
+        QList<std::pair<quint64, qsizetype>> Runs;
+        for (qsizetype Index = 0; Index < SectionCount; ++Index) {
+            for (const quint64 Shingle : ShinglesBySection.at(Index)) {
+                Runs.append({Shingle, Index});
+            }
+        }
+        std::sort(Runs.begin(), Runs.end());
+        for (qsizetype First = 0; First < Runs.size();) {
+            qsizetype End = First + 1;
+            while (End < Runs.size() && Runs.at(End).first == Runs.at(First).first) {
+                ++End;
+            }
+            for (qsizetype Left = First; Left < End; ++Left) {
+                for (qsizetype Right = First; Right < End; ++Right) {
+                    if (Left != Right) {
+                        ++SharedRuns[Runs.at(Left).second * SectionCount + Runs.at(Right).second];
+                    }
+                }
+            }
+            First = End;
+        }
+    }
+
+    // The text and sentences of every written section, worked out once.
+    struct WrittenSection {
+        QStringList Paragraphs;
+        QStringList Sentences;
+    };
+    QList<WrittenSection> Written(Expectations.size());
+    QList<QSet<QString>> AllWords;
+    QList<QList<QSet<QString>>> WordsBySection(Expectations.size());
+    for (qsizetype Index = 0; Index < Expectations.size(); ++Index) {
+        if (!Expectations.at(Index).IsWritten) {
+            continue;
+        }
+        const auto Found = SectionIndex.constFind(Expectations.at(Index).SourceId);
+        if (Found == SectionIndex.cend()) {
+            continue;
+        }
+        WrittenSection& Section = Written[Index];
+        for (const QString& Paragraph : Sections.at(*Found).second) {
+            if (!trim_unicode(Paragraph).isEmpty()) {
+                Section.Paragraphs << Paragraph;
+                Section.Sentences << split_sentences(Paragraph);
+            }
+        }
+        if (Meaning == nullptr) {
+            for (const QString& Sentence : Section.Sentences) {
+                WordsBySection[Index] << content_words(Sentence);
+            }
+            AllWords << WordsBySection.at(Index);
+        }
+    }
+    NearDuplicateIndex EarlierWords(AllWords);
+    // Earlier sentences for the meaning checker, grouped by their figures: sentences whose
+    // figures differ, or that are too short to compare, never say the same thing.
+    QList<MeaningSentence> EarlierMeanings;
+    QHash<QString, QList<qsizetype>> EarlierByFigures;
+
+    for (qsizetype ExpectationIndex = 0; ExpectationIndex < Expectations.size(); ++ExpectationIndex) {
+        const SectionExpectation& Expectation = Expectations.at(ExpectationIndex);
+        if (Deadline && monotonic_seconds() > *Deadline) {
+            Result.IsTimedOut = true;
+            return Result;
+        }
+        if (!Expectation.IsWritten) {
+            continue;
+        }
+        const QString& SourceId = Expectation.SourceId;
+        const QStringList& Paragraphs = Written.at(ExpectationIndex).Paragraphs;
+        if (Paragraphs.isEmpty()) {
+            if (Expectation.IsExpectedText) {
+                Result.add(SourceId, P_MISSING);
+            }
+            continue;
+        }
+        const QString Text = Paragraphs.join(QStringLiteral("\n\n"));
+
+        for (const QString& Paragraph : Paragraphs) {
+            QString Kind = Expectation.Kind;
+            if (Kind == QLatin1String("paragraph") && word_count(Paragraph) < MIN_PARAGRAPH_WORDS) {
+                Kind = QStringLiteral("line");
+            }
+            for (const QString& Problem : output_problems(Paragraph, Kind)) {
+                if (Problem != P_TOO_SHORT) {
+                    Result.add(SourceId, Problem);
+                }
+            }
+        }
+        if (!ForeignNames.isEmpty() && !foreign_terms_in(Text, ForeignNames, Allowed).isEmpty()) {
+            Result.add(SourceId, P_FOREIGN);
+        }
+        if (copies_source(Text, SourceHashes)) {
+            Result.add(SourceId, P_COPY);
+        }
+        if (Expectation.LimitMax != 0 && Expectation.LimitUnit != QLatin1String("pages") &&
+            Expectation.LimitUnit != QLatin1String("lines")) {
+            const QString Unit = Expectation.LimitUnit.isEmpty() ? QStringLiteral("words") : Expectation.LimitUnit;
+            if (output_check_detail::size_in(Text, Unit) > Expectation.LimitMax) {
+                Result.add(SourceId, P_OVER_LIMIT);
+            }
+        }
+        if (!OrgName.isEmpty() && count_name_mentions(Text, OrgName) > 1) {
+            Result.add(SourceId, P_NAME_REPEATED);
+        }
+
+        const QStringList& Sentences = Written.at(ExpectationIndex).Sentences;
+        bool IsRepeat = false;
+        if (Meaning != nullptr) {
+            QList<MeaningSentence> Own;
+            Own.reserve(Sentences.size());
+            for (const QString& Sentence : Sentences) {
+                Own << MeaningChecker::analyse(Sentence);
+            }
+            for (const MeaningSentence& Sentence : Own) {
+                if (!Sentence.IsCheckable) {
+                    continue;
+                }
+                for (const qsizetype Earlier : EarlierByFigures.value(Sentence.Figures.join(u'\x1f'))) {
+                    if (Meaning->is_same_meaning(Sentence, EarlierMeanings.at(Earlier))) {
+                        IsRepeat = true;
+                        break;
+                    }
+                }
+                if (IsRepeat) {
+                    break;
+                }
+            }
+            for (MeaningSentence& Sentence : Own) {
+                if (Sentence.IsCheckable) {
+                    EarlierByFigures[Sentence.Figures.join(u'\x1f')] << EarlierMeanings.size();
+                    EarlierMeanings << std::move(Sentence);
+                }
+            }
+        } else {
+            QList<QList<int>> Own;
+            for (const QSet<QString>& Words : WordsBySection.at(ExpectationIndex)) {
+                Own << EarlierWords.ranked(Words);
+            }
+            for (const QList<int>& Words : Own) {
+                if (EarlierWords.repeats(Words)) {
+                    IsRepeat = true;
+                    break;
+                }
+            }
+            for (const QList<int>& Words : Own) {
+                EarlierWords.add(Words);
+            }
+        }
+        if (IsRepeat) {
+            Result.add(SourceId, P_REPEATS_EARLIER);
+        }
+
+        const auto Found = SectionIndex.constFind(SourceId);
+        if (Found != SectionIndex.cend()) {
+            const QSet<quint64>& Own = ShinglesBySection.at(*Found);
+            if (Own.size() >= 3) {
+                for (qsizetype Other = 0; Other < Sections.size(); ++Other) {
+                    const QSet<quint64>& OtherShingles = ShinglesBySection.at(Other);
+                    if (Sections.at(Other).first == SourceId || OtherShingles.isEmpty()) {
+                        continue;
+                    }
+                    const qsizetype Shared = SharedRuns.at(*Found * SectionCount + Other);
+                    if (static_cast<double>(Shared) / static_cast<double>(Own.size()) >= DUPLICATE_SHARE) {
+                        Result.add(SourceId, P_DUPLICATE);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return Result;
+}
+
+// ---- Expectations, retries and feedback ------------------------------------------------
+
+QList<SectionExpectation> expectations_from_plan(const ImportPlan& Plan, const QHash<QString, JsonValue>& Requirements,
+                                                 const QHash<QString, QStringList>& Slots) {
+    QList<SectionExpectation> Expectations;
+    for (const PlanItem& Item : Plan.Items) {
+        SectionExpectation Expectation;
+        Expectation.SourceId = Item.SourceId;
+        Expectation.Heading = Item.Heading;
+        const bool HasSlot = !Slots.value(Item.SourceId).isEmpty();
+        Expectation.IsWritten = HasSlot && (Item.Action == ACTION_FILL_AI ||
+                                            Item.OrgKey.value_or(QString()) == QLatin1String("cover letter"));
+        Expectation.IsExpectedText = Expectation.IsWritten && Item.Marker != MARKER_EMPTY;
+        const JsonValue Requirement = Requirements.value(Item.SourceId);
+        if (Requirement.is_object()) {
+            const JsonValue Limit = Requirement.value(QStringLiteral("limit"));
+            if (Limit.is_object()) {
+                Expectation.LimitUnit = Limit.value(QStringLiteral("unit")).to_string();
+                Expectation.LimitMax = limit_max(Limit.value(QStringLiteral("max")));
+            }
+        }
+        Expectations << Expectation;
+    }
+    return Expectations;
+}
+
+int retries_left(const QHash<QString, int>& Budget, const QString& SourceId) {
+    return std::max(0, MAX_RETRIES - Budget.value(SourceId, 0));
+}
+
+QStringList feedback_lines(const QStringList& Problems) {
+    QStringList Lines;
+    for (const QString& Problem : Problems) {
+        if (!Lines.contains(Problem)) {
+            Lines << Problem;
+        }
+    }
+    return Lines;
+}

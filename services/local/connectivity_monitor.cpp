@@ -1,0 +1,266 @@
+#include "services/local/connectivity_monitor.h"
+
+#include <QNetworkInformation>
+
+#include "core/platform/secure_http.h"
+#include "services/local/auth_api_client.h"
+
+namespace {
+
+class QtSystemReachability : public SystemReachability {
+public:
+    explicit QtSystemReachability(QNetworkInformation* Backend) : Information(Backend) {
+        connect(Backend, &QNetworkInformation::reachabilityChanged, this,
+                [this](QNetworkInformation::Reachability) { emit ReachabilityChanged(); });
+    }
+
+    std::optional<bool> is_reachable() const override {
+        if (Information.isNull()) {
+            return std::nullopt;
+        }
+        switch (Information->reachability()) {
+        case QNetworkInformation::Reachability::Online:
+            return true;
+        case QNetworkInformation::Reachability::Disconnected:
+        case QNetworkInformation::Reachability::Local:
+        case QNetworkInformation::Reachability::Site:
+            return false;
+        case QNetworkInformation::Reachability::Unknown:
+            break;
+        }
+        return std::nullopt;
+    }
+
+private:
+    // Owned by Qt, not by us.
+    QPointer<QNetworkInformation> Information;
+};
+
+} // namespace
+
+QString connectivity_state_text(ConnectivityState State) {
+    switch (State) {
+    case ConnectivityState::CONNECTED:
+        return QStringLiteral("connected");
+    case ConnectivityState::DISCONNECTED:
+        return QStringLiteral("disconnected");
+    case ConnectivityState::TRYING:
+        break;
+    }
+    return QStringLiteral("trying");
+}
+
+bool head_reachable(double TimeoutSeconds) {
+    try {
+        HttpRequest Request;
+        Request.Url = service_base_url() + QStringLiteral("/");
+        Request.Method = "HEAD";
+        Request.Headers = {{"User-Agent", SERVICE_USER_AGENT}};
+        Request.MaxBodyBytes = 0;
+        urlopen(Request, TimeoutSeconds);
+        return true;
+    } catch (const NetworkError& Error) {
+        // Any HTTP reply proves that a request went out and an answer came back, a
+        // redirect that the opener will not follow included.
+        return Error.kind() == NetworkErrorKind::HttpStatus || Error.kind() == NetworkErrorKind::InsecureRedirect;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::unique_ptr<SystemReachability> load_system_reachability() {
+    try {
+        if (!QNetworkInformation::loadDefaultBackend()) {
+            return nullptr;
+        }
+        QNetworkInformation* Information = QNetworkInformation::instance();
+        if (Information == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<QtSystemReachability>(Information);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+ProbeThread::ProbeThread(std::function<bool()> ProbeFunction, QObject* Parent)
+    : QThread(Parent), Probe(std::move(ProbeFunction)) {}
+
+void ProbeThread::run() {
+    emit Result(Probe());
+}
+
+ConnectivityMonitor::ConnectivityMonitor(QObject* Parent, ConnectivityOptions MonitorOptions)
+    : QObject(Parent), Options(std::move(MonitorOptions)) {
+    if (!Options.Probe) {
+        Options.Probe = [] { return head_reachable(); };
+    }
+    if (!Options.LoadSystemReachability) {
+        Options.LoadSystemReachability = &load_system_reachability;
+    }
+    _retry_timer.setSingleShot(true);
+    connect(&_retry_timer, &QTimer::timeout, this, [this] { _run_probe(); });
+    _clock.setInterval(Options.Timings.ClockIntervalMs);
+    connect(&_clock, &QTimer::timeout, this, [this] { _on_clock_tick(); });
+}
+
+ConnectivityMonitor::~ConnectivityMonitor() {
+    _retry_timer.stop();
+    _clock.stop();
+    _release_probe(Options.Timings.StopWaitMs);
+}
+
+ConnectivityMonitor* ConnectivityMonitor::instance() {
+    // Kept for the life of the process and never deleted, so no probe outlives its owner.
+    static ConnectivityMonitor* Shared = new ConnectivityMonitor(nullptr);
+    return Shared;
+}
+
+void ConnectivityMonitor::start() {
+    if (_is_started) {
+        return;
+    }
+    _is_started = true;
+    _clock.start();
+    _load_network_information();
+    _evaluate();
+}
+
+void ConnectivityMonitor::stop() {
+    _is_started = false;
+    _retry_timer.stop();
+    _clock.stop();
+    _release_probe(Options.Timings.StopWaitMs);
+}
+
+void ConnectivityMonitor::_release_probe(int WaitMs) {
+    ProbeThread* Probe = _probe_thread.data();
+    if (Probe == nullptr || !Probe->isRunning()) {
+        return;
+    }
+    if (Probe->wait(WaitMs)) {
+        return;
+    }
+    // Still hanging: it must not be destroyed while it runs. It drops its link to us and
+    // deletes itself when it ends.
+    disconnect(Probe, &ProbeThread::Result, this, nullptr);
+    Probe->setParent(nullptr);
+    _probe_thread.clear();
+}
+
+std::optional<qint64> ConnectivityMonitor::seconds_since_last_success() const {
+    if (!_last_successful_check_ms.has_value()) {
+        return std::nullopt;
+    }
+    return std::max<qint64>(0, (_clock_ms - *_last_successful_check_ms) / 1000);
+}
+
+void ConnectivityMonitor::request_check(bool IsForced) {
+    if (!_is_started) {
+        start();
+        return;
+    }
+    if (_state == ConnectivityState::TRYING) {
+        return;
+    }
+    if (!IsForced && _clock_ms - _last_probe_started_ms < Options.Timings.MinRecheckIntervalMs) {
+        return;
+    }
+    _evaluate();
+}
+
+void ConnectivityMonitor::_load_network_information() {
+    if (_is_backend_loaded) {
+        return;
+    }
+    _is_backend_loaded = true;
+    _network_information = Options.LoadSystemReachability();
+    if (_network_information) {
+        connect(_network_information.get(), &SystemReachability::ReachabilityChanged, this,
+                [this] { _on_reachability_changed(); });
+    }
+}
+
+void ConnectivityMonitor::_on_reachability_changed() {
+    if (!_is_started) {
+        return;
+    }
+    _retry_timer.stop();
+    _evaluate();
+}
+
+std::optional<bool> ConnectivityMonitor::_is_reachable_according_to_os() const {
+    if (!_network_information) {
+        return std::nullopt;
+    }
+    try {
+        return _network_information->is_reachable();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void ConnectivityMonitor::_evaluate() {
+    const std::optional<bool> Verdict = _is_reachable_according_to_os();
+    if (!Verdict.has_value()) {
+        _begin_probe_cycle();
+        return;
+    }
+    _retry_timer.stop();
+    if (*Verdict) {
+        _last_successful_check_ms = _clock_ms;
+        _set_state(ConnectivityState::CONNECTED);
+    } else {
+        _set_state(ConnectivityState::DISCONNECTED);
+    }
+}
+
+void ConnectivityMonitor::_begin_probe_cycle() {
+    _cycle_elapsed_ms = 0;
+    _set_state(ConnectivityState::TRYING);
+    _run_probe();
+}
+
+void ConnectivityMonitor::_run_probe() {
+    if (!_probe_thread.isNull() && _probe_thread->isRunning()) {
+        return;  // never two probes at once; the running one's answer serves
+    }
+    _last_probe_started_ms = _clock_ms;
+    auto* Probe = new ProbeThread(Options.Probe, this);
+    _probe_thread = Probe;
+    connect(Probe, &ProbeThread::Result, this, [this](bool IsReachable) { _on_probe_result(IsReachable); },
+            Qt::QueuedConnection);
+    connect(Probe, &QThread::finished, Probe, &QObject::deleteLater);
+    Probe->start();
+}
+
+void ConnectivityMonitor::_on_probe_result(bool IsReachable) {
+    if (!_is_started || _state != ConnectivityState::TRYING) {
+        return;
+    }
+    if (IsReachable) {
+        _retry_timer.stop();
+        _last_successful_check_ms = _clock_ms;
+        _set_state(ConnectivityState::CONNECTED);
+        return;
+    }
+    if (_cycle_elapsed_ms >= Options.Timings.RetryCycleMs) {
+        _retry_timer.stop();
+        _set_state(ConnectivityState::DISCONNECTED);
+        return;
+    }
+    _cycle_elapsed_ms += Options.Timings.RetryIntervalMs;
+    _retry_timer.start(Options.Timings.RetryIntervalMs);
+}
+
+void ConnectivityMonitor::_on_clock_tick() {
+    _clock_ms += Options.Timings.ClockStepMs;
+}
+
+void ConnectivityMonitor::_set_state(ConnectivityState NewState) {
+    if (NewState == _state) {
+        return;
+    }
+    _state = NewState;
+    emit StateChanged(NewState);
+}

@@ -1,0 +1,875 @@
+#include "services/profile/ngo_profile_ai.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+#include "utils/text_utils.h"
+
+namespace {
+
+constexpr int CHARS_PER_TOKEN = 4;
+const QString NAME_NOT_SET = QStringLiteral("[organization name not set]");
+const QStringList FIELD_GROUP_KEYS = {QStringLiteral("mission"), QStringLiteral("approach"),
+                                      QStringLiteral("recognition"), QStringLiteral("rest")};
+const QStringList FALLBACK_FIELD_ORDER = {QStringLiteral("recognition"), QStringLiteral("mission"),
+                                          QStringLiteral("approach"), QStringLiteral("rest")};
+constexpr int REPORT_PROBE_CHARS = 40;
+// A cut field group is only worth its ellipsis when more than this many tokens remain.
+constexpr int MIN_TRIM_TOKENS = 10;
+
+const QRegularExpression MULTI_PUNCTUATION_PATTERN = unicode_pattern(QStringLiteral("([!?]){2,}"));
+const QRegularExpression MULTI_SPACE_PATTERN = unicode_pattern(QStringLiteral("[ \\t]+"));
+const QRegularExpression LIST_MARKER_PATTERN =
+    unicode_pattern(QStringLiteral("^([-*\\x{2022}\\x{2013}\\x{2014}]\\s+|\\d{1,2}[.)]\\s+)"));
+const QRegularExpression BOLD_ONLY_PATTERN = unicode_pattern(QStringLiteral("^\\*\\*[^*]+\\*\\*[:.]?$"));
+const QString REDACTION = QStringLiteral("[redacted]");
+const QRegularExpression ISE_IZE_PATTERN =
+    unicode_pattern(QStringLiteral("\\b([A-Za-z]{3,}?)(is|iz)(e|es|ed|ing|ation|ations|er|ers)\\b"));
+const QRegularExpression STARTS_WITH_WORD_CHARACTER = unicode_pattern(QStringLiteral("^\\w"));
+const QRegularExpression ENDS_WITH_WORD_CHARACTER = unicode_pattern(QStringLiteral("\\w$"));
+const QString TERMINAL_PUNCTUATION = QStringLiteral(".!?:;,\u2014-");
+
+// Words the -ise/-ize pass never changes, as root + "ise".
+const QSet<QString> NEVER_IZE = {
+    "advertise",  "advise",      "analyse",    "apprise",     "arise",    "bruise",    "catalyse",  "chastise",
+    "circumcise", "comprise",    "compromise", "concise",     "cruise",   "demise",    "despise",   "devise",
+    "disguise",   "enfranchise", "enterprise", "excise",      "exercise", "expertise", "franchise", "guise",
+    "improvise",  "incise",      "likewise",   "merchandise", "noise",    "otherwise", "paradise",  "paralyse",
+    "poise",      "praise",      "precise",    "premise",     "prise",    "promise",   "raise",     "revise",
+    "rise",       "supervise",   "surmise",    "surprise",    "televise", "treatise",  "wise"};
+
+const QRegularExpression NUMBER_PATTERN = unicode_pattern(QStringLiteral("\\d[\\d,]*(?:\\.\\d+)?"));
+const QRegularExpression NOT_FIGURE_CHARACTER = unicode_pattern(QStringLiteral("[^0-9.]"));
+constexpr double SMALL_NUMBER_LIMIT = 100;
+constexpr double FIRST_YEAR = 1900;
+constexpr double LAST_YEAR = 2100;
+
+const QRegularExpression LEAD_IN_PATTERN =
+    unicode_pattern(QStringLiteral("^([^:\\n]{2,70}):\\s+(.+)$"), QRegularExpression::DotMatchesEverythingOption);
+const QRegularExpression BLANK_LINE_GAP = unicode_pattern(QStringLiteral("\\n\\s*\\n"));
+
+const QString PREVIEW_CSS = QStringLiteral(
+    "<style>body{font-size:14px; color:#1d2633; line-height:150%;}h1{font-size:22px; font-weight:700; "
+    "color:#1f6f43; margin:0 0 2px 0;}h2{font-size:15px; font-weight:700; color:#1f6f43; margin:18px 0 4px 0; "
+    "border-bottom:1px solid #d9e2dc; padding-bottom:3px;}p{margin:0 0 8px 0;}li{margin:0 0 4px 0;}"
+    ".sub{color:#5b6675; font-size:12px; margin:0 0 10px 0;}.tagline{font-style:italic; color:#5b6675;}"
+    "td{padding:4px 10px 4px 0;}.metric{font-size:16px; font-weight:700; color:#1f6f43;}</style>");
+const QString PREVIEW_EMPTY_TEXT = QStringLiteral(
+    "Not enough profile data yet to preview this section -- fill in Mission, Vision, or Focus & SDGs first.");
+const QString PREVIEW_EMPTY_HTML = QStringLiteral(
+    "<p class=\"sub\">Not enough profile data yet to preview this section &mdash; fill in Mission, Vision, or "
+    "Focus &amp; SDGs first.</p>");
+
+// ---- Small text helpers ----------------------------------------------------------------
+
+bool is_blank(const QString& Text) {
+    return trim_unicode(Text).isEmpty();
+}
+
+QString join_nonempty(const QStringList& Parts, const QString& Separator) {
+    QStringList Kept;
+    for (const QString& Part : Parts) {
+        if (!Part.isEmpty()) {
+            Kept << Part;
+        }
+    }
+    return Kept.join(Separator);
+}
+
+RegionProfile active_region(const std::optional<RegionProfile>& Region) {
+    return Region ? *Region : region_for(QString());
+}
+
+// A user-typed phrase as a literal pattern that matches only whole words: a word
+// boundary stands at each end of the phrase that is a word character, so "aid" never
+// matches inside "said" while "(UN)" or "Acme Ltd." still match where they stand.
+QRegularExpression whole_word_literal(const QString& Phrase, bool IgnoreCase) {
+    QString Pattern = QRegularExpression::escape(Phrase);
+    if (STARTS_WITH_WORD_CHARACTER.match(Phrase).hasMatch()) {
+        Pattern.prepend(QStringLiteral("\\b"));
+    }
+    if (ENDS_WITH_WORD_CHARACTER.match(Phrase).hasMatch()) {
+        Pattern.append(QStringLiteral("\\b"));
+    }
+    return unicode_pattern(
+        Pattern, IgnoreCase ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
+}
+
+// The number written with ASCII digits, so that digits of any script read as a value.
+double number_value(const QString& Digits) {
+    QString Ascii;
+    for (const char32_t CodePoint : QStringView(Digits).toUcs4()) {
+        const int Digit = QChar::digitValue(CodePoint);
+        Ascii += Digit >= 0 ? QChar(u'0' + Digit) : QChar(CodePoint);
+    }
+    return Ascii.toDouble();
+}
+
+QStringList approved_number_texts(const QString& Text) {
+    QStringList Numbers;
+    QRegularExpressionMatchIterator Matches = NUMBER_PATTERN.globalMatch(Text);
+    while (Matches.hasNext()) {
+        Numbers << Matches.next().captured(0).remove(QLatin1Char(','));
+    }
+    return Numbers;
+}
+
+QString metric_statement(const ImpactMetric& Metric) {
+    return trim_unicode(trim_unicode(Metric.Value) + QLatin1Char(' ') + trim_unicode(Metric.Label));
+}
+
+bool metric_is_kept(const ImpactMetric& Metric) {
+    return !is_blank(Metric.Label) || !is_blank(Metric.Value);
+}
+
+QString geography_text(const NGOProfile& Profile) {
+    QStringList Bits;
+    if (!Profile.Districts.isEmpty()) {
+        Bits << Profile.Districts.join(QStringLiteral(", "));
+    }
+    if (!is_blank(Profile.State)) {
+        Bits << trim_unicode(Profile.State);
+    }
+    return Bits.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+const QRegularExpression SENTENCE_SPLIT_PATTERN = unicode_pattern(QStringLiteral("(?<=[.!?])\\s+"));
+
+// ---- Token estimate and the system prompt ----------------------------------------------
+
+int estimate_tokens(const QString& text) {
+    if (text.isEmpty()) {
+        return 0;
+    }
+    return std::max<int>(1, static_cast<int>(code_point_count(text) / CHARS_PER_TOKEN));
+}
+
+QString _fit(const QString& Text, int BudgetTokens) {
+    if (Text.isEmpty() || BudgetTokens <= 0) {
+        return QString();
+    }
+    return estimate_tokens(Text) <= BudgetTokens ? Text : QString();
+}
+
+QString compile_system_prompt(const NGOProfile& profile, const std::optional<PromptBudget>& Budget,
+                              const std::optional<RegionProfile>& Region) {
+    const AIWritingPreferences& Preferences = profile.AIPreferences;
+    const PromptBudget Allowances =
+        Budget
+            ? *Budget
+            : default_budget(Preferences.TokenBudget != 0 ? std::optional<int>(Preferences.TokenBudget) : std::nullopt,
+                             has_past_work(Preferences));
+    const RegionProfile ActiveRegion = active_region(Region);
+
+    QStringList HeaderBits;
+    if (!profile.RegistrationType.isEmpty()) {
+        HeaderBits << profile.RegistrationType;
+    }
+    if (!profile.EstablishedYear.isEmpty()) {
+        HeaderBits << QStringLiteral("est. ") + profile.EstablishedYear;
+    }
+    const QString Country = country_for_profile(profile, ActiveRegion);
+    if (!Country.isEmpty()) {
+        HeaderBits << Country;
+    }
+    const QString Suffix =
+        HeaderBits.isEmpty() ? QString() : QStringLiteral(" (") + HeaderBits.join(QStringLiteral(", ")) + u')';
+    const QString Header = QStringLiteral("You write grant proposals for ") +
+                           (profile.NGOName.isEmpty() ? NAME_NOT_SET : profile.NGOName) + Suffix + u'.';
+
+    const QString WritingRules = _build_writing_rules(Preferences);
+    const FieldSections Groups = _build_field_sections(profile);
+
+    QStringList FieldOrder = Preferences.FieldPriorityOrder;
+    for (const QString& Key : FALLBACK_FIELD_ORDER) {
+        if (!FieldOrder.contains(Key)) {
+            FieldOrder << Key;
+        }
+    }
+
+    int RemainingBudget = std::max(0, Allowances.Identity - estimate_tokens(Header));
+    QStringList Parts = {Header, _compile_credentials(profile, Allowances.Credentials, ActiveRegion),
+                         _compile_geography(profile, Allowances.Geography), _compile_proof(profile, Allowances.Proof)};
+
+    // The one place where prompt text is cut: the last field group admitted may be
+    // shortened, visibly, with an ellipsis.
+    for (const QString& Key : FieldOrder) {
+        const auto Group =
+            std::find_if(Groups.begin(), Groups.end(), [&](const auto& Entry) { return Entry.first == Key; });
+        if (Group == Groups.end() || Group->second.isEmpty()) {
+            continue;
+        }
+        const QString& Text = Group->second;
+        const int Need = estimate_tokens(Text);
+        if (Need <= RemainingBudget) {
+            Parts << Text;
+            RemainingBudget -= Need;
+        } else if (RemainingBudget > MIN_TRIM_TOKENS) {
+            Parts << trim_end_unicode(left_code_points(Text, RemainingBudget * CHARS_PER_TOKEN - 1)) +
+                         QStringLiteral("\u2026");
+            RemainingBudget = 0;
+        } else {
+            break;
+        }
+    }
+
+    Parts << _fit(_build_past_work(Preferences), Allowances.PastWork);
+    Parts << WritingRules;
+    Parts << _fit(_build_extra_facts(Preferences), RemainingBudget);
+    return join_nonempty(Parts, QStringLiteral(" "));
+}
+
+SystemPromptReport compile_system_prompt_report(const NGOProfile& profile, const std::optional<PromptBudget>& Budget,
+                                                const std::optional<RegionProfile>& Region) {
+    // Recomputed rather than instrumented, so the report can never change what the
+    // model receives.
+    SystemPromptReport Report;
+    Report.PromptText = compile_system_prompt(profile, Budget, Region);
+    for (const auto& [Key, Text] : _build_field_sections(profile)) {
+        if (Text.isEmpty()) {
+            continue;
+        }
+        if (Report.PromptText.contains(left_code_points(Text, REPORT_PROBE_CHARS))) {
+            Report.IncludedKeys << Key;
+        } else {
+            Report.TrimmedKeys << Key;
+        }
+    }
+    return Report;
+}
+
+// ---- Field groups, writing rules, past work and extra facts ----------------------------
+
+FieldSections _build_field_sections(const NGOProfile& profile) {
+    FieldSections Groups;
+    if (!is_blank(profile.Mission)) {
+        Groups.append({FIELD_GROUP_KEYS[0], QStringLiteral("Mission: ") + trim_unicode(profile.Mission)});
+    }
+    if (!is_blank(profile.ApproachDescription)) {
+        Groups.append({FIELD_GROUP_KEYS[1], QStringLiteral("Approach: ") + trim_unicode(profile.ApproachDescription)});
+    }
+    QStringList RecognitionBits;
+    if (!profile.Awards.isEmpty()) {
+        RecognitionBits << QString::number(profile.Awards.size()) + QStringLiteral(" awards");
+    }
+    if (!profile.Partnerships.isEmpty()) {
+        RecognitionBits << QStringLiteral("partners: ") + profile.Partnerships.join(QStringLiteral(", "));
+    }
+    if (!RecognitionBits.isEmpty()) {
+        Groups.append(
+            {FIELD_GROUP_KEYS[2], QStringLiteral("Recognition: ") + RecognitionBits.join(QStringLiteral(", ")) + u'.'});
+    }
+    QStringList RestBits;
+    if (!is_blank(profile.VisionValues)) {
+        RestBits << QStringLiteral("Vision: ") + trim_unicode(profile.VisionValues);
+    }
+    if (!profile.FocusAreas.isEmpty()) {
+        RestBits << QStringLiteral("Focus: ") + profile.FocusAreas.join(QStringLiteral(", "));
+    }
+    if (!is_blank(profile.FoundingStory)) {
+        RestBits << trim_unicode(profile.FoundingStory);
+    }
+    if (!RestBits.isEmpty()) {
+        Groups.append({FIELD_GROUP_KEYS[3], RestBits.join(u' ')});
+    }
+    return Groups;
+}
+
+QString _build_writing_rules(const AIWritingPreferences& Preferences) {
+    QStringList Rules;
+    Rules << QStringLiteral("Tone: ") + Preferences.Tone.toLower() + u' ' + Preferences.Language + u'.';
+    const QString Reader = trim_unicode(Preferences.Reader);
+    if (!Reader.isEmpty()) {
+        Rules << QStringLiteral("You are writing for: ") + Reader + u'.';
+    }
+    const QString Voice = trim_unicode(Preferences.NarrativeVoice);
+    if (Voice == QLatin1String("We")) {
+        Rules << QStringLiteral("Refer to the organisation as \"we\".");
+    } else if (Voice == QLatin1String("The organisation")) {
+        Rules << QStringLiteral("Refer to the organisation as \"the organisation\".");
+    } else if (Voice == QLatin1String("Third person")) {
+        Rules << QStringLiteral("Write about the organisation in the third person, by name.");
+    }
+    if (Preferences.ClaimStrength == QLatin1String("Conservative")) {
+        Rules << QStringLiteral("Keep claims measured and understated; never overstate what is proven.");
+    } else if (Preferences.ClaimStrength == QLatin1String("Confident")) {
+        Rules << QStringLiteral("State the organisation's strengths confidently, without exaggerating.");
+    }
+    if (Preferences.SentenceLength == QLatin1String("Short")) {
+        Rules << QStringLiteral("Prefer short, direct sentences.");
+    } else if (Preferences.SentenceLength == QLatin1String("Long")) {
+        Rules << QStringLiteral("Longer, complex sentences are acceptable.");
+    }
+    if (Preferences.JargonLevel == QLatin1String("Plain")) {
+        Rules << QStringLiteral("Use plain language; avoid development-sector jargon.");
+    } else if (Preferences.JargonLevel == QLatin1String("Technical")) {
+        Rules << QStringLiteral("Sector and technical terminology is expected.");
+    }
+    if (!Preferences.PreferredTerms.isEmpty()) {
+        QStringList Quoted;
+        for (const QString& Term : Preferences.PreferredTerms) {
+            Quoted << u'"' + Term + u'"';
+        }
+        Rules << QStringLiteral("Use: ") + Quoted.join(QStringLiteral(", ")) + u'.';
+    }
+    if (Preferences.UseDignityLanguage) {
+        Rules << QStringLiteral(
+            "Write about the people served with dignity: they are participants and community members, never "
+            "passive or helpless.");
+    }
+    if (Preferences.ProtectChildAndHealthData) {
+        Rules << QStringLiteral(
+            "Never name an individual child or beneficiary and never give personal health details.");
+    }
+    return Rules.join(u' ');
+}
+
+namespace {
+
+struct PastWorkItems {
+    QStringList Programmes;
+    QStringList Proof;
+    QStringList Partners;
+};
+
+// A name or claim with its trimmed detail in parentheses when there is one.
+QString item_with_detail(const QString& Name, const QString& Detail) {
+    const QString TrimmedDetail = trim_unicode(Detail);
+    return trim_unicode(Name) + (TrimmedDetail.isEmpty() ? QString() : QStringLiteral(" (") + TrimmedDetail + u')');
+}
+
+PastWorkItems past_work_items(const AIWritingPreferences& Preferences) {
+    PastWorkItems Items;
+    for (const FlagshipProgramme& Programme : Preferences.Programmes) {
+        if (!is_blank(Programme.Name)) {
+            Items.Programmes << item_with_detail(Programme.Name, Programme.Description);
+        }
+    }
+    for (const ProofPoint& Point : Preferences.ProofPoints) {
+        if (!is_blank(Point.Claim)) {
+            Items.Proof << item_with_detail(Point.Claim, Point.Figure);
+        }
+    }
+    for (const QString& Partner : Preferences.NameablePartners) {
+        if (!is_blank(Partner)) {
+            Items.Partners << trim_unicode(Partner);
+        }
+    }
+    return Items;
+}
+
+}  // namespace
+
+bool has_past_work(const AIWritingPreferences& Preferences) {
+    const PastWorkItems Items = past_work_items(Preferences);
+    return !Items.Programmes.isEmpty() || !Items.Proof.isEmpty() || !Items.Partners.isEmpty();
+}
+
+QString _build_past_work(const AIWritingPreferences& Preferences) {
+    const PastWorkItems Items = past_work_items(Preferences);
+    QStringList Sentences;
+    if (!Items.Programmes.isEmpty()) {
+        Sentences << QStringLiteral("Our programmes: ") + Items.Programmes.join(QStringLiteral("; ")) + u'.';
+    }
+    if (!Items.Proof.isEmpty()) {
+        Sentences << QStringLiteral("Proven results: ") + Items.Proof.join(QStringLiteral("; ")) + u'.';
+    }
+    if (!Items.Partners.isEmpty()) {
+        Sentences << QStringLiteral("The only partners you may name are: ") +
+                         Items.Partners.join(QStringLiteral(", ")) + QStringLiteral(". Name no other organisation.");
+    }
+    return Sentences.join(u' ');
+}
+
+QString _build_extra_facts(const AIWritingPreferences& Preferences) {
+    QStringList Parts;
+    if (!is_blank(Preferences.ExtraFacts)) {
+        Parts << trim_unicode(Preferences.ExtraFacts);
+    }
+    if (!is_blank(Preferences.StyleExemplar)) {
+        Parts << QStringLiteral("Match the voice of this sample of our own writing (do not copy its facts): \"") +
+                     collapse_whitespace(Preferences.StyleExemplar) + u'"';
+    }
+    return Parts.join(u' ');
+}
+
+QString _build_preference_tail(const AIWritingPreferences& Preferences) {
+    return join_nonempty(
+        {_build_past_work(Preferences), _build_writing_rules(Preferences), _build_extra_facts(Preferences)},
+        QStringLiteral(" "));
+}
+
+// ---- Credentials, geography and proof ---------------------------------------------------
+
+QString country_for_profile(const NGOProfile& profile, const std::optional<RegionProfile>& Region) {
+    const QString Stated = trim_unicode(profile.Country);
+    if (!Stated.isEmpty()) {
+        return Stated;
+    }
+    return active_region(Region).Country;
+}
+
+QString _fit_items(const QStringList& Bits, int BudgetTokens) {
+    QStringList Kept;
+    for (const QString& Bit : Bits) {
+        if (estimate_tokens((Kept + QStringList{Bit}).join(u' ')) > BudgetTokens) {
+            break;
+        }
+        Kept << Bit;
+    }
+    return Kept.join(u' ');
+}
+
+QString _compile_credentials(const NGOProfile& profile, int BudgetTokens, const std::optional<RegionProfile>& Region) {
+    QStringList Sentences;
+
+    QStringList Types;
+    for (const LegalCertificate& Certificate : profile.LegalCertificates) {
+        const QString Type = trim_unicode(Certificate.CertType);
+        if (!Type.isEmpty() && !Types.contains(Type)) {
+            Types << Type;
+        }
+    }
+    if (!Types.isEmpty()) {
+        Sentences << QStringLiteral("Our registrations: ") + Types.join(QStringLiteral(", ")) + u'.';
+    }
+
+    QStringList Numbers;
+    if (!is_blank(profile.RegistrationNumber)) {
+        Numbers << QStringLiteral("registration number ") + trim_unicode(profile.RegistrationNumber);
+    }
+    if (!is_blank(profile.DarpanId)) {
+        Numbers << QStringLiteral("Darpan ID ") + trim_unicode(profile.DarpanId);
+    }
+    if (!Numbers.isEmpty()) {
+        Sentences << QStringLiteral("We are registered under ") + Numbers.join(QStringLiteral(" and ")) + u'.';
+    }
+
+    if (!is_blank(profile.AnnualBudget)) {
+        Sentences << QStringLiteral("Our annual budget is ") + trim_unicode(profile.AnnualBudget) + u'.';
+    }
+
+    const RegionProfile ActiveRegion = active_region(Region);
+    if (profile.IsAspirationalDistrict && ActiveRegion.HasPriorityDistricts) {
+        Sentences << QStringLiteral("We work in an ") + ActiveRegion.PriorityDistrictLabel + u'.';
+    }
+    return _fit_items(Sentences, BudgetTokens);
+}
+
+QString _compile_proof(const NGOProfile& profile, int BudgetTokens) {
+    const QString LeadIn = QStringLiteral("Our results to date: ");
+    QStringList Kept;
+    for (const ImpactMetric& Metric : profile.ImpactMetrics) {
+        if (!metric_is_kept(Metric)) {
+            continue;
+        }
+        // Whole statements only, from the first: fewer facts, never a half-printed one.
+        const QStringList Candidate = Kept + QStringList{metric_statement(Metric)};
+        if (estimate_tokens(LeadIn + Candidate.join(QStringLiteral(", ")) + u'.') > BudgetTokens) {
+            break;
+        }
+        Kept = Candidate;
+    }
+    return Kept.isEmpty() ? QString() : LeadIn + Kept.join(QStringLiteral(", ")) + u'.';
+}
+
+QString _compile_geography(const NGOProfile& profile, int BudgetTokens) {
+    QStringList Districts;
+    for (const QString& District : profile.Districts) {
+        if (!is_blank(District)) {
+            Districts << trim_unicode(District);
+        }
+    }
+    const QString State = trim_unicode(profile.State);
+    if (Districts.isEmpty() && State.isEmpty()) {
+        return QString();
+    }
+    QString FullLine;
+    if (Districts.isEmpty()) {
+        FullLine = QStringLiteral("We work in ") + State + u'.';
+    } else {
+        FullLine = QStringLiteral("We work in ") + Districts.join(QStringLiteral(", ")) +
+                   (State.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (") + State + QStringLiteral(")."));
+    }
+    // A state alone has nothing to roll up; its one sentence goes in whole, never cut.
+    if (estimate_tokens(FullLine) <= BudgetTokens || Districts.isEmpty()) {
+        return FullLine;
+    }
+    // A half-printed district list would read as a complete one: roll it up instead.
+    const QString Count = QString::number(Districts.size());
+    return State.isEmpty()
+               ? QStringLiteral("We work in ") + Count + QStringLiteral(" districts.")
+               : QStringLiteral("We work in ") + Count + QStringLiteral(" districts across ") + State + u'.';
+}
+
+// ---- Wording polish --------------------------------------------------------------------
+
+bool _needs_terminal_stop(const QString& Body) {
+    if (Body.isEmpty() || TERMINAL_PUNCTUATION.contains(Body.back())) {
+        return false;
+    }
+    if (BOLD_ONLY_PATTERN.match(Body).hasMatch()) {
+        return false;
+    }
+    return split_whitespace(Body).size() > SHORT_LINE_WORD_LIMIT;
+}
+
+QString _polish_line(const QString& Line) {
+    QString Indentation;
+    for (const QChar Character : Line) {
+        if (Character == u' ') {
+            Indentation += u' ';
+        } else if (Character == u'\t') {
+            Indentation += QStringLiteral("  ");
+        } else {
+            break;
+        }
+    }
+    QString Body = trim_unicode(Line);
+    Body.replace(MULTI_SPACE_PATTERN, QStringLiteral(" "));
+    if (Body.isEmpty()) {
+        return QString();
+    }
+
+    QString Marker;
+    const QRegularExpressionMatch MarkerMatch = LIST_MARKER_PATTERN.match(Body);
+    if (MarkerMatch.hasMatch()) {
+        Marker = MarkerMatch.captured(0);
+        Body = trim_unicode(Body.mid(MarkerMatch.capturedEnd(0)));
+    }
+
+    Body.replace(MULTI_PUNCTUATION_PATTERN, QStringLiteral("\\1"));
+
+    QStringList Sentences = Body.split(SENTENCE_SPLIT_PATTERN);
+    for (QString& Sentence : Sentences) {
+        Sentence = upper_first(trim_unicode(Sentence));
+    }
+    Body = Sentences.join(u' ');
+
+    if (_needs_terminal_stop(Body)) {
+        Body += u'.';
+    }
+    return Indentation + Marker + Body;
+}
+
+QString polish_wording(const QString& text) {
+    if (text.isEmpty()) {
+        return QString();
+    }
+    QString Normalised = text;
+    Normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Normalised.replace(u'\r', u'\n');
+    QStringList Lines = Normalised.split(u'\n');
+    for (QString& Line : Lines) {
+        Line = _polish_line(Line);
+    }
+    QString Joined = Lines.join(u'\n');
+    // Only the line breaks at the very ends go: blank lines between paragraphs and the
+    // first line's indentation are structure.
+    qsizetype Start = 0;
+    qsizetype End = Joined.size();
+    while (Start < End && Joined.at(Start) == u'\n') {
+        ++Start;
+    }
+    while (End > Start && Joined.at(End - 1) == u'\n') {
+        --End;
+    }
+    return Joined.mid(Start, End - Start);
+}
+
+QString polish_wording(const QString& text, const AIWritingPreferences& Preferences) {
+    QString Out = polish_wording(text);
+    if (Out.isEmpty()) {
+        return Out;
+    }
+    Out = apply_banned_terms(Out, Preferences);
+    Out = apply_glossary(Out, Preferences);
+    Out = apply_spelling(Out, Preferences);
+    return apply_do_not_mention(Out, Preferences);
+}
+
+QString apply_banned_terms(const QString& Text, const AIWritingPreferences& Preferences) {
+    QString Out = Text;
+    for (const BannedTerm& Term : Preferences.BannedTerms) {
+        const QString Phrase = trim_unicode(Term.Phrase);
+        if (Phrase.isEmpty()) {
+            continue;
+        }
+        QString Replacement = trim_unicode(Term.Replacement);
+        if (Replacement.isEmpty()) {
+            Replacement = Phrase;  // only brings every match to the entry's own spelling
+        }
+        Out = replace_each_match(Out, whole_word_literal(Phrase, true),
+                                 [&](const QRegularExpressionMatch&) { return Replacement; });
+    }
+    return Out;
+}
+
+QString apply_glossary(const QString& Text, const AIWritingPreferences& Preferences) {
+    QString Out = Text;
+    for (const GlossaryEntry& Entry : Preferences.Glossary) {
+        const QString Acronym = trim_unicode(Entry.Acronym);
+        const QString Expansion = trim_unicode(Entry.Expansion);
+        if (Acronym.isEmpty() || Expansion.isEmpty()) {
+            continue;
+        }
+        // Already expanded somewhere: leaving it alone keeps the pass idempotent.
+        if (Out.toLower().contains(Expansion.toLower())) {
+            continue;
+        }
+        const QString Expanded = Expansion + QStringLiteral(" (") + Acronym + u')';
+        Out = replace_each_match(
+            Out, whole_word_literal(Acronym, false), [&](const QRegularExpressionMatch&) { return Expanded; }, 1);
+    }
+    return Out;
+}
+
+QString apply_spelling(const QString& Text, const AIWritingPreferences& Preferences) {
+    const QString Target = Preferences.uses_ize_spelling() ? QStringLiteral("iz") : QStringLiteral("is");
+    return replace_each_match(Text, ISE_IZE_PATTERN, [&](const QRegularExpressionMatch& Match) {
+        const QString Root = Match.captured(1);
+        if (NEVER_IZE.contains(Root.toLower() + QStringLiteral("ise")) || Match.captured(2) == Target) {
+            return Match.captured(0);
+        }
+        return Root + Target + Match.captured(3);
+    });
+}
+
+QString apply_do_not_mention(const QString& Text, const AIWritingPreferences& Preferences) {
+    QString Out = Text;
+    for (const QString& Entry : Preferences.DoNotMention) {
+        const QString Name = trim_unicode(Entry);
+        if (Name.isEmpty()) {
+            continue;
+        }
+        Out = replace_each_match(Out, whole_word_literal(Name, true),
+                                 [&](const QRegularExpressionMatch&) { return REDACTION; });
+    }
+    return Out;
+}
+
+// ---- Unapproved figures ----------------------------------------------------------------
+
+QStringList unapproved_figures(const QString& Text, const AIWritingPreferences& Preferences,
+                               const QStringList& FurtherApproved) {
+    const QStringList Whitelist = Preferences.approved_figures();
+    if (Whitelist.isEmpty()) {
+        return {};
+    }
+    QSet<QString> Approved;
+    for (QString Figure : Whitelist) {
+        Approved.insert(Figure.remove(NOT_FIGURE_CHARACTER));
+    }
+    for (const QString& Further : FurtherApproved) {
+        for (const QString& Number : approved_number_texts(Further)) {
+            Approved.insert(Number);
+        }
+    }
+
+    QStringList Unapproved;
+    QRegularExpressionMatchIterator Matches = NUMBER_PATTERN.globalMatch(Text);
+    while (Matches.hasNext()) {
+        const QString Raw = Matches.next().captured(0);
+        const QString Digits = QString(Raw).remove(QLatin1Char(','));
+        if (Approved.contains(Digits)) {
+            continue;
+        }
+        const double Value = number_value(Digits);
+        if (Value < SMALL_NUMBER_LIMIT) {
+            continue;
+        }
+        // A comma after the last digit is punctuation: "2016," is still a year.
+        QString WithoutTrailingCommas = Raw;
+        while (WithoutTrailingCommas.endsWith(u',')) {
+            WithoutTrailingCommas.chop(1);
+        }
+        const bool IsYear = Value >= FIRST_YEAR && Value <= LAST_YEAR && !Digits.contains(u'.') &&
+                            !WithoutTrailingCommas.contains(u',');
+        if (IsYear) {
+            continue;
+        }
+        if (!Unapproved.contains(Raw)) {
+            Unapproved << Raw;
+        }
+    }
+    return Unapproved;
+}
+
+// ---- Organisation preview --------------------------------------------------------------
+
+namespace {
+
+// The opening sentence: the first piece is its subject, whatever it is.
+QString opening_sentence(const QStringList& Pieces) {
+    if (Pieces.isEmpty()) {
+        return QString();
+    }
+    if (Pieces.size() == 1) {
+        return Pieces.front() + u'.';
+    }
+    return Pieces.front() + QStringLiteral(" is ") + Pieces.mid(1).join(QStringLiteral(", ")) + u'.';
+}
+
+// The opening pieces; the rich form escapes each and sets the name in bold.
+QStringList opening_pieces(const NGOProfile& Profile, bool IsRich) {
+    const auto Shape = [IsRich](const QString& Text) { return IsRich ? html_escape(Text) : Text; };
+    QStringList Pieces;
+    if (!is_blank(Profile.NGOName)) {
+        const QString Name = Shape(trim_unicode(Profile.NGOName));
+        Pieces << (IsRich ? QStringLiteral("<b>") + Name + QStringLiteral("</b>") : Name);
+    }
+    if (!Profile.RegistrationType.isEmpty()) {
+        Pieces << QStringLiteral("a registered ") + Shape(Profile.RegistrationType.toLower());
+    }
+    if (!is_blank(Profile.EstablishedYear)) {
+        Pieces << QStringLiteral("established in ") + Shape(trim_unicode(Profile.EstablishedYear));
+    }
+    const QString Geography = geography_text(Profile);
+    if (!Geography.isEmpty()) {
+        Pieces << QStringLiteral("working in ") + Shape(Geography);
+    }
+    return Pieces;
+}
+
+}  // namespace
+
+QString compose_about_the_organization(const NGOProfile& profile) {
+    QStringList Paragraphs;
+    const QString Opening = opening_sentence(opening_pieces(profile, false));
+    if (!Opening.isEmpty()) {
+        Paragraphs << Opening;
+    }
+    if (!is_blank(profile.Mission)) {
+        Paragraphs << QStringLiteral("Mission: ") + trim_unicode(profile.Mission);
+    }
+    if (!is_blank(profile.VisionValues)) {
+        Paragraphs << QStringLiteral("Vision: ") + trim_unicode(profile.VisionValues);
+    }
+    if (!profile.FocusAreas.isEmpty()) {
+        Paragraphs << QStringLiteral("Focus areas: ") + profile.FocusAreas.join(QStringLiteral(", ")) + u'.';
+    }
+    if (!is_blank(profile.FoundingStory)) {
+        Paragraphs << trim_unicode(profile.FoundingStory);
+    }
+    if (!is_blank(profile.ApproachDescription)) {
+        Paragraphs << QStringLiteral("Approach: ") + trim_unicode(profile.ApproachDescription);
+    }
+    QStringList Metrics;
+    for (const ImpactMetric& Metric : profile.ImpactMetrics) {
+        if (metric_is_kept(Metric)) {
+            // The preview trims only the ends of the whole item, not each half.
+            Metrics << trim_unicode(Metric.Value + u' ' + Metric.Label);
+        }
+    }
+    if (!Metrics.isEmpty()) {
+        Paragraphs << QStringLiteral("Impact to date: ") + Metrics.join(QStringLiteral(", ")) + u'.';
+    }
+    return Paragraphs.isEmpty() ? PREVIEW_EMPTY_TEXT : Paragraphs.join(QStringLiteral("\n\n"));
+}
+
+QString _rich_paragraphs(const QString& Text) {
+    QString Html;
+    for (const QString& Part : trim_unicode(Text).split(BLANK_LINE_GAP)) {
+        const QString Block = trim_unicode(Part);
+        if (Block.isEmpty()) {
+            continue;
+        }
+        QString Body;
+        const QRegularExpressionMatch LeadIn = LEAD_IN_PATTERN.match(Block);
+        if (LeadIn.hasMatch()) {
+            // Escape first, so that the inserted tags are never escaped.
+            Body = QStringLiteral("<b>") + html_escape(trim_unicode(LeadIn.captured(1))) + QStringLiteral(":</b> ") +
+                   html_escape(trim_unicode(LeadIn.captured(2))).replace(u'\n', QStringLiteral("<br>"));
+        } else {
+            Body = html_escape(Block).replace(u'\n', QStringLiteral("<br>"));
+        }
+        Html += QStringLiteral("<p>") + Body + QStringLiteral("</p>");
+    }
+    return Html;
+}
+
+QString compose_about_the_organization_html(const NGOProfile& profile) {
+    QStringList Parts = {PREVIEW_CSS, QStringLiteral("<h1>About the Organization</h1>")};
+    bool HasBody = false;
+
+    QStringList SubBits;
+    if (!profile.RegistrationType.isEmpty()) {
+        SubBits << html_escape(profile.RegistrationType);
+    }
+    if (!is_blank(profile.EstablishedYear)) {
+        SubBits << QStringLiteral("Est. ") + html_escape(trim_unicode(profile.EstablishedYear));
+    }
+    const QString Geography = geography_text(profile);
+    if (!Geography.isEmpty()) {
+        SubBits << html_escape(Geography);
+    }
+    if (!SubBits.isEmpty()) {
+        Parts << QStringLiteral("<p class=\"sub\">") + SubBits.join(QStringLiteral(" \u00b7 ")) +
+                     QStringLiteral("</p>");
+    }
+
+    const QString Opening = opening_sentence(opening_pieces(profile, true));
+    if (!Opening.isEmpty()) {
+        Parts << QStringLiteral("<p>") + Opening + QStringLiteral("</p>");
+        HasBody = true;
+    }
+    if (!is_blank(profile.Tagline)) {
+        Parts << QStringLiteral("<p class=\"tagline\">&ldquo;") + html_escape(trim_unicode(profile.Tagline)) +
+                     QStringLiteral("&rdquo;</p>");
+    }
+
+    const auto Section = [&](const QString& Title, const QString& InnerHtml) {
+        Parts << QStringLiteral("<h2>") + html_escape(Title) + QStringLiteral("</h2>") + InnerHtml;
+        HasBody = true;
+    };
+    if (!is_blank(profile.Mission)) {
+        Section(QStringLiteral("Mission"), _rich_paragraphs(profile.Mission));
+    }
+    if (!is_blank(profile.VisionValues)) {
+        Section(QStringLiteral("Vision & Values"), _rich_paragraphs(profile.VisionValues));
+    }
+    if (!profile.FocusAreas.isEmpty()) {
+        QString List = QStringLiteral("<ul>");
+        for (const QString& Area : profile.FocusAreas) {
+            List += QStringLiteral("<li>") + html_escape(Area) + QStringLiteral("</li>");
+        }
+        Section(QStringLiteral("Focus Areas"), List + QStringLiteral("</ul>"));
+    }
+    if (!profile.Sdgs.isEmpty()) {
+        QString List = QStringLiteral("<ul>");
+        for (const QString& Goal : profile.Sdgs) {
+            // "6 Clean Water & Sanitation": the number before the first space, the title after.
+            const qsizetype Space = Goal.indexOf(u' ');
+            const QString Number = Space < 0 ? Goal : Goal.left(Space);
+            const QString Title = Space < 0 ? QString() : Goal.mid(Space + 1);
+            List += QStringLiteral("<li><b>SDG ") + html_escape(Number) + QStringLiteral("</b> &mdash; ") +
+                    html_escape(Title) + QStringLiteral("</li>");
+        }
+        Section(QStringLiteral("Sustainable Development Goals"), List + QStringLiteral("</ul>"));
+    }
+    if (!is_blank(profile.FoundingStory)) {
+        Section(QStringLiteral("Our Story"), _rich_paragraphs(profile.FoundingStory));
+    }
+    if (!is_blank(profile.ApproachDescription)) {
+        Section(QStringLiteral("Our Approach"), _rich_paragraphs(profile.ApproachDescription));
+    }
+    QString Rows;
+    for (const ImpactMetric& Metric : profile.ImpactMetrics) {
+        if (metric_is_kept(Metric)) {
+            Rows += QStringLiteral("<tr><td class=\"metric\">") + html_escape(trim_unicode(Metric.Value)) +
+                    QStringLiteral("</td><td>") + html_escape(trim_unicode(Metric.Label)) +
+                    QStringLiteral("</td></tr>");
+        }
+    }
+    if (!Rows.isEmpty()) {
+        Section(QStringLiteral("Impact to Date"), QStringLiteral("<table>") + Rows + QStringLiteral("</table>"));
+    }
+
+    if (!HasBody) {
+        return PREVIEW_CSS + PREVIEW_EMPTY_HTML;
+    }
+    return Parts.join(QString());
+}

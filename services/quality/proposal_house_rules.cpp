@@ -1,0 +1,828 @@
+#include "services/quality/proposal_house_rules.h"
+
+#include <QHash>
+
+#include "services/document/section_closing.h"
+#include "utils/text_utils.h"
+
+// Patterns and word lists are function-local statics: built once, on first use, under the
+// compiler's thread-safe initialisation, and only read afterwards.
+
+namespace {
+
+// ---- Sentence tools --------------------------------------------------------------------
+
+const QRegularExpression& sentence_boundary() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("(?:(?<=[.!?])|(?<=[.!?][\"\u201D\u2019']))\\s+(?=[\"\u201C'(A-Z0-9])"));
+    return Pattern;
+}
+
+const QSet<QString>& stop_words() {
+    static const QSet<QString> Words = {
+        "a",     "also",  "an",         "and",  "are",          "as",           "at",  "be",      "been", "by",
+        "can",   "for",   "foundation", "from", "has",          "have",         "in",  "into",    "is",   "it",
+        "its",   "of",    "on",         "or",   "organisation", "organization", "our", "society", "that", "the",
+        "their", "these", "they",       "this", "those",        "through",      "to",  "trust",   "us",   "was",
+        "we",    "were",  "which",      "who",  "will",         "with"};
+    return Words;
+}
+
+bool is_blank(const QString& Text) {
+    for (const QChar Character : Text) {
+        if (!is_unicode_space(Character)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Leading white space of a line: everything before its first character that is not white
+// space.
+QString leading_space(const QString& Line) {
+    qsizetype End = 0;
+    while (End < Line.size() && is_unicode_space(Line.at(End))) {
+        ++End;
+    }
+    return Line.left(End);
+}
+
+// ---- R1 --------------------------------------------------------------------------------
+
+const QHash<QString, QString>& irregular_verbs() {
+    // "focuses" and "focusses" lose "es" to give "focus"; the plain suffix rules would give
+    // "focuse" and "focuss".
+    static const QHash<QString, QString> Verbs = {{"is", "are"},   {"has", "have"},      {"does", "do"},
+                                                  {"was", "were"}, {"focuses", "focus"}, {"focusses", "focus"}};
+    return Verbs;
+}
+
+const QSet<QString>& unchanged_verbs() {
+    static const QSet<QString> Verbs = {"can",  "could", "had",    "may",  "might",
+                                        "must", "shall", "should", "will", "would"};
+    return Verbs;
+}
+
+const QSet<QString>& third_person_verbs() {
+    static const QSet<QString> Verbs = {
+        "addresses",   "advocates",   "aims",        "anticipates",  "applies",   "approaches", "aspires",
+        "believes",    "brings",      "builds",      "collaborates", "combines",  "commits",    "conducts",
+        "connects",    "continues",   "coordinates", "creates",      "dedicates", "delivers",   "designs",
+        "develops",    "draws",       "educates",    "employs",      "empowers",  "enables",    "endeavors",
+        "endeavours",  "engages",     "ensures",     "envisages",    "envisions", "equips",     "establishes",
+        "expects",     "facilitates", "focuses",     "focusses",     "follows",   "grows",      "helps",
+        "holds",       "hopes",       "implements",  "intends",      "invests",   "knows",      "leads",
+        "looks",       "maintains",   "manages",     "measures",     "mobilises", "mobilizes",  "monitors",
+        "needs",       "offers",      "operates",    "organises",    "organizes", "owns",       "partners",
+        "plans",       "plants",      "prioritises", "prioritizes",  "promotes",  "proposes",   "provides",
+        "pursues",     "reaches",     "recognises",  "recognizes",   "relies",    "remains",    "reports",
+        "requests",    "runs",        "seeks",       "sees",         "serves",    "shares",     "specialises",
+        "specializes", "strengthens", "strives",     "supports",     "tackles",   "targets",    "teaches",
+        "tracks",      "trains",      "understands", "uses",         "values",    "wants",      "works"};
+    return Verbs;
+}
+
+const QSet<QString>& organisation_nouns() {
+    static const QSet<QString> Nouns = {
+        "approach",    "beneficiaries", "board",         "center",     "centers", "centre",    "centres",
+        "efforts",     "experience",    "facilitators",  "field",      "founder", "founders",  "initiative",
+        "initiatives", "intervention",  "interventions", "leadership", "members", "model",     "network",
+        "office",      "offices",       "partners",      "presence",   "program", "programme", "programmes",
+        "programs",    "project",       "projects",      "staff",      "team",    "teams",     "track",
+        "trainers",    "volunteer",     "volunteers",    "work",       "workers"};
+    return Nouns;
+}
+
+const QRegularExpression& preposition_end() {
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral(
+        "\\b(?:at|by|with|from|of|for|to|in|about|on|between|within|across|through|and|or|than|like|under|over|via|"
+        "among|amongst|towards|toward|into|upon)$"));
+    return Pattern;
+}
+
+// One space, then a lower-case word that ends at a word end with no hyphen or apostrophe
+// after it: the noun that may follow the name.
+const QRegularExpression& noun_after_name() {
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("\\G ([a-z]+)\\b(?![-'\u2019])"));
+    return Pattern;
+}
+
+// The word after the name: white space, then ASCII letters up to a word end.
+const QRegularExpression& word_after_name() {
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("\\G\\s+([A-Za-z]+)\\b"));
+    return Pattern;
+}
+
+const QRegularExpression& leading_article() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("^the\\s+"), QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// Whether Out, the sentence rewritten so far, leaves the next mention at the sentence start:
+// nothing but quotes, brackets, dashes, bullets, list numbers and spaces before it.
+bool is_sentence_start(const QString& Out) {
+    static const QString Openers = QStringLiteral(" \"\u201C'(-\u2013\u2014\u2022*0123456789.)");
+    for (const QChar Character : Out) {
+        if (!Openers.contains(Character)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString first_spelling(const QRegularExpressionMatch& Match, const QString& Display, bool IsStart) {
+    QString Bare = Display;
+    Bare.remove(leading_article());
+    const bool HasArticle = Bare != Display || Match.capturedStart(QStringLiteral("the")) >= 0;
+    const QString Ending = Match.captured(QStringLiteral("poss"));
+    if (!HasArticle) {
+        return Display + Ending;
+    }
+    return (IsStart ? QStringLiteral("The ") : QStringLiteral("the ")) + Bare + Ending;
+}
+
+struct WeForm {
+    QString Replacement;
+    qsizetype ResumeAt = 0;
+};
+
+WeForm we_form(const QString& Sentence, const QRegularExpressionMatch& Match, bool IsStart, const QString& Voice) {
+    const qsizetype End = Match.capturedEnd(0);
+    bool IsPossessive = Match.capturedStart(QStringLiteral("poss")) >= 0;
+    // A word that is both an organisation noun and a verb ("partners") cannot say whether
+    // the name owns it or does it: the name becomes the plain noun phrase and the word stays.
+    bool IsAmbiguousWord = false;
+    if (!IsPossessive) {
+        const QRegularExpressionMatch Noun = noun_after_name().match(Sentence, End);
+        if (Noun.hasMatch() && organisation_nouns().contains(Noun.captured(1))) {
+            if (third_person_verbs().contains(Noun.captured(1))) {
+                IsAmbiguousWord = true;
+            } else {
+                IsPossessive = true;
+            }
+        }
+    }
+    const bool IsThird = Voice == VOICE_THIRD;
+    if (IsAmbiguousWord) {
+        const QString Phrase = IsThird ? QStringLiteral("the organisation") : QStringLiteral("our organisation");
+        return {IsStart ? upper_first(Phrase) : Phrase, End};
+    }
+    if (IsThird) {
+        const QString Phrase = IsPossessive ? QStringLiteral("its") : QStringLiteral("the organisation");
+        return {IsStart ? upper_first(Phrase) : Phrase, End};
+    }
+    if (IsPossessive) {
+        return {IsStart ? QStringLiteral("Our") : QStringLiteral("our"), End};
+    }
+    const QRegularExpressionMatch Next = word_after_name().match(Sentence, End);
+    if (IsStart) {
+        if (Next.hasMatch()) {
+            if (const std::optional<QString> Verb = house_rules_detail::base_verb(Next.captured(1))) {
+                return {QStringLiteral("We ") + *Verb, Next.capturedEnd(0)};
+            }
+        }
+        return {QStringLiteral("Our organisation"), End};
+    }
+    const QString Before = trim_end_unicode(Sentence.left(Match.capturedStart(0))).toLower();
+    if (!Next.hasMatch() || preposition_end().match(Before).hasMatch()) {
+        return {QStringLiteral("our organisation"), End};
+    }
+    if (const std::optional<QString> Verb = house_rules_detail::base_verb(Next.captured(1))) {
+        return {QStringLiteral("we ") + *Verb, Next.capturedEnd(0)};
+    }
+    return {QStringLiteral("our organisation"), End};
+}
+
+// ---- R2 --------------------------------------------------------------------------------
+
+const QSet<QString>& sentence_starters() {
+    static const QSet<QString> Words = {"the",  "we",    "our",  "this", "these", "those", "in",        "through",
+                                        "with", "by",    "it",   "its",  "each",  "every", "over",      "since",
+                                        "a",    "an",    "as",   "to",   "for",   "while", "at",        "there",
+                                        "they", "their", "many", "most", "local", "today", "currently", "however"};
+    return Words;
+}
+
+const QRegularExpression& label_head() {
+    static const QRegularExpression Pattern = [] {
+        QStringList Labels;
+        for (const QString& Label : PLAN_LABELS) {
+            Labels << QRegularExpression::escape(Label);
+        }
+        return unicode_pattern(
+            QStringLiteral("(?P<lead>^|(?<=[.!?\u2026])[ \\t]+|\\n)[ \\t]*(?P<label>(?:") + Labels.join(u'|') +
+                QStringLiteral(")(?:[ \\t]*\\d{1,2})?)[ \\t]*(?P<punct>[:\\-\u2013\u2014.)][ \\t]*|[ \\t]+)"
+                               "(?=(?P<next>(?-i:[\"\u201C'A-Z])[\\w\u2019']*))"),
+            QRegularExpression::CaseInsensitiveOption);
+    }();
+    return Pattern;
+}
+
+QString strip_labels_once(const QString& Text) {
+    return replace_each_match(Text, label_head(), [](const QRegularExpressionMatch& Match) {
+        const bool HasMark = !trim_unicode(Match.captured(QStringLiteral("punct"))).isEmpty();
+        const QString Next = trim_characters(Match.captured(QStringLiteral("next")), QStringLiteral("\"\u201C'"));
+        if (HasMark || sentence_starters().contains(Next.toLower())) {
+            return Match.captured(QStringLiteral("lead"));
+        }
+        return Match.captured(0);
+    });
+}
+
+// ---- R3 --------------------------------------------------------------------------------
+
+// "The application" is paperwork, "the application of compost" is not.
+const QRegularExpression& grant_meta() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral("\\bgrant[- ]calls?\\b|\\bcalls? for (?:proposals?|applications?)\\b|\\bgrant applications?\\b|"
+                       "\\b(?:this|the|our) (?:funding )?application\\b(?!\\s+of\\b)|\\brequest for proposals?\\b|"
+                       "\\bRFP\\b|\\bseeking a grant\\b|\\bapplying for (?:this|the|a) grant\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// A determiner that ends the text: it goes together with the paperwork phrase after it.
+const QRegularExpression& trailing_determiner() {
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("\\b(?:the|a|an|this|our|its|their)\\s+$"),
+                                                              QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// Every paperwork phrase of Sentence, with a determiner right before it, becomes "this
+// project"; "This project" where it opens the sentence.
+QString reword_grant_meta(const QString& Sentence) {
+    QString Out;
+    qsizetype Last = 0;
+    QRegularExpressionMatchIterator Matches = grant_meta().globalMatch(Sentence);
+    while (Matches.hasNext()) {
+        const QRegularExpressionMatch Match = Matches.next();
+        qsizetype Start = Match.capturedStart(0);
+        const QRegularExpressionMatch Determiner = trailing_determiner().match(Sentence.left(Start));
+        if (Determiner.hasMatch() && Determiner.capturedStart(0) >= Last) {
+            Start = Determiner.capturedStart(0);
+        }
+        Out += QStringView(Sentence).mid(Last, Start - Last);
+        Out += is_blank(Out) ? QStringLiteral("This project") : QStringLiteral("this project");
+        Last = Match.capturedEnd(0);
+    }
+    Out += QStringView(Sentence).mid(Last);
+    return Out;
+}
+
+// ---- R5 --------------------------------------------------------------------------------
+
+const QRegularExpression& closing_heading() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral(
+            "^\\s*(?:#{1,6}\\s*|\\*\\*\\s*|__\\s*)?(?:\\d{1,2}[.)]\\s*)?(?P<in>in\\s+)?"
+            "(?P<phrase>conclusions|conclusion|concluding remarks|summary|in summary|closing remarks|closing|"
+            "final thoughts|way forward|to sum up)"
+            "\\s*(?:\\*\\*|__)?\\s*[:.\\-\u2013\u2014]?\\s*(?:\\*\\*|__)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& concluding_sentence() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral("^\\s*(?:in conclusion|to conclude|in summary|to summari[sz]e|to sum up|in closing|all in all|"
+                       "in short|ultimately, (?:this|our|the) (?:project|programme|program|section|proposal))\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// Every alternative ends at a word end: "We thanked the volunteers." and "We hope youth
+// groups ..." report work, they thank nobody.
+const QRegularExpression& courtesy_sentence() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral("^\\s*(?:thank you\\b|thanks\\b|(?:we|i)\\s+(?:would like to\\s+|wish to\\s+|want to\\s+)?"
+                       "(?:sincerely\\s+|warmly\\s+)?(?:thank|look forward|are grateful|remain grateful|am grateful|"
+                       "appreciate|hope (?:that )?(?:you|this|the donor))\\b|together,? we can\\b|"
+                       "with your (?:support|help|partnership),? we (?:can|will)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& soft_connective() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("^(\\s*)(?:finally|overall|lastly|in the end)\\s*,\\s*"),
+                        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& explicit_concluding() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral(
+            "^\\s*(?:in conclusion|to conclude|in summary|to summari[sz]e|to sum up|in closing|in sum)\\s*,"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& heading_line() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("^\\s*(?:#{1,6}\\s+\\S|\\*\\*[^*]+\\*\\*\\s*:?\\s*$|__[^_]+__\\s*:?\\s*$)"));
+    return Pattern;
+}
+
+const QRegularExpression& list_line() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("^\\s*(?:[-*\u2022\u00B7]|\\d{1,2}[.)])\\s+"));
+    return Pattern;
+}
+
+const QRegularExpression& marked_line() {
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("^\\s*(?:#|\\*\\*|__)"));
+    return Pattern;
+}
+
+// "and" or "&" after a heading phrase joins a second topic to the closing one.
+const QRegularExpression& joined_topic() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("\\G\\s*(?:and\\b|&)"), QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& block_gap() {
+    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("\\n\\s*\\n"));
+    return Pattern;
+}
+
+QStringList split_blocks(const QString& Text) {
+    return trim_unicode(Text).split(block_gap());
+}
+
+QStringList split_lines(const QString& Block) {
+    return trim_unicode(Block).split(u'\n');
+}
+
+bool starts_with_match(const QRegularExpression& Pattern, const QString& Text) {
+    return Pattern.match(Text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+        .hasMatch();
+}
+
+// Whether the policy of the named section lets it close; an empty name never does.
+bool may_close(const QString& SectionName) {
+    return !SectionName.isEmpty() && allows_closing(SectionName);
+}
+
+QString strip_heading_rest(const QString& Text) {
+    return trim_characters(Text, QStringLiteral(" *_:.-\u2013\u2014"));
+}
+
+}  // namespace
+
+// ---- Sentence tools --------------------------------------------------------------------
+
+QStringList split_sentences(const QString& Text) {
+    QStringList Sentences;
+    qsizetype Start = 0;
+    const auto Keep = [&](qsizetype End) {
+        const QString Piece = Text.mid(Start, End - Start);
+        if (!is_blank(Piece)) {
+            Sentences << Piece;
+        }
+    };
+    QRegularExpressionMatchIterator Boundaries = sentence_boundary().globalMatch(Text);
+    while (Boundaries.hasNext()) {
+        const QRegularExpressionMatch Boundary = Boundaries.next();
+        Keep(Boundary.capturedStart(0));
+        Start = Boundary.capturedEnd(0);
+    }
+    Keep(Text.size());
+    return Sentences;
+}
+
+QSet<QString> content_words(const QString& Sentence) {
+    QSet<QString> Words;
+    const QString Lower = Sentence.toLower();
+    qsizetype Index = 0;
+    while (Index < Lower.size()) {
+        const auto IsWordCharacter = [](QChar Character) {
+            const char16_t Code = Character.unicode();
+            return (Code >= u'a' && Code <= u'z') || (Code >= u'0' && Code <= u'9');
+        };
+        if (!IsWordCharacter(Lower.at(Index))) {
+            ++Index;
+            continue;
+        }
+        const qsizetype Start = Index;
+        while (Index < Lower.size() && IsWordCharacter(Lower.at(Index))) {
+            ++Index;
+        }
+        if (Index - Start > 1) {
+            const QString Word = Lower.mid(Start, Index - Start);
+            if (!stop_words().contains(Word)) {
+                Words.insert(Word);
+            }
+        }
+    }
+    return Words;
+}
+
+bool is_near_duplicate(const QSet<QString>& Words, const QSet<QString>& OtherWords, double Share) {
+    if (Words.size() < MIN_DUPLICATE_WORDS || OtherWords.size() < MIN_DUPLICATE_WORDS) {
+        return false;
+    }
+    const QSet<QString>& Smaller = Words.size() <= OtherWords.size() ? Words : OtherWords;
+    const QSet<QString>& Larger = Words.size() <= OtherWords.size() ? OtherWords : Words;
+    qsizetype Common = 0;
+    for (const QString& Word : Smaller) {
+        if (Larger.contains(Word)) {
+            ++Common;
+        }
+    }
+    const qsizetype Union = Words.size() + OtherWords.size() - Common;
+    return static_cast<double>(Common) / static_cast<double>(Union) >= Share;
+}
+
+bool is_near_duplicate(const QString& Sentence, const QString& Other, double Share) {
+    return is_near_duplicate(content_words(Sentence), content_words(Other), Share);
+}
+
+// ---- R1 --------------------------------------------------------------------------------
+
+namespace house_rules_detail {
+
+QString display_name(const QString& Name) {
+    return collapse_whitespace(Name);
+}
+
+QString name_core(const QString& Name) {
+    QString Core = display_name(Name);
+    Core.remove(leading_article());
+    return trim_characters(Core, QStringLiteral(" .,'\""));
+}
+
+std::optional<QString> base_verb(const QString& Word) {
+    const QString Lower = Word.toLower();
+    if (const auto Found = irregular_verbs().constFind(Lower); Found != irregular_verbs().constEnd()) {
+        return *Found;
+    }
+    if (unchanged_verbs().contains(Lower) || (Lower.endsWith(QStringLiteral("ed")) && Lower.size() > 4)) {
+        return Lower;
+    }
+    if (!third_person_verbs().contains(Lower)) {
+        return std::nullopt;
+    }
+    if (Lower.endsWith(QStringLiteral("ies"))) {
+        return Lower.chopped(3) + u'y';
+    }
+    static const QRegularExpression EsEnding = unicode_pattern(QStringLiteral("(?:ss|sh|ch|x|zz|o)es$"));
+    if (EsEnding.match(Lower).hasMatch()) {
+        return Lower.chopped(2);
+    }
+    return Lower.chopped(1);
+}
+
+}  // namespace house_rules_detail
+
+std::optional<QRegularExpression> name_pattern(const QString& Name) {
+    const QString Core = house_rules_detail::name_core(Name);
+    if (Core.size() < 3) {
+        return std::nullopt;
+    }
+    QStringList Words;
+    for (const QString& Word : Core.split(u' ', Qt::SkipEmptyParts)) {
+        Words << QRegularExpression::escape(Word);
+    }
+    return unicode_pattern(QStringLiteral("(?<![\\w-])(?P<the>the\\s+)?(?P<name>") +
+                               Words.join(QStringLiteral("\\s+")) +
+                               QStringLiteral(")(?P<poss>['\u2019]s\\b|['\u2019](?!\\w))?(?![\\w-])"),
+                           QRegularExpression::CaseInsensitiveOption);
+}
+
+int count_name_mentions(const QString& Text, const QString& Name) {
+    const std::optional<QRegularExpression> Pattern = name_pattern(Name);
+    if (!Pattern || Text.isEmpty()) {
+        return 0;
+    }
+    int Count = 0;
+    QRegularExpressionMatchIterator Matches = Pattern->globalMatch(Text);
+    while (Matches.hasNext()) {
+        Matches.next();
+        ++Count;
+    }
+    return Count;
+}
+
+std::pair<QString, bool> limit_name_mentions(const QString& Text, const QString& Name, const QString& Voice,
+                                             bool IsAlreadyNamed) {
+    const std::optional<QRegularExpression> Pattern = name_pattern(Name);
+    if (!Pattern || Text.isEmpty()) {
+        return {Text, IsAlreadyNamed};
+    }
+    const QString Display = house_rules_detail::display_name(Name);
+    bool IsNamed = IsAlreadyNamed;
+    QStringList Lines = Text.split(u'\n');
+    for (QString& Line : Lines) {
+        const QRegularExpressionMatch Whole = Pattern->match(Line);
+        if (!Whole.hasMatch()) {
+            continue;
+        }
+        // A line that is nothing but the name (the signature under a letter) is no sentence
+        // to turn into "we": it keeps the profile spelling.
+        if (trim_unicode(Line) == Whole.captured(0) && Whole.capturedStart(QStringLiteral("poss")) < 0) {
+            IsNamed = true;
+            Line = leading_space(Line) + first_spelling(Whole, Display, true);
+            continue;
+        }
+        QStringList Rewritten;
+        for (const QString& Sentence : split_sentences(trim_unicode(Line))) {
+            QString Out;
+            qsizetype Pos = 0;
+            while (true) {
+                const QRegularExpressionMatch Mention = Pattern->match(Sentence, Pos);
+                if (!Mention.hasMatch()) {
+                    Out += QStringView(Sentence).mid(Pos);
+                    break;
+                }
+                Out += QStringView(Sentence).mid(Pos, Mention.capturedStart(0) - Pos);
+                const bool IsStart = is_sentence_start(Out);
+                if (!IsNamed) {
+                    IsNamed = true;
+                    Out += first_spelling(Mention, Display, IsStart);
+                    Pos = Mention.capturedEnd(0);
+                } else {
+                    const WeForm Form = we_form(Sentence, Mention, IsStart, Voice);
+                    Out += Form.Replacement;
+                    Pos = Form.ResumeAt;
+                }
+            }
+            Rewritten << Out;
+        }
+        Line = leading_space(Line) + Rewritten.join(u' ');
+    }
+    return {Lines.join(u'\n'), IsNamed};
+}
+
+// ---- R2 to R4 and the driver -----------------------------------------------------------
+
+QString strip_plan_labels(const QString& Text) {
+    QString Current = Text;
+    while (true) {
+        const QString Next = strip_labels_once(Current);
+        if (Next == Current) {
+            return Current;
+        }
+        Current = Next;
+    }
+}
+
+bool plan_label_in(const QString& Text) {
+    return strip_plan_labels(Text) != Text;
+}
+
+QString drop_grant_meta(const QString& Text) {
+    QStringList Lines = Text.split(u'\n');
+    for (QString& Line : Lines) {
+        const QStringList Sentences = split_sentences(Line);
+        if (Sentences.isEmpty()) {
+            continue;
+        }
+        QStringList Kept;
+        for (const QString& Sentence : Sentences) {
+            if (!grant_meta().match(Sentence).hasMatch()) {
+                Kept << Sentence;
+            }
+        }
+        if (Kept.isEmpty()) {
+            for (const QString& Sentence : Sentences) {
+                Kept << reword_grant_meta(Sentence);
+            }
+        }
+        Line = Kept.join(u' ');
+    }
+    return Lines.join(u'\n');
+}
+
+bool grant_meta_in(const QString& Text) {
+    return grant_meta().match(Text).hasMatch();
+}
+
+QString drop_repeated_sentences(const QString& Text, const QStringList& Earlier) {
+    // Content words are worked out once per sentence: every sentence is compared with all
+    // those kept before it.
+    QList<QSet<QString>> Seen;
+    for (const QString& EarlierText : Earlier) {
+        for (const QString& Sentence : split_sentences(EarlierText)) {
+            Seen << content_words(Sentence);
+        }
+    }
+    QStringList Lines = Text.split(u'\n');
+    for (QString& Line : Lines) {
+        const QStringList Sentences = split_sentences(Line);
+        if (Sentences.isEmpty()) {
+            continue;
+        }
+        QStringList Kept;
+        for (const QString& Sentence : Sentences) {
+            QSet<QString> Words = content_words(Sentence);
+            bool IsRepeat = false;
+            if (Words.size() >= MIN_DUPLICATE_WORDS) {
+                for (const QSet<QString>& Other : Seen) {
+                    if (is_near_duplicate(Words, Other)) {
+                        IsRepeat = true;
+                        break;
+                    }
+                }
+            }
+            if (!IsRepeat) {
+                Kept << Sentence;
+                Seen << std::move(Words);
+            }
+        }
+        if (Kept.isEmpty()) {
+            Kept << Sentences.first();
+        }
+        Line = Kept.join(u' ');
+    }
+    return Lines.join(u'\n');
+}
+
+QString apply_house_rules(const QString& Text, const QString& OrgName, const QString& Voice, bool IsAlreadyNamed,
+                          const QStringList& Earlier) {
+    if (is_blank(Text)) {
+        return Text;
+    }
+    QString Result = strip_plan_labels(Text);
+    Result = drop_grant_meta(Result);
+    Result = drop_repeated_sentences(Result, Earlier);
+    if (!OrgName.isEmpty()) {
+        Result = limit_name_mentions(Result, OrgName, Voice, IsAlreadyNamed).first;
+    }
+    static const QRegularExpression SpaceRun = unicode_pattern(QStringLiteral("[ \\t]{2,}"));
+    Result.replace(SpaceRun, QStringLiteral(" "));
+    return Result;
+}
+
+// ---- R5 --------------------------------------------------------------------------------
+
+namespace house_rules_detail {
+
+bool is_closing_heading_line(const QString& Line) {
+    const QRegularExpressionMatch Match = closing_heading().match(Line);
+    if (!Match.hasMatch()) {
+        return false;
+    }
+    const qsizetype End = Match.capturedEnd(0);
+    if (trim_unicode(Line.mid(End)).isEmpty()) {
+        return true;
+    }
+    const QString Head = trim_end_unicode(Line.left(End));
+    if (Head.endsWith(u':') || Head.endsWith(QStringLiteral("**")) || Head.endsWith(QStringLiteral("__"))) {
+        return true;
+    }
+    static const QRegularExpression Marker = unicode_pattern(QStringLiteral("^[#*_]"));
+    if (!Marker.match(trim_unicode(Line)).hasMatch()) {
+        return false;
+    }
+    // A marked heading whose words run on closes the section only when its phrase is a whole
+    // word and either cannot open another topic ("Summary of results", "Closing the gender
+    // gap" can) or is joined to a second topic ("Conclusion and next steps").
+    const qsizetype PhraseEnd = Match.capturedEnd(QStringLiteral("phrase"));
+    if (PhraseEnd < Line.size()) {
+        const QChar After = Line.at(PhraseEnd);
+        if (After.isLetterOrNumber() || After == u'_' || After.isMark()) {
+            return false;
+        }
+    }
+    const QString Phrase = Match.captured(QStringLiteral("phrase")).toLower();
+    const bool HasIn = Match.capturedStart(QStringLiteral("in")) >= 0;
+    const bool IsAmbiguous = (Phrase == QStringLiteral("summary") && !HasIn) || Phrase == QStringLiteral("closing");
+    if (!IsAmbiguous) {
+        return true;
+    }
+    return joined_topic().match(Line, PhraseEnd).hasMatch();
+}
+
+QString drop_closing_sentences(const QString& Block) {
+    QStringList Sentences = split_sentences(Block);
+    while (!Sentences.isEmpty() && (starts_with_match(concluding_sentence(), Sentences.last()) ||
+                                    starts_with_match(courtesy_sentence(), Sentences.last()))) {
+        Sentences.removeLast();
+    }
+    if (!Sentences.isEmpty()) {
+        const QRegularExpressionMatch Connective = soft_connective().match(Sentences.last());
+        QString Last = Sentences.last();
+        if (Connective.hasMatch()) {
+            Last = Connective.captured(1) + Last.mid(Connective.capturedEnd(0));
+        }
+        Sentences.last() = upper_first(Last);
+    }
+    return Sentences.join(u' ');
+}
+
+bool has_prose(const QString& Text) {
+    for (const QString& Line : Text.split(u'\n')) {
+        if (!is_blank(Line) && !marked_line().match(Line).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString drop_concluding_openers(const QString& Line) {
+    const QStringList Sentences = split_sentences(Line);
+    QStringList Kept;
+    for (const QString& Sentence : Sentences) {
+        if (!explicit_concluding().match(Sentence).hasMatch()) {
+            Kept << Sentence;
+        }
+    }
+    if (Kept.size() == Sentences.size()) {
+        return Line;
+    }
+    return Kept.join(u' ');
+}
+
+}  // namespace house_rules_detail
+
+QString strip_trailing_closing(const QString& Text, const QString& SectionName, bool IsEmptyAllowed) {
+    using namespace house_rules_detail;
+    if (is_blank(Text) || may_close(SectionName)) {
+        return Text;
+    }
+    QStringList Blocks = split_blocks(Text);
+    while (!Blocks.isEmpty()) {
+        QStringList Lines = split_lines(Blocks.last());
+        if (is_closing_heading_line(Lines.first())) {
+            Blocks.removeLast();
+            continue;
+        }
+        if (list_line().match(Lines.last()).hasMatch()) {
+            break;
+        }
+        const QString Kept = drop_closing_sentences(Lines.last());
+        if (!is_blank(Kept)) {
+            Lines.last() = Kept;
+            Blocks.last() = Lines.join(u'\n');
+            break;
+        }
+        Lines.removeLast();
+        if (Lines.isEmpty()) {
+            Blocks.removeLast();
+        } else {
+            Blocks.last() = Lines.join(u'\n');
+        }
+    }
+    QStringList Remaining;
+    for (const QString& Block : Blocks) {
+        if (!is_blank(Block)) {
+            Remaining << Block;
+        }
+    }
+    const QString Out = trim_unicode(Remaining.join(QStringLiteral("\n\n")));
+    if (has_prose(Out)) {
+        return Out;
+    }
+    return IsEmptyAllowed ? QString(QStringLiteral("")) : Text;
+}
+
+QString strip_closing_anywhere(const QString& Text, const QString& SectionName, bool IsEmptyAllowed) {
+    using namespace house_rules_detail;
+    if (is_blank(Text) || may_close(SectionName)) {
+        return Text;
+    }
+    QStringList KeptBlocks;
+    bool IsBodyAfterClosing = false;
+    for (const QString& Block : split_blocks(Text)) {
+        const QStringList Lines = split_lines(Block);
+        if (IsBodyAfterClosing) {
+            IsBodyAfterClosing = false;
+            if (!heading_line().match(Lines.first()).hasMatch()) {
+                continue;
+            }
+        }
+        const QRegularExpressionMatch Heading = closing_heading().match(Lines.first());
+        if (Heading.hasMatch() && is_closing_heading_line(Lines.first())) {
+            IsBodyAfterClosing =
+                Lines.size() == 1 && strip_heading_rest(Lines.first().mid(Heading.capturedEnd(0))).isEmpty();
+            continue;
+        }
+        QStringList KeptLines;
+        bool HasText = false;
+        for (const QString& Line : Lines) {
+            if (is_blank(Line) || list_line().match(Line).hasMatch() || heading_line().match(Line).hasMatch()) {
+                KeptLines << Line;
+                HasText = HasText || !is_blank(Line);
+                continue;
+            }
+            const QString Kept = drop_concluding_openers(Line);
+            if (!is_blank(Kept)) {
+                KeptLines << Kept;
+                HasText = true;
+            }
+        }
+        if (HasText) {
+            KeptBlocks << KeptLines.join(u'\n');
+        }
+    }
+    QString Out = trim_unicode(KeptBlocks.join(QStringLiteral("\n\n")));
+    if (has_prose(Out)) {
+        Out = strip_trailing_closing(Out, SectionName, IsEmptyAllowed);
+    }
+    if (has_prose(Out)) {
+        return Out;
+    }
+    return IsEmptyAllowed ? QString(QStringLiteral("")) : Text;
+}

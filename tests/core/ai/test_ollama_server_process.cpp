@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <csignal>
+#include <thread>
+
+#include "core/ai/ai_model_manager.h"
+#include "core/ai/ollama_client.h"
+#include "core/ai/ollama_server_process.h"
+#include "core/platform/child_process.h"
+#include "tests/support/ai_runtime_fixture.h"
+#include "tests/support/model_server_stub.h"
+
+namespace {
+
+QMap<QString, QString> current_env() {
+    QMap<QString, QString> Env;
+    const QProcessEnvironment System = QProcessEnvironment::systemEnvironment();
+    for (const QString& Name : System.keys()) {
+        Env.insert(Name, System.value(Name));
+    }
+    return Env;
+}
+
+class ServerProcess : public AiRuntimeTest {
+protected:
+    void SetUp() override {
+        AiRuntimeTest::SetUp();
+        use_free_port();
+        temp_home().set_env("FAKE_OLLAMA_SERVE", "silent");
+    }
+
+    OllamaServerProcess make_record() {
+        return OllamaServerProcess(server_pid_file(), [this](const QString& Code) { Logged.append(Code); });
+    }
+
+    QStringList Logged;
+};
+
+// A live process that is not the model server, under a name that contains "ollama".
+qint64 start_impostor(const QString& Folder) {
+    const QString Link = Folder + QStringLiteral("/ollama-helper");
+    QFile::link(QStringLiteral("/bin/sleep"), Link);
+    return spawn_in_new_session(Link, {QStringLiteral("30")}, current_env());
+}
+
+}  // namespace
+
+TEST_F(ServerProcess, PidFilesThatNameNoServerAreRemovedAndNothingIsSignalled) {
+    const qint64 Impostor = start_impostor(home());
+    const QByteArray Contents[] = {
+        "", "letters", "0", "-5", QByteArray::number(QCoreApplication::applicationPid()), QByteArray::number(Impostor)};
+    for (const QByteArray& Content : Contents) {
+        SCOPED_TRACE(Content.toStdString());
+        write_test_file(server_pid_file(), Content);
+        OllamaServerProcess Record = make_record();
+        EXPECT_FALSE(Record.adopt_orphan());
+        EXPECT_FALSE(Record.is_owned());
+        EXPECT_FALSE(QFile::exists(server_pid_file()));
+    }
+    EXPECT_TRUE(Logged.isEmpty());
+    EXPECT_FALSE(is_process_gone(Impostor));
+    ::kill(static_cast<pid_t>(Impostor), SIGKILL);
+    wait_for_child(Impostor, 5);
+}
+
+TEST_F(ServerProcess, SpawnRecordsTheChildAndAGracefulStopEndsOwnership) {
+    OllamaServerProcess Record = make_record();
+    ASSERT_TRUE(Record.spawn(current_env()));
+    const qint64 Pid = *Record.owned_pid();
+    EXPECT_EQ(read_test_file(server_pid_file()), QByteArray::number(Pid));
+    ASSERT_TRUE(wait_until([&] { return recorded_pid(QStringLiteral("serve.pid")) == Pid; }, 5000));
+
+    // Adopting while a server is owned reports on that one and leaves the file alone.
+    EXPECT_TRUE(Record.adopt_orphan());
+    EXPECT_EQ(read_test_file(server_pid_file()), QByteArray::number(Pid));
+
+    Record.stop();
+    EXPECT_TRUE(is_process_gone(Pid));
+    EXPECT_FALSE(Record.is_owned());
+    EXPECT_FALSE(QFile::exists(server_pid_file()));
+    EXPECT_TRUE(Logged.isEmpty());
+
+    // Nothing owned: a stop signals nothing and leaves a PID file alone.
+    write_test_file(server_pid_file(), "12345");
+    Record.stop();
+    EXPECT_TRUE(QFile::exists(server_pid_file()));
+    EXPECT_TRUE(Logged.isEmpty());
+}
+
+TEST_F(ServerProcess, AStubbornServerIsKilledWithItsWholeGroup) {
+    temp_home().set_env("FAKE_OLLAMA_IGNORE_TERM", "1");
+    temp_home().set_env("FAKE_OLLAMA_KEEP_CHILD", "1");
+    OllamaServerProcess Record = make_record();
+    ASSERT_TRUE(Record.spawn(current_env()));
+    const qint64 Pid = *Record.owned_pid();
+    ASSERT_TRUE(wait_until([&] { return recorded_pid(QStringLiteral("child.pid")).has_value(); }, 5000));
+    const qint64 Runner = *recorded_pid(QStringLiteral("child.pid"));
+
+    Record.stop();
+    EXPECT_EQ(Logged, QStringList{QStringLiteral("server_stop_forced")});
+    EXPECT_TRUE(is_process_gone(Pid));
+    EXPECT_TRUE(wait_until([&] { return is_process_gone(Runner); }, 2000));
+    EXPECT_FALSE(QFile::exists(server_pid_file()));
+}
+
+TEST_F(ServerProcess, SpawnReplacesAnOwnedServerAndReportsLaunchFailures) {
+    OllamaServerProcess Record = make_record();
+    ASSERT_TRUE(Record.spawn(current_env()));
+    const qint64 First = *Record.owned_pid();
+    ASSERT_TRUE(Record.spawn(current_env()));
+    const qint64 Second = *Record.owned_pid();
+    EXPECT_NE(First, Second);
+    EXPECT_TRUE(is_process_gone(First));
+    EXPECT_EQ(read_test_file(server_pid_file()), QByteArray::number(Second));
+    Record.stop();
+
+    QMap<QString, QString> NoOllama = current_env();
+    remove_ollama_from_path();
+    EXPECT_FALSE(Record.spawn(NoOllama));
+    EXPECT_EQ(Logged, QStringList{QStringLiteral("spawn_failed:not_found")});
+    EXPECT_FALSE(Record.is_owned());
+    EXPECT_FALSE(QFile::exists(server_pid_file()));
+}
+
+TEST_F(ServerProcess, AnUnwritablePidFileStillLeavesTheServerOwned) {
+    QDir().mkpath(server_pid_file());  // a folder where the file should go
+    OllamaServerProcess Record = make_record();
+    EXPECT_TRUE(Record.spawn(current_env()));
+    EXPECT_TRUE(Record.is_owned());
+    ASSERT_EQ(Logged.size(), 1);
+    EXPECT_TRUE(Logged.first().startsWith(QStringLiteral("pid_file_write_failed:")));
+    QDir(server_pid_file()).removeRecursively();
+    Record.stop();
+}
+
+// The part of the next test that runs as the earlier program: it starts a server and is
+// then killed before it can stop it.
+TEST(ServerProcessHelper, StartsAServerAndWaits) {
+    const QString PidFile = qEnvironmentVariable("AI_SERVER_HELPER_PID_FILE");
+    if (PidFile.isEmpty()) {
+        GTEST_SKIP() << "runs only as the helper of AdoptsTheServerOfAProgramThatWasKilled";
+    }
+    OllamaServerProcess Record(PidFile, [](const QString&) {});
+    // As the program does: from a worker thread that then ends.
+    bool IsSpawned = false;
+    std::thread([&] { IsSpawned = Record.spawn(current_env()); }).join();
+    ASSERT_TRUE(IsSpawned);
+    write_test_file(PidFile + QStringLiteral(".thread-ended"), "");
+    while (true) {
+        ::pause();
+    }
+}
+
+TEST_F(ServerProcess, AdoptsTheServerOfAProgramThatWasKilled) {
+    temp_home().set_env("FAKE_OLLAMA_SERVE", std::nullopt);
+    temp_home().set_env("FAKE_OLLAMA_IGNORE_TERM", "1");
+    temp_home().set_env("FAKE_OLLAMA_KEEP_CHILD", "1");
+    temp_home().set_env("FAKE_OLLAMA_MODELS", MODEL_TAG_SMALL);
+    temp_home().set_env("AI_SERVER_HELPER_PID_FILE", server_pid_file().toUtf8());
+    const qint64 Helper = spawn_in_new_session(QCoreApplication::applicationFilePath(),
+                                               {QStringLiteral("--gtest_filter=ServerProcessHelper.*")}, current_env());
+    ASSERT_TRUE(wait_until([&] { return recorded_pid(QStringLiteral("child.pid")).has_value(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return read_pid_file(server_pid_file()).has_value(); }, 5000));
+    ::kill(static_cast<pid_t>(Helper), SIGKILL);
+    ASSERT_TRUE(wait_for_child(Helper, 5));
+    const qint64 Server = *read_pid_file(server_pid_file());
+    const qint64 Runner = *recorded_pid(QStringLiteral("child.pid"));
+    ASSERT_FALSE(is_process_gone(Server));
+
+    // The next run: its first readiness check takes the server over, and quitting stops it.
+    AiModelManager Manager(QString::fromLatin1(MODEL_TAG_SMALL));
+    EXPECT_EQ(Manager.ensure_ready(), AiModelState::READY);
+    EXPECT_EQ(Manager.server_record().owned_pid(), Server);
+    EXPECT_EQ(serve_count(), 1);
+    Manager.shutdown();
+    EXPECT_EQ(ai_log_codes(),
+              (QStringList{QStringLiteral("orphan_server_adopted"), QStringLiteral("server_stop_forced")}));
+    EXPECT_TRUE(wait_until([&] { return is_process_gone(Server) && is_process_gone(Runner); }, 3000));
+    EXPECT_FALSE(QFile::exists(server_pid_file()));
+}
+
+TEST_F(ServerProcess, AdoptionIsTriedOnlyOnTheFirstCheckOfARun) {
+    temp_home().set_env("FAKE_OLLAMA_SERVE", std::nullopt);
+    ModelServerStub UsersServer;
+    UsersServer.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
+    use_server(UsersServer);
+    AiModelManager Manager(QString::fromLatin1(MODEL_TAG_SMALL));
+    ASSERT_EQ(Manager.ensure_ready(), AiModelState::READY);
+
+    // A server recorded only after the first check is left alone.
+    use_free_port();
+    OllamaServerProcess Other = make_record();
+    ASSERT_TRUE(Other.spawn(current_env()));
+    use_server(UsersServer);
+    ASSERT_EQ(Manager.ensure_ready(), AiModelState::READY);
+    EXPECT_FALSE(Manager.server_record().is_owned());
+    Other.stop();
+}
+
+// The server outlives the worker thread that started it, but not the program: a program
+// that is killed takes its server along.
+TEST_F(ServerProcess, TheServerLivesAsLongAsTheProgramThatStartedIt) {
+    temp_home().set_env("FAKE_OLLAMA_SERVE", std::nullopt);
+    temp_home().set_env("AI_SERVER_HELPER_PID_FILE", server_pid_file().toUtf8());
+    const qint64 Helper = spawn_in_new_session(QCoreApplication::applicationFilePath(),
+                                               {QStringLiteral("--gtest_filter=ServerProcessHelper.*")}, current_env());
+    ASSERT_TRUE(wait_until([&] { return QFile::exists(server_pid_file() + QStringLiteral(".thread-ended")); }, 10000));
+    const qint64 Server = *read_pid_file(server_pid_file());
+    const auto IsAnswering = [] {
+        try {
+            return ollama_request(QStringLiteral("/"), QByteArray(), 1.0).Status == 200;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(wait_until(IsAnswering, 10000));
+    EXPECT_FALSE(is_process_gone(Server));
+
+    ::kill(static_cast<pid_t>(Helper), SIGKILL);
+    ASSERT_TRUE(wait_for_child(Helper, 5));
+    EXPECT_TRUE(wait_until([&] { return is_process_gone(Server); }, 10000));
+    if (!is_process_gone(Server)) {
+        ::kill(static_cast<pid_t>(Server), SIGKILL);
+    }
+}
+
+// The server listens where the program calls it, never wider, whatever OLLAMA_HOST the
+// program was started with.
+TEST_F(ServerProcess, TheServerIsToldTheLoopbackAddressTheProgramCalls) {
+    const QByteArray Port = QByteArray::number(ModelServerStub::free_port());
+    const struct {
+        std::optional<QByteArray> Inherited;
+        QByteArray Told;
+    } Rows[] = {
+        {std::nullopt, "127.0.0.1:11434"},
+        {"0.0.0.0:" + Port, "127.0.0.1:11434"},
+        {"http://0.0.0.0", "127.0.0.1:11434"},
+        {"192.168.1.20:" + Port, "127.0.0.1:11434"},
+        {":" + Port, "127.0.0.1:" + Port},
+        {"localhost:" + Port, "localhost:" + Port},
+        {"http://127.0.0.1:" + Port, "127.0.0.1:" + Port},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Inherited.value_or("(unset)").toStdString());
+        temp_home().set_env("OLLAMA_HOST", Row.Inherited);
+        OllamaServerProcess Record = make_record();
+        ASSERT_TRUE(Record.spawn(current_env()));
+        const QList<QByteArray> Env =
+            read_test_file(QStringLiteral("/proc/%1/environ").arg(*Record.owned_pid())).split('\0');
+        EXPECT_EQ(Env.count("OLLAMA_HOST=" + Row.Told), 1);
+        EXPECT_EQ(std::count_if(Env.cbegin(), Env.cend(), [](const QByteArray& Item) {
+                      return Item.startsWith("OLLAMA_HOST=");
+                  }),
+                  1);
+        Record.stop();
+    }
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <ostream>
+
+#include "core/auth/auth_service.h"
+#include "repositories/ngo_profile_repository.h"
+#include "tests/support/local_accounts.h"
+#include "tests/support/pinned_clock.h"
+
+// Readable failures for texts.
+void PrintTo(const QString& Text, std::ostream* Out) {
+    *Out << '"' << Text.toStdString() << '"';
+}
+
+namespace {
+
+const QString EMAIL = QStringLiteral("amina@example.org");
+const QString PASSWORD = QStringLiteral("river-bend-42");
+
+SignUpResult sign_up(AuthService& Service, const QString& Email, const QString& Organization) {
+    return Service.sign_up(QStringLiteral("Amina Okafor"), Email, QStringLiteral("+254 700 000000"),
+                           QStringLiteral("Kenya"), Organization, PASSWORD);
+}
+
+class AuthFirstRunTest : public AuthScreenTest {};
+
+}  // namespace
+
+TEST_F(AuthFirstRunTest, ACrashDuringTheFirstStartLocksNobodyOut) {
+    // Each case stops the first sign-up part-way, as a kill or power cut would: the next
+    // start must let the new account in with its password.
+    const struct {
+        const char* Name;
+        std::function<void(const QString& DataDir)> Before;  // before the first start
+        std::function<void(const QString& DataDir)> After;   // once the sign-up returned
+    } Cases[] = {
+        {"auth.state never written",
+         [](const QString&) { ASSERT_TRUE(QDir().mkpath(auth_state_path())); },  // a folder where the file belongs
+         [](const QString&) { ASSERT_TRUE(QDir(auth_state_path()).removeRecursively()); }},
+        {"storage.key left empty by an older version",
+         [](const QString& DataDir) { write_test_file(DataDir + QStringLiteral("/storage.key"), QByteArray()); },
+         [](const QString&) {}},
+    };
+    for (const auto& Case : Cases) {
+        TemporaryHome CaseHome;
+        Case.Before(CaseHome.data_dir());
+        std::optional<QString> RecoveryCode;
+        {
+            AuthService First;
+            const SignUpResult Created = sign_up(First, EMAIL, QStringLiteral("Lake Basin Trust"));
+            ASSERT_TRUE(Created.Success && Created.RecoveryCode) << Case.Name;
+            RecoveryCode = Created.RecoveryCode;
+        }
+        Case.After(CaseHome.data_dir());
+
+        AuthService Next;
+        const SignInResult Result = Next.sign_in(EMAIL, PASSWORD);
+        EXPECT_EQ(Result.Status, QStringLiteral("ok")) << Case.Name;
+        EXPECT_EQ(Result.Info, JsonValue::object()) << Case.Name;
+        EXPECT_EQ(AuthService().resolve_gate(), GATE_SIGNED_IN) << Case.Name << ": the session was kept";
+        EXPECT_TRUE(Next.reset_password_with_recovery_code(EMAIL, *RecoveryCode, QStringLiteral("new-pass-2")))
+            << Case.Name;
+        EXPECT_EQ(Next.sign_in(EMAIL, QStringLiteral("new-pass-2")).Status, QStringLiteral("ok")) << Case.Name;
+    }
+}
+
+TEST_F(AuthFirstRunTest, ALockForRemovedRecordsSaysSoAndALockForWrongPasswordsDoesNot) {
+    PinnedClock Clock;
+    const QString Other = QStringLiteral("bola@example.org");
+    {
+        AuthService Service;
+        ASSERT_TRUE(sign_up(Service, EMAIL, QStringLiteral("Lake Basin Trust")).Success);
+        ASSERT_TRUE(sign_up(Service, Other, QString()).Success);
+    }
+    QFile::remove(auth_state_path());
+    for (int Start = 0; Start < 2; ++Start) {  // the reason outlives a restart
+        AuthService Service;
+        for (const QString& Email : {EMAIL, Other}) {
+            const SignInResult Result = Service.sign_in(Email, PASSWORD);
+            EXPECT_EQ(Result.Status, QStringLiteral("locked"));
+            EXPECT_EQ(Result.Info.value(QStringLiteral("reason")).to_string(), LOCK_REASON_STATE_CHANGED);
+        }
+    }
+
+    Clock.advance_seconds(LOCKOUT_MAX_SECONDS);
+    AuthService Service;
+    ASSERT_EQ(Service.sign_in(EMAIL, PASSWORD).Status, QStringLiteral("ok"));
+    for (int Miss = 0; Miss < LOCKOUT_ATTEMPT_THRESHOLD; ++Miss) {
+        Service.sign_in(EMAIL, QStringLiteral("wrong-pass-1"));
+    }
+    const SignInResult Locked = Service.sign_in(EMAIL, PASSWORD);
+    EXPECT_EQ(Locked.Status, QStringLiteral("locked"));
+    EXPECT_FALSE(Locked.Info.contains(QStringLiteral("reason"))) << "wrong passwords began this one";
+}
+
+TEST_F(AuthFirstRunTest, TheFirstAccountNamesTheOrganisationProfileOnlyWhenItHasNoName) {
+    const struct {
+        const char* Name;
+        std::optional<QString> Stored;  // the profile's name before the sign-up; none: no profile
+        QString Expected;
+    } Cases[] = {
+        {"no profile yet", std::nullopt, QStringLiteral("Lake Basin Trust")},
+        {"the empty profile of the first start", QString(), QStringLiteral("Lake Basin Trust")},
+        {"a name of blanks only", QStringLiteral("  "), QStringLiteral("Lake Basin Trust")},
+        {"a name already there", QStringLiteral("Riverside Schools"), QStringLiteral("Riverside Schools")},
+    };
+    for (const auto& Case : Cases) {
+        TemporaryHome CaseHome;
+        if (Case.Stored) {
+            NGOProfile Profile;
+            Profile.NGOName = *Case.Stored;
+            Profile.Mission = QStringLiteral("Clean water for every village.");
+            NGOProfileRepository().save(Profile);
+        }
+        AuthService Service;
+        ASSERT_TRUE(sign_up(Service, EMAIL, QStringLiteral("  Lake Basin Trust ")).Success) << Case.Name;
+        const std::optional<NGOProfile> Profile = NGOProfileRepository().get_by_organization(DEFAULT_ORGANIZATION_ID);
+        ASSERT_TRUE(Profile.has_value()) << Case.Name;
+        EXPECT_EQ(Profile->NGOName, Case.Expected) << Case.Name;
+        if (Case.Stored) {
+            EXPECT_EQ(Profile->Mission, QStringLiteral("Clean water for every village.")) << "the rest is kept";
+        }
+        // A later account never renames the organisation.
+        ASSERT_TRUE(sign_up(Service, QStringLiteral("bola@example.org"), QStringLiteral("Other Org")).Success);
+        EXPECT_EQ(NGOProfileRepository().get_by_organization(DEFAULT_ORGANIZATION_ID)->NGOName, Case.Expected);
+    }
+}

@@ -1,0 +1,118 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "config.h"
+#include "core/look/application_look.h"
+#include "core/look/arrow_icons.h"
+#include "core/look/font_manager.h"
+#include "core/look/stylesheet.h"
+#include "tests/support/qt_message_capture.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// Builds one of each styled control, shows it offscreen and lets Qt polish it.
+void show_every_control() {
+    QMainWindow Window;
+    auto* Area = new QScrollArea;
+    auto* Content = new QWidget;
+    Content->setMinimumSize(2000, 2000);
+    auto* Layout = new QVBoxLayout(Content);
+    Layout->addWidget(new QPushButton(QStringLiteral("Save")));
+    auto* ReadOnly = new QLineEdit(QStringLiteral("read only"));
+    ReadOnly->setReadOnly(true);
+    Layout->addWidget(ReadOnly);
+    Layout->addWidget(new QPlainTextEdit);
+    auto* Combo = new QComboBox;
+    Combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    Layout->addWidget(Combo);
+    Layout->addWidget(new QCheckBox(QStringLiteral("Check")));
+    auto* Tabs = new QTabBar;
+    Tabs->addTab(QStringLiteral("First"));
+    Tabs->addTab(QStringLiteral("Second"));
+    Layout->addWidget(Tabs);
+    Area->setWidget(Content);
+    Window.setCentralWidget(Area);
+    Window.resize(400, 300);
+    Window.show();
+    Combo->showPopup();
+    QMenu Menu;
+    Menu.addAction(QStringLiteral("Export"));
+    Menu.addSeparator();
+    Menu.addAction(QStringLiteral("Print"))->setEnabled(false);
+    Menu.popup(QPoint(10, 10));
+    QToolTip::showText(QPoint(20, 20), QStringLiteral("Save (Ctrl+S)"), &Window);
+    QApplication::processEvents();
+    Combo->hidePopup();
+    Menu.close();
+    QToolTip::hideText();
+    QApplication::processEvents();
+}
+
+using StylesheetGuiTest = TempHomeTest;
+
+} // namespace
+
+TEST_F(StylesheetGuiTest, FourArrowRulesBetweenPressedAndPageRules) {
+    const QString Sheet = app_stylesheet();
+    const QRegularExpression ArrowRule(
+        QStringLiteral(R"re(QScrollBar::([a-z]+-arrow:[a-z]+)\s*\{\s*image:\s*url\("([^"]+)"\);\s*width:\s*(\d+)px;)re"
+                       R"re(\s*height:\s*(\d+)px;\s*\})re"));
+    const struct {
+        const char* SubControl;
+        const char* Direction;
+        int Width, Height;
+    } Expected[] = {{"up-arrow:vertical", "up", 8, 5},
+                    {"down-arrow:vertical", "down", 8, 5},
+                    {"left-arrow:horizontal", "left", 5, 8},
+                    {"right-arrow:horizontal", "right", 5, 8}};
+    auto Matches = ArrowRule.globalMatch(Sheet);
+    const qsizetype Pressed = Sheet.indexOf(QLatin1String("QScrollBar::sub-line:pressed"));
+    const qsizetype Page = Sheet.indexOf(QLatin1String("QScrollBar::add-page"));
+    for (const auto& Case : Expected) {
+        ASSERT_TRUE(Matches.hasNext()) << Case.SubControl;
+        const QRegularExpressionMatch Match = Matches.next();
+        EXPECT_EQ(Match.captured(1), QString::fromLatin1(Case.SubControl));
+        EXPECT_EQ(Match.captured(2), ArrowIconFactory::url(QString::fromLatin1(Case.Direction), 8, 5));
+        EXPECT_TRUE(QFileInfo::exists(Match.captured(2)));
+        EXPECT_EQ(Match.captured(3).toInt(), Case.Width);
+        EXPECT_EQ(Match.captured(4).toInt(), Case.Height);
+        EXPECT_GT(Match.capturedStart(), Pressed);
+        EXPECT_LT(Match.capturedStart(), Page);
+    }
+    EXPECT_FALSE(Matches.hasNext());
+    EXPECT_EQ(Sheet.count(QLatin1String("image:")), 4);
+    EXPECT_TRUE(Sheet.startsWith(QLatin1String("QMainWindow, QDialog")));
+    EXPECT_TRUE(Sheet.endsWith(clickable_text_stylesheet()));
+}
+
+TEST_F(StylesheetGuiTest, QtTakesTheSheetWithoutWarnings) {
+    {
+        // The capture sees what Qt says about a sheet it cannot parse.
+        QtMessageCapture Capture;
+        qApp->setStyleSheet(QStringLiteral("QPushButton { color: #171717; "));
+        show_every_control();
+        EXPECT_FALSE(Capture.messages().filter(QStringLiteral("stylesheet"), Qt::CaseInsensitive).isEmpty());
+    }
+    QtMessageCapture Capture;
+    write_test_file(temp_home().data_dir() + QStringLiteral("/config.json"), R"({"base_font_tier": "large"})");
+    apply_application_look(*qApp, AppConfig::load());
+    show_every_control();
+    EXPECT_TRUE(Capture.messages().isEmpty()) << qPrintable(Capture.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(qApp->styleSheet(), app_stylesheet());
+    EXPECT_EQ(QApplication::font().pixelSize(), 18);
+    qApp->setStyleSheet(QString());
+}

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+#include <QFile>
+
+#include "services/ai/ai_content_guard.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/ai/proposal_ai.h"
+#include "services/profile/ngo_profile_ai.h"
+#include "services/quality/proposal_house_rules.h"
+#include "tests/support/ai_provider_fixture.h"
+
+namespace {
+
+const QString SMALL = QString::fromLatin1(MODEL_TAG_SMALL);
+
+class Drafting : public AiProviderTest {};
+class OfflineDrafting : public TempHomeTest {};
+
+QString draft(QwenTextProvider& Provider, const QString& Section, const NGOProfile& Profile,
+              const std::optional<GrantCall>& Call, bool IsRegenerate = false, const QString& Skill = QString()) {
+    QString Result;
+    run_off_gui_thread([&] { Result = Provider.generate_section(Section, Profile, Call, IsRegenerate, Skill); });
+    return Result;
+}
+
+int word_total(const QString& Text) {
+    return word_count(Text);
+}
+
+}  // namespace
+
+TEST_F(Drafting, FailuresFollowTheUsersRule) {
+    GrantCall UnsafeCall = sample_grant_call();
+    UnsafeCall.KeyPoints = QStringLiteral("Share explicit content online.");
+    const struct {
+        const char* Name;
+        QString Section;
+        GrantCall Call;
+        ModelServerStub::Reply Reply;
+        int Requests;
+        QStringList Codes;
+    } Cases[] = {
+        {"unsafe user prompt",
+         QStringLiteral("Problem Statement"),
+         UnsafeCall,
+         ModelServerStub::chat("unused"),
+         0,
+         {"guard_blocked_input:Problem Statement"}},
+        {"unsafe reply",
+         QStringLiteral("Budget"),
+         sample_grant_call(),
+         ModelServerStub::chat(QStringLiteral("Our budget buys explicit content for every school in the district.")),
+         1,
+         {"guard_blocked_output:Budget"}},
+        {"19 characters",
+         QStringLiteral("Budget"),
+         sample_grant_call(),
+         ModelServerStub::chat(QStringLiteral("We train 12 nurses.")),
+         1,
+         {"empty_output:Budget"}},
+        {"empty reply",
+         QStringLiteral("Budget"),
+         sample_grant_call(),
+         ModelServerStub::chat(QString()),
+         1,
+         {"empty_output:Budget"}},
+        {"no message content",
+         QStringLiteral("Budget"),
+         sample_grant_call(),
+         ModelServerStub::json(200, R"({"done":true})"),
+         1,
+         {}},
+        {"failed request",
+         QStringLiteral("Budget"),
+         sample_grant_call(),
+         ModelServerStub::json(500, "{}"),
+         1,
+         {"chat_failed:HTTPError"}},
+        {"a figure nobody gave",
+         QStringLiteral("Budget"),
+         sample_grant_call(),
+         ModelServerStub::chat(QStringLiteral("Last year we reached 4,500 families across Pune and Nashik.")),
+         1,
+         {"unapproved_figures[1]:Budget"}},
+    };
+    for (const char* OnFailure : {"Use the offline draft", "Leave the section empty"}) {
+        NGOProfile Profile = sample_ngo_profile();
+        Profile.AIPreferences.OnFailure = QString::fromLatin1(OnFailure);
+        for (const auto& Row : Cases) {
+            QFile::remove(ai_log_file());
+            const int Before = chat_bodies().size();
+            if (Row.Requests > 0) {
+                Server.queue_replies("POST", "/api/chat", {Row.Reply});
+            }
+            QwenTextProvider Provider(SMALL);
+            const QString Result = draft(Provider, Row.Section, Profile, Row.Call, false, QStringLiteral("A skill."));
+            EXPECT_EQ(chat_bodies().size() - Before, Row.Requests) << Row.Name;
+            EXPECT_EQ(ai_log_codes().join(' '), Row.Codes.join(' ')) << Row.Name;
+            if (Profile.AIPreferences.OnFailure.startsWith(QLatin1String("Leave"))) {
+                EXPECT_EQ(Result, QString()) << Row.Name;
+            } else {
+                // The plain offline draft: the skill text is not passed on.
+                EXPECT_EQ(Result, OfflineTextProvider().generate_section(Row.Section, Profile, Row.Call)) << Row.Name;
+                EXPECT_FALSE(Result.isEmpty());
+            }
+        }
+    }
+}
+
+TEST_F(Drafting, UsableRepliesAreKeptAndToppedUp) {
+    // Continuations come back empty, so the offline filler brings the section to length.
+    Server.set_reply("POST", "/api/chat", ModelServerStub::chat(QString()));
+    GrantCall Professional = sample_grant_call();
+    Professional.KeyPoints = QStringLiteral("Sexual and reproductive health services for adolescent girls.");
+    const struct {
+        const char* Name;
+        QString Section;
+        GrantCall Call;
+        QString Reply;
+    } Cases[] = {
+        {"exactly 20 characters", QStringLiteral("Budget"), sample_grant_call(),
+         QStringLiteral("We train 12 doctors.")},
+        {"figures the program gave the model", QStringLiteral("Budget"), sample_grant_call(),
+         QStringLiteral("We request INR 25,00,000 to reach 1,200 girls in Pune and Nashik.")},
+        {"professional vocabulary in the key points", QStringLiteral("Problem Statement"), Professional,
+         QStringLiteral("Adolescent girls in Pune lack sexual and reproductive health services near school.")},
+    };
+    for (const auto& Row : Cases) {
+        QFile::remove(ai_log_file());
+        Server.queue_replies("POST", "/api/chat", {ModelServerStub::chat(Row.Reply)});
+        QwenTextProvider Provider(SMALL);
+        const NGOProfile Profile = sample_ngo_profile();
+        const QString Result = draft(Provider, Row.Section, Profile, Row.Call);
+        EXPECT_TRUE(Result.startsWith(Row.Reply)) << Row.Name << ": " << Result.left(200).toStdString();
+        EXPECT_GE(word_total(Result), Profile.AIPreferences.min_words_for(Row.Section)) << Row.Name;
+        EXPECT_TRUE(ai_log_codes().isEmpty()) << Row.Name;
+    }
+}
+
+TEST_F(Drafting, PromptsCarryHouseRulesSkillAndRegenerate) {
+    Server.set_reply("POST", "/api/chat", ModelServerStub::chat(QString()));
+    Server.queue_replies("POST", "/api/chat",
+                         {ModelServerStub::chat(QStringLiteral("We run science clubs in twelve rural schools."))});
+    QwenTextProvider Provider(SMALL);
+    NGOProfile Profile = sample_ngo_profile();
+    Profile.AIPreferences.MinWords = 30;
+    draft(Provider, QStringLiteral("Methodology"), Profile, sample_grant_call(), true, QStringLiteral("Skill text."));
+    const QList<JsonValue> Bodies = chat_bodies();
+    ASSERT_EQ(Bodies.size(), 2);  // the first request and one continuation, which came back empty
+    const QString System = Bodies[0].value("messages").items()[0].value("content").to_string();
+    EXPECT_TRUE(System.startsWith(QStringLiteral("You are the editor-in-chief")));
+    EXPECT_TRUE(System.endsWith(QStringLiteral("Skill text.") + SAFETY_SUFFIX + QLatin1Char(' ') + HOUSE_RULES));
+    const QString User = Bodies[0].value("messages").items()[1].value("content").to_string();
+    EXPECT_TRUE(User.endsWith(QStringLiteral("keeping it accurate and on-topic.")));
+    EXPECT_GE(Bodies[0].value("options").value("temperature").to_double(), 0.6);
+    EXPECT_TRUE(Bodies[0].value("options").contains("seed"));
+    // The continuation keeps the system prompt and is no regenerate.
+    EXPECT_EQ(Bodies[1].value("messages").items()[0].value("content").to_string(), System);
+    EXPECT_EQ(Bodies[1].value("options").value("num_predict").to_int(), 600);
+    EXPECT_FALSE(Bodies[1].value("options").contains("seed"));
+}
+
+TEST_F(Drafting, TheReducedWindowIsNeverAskedBeyondItsSize) {
+    set_free_ram_mb(3000);
+    Server.set_chat_text(QStringLiteral("We run science clubs in twelve rural schools across both districts."));
+    const NGOProfile Profile = sample_ngo_profile();
+    QwenTextProvider Provider(SMALL);
+    GrantCall Call = sample_grant_call();
+    Call.KeyPoints = QStringList(8, QStringLiteral("Every school must report its results each term.")).join(' ');
+    draft(Provider, QStringLiteral("Methodology"), Profile, Call);
+    const QList<JsonValue> Bodies = chat_bodies();
+    ASSERT_EQ(Bodies.size(), 2);  // the first request and a continuation, which only repeats it
+    for (const JsonValue& Body : Bodies) {
+        const JsonValue::Array Messages = Body.value("messages").items();
+        const JsonValue Options = Body.value("options");
+        EXPECT_EQ(Options.value("num_ctx").to_int(), 1024);
+        EXPECT_LE(estimate_tokens(Messages[0].value("content").to_string()) +
+                      estimate_tokens(Messages[1].value("content").to_string()) +
+                      Options.value("num_predict").to_int() + 64,
+                  1024);
+    }
+    EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("prompt_budget_squeezed:num_ctx=1024")});
+
+    // Key points too long for the window: nothing is sent and the section falls back.
+    QFile::remove(ai_log_file());
+    Call.KeyPoints = QStringList(40, QStringLiteral("Every school must report its results each term.")).join(' ');
+    EXPECT_EQ(draft(Provider, QStringLiteral("Methodology"), Profile, Call),
+              OfflineTextProvider().generate_section(QStringLiteral("Methodology"), Profile, Call));
+    EXPECT_EQ(chat_bodies().size(), 2);
+    EXPECT_EQ(ai_log_codes(), (QStringList{QStringLiteral("prompt_budget_squeezed:num_ctx=1024"),
+                                           QStringLiteral("chat_failed:ContextFull")}));
+}
+
+TEST_F(Drafting, ContinuationsAppendNewMaterialAtMostTwice) {
+    NGOProfile Profile = sample_ngo_profile();
+    Profile.AIPreferences.MinWords = 30;
+    const QString First = QStringLiteral("Our teachers run weekly science clubs in twelve rural schools.");
+    const QString Added =
+        QStringLiteral("Each club meets after school and uses kits that teachers build with students.");
+    const struct {
+        const char* Name;
+        QList<ModelServerStub::Reply> Replies;
+        int Requests;
+        QString Expected;
+    } Cases[] = {
+        {"a repeat ends the loop",
+         {ModelServerStub::chat(Added),
+          ModelServerStub::chat(QStringLiteral("  OUR TEACHERS run weekly science clubs in twelve rural schools. "))},
+         2,
+         First + QStringLiteral("\n\n") + Added},
+        {"a closing-only continuation ends it",
+         {ModelServerStub::chat(QStringLiteral("In conclusion, this project will change many lives."))},
+         1,
+         First},
+        {"too short", {ModelServerStub::chat(QStringLiteral("Also clubs."))}, 1, First},
+        {"unsafe",
+         {ModelServerStub::chat(QStringLiteral("Clubs also discuss hate speech with the students each week."))},
+         1,
+         First},
+        {"a failed request", {ModelServerStub::json(500, "{}")}, 1, First},
+        {"never a third request",
+         {ModelServerStub::chat(QStringLiteral("Mentors visit every club twice a term.")),
+          ModelServerStub::chat(QStringLiteral("Parents join the clubs on open days."))},
+         2,
+         First + QStringLiteral("\n\nMentors visit every club twice a term.\n\nParents join the clubs on open days.")},
+    };
+    for (const auto& Row : Cases) {
+        const int Before = chat_bodies().size();
+        Server.queue_replies("POST", "/api/chat", Row.Replies);
+        QwenTextProvider Provider(SMALL);
+        QString Result;
+        run_off_gui_thread([&] {
+            Result = Provider._extend_to_minimum(QStringLiteral("  ") + First, QStringLiteral("Methodology"), Profile,
+                                                 std::nullopt, QStringLiteral("System."));
+        });
+        EXPECT_EQ(Result.trimmed(), Row.Expected) << Row.Name;
+        EXPECT_EQ(chat_bodies().size() - Before, Row.Requests) << Row.Name;
+    }
+    const QList<JsonValue> Bodies = chat_bodies();
+    const QString Prompt = Bodies[0].value("messages").items()[1].value("content").to_string();
+    EXPECT_TRUE(Prompt.contains(QStringLiteral("Add at least 60 more words")));
+    EXPECT_TRUE(Prompt.endsWith(QStringLiteral("Section so far:\n") + First));
+    // The same concluding paragraph as a first reply is kept.
+    EXPECT_FALSE(QwenTextProvider::_postprocess(QStringLiteral("In conclusion, this project will change many lives."),
+                                                QStringLiteral("Methodology"))
+                     .isEmpty());
+}
+
+TEST(DraftCleanUp, FencesAndTheLengthCap) {
+    EXPECT_EQ(QwenTextProvider::_postprocess(QStringLiteral("```text\nOur plan has two phases.\n```")),
+              QStringLiteral("Our plan has two phases."));
+    EXPECT_TRUE(QwenTextProvider::_postprocess(QStringLiteral("Our plan.\n```\ncode\n```\nMore text here."))
+                    .contains(QStringLiteral("```")));
+    const QString Cut = QwenTextProvider::_postprocess(QString(5900, QLatin1Char('x')) + QLatin1Char('.') +
+                                                       QString(1099, QLatin1Char('y')));
+    EXPECT_FALSE(Cut.contains(QLatin1Char('y')));
+    EXPECT_TRUE(Cut.endsWith(QLatin1Char('.')));
+    EXPECT_EQ(QwenTextProvider::_postprocess(QString(7000, QLatin1Char('x'))).size(), 6000);
+    EXPECT_EQ(QwenTextProvider::_postprocess(QStringLiteral(" \n ")), QString());
+}
+
+TEST_F(OfflineDrafting, OfflineSectionIgnoresRegenerateAndSkill) {
+    OfflineTextProvider Provider;
+    const NGOProfile Profile = sample_ngo_profile();
+    const QString Plain = Provider.generate_section(QStringLiteral("Budget"), Profile, sample_grant_call());
+    EXPECT_FALSE(Plain.isEmpty());
+    EXPECT_EQ(Provider.generate_section(QStringLiteral("Budget"), Profile, sample_grant_call(), true,
+                                        QStringLiteral("Skill.")),
+              Plain);
+    EXPECT_EQ(Provider.rewrite(QStringLiteral("We can't do it.")),
+              Provider.rewrite(QStringLiteral("We can't do it."), QStringLiteral("rewrite")));
+}
+
+TEST_F(OfflineDrafting, HouseRulesRunLastInTheirOrder) {
+    const NGOProfile Profile = sample_ngo_profile();
+    EXPECT_TRUE(with_house_rules(QString(), Profile).isNull());
+    EXPECT_EQ(with_house_rules(QStringLiteral("   "), Profile), QStringLiteral("   "));
+
+    const QString Text = with_house_rules(
+        QStringLiteral(
+            "Asha Trust trains teachers in Pune. Asha Trust also runs clubs. Write to [Email] for details.\n\n"
+            "In conclusion, the clubs will change lives."),
+        Profile, QStringLiteral("Methodology"));
+    EXPECT_EQ(Text.count(QStringLiteral("Asha Trust")), 1) << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("info@asha.org")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("In conclusion")));
+
+    // A letter keeps its sign-off; an empty name leaves the naming rule out.
+    NGOProfile Unnamed = Profile;
+    Unnamed.NGOName.clear();
+    const QString Letter = QStringLiteral("We write to ask for your support.\n\nThank you for your consideration.");
+    EXPECT_TRUE(with_house_rules(Letter, Unnamed, QStringLiteral("Cover Letter"))
+                    .contains(QStringLiteral("Thank you for your consideration.")));
+}

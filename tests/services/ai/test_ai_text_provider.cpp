@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <thread>
+
+#include "config.h"
+#include "core/platform/secure_http.h"
+#include "services/ai/ai_content_guard.h"
+#include "services/ai/ai_text_provider.h"
+#include "tests/support/ai_provider_fixture.h"
+
+namespace {
+
+const QString SMALL = QString::fromLatin1(MODEL_TAG_SMALL);
+const QString LARGE = QString::fromLatin1(MODEL_TAG_LARGE);
+
+class ChatCalls : public AiProviderTest {};
+class Embeddings : public AiProviderTest {};
+class ProviderFactory : public AiProviderTest {};
+
+QStringList member_names(const JsonValue& Object) {
+    QStringList Names;
+    for (const JsonValue::Member& Member : Object.members()) {
+        Names.append(Member.first);
+    }
+    return Names;
+}
+
+std::optional<QString> chat(QwenTextProvider& Provider, const QwenTextProvider::ChatOptions& Options = {},
+                            const QString& System = QStringLiteral("System."),
+                            const QString& User = QStringLiteral("User.")) {
+    std::optional<QString> Reply;
+    run_off_gui_thread([&] { Reply = Provider._chat(System, User, Options); });
+    return Reply;
+}
+
+AIWritingPreferences preferences(const QString& Creativity, bool LockSeed = false, qint64 Seed = 0) {
+    AIWritingPreferences Result;
+    Result.Creativity = Creativity;
+    Result.LockSeed = LockSeed;
+    Result.Seed = Seed;
+    return Result;
+}
+
+}  // namespace
+
+TEST_F(ChatCalls, BodyKeysInOrderWithTheLiveWindow) {
+    QwenTextProvider Provider(SMALL);
+    Server.set_chat_text(QStringLiteral("Model text."));
+    EXPECT_EQ(chat(Provider), QStringLiteral("Model text."));
+
+    QwenTextProvider::ChatOptions Locked;
+    Locked.Preferences = preferences(QStringLiteral("Medium"), true, 42);
+    Locked.IsRegenerate = true;
+    Locked.NumPredict = 600;
+    chat(Provider, Locked);
+
+    const QList<JsonValue> Bodies = chat_bodies();
+    ASSERT_EQ(Bodies.size(), 2);
+    EXPECT_EQ(member_names(Bodies[0]), (QStringList{"model", "stream", "messages", "options", "keep_alive"}));
+    EXPECT_EQ(Bodies[0].value("model").to_string(), SMALL);
+    EXPECT_FALSE(Bodies[0].value("stream").to_bool(true));
+    EXPECT_EQ(Bodies[0].value("keep_alive").to_string(), QStringLiteral("5m"));
+    const JsonValue::Array Messages = Bodies[0].value("messages").items();
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_EQ(member_names(Messages[0]), (QStringList{"role", "content"}));
+    EXPECT_EQ(Messages[0].value("role").to_string(), QStringLiteral("system"));
+    EXPECT_EQ(Messages[0].value("content").to_string(), QStringLiteral("System."));
+    EXPECT_EQ(Messages[1].value("role").to_string(), QStringLiteral("user"));
+
+    const JsonValue Options = Bodies[0].value("options");
+    EXPECT_EQ(member_names(Options), (QStringList{"temperature", "num_predict", "num_ctx", "num_thread"}));
+    EXPECT_DOUBLE_EQ(Options.value("temperature").to_double(), 0.3);
+    EXPECT_EQ(Options.value("num_predict").to_int(), 900);
+    EXPECT_EQ(Options.value("num_ctx").to_int(), 2048);  // 8000 MB free
+    EXPECT_EQ(Options.value("num_thread").to_int(),
+              num_thread_for(static_cast<int>(std::thread::hardware_concurrency())));
+
+    const JsonValue LockedOptions = Bodies[1].value("options");
+    EXPECT_EQ(member_names(LockedOptions),
+              (QStringList{"temperature", "num_predict", "num_ctx", "num_thread", "seed"}));
+    EXPECT_DOUBLE_EQ(LockedOptions.value("temperature").to_double(), 0.6);
+    EXPECT_EQ(LockedOptions.value("num_predict").to_int(), 600);
+    EXPECT_EQ(LockedOptions.value("seed").to_int(), 42);
+    EXPECT_TRUE(ai_log_codes().isEmpty());
+}
+
+TEST(ChatSettings, TemperatureTable) {
+    const std::optional<AIWritingPreferences> None;
+    AIWritingPreferences SectionHigh = preferences(QStringLiteral("Low"));
+    SectionHigh.SectionRules = {SectionRule{QStringLiteral("Budget"), QString(), 0, QString(), QStringLiteral("High")}};
+    const struct {
+        const char* Name;
+        std::optional<AIWritingPreferences> Preferences;
+        QString Section;
+        bool IsRegenerate;
+        double Floor;
+        double Expected;
+    } Cases[] = {
+        {"no preferences", None, {}, false, 0.0, 0.3},
+        {"no preferences, regenerate", None, {}, true, 0.0, 0.6},
+        {"Low", preferences("Low"), {}, false, 0.0, 0.3},
+        {"Low, regenerate", preferences("Low"), {}, true, 0.0, 0.6},
+        {"Medium", preferences("Medium"), {}, false, 0.0, 0.45},
+        {"Medium, regenerate", preferences("Medium"), {}, true, 0.0, 0.6},
+        {"High", preferences("High"), {}, false, 0.0, 0.6},
+        {"High, regenerate", preferences("High"), {}, true, 0.0, 0.75},
+        {"unknown level", preferences("Wild"), {}, false, 0.0, 0.3},
+        {"unknown level, regenerate", preferences("Wild"), {}, true, 0.0, 0.6},
+        {"section level with a section name", SectionHigh, QStringLiteral("Budget"), false, 0.0, 0.6},
+        {"section level ignored without one", SectionHigh, {}, false, 0.0, 0.3},
+        {"rewrite floor over Low", preferences("Low"), {}, false, 0.4, 0.4},
+        {"rewrite floor under High", preferences("High"), {}, false, 0.4, 0.6},
+        {"completion at 0.2 keeps the default", None, {}, false, 0.2, 0.3},
+        {"completion at 0.55", None, {}, false, 0.55, 0.55},
+    };
+    for (const auto& Row : Cases) {
+        EXPECT_DOUBLE_EQ(
+            QwenTextProvider::_resolve_temperature(Row.Preferences, Row.Section, Row.IsRegenerate, Row.Floor),
+            Row.Expected)
+            << Row.Name;
+    }
+}
+
+TEST(ChatSettings, SeedAndThreadTables) {
+    EXPECT_EQ(QwenTextProvider::_resolve_seed(std::nullopt, false), std::nullopt);
+    EXPECT_EQ(QwenTextProvider::_resolve_seed(preferences("Low"), false), std::nullopt);
+    EXPECT_EQ(QwenTextProvider::_resolve_seed(preferences("Low", true, 0), false), 1);
+    EXPECT_EQ(QwenTextProvider::_resolve_seed(preferences("Low", true, 42), false), 42);
+    EXPECT_EQ(QwenTextProvider::_resolve_seed(preferences("Low", true, 42), true), 42);
+    QSet<qint64> Seeds;
+    for (int Index = 0; Index < 20; ++Index) {
+        const std::optional<qint64> Seed = QwenTextProvider::_resolve_seed(std::nullopt, true);
+        ASSERT_TRUE(Seed.has_value());
+        EXPECT_GE(*Seed, 1);
+        EXPECT_LE(*Seed, 2000000000);
+        Seeds.insert(*Seed);
+    }
+    EXPECT_GT(Seeds.size(), 1);
+
+    const int Threads[][2] = {{1, 1}, {2, 1}, {8, 7}, {0, 1}};
+    for (const auto& Row : Threads) {
+        EXPECT_EQ(num_thread_for(Row[0]), Row[1]) << Row[0];
+    }
+}
+
+TEST_F(ChatCalls, TimeOutGrowsWithTheModelAndTheCallsInFlight) {
+    EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 150.0);
+    use_manager(LARGE);
+    EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 450.0);
+    {
+        InFlightCall First;
+        EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 450.0);
+        InFlightCall Second;
+        EXPECT_EQ(_requests_in_flight(), 2);
+        EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 900.0);
+        InFlightCall Third;
+        EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 1350.0);
+    }
+    EXPECT_EQ(_requests_in_flight(), 0);
+
+    // A call counts itself while its request waits, and leaves the count afterwards.
+    ModelServerStub::Reply Slow = ModelServerStub::chat(QStringLiteral("Late."));
+    Slow.DelayMs = 600;
+    Server.set_reply("POST", "/api/chat", Slow);
+    QwenTextProvider Provider(LARGE);
+    std::thread Worker([&] { Provider._chat(QStringLiteral("S"), QStringLiteral("U"), {}); });
+    ASSERT_TRUE(Server.wait_for_request("POST", "/api/chat", 5000));
+    EXPECT_EQ(_requests_in_flight(), 1);
+    Worker.join();
+    EXPECT_EQ(_requests_in_flight(), 0);
+}
+
+TEST_F(ChatCalls, TheReplyAlwaysFitsTheWindow) {
+    set_free_ram_mb(3000);  // the reduced window of 1024 tokens
+    QwenTextProvider Provider(SMALL);
+    const QString System(2400, QLatin1Char('s'));  // 600 tokens
+    const QString User(400, QLatin1Char('u'));     // 100 tokens
+    EXPECT_TRUE(chat(Provider, {}, System, User).has_value());
+    ASSERT_EQ(chat_bodies().size(), 1);
+    const JsonValue Options = chat_bodies()[0].value("options");
+    EXPECT_EQ(Options.value("num_ctx").to_int(), 1024);
+    EXPECT_EQ(Options.value("num_predict").to_int(), 1024 - 600 - 100 - 64);
+
+    // Fewer than 64 tokens left: nothing is sent and the call fails.
+    EXPECT_EQ(chat(Provider, {}, QString(3400, QLatin1Char('s')), User), std::nullopt);
+    EXPECT_EQ(chat_bodies().size(), 1);
+    EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("chat_failed:ContextFull")});
+}
+
+TEST_F(ChatCalls, FailuresGiveNoneAndLogTheirKind) {
+    const struct {
+        const char* Name;
+        ModelServerStub::Reply Answer;
+        std::optional<QString> Result;
+        QStringList Codes;
+    } Cases[] = {
+        {"error status", ModelServerStub::json(500, R"({"error":"boom"})"), std::nullopt, {"chat_failed:HTTPError"}},
+        {"not JSON", ModelServerStub::json(200, "{not json"), std::nullopt, {"chat_failed:JSONDecodeError"}},
+        {"not UTF-8",
+         ModelServerStub::json(200, "{\"message\":{\"content\":\"\xff\"}}"),
+         std::nullopt,
+         {"chat_failed:UnicodeDecodeError"}},
+        {"no message", ModelServerStub::json(200, R"({"done":true})"), std::nullopt, {}},
+        {"no content", ModelServerStub::json(200, R"({"message":{"role":"assistant"}})"), std::nullopt, {}},
+        {"empty content", ModelServerStub::chat(QString()), QString(""), {}},
+    };
+    QwenTextProvider Provider(SMALL);
+    for (const auto& Row : Cases) {
+        QFile::remove(ai_log_file());
+        Server.set_reply("POST", "/api/chat", Row.Answer);
+        const std::optional<QString> Result = chat(Provider);
+        EXPECT_EQ(Result, Row.Result) << Row.Name;
+        EXPECT_EQ(ai_log_codes(), Row.Codes) << Row.Name;
+    }
+    EXPECT_EQ(_requests_in_flight(), 0);
+}
+
+TEST_F(ChatCalls, RefusedConnectionRestartsTheServerOnceAndRetries) {
+    use_free_port();
+    temp_home().set_env("FAKE_OLLAMA_MODELS", SMALL.toUtf8());
+    QwenTextProvider Provider(SMALL);
+    // The retry reaches the restarted server, and nothing is logged for the refusal.
+    EXPECT_EQ(chat(Provider), QStringLiteral("A stand-in reply from the local model."));
+    EXPECT_EQ(serve_count(), 1);
+    EXPECT_TRUE(ai_log_codes().isEmpty());
+
+    // The restart of this run is spent: the next refusal fails at once, logged once.
+    manager().shutdown();
+    EXPECT_EQ(chat(Provider), std::nullopt);
+    EXPECT_EQ(serve_count(), 1);
+    EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("chat_failed:URLError")});
+
+    // Without the restart allowed, a refusal fails the same way.
+    QwenTextProvider::ChatOptions NoRestart;
+    NoRestart.AllowRestart = false;
+    EXPECT_EQ(chat(Provider, NoRestart), std::nullopt);
+    EXPECT_EQ(ai_log_codes().size(), 2);
+}
+
+TEST_F(ChatCalls, AnAbortEndsAWaitingCallWithoutALogLine) {
+    ModelServerStub::Reply Slow = ModelServerStub::chat(QStringLiteral("Too late."));
+    Slow.DelayMs = 20000;
+    Server.set_reply("POST", "/api/chat", Slow);
+    QwenTextProvider Provider(SMALL);
+    std::optional<QString> Result = QStringLiteral("unset");
+    QElapsedTimer Clock;
+    Clock.start();
+    std::thread Worker([&] { Result = Provider._chat(QStringLiteral("S"), QStringLiteral("U"), {}); });
+    ASSERT_TRUE(Server.wait_for_request("POST", "/api/chat", 5000));
+    Provider.abort_requests();
+    Worker.join();
+    EXPECT_LT(Clock.elapsed(), 5000);
+    EXPECT_EQ(Result, std::nullopt);
+    // Later calls of the provider fail at once as well.
+    EXPECT_EQ(chat(Provider), std::nullopt);
+    EXPECT_TRUE(ai_log_codes().isEmpty());
+    EXPECT_EQ(_requests_in_flight(), 0);
+}
+
+TEST_F(ChatCalls, WarmUpAndBatchEndSendTheirOwnRequests) {
+    QwenTextProvider Provider(SMALL);
+    run_off_gui_thread([&] {
+        Provider.warm_up();
+        Provider.end_batch();  // 8000 MB free: the model stays loaded
+    });
+    set_free_ram_mb(3000);
+    run_off_gui_thread([&] { Provider.end_batch(); });
+    const QList<JsonValue> Bodies = chat_bodies();
+    ASSERT_EQ(Bodies.size(), 2);
+    EXPECT_EQ(Bodies[0].value("messages").items()[1].value("content").to_string(), QStringLiteral("Hi"));
+    EXPECT_EQ(Bodies[0].value("options").value("num_predict").to_int(), 1);
+    EXPECT_EQ(Bodies[0].value("options").value("num_ctx").to_int(), 2048);
+    EXPECT_EQ(Bodies[0].value("keep_alive").to_string(), QStringLiteral("5m"));
+    EXPECT_EQ(Bodies[1].value("options").value("num_ctx").to_int(), 1024);
+    EXPECT_EQ(Bodies[1].value("keep_alive"), JsonValue(0));
+    EXPECT_EQ(Bodies[1].value("messages").items()[0].value("content").to_string(), QString());
+
+    // A warm-up with the server gone returns quietly; a failed unload reaches the caller.
+    Server.set_reply("POST", "/api/chat", ModelServerStub::json(500, "{}"));
+    run_off_gui_thread([&] {
+        EXPECT_NO_THROW(Provider.warm_up());
+        EXPECT_THROW(Provider.end_batch(), NetworkError);
+    });
+}
+
+TEST_F(ChatCalls, CompleteReturnsTheRawReplyUnlessTheGuardBlocksIt) {
+    QwenTextProvider Provider(SMALL);
+    Server.queue_replies("POST", "/api/chat",
+                         {ModelServerStub::chat(QStringLiteral("  Raw **reply**\n")),
+                          ModelServerStub::chat(QStringLiteral("Some explicit content here."))});
+    std::optional<QString> First;
+    std::optional<QString> Second;
+    run_off_gui_thread([&] {
+        First = Provider.complete(QStringLiteral("S"), QStringLiteral("U"), 300, 0.55);
+        Second = Provider.complete(QStringLiteral("S"), QStringLiteral("U"), 300, 0.2);
+    });
+    EXPECT_EQ(First, QStringLiteral("  Raw **reply**\n"));
+    EXPECT_EQ(Second, std::nullopt);
+    const QList<JsonValue> Bodies = chat_bodies();
+    ASSERT_EQ(Bodies.size(), 2);
+    EXPECT_DOUBLE_EQ(Bodies[0].value("options").value("temperature").to_double(), 0.55);
+    EXPECT_EQ(Bodies[0].value("options").value("num_predict").to_int(), 300);
+    EXPECT_DOUBLE_EQ(Bodies[1].value("options").value("temperature").to_double(), 0.3);
+    EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("guard_blocked_output:import")});
+
+    OfflineTextProvider Offline;
+    EXPECT_EQ(Offline.complete(QStringLiteral("S"), QStringLiteral("U"), 300), std::nullopt);
+    EXPECT_EQ(Offline.embed({QStringLiteral("a")}), std::nullopt);
+}
+
+TEST_F(Embeddings, BatchFirstThenOneTextRequests) {
+    QwenTextProvider Provider(SMALL);
+    std::optional<EmbeddingVectors> Result;
+    run_off_gui_thread([&] { Result = Provider.embed({}); });
+    EXPECT_EQ(Result, EmbeddingVectors());
+    EXPECT_TRUE(Server.requests().isEmpty());
+
+    run_off_gui_thread([&] { Result = Provider.embed({QStringLiteral("a"), QStringLiteral("b")}); });
+    ASSERT_TRUE(Result.has_value());
+    EXPECT_EQ(Result->size(), 2);
+    const JsonValue Batch = parse_json_utf8(Server.requests().constLast().Body);
+    EXPECT_EQ(member_names(Batch), (QStringList{"model", "input", "keep_alive"}));
+    EXPECT_EQ(Batch.value("keep_alive").to_string(), QStringLiteral("5m"));
+
+    // Two vectors for three texts: one request per text, in order, without keep_alive.
+    Server.set_reply("POST", "/api/embed", ModelServerStub::json(200, R"({"embeddings":[[1.0],[2.0]]})"));
+    Server.queue_replies(
+        "POST", "/api/embeddings",
+        {ModelServerStub::json(200, R"({"embedding":[0.5, 1]})"), ModelServerStub::json(200, R"({"embedding":[0.25]})"),
+         ModelServerStub::json(200, R"({"embedding":[2]})")});
+    run_off_gui_thread([&] {
+        Result = Provider.embed({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    });
+    EXPECT_EQ(Result, (EmbeddingVectors{{0.5, 1.0}, {0.25}, {2.0}}));
+    QStringList Prompts;
+    for (const ModelServerStub::Request& Request : Server.requests()) {
+        if (Request.Path == "/api/embeddings") {
+            const JsonValue Body = parse_json_utf8(Request.Body);
+            EXPECT_EQ(member_names(Body), (QStringList{"model", "prompt"}));
+            Prompts.append(Body.value("prompt").to_string());
+        }
+    }
+    EXPECT_EQ(Prompts, (QStringList{"one", "two", "three"}));
+    EXPECT_TRUE(ai_log_codes().isEmpty());
+}
+
+TEST_F(Embeddings, FailureTable) {
+    const struct {
+        const char* Name;
+        ModelServerStub::Reply Batch;
+        QList<ModelServerStub::Reply> Single;
+        int SingleRequests;
+        QStringList Codes;
+    } Cases[] = {
+        {"404, then an empty vector for the second text",
+         ModelServerStub::json(404, "{}"),
+         {ModelServerStub::json(200, R"({"embedding":[1]})"), ModelServerStub::json(200, R"({"embedding":[]})")},
+         2,
+         {}},
+        {"500 on the batch", ModelServerStub::json(500, "{}"), {}, 0, {"embed_failed:500"}},
+        {"batch reply not JSON", ModelServerStub::json(200, "nope"), {}, 0, {"embed_failed:JSONDecodeError"}},
+        {"batch reply not an object", ModelServerStub::json(200, "[1]"), {}, 0, {"embed_failed:TypeError"}},
+        {"404 on both",
+         ModelServerStub::json(404, "{}"),
+         {ModelServerStub::json(404, "{}")},
+         1,
+         {"embed_failed:HTTPError"}},
+    };
+    QwenTextProvider Provider(SMALL);
+    for (const auto& Row : Cases) {
+        QFile::remove(ai_log_file());
+        const int Before = Server.count("POST", "/api/embeddings");
+        Server.set_reply("POST", "/api/embed", Row.Batch);
+        Server.queue_replies("POST", "/api/embeddings", Row.Single);
+        std::optional<EmbeddingVectors> Result = EmbeddingVectors{{9.0}};
+        run_off_gui_thread([&] { Result = Provider.embed({QStringLiteral("a"), QStringLiteral("b")}); });
+        EXPECT_EQ(Result, std::nullopt) << Row.Name;
+        EXPECT_EQ(Server.count("POST", "/api/embeddings") - Before, Row.SingleRequests) << Row.Name;
+        EXPECT_EQ(ai_log_codes(), Row.Codes) << Row.Name;
+    }
+}
+
+TEST_F(ProviderFactory, ChoosesByTheSwitchReadinessAndFreeMemory) {
+    struct Case {
+        const char* Name;
+        bool UseSlm;
+        QString ManagerTag;
+        QStringList Installed;
+        qint64 FreeMb;
+        std::optional<QString> ProviderTag;  // none: the offline provider
+        QStringList Codes;
+    };
+    const Case Cases[] = {
+        {"model switched off", false, SMALL, {SMALL}, 8000, std::nullopt, {}},
+        {"no model installed", true, SMALL, {}, 8000, std::nullopt, {}},
+        {"small model ready, memory not tested", true, SMALL, {SMALL}, 2300, SMALL, {}},
+        {"large model at its floor", true, LARGE, {LARGE}, 3200, LARGE, {}},
+        {"large model under its floor, small installed",
+         true,
+         LARGE,
+         {LARGE, SMALL},
+         3199,
+         SMALL,
+         {"batch_on_small_model:low_free_ram"}},
+        {"large model under its floor, small missing",
+         true,
+         LARGE,
+         {LARGE},
+         3199,
+         std::nullopt,
+         {"batch_offline:low_free_ram"}},
+    };
+    for (const Case& Row : Cases) {
+        QFile::remove(ai_log_file());
+        Server.set_models(Row.Installed);
+        set_free_ram_mb(Row.FreeMb);
+        use_manager(Row.ManagerTag);
+        const int TagRequests = Server.count("GET", "/api/tags");
+        AppConfig Config = AppConfig::load();
+        Config.use_slm = Row.UseSlm;
+        std::unique_ptr<AiTextProvider> Provider;
+        run_off_gui_thread([&] { Provider = AiTextProviderFactory::create(Config); });
+        const auto* Model = dynamic_cast<const QwenTextProvider*>(Provider.get());
+        if (Row.ProviderTag.has_value()) {
+            ASSERT_NE(Model, nullptr) << Row.Name;
+            EXPECT_EQ(Model->model_tag(), *Row.ProviderTag) << Row.Name;
+        } else {
+            EXPECT_NE(dynamic_cast<const OfflineTextProvider*>(Provider.get()), nullptr) << Row.Name;
+        }
+        EXPECT_EQ(ai_log_codes(), Row.Codes) << Row.Name;
+        if (!Row.UseSlm) {
+            EXPECT_EQ(Server.count("GET", "/api/tags"), TagRequests) << "the runtime is not touched";
+        }
+        // The manager keeps its own tag.
+        EXPECT_EQ(manager().model_tag(), Row.ManagerTag) << Row.Name;
+    }
+}
+
+TEST_F(ProviderFactory, ReadsTheSavedSwitchAndLogsAgainOnEveryCall) {
+    AppConfig Saved = AppConfig::load();
+    Saved.use_slm = false;
+    Saved.save();
+    std::unique_ptr<AiTextProvider> Provider;
+    run_off_gui_thread([&] { Provider = AiTextProviderFactory::create(); });
+    EXPECT_NE(dynamic_cast<const OfflineTextProvider*>(Provider.get()), nullptr);
+
+    Saved.use_slm = true;
+    Saved.save();
+    Server.set_models({LARGE, SMALL});
+    set_free_ram_mb(3000);
+    use_manager(LARGE);
+    run_off_gui_thread([&] {
+        AiTextProviderFactory::create();
+        Provider = AiTextProviderFactory::create();
+    });
+    ASSERT_NE(dynamic_cast<const QwenTextProvider*>(Provider.get()), nullptr);
+    EXPECT_EQ(ai_log_codes(), (QStringList{"batch_on_small_model:low_free_ram", "batch_on_small_model:low_free_ram"}));
+}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "services/document/proposal_sections.h"
+#include "utils/text_utils.h"
+
+TEST(ProposalSections, NormalizeHeadingText) {
+    const struct {
+        const char* Heading;
+        const char* Key;
+    } Cases[] = {
+        {"3.1 Specific Objectives:", "specific objectives"},
+        {"3.1 Monitoring & Evaluation:", "monitoring & evaluation"},
+        {"  2. Budget  ", "budget"},
+        {"1.2.3 Work-Plan (Draft)", "work plan draft"},
+        {"12 Annexures", "annexures"},
+        {"iv. Risk Analysis", "risk analysis"},
+        {"IV. Risk Analysis", "risk analysis"},
+        {"iv Risk Analysis", "iv risk analysis"},  // a roman numeral needs its dot
+        {"1. 2. Timeline", "2 timeline"},          // only one numbering run goes
+        {"M&E", "m&e"},
+        {"M and E", "m and e"},
+        {"Who\u00a0we\u2003serve", "who we serve"},
+        {"Caf\u00e9 Programme", "caf programme"},
+        {"  7.  Risk  Analysis ", "risk analysis"},
+        {"III.Methodology", "methodology"},
+        {"C. Methodology", "methodology"},
+        {"B. Methodology", "b methodology"},
+        {"2024 Budget", "budget"},
+        {"1) Introduction", "introduction"},
+        {"3 - Budget", "budget"},
+        {"3.1a Budget", "a budget"},
+        {"\u2022 3. Budget", "3 budget"},
+        {"Section 3: Budget", "section 3 budget"},
+        {"Timeline 2024-2026", "timeline 2024 2026"},
+        {"M & E", "m & e"},
+        {"M/E", "m e"},
+        {"Budget\u2014Narrative", "budget narrative"},
+        {"R\u00e9sum\u00e9", "r sum"},
+        {"Executive Summary\u200b", "executive summary"},
+        {"\u00a03.\u00a0Budget", "budget"},
+        {"1.2.3", ""},
+        {"CV.", ""},
+        {"3.1", ""},
+        {"   ", ""},
+        {"--- ::", ""},
+        {"", ""},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(normalize_heading_text(QString::fromUtf8(Case.Heading)), QString::fromUtf8(Case.Key)) << Case.Heading;
+    }
+}
+
+TEST(ProposalSections, AliasTableIsNormalisedAndUnambiguous) {
+    ASSERT_EQ(SECTION_ALIASES.size(), 15);
+    EXPECT_EQ(SECTION_ALIASES.front().first, "cover letter");
+    EXPECT_EQ(SECTION_ALIASES.back().first, "annexures");
+    QSet<QString> Seen;
+    for (const auto& [Primary, Alternatives] : SECTION_ALIASES) {
+        EXPECT_EQ(normalize_heading_text(Primary), Primary);
+        for (const QString& Alternative : Alternatives) {
+            EXPECT_EQ(normalize_heading_text(Alternative), Alternative);
+            EXPECT_FALSE(Seen.contains(Alternative)) << Alternative.toStdString();
+            Seen.insert(Alternative);
+        }
+    }
+}
+
+TEST(ProposalSections, SectionKeys) {
+    const struct {
+        const char* Name;
+        QSet<QString> Keys;
+    } Cases[] = {
+        {"Specific Objectives", {"specific objectives", "specific objective", "immediate objectives"}},
+        {"5. Sustainability:",
+         {"sustainability", "sustainability plan", "exit strategy", "sustainability and exit strategy"}},
+        {"Work Plan", {"work plan"}},  // an alternative is not a primary key
+        {"Our Story", {"our story"}},
+        {"4.2", {}},
+        {"", {}},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(section_keys(Case.Name), Case.Keys) << Case.Name;
+    }
+    EXPECT_EQ(section_keys("M&E").size(), 15);
+}
+
+TEST(ProposalSections, SameSectionAndHeadingMatchAreOneWay) {
+    const struct {
+        const char* A;
+        const char* B;
+        bool IsSame;
+    } Pairs[] = {
+        {"objectives", "3. Objectives", true},
+        {"Executive Summary", "Abstract", true},
+        {"Summary", "Abstract", false},
+        {"M&E", "Monitoring and Evaluation", true},
+        {"M/E", "M&E", true},
+        {"Monitoring and Evaluation", "Monitoring & Evaluation", false},
+        {"Timeline", "Work Plan", true},
+        {"Work Plan", "Workplan", false},
+        {"Objectives", "Specific Objectives", false},
+        {"Goal", "General Objective", true},
+        {"", "", false},
+        {"2024", "2025", false},
+    };
+    for (const auto& Pair : Pairs) {
+        EXPECT_EQ(is_same_section(Pair.A, Pair.B), Pair.IsSame) << Pair.A << " / " << Pair.B;
+        EXPECT_EQ(is_same_section(Pair.B, Pair.A), Pair.IsSame) << Pair.B << " / " << Pair.A;
+    }
+
+    const struct {
+        const char* Heading;
+        const char* Section;
+        bool Matches;
+    } Headings[] = {
+        {"3.1 Specific Objectives:", "Specific Objectives", true},
+        {"Work Plan", "Timeline", true},
+        {"Timeline", "Work Plan", false},
+        {"Goal", "General Objective", true},
+        {"General Objective", "Goal", false},
+        {"Specific Objectives", "Objectives", false},
+        {"", "Budget", false},
+        {"3.", "3.", false},
+    };
+    for (const auto& Case : Headings) {
+        EXPECT_EQ(_matches(Case.Heading, Case.Section), Case.Matches) << Case.Heading << " / " << Case.Section;
+    }
+}
+
+TEST(ProposalSections, FindHeadingBlocksKeepsEveryMatchInOrder) {
+    const auto heading = [](const char* Text, int Level, int Start) {
+        DocumentBlock Block;
+        Block.Kind = QStringLiteral("heading");
+        Block.Text = QString::fromUtf8(Text);
+        Block.HeadingLevel = Level;
+        Block.StartPosition = Start;
+        return Block;
+    };
+    const QList<DocumentBlock> Headings{heading("1. Budget", 1, 0), heading("Specific Objectives", 1, 10),
+                                        heading("Budget Narrative", 2, 20), heading("Budget", 3, 30)};
+    const QList<DocumentBlock> Found = _find_heading_blocks(Headings, QStringLiteral("Budget"));
+    ASSERT_EQ(Found.size(), 3);
+    EXPECT_EQ(Found[0].StartPosition, 0);
+    EXPECT_EQ(Found[1].StartPosition, 20);
+    EXPECT_EQ(Found[2].StartPosition, 30);
+    EXPECT_EQ(_find_heading_block(Headings, QStringLiteral("Budget"))->StartPosition, 0);
+    EXPECT_TRUE(_find_heading_blocks(Headings, QStringLiteral("Objectives")).isEmpty());
+    EXPECT_FALSE(_find_heading_block(Headings, QStringLiteral("Conclusion")).has_value());
+}
+
+TEST(ProposalSections, SignificantWordsAreAsciiLettersWithoutStopWords) {
+    const struct {
+        const char* Text;
+        QStringList Words;
+    } Cases[] = {
+        {"The budget must not exceed 10% of total costs", {"budget", "exceed", "total", "costs"}},
+        {"report report summary", {"report", "report", "summary"}},
+        {"\u00c9valuation of NGO's COVID-19 plan", {"valuation", "ngo", "covid", "plan"}},
+        {"it is to be as it should", {}},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(significant_words(QString::fromUtf8(Case.Text)), Case.Words) << Case.Text;
+    }
+}
+
+TEST(ProposalSections, RequirementIsMetAtThreeFifthsOfItsWords) {
+    const QString Requirement = QStringLiteral("The budget must not exceed 10% of total costs");
+    const struct {
+        const char* Document;
+        bool IsMet;
+    } Cases[] = {
+        {"Our budget will never exceed the total.", true},  // 3 of 4
+        {"Our BUDGET is small; costs are low.", false},     // 2 of 4 is not enough
+        {"", false},
+    };
+    for (const auto& Case : Cases) {
+        const QList<QVariantMap> Result =
+            compute_requirement_compliance(QString::fromUtf8(Case.Document), {{{"Text", Requirement}}});
+        ASSERT_EQ(Result.size(), 1);
+        EXPECT_EQ(Result.first().value("IsMet").toBool(), Case.IsMet) << Case.Document;
+    }
+
+    // Three of five words; a word inside a longer one counts; repeats weigh.
+    const QList<QVariantMap> Checklist{
+        {{"Text", "alpha bravo charlie delta echo"}, {"Id", 7}},
+        {{"Text", "art"}, {"IsMet", true}},
+        {{"Text", "report report summary"}},
+        {{"Text", "to be or not"}},
+        {{"Other", "no text at all"}},
+    };
+    const QList<QVariantMap> Results =
+        compute_requirement_compliance(QStringLiteral("Alpha, Bravo and Charlie start the report."), Checklist);
+    ASSERT_EQ(Results.size(), 5);
+    EXPECT_TRUE(Results[0].value("IsMet").toBool());
+    EXPECT_EQ(Results[0].value("Id").toInt(), 7);
+    EXPECT_TRUE(Results[1].value("IsMet").toBool());
+    EXPECT_TRUE(Results[2].value("IsMet").toBool());
+    EXPECT_FALSE(Results[3].value("IsMet").toBool());
+    EXPECT_FALSE(Results[4].value("IsMet").toBool());
+    EXPECT_FALSE(Checklist[0].contains("IsMet"));  // the checklist itself is not changed
+
+    const QList<QVariantMap> Unmet = compute_requirement_compliance(QStringLiteral("nothing here"), {Checklist[1]});
+    EXPECT_FALSE(Unmet.first().value("IsMet").toBool());  // an old IsMet is replaced
+    EXPECT_TRUE(compute_requirement_compliance(QStringLiteral("text"), {}).isEmpty());
+}

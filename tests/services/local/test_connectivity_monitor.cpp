@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "services/local/connectivity_monitor.h"
+#include "tests/support/maker_service_stub.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// The operating system's opinion, set by the test.
+class FakeReachability : public SystemReachability {
+public:
+    std::optional<bool> is_reachable() const override {
+        ++Asks;
+        return Verdict;
+    }
+    void change(std::optional<bool> NewVerdict) {
+        Verdict = NewVerdict;
+        emit ReachabilityChanged();
+    }
+    std::optional<bool> Verdict;
+    mutable int Asks = 0;
+};
+
+// A probe that counts its calls and can be held until the test lets it answer.
+struct FakeProbe {
+    std::atomic<int> Calls{0};
+    std::atomic<bool> Answer{false};
+    std::mutex Mutex;
+    std::condition_variable Released;
+    bool IsHeld = false;
+
+    std::function<bool()> function() {
+        return [this] {
+            ++Calls;
+            std::unique_lock Lock(Mutex);
+            Released.wait(Lock, [this] { return !IsHeld; });
+            return Answer.load();
+        };
+    }
+    void hold() {
+        std::lock_guard Lock(Mutex);
+        IsHeld = true;
+    }
+    void release() {
+        {
+            std::lock_guard Lock(Mutex);
+            IsHeld = false;
+        }
+        Released.notify_all();
+    }
+};
+
+ConnectivityTimings fast_timings() {
+    ConnectivityTimings Timings;
+    Timings.RetryIntervalMs = 10;
+    Timings.RetryCycleMs = 120;  // 12 waits: 13 probes per failed cycle
+    Timings.MinRecheckIntervalMs = 10000;
+    Timings.ClockIntervalMs = 5;  // 1000 clock ms every 5 ms
+    Timings.ClockStepMs = 1000;
+    Timings.StopWaitMs = 5000;
+    return Timings;
+}
+
+class ConnectivityMonitorTest : public TempHomeTest {
+protected:
+    // A monitor with the fake probe and, when HasBackend, the fake system information.
+    std::unique_ptr<ConnectivityMonitor> make_monitor(bool HasBackend, ConnectivityTimings Timings = fast_timings()) {
+        ConnectivityOptions Options;
+        Options.Timings = Timings;
+        Options.Probe = Probe.function();
+        Options.LoadSystemReachability = [this, HasBackend]() -> std::unique_ptr<SystemReachability> {
+            if (!HasBackend) {
+                return nullptr;
+            }
+            auto Made = std::make_unique<FakeReachability>();
+            Made->Verdict = InitialVerdict;
+            System = Made.get();
+            return Made;
+        };
+        auto Monitor = std::make_unique<ConnectivityMonitor>(nullptr, Options);
+        QObject::connect(Monitor.get(), &ConnectivityMonitor::StateChanged,
+                         [this](ConnectivityState State) { Emitted.append(State); });
+        return Monitor;
+    }
+
+    void TearDown() override {
+        Probe.release();
+        TempHomeTest::TearDown();
+    }
+
+    FakeProbe Probe;
+    std::optional<bool> InitialVerdict;
+    FakeReachability* System = nullptr;
+    QList<ConnectivityState> Emitted;
+};
+
+}  // namespace
+
+TEST_F(ConnectivityMonitorTest, SystemVerdictSendsNoRequest) {
+    const struct {
+        std::optional<bool> Verdict;
+        ConnectivityState Expected;
+    } Cases[] = {{true, ConnectivityState::CONNECTED}, {false, ConnectivityState::DISCONNECTED}};
+    for (const auto& Case : Cases) {
+        Emitted.clear();
+        InitialVerdict = Case.Verdict;
+        auto Monitor = make_monitor(true);
+        EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
+        EXPECT_FALSE(Monitor->is_online());
+        EXPECT_FALSE(Monitor->seconds_since_last_success().has_value());
+        Monitor->start();
+        Monitor->start();
+        EXPECT_EQ(Monitor->state(), Case.Expected);
+        EXPECT_EQ(Emitted, QList<ConnectivityState>{Case.Expected});
+        EXPECT_EQ(Monitor->is_online(), Case.Expected == ConnectivityState::CONNECTED);
+    }
+    EXPECT_EQ(Probe.Calls.load(), 0);
+}
+
+TEST_F(ConnectivityMonitorTest, ProbesTheStandInWithoutBackend) {
+    auto Service = std::make_unique<MakerServiceStub>();
+    Service->point_at(temp_home());
+    ConnectivityOptions Options;
+    Options.Timings = fast_timings();
+    Options.LoadSystemReachability = [] { return std::unique_ptr<SystemReachability>(); };
+    ConnectivityMonitor Monitor(nullptr, Options);
+    QList<ConnectivityState> Seen;
+    QObject::connect(&Monitor, &ConnectivityMonitor::StateChanged,
+                     [&](ConnectivityState State) { Seen.append(State); });
+    Monitor.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor.is_online(); }, 5000));
+    EXPECT_EQ(Seen, QList<ConnectivityState>{ConnectivityState::CONNECTED});
+    EXPECT_EQ(Service->count("HEAD", "/"), 1);
+    EXPECT_EQ(Service->requests().last().Headers.value("user-agent"), "Tallowmere-Desktop");
+
+    // The service goes away: a forced check runs a whole failed cycle.
+    Service.reset();
+    Monitor.request_check(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor.state() == ConnectivityState::DISCONNECTED; }, 10000));
+
+    // It comes back: the next forced check finds it.
+    Service = std::make_unique<MakerServiceStub>();
+    Service->point_at(temp_home());
+    Monitor.request_check(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor.is_online(); }, 5000));
+    EXPECT_EQ(Seen, (QList<ConnectivityState>{ConnectivityState::CONNECTED, ConnectivityState::TRYING,
+                                              ConnectivityState::DISCONNECTED, ConnectivityState::TRYING,
+                                              ConnectivityState::CONNECTED}));
+    Monitor.stop();
+}
+
+TEST_F(ConnectivityMonitorTest, FailedCycleEndsDisconnectedAndStaysQuiet) {
+    auto Monitor = make_monitor(false);
+    Monitor->start();
+    EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->state() == ConnectivityState::DISCONNECTED; }, 5000));
+    EXPECT_EQ(Probe.Calls.load(), 13);
+    EXPECT_EQ(Emitted, QList<ConnectivityState>{ConnectivityState::DISCONNECTED});
+    QTest::qWait(100);
+    EXPECT_EQ(Probe.Calls.load(), 13);
+
+    // A forced check starts a new cycle, which a success ends at once.
+    Probe.Answer = true;
+    Monitor->request_check(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->is_online(); }, 5000));
+    EXPECT_EQ(Emitted, (QList<ConnectivityState>{ConnectivityState::DISCONNECTED, ConnectivityState::TRYING,
+                                                 ConnectivityState::CONNECTED}));
+    EXPECT_EQ(Probe.Calls.load(), 14);
+}
+
+TEST_F(ConnectivityMonitorTest, RequestCheckRules) {
+    InitialVerdict = true;
+    auto Monitor = make_monitor(true);
+    // Not started: it starts the monitor.
+    Monitor->request_check();
+    EXPECT_TRUE(Monitor->is_started());
+    EXPECT_TRUE(Monitor->is_online());
+    const int AfterStart = System->Asks;
+
+    // Within the floor since the clock's start: only a forced check evaluates.
+    if (Monitor->clock_ms() < 10000) {
+        Monitor->request_check();
+        EXPECT_EQ(System->Asks, AfterStart);
+    }
+    Monitor->request_check(true);
+    EXPECT_EQ(System->Asks, AfterStart + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->clock_ms() >= 10000; }, 5000));
+    Monitor->request_check();
+    EXPECT_EQ(System->Asks, AfterStart + 2);
+    EXPECT_EQ(Probe.Calls.load(), 0);
+
+    // While trying, nothing happens, forced or not; the probe is not doubled.
+    Probe.hold();
+    System->Verdict.reset();
+    Monitor->request_check(true);
+    EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
+    const int WhileTrying = System->Asks;
+    Monitor->request_check(true);
+    Monitor->request_check();
+    EXPECT_EQ(System->Asks, WhileTrying);
+    Probe.Answer = true;
+    Probe.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->is_online(); }, 5000));
+    EXPECT_EQ(Probe.Calls.load(), 1);
+}
+
+TEST_F(ConnectivityMonitorTest, SystemChangeDuringProbeWins) {
+    auto Monitor = make_monitor(true);  // the system has no opinion at first
+    Probe.hold();
+    Monitor->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
+
+    // Still no opinion: a fresh cycle, the probe in flight is not doubled.
+    System->change(std::nullopt);
+    EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
+    QTest::qWait(30);
+    EXPECT_EQ(Probe.Calls.load(), 1);
+
+    // The system's verdict stands against the later probe result.
+    System->change(true);
+    EXPECT_EQ(Monitor->state(), ConnectivityState::CONNECTED);
+    Probe.Answer = false;
+    Probe.release();
+    QTest::qWait(100);
+    EXPECT_EQ(Monitor->state(), ConnectivityState::CONNECTED);
+    EXPECT_EQ(Probe.Calls.load(), 1);
+
+    System->change(false);
+    EXPECT_EQ(Monitor->state(), ConnectivityState::DISCONNECTED);
+    EXPECT_EQ(Emitted, (QList<ConnectivityState>{ConnectivityState::CONNECTED, ConnectivityState::DISCONNECTED}));
+}
+
+TEST_F(ConnectivityMonitorTest, SecondsSinceLastSuccessFollowTheClock) {
+    InitialVerdict = true;
+    auto Monitor = make_monitor(true);
+    Monitor->start();
+    EXPECT_EQ(Monitor->seconds_since_last_success(), std::optional<qint64>(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->clock_ms() >= 3000; }, 5000));
+    Monitor->stop();
+    EXPECT_EQ(Monitor->seconds_since_last_success(), std::optional<qint64>(Monitor->clock_ms() / 1000));
+    // A stopped monitor's clock stands still.
+    const qint64 Stopped = Monitor->clock_ms();
+    QTest::qWait(30);
+    EXPECT_EQ(Monitor->clock_ms(), Stopped);
+}
+
+TEST_F(ConnectivityMonitorTest, StopAndTeardownNeverDestroyARunningProbe) {
+    ConnectivityTimings Timings = fast_timings();
+    Timings.StopWaitMs = 100;
+    auto Monitor = make_monitor(false, Timings);
+    Probe.hold();
+    Monitor->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
+    QElapsedTimer Clock;
+    Clock.start();
+    Monitor->stop();
+    EXPECT_GE(Clock.elapsed(), 90);
+    EXPECT_LT(Clock.elapsed(), 2000);
+
+    // The hanging probe's later answer does not move a stopped monitor; destroying the
+    // monitor meanwhile must not abort the process.
+    Monitor.reset();
+    Probe.Answer = true;
+    Probe.release();
+    QTest::qWait(100);
+    EXPECT_EQ(Probe.Calls.load(), 1);
+}
+
+TEST_F(ConnectivityMonitorTest, StoppedMonitorIgnoresAProbeAnswerAlreadyQueued) {
+    auto Monitor = make_monitor(false);
+    Probe.hold();
+    Monitor->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
+    ASSERT_EQ(Monitor->state(), ConnectivityState::TRYING);
+    QList<ConnectivityState> Changes;
+    QObject::connect(Monitor.get(), &ConnectivityMonitor::StateChanged,
+                     [&Changes](ConnectivityState NewState) { Changes.append(NewState); });
+
+    Probe.Answer = true;
+    Probe.release();
+    // stop() waits for the probe thread: its answer is then queued here, not yet delivered.
+    Monitor->stop();
+    QTest::qWait(100);
+    EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
+    EXPECT_TRUE(Changes.isEmpty());
+    EXPECT_FALSE(Monitor->seconds_since_last_success().has_value());
+}
+
+TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
+    MakerServiceStub Service;
+    MakerServiceStub Far("127.0.0.2");  // another computer to the probe, yet on this machine
+    MakerServiceStub::Reply Slow = MakerServiceStub::json(200, QByteArray());
+    Slow.DelayMs = 3000;
+    QString ClosedBase;
+    {
+        MakerServiceStub Gone;
+        ClosedBase = Gone.base_url();
+    }
+    const struct {
+        const char* Name;
+        std::optional<MakerServiceStub::Reply> Reply;
+        QString Base;
+        bool IsReachable;
+    } Cases[] = {
+        {"ok", std::nullopt, Service.base_url(), true},
+        {"not found", MakerServiceStub::json(404, ""), Service.base_url() + "/", true},
+        {"method not allowed", MakerServiceStub::json(405, ""), Service.base_url(), true},
+        {"server error", MakerServiceStub::json(500, ""), Service.base_url(), true},
+        {"redirect to plain http", MakerServiceStub::redirect(302, (Far.base_url() + "/").toUtf8()),
+         Service.base_url(), true},
+        {"time-out", Slow, Service.base_url(), false},
+        {"refused", std::nullopt, ClosedBase, false},
+        {"no scheme", std::nullopt, QStringLiteral("127.0.0.1:%1").arg(Service.port()), false},
+    };
+    for (const auto& Case : Cases) {
+        if (Case.Reply) {
+            Service.set_reply("HEAD", "/", *Case.Reply);
+        } else {
+            Service.clear_reply("HEAD", "/");
+        }
+        temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", Case.Base.toUtf8());
+        EXPECT_EQ(head_reachable(1.0), Case.IsReachable) << Case.Name;
+    }
+    EXPECT_TRUE(Far.requests().isEmpty());  // the redirect was not followed
+}

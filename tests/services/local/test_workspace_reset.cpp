@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "migrations/migration_runner.h"
+#include "services/local/workspace_reset.h"
+#include "tests/support/temp_home.h"
+#include "utils/sqlite_db.h"
+
+namespace {
+
+const QString STAMP = QStringLiteral("2026-12-01T09:00:00");
+const QString LATER = QStringLiteral("2026-12-02T10:30:00");
+
+qint64 add_proposal(SqliteConnection& Db, const QString& Organization, bool HasBudget) {
+    Db.execute(
+        QStringLiteral("INSERT INTO proposals (OrganizationId, Title, CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?)"),
+        {Organization, QStringLiteral("Clean water"), STAMP, STAMP});
+    const qint64 Id = Db.last_insert_rowid();
+    for (int Version = 1; Version <= 2; ++Version) {
+        Db.execute(QStringLiteral("INSERT INTO proposal_versions (ProposalId, VersionNumber, CreatedAt, Trigger, "
+                                  "ContentCompressed) VALUES (?, ?, ?, 'manual', ?)"),
+                   {Id, Version, STAMP, QByteArray("x")});
+    }
+    if (HasBudget) {
+        Db.execute(QStringLiteral("INSERT INTO proposal_budgets (ProposalId, CreatedAt, UpdatedAt) VALUES (?, ?, ?)"),
+                   {Id, STAMP, STAMP});
+        const qint64 BudgetId = Db.last_insert_rowid();
+        for (const char* Line : {"Staff", "Travel"}) {
+            Db.execute(QStringLiteral("INSERT INTO proposal_budget_lines (BudgetId, Name) VALUES (?, ?)"),
+                       {BudgetId, QString::fromLatin1(Line)});
+        }
+    }
+    return Id;
+}
+
+qint64 add_call(SqliteConnection& Db, const QString& Organization, const QString& Title, const QString& Description,
+                const QString& Status = QStringLiteral("draft"), const QString& UpdatedAt = STAMP) {
+    Db.execute(QStringLiteral("INSERT INTO grant_calls (Title, Status, CreatedAt, UpdatedAt, OrganizationId, "
+                              "Description) VALUES (?, ?, ?, ?, ?, ?)"),
+               {Title, Status, STAMP, UpdatedAt, Organization, Description});
+    return Db.last_insert_rowid();
+}
+
+qint64 count(const QString& DbPath, const QString& Sql, const QVariantList& Params = {}) {
+    SqliteConnection Db(DbPath);
+    return Db.scalar(Sql, Params).toLongLong();
+}
+
+const QString SOURCE = QStringLiteral("Funds water projects.\n\nSource: https://funds.example.org/call/7");
+
+class WorkspaceResetTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        DbPath = home() + QStringLiteral("/proposals.db");
+        CacheDir = home() + QStringLiteral("/fund_calls");
+        QDir().mkpath(CacheDir);
+        for (const char* Name : {"call_1.json", "_open_funds.json"}) {
+            write_test_file(CacheDir + "/" + Name, "{}");
+        }
+        write_test_file(CacheDir + "/call_2.json.tmp", "{");
+        write_test_file(CacheDir + "/readme.txt", "keep");
+        upgrade_database(DbPath);
+        SqliteConnection Db(DbPath);
+        Db.execute(QStringLiteral("INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt) "
+                                  "VALUES ('ngo-a', '{}', ?, ?)"),
+                   {STAMP, STAMP});
+        ProposalA1 = add_proposal(Db, QStringLiteral("ngo-a"), true);
+        ProposalB = add_proposal(Db, QStringLiteral("ngo-b"), true);
+        ProposalA2 = add_proposal(Db, QStringLiteral("ngo-a"), false);
+        FinderDraft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE);
+        LegacyDraft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Kenya Grant Call"),
+                               QStringLiteral("Country match from Tallowmere"));
+        TypedDraft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("My own call"), QStringLiteral("notes"));
+        SavedCall =
+            add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE, QStringLiteral("saved"));
+        EditedDraft =
+            add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE, QStringLiteral("draft"), LATER);
+        OtherOrgDraft = add_call(Db, QStringLiteral("ngo-b"), QStringLiteral("Water Fund"), SOURCE);
+    }
+
+    WorkspaceReset make_reset(BackupRoutine Backup = {}) {
+        auto Stores = std::make_shared<RepositoryWorkspaceResetStores>(
+            ProposalRepository(DbPath), GrantCallRepository(DbPath), BudgetRepository(DbPath), FundCallCache(CacheDir));
+        return WorkspaceReset(Stores, std::move(Backup));
+    }
+
+    QString DbPath;
+    QString CacheDir;
+    qint64 ProposalA1 = 0, ProposalA2 = 0, ProposalB = 0;
+    qint64 FinderDraft = 0, LegacyDraft = 0, TypedDraft = 0, SavedCall = 0, EditedDraft = 0, OtherOrgDraft = 0;
+};
+
+}  // namespace
+
+TEST(FinderDraft, Recognition) {
+    const QString Url = QStringLiteral("\n\nSource: https://funds.example.org/c/1");
+    const QStringList Funds{QStringLiteral("  Stra\u00dfe Fund "), QString(), QStringLiteral("Water Fund")};
+    const struct {
+        const char* Name;
+        QString Title;
+        QString Description;
+        bool Expected;
+    } Cases[] = {
+        {"source paragraph at the end", "Anything", "About." + Url, true},
+        {"source paragraph then blanks", "Anything", "About." + Url + " \n\n ", true},
+        {"http address", "Anything", "About.\n\nSource: http://x.org/a", true},
+        {"empty title", "", "About." + Url, false},
+        {"blank title", " \u00a0\t", "About." + Url, false},
+        {"legacy wording any case", "Kenya GRANT CALL", "A COUNTRY MATCH FROM TALLOWMERE.", true},
+        {"legacy title without the mark", "Kenya grant call", "About.", false},
+        {"text after the source, unlisted title", "Anything", "About." + Url + "\n\nMore text", false},
+        {"text after the source, listed title", "  water fund ", "About." + Url + "\n\nMore text", true},
+        {"sharp s against double s", "STRASSE FUND", "About." + Url + "\nMore", true},
+        {"listed title without source paragraph", "Water Fund", "About.", false},
+        {"single line feed before source", "Water Fund", "About.\nSource: https://x.org/a", false},
+        {"other scheme, unlisted", "Anything", "About.\n\nSource: ftp://x.org/a", false},
+        {"other scheme, listed", "Water Fund", "About.\n\nSource: ftp://x.org/a", true},
+    };
+    for (const auto& Case : Cases) {
+        const ResetDraftCall Call{1, Case.Title, Case.Description};
+        EXPECT_EQ(is_finder_draft(Call, Funds), Case.Expected) << Case.Name;
+    }
+}
+
+TEST_F(WorkspaceResetTest, PlanCountsThenRunRemovesOnlyThatOrganisation) {
+    const WorkspaceReset Reset = make_reset();
+    const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {QStringLiteral("Water Fund")});
+    EXPECT_EQ(Plan.OrganizationId, QStringLiteral("ngo-a"));
+    EXPECT_EQ(Plan.ProposalCount, 2);
+    EXPECT_EQ(Plan.DraftCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
+    EXPECT_EQ(Plan.DraftCallTitles, (QStringList{"Water Fund", "Kenya Grant Call"}));
+    EXPECT_EQ(Plan.SavedFileCount, 2);
+    EXPECT_FALSE(Plan.IsEmpty());
+    // Planning changed nothing.
+    EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3);
+
+    const ResetResult Result = Reset.run(Plan);
+    ASSERT_TRUE(Result.BackupPath.has_value());
+    EXPECT_EQ(count(*Result.BackupPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3);
+    EXPECT_EQ(count(*Result.BackupPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls")), 6);
+    EXPECT_EQ(Result.DeletedProposalIds, (QList<qint64>{ProposalA1, ProposalA2}));
+    EXPECT_EQ(Result.DeletedCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
+    EXPECT_EQ(Result.DeletedFileCount, 3);  // the partial write counts too
+
+    const struct {
+        const char* Sql;
+        qint64 Expected;
+    } Remaining[] = {
+        {"SELECT COUNT(*) FROM proposals WHERE OrganizationId = 'ngo-a'", 0},
+        {"SELECT COUNT(*) FROM proposals WHERE OrganizationId = 'ngo-b'", 1},
+        {"SELECT COUNT(*) FROM proposal_versions", 2},
+        {"SELECT COUNT(*) FROM proposal_budgets", 1},
+        {"SELECT COUNT(*) FROM proposal_budget_lines", 2},
+        {"SELECT COUNT(*) FROM ngo_profiles", 1},
+    };
+    for (const auto& Check : Remaining) {
+        EXPECT_EQ(count(DbPath, QString::fromLatin1(Check.Sql)), Check.Expected) << Check.Sql;
+    }
+    EXPECT_EQ(count(DbPath, QStringLiteral("SELECT ProposalId FROM proposal_budgets")), ProposalB);
+    SqliteConnection Db(DbPath);
+    QList<qint64> CallsLeft;
+    SqliteStatement Rows = Db.query(QStringLiteral("SELECT Id FROM grant_calls ORDER BY Id"));
+    while (Rows.step()) {
+        CallsLeft.append(Rows.integer(QStringLiteral("Id")));
+    }
+    EXPECT_EQ(CallsLeft, (QList<qint64>{TypedDraft, SavedCall, EditedDraft, OtherOrgDraft}));
+    EXPECT_EQ(QDir(CacheDir).entryList(QDir::Files), QStringList{"readme.txt"});
+}
+
+TEST_F(WorkspaceResetTest, EmptyOrganisationAndEmptyPlan) {
+    const WorkspaceReset Reset = make_reset();
+    QDir(CacheDir).removeRecursively();
+    const ResetPlan Plan = Reset.plan(QString(), {});
+    EXPECT_EQ(Plan.OrganizationId, QStringLiteral("default"));
+    EXPECT_TRUE(Plan.IsEmpty());
+
+    SqliteConnection(DbPath).execute(QStringLiteral("INSERT INTO proposals (OrganizationId, Title, CreatedAt, "
+                                                    "UpdatedAt) VALUES ('default', 'T', ?, ?)"),
+                                     {STAMP, STAMP});
+    ResetPlan Unnamed = Plan;
+    Unnamed.OrganizationId.clear();
+    const ResetResult Result = Reset.run(Unnamed);
+    EXPECT_EQ(Result.DeletedProposalIds.size(), 1);
+    EXPECT_EQ(Result.DeletedFileCount, 0);
+}
+
+TEST_F(WorkspaceResetTest, FailedBackupDeletesNothing) {
+    const struct {
+        const char* Name;
+        BackupRoutine Backup;
+    } Cases[] = {
+        {"no copy", [](const QString&) { return std::optional<QString>(); }},
+        {"error", [](const QString&) -> std::optional<QString> { throw std::runtime_error("disk full"); }},
+        {"error of no standard type", [](const QString&) -> std::optional<QString> { throw 28; }},
+    };
+    for (const auto& Case : Cases) {
+        const WorkspaceReset Reset = make_reset(Case.Backup);
+        const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
+        try {
+            Reset.run(Plan);
+            ADD_FAILURE() << Case.Name;
+        } catch (const ResetBackupError& Error) {
+            EXPECT_EQ(Error.db_path(), DbPath) << Case.Name;
+            EXPECT_EQ(Error.message(), DbPath) << Case.Name;
+        }
+        EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3) << Case.Name;
+        EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls")), 6) << Case.Name;
+        EXPECT_EQ(QDir(CacheDir).entryList(QDir::Files).size(), 4) << Case.Name;
+    }
+}
+
+TEST_F(WorkspaceResetTest, RunDeletesWhatExistsNowButSparesDraftsSavedMeanwhile) {
+    const WorkspaceReset Reset = make_reset();
+    const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
+    {
+        SqliteConnection Db(DbPath);
+        add_proposal(Db, QStringLiteral("ngo-a"), true);
+        // The user saved the finder draft after the confirmation was shown.
+        Db.execute(QStringLiteral("UPDATE grant_calls SET Status = 'saved', UpdatedAt = ? WHERE Id = ?"),
+                   {LATER, FinderDraft});
+    }
+    const ResetResult Result = Reset.run(Plan);
+    EXPECT_EQ(Result.DeletedProposalIds.size(), 3);
+    // Only the calls that went: the intake screen closes their tabs.
+    EXPECT_EQ(Plan.DraftCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
+    EXPECT_EQ(Result.DeletedCallIds, QList<qint64>{LegacyDraft});
+    EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls WHERE Id = ?"), {FinderDraft}), 1);
+    EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposal_budgets")), 1);
+}
+
+// A proposal whose row cannot be read is deleted with the others, so the confirmation
+// counts it too.
+TEST_F(WorkspaceResetTest, PlanCountsEveryProposalTheRunDeletes) {
+    SqliteConnection(DbPath).execute(
+        QStringLiteral("UPDATE proposals SET CustomSectionNames = '{broken' WHERE Id = ?"), {ProposalA2});
+    const WorkspaceReset Reset = make_reset();
+    const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
+    EXPECT_EQ(Plan.ProposalCount, 2);
+    EXPECT_EQ(Reset.run(Plan).DeletedProposalIds, (QList<qint64>{ProposalA1, ProposalA2}));
+}
+
+TEST_F(WorkspaceResetTest, WithoutDatabaseNoBackupIsMade) {
+    int BackupCalls = 0;
+    const WorkspaceReset Reset = make_reset([&](const QString&) {
+        ++BackupCalls;
+        return std::optional<QString>();
+    });
+    // The stores made the file; it went after they were made.
+    ASSERT_TRUE(QFile::remove(DbPath));
+    const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
+    EXPECT_EQ(Plan.ProposalCount, 0);
+    const ResetResult Result = Reset.run(Plan);
+    EXPECT_EQ(BackupCalls, 0);
+    EXPECT_FALSE(Result.BackupPath.has_value());
+    EXPECT_EQ(Result.DeletedFileCount, 3);
+    EXPECT_FALSE(QFileInfo::exists(DbPath));
+}
