@@ -129,7 +129,6 @@ std::unique_ptr<QWidget> build_recovery_code_sheet() {
     return Dialog;
 }
 
-
 // The recovery code saved as a file: the status line names the path under both rows.
 std::unique_ptr<RecoveryCodeDialog> recovery_code_saved() {
     auto Dialog = opened(std::make_unique<RecoveryCodeDialog>(QStringLiteral("K7QW3MZP9TXB4HNC8RVD2JFY")));
@@ -243,18 +242,19 @@ std::unique_ptr<QWidget> build_auth_window_lockout_sheet() {
 }  // namespace
 
 void gallery::add_auth_sheets(std::vector<GallerySheet>& Sheets) {
-    Sheets.insert(Sheets.end(), {
-        {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
-        {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
-        {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
-        {"recovery-code-saved", &build_recovery_code_saved_sheet, QSize()},
-        {"recovery-code-copied", &build_recovery_code_copied_sheet, QSize()},
-        {"forgot-password-hint", &build_forgot_password_hint_sheet, QSize()},
-        {"forgot-password-longest-error", &build_forgot_password_longest_error_sheet, QSize()},
-        {"signup-page-empty", &build_signup_empty_sheet, QSize(576, 700)},
-        {"signup-page-errors", &build_signup_errors_sheet, QSize(576, 700)},
-        {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},
-        {"auth-window-login", &build_auth_window_login_sheet, QSize(960, 700)},
-        {"auth-window-lockout", &build_auth_window_lockout_sheet, QSize(960, 700)},
-    });
+    Sheets.insert(Sheets.end(),
+                  {
+                      {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
+                      {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
+                      {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
+                      {"recovery-code-saved", &build_recovery_code_saved_sheet, QSize()},
+                      {"recovery-code-copied", &build_recovery_code_copied_sheet, QSize()},
+                      {"forgot-password-hint", &build_forgot_password_hint_sheet, QSize()},
+                      {"forgot-password-longest-error", &build_forgot_password_longest_error_sheet, QSize()},
+                      {"signup-page-empty", &build_signup_empty_sheet, QSize(576, 700)},
+                      {"signup-page-errors", &build_signup_errors_sheet, QSize(576, 700)},
+                      {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},
+                      {"auth-window-login", &build_auth_window_login_sheet, QSize(960, 700)},
+                      {"auth-window-lockout", &build_auth_window_lockout_sheet, QSize(960, 700)},
+                  });
 }

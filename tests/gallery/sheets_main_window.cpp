@@ -202,15 +202,16 @@ std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
 }  // namespace
 
 void gallery::add_main_window_sheets(std::vector<GallerySheet>& Sheets) {
-    Sheets.insert(Sheets.end(), {
-        {"about-dialog", &build_about_dialog_sheet, QSize()},
-        {"contact-dialog", &build_contact_dialog_sheet, QSize()},
-        {"no-browser-message", &build_no_browser_message_sheet, QSize()},
-        {"main-window", &build_main_window_sheet, QSize(1280, 800)},
-        {"main-window-collapsed", &build_main_window_collapsed_sheet, QSize(1280, 800)},
-        {"main-window-update", &build_main_window_update_sheet, QSize(1280, 800)},
-        {"main-window-funders", &build_main_window_funders_sheet, QSize(1280, 800)},
-        {"main-window-rail-collapsed", &build_main_window_rail_collapsed_sheet, QSize(1280, 800)},
-        {"close-question", &build_close_question_sheet, QSize()},
-    });
+    Sheets.insert(Sheets.end(),
+                  {
+                      {"about-dialog", &build_about_dialog_sheet, QSize()},
+                      {"contact-dialog", &build_contact_dialog_sheet, QSize()},
+                      {"no-browser-message", &build_no_browser_message_sheet, QSize()},
+                      {"main-window", &build_main_window_sheet, QSize(1280, 800)},
+                      {"main-window-collapsed", &build_main_window_collapsed_sheet, QSize(1280, 800)},
+                      {"main-window-update", &build_main_window_update_sheet, QSize(1280, 800)},
+                      {"main-window-funders", &build_main_window_funders_sheet, QSize(1280, 800)},
+                      {"main-window-rail-collapsed", &build_main_window_rail_collapsed_sheet, QSize(1280, 800)},
+                      {"close-question", &build_close_question_sheet, QSize()},
+                  });
 }

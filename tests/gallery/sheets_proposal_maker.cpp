@@ -152,9 +152,15 @@ std::unique_ptr<QWidget> build_export_pdf_page(int PageIndex) {
     return Page;
 }
 
-std::unique_ptr<QWidget> build_export_pdf_page1_sheet() { return build_export_pdf_page(0); }
-std::unique_ptr<QWidget> build_export_pdf_page2_sheet() { return build_export_pdf_page(1); }
-std::unique_ptr<QWidget> build_export_pdf_page3_sheet() { return build_export_pdf_page(2); }
+std::unique_ptr<QWidget> build_export_pdf_page1_sheet() {
+    return build_export_pdf_page(0);
+}
+std::unique_ptr<QWidget> build_export_pdf_page2_sheet() {
+    return build_export_pdf_page(1);
+}
+std::unique_ptr<QWidget> build_export_pdf_page3_sheet() {
+    return build_export_pdf_page(2);
+}
 
 // ---------------------------------------------------------------------------------------
 // Sheet: proposal_maker_empty
@@ -291,8 +297,8 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
     }
 
     auto Point = [](const QString& Category, const QString& Text, bool IsMet, const QString& Note = QString()) {
-        QVariantMap Entry{{QStringLiteral("Category"), Category}, {QStringLiteral("Text"), Text},
-                          {QStringLiteral("IsMet"), IsMet}};
+        QVariantMap Entry{
+            {QStringLiteral("Category"), Category}, {QStringLiteral("Text"), Text}, {QStringLiteral("IsMet"), IsMet}};
         if (!Note.isEmpty()) {
             Entry.insert(QStringLiteral("Note"), Note);
         }
@@ -500,30 +506,31 @@ std::unique_ptr<QWidget> build_ai_labels_toast_sheet() {
 }  // namespace
 
 void gallery::add_proposal_maker_sheets(std::vector<GallerySheet>& Sheets) {
-    Sheets.insert(Sheets.end(), {
-        {"editor_pages", &build_editor_pages_sheet, QSize(1280, 800)},
-        {"editor_zoom150", &build_editor_zoom150_sheet, QSize(1280, 800)},
-        {"proposal_maker_empty", &build_proposal_maker_empty_sheet, QSize(1280, 800)},
-        {"proposal_maker_open", &build_proposal_maker_open_sheet, QSize(1280, 800)},
-        {"proposal_maker_ai_ready", &build_proposal_maker_ai_ready_sheet, QSize(1280, 800)},
-        {"proposal_maker_ai_offline", &build_proposal_maker_ai_offline_sheet, QSize(1280, 800)},
-        {"proposal_maker_generating", &build_proposal_maker_generating_sheet, QSize(1280, 800)},
-        {"header_footer_dialog", &build_header_footer_dialog_sheet, QSize()},
-        {"export_pdf_page1", &build_export_pdf_page1_sheet, QSize()},
-        {"export_pdf_page2", &build_export_pdf_page2_sheet, QSize()},
-        {"export_pdf_page3", &build_export_pdf_page3_sheet, QSize()},
-        {"maker_sections", &build_maker_sections_sheet, QSize(1280, 800)},
-        {"maker_warming_up", &build_maker_warming_up_sheet, QSize(1280, 800)},
-        {"maker_paused", &build_maker_paused_sheet, QSize(1280, 800)},
-        {"maker_donor_reqs", &build_maker_donor_reqs_sheet, QSize(1280, 800)},
-        {"maker_rail", &build_maker_rail_sheet, QSize(1280, 800)},
-        {"maker_narrow_panel", &build_maker_narrow_panel_sheet, QSize(1280, 800)},
-        {"maker_custom_section_prompt", &build_maker_custom_section_prompt_sheet, QSize()},
-        {"proposal_maker_chrome", &build_proposal_maker_with_caret, QSize(1280, 800)},
-        {"proposal_maker_narrow", &build_proposal_maker_with_caret, QSize(900, 800)},
-        {"proposal_maker_working", &build_proposal_maker_working_sheet, QSize(1280, 800)},
-        {"insert_table_dialog", &build_insert_table_dialog_sheet, QSize()},
-        {"export_menu", &build_export_menu_sheet, QSize(1280, 800)},
-        {"ai_labels_toast", &build_ai_labels_toast_sheet, QSize(1280, 800)},
-    });
+    Sheets.insert(Sheets.end(),
+                  {
+                      {"editor_pages", &build_editor_pages_sheet, QSize(1280, 800)},
+                      {"editor_zoom150", &build_editor_zoom150_sheet, QSize(1280, 800)},
+                      {"proposal_maker_empty", &build_proposal_maker_empty_sheet, QSize(1280, 800)},
+                      {"proposal_maker_open", &build_proposal_maker_open_sheet, QSize(1280, 800)},
+                      {"proposal_maker_ai_ready", &build_proposal_maker_ai_ready_sheet, QSize(1280, 800)},
+                      {"proposal_maker_ai_offline", &build_proposal_maker_ai_offline_sheet, QSize(1280, 800)},
+                      {"proposal_maker_generating", &build_proposal_maker_generating_sheet, QSize(1280, 800)},
+                      {"header_footer_dialog", &build_header_footer_dialog_sheet, QSize()},
+                      {"export_pdf_page1", &build_export_pdf_page1_sheet, QSize()},
+                      {"export_pdf_page2", &build_export_pdf_page2_sheet, QSize()},
+                      {"export_pdf_page3", &build_export_pdf_page3_sheet, QSize()},
+                      {"maker_sections", &build_maker_sections_sheet, QSize(1280, 800)},
+                      {"maker_warming_up", &build_maker_warming_up_sheet, QSize(1280, 800)},
+                      {"maker_paused", &build_maker_paused_sheet, QSize(1280, 800)},
+                      {"maker_donor_reqs", &build_maker_donor_reqs_sheet, QSize(1280, 800)},
+                      {"maker_rail", &build_maker_rail_sheet, QSize(1280, 800)},
+                      {"maker_narrow_panel", &build_maker_narrow_panel_sheet, QSize(1280, 800)},
+                      {"maker_custom_section_prompt", &build_maker_custom_section_prompt_sheet, QSize()},
+                      {"proposal_maker_chrome", &build_proposal_maker_with_caret, QSize(1280, 800)},
+                      {"proposal_maker_narrow", &build_proposal_maker_with_caret, QSize(900, 800)},
+                      {"proposal_maker_working", &build_proposal_maker_working_sheet, QSize(1280, 800)},
+                      {"insert_table_dialog", &build_insert_table_dialog_sheet, QSize()},
+                      {"export_menu", &build_export_menu_sheet, QSize(1280, 800)},
+                      {"ai_labels_toast", &build_ai_labels_toast_sheet, QSize(1280, 800)},
+                  });
 }

@@ -145,8 +145,8 @@ std::unique_ptr<QWidget> build_permission_wizard_files_sheet() {
 // Sheet: permission-wizard-network
 
 std::unique_ptr<QWidget> build_permission_wizard_network_sheet() {
-    auto Dialog = std::make_unique<PermissionWizardDialog>(
-        nullptr, QStringLiteral("Darwin"), NetworkProbes{[] { return false; }, [] { return true; }});
+    auto Dialog = std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Darwin"),
+                                                           NetworkProbes{[] { return false; }, [] { return true; }});
     Dialog->_next_button->click();
     Dialog->_next_button->click();
     auto* Page = dynamic_cast<PermissionPage*>(Dialog->_stack->widget(2));
@@ -165,12 +165,12 @@ std::unique_ptr<QWidget> build_permission_wizard_windows_sheet() {
 
 void gallery::add_startup_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.insert(Sheets.end(), {
-        {"startup-splash", &build_startup_splash_sheet, QSize(480, 486)},
-        {"startup-failure", &build_startup_failure_sheet, QSize()},
-        {"already-open", &build_already_open_sheet, QSize()},
-        {"unexpected-error", &build_unexpected_error_sheet, QSize()},
-        {"permission-wizard-files", &build_permission_wizard_files_sheet, QSize()},
-        {"permission-wizard-network", &build_permission_wizard_network_sheet, QSize()},
-        {"permission-wizard-windows", &build_permission_wizard_windows_sheet, QSize()},
-    });
+                                    {"startup-splash", &build_startup_splash_sheet, QSize(480, 486)},
+                                    {"startup-failure", &build_startup_failure_sheet, QSize()},
+                                    {"already-open", &build_already_open_sheet, QSize()},
+                                    {"unexpected-error", &build_unexpected_error_sheet, QSize()},
+                                    {"permission-wizard-files", &build_permission_wizard_files_sheet, QSize()},
+                                    {"permission-wizard-network", &build_permission_wizard_network_sheet, QSize()},
+                                    {"permission-wizard-windows", &build_permission_wizard_windows_sheet, QSize()},
+                                });
 }

@@ -263,7 +263,8 @@ std::unique_ptr<QWidget> build_form_inputs_sheet() {
     QObject::connect(Sheet.get(), &QObject::destroyed, [] { LocaleService::instance().reload(); });
     Sheet->setObjectName(QStringLiteral("FormInputsSheet"));
     Sheet->setAttribute(Qt::WA_StyledBackground, true);
-    Sheet->setStyleSheet(QStringLiteral("#FormInputsSheet{background-color:") + COLORS["window"] + QStringLiteral(";}"));
+    Sheet->setStyleSheet(QStringLiteral("#FormInputsSheet{background-color:") + COLORS["window"] +
+                         QStringLiteral(";}"));
     Sheet->setFixedWidth(760);
     auto* Layout = new QVBoxLayout(Sheet.get());
     Layout->setContentsMargins(20, 20, 20, 20);
@@ -289,16 +290,15 @@ std::unique_ptr<QWidget> build_form_inputs_sheet() {
                                        {QStringLiteral("medium"), QStringLiteral("Medium")},
                                        {QStringLiteral("large"), QStringLiteral("Large")}}));
     Choices->addRow(QStringLiteral("Number format"),
-                    make_choice_field({QStringLiteral("US"), QStringLiteral("EU"), QStringLiteral("SPACE"),
-                                       QStringLiteral("INDIAN")},
-                                      QStringLiteral("INDIAN"),
-                                      {{QStringLiteral("US"), QStringLiteral("1,000,000.00 (US)")},
-                                       {QStringLiteral("EU"), QStringLiteral("1.000.000,00 (Europe)")},
-                                       {QStringLiteral("SPACE"), QStringLiteral("1 000 000,00 (spaces)")},
-                                       {QStringLiteral("INDIAN"), QStringLiteral("1,00,000.00 (Indian lakh)")}}));
-    ChoiceField* Locked =
-        make_choice_field({QStringLiteral("A4"), QStringLiteral("Letter")}, QStringLiteral("A4"),
-                          {{QStringLiteral("Letter"), QStringLiteral("US Letter")}});
+                    make_choice_field(
+                        {QStringLiteral("US"), QStringLiteral("EU"), QStringLiteral("SPACE"), QStringLiteral("INDIAN")},
+                        QStringLiteral("INDIAN"),
+                        {{QStringLiteral("US"), QStringLiteral("1,000,000.00 (US)")},
+                         {QStringLiteral("EU"), QStringLiteral("1.000.000,00 (Europe)")},
+                         {QStringLiteral("SPACE"), QStringLiteral("1 000 000,00 (spaces)")},
+                         {QStringLiteral("INDIAN"), QStringLiteral("1,00,000.00 (Indian lakh)")}}));
+    ChoiceField* Locked = make_choice_field({QStringLiteral("A4"), QStringLiteral("Letter")}, QStringLiteral("A4"),
+                                            {{QStringLiteral("Letter"), QStringLiteral("US Letter")}});
     Locked->setEnabled(false);
     Choices->addRow(QStringLiteral("Paper size (locked)"), Locked);
     Choices->addRow(QStringLiteral("Tone for Budget"),
@@ -336,8 +336,7 @@ std::unique_ptr<QWidget> build_form_inputs_sheet() {
     Layout->addWidget(heading(QStringLiteral("Searchable combo box, typing \u201ccote\u201d")));
     auto* Currency = new SearchableComboBox(QStringLiteral("No currency matches '{}'"));
     for (const CurrencyRow& Row : CURRENCY_ROWS) {
-        Currency->add_item(dropdown_label(Row),
-                           QStringList{Row.TerritoryCode.toString(), Row.CurrencyCode.toString()},
+        Currency->add_item(dropdown_label(Row), QStringList{Row.TerritoryCode.toString(), Row.CurrencyCode.toString()},
                            Row.Symbol.toString() + QStringLiteral(" \u00b7 ") + Row.CurrencyName.toString(),
                            Row.CurrencyName.toString());
     }
@@ -525,8 +524,8 @@ std::unique_ptr<QWidget> build_button_states_sheet() {
     Grid->setContentsMargins(20, 20, 20, 20);
     Grid->setHorizontalSpacing(12);
     Grid->setVerticalSpacing(10);
-    const QStringList Kinds{QStringLiteral("primary"), QStringLiteral("secondary"), QStringLiteral("ghost"),
-                            QStringLiteral("disabled"), QStringLiteral("danger"),   QStringLiteral("link")};
+    const QStringList Kinds{QStringLiteral("primary"),  QStringLiteral("secondary"), QStringLiteral("ghost"),
+                            QStringLiteral("disabled"), QStringLiteral("danger"),    QStringLiteral("link")};
     Grid->addWidget(heading(QStringLiteral("Enabled")), 0, 1);
     Grid->addWidget(heading(QStringLiteral("Disabled")), 0, 2);
     for (int Row = 0; Row < Kinds.size(); ++Row) {
@@ -579,8 +578,8 @@ std::unique_ptr<QWidget> build_feedback_polish_sheet() {
     Exported->setFixedWidth(940);
     Toasts->addWidget(Exported, 0, 0, 1, 2);
     Toasts->addWidget(toast_host(QStringLiteral("Grant call saved."), QStringLiteral("success")), 1, 0);
-    Toasts->addWidget(toast_host(QStringLiteral("The answer library could not be saved."), QStringLiteral("error")),
-                      1, 1);
+    Toasts->addWidget(toast_host(QStringLiteral("The answer library could not be saved."), QStringLiteral("error")), 1,
+                      1);
     Toasts->addWidget(
         toast_host(QStringLiteral("The budget exceeds the call's ceiling by ₹1,20,000."), QStringLiteral("warning")), 2,
         0);
@@ -608,13 +607,14 @@ std::unique_ptr<QWidget> build_feedback_polish_sheet() {
     Layout->addWidget(FormBox);
 
     Layout->addWidget(heading(QStringLiteral("Banners")));
-    Layout->addWidget(new Banner(nullptr, QStringLiteral("You are offline. Suggestions return when the connection does."),
+    Layout->addWidget(new Banner(nullptr,
+                                 QStringLiteral("You are offline. Suggestions return when the connection does."),
                                  QStringLiteral("warning")));
     Layout->addWidget(new Banner(nullptr, QStringLiteral("This call closes in 3 days."), QStringLiteral("info"),
                                  QStringLiteral("Open call")));
-    Layout->addWidget(new Banner(nullptr,
-                                 QStringLiteral("The template has no Budget section, so the budget cannot be inserted."),
-                                 QStringLiteral("error"), QString(), false));
+    Layout->addWidget(
+        new Banner(nullptr, QStringLiteral("The template has no Budget section, so the budget cannot be inserted."),
+                   QStringLiteral("error"), QString(), false));
 
     Layout->addWidget(heading(QStringLiteral("Tabs and rows")));
     auto* Tabs = new HoverBoldTabWidget;
@@ -708,14 +708,10 @@ std::unique_ptr<QWidget> build_chrome_icons_sheet() {
         const char* Row;
         const char* Token;
     } Rows[] = {
-        {"toolButton", "Dashboard", "nav_dashboard"},
-        {"toolButton_5", "Profile", "nav_profile"},
-        {"toolButtonFunders", "Funders", "nav_funders"},
-        {"toolButton_4", "Call Intake", "nav_call_intake"},
-        {"toolButton_3", "Proposal Maker", "nav_proposal"},
-        {"toolButton_2", "Budget", "nav_budget"},
-        {"toolButton_6", "Settings", "nav_settings"},
-        {"toolButton_7", "Sign Out", "nav_sign_out"},
+        {"toolButton", "Dashboard", "nav_dashboard"},       {"toolButton_5", "Profile", "nav_profile"},
+        {"toolButtonFunders", "Funders", "nav_funders"},    {"toolButton_4", "Call Intake", "nav_call_intake"},
+        {"toolButton_3", "Proposal Maker", "nav_proposal"}, {"toolButton_2", "Budget", "nav_budget"},
+        {"toolButton_6", "Settings", "nav_settings"},       {"toolButton_7", "Sign Out", "nav_sign_out"},
     };
     QStringList RailNames, RailRows;
     QHash<QString, QString> RailTokens;
@@ -734,19 +730,18 @@ std::unique_ptr<QWidget> build_chrome_icons_sheet() {
     Left->addWidget(heading(QStringLiteral("Panel toggles, 26 px")));
     const QIcon Dock = PanelToggleIconFactory::dock_toggle_icon();
     Left->addWidget(row_of({caption(QStringLiteral("dock toggle, open")),
-                            icon_cell(Dock, 26, QIcon::Normal, QIcon::Off),
-                            caption(QStringLiteral("collapsed")), icon_cell(Dock, 26, QIcon::Normal, QIcon::On),
-                            caption(QStringLiteral("collapse button")),
+                            icon_cell(Dock, 26, QIcon::Normal, QIcon::Off), caption(QStringLiteral("collapsed")),
+                            icon_cell(Dock, 26, QIcon::Normal, QIcon::On), caption(QStringLiteral("collapse button")),
                             icon_cell(PanelToggleIconFactory::state_icon(26, false), 26, QIcon::Normal, QIcon::Off),
                             caption(QStringLiteral("reopen button")),
                             icon_cell(PanelToggleIconFactory::state_icon(26, true), 26, QIcon::Normal, QIcon::Off)}));
 
     Left->addWidget(heading(QStringLiteral("Connectivity, 16 px")));
     QList<QWidget*> Globes;
-    for (const auto& [State, Word] : QList<QPair<ConnectivityState, QString>>{
-             {ConnectivityState::CONNECTED, QStringLiteral("connected")},
-             {ConnectivityState::DISCONNECTED, QStringLiteral("offline")},
-             {ConnectivityState::TRYING, QStringLiteral("trying")}}) {
+    for (const auto& [State, Word] :
+         QList<QPair<ConnectivityState, QString>>{{ConnectivityState::CONNECTED, QStringLiteral("connected")},
+                                                  {ConnectivityState::DISCONNECTED, QStringLiteral("offline")},
+                                                  {ConnectivityState::TRYING, QStringLiteral("trying")}}) {
         auto* Globe = new QLabel;
         Globe->setPixmap(ConnectivityIconFactory::pixmap(State));
         Globe->setToolTip(TOOLTIPS().value(State));
@@ -834,12 +829,12 @@ std::unique_ptr<QWidget> build_images_sheet() {
 
 void gallery::add_widgets_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.insert(Sheets.end(), {
-        {"widget-kit", &build_widget_kit_sheet, QSize()},
-        {"form-inputs", &build_form_inputs_sheet, QSize()},
-        {"layout-blocks", &build_layout_blocks_sheet, QSize()},
-        {"feedback-polish", &build_feedback_polish_sheet, QSize()},
-        {"chrome-icons", &build_chrome_icons_sheet, QSize()},
-        {"images", &build_images_sheet, QSize()},
-        {"button-states", &build_button_states_sheet, QSize()},
-    });
+                                    {"widget-kit", &build_widget_kit_sheet, QSize()},
+                                    {"form-inputs", &build_form_inputs_sheet, QSize()},
+                                    {"layout-blocks", &build_layout_blocks_sheet, QSize()},
+                                    {"feedback-polish", &build_feedback_polish_sheet, QSize()},
+                                    {"chrome-icons", &build_chrome_icons_sheet, QSize()},
+                                    {"images", &build_images_sheet, QSize()},
+                                    {"button-states", &build_button_states_sheet, QSize()},
+                                });
 }

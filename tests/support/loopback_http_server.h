@@ -30,19 +30,19 @@ public:
         QByteArray Query;                      // after "?", undecoded
         QMap<QByteArray, QByteArray> Headers;  // names in lower case
         QByteArray Body;
-        QByteArray Head;                       // request line and headers as received
+        QByteArray Head;  // request line and headers as received
     };
 
     struct Reply {
         int Status = 200;
-        QByteArray Body;                                 // sent whole, when Lines is empty
+        QByteArray Body;  // sent whole, when Lines is empty
         QByteArray ContentType = "application/json";
-        QList<QPair<QByteArray, QByteArray>> Headers;    // more headers, in order
-        int DelayMs = 0;                                 // silence before the status line
-        bool IsBrokenOff = false;                        // promise more body than is sent, then close
-        QList<QByteArray> Lines;                         // streamed without a length, each + "\n"
-        int LineGapMs = 0;                               // between two streamed lines
-        bool IsStalledAfterLines = false;                // stay open and silent after the lines
+        QList<QPair<QByteArray, QByteArray>> Headers;  // more headers, in order
+        int DelayMs = 0;                               // silence before the status line
+        bool IsBrokenOff = false;                      // promise more body than is sent, then close
+        QList<QByteArray> Lines;                       // streamed without a length, each + "\n"
+        int LineGapMs = 0;                             // between two streamed lines
+        bool IsStalledAfterLines = false;              // stay open and silent after the lines
     };
 
     using Handler = std::function<Reply(const Request&)>;

@@ -1,7 +1,7 @@
 #include "tests/support/maker_service_stub.h"
 
-#include <QUrlQuery>
 #include <openssl/evp.h>
+#include <QUrlQuery>
 #include <stdexcept>
 
 #include "repositories/user_repository.h"
@@ -18,7 +18,7 @@ MakerServiceStub::Request from_server_request(const LoopbackHttpServer::Request&
     return MakerServiceStub::Request{Incoming.Method, Incoming.Path, Incoming.Query, Incoming.Headers, Incoming.Body};
 }
 
-} // namespace
+}  // namespace
 
 MakerServiceStub::MakerServiceStub(const char* ListenAddress)
     : Address(QString::fromLatin1(ListenAddress)),
@@ -110,7 +110,7 @@ EVP_PKEY* receipt_key_pair() {
     return Pair;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray MakerServiceStub::receipt_public_key() {
     QByteArray Raw(32, '\0');
@@ -119,8 +119,7 @@ QByteArray MakerServiceStub::receipt_public_key() {
     return Raw.left(static_cast<qsizetype>(Length));
 }
 
-QString MakerServiceStub::sign_receipt(const QString& Email, const QString& MachineHash,
-                                       const QString& VerifiedAt) {
+QString MakerServiceStub::sign_receipt(const QString& Email, const QString& MachineHash, const QString& VerifiedAt) {
     const QByteArray Message = (Email + QLatin1Char('|') + MachineHash + QLatin1Char('|') + VerifiedAt).toUtf8();
     QByteArray Signature(64, '\0');
     size_t Length = static_cast<size_t>(Signature.size());

@@ -42,14 +42,14 @@ public:
         QByteArray Body;
         QByteArray ContentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> Headers;
-        int DelayMs = 0;              // wait before answering (the connection stays silent)
-        bool IsBrokenOff = false;     // promise more body bytes than are sent, then close
+        int DelayMs = 0;           // wait before answering (the connection stays silent)
+        bool IsBrokenOff = false;  // promise more body bytes than are sent, then close
     };
 
     struct Request {
         QByteArray Method;
-        QByteArray Path;              // without the query
-        QByteArray Query;             // after "?", undecoded
+        QByteArray Path;                       // without the query
+        QByteArray Query;                      // after "?", undecoded
         QMap<QByteArray, QByteArray> Headers;  // names in lower case
         QByteArray Body;
     };

@@ -25,9 +25,9 @@
 //   POST /api/embed        {"embeddings": [[...], ...]}, one vector per input
 //   POST /api/embeddings   {"embedding": [...]}
 //   anything else          404 {"error": "not found"}
-// queue_replies() answers the next few requests of a path one by one; set_reply() replaces the answer of one method and path: a delay, an error status,
-// broken JSON, or streamed lines with gaps and a stall that keeps the connection open and
-// silent until the stub stops.
+// queue_replies() answers the next few requests of a path one by one; set_reply() replaces the answer of one method and
+// path: a delay, an error status, broken JSON, or streamed lines with gaps and a stall that keeps the connection open
+// and silent until the stub stops.
 class ModelServerStub {
 public:
     struct Reply {

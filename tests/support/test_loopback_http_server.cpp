@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -74,12 +74,11 @@ QByteArray header_of(const QByteArray& Response, const QByteArray& Name) {
 }  // namespace
 
 TEST(LoopbackHttpServer, AnswersWithTheScriptedStatusAndLogsTheRequest) {
-    Server Stand(
-        [](const Server::Request& Incoming) {
-            Server::Reply Answer = Server::json(Incoming.Path == "/missing" ? 404 : 201, "{\"ok\":true}");
-            Answer.Headers.append(qMakePair(QByteArray("X-Extra"), QByteArray("one")));
-            return Answer;
-        });
+    Server Stand([](const Server::Request& Incoming) {
+        Server::Reply Answer = Server::json(Incoming.Path == "/missing" ? 404 : 201, "{\"ok\":true}");
+        Answer.Headers.append(qMakePair(QByteArray("X-Extra"), QByteArray("one")));
+        return Answer;
+    });
     const Exchange Made = exchange(Stand.port(),
                                    "POST /items?page=2 HTTP/1.1\r\nHost: x\r\nX-Token: abc\r\n"
                                    "Content-Length: 5\r\n\r\nhello");
@@ -114,7 +113,8 @@ TEST(LoopbackHttpServer, WaitsTheDelayBeforeAnsweringAndWakesWaitersOnArrival) {
     EXPECT_FALSE(Stand.wait_for_request("GET", "/slow", 50));
     QElapsedTimer Clock;
     Clock.start();
-    std::thread Client([&] { EXPECT_EQ(body_of(exchange(Stand.port(), "GET /slow HTTP/1.1\r\n\r\n").Received), "late"); });
+    std::thread Client(
+        [&] { EXPECT_EQ(body_of(exchange(Stand.port(), "GET /slow HTTP/1.1\r\n\r\n").Received), "late"); });
     EXPECT_TRUE(Stand.wait_for_request("GET", "/slow", 30000));
     Client.join();
     EXPECT_GE(Clock.elapsed(), 400);
