@@ -2,14 +2,14 @@
 
 #include <QByteArray>
 #include <QString>
-#include <atomic>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 
-// A stand-in for the maker's territory service: plain HTTP on a loopback port chosen at
-// run time, answering every request with the configured status and body after an
-// optional delay. It records the requests it received.
+#include "tests/support/loopback_http_server.h"
+
+// A stand-in for the maker's territory service, on the loopback HTTP stand-in: plain HTTP
+// on a loopback port chosen at run time, answering every request with the configured
+// status and body after an optional delay. It records the requests it received.
 class GeoStubServer {
 public:
     GeoStubServer();
@@ -26,18 +26,11 @@ public:
     QByteArray last_request() const;
 
 private:
-    void serve();
-    void answer(int Client);
-
-    int ListenFd = -1;
-    int Port = 0;
-    std::thread Worker;
-    std::atomic<bool> Stopping{false};
     mutable std::mutex Mutex;
-    std::condition_variable StopSignal;
     int Status = 200;
     QByteArray Body;
     int DelayMs = 0;
-    int Requests = 0;
-    QByteArray LastRequest;
+    int Port = 0;
+    // Last, so that it stops (and stops reading the answer above) before the rest goes.
+    std::unique_ptr<LoopbackHttpServer> Server;
 };

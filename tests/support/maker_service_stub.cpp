@@ -1,14 +1,8 @@
 #include "tests/support/maker_service_stub.h"
 
-#include <QUrlQuery>
-#include <arpa/inet.h>
-#include <chrono>
-#include <netinet/in.h>
 #include <openssl/evp.h>
-#include <poll.h>
+#include <QUrlQuery>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "repositories/user_repository.h"
 #include "tests/support/temp_home.h"
@@ -16,84 +10,37 @@
 
 namespace {
 
-constexpr int POLL_STEP_MS = 20;
-
-QByteArray status_text(int Status) {
-    switch (Status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-void send_all(int Socket, const QByteArray& Data) {
-    qsizetype Sent = 0;
-    while (Sent < Data.size()) {
-        const ssize_t Count = ::send(Socket, Data.constData() + Sent, static_cast<size_t>(Data.size() - Sent),
-                                     MSG_NOSIGNAL);
-        if (Count <= 0) {
-            return;
-        }
-        Sent += Count;
-    }
-}
-
 QByteArray json_bytes(const JsonValue& Value) {
     return write_json(Value, JsonStyle::Compact).toUtf8();
 }
 
-} // namespace
+MakerServiceStub::Request from_server_request(const LoopbackHttpServer::Request& Incoming) {
+    return MakerServiceStub::Request{Incoming.Method, Incoming.Path, Incoming.Query, Incoming.Headers, Incoming.Body};
+}
 
-MakerServiceStub::MakerServiceStub(const char* ListenAddress) : Address(QString::fromLatin1(ListenAddress)) {
-    ListenSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (ListenSocket < 0) {
-        throw std::runtime_error("stub service: no socket");
-    }
-    const int Yes = 1;
-    ::setsockopt(ListenSocket, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof(Yes));
-    sockaddr_in Socket{};
-    Socket.sin_family = AF_INET;
-    Socket.sin_port = 0;
-    if (::inet_pton(AF_INET, ListenAddress, &Socket.sin_addr) != 1 ||
-        (ntohl(Socket.sin_addr.s_addr) >> 24) != 127) {
-        ::close(ListenSocket);
-        throw std::runtime_error("stub service: not a loopback address");
-    }
-    if (::bind(ListenSocket, reinterpret_cast<sockaddr*>(&Socket), sizeof(Socket)) != 0 ||
-        ::listen(ListenSocket, 64) != 0) {
-        ::close(ListenSocket);
-        throw std::runtime_error("stub service: cannot listen on loopback");
-    }
-    socklen_t Length = sizeof(Socket);
-    ::getsockname(ListenSocket, reinterpret_cast<sockaddr*>(&Socket), &Length);
-    Port = ntohs(Socket.sin_port);
-    Acceptor = std::thread([this] { accept_loop(); });
+}  // namespace
+
+MakerServiceStub::MakerServiceStub(const char* ListenAddress)
+    : Address(QString::fromLatin1(ListenAddress)),
+      Server(std::make_unique<LoopbackHttpServer>(
+          [this](const LoopbackHttpServer::Request& Incoming) {
+              const Reply Answer = answer(from_server_request(Incoming));
+              LoopbackHttpServer::Reply Sent;
+              Sent.Status = Answer.Status;
+              Sent.Body = Answer.Body;
+              Sent.ContentType = Answer.ContentType;
+              Sent.Headers = Answer.Headers;
+              Sent.DelayMs = Answer.DelayMs;
+              Sent.IsBrokenOff = Answer.IsBrokenOff;
+              return Sent;
+          },
+          ListenAddress)) {
+    Port = Server->port();
 }
 
 MakerServiceStub::~MakerServiceStub() {
-    IsStopping = true;
-    if (Acceptor.joinable()) {
-        Acceptor.join();
-    }
-    std::vector<std::thread> Running;
-    {
-        std::lock_guard Lock(Mutex);
-        Running.swap(Workers);
-    }
-    for (std::thread& Worker : Running) {
-        Worker.join();
-    }
-    ::close(ListenSocket);
+    // Stop serving before the scripted answers go.
+    Server.reset();
 }
 
 QString MakerServiceStub::base_url() const {
@@ -163,7 +110,7 @@ EVP_PKEY* receipt_key_pair() {
     return Pair;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray MakerServiceStub::receipt_public_key() {
     QByteArray Raw(32, '\0');
@@ -172,8 +119,7 @@ QByteArray MakerServiceStub::receipt_public_key() {
     return Raw.left(static_cast<qsizetype>(Length));
 }
 
-QString MakerServiceStub::sign_receipt(const QString& Email, const QString& MachineHash,
-                                       const QString& VerifiedAt) {
+QString MakerServiceStub::sign_receipt(const QString& Email, const QString& MachineHash, const QString& VerifiedAt) {
     const QByteArray Message = (Email + QLatin1Char('|') + MachineHash + QLatin1Char('|') + VerifiedAt).toUtf8();
     QByteArray Signature(64, '\0');
     size_t Length = static_cast<size_t>(Signature.size());
@@ -191,113 +137,15 @@ void MakerServiceStub::set_receipt_time(const QString& VerifiedAt) {
 }
 
 QList<MakerServiceStub::Request> MakerServiceStub::requests() const {
-    std::lock_guard Lock(Mutex);
+    QList<Request> Received;
+    for (const LoopbackHttpServer::Request& Incoming : Server->requests()) {
+        Received.append(from_server_request(Incoming));
+    }
     return Received;
 }
 
 int MakerServiceStub::count(const QByteArray& Method, const QByteArray& Path) const {
-    std::lock_guard Lock(Mutex);
-    int Count = 0;
-    for (const Request& Item : Received) {
-        if (Item.Method == Method.toUpper() && Item.Path == Path) {
-            ++Count;
-        }
-    }
-    return Count;
-}
-
-void MakerServiceStub::accept_loop() {
-    while (!IsStopping) {
-        pollfd Waiting{ListenSocket, POLLIN, 0};
-        if (::poll(&Waiting, 1, POLL_STEP_MS) <= 0) {
-            continue;
-        }
-        const int Socket = ::accept(ListenSocket, nullptr, nullptr);
-        if (Socket < 0) {
-            continue;
-        }
-        std::lock_guard Lock(Mutex);
-        Workers.emplace_back([this, Socket] {
-            serve(Socket);
-            ::close(Socket);
-        });
-    }
-}
-
-void MakerServiceStub::serve(int Socket) {
-    QByteArray Data;
-    qsizetype HeaderEnd = -1;
-    qsizetype BodyLength = 0;
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!IsStopping && std::chrono::steady_clock::now() < Deadline) {
-        if (HeaderEnd < 0) {
-            HeaderEnd = Data.indexOf("\r\n\r\n");
-            if (HeaderEnd >= 0) {
-                for (const QByteArray& Line : Data.left(HeaderEnd).split('\n')) {
-                    if (Line.toLower().startsWith("content-length:")) {
-                        BodyLength = Line.mid(15).trimmed().toLongLong();
-                    }
-                }
-            }
-        }
-        if (HeaderEnd >= 0 && Data.size() >= HeaderEnd + 4 + BodyLength) {
-            break;
-        }
-        pollfd Waiting{Socket, POLLIN, 0};
-        if (::poll(&Waiting, 1, POLL_STEP_MS) <= 0) {
-            continue;
-        }
-        char Buffer[4096];
-        const ssize_t Count = ::recv(Socket, Buffer, sizeof(Buffer), 0);
-        if (Count <= 0) {
-            return;
-        }
-        Data.append(Buffer, Count);
-    }
-    if (HeaderEnd < 0 || IsStopping) {
-        return;
-    }
-
-    Request Incoming;
-    const QList<QByteArray> Lines = Data.left(HeaderEnd).split('\n');
-    const QList<QByteArray> RequestLine = Lines.value(0).trimmed().split(' ');
-    Incoming.Method = RequestLine.value(0).toUpper();
-    const QByteArray Target = RequestLine.value(1);
-    const qsizetype QueryAt = Target.indexOf('?');
-    Incoming.Path = QueryAt >= 0 ? Target.left(QueryAt) : Target;
-    Incoming.Query = QueryAt >= 0 ? Target.mid(QueryAt + 1) : QByteArray();
-    for (qsizetype Index = 1; Index < Lines.size(); ++Index) {
-        const qsizetype Colon = Lines[Index].indexOf(':');
-        if (Colon > 0) {
-            Incoming.Headers.insert(Lines[Index].left(Colon).trimmed().toLower(),
-                                    Lines[Index].mid(Colon + 1).trimmed());
-        }
-    }
-    Incoming.Body = Data.mid(HeaderEnd + 4, BodyLength);
-    {
-        std::lock_guard Lock(Mutex);
-        Received.append(Incoming);
-    }
-
-    const Reply Answer = answer(Incoming);
-    const auto WakeAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(Answer.DelayMs);
-    while (!IsStopping && std::chrono::steady_clock::now() < WakeAt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_STEP_MS));
-    }
-    if (IsStopping) {
-        return;
-    }
-    const qsizetype Promised = Answer.IsBrokenOff ? Answer.Body.size() + 100 : Answer.Body.size();
-    QByteArray Head = "HTTP/1.1 " + QByteArray::number(Answer.Status) + ' ' + status_text(Answer.Status) + "\r\n";
-    Head += "Content-Type: " + Answer.ContentType + "\r\n";
-    Head += "Content-Length: " + QByteArray::number(Promised) + "\r\n";
-    Head += "Connection: close\r\n";
-    for (const auto& Header : Answer.Headers) {
-        Head += Header.first + ": " + Header.second + "\r\n";
-    }
-    Head += "\r\n";
-    send_all(Socket, Incoming.Method == "HEAD" ? Head : Head + Answer.Body);
-    ::shutdown(Socket, SHUT_WR);
+    return Server->count(Method, Path);
 }
 
 MakerServiceStub::Reply MakerServiceStub::answer(const Request& Incoming) {

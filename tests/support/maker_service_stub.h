@@ -5,19 +5,17 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <thread>
-#include <vector>
+
+#include "tests/support/loopback_http_server.h"
 
 class TemporaryHome;
 
-// A stand-in for the maker's service: a small HTTP/1.1 server on 127.0.0.1 (or another
-// loopback address, such as 127.0.0.2) at a port chosen at run time, serving each connection on its own thread, one request per
-// connection. It starts in the constructor and stops (joining every thread) in the
-// destructor.
+// A stand-in for the maker's service on the loopback HTTP stand-in: HTTP/1.1 on 127.0.0.1
+// (or another loopback address, such as 127.0.0.2) at a port chosen at run time, one
+// request per connection. It starts in the constructor and stops (joining every thread)
+// in the destructor.
 //
 // Built-in answers (all JSON unless said):
 //   GET  /geo               {"country": "<country()>", ...}, default country "DE"
@@ -44,14 +42,14 @@ public:
         QByteArray Body;
         QByteArray ContentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> Headers;
-        int DelayMs = 0;              // wait before answering (the connection stays silent)
-        bool IsBrokenOff = false;     // promise more body bytes than are sent, then close
+        int DelayMs = 0;           // wait before answering (the connection stays silent)
+        bool IsBrokenOff = false;  // promise more body bytes than are sent, then close
     };
 
     struct Request {
         QByteArray Method;
-        QByteArray Path;              // without the query
-        QByteArray Query;             // after "?", undecoded
+        QByteArray Path;                       // without the query
+        QByteArray Query;                      // after "?", undecoded
         QMap<QByteArray, QByteArray> Headers;  // names in lower case
         QByteArray Body;
     };
@@ -91,20 +89,13 @@ public:
     int count(const QByteArray& Method, const QByteArray& Path) const;
 
 private:
-    void accept_loop();
-    void serve(int Socket);
     Reply answer(const Request& Incoming);
     Reply built_in(const Request& Incoming);
 
-    int ListenSocket = -1;
     QString Address;
     quint16 Port = 0;
-    std::atomic<bool> IsStopping{false};
-    std::thread Acceptor;
     mutable std::mutex Mutex;
-    std::vector<std::thread> Workers;
     QMap<QPair<QByteArray, QByteArray>, Reply> Overrides;
-    QList<Request> Received;
     QString LatestVersion = QStringLiteral("1.0.0");
     QString Country = QStringLiteral("DE");
     QString OtpCode = QStringLiteral("123456");
@@ -114,4 +105,6 @@ private:
         int AttemptsLeft = 3;
     };
     QMap<QString, PendingCode> Pending;  // by email + "\n" + machine_hash
+    // Last, so that it stops (and stops calling answer) before the rest goes.
+    std::unique_ptr<LoopbackHttpServer> Server;
 };

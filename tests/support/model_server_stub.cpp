@@ -2,29 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <chrono>
-#include <stdexcept>
 
 #include "utils/json_text.h"
 
 namespace {
-
-constexpr int WAKE_STEP_MS = 20;
-
-bool send_bytes(int Socket, const QByteArray& Data) {
-    for (qsizetype Done = 0; Done < Data.size();) {
-        const ssize_t Sent =
-            ::send(Socket, Data.constData() + Done, static_cast<size_t>(Data.size() - Done), MSG_NOSIGNAL);
-        if (Sent <= 0) {
-            return false;
-        }
-        Done += Sent;
-    }
-    return true;
-}
 
 QByteArray compact(const JsonValue& Value) {
     return write_json(Value, JsonStyle::Compact).toUtf8();
@@ -57,38 +40,37 @@ sockaddr_in loopback_address(quint16 Port) {
     return Address;
 }
 
+// The stand-in's own Reply and Request are kept for its callers; the server speaks in its own.
+LoopbackHttpServer::Reply to_server_reply(const ModelServerStub::Reply& Answer) {
+    LoopbackHttpServer::Reply Sent;
+    Sent.Status = Answer.Status;
+    Sent.Body = Answer.Body;
+    Sent.ContentType = Answer.ContentType;
+    Sent.DelayMs = Answer.DelayMs;
+    Sent.Lines = Answer.Lines;
+    Sent.LineGapMs = Answer.LineGapMs;
+    Sent.IsStalledAfterLines = Answer.IsStalledAfterLines;
+    return Sent;
+}
+
+ModelServerStub::Request from_server_request(const LoopbackHttpServer::Request& Incoming) {
+    return ModelServerStub::Request{Incoming.Method, Incoming.Path, Incoming.Headers, Incoming.Body};
+}
+
 }  // namespace
 
-ModelServerStub::ModelServerStub(quint16 WantedPort) {
-    Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int Yes = 1;
-    ::setsockopt(Listener, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof(Yes));
-    sockaddr_in Address = loopback_address(WantedPort);
-    if (Listener < 0 || ::bind(Listener, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
-        ::listen(Listener, 64) != 0) {
-        if (Listener >= 0) {
-            ::close(Listener);
-        }
-        throw std::runtime_error("model server stand-in: cannot listen on loopback");
-    }
-    socklen_t Length = sizeof(Address);
-    ::getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Length);
-    Port = ntohs(Address.sin_port);
-    AcceptThread = std::thread([this] { accept_connections(); });
+ModelServerStub::ModelServerStub(quint16 WantedPort)
+    : Server(std::make_unique<LoopbackHttpServer>(
+          [this](const LoopbackHttpServer::Request& Incoming) {
+              return to_server_reply(answer_for(from_server_request(Incoming)));
+          },
+          "127.0.0.1", WantedPort)) {
+    Port = Server->port();
 }
 
 ModelServerStub::~ModelServerStub() {
-    IsStopping = true;
-    AcceptThread.join();
-    std::vector<std::thread> Open;
-    {
-        std::lock_guard Lock(Mutex);
-        Open.swap(Connections);
-    }
-    for (std::thread& Connection : Open) {
-        Connection.join();
-    }
-    ::close(Listener);
+    // Stop serving before the scripted answers go.
+    Server.reset();
 }
 
 QByteArray ModelServerStub::host_value() const {
@@ -163,125 +145,19 @@ ModelServerStub::Reply ModelServerStub::stream(const QList<QByteArray>& Lines, i
 }
 
 QList<ModelServerStub::Request> ModelServerStub::requests() const {
-    std::lock_guard Lock(Mutex);
+    QList<Request> Received;
+    for (const LoopbackHttpServer::Request& Incoming : Server->requests()) {
+        Received.append(from_server_request(Incoming));
+    }
     return Received;
 }
 
 int ModelServerStub::count(const QByteArray& Method, const QByteArray& Path) const {
-    int Count = 0;
-    for (const Request& Item : requests()) {
-        Count += Item.Method == Method.toUpper() && Item.Path == Path ? 1 : 0;
-    }
-    return Count;
+    return Server->count(Method, Path);
 }
 
 bool ModelServerStub::wait_for_request(const QByteArray& Method, const QByteArray& Path, int TimeoutMs) const {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    while (count(Method, Path) == 0) {
-        if (std::chrono::steady_clock::now() >= Deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(WAKE_STEP_MS));
-    }
-    return true;
-}
-
-bool ModelServerStub::pause(int Milliseconds) const {
-    const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-    while (std::chrono::steady_clock::now() < Until) {
-        if (IsStopping) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(Milliseconds, WAKE_STEP_MS)));
-    }
-    return !IsStopping;
-}
-
-void ModelServerStub::accept_connections() {
-    while (!IsStopping) {
-        pollfd Listening{Listener, POLLIN, 0};
-        if (::poll(&Listening, 1, WAKE_STEP_MS) <= 0) {
-            continue;
-        }
-        const int Socket = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (Socket >= 0) {
-            std::lock_guard Lock(Mutex);
-            Connections.emplace_back([this, Socket] {
-                handle(Socket);
-                ::close(Socket);
-            });
-        }
-    }
-}
-
-bool ModelServerStub::read_request(int Socket, Request& Incoming) {
-    QByteArray Data;
-    qsizetype HeadEnd = -1;
-    qsizetype Expected = 0;
-    while (!IsStopping) {
-        if (HeadEnd < 0 && (HeadEnd = Data.indexOf("\r\n\r\n")) >= 0) {
-            const QList<QByteArray> HeadLines = Data.left(HeadEnd).split('\n');
-            const QList<QByteArray> First = HeadLines.value(0).trimmed().split(' ');
-            Incoming.Method = First.value(0).toUpper();
-            Incoming.Path = First.value(1).split('?').value(0);
-            for (const QByteArray& Line : HeadLines.mid(1)) {
-                const qsizetype Colon = Line.indexOf(':');
-                if (Colon > 0) {
-                    Incoming.Headers.insert(Line.left(Colon).trimmed().toLower(), Line.mid(Colon + 1).trimmed());
-                }
-            }
-            Expected = Incoming.Headers.value("content-length").toLongLong();
-        }
-        if (HeadEnd >= 0 && Data.size() >= HeadEnd + 4 + Expected) {
-            Incoming.Body = Data.mid(HeadEnd + 4, Expected);
-            return true;
-        }
-        pollfd Readable{Socket, POLLIN, 0};
-        if (::poll(&Readable, 1, WAKE_STEP_MS) <= 0) {
-            continue;
-        }
-        char Buffer[4096];
-        const ssize_t Got = ::recv(Socket, Buffer, sizeof(Buffer), 0);
-        if (Got <= 0) {
-            return false;
-        }
-        Data.append(Buffer, Got);
-    }
-    return false;
-}
-
-void ModelServerStub::handle(int Socket) {
-    Request Incoming;
-    if (!read_request(Socket, Incoming)) {
-        return;
-    }
-    {
-        std::lock_guard Lock(Mutex);
-        Received.append(Incoming);
-    }
-    const Reply Answer = answer_for(Incoming);
-    if (!pause(Answer.DelayMs)) {
-        return;
-    }
-    QByteArray Head = "HTTP/1.1 " + QByteArray::number(Answer.Status) +
-                      " Stand-in\r\nContent-Type: " + Answer.ContentType + "\r\nConnection: close\r\n";
-    if (Answer.Lines.isEmpty()) {
-        send_bytes(Socket,
-                   Head + "Content-Length: " + QByteArray::number(Answer.Body.size()) + "\r\n\r\n" + Answer.Body);
-    } else {
-        // A streamed body without a length ends when the connection closes.
-        if (!send_bytes(Socket, Head + "\r\n")) {
-            return;
-        }
-        for (qsizetype Index = 0; Index < Answer.Lines.size(); ++Index) {
-            if ((Index > 0 && !pause(Answer.LineGapMs)) || !send_bytes(Socket, Answer.Lines[Index] + "\n")) {
-                return;
-            }
-        }
-        while (Answer.IsStalledAfterLines && pause(WAKE_STEP_MS)) {
-        }
-    }
-    ::shutdown(Socket, SHUT_WR);
+    return Server->wait_for_request(Method, Path, TimeoutMs);
 }
 
 ModelServerStub::Reply ModelServerStub::answer_for(const Request& Incoming) {

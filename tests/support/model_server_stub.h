@@ -6,13 +6,13 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <atomic>
+#include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
-// A stand-in for the local model server: HTTP/1.1 on 127.0.0.1, at a port chosen at run
-// time or given, one thread per connection, one request per connection. It answers the
+#include "tests/support/loopback_http_server.h"
+
+// A stand-in for the local model server on the loopback HTTP stand-in: HTTP/1.1 on
+// 127.0.0.1, at a port chosen at run time or given, one request per connection. It answers the
 // model server's paths with scripted replies and records every request.
 //
 // Built-in answers:
@@ -25,9 +25,9 @@
 //   POST /api/embed        {"embeddings": [[...], ...]}, one vector per input
 //   POST /api/embeddings   {"embedding": [...]}
 //   anything else          404 {"error": "not found"}
-// queue_replies() answers the next few requests of a path one by one; set_reply() replaces the answer of one method and path: a delay, an error status,
-// broken JSON, or streamed lines with gaps and a stall that keeps the connection open and
-// silent until the stub stops.
+// queue_replies() answers the next few requests of a path one by one; set_reply() replaces the answer of one method and
+// path: a delay, an error status, broken JSON, or streamed lines with gaps and a stall that keeps the connection open
+// and silent until the stub stops.
 class ModelServerStub {
 public:
     struct Reply {
@@ -77,22 +77,15 @@ public:
     bool wait_for_request(const QByteArray& Method, const QByteArray& Path, int TimeoutMs) const;
 
 private:
-    void accept_connections();
-    void handle(int Socket);
-    bool read_request(int Socket, Request& Incoming);
     Reply answer_for(const Request& Incoming);
-    bool pause(int Milliseconds) const;
 
-    int Listener = -1;
-    quint16 Port = 0;
-    std::atomic<bool> IsStopping{false};
-    std::thread AcceptThread;
     mutable std::mutex Mutex;
-    std::vector<std::thread> Connections;
     QMap<QPair<QByteArray, QByteArray>, Reply> Scripted;
     QMap<QPair<QByteArray, QByteArray>, QList<Reply>> Queued;
-    QList<Request> Received;
     QStringList Installed;
     bool PullInstalls = true;
     QString ChatText = QStringLiteral("A stand-in reply from the local model.");
+    quint16 Port = 0;
+    // Last, so that it stops (and stops calling answer_for) before the rest goes.
+    std::unique_ptr<LoopbackHttpServer> Server;
 };

@@ -21,7 +21,8 @@
 
 using namespace auth_window;
 
-void PrintTo(const QString& Text, std::ostream* Out) {
+// File-local, yet at global scope: the test framework finds it beside QString.
+static void PrintTo(const QString& Text, std::ostream* Out) {
     *Out << '"' << Text.toStdString() << '"';
 }
 

@@ -24,7 +24,8 @@
 using namespace login;
 
 // Readable failures for texts.
-void PrintTo(const QString& Text, std::ostream* Out) {
+// File-local, yet at global scope: the test framework finds it beside QString.
+static void PrintTo(const QString& Text, std::ostream* Out) {
     *Out << '"' << Text.toStdString() << '"';
 }
 

@@ -31,7 +31,8 @@
 #include "widgets/feedback.h"
 #include "widgets/reveal.h"
 
-void PrintTo(const QString& Text, std::ostream* Out) {
+// File-local, yet at global scope: the test framework finds it beside QString.
+static void PrintTo(const QString& Text, std::ostream* Out) {
     *Out << '"' << QString(Text).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString() << '"';
 }
 

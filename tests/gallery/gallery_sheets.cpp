@@ -1,0 +1,16 @@
+#include "tests/gallery/gallery_sheet.h"
+
+// Add a sheet: write the function that builds it in its area's sheets_<area>.cpp and list
+// it in that file's add_<area>_sheets(). A new area gets its own file and a line here.
+const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
+    static const std::vector<GallerySheet> Sheets = [] {
+        std::vector<GallerySheet> All;
+        add_widgets_sheets(All);
+        add_auth_sheets(All);
+        add_main_window_sheets(All);
+        add_startup_sheets(All);
+        add_proposal_maker_sheets(All);
+        return All;
+    }();
+    return Sheets;
+}

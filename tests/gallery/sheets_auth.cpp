@@ -1,0 +1,234 @@
+// Gallery sheets: The sign-in window, sign-up page, reset dialog and recovery code.
+#include "tests/gallery/gallery_sheet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEnterEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "config.h"
+#include "core/look/application_look.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "core/registry/registry.h"
+#include "core/startup/app_launch.h"
+#include "screens/auth/auth_window.h"
+#include "screens/auth/forgot_password_dialog.h"
+#include "screens/auth/login_screen.h"
+#include "screens/auth/recovery_code_dialog.h"
+#include "screens/auth/signup_screen.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/widgets.h"
+#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/qt_message_capture.h"
+#include "views/main_window.h"
+#include "views/permission_wizard.h"
+#include "widgets/accessibility.h"
+#include "widgets/chip_field.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+#include "widgets/help_menu.h"
+#include "widgets/interaction_polish.h"
+#include "widgets/kit/widgets_common.h"
+#include "widgets/motion.h"
+#include "widgets/ribbon_icons.h"
+#include "widgets/searchable_combo_box.h"
+
+namespace {
+
+// The reset dialog on its first tab, a code sent and a wrong code typed.
+std::unique_ptr<QWidget> build_forgot_password_email_sheet() {
+    auto Dialog = std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org"));
+    OnlineResetTab* Tab = Dialog->_online_tab;
+    Tab->_send_button->setText(QStringLiteral("Send new code"));
+    Tab->_set_status(forgot_password::code_sent_message(QStringLiteral("amina@example.org")));
+    Tab->_code_input->setText(QStringLiteral("482913"));
+    Tab->_code_error->show_for(forgot_password::wrong_code_message(2), false);
+    return Dialog;
+}
+
+// The reset dialog on its recovery-code tab, the code refused.
+std::unique_ptr<QWidget> build_forgot_password_recovery_sheet() {
+    auto Dialog = std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org"));
+    RecoveryCodeResetTab* Tab = Dialog->_recovery_tab;
+    Dialog->_tabs->setCurrentWidget(Tab);
+    Tab->_recovery_code_input->setText(QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV-WXY2"));
+    Tab->_recovery_code_error->show_for(forgot_password::MESSAGE_RECOVERY_MISMATCH, false);
+    return Dialog;
+}
+
+// A new account's recovery code, just copied.
+std::unique_ptr<QWidget> build_recovery_code_sheet() {
+    auto Dialog = std::make_unique<RecoveryCodeDialog>(QStringLiteral("K7QW3MZP9TXB4HNC8RVD2JFY"));
+    for (QPushButton* Button : Dialog->findChildren<QPushButton*>()) {
+        if (Button->text() == COPY_LABEL) {
+            Button->setText(COPIED_LABEL);
+        }
+    }
+    return Dialog;
+}
+
+// The recovery code saved as a file: the status line names the path under both rows.
+std::unique_ptr<RecoveryCodeDialog> recovery_code_saved() {
+    auto Dialog = opened(std::make_unique<RecoveryCodeDialog>(QStringLiteral("K7QW3MZP9TXB4HNC8RVD2JFY")));
+    const QString Folder = QDir::home().filePath(QStringLiteral("Documents"));
+    QDir().mkpath(Folder);
+    DialogHandlers Handlers;
+    Handlers.SaveFile = [&Folder](QWidget*, const QString&, const QString&, const QString&) {
+        return Folder + QStringLiteral("/Tallowmere-recovery-code.txt");
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+    for (QPushButton* Button : Dialog->findChildren<QPushButton*>()) {
+        if (Button->text() == QStringLiteral("Save as .txt")) {
+            QTest::mouseClick(Button, Qt::LeftButton);
+        }
+    }
+    QApplication::processEvents();
+    return Dialog;
+}
+
+std::unique_ptr<QWidget> build_recovery_code_saved_sheet() {
+    return recovery_code_saved();
+}
+
+// Saved, then copied, the pointer still on "Copied ✓" (its label bold).
+std::unique_ptr<QWidget> build_recovery_code_copied_sheet() {
+    std::unique_ptr<RecoveryCodeDialog> Dialog = recovery_code_saved();
+    for (QPushButton* Button : Dialog->findChildren<QPushButton*>()) {
+        if (Button->text() == COPY_LABEL) {
+            QTest::mouseClick(Button, Qt::LeftButton);
+            QTest::mouseMove(Button);
+        }
+    }
+    QApplication::processEvents();
+    return Dialog;
+}
+
+// The recovery-code tab after Reset with no code: the error between the code field and
+// the new password, whose hint stays clear of the field.
+std::unique_ptr<QWidget> build_forgot_password_hint_sheet() {
+    auto Dialog = opened(std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org")));
+    RecoveryCodeResetTab* Tab = Dialog->_recovery_tab;
+    Dialog->_tabs->setCurrentWidget(Tab);
+    Tab->_new_password_input->setText(QStringLiteral("river-bend-42"));
+    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+    QApplication::processEvents();
+    return Dialog;
+}
+
+// The e-mailed-code tab with its longest texts at once: the code-sent line for a long
+// address, the not-found and failed-check errors, and the offline form error.
+std::unique_ptr<QWidget> build_forgot_password_longest_error_sheet() {
+    auto Dialog = opened(std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org")));
+    OnlineResetTab* Tab = Dialog->_online_tab;
+    Tab->_send_button->setText(QStringLiteral("Send new code"));
+    Tab->_set_status(forgot_password::code_sent_message(QStringLiteral("amina.okafor@lakebasintrust.example.org")));
+    Tab->_email_error->show_for(forgot_password::MESSAGE_NOT_FOUND, false);
+    Tab->_code_input->setText(QStringLiteral("482913"));
+    Tab->_code_error->show_for(forgot_password::MESSAGE_RESET_FAILED, false);
+    Tab->_form_error->show_for(forgot_password::MESSAGE_RESET_OFFLINE, false);
+    QApplication::processEvents();
+    return Dialog;
+}
+
+// The sign-up page as the sign-in window first shows it.
+std::unique_ptr<QWidget> build_signup_empty_sheet() {
+    return std::make_unique<SignUpScreen>();
+}
+
+// The sign-up page after a refused Create account: field errors, a medium password.
+std::unique_ptr<QWidget> build_signup_errors_sheet() {
+    auto Page = std::make_unique<SignUpScreen>();
+    Page->_full_name_input->setText(QStringLiteral("A"));
+    Page->_email_input->setText(QStringLiteral("amina@example"));
+    Page->_organization_input->setText(QStringLiteral("Lake Basin Trust"));
+    Page->_country_combo->set_current_value(QStringLiteral("Kenya"));
+    Page->_phone_number_input->setText(QStringLiteral("0700 123 456"));
+    Page->_password_input->setText(QStringLiteral("riverBend42"));
+    Page->_confirm_password_input->setText(QStringLiteral("riverBend4"));
+    Page->_validate_all();
+    return Page;
+}
+
+// The sign-in window on one of its pages, whatever the accounts of the gallery's home.
+std::unique_ptr<AuthWindow> auth_window_on(bool IsLogin) {
+    auto Window = std::make_unique<AuthWindow>();
+    if (IsLogin) {
+        Window->_login_screen->_email_input->setText(QStringLiteral("amina@example.org"));
+        Window->_show_login();
+    } else {
+        Window->_show_signup();
+    }
+    return Window;
+}
+
+std::unique_ptr<QWidget> build_auth_window_signup_sheet() {
+    return auth_window_on(false);
+}
+
+std::unique_ptr<QWidget> build_auth_window_login_sheet() {
+    return auth_window_on(true);
+}
+
+// The sign-in page after five wrong passwords: the lockout counting down.
+std::unique_ptr<QWidget> build_auth_window_lockout_sheet() {
+    std::unique_ptr<AuthWindow> Window = auth_window_on(true);
+    Window->_login_screen->_password_input->setText(QStringLiteral("wrong-pass-5"));
+    Window->_login_screen->_begin_lockout(57);
+    return Window;
+}
+
+}  // namespace
+
+void gallery::add_auth_sheets(std::vector<GallerySheet>& Sheets) {
+    Sheets.insert(Sheets.end(),
+                  {
+                      {"forgot-password-email-code", &build_forgot_password_email_sheet, QSize()},
+                      {"forgot-password-recovery-code", &build_forgot_password_recovery_sheet, QSize()},
+                      {"recovery-code-dialog", &build_recovery_code_sheet, QSize()},
+                      {"recovery-code-saved", &build_recovery_code_saved_sheet, QSize()},
+                      {"recovery-code-copied", &build_recovery_code_copied_sheet, QSize()},
+                      {"forgot-password-hint", &build_forgot_password_hint_sheet, QSize()},
+                      {"forgot-password-longest-error", &build_forgot_password_longest_error_sheet, QSize()},
+                      {"signup-page-empty", &build_signup_empty_sheet, QSize(576, 700)},
+                      {"signup-page-errors", &build_signup_errors_sheet, QSize(576, 700)},
+                      {"auth-window-signup", &build_auth_window_signup_sheet, QSize(960, 700)},
+                      {"auth-window-login", &build_auth_window_login_sheet, QSize(960, 700)},
+                      {"auth-window-lockout", &build_auth_window_lockout_sheet, QSize(960, 700)},
+                  });
+}

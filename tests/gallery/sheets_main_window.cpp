@@ -1,0 +1,194 @@
+// Gallery sheets: The main window, its rail, the update banner, the "Close?" box and the help menu.
+#include "tests/gallery/gallery_sheet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEnterEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "config.h"
+#include "core/look/application_look.h"
+#include "core/look/font_manager.h"
+#include "core/registry/registry.h"
+#include "core/startup/app_launch.h"
+#include "core/startup/application.h"
+#include "resources/resources_rc.h"
+#include "screens/auth/auth_window.h"
+#include "screens/auth/forgot_password_dialog.h"
+#include "screens/auth/login_screen.h"
+#include "screens/auth/recovery_code_dialog.h"
+#include "screens/auth/signup_screen.h"
+#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/widgets.h"
+#include "screens/register_screens.h"
+#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/qt_message_capture.h"
+#include "viewmodels/main_viewmodel.h"
+#include "views/main_window.h"
+#include "views/permission_wizard.h"
+#include "widgets/accessibility.h"
+#include "widgets/dialogs.h"
+#include "widgets/field_pair_row.h"
+#include "widgets/help_menu.h"
+#include "widgets/interaction_polish.h"
+#include "widgets/kit/widgets_common.h"
+#include "widgets/motion.h"
+#include "widgets/ribbon_icons.h"
+#include "widgets/stable_width.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Sheets: about-dialog, contact-dialog, chrome-icons, images
+
+std::unique_ptr<QWidget> build_about_dialog_sheet() {
+    return std::make_unique<AboutDialog>();
+}
+
+std::unique_ptr<QWidget> build_contact_dialog_sheet() {
+    return std::make_unique<ContactDialog>();
+}
+
+// How to… with no browser on the computer: the message with the address to copy. A
+// message box is a window of its own; its picture stands in for it.
+std::unique_ptr<QWidget> build_no_browser_message_sheet() {
+    QMainWindow Window;
+    QMenu* Menu = install_help_menu(&Window);
+    QPixmap Picture;
+    DialogHandlers Handlers;
+    Handlers.Exec = [&Picture](QDialog& Dialog) {
+        // Shown, so the box sizes and wraps its text as it does on screen.
+        Dialog.show();
+        QApplication::processEvents();
+        Picture = Dialog.grab();
+        Dialog.hide();
+        return static_cast<int>(QMessageBox::Ok);
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+    const ScopedUrlOpener NoBrowser([](const QUrl&) { return false; });
+    Menu->actions().first()->trigger();
+    auto Label = std::make_unique<QLabel>();
+    Label->setPixmap(Picture);
+    return Label;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheets: the main window, expanded, collapsed and with the update banner; the "Close?" box
+
+std::unique_ptr<MainWindow> build_main_window() {
+    // The window's connectivity probe and update check go to a closed loopback port, never
+    // out to the network.
+    qputenv("TALLOWMERE_SERVICE_BASE_URL", "http://127.0.0.1:9");
+    MotionFactory::set_reduced_motion(true);
+    register_image_resources();
+    static const bool Registered = [] {
+        register_main_viewmodel();
+        register_content_screens();
+        register_main_window();
+        return true;
+    }();
+    (void)Registered;
+    ViewWithViewModel Pair = create_view_with_viewmodel(QStringLiteral("MainWindow"));
+    return std::unique_ptr<MainWindow>(static_cast<MainWindow*>(Pair.View.release()));
+}
+
+std::unique_ptr<QWidget> build_main_window_sheet() {
+    return build_main_window();
+}
+
+std::unique_ptr<QWidget> build_main_window_collapsed_sheet() {
+    std::unique_ptr<MainWindow> Window = build_main_window();
+    Window->toolButtonMenuBread->setChecked(true);
+    return Window;
+}
+
+std::unique_ptr<QWidget> build_main_window_update_sheet() {
+    std::unique_ptr<MainWindow> Window = build_main_window();
+    JsonValue Reply = JsonValue::object();
+    Reply.insert(QStringLiteral("update_available"), true);
+    Reply.insert(QStringLiteral("latest_version"), QStringLiteral("1.1.0"));
+    Reply.insert(QStringLiteral("download_url"), QStringLiteral("https://tallowmere.org/download"));
+    Window->_on_update_check_result(Reply);
+    return Window;
+}
+
+std::unique_ptr<QWidget> build_close_question_sheet() {
+    ExitQuestion Question = make_exit_question(
+        nullptr, QStringLiteral("Close"),
+        {QStringLiteral("grant call \u201cClean Water for Schools\u201d"), QStringLiteral("changes in ProposalMaker")});
+    return std::move(Question.Box);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: main-window-funders
+
+// The styled rail with the Funders row open, the labels showing.
+std::unique_ptr<QWidget> build_main_window_funders_sheet() {
+    std::unique_ptr<MainWindow> Window = build_main_window();
+    Window->pushButtonFunderFinder->setChecked(true);
+    return Window;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet: main-window-rail-collapsed
+
+// The open row clicked a second time: the labels fold away and the icon column remains.
+std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
+    std::unique_ptr<MainWindow> Window = build_main_window();
+    Window->pushButtonFunderFinder->setChecked(true);
+    Window->_remember_nav_row_state(Window->pushButtonFunderFinder);
+    Window->_on_nav_row_clicked();
+    return Window;
+}
+
+}  // namespace
+
+void gallery::add_main_window_sheets(std::vector<GallerySheet>& Sheets) {
+    Sheets.insert(Sheets.end(),
+                  {
+                      {"about-dialog", &build_about_dialog_sheet, QSize()},
+                      {"contact-dialog", &build_contact_dialog_sheet, QSize()},
+                      {"no-browser-message", &build_no_browser_message_sheet, QSize()},
+                      {"main-window", &build_main_window_sheet, QSize(1280, 800)},
+                      {"main-window-collapsed", &build_main_window_collapsed_sheet, QSize(1280, 800)},
+                      {"main-window-update", &build_main_window_update_sheet, QSize(1280, 800)},
+                      {"main-window-funders", &build_main_window_funders_sheet, QSize(1280, 800)},
+                      {"main-window-rail-collapsed", &build_main_window_rail_collapsed_sheet, QSize(1280, 800)},
+                      {"close-question", &build_close_question_sheet, QSize()},
+                  });
+}

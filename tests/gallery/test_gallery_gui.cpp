@@ -1,0 +1,111 @@
+// The gallery: every registered sheet (tests/gallery/sheets_*.cpp) is built in the
+// application's own dress, rendered offscreen and written to gallery/<name>.png in the
+// build folder, for a person to look at. A sheet fails when its image is empty or Qt
+// complains while building or drawing it (a stylesheet Qt cannot parse, a layout
+// conflict, a bad property).
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <cctype>
+#include <ostream>
+
+#include "config.h"
+#include "core/look/application_look.h"
+#include "tests/gallery/gallery_sheet.h"
+#include "tests/support/qt_message_capture.h"
+#include "widgets/accessibility.h"
+#include "widgets/interaction_polish.h"
+#include "widgets/motion.h"
+
+namespace gallery {
+
+void PrintTo(const GallerySheet& Sheet, std::ostream* Out) {
+    *Out << Sheet.Name;
+}
+
+}  // namespace gallery
+
+namespace {
+
+QString gallery_dir() {
+    return QStringLiteral(TALLOWMERE_BUILD_DIR "/gallery");
+}
+
+bool is_uniform(const QImage& Image) {
+    const QRgb First = Image.pixel(0, 0);
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        for (int X = 0; X < Image.width(); ++X) {
+            if (Image.pixel(X, Y) != First) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+class GalleryTest : public ::testing::TestWithParam<GallerySheet> {
+protected:
+    // Dressed as the program dresses itself at start-up: fonts, the stylesheet, then both
+    // application-wide filters. No motion, so every sheet shows end states.
+    static void SetUpTestSuite() {
+        apply_application_look(*qApp, AppConfig::load());
+        install_interaction_polish(qApp);
+        install_accessibility(qApp);
+        MotionFactory::set_reduced_motion(true);
+    }
+    static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
+};
+
+}  // namespace
+
+TEST_P(GalleryTest, RendersWithoutWarnings) {
+    const GallerySheet& Sheet = GetParam();
+    QtMessageCapture Capture;
+    std::unique_ptr<QWidget> Widget = Sheet.Build();
+    if (Sheet.Size.isValid()) {
+        Widget->resize(Sheet.Size);
+    } else {
+        // Its own size hint, taller where wrapped text asks for it (adjustSize would cap
+        // a window at two thirds of the small offscreen screen).
+        QSize Size = Widget->sizeHint();
+        if (Widget->hasHeightForWidth()) {
+            Size.setHeight(qMax(Size.height(), Widget->heightForWidth(Size.width())));
+        }
+        Widget->resize(Size);
+    }
+    Widget->show();
+    QApplication::setActiveWindow(Widget.get());
+    if (auto* Focused = Widget->findChild<QWidget*>(QStringLiteral("FocusedButton"))) {
+        Focused->setFocus(Qt::TabFocusReason);
+    }
+    // Layouts settle and queued shows run over a few passes.
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        QApplication::processEvents();
+    }
+    const QImage Image = Widget->grab().toImage();
+    ASSERT_FALSE(Image.isNull());
+    ASSERT_GT(Image.width(), 0);
+    ASSERT_GT(Image.height(), 0);
+    EXPECT_FALSE(is_uniform(Image)) << "the sheet rendered nothing";
+    ASSERT_TRUE(QDir().mkpath(gallery_dir()));
+    const QString Path =
+        gallery_dir() + QStringLiteral("/") + QString::fromStdString(Sheet.Name) + QStringLiteral(".png");
+    EXPECT_TRUE(Image.save(Path)) << Path.toStdString();
+    Widget.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(Capture.messages().isEmpty()) << Capture.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, GalleryTest, ::testing::ValuesIn(gallery::gallery_sheets()),
+                         [](const ::testing::TestParamInfo<GallerySheet>& Info) {
+                             std::string Name = Info.param.Name;
+                             for (char& Char : Name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(Char))) {
+                                     Char = '_';
+                                 }
+                             }
+                             return Name;
+                         });

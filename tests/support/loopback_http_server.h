@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The ground the HTTP stand-ins stand on: a small HTTP/1.1 server on an IPv4 loopback
+// address, at a port chosen at run time or given, serving each connection on its own
+// thread, one request per connection ("Connection: close"). It starts listening in the
+// constructor and stops in the destructor, joining every thread; a reply still waiting or
+// streaming gives up at once then.
+//
+// Each request is parsed (method, path, query, headers, body by Content-Length), logged,
+// and answered with what the handler returns: a status and body, after a delay, broken
+// off (more body promised than sent), or streamed line by line with gaps and possibly a
+// stall that keeps the connection open and silent until the server stops.
+class LoopbackHttpServer {
+public:
+    struct Request {
+        QByteArray Method;                     // upper case
+        QByteArray Path;                       // without the query
+        QByteArray Query;                      // after "?", undecoded
+        QMap<QByteArray, QByteArray> Headers;  // names in lower case
+        QByteArray Body;
+        QByteArray Head;  // request line and headers as received
+    };
+
+    struct Reply {
+        int Status = 200;
+        QByteArray Body;  // sent whole, when Lines is empty
+        QByteArray ContentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> Headers;  // more headers, in order
+        int DelayMs = 0;                               // silence before the status line
+        bool IsBrokenOff = false;                      // promise more body than is sent, then close
+        QList<QByteArray> Lines;                       // streamed without a length, each + "\n"
+        int LineGapMs = 0;                             // between two streamed lines
+        bool IsStalledAfterLines = false;              // stay open and silent after the lines
+    };
+
+    using Handler = std::function<Reply(const Request&)>;
+
+    // Address: an IPv4 loopback address (127.x.y.z); Port 0 takes a free one. Throws
+    // std::runtime_error when it cannot listen.
+    explicit LoopbackHttpServer(Handler Answer, const char* Address = "127.0.0.1", quint16 Port = 0);
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    quint16 port() const { return _port; }
+    QString address() const { return _address; }
+    // "http://<address>:<port>"
+    QString base_url() const;
+
+    // Every request received so far, in order of arrival.
+    QList<Request> requests() const;
+    int count(const QByteArray& Method, const QByteArray& Path) const;
+    // Waits up to TimeoutMs for a request of this method and path; true when one came.
+    bool wait_for_request(const QByteArray& Method, const QByteArray& Path, int TimeoutMs) const;
+
+    static Reply json(int Status, const QByteArray& Body);
+    // The standard reason phrase of an HTTP status ("OK", "Not Found", ...).
+    static QByteArray status_text(int Status);
+
+private:
+    int count_locked(const QByteArray& Method, const QByteArray& Path) const;
+    void accept_loop();
+    void serve(int Socket);
+    bool read_request(int Socket, Request& Incoming) const;
+    void send_reply(int Socket, const Request& Incoming, const Reply& Answer);
+    // Waits, waking at once when the server stops; false when it stopped.
+    bool pause(int Milliseconds);
+
+    Handler _handler;
+    QString _address;
+    int _listener = -1;
+    quint16 _port = 0;
+    std::atomic<bool> _is_stopping{false};
+    mutable std::mutex _mutex;
+    mutable std::condition_variable _changed;
+    std::vector<std::thread> _connections;
+    QList<Request> _received;
+    std::thread _acceptor;
+};
