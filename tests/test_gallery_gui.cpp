@@ -1287,6 +1287,7 @@ std::unique_ptr<QWidget> build_permission_wizard_files_sheet() {
     auto Dialog = std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Darwin"), NetworkProbes{});
     auto* Page = dynamic_cast<PermissionPage*>(Dialog->_stack->widget(0));
     Page->_request_button->click();
+    EXPECT_TRUE(QTest::qWaitFor([Page] { return !Page->_result_label->text().isEmpty(); }, 10000));
     return Dialog;
 }
 
@@ -1300,6 +1301,7 @@ std::unique_ptr<QWidget> build_permission_wizard_network_sheet() {
     Dialog->_next_button->click();
     auto* Page = dynamic_cast<PermissionPage*>(Dialog->_stack->widget(2));
     Page->_request_button->click();
+    EXPECT_TRUE(QTest::qWaitFor([Page] { return !Page->_result_label->text().isEmpty(); }, 10000));
     return Dialog;
 }
 
