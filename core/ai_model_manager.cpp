@@ -16,6 +16,7 @@
 #include "core/app_paths.h"
 #include "core/child_process.h"
 #include "core/crash_logger.h"
+#include "core/platform/background.h"
 #include "core/ollama_client.h"
 #include "core/secure_http.h"
 #include "core/thread_keeper.h"
@@ -1078,12 +1079,14 @@ void AiModelManager::on_download_finished(bool Success, const QString& ErrorMess
     // The follow-up asks the server and may run a full readiness check: never on the GUI
     // thread. Its outcome arrives through StateChanged.
     ++FollowUpsRunning;
-    QThread* FollowUp = QThread::create([this, Success, ErrorMessage] {
-        settle_download(Success, ErrorMessage);
-        --FollowUpsRunning;
-    });
-    FollowUp->start();
-    keep_thread_until_finished(FollowUp);
+    run_in_background(
+        nullptr,
+        [this, Success, ErrorMessage] {
+            settle_download(Success, ErrorMessage);
+            --FollowUpsRunning;
+            return true;
+        },
+        [](std::optional<bool>) {});
 }
 
 void AiModelManager::settle_download(bool Success, const QString& ErrorMessage) {

@@ -4,7 +4,6 @@
 // values onto a new thread and hands its result back on the calling thread, unless the
 // receiver has gone, the caller says the result is stale, or the run was cancelled.
 
-#include <QObject>
 #include <QPointer>
 #include <any>
 #include <atomic>
@@ -58,35 +57,12 @@ private:
     int _value = 0;
 };
 
-// Carries one call onto a worker thread. run() makes the call there, keeps its result (an
-// empty std::any when the call threw; the error goes to the crash log) and emits Finished
-// once. A call cancelled before it began is not made. Made without a parent; deleted after
-// its thread has finished.
-class CallableWorker : public QObject {
-    Q_OBJECT
-
-public:
-    CallableWorker(std::function<std::any()> Callable, CancelToken Cancel);
-
-    void run();
-    // Read after Finished, on the thread that received it.
-    const std::any& result() const { return _result; }
-
-signals:
-    void Finished();
-
-private:
-    std::function<std::any()> _callable;
-    CancelToken _cancel;
-    std::any _result;
-};
-
-// The handles of one run. Thread and Worker turn null once their objects are deleted: the
-// worker after its thread has finished, the thread (kept by the process-wide thread keeper,
-// never owned by the caller) once it has finished too. Cancel stops the run.
+// The handle of one run. Thread turns null once the thread has finished and the
+// process-wide thread keeper (never the caller) has deleted it; it ends on its own after
+// the call returns, whether or not the result is still to be delivered, so waiting for it
+// never waits on the calling thread. Cancel stops the run.
 struct BackgroundRun {
     QPointer<QThread> Thread;
-    QPointer<CallableWorker> Worker;
     CancelToken Cancel;
 };
 
@@ -127,7 +103,8 @@ using BackgroundResult =
 
 // Runs Callable(Args...) on a new thread and returns at once; a call whose first parameter
 // is a CancelToken gets the run's token first, to poll. OnFinished(Result) then runs once on
-// the calling (GUI) thread with the call's value, or an empty optional when the call threw.
+// the calling (GUI) thread with the call's value, or an empty optional when the call threw
+// (the error goes to the crash log). A call cancelled before it began is not made.
 // It does not run when Parent has gone, when the run was cancelled, or when
 // Options.IsStillCurrent answers false. Args are copied now, so the call gets plain values;
 // it must not touch widgets. The destruction of Parent cancels the run. Its thread is never

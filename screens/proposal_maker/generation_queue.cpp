@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/platform/background.h"
 #include "core/thread_keeper.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
@@ -535,15 +536,17 @@ void GenerationQueueController::_end_batch_off_thread() {
         return;
     }
     // The worker holds the provider, so the unload may outlive the controller.
-    QThread* Worker = QThread::create([Provider = _provider] {
-        try {
-            Provider->end_batch();
-        } catch (...) {
-            // A model that could not be unloaded is unloaded by its keep-alive later.
-        }
-    });
-    Worker->start();
-    keep_thread_until_finished(Worker);
+    run_in_background(
+        nullptr,
+        [Provider = _provider] {
+            try {
+                Provider->end_batch();
+            } catch (...) {
+                // A model that could not be unloaded is unloaded by its keep-alive later.
+            }
+            return true;
+        },
+        [](std::optional<bool>) {});
 }
 
 void GenerationQueueController::_finish_queue() {

@@ -225,22 +225,6 @@ inline const QString SECTION_ORDER_LOCKED_TOAST =
 inline const QString POLISH_NAME_REGENERATE = QStringLiteral("Regenerate every section of this imported proposal");
 inline const QString POLISH_NAME_WORDING = QStringLiteral("Improve the wording of the whole proposal");
 
-// ---- Workers --------------------------------------------------------------------------
-
-// One readiness check of the AI runtime off the GUI thread. It reports only through the
-// thread's own end (finished); the screen then reads the manager's state.
-class AiStatusCheckWorker : public QThread {
-    Q_OBJECT
-public:
-    explicit AiStatusCheckWorker(AiModelManager& Manager, QObject* parent = nullptr);
-
-protected:
-    void run() override;
-
-private:
-    AiModelManager& Manager;
-};
-
 // ---- The screen -----------------------------------------------------------------------
 
 class ProposalMakerScreen : public ProposalMakerScreenBase, public SavesPendingWork {

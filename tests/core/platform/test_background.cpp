@@ -42,8 +42,8 @@ TEST_F(BackgroundRunnerTest, ImmediateResultArrivesOnceOnTheGuiThreadAfterTheCal
     ASSERT_TRUE(QTest::qWaitFor([&] { return Calls > 0; }, 5000));
     EXPECT_EQ(Received, 42);
     EXPECT_EQ(CalledOn, QCoreApplication::instance()->thread());
-    // The thread ends and both objects go; the result never comes twice.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Run.Thread.isNull() && Run.Worker.isNull(); }, 5000));
+    // The thread ends and goes; the result never comes twice.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Run.Thread.isNull(); }, 5000));
     EXPECT_EQ(Calls, 1);
 }
 
@@ -114,8 +114,9 @@ TEST_F(BackgroundRunnerTest, ResultForAStaleTokenIsDroppedAndTheCurrentOneDelive
     run_in_background(&Receiver, BackgroundOptions{Shown.current_check(), {}}, [] { return 2; }, Keep);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Delivered.isEmpty(); }, 10000));
     ReleaseFirst.release();
-    // A run's thread ends only after its result was offered, so none is still on its way.
+    // A run queues its result before its thread ends, so none is still on its way after this.
     ASSERT_TRUE(QTest::qWaitFor([] { return kept_thread_count() == 0; }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(Delivered, QList<int>{2});
 
     // A caller's own check of the record id works the same way.
@@ -194,4 +195,16 @@ TEST_F(BackgroundRunnerTest, ReceiverDestroyedMidRunCancelsTheCall) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Run.Thread.isNull(); }, 10000));
     EXPECT_TRUE(SawCancel);
     EXPECT_FALSE(CalledBack);
+}
+
+TEST_F(BackgroundRunnerTest, ThreadEndsWithoutTheCallingThreadAndTheResultFollows) {
+    QObject Receiver;
+    std::optional<int> Received;
+    const BackgroundRun Run = run_in_background(&Receiver, [] { return 5; },
+                                                [&](std::optional<int> Result) { Received = Result; });
+    // Waiting here must not hold the thread up: it ends before its result is handed over.
+    ASSERT_TRUE(Run.Thread->wait(QDeadlineTimer(10000)));
+    EXPECT_FALSE(Received.has_value());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Received, 5);
 }
