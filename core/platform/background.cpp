@@ -8,11 +8,8 @@
 
 namespace {
 
-// The call's value, or an empty std::any when it threw or was cancelled before it began.
-std::any make_call(std::function<std::any()>& Callable, const CancelToken& Cancel) {
-    if (Cancel.is_cancelled()) {
-        return {};
-    }
+// The call's value, or an empty std::any when it threw.
+std::any make_call(std::function<std::any()>& Callable) {
     try {
         return Callable();
     } catch (const std::exception& Error) {
@@ -46,8 +43,8 @@ BackgroundRun run_in_background_any(QObject* Parent, BackgroundOptions Options, 
     // which aborts the program. The thread keeper deletes it once it has finished. It has
     // no event loop: it ends as soon as the call has returned.
     QThread* Thread = QThread::create(
-        [Cancel, Callable = std::move(Callable), Deliver = std::move(Deliver)]() mutable {
-            std::any Result = make_call(Callable, Cancel);
+        [Callable = std::move(Callable), Deliver = std::move(Deliver)]() mutable {
+            std::any Result = make_call(Callable);
             // What the call captured goes here, on the worker.
             Callable = nullptr;
             // Queued on the thread object, which lives on the calling thread: the keeper's

@@ -104,7 +104,8 @@ using BackgroundResult =
 // Runs Callable(Args...) on a new thread and returns at once; a call whose first parameter
 // is a CancelToken gets the run's token first, to poll. OnFinished(Result) then runs once on
 // the calling (GUI) thread with the call's value, or an empty optional when the call threw
-// (the error goes to the crash log). A call cancelled before it began is not made.
+// (the error goes to the crash log). The call is always made; cancelling only tells it to
+// stop early and drops its result.
 // It does not run when Parent has gone, when the run was cancelled, or when
 // Options.IsStillCurrent answers false. Args are copied now, so the call gets plain values;
 // it must not touch widgets. The destruction of Parent cancels the run. Its thread is never

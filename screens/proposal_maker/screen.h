@@ -49,6 +49,7 @@
 #include "views/screen_contracts.h"
 
 class AiTextProvider;
+class SelectionRewriteCall;
 class LocaleService;
 class ProposalEditor;
 class QComboBox;
@@ -298,6 +299,7 @@ public:
     QSet<qint64> _regenerate_warned_proposal_ids;
     bool _is_closing = false;
     QPointer<QThread> _selection_rewrite_worker;
+    std::shared_ptr<SelectionRewriteCall> _selection_rewrite_call;
     // The selection a running selection action will replace: a cursor that follows the
     // edits made meanwhile, and the proposal it belongs to.
     struct SelectionRewriteRange {

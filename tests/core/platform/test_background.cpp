@@ -156,19 +156,19 @@ TEST_F(BackgroundRunnerTest, CancelledRunIsSeenByTheCallAndDeliversNothing) {
     EXPECT_TRUE(SawCancel);
     EXPECT_FALSE(Delivered);
 
-    // Cancelled before it began, the call is not made at all.
+    // Cancelled before it began, the call still sees the flag and delivers nothing.
     BackgroundOptions Options;
     Options.Cancel.cancel();
-    std::atomic<bool> Called = false;
-    const BackgroundRun Skipped = run_in_background(
+    std::atomic<bool> SawEarlyCancel = false;
+    const BackgroundRun Early = run_in_background(
         &Receiver, Options,
-        [&] {
-            Called = true;
+        [&](const CancelToken& Cancel) {
+            SawEarlyCancel = Cancel.is_cancelled();
             return 0;
         },
         [&](std::optional<int>) { Delivered = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Skipped.Thread.isNull(); }, 10000));
-    EXPECT_FALSE(Called);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Early.Thread.isNull(); }, 10000));
+    EXPECT_TRUE(SawEarlyCancel);
     EXPECT_FALSE(Delivered);
 }
 
