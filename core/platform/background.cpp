@@ -39,18 +39,24 @@ BackgroundRun run_in_background_any(QObject* Parent, BackgroundOptions Options, 
         OnFinished(Result);
     };
 
+    // Takes the result on the calling thread. Not the thread object: waits for conditions
+    // may delete that (once finished) before a result queued on it is seen. The relay goes
+    // only once it has handed the result over.
+    auto* Relay = new QObject();
     // The thread has no parent: a parent destroyed mid-run would destroy a running thread,
     // which aborts the program. The thread keeper deletes it once it has finished. It has
     // no event loop: it ends as soon as the call has returned.
     QThread* Thread = QThread::create(
-        [Callable = std::move(Callable), Deliver = std::move(Deliver)]() mutable {
+        [Relay, Callable = std::move(Callable), Deliver = std::move(Deliver)]() mutable {
             std::any Result = make_call(Callable);
             // What the call captured goes here, on the worker.
             Callable = nullptr;
-            // Queued on the thread object, which lives on the calling thread: the keeper's
-            // deletion of it is queued after this, so the delivery is never lost to it.
             QMetaObject::invokeMethod(
-                QThread::currentThread(), [Deliver = std::move(Deliver), Result = std::move(Result)] { Deliver(Result); },
+                Relay,
+                [Relay, Deliver = std::move(Deliver), Result = std::move(Result)] {
+                    Relay->deleteLater();
+                    Deliver(Result);
+                },
                 Qt::QueuedConnection);
         });
     if (HasReceiver) {

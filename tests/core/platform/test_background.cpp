@@ -19,6 +19,8 @@ protected:
     void TearDown() override {
         // Leave no thread behind for the next test.
         EXPECT_TRUE(QTest::qWaitFor([] { return kept_thread_count() == 0; }, 10000));
+        // Results still queued are handed over (or dropped) now, not in the next test.
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
