@@ -207,6 +207,9 @@ TEST_F(BackgroundRunnerTest, ThreadEndsWithoutTheCallingThreadAndTheResultFollow
     // Waiting here must not hold the thread up: it ends before its result is handed over.
     ASSERT_TRUE(Run.Thread->wait(QDeadlineTimer(10000)));
     EXPECT_FALSE(Received.has_value());
+    // The finished thread may be deleted before the result is taken; it is not lost then.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Run.Thread.isNull());
     QCoreApplication::processEvents();
     EXPECT_EQ(Received, 5);
 }
