@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <any>
 #include <atomic>
-#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,7 +50,6 @@ public:
     std::function<bool()> current_check() const {
         return [this, Started = _value] { return _value == Started; };
     }
-    int value() const { return _value; }
 
 private:
     int _value = 0;
