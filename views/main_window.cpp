@@ -29,6 +29,7 @@
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
 #include "core/platform/app_paths.h"
+#include "core/platform/background.h"
 #include "core/platform/crash_logger.h"
 #include "core/platform/macos_title_bar.h"
 #include "core/platform/unsaved_work.h"
@@ -71,19 +72,6 @@ public:
 };
 
 }  // namespace
-
-void UpdateCheckThread::run() {
-    emit Result(check_for_update());
-}
-
-QThread* start_detached(QThread* Thread) {
-    // A thread parented to a window would be destroyed with it while still blocked on the
-    // network, and Qt aborts the process when a running thread object is destroyed.
-    Thread->setParent(nullptr);
-    QObject::connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
-    Thread->start();
-    return Thread;
-}
 
 MainWindow::MainWindow(std::shared_ptr<MainViewModel> ViewModel)
     : QMainWindow(nullptr), viewmodel(std::move(ViewModel)) {
@@ -311,12 +299,10 @@ void MainWindow::_setup_update_banner() {
     verticalLayout_2->insertWidget(verticalLayout_2->indexOf(widgetTopSearchPanel) + 1, _update_banner);
     _update_download_url.clear();
 
-    auto* Check = new UpdateCheckThread;
-    _update_check_thread = Check;
-    // Queued: the reply is emitted on the check's thread and shown on this one; a reply
-    // for a window that is gone by then is dropped with the connection.
-    connect(Check, &UpdateCheckThread::Result, this, &MainWindow::_on_update_check_result, Qt::QueuedConnection);
-    start_detached(Check);
+    // The reply is shown on this thread; one for a window that is gone by then is dropped.
+    _update_check_thread = run_in_background(this, &check_for_update, [this](const std::optional<JsonValue>& Reply) {
+                               _on_update_check_result(Reply);
+                           }).Thread;
 }
 
 void MainWindow::_on_update_check_result(const std::optional<JsonValue>& Reply) {

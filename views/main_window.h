@@ -30,25 +30,6 @@ class QToolButton;
 class QVBoxLayout;
 class CrossFadeStackedWidget;
 
-// Asks the maker's service once whether a newer version exists and reports the reply
-// (or nothing) through Result. Touches no widget. Start it with start_detached.
-class UpdateCheckThread : public QThread {
-    Q_OBJECT
-public:
-    using QThread::QThread;
-
-signals:
-    void Result(std::optional<JsonValue> Reply);
-
-protected:
-    void run() override;
-};
-
-// Starts Thread (not started yet, without a parent) so that it frees itself once its run
-// has returned: nothing owns it and nothing destroys it while it runs, so it may outlive
-// whatever started it. Returns Thread, which must be treated as gone after finished.
-QThread* start_detached(QThread* Thread);
-
 // The main window: the designer layout ui/OuterMostWindow.ui loaded into the window
 // itself and repaired, the content stack of the seven screens made by name, the dock that
 // collapses to its icons, the fit to the display, the online globe, the update banner,

@@ -1,22 +1,20 @@
 #include "views/permission_wizard.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QSysInfo>
-#include <QThread>
 #include <QVBoxLayout>
-#include <atomic>
-#include <memory>
+#include <optional>
 
 #include "config.h"
 #include "core/ai/ai_model_manager.h"
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "core/platform/background.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -90,32 +88,13 @@ PermissionResult request_notification_authorization() {
 }
 
 PermissionResult check_network_reachability(const NetworkProbes& Probes) {
-    // Both answers land here from the worker; shared so a late worker writes into memory
-    // that still exists.
-    struct Answers {
-        std::atomic<bool> HasInternet{false};
-        std::atomic<bool> HasOllama{false};
-    };
-    auto Found = std::make_shared<Answers>();
-    QThread* Worker = QThread::create([Found, Probes] {
-        Found->HasInternet = Probes.InternetReachable && Probes.InternetReachable();
-        Found->HasOllama = Probes.ServerResponding && Probes.ServerResponding();
-    });
-    QEventLoop Loop;
-    QObject::connect(Worker, &QThread::finished, &Loop, &QEventLoop::quit);
-    Worker->start();
-    // The dialog keeps painting while the checks take their time.
-    if (!Worker->isFinished()) {
-        Loop.exec();
-    }
-    Worker->wait();
-    delete Worker;
-
+    const bool HasInternet = Probes.InternetReachable && Probes.InternetReachable();
+    const bool HasOllama = Probes.ServerResponding && Probes.ServerResponding();
     const QString Internet =
-        Found->HasInternet ? QStringLiteral("Internet: reachable")
+        HasInternet ? QStringLiteral("Internet: reachable")
                            : QStringLiteral("Internet: not reachable right now (fine — the app works fully offline)");
     const QString Engine =
-        Found->HasOllama
+        HasOllama
             ? QStringLiteral("Local AI engine: detected")
             : QStringLiteral("Local AI engine: not running yet (fine — AI features fall back to offline drafting)");
     return {true, Internet + QStringLiteral(" · ") + Engine};
@@ -142,8 +121,16 @@ PermissionPage::PermissionPage(const QString& Title, const QString& Explanation,
 
 void PermissionPage::_on_request_clicked() {
     _request_button->setEnabled(false);
-    const auto [WasGranted, Message] = _request_fn();
     WasAttempted = true;
+    // The request may wait on the disk or the network: it runs off the GUI thread, and its
+    // outcome is shown once it comes back (never when the page has gone meanwhile).
+    run_in_background(this, _request_fn, [this](const std::optional<PermissionResult>& Outcome) {
+        _show_outcome(Outcome.value_or(PermissionResult{false, QString()}));
+    });
+}
+
+void PermissionPage::_show_outcome(const PermissionResult& Outcome) {
+    const auto& [WasGranted, Message] = Outcome;
     const QString Mark = WasGranted ? QStringLiteral("✓") : QStringLiteral("✗");
     const QString Color = COLORS[WasGranted ? QStringLiteral("success") : QStringLiteral("danger")];
     _result_label->setText(Mark + QLatin1Char(' ') + Message);

@@ -40,8 +40,8 @@ void maybe_run_permission_wizard(QWidget* Parent = nullptr, const QString& OsNam
 PermissionResult request_files_and_folders_access();
 // Asks the system's notification center; this build has none and says so.
 PermissionResult request_notification_authorization();
-// Reports what the two checks find; always a success. The checks run on a worker thread
-// while the event loop goes on.
+// Reports what the two checks find; always a success. Blocks while the checks take their
+// time: the wizard calls it off the GUI thread.
 PermissionResult check_network_reachability(const NetworkProbes& Probes = default_network_probes());
 
 // One permission step: title, explanation, a button that runs the request once, and its
@@ -58,7 +58,9 @@ public:
     QLabel* _result_label = nullptr;
 
 public slots:
+    // Runs the request off the GUI thread; the outcome shows when it returns.
     void _on_request_clicked();
+    void _show_outcome(const PermissionResult& Outcome);
 };
 
 // An acknowledgement page: a title and bullet lines.

@@ -15,6 +15,7 @@
 #include "config.h"
 #include "core/ai/ollama_client.h"
 #include "core/platform/app_paths.h"
+#include "core/platform/background.h"
 #include "core/platform/child_process.h"
 #include "core/platform/crash_logger.h"
 #include "core/platform/secure_http.h"
@@ -1079,12 +1080,14 @@ void AiModelManager::on_download_finished(bool Success, const QString& ErrorMess
     // The follow-up asks the server and may run a full readiness check: never on the GUI
     // thread. Its outcome arrives through StateChanged.
     ++FollowUpsRunning;
-    QThread* FollowUp = QThread::create([this, Success, ErrorMessage] {
-        settle_download(Success, ErrorMessage);
-        --FollowUpsRunning;
-    });
-    FollowUp->start();
-    keep_thread_until_finished(FollowUp);
+    run_in_background(
+        nullptr,
+        [this, Success, ErrorMessage] {
+            settle_download(Success, ErrorMessage);
+            --FollowUpsRunning;
+            return true;
+        },
+        [](std::optional<bool>) {});
 }
 
 void AiModelManager::settle_download(bool Success, const QString& ErrorMessage) {

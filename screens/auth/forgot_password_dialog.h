@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/platform/background.h"
 #include "screens/auth/widgets_common.h"
 
 class AuthService;

@@ -9,18 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
-#include <exception>
-#include <stdexcept>
 
 #include "core/look/font_manager.h"
 #include "core/look/stylesheet.h"
 #include "core/look/theme.h"
-#include "core/platform/crash_logger.h"
-#include "core/platform/thread_keeper.h"
 
 namespace {
 
@@ -316,56 +311,4 @@ int password_strength(const QString& Password) {
         ++Score;
     }
     return std::min(Score, 3);
-}
-
-// ---------------------------------------------------------------------------------------
-// Background runner
-
-CallableWorker::CallableWorker(std::function<std::any()> Callable) : _callable(std::move(Callable)) {}
-
-void CallableWorker::run() {
-    try {
-        _result = _callable();
-    } catch (const std::exception& Error) {
-        _result.reset();
-        log_exception(QStringLiteral("background call"), Error);
-    } catch (...) {
-        _result.reset();
-        log_exception(QStringLiteral("background call"), QStringLiteral("unknown error"));
-    }
-    emit Finished();
-}
-
-BackgroundRun run_in_background_any(QObject* Parent, std::function<std::any()> Callable,
-                                    std::function<void(const std::any&)> OnFinished) {
-    // The thread has no parent: a parent destroyed mid-run would destroy a running thread,
-    // which aborts the program. The thread keeper deletes it once it has finished.
-    auto* Thread = new QThread();
-    auto* Worker = new CallableWorker(std::move(Callable));
-    Worker->moveToThread(Thread);
-    QObject::connect(Thread, &QThread::started, Worker, &CallableWorker::run);
-
-    const QPointer<QObject> Receiver(Parent);
-    const bool HasReceiver = Parent != nullptr;
-    // Queued onto the thread object, which lives on the calling thread and outlasts the
-    // run, so the thread is told to quit even when the receiver has gone. The worker, and
-    // with it the result, lives until the thread has finished, which only this quit allows.
-    QObject::connect(
-        Worker, &CallableWorker::Finished, Thread,
-        [Thread, Worker, Receiver, HasReceiver, OnFinished = std::move(OnFinished)] {
-            struct QuitAtEnd {
-                QThread* Thread;
-                ~QuitAtEnd() { Thread->quit(); }
-            } Quit{Thread};
-            if (HasReceiver && Receiver.isNull()) {
-                return;
-            }
-            OnFinished(Worker->result());
-        },
-        Qt::QueuedConnection);
-    QObject::connect(Thread, &QThread::finished, Worker, &QObject::deleteLater);
-
-    Thread->start();
-    keep_thread_until_finished(Thread);
-    return BackgroundRun{Thread, Worker};
 }

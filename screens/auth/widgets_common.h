@@ -3,14 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <any>
-#include <functional>
-#include <optional>
-#include <tuple>
-#include <type_traits>
-#include <utility>
 
 // The e-mail rule of every account form; the pages and the account dialogs take
 // is_valid_email and EMAIL_PATTERN from here, unchanged.
@@ -20,13 +13,12 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QThread;
 class QVBoxLayout;
 class QWidget;
 
 // The page kit of the sign-in window and the account dialogs: one set of sizes, a short
 // palette, the label and field factories and the scrolling page frame; beside it the
-// password score and the background runner. GUI thread only, except where said.
+// password score. GUI thread only, except where said.
 // Every widget and layout a factory returns has no parent; the caller's layout adopts it.
 
 inline const QString PASSWORD_HINT = QStringLiteral("At least 8 characters, with a letter and a number.");
@@ -108,76 +100,3 @@ QString field_error_text(const QString& Message);
 // ASCII letters and digits) or, failing that, mixed ASCII case. Pure; any thread.
 int password_strength(const QString& Password);
 
-// ---------------------------------------------------------------------------------------
-// Background runner
-
-// Carries one call onto a worker thread. run() makes the call there, keeps its result (an
-// empty std::any when the call threw; the error goes to the crash log) and emits Finished
-// once. Made without a parent; deleted after its thread has finished.
-class CallableWorker : public QObject {
-    Q_OBJECT
-
-public:
-    explicit CallableWorker(std::function<std::any()> Callable);
-
-    void run();
-    // Read after Finished, on the thread that received it.
-    const std::any& result() const { return _result; }
-
-signals:
-    void Finished();
-
-private:
-    std::function<std::any()> _callable;
-    std::any _result;
-};
-
-// The handles of one run. Both turn null once their objects are deleted: the worker after
-// its thread has finished, the thread (kept by the process-wide thread keeper, never owned
-// by the caller) once it has finished too.
-struct BackgroundRun {
-    QPointer<QThread> Thread;
-    QPointer<CallableWorker> Worker;
-};
-
-// The untyped form of run_in_background: OnFinished receives the call's result, or an
-// empty std::any when the call threw.
-BackgroundRun run_in_background_any(QObject* Parent, std::function<std::any()> Callable,
-                                    std::function<void(const std::any&)> OnFinished);
-
-namespace background_detail {
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-}  // namespace background_detail
-
-// What OnFinished receives for a call returning Result: Result itself when that is already
-// an optional (a failed call then reads as nullopt), else std::optional<Result>.
-template <class Result>
-using BackgroundResult =
-    std::conditional_t<background_detail::IsOptional<Result>::value, Result, std::optional<Result>>;
-
-// Runs Callable(Args...) on a new thread and returns at once. OnFinished(Result) then runs
-// once on the calling (GUI) thread with the call's value, or an empty optional when the
-// call threw; it runs only while Parent still exists. Args are copied now, so the call
-// gets plain values; it must not touch widgets. A run is never cancelled and its thread is
-// never destroyed while it runs: when Parent goes first, the call finishes unobserved and
-// its thread is deleted when it ends.
-template <class Callable, class Handler, class... Args>
-BackgroundRun run_in_background(QObject* Parent, Callable Call, Handler OnFinished, Args... CallArgs) {
-    using Result = std::invoke_result_t<Callable, Args...>;
-    static_assert(!std::is_void_v<Result>, "the background call must return a value");
-    using Delivered = BackgroundResult<Result>;
-    auto Wrapped = [Call = std::move(Call), Bound = std::make_tuple(std::move(CallArgs)...)]() mutable -> std::any {
-        return std::any(std::apply(Call, Bound));
-    };
-    auto Deliver = [OnFinished = std::move(OnFinished)](const std::any& Value) {
-        if (const auto* Held = std::any_cast<Result>(&Value)) {
-            OnFinished(Delivered(*Held));
-        } else {
-            OnFinished(Delivered());
-        }
-    };
-    return run_in_background_any(Parent, std::move(Wrapped), std::move(Deliver));
-}

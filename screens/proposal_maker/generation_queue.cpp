@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/platform/thread_keeper.h"
+#include "core/platform/background.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
 #include "services/ai/ai_text_provider.h"
@@ -50,47 +50,6 @@ void WorkerProvider::abort() {
     }
 }
 
-WarmUpWorker::WarmUpWorker(std::shared_ptr<AiTextProvider> Provider, TextProviderMaker Maker, QObject* parent)
-    : QThread(parent), _provider(std::move(Provider), std::move(Maker)) {}
-
-void WarmUpWorker::run() {
-    try {
-        if (const std::shared_ptr<AiTextProvider> Provider = _provider.obtain()) {
-            Provider->warm_up();
-        }
-    } catch (...) {
-        // A failed warm-up only means the first section bears the model's load time.
-    }
-    emit Finished();
-}
-
-SectionDraftWorker::SectionDraftWorker(std::shared_ptr<AiTextProvider> Provider, TextProviderMaker Maker,
-                                       const QString& SectionName, const NGOProfile& NgoProfile,
-                                       const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate,
-                                       const QString& SkillText, QObject* parent)
-    : QThread(parent),
-      _provider(std::move(Provider), std::move(Maker)),
-      _section_name(SectionName),
-      _ngo_profile(NgoProfile),
-      _grant_call(LinkedGrantCall),
-      _is_regenerate(IsRegenerate),
-      _skill_text(SkillText) {}
-
-void SectionDraftWorker::run() {
-    try {
-        const std::shared_ptr<AiTextProvider> Provider = _provider.obtain();
-        if (!Provider) {
-            throw std::runtime_error("no text provider");
-        }
-        const QString DraftText =
-            Provider->generate_section(_section_name, _ngo_profile, _grant_call, _is_regenerate, _skill_text);
-        emit DraftReady(_section_name, DraftText);
-    } catch (...) {
-        // The failure carries the section's name only; its cause is not kept.
-        emit DraftFailed(_section_name);
-    }
-}
-
 // ---- The controller --------------------------------------------------------------------
 
 QStringList _canonical_section_order() {
@@ -115,28 +74,18 @@ GenerationQueueController::GenerationQueueController(ProposalEditor* Editor, con
 }
 
 GenerationQueueController::~GenerationQueueController() {
-    // Workers still alive leave the controller's children: a running thread is never
-    // destroyed. The keeper deletes each once its thread has ended; their model calls are
-    // cut short, and their late signals find no receiver.
-    for (const QPointer<QThread>& Worker : std::as_const(_workers)) {
-        if (Worker.isNull()) {
-            continue;
+    // Runs still out end in the thread keeper and deliver nothing; their model calls are
+    // cut short here.
+    for (const auto& [Thread, Provider] : std::as_const(_workers)) {
+        if (!Thread.isNull()) {
+            Provider->abort();
         }
-        disconnect(Worker, nullptr, this, nullptr);
-        if (auto* WarmUp = qobject_cast<WarmUpWorker*>(Worker.data())) {
-            WarmUp->abort_requests();
-        } else if (auto* Draft = qobject_cast<SectionDraftWorker*>(Worker.data())) {
-            Draft->abort_requests();
-        }
-        Worker->setParent(nullptr);
-        keep_thread_until_finished(Worker.data());
     }
 }
 
-void GenerationQueueController::_track(QThread* Worker) {
-    _workers.removeIf([](const QPointer<QThread>& Known) { return Known.isNull(); });
-    _workers.append(Worker);
-    connect(Worker, &QThread::finished, Worker, &QObject::deleteLater);
+void GenerationQueueController::_track(const BackgroundRun& Run, std::shared_ptr<WorkerProvider> Provider) {
+    _workers.removeIf([](const auto& Known) { return Known.first.isNull(); });
+    _workers.append({Run.Thread, std::move(Provider)});
 }
 
 bool GenerationQueueController::_is_alive() const {
@@ -179,24 +128,36 @@ void GenerationQueueController::start(const QStringList& SectionNames) {
 
     emit WarmingUp();
 
-    auto* Worker = new WarmUpWorker(nullptr, create_provider, this);
-    connect(Worker, &WarmUpWorker::Finished, this, &GenerationQueueController::_on_warm_up_finished);
-    _track(Worker);
-    _warm_up_worker = Worker;
-    Worker->start();
+    // Gets the batch's provider and runs its warm-up call; whatever was obtained comes back,
+    // whether the warm-up worked or not.
+    _batch_epoch.advance();
+    auto WarmUp = std::make_shared<WorkerProvider>(nullptr, create_provider);
+    const BackgroundRun Run = run_in_background(
+        this, BackgroundOptions{_batch_epoch.current_check(), {}},
+        [WarmUp] {
+            try {
+                if (const std::shared_ptr<AiTextProvider> Provider = WarmUp->obtain()) {
+                    Provider->warm_up();
+                }
+            } catch (...) {
+                // A failed warm-up only means the first section bears the model's load time.
+            }
+            return WarmUp->current();
+        },
+        [this](const std::optional<std::shared_ptr<AiTextProvider>>& Provider) {
+            _on_warm_up_finished(Provider.value_or(nullptr));
+        });
+    _track(Run, WarmUp);
+    _warm_up_worker = Run.Thread;
 }
 
-void GenerationQueueController::_on_warm_up_finished() {
+void GenerationQueueController::_on_warm_up_finished(const std::shared_ptr<AiTextProvider>& Provider) {
     if (!_is_alive()) {
         return;
     }
-    auto* Worker = qobject_cast<WarmUpWorker*>(sender());
-    if (Worker == nullptr || Worker != _warm_up_worker) {
-        return;  // the warm-up of an earlier batch
-    }
     try {
         _warm_up_worker = nullptr;
-        _provider = Worker->provider();
+        _provider = Provider;
         if (_is_cancelled) {
             // Cancelled while the model was loading: it is unloaded now when it should be.
             _end_batch_off_thread();
@@ -368,14 +329,31 @@ void GenerationQueueController::_generate_one(const QString& SectionName) {
         Parts.append(Hint);
     }
     // Without a provider (its factory failed) the worker makes one for this section only.
-    auto* Worker =
-        new SectionDraftWorker(_provider, _provider ? TextProviderMaker() : create_provider, SectionName, _ngo_profile,
-                               _grant_call, IsRegenerate, Parts.join(QStringLiteral("\n\n")), this);
-    connect(Worker, &SectionDraftWorker::DraftReady, this, &GenerationQueueController::_on_draft_ready);
-    connect(Worker, &SectionDraftWorker::DraftFailed, this, &GenerationQueueController::_on_draft_failed);
-    _track(Worker);
-    _active_worker = Worker;
-    Worker->start();
+    auto Draft = std::make_shared<WorkerProvider>(_provider, _provider ? TextProviderMaker() : create_provider);
+    const BackgroundRun Run = run_in_background(
+        this,
+        [Draft, SectionName, Profile = _ngo_profile, Call = _grant_call, IsRegenerate,
+         SkillText = Parts.join(QStringLiteral("\n\n"))]() -> std::optional<QString> {
+            try {
+                const std::shared_ptr<AiTextProvider> Provider = Draft->obtain();
+                if (!Provider) {
+                    return std::nullopt;
+                }
+                return Provider->generate_section(SectionName, Profile, Call, IsRegenerate, SkillText);
+            } catch (...) {
+                // The failure carries the section's name only; its cause is not kept.
+                return std::nullopt;
+            }
+        },
+        [this, SectionName](const std::optional<QString>& DraftText) {
+            if (DraftText.has_value()) {
+                _on_draft_ready(SectionName, *DraftText);
+            } else {
+                _on_draft_failed(SectionName);
+            }
+        });
+    _track(Run, Draft);
+    _active_worker = Run.Thread;
 }
 
 void GenerationQueueController::_on_draft_ready(const QString& SectionName, const QString& DraftText) {
@@ -535,15 +513,17 @@ void GenerationQueueController::_end_batch_off_thread() {
         return;
     }
     // The worker holds the provider, so the unload may outlive the controller.
-    QThread* Worker = QThread::create([Provider = _provider] {
-        try {
-            Provider->end_batch();
-        } catch (...) {
-            // A model that could not be unloaded is unloaded by its keep-alive later.
-        }
-    });
-    Worker->start();
-    keep_thread_until_finished(Worker);
+    run_in_background(
+        nullptr,
+        [Provider = _provider] {
+            try {
+                Provider->end_batch();
+            } catch (...) {
+                // A model that could not be unloaded is unloaded by its keep-alive later.
+            }
+            return true;
+        },
+        [](std::optional<bool>) {});
 }
 
 void GenerationQueueController::_finish_queue() {

@@ -8,9 +8,8 @@
 // batch can be paused, resumed, cancelled and extended by one section (retry).
 //
 // The GUI thread never waits on the model: the provider factory (which may start the
-// model server), the warm-up, every draft and the end of the batch run on workers. A
-// running worker is never destroyed: when the controller goes, its workers are handed to
-// the process-wide thread keeper and their model calls are aborted.
+// model server), the warm-up, every draft and the end of the batch run in the background.
+// When the controller goes, their model calls are aborted and their results dropped.
 
 #include <QHash>
 #include <QList>
@@ -25,6 +24,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/platform/background.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "services/document/proposal_sections.h"
@@ -59,52 +59,6 @@ private:
     std::shared_ptr<AiTextProvider> Provider;
     TextProviderMaker Maker;
     bool IsAborted = false;
-};
-
-// Gets the batch's provider (when it was given none) and runs its warm-up call. Finished
-// comes whether either worked or not; provider() then holds what was obtained.
-class WarmUpWorker : public QThread {
-    Q_OBJECT
-
-public:
-    WarmUpWorker(std::shared_ptr<AiTextProvider> Provider, TextProviderMaker Maker, QObject* parent = nullptr);
-    std::shared_ptr<AiTextProvider> provider() const { return _provider.current(); }
-    void abort_requests() { _provider.abort(); }
-
-signals:
-    void Finished();
-
-protected:
-    void run() override;
-
-private:
-    WorkerProvider _provider;
-};
-
-// Drafts one section through the provider (made here when none was given).
-class SectionDraftWorker : public QThread {
-    Q_OBJECT
-
-public:
-    SectionDraftWorker(std::shared_ptr<AiTextProvider> Provider, TextProviderMaker Maker, const QString& SectionName,
-                       const NGOProfile& NgoProfile, const std::optional<GrantCall>& LinkedGrantCall,
-                       bool IsRegenerate = false, const QString& SkillText = QString(), QObject* parent = nullptr);
-    void abort_requests() { _provider.abort(); }
-
-signals:
-    void DraftReady(const QString& SectionName, const QString& DraftText);
-    void DraftFailed(const QString& SectionName);
-
-protected:
-    void run() override;
-
-private:
-    WorkerProvider _provider;
-    QString _section_name;
-    NGOProfile _ngo_profile;
-    std::optional<GrantCall> _grant_call;
-    bool _is_regenerate = false;
-    QString _skill_text;
 };
 
 // The standard section names in document order, each section followed by its sub-sections.
@@ -173,14 +127,14 @@ public:
     void _finish_queue();
 
 private slots:
-    void _on_warm_up_finished();
+    void _on_warm_up_finished(const std::shared_ptr<AiTextProvider>& Provider);
     void _on_draft_ready(const QString& SectionName, const QString& DraftText);
     void _on_draft_failed(const QString& SectionName);
 
 private:
     bool _is_current_batch();
     bool _is_loop_idle() const;
-    void _track(QThread* Worker);
+    void _track(const BackgroundRun& Run, std::shared_ptr<WorkerProvider> Provider);
     // Runs the provider's end of batch on a worker owned by the thread keeper.
     void _end_batch_off_thread();
 
@@ -195,11 +149,13 @@ private:
     std::optional<QString> _pending_section;
     bool _pending_is_generate_step = false;
     std::shared_ptr<AiTextProvider> _provider;
-    QPointer<SectionDraftWorker> _active_worker;
-    QPointer<WarmUpWorker> _warm_up_worker;
+    QPointer<QThread> _active_worker;
+    QPointer<QThread> _warm_up_worker;
+    // Moves on with every batch: a warm-up of an earlier batch is not delivered.
+    BackgroundEpoch _batch_epoch;
     QHash<QString, int> _retry_counts;
     QHash<QString, bool> _regenerate_flags;
     QTimer* _timer = nullptr;
-    // Every worker still alive, for the hand-over to the keeper at teardown.
-    QList<QPointer<QThread>> _workers;
+    // Every run still alive with its provider, whose model calls teardown cuts short.
+    QList<std::pair<QPointer<QThread>, std::shared_ptr<WorkerProvider>>> _workers;
 };

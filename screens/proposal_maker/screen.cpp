@@ -15,24 +15,9 @@
 
 #include "core/locale/locale_service.h"
 #include "core/look/theme.h"
-#include "core/platform/thread_keeper.h"
 #include "core/registry/screen_factory.h"
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
-
-// ---- Workers -------------------------------------------------------------------------
-
-AiStatusCheckWorker::AiStatusCheckWorker(AiModelManager& Manager_, QObject* parent)
-    : QThread(parent), Manager(Manager_) {}
-
-void AiStatusCheckWorker::run() {
-    // The manager records failures as states; anything else is caught here so the
-    // thread still ends and the screen reads whatever state was recorded.
-    try {
-        Manager.ensure_ready();
-    } catch (const std::exception&) {
-    }
-}
 
 // ---- Construction ---------------------------------------------------------------------
 
@@ -76,12 +61,6 @@ ProposalMakerScreen::ProposalMakerScreen(QWidget* parent)
 
 ProposalMakerScreen::~ProposalMakerScreen() {
     _is_closing = true;
-    // A running check must outlive the screen: the keeper deletes it once it ends.
-    if (_ai_check_worker && _ai_check_worker->isRunning()) {
-        _ai_check_worker->disconnect(this);
-        _ai_check_worker->setParent(nullptr);
-        keep_thread_until_finished(_ai_check_worker.data());
-    }
     _release_selection_worker();
 }
 

@@ -47,6 +47,7 @@
 #include "views/screen_contracts.h"
 
 class AiTextProvider;
+class SelectionRewriteCall;
 class LocaleService;
 class ProposalEditor;
 class QComboBox;
@@ -223,22 +224,6 @@ inline const QString SECTION_ORDER_LOCKED_TOAST =
 inline const QString POLISH_NAME_REGENERATE = QStringLiteral("Regenerate every section of this imported proposal");
 inline const QString POLISH_NAME_WORDING = QStringLiteral("Improve the wording of the whole proposal");
 
-// ---- Workers --------------------------------------------------------------------------
-
-// One readiness check of the AI runtime off the GUI thread. It reports only through the
-// thread's own end (finished); the screen then reads the manager's state.
-class AiStatusCheckWorker : public QThread {
-    Q_OBJECT
-public:
-    explicit AiStatusCheckWorker(AiModelManager& Manager, QObject* parent = nullptr);
-
-protected:
-    void run() override;
-
-private:
-    AiModelManager& Manager;
-};
-
 // ---- The screen -----------------------------------------------------------------------
 
 class ProposalMakerScreen : public ProposalMakerScreenBase, public SavesPendingWork {
@@ -312,6 +297,7 @@ public:
     QSet<qint64> _regenerate_warned_proposal_ids;
     bool _is_closing = false;
     QPointer<QThread> _selection_rewrite_worker;
+    std::shared_ptr<SelectionRewriteCall> _selection_rewrite_call;
     // The selection a running selection action will replace: a cursor that follows the
     // edits made meanwhile, and the proposal it belongs to.
     struct SelectionRewriteRange {

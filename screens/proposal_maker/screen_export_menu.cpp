@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <exception>
 
 #include "core/platform/crash_logger.h"
-#include "core/platform/thread_keeper.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
@@ -95,7 +95,7 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
         return;
     }
     // One donor export at a time: two would fill the same temporary file.
-    if (DONOR_TEMPLATE_FORMATS.contains(FormatKey) && DonorExportWorker::running_count() != 0) {
+    if (DONOR_TEMPLATE_FORMATS.contains(FormatKey) && running_donor_export_count() != 0) {
         show_warning(this, QStringLiteral("Export"),
                      QStringLiteral("The donor's file is still being exported. Try again when it is done."));
         return;
@@ -211,14 +211,15 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
     // 10. The file. The donor's own file comes from outside and may be large or damaged:
     // it is read and filled on a worker, and the window goes on meanwhile.
     if (DONOR_TEMPLATE_FORMATS.contains(FormatKey)) {
-        auto* Worker = new DonorExportWorker(std::move(Exporter), *_proposal, FilePath);
         const std::optional<qint64> ProposalId = _proposal->Id;
         const QString Label = Texts.Label;
-        connect(Worker, &DonorExportWorker::Finished, this,
-                [this, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
+        const QPointer<ProposalMakerScreen> Self(this);
+        start_donor_export(
+                std::move(Exporter), *_proposal, FilePath,
+                [this, Self, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
                     // The file is written or not whatever the screen shows now; only a screen
                     // still showing that proposal reports it, and an error nobody sees is logged.
-                    if (!_is_alive() || !_proposal || _proposal->Id != ProposalId) {
+                    if (Self.isNull() || !_is_alive() || !_proposal || _proposal->Id != ProposalId) {
                         if (!ErrorText.isEmpty()) {
                             log_exception(QStringLiteral("Export into the donor's file, reported after its "
                                                          "proposal was closed"),
@@ -232,9 +233,6 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
                         show_export_error(this, Label, ErrorText);
                     }
                 });
-        Worker->start_export();
-        // The keeper deletes it once it has ended, also when the screen goes first.
-        keep_thread_until_finished(Worker);
         return;
     }
     try {

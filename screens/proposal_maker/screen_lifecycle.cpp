@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "core/platform/background.h"
 #include "core/platform/crash_logger.h"
 #include "core/platform/shortcuts.h"
 #include "screens/proposal_maker/editor.h"
@@ -187,9 +188,21 @@ void ProposalMakerScreen::_on_open_proposal_selected(int Index) {
 // ---- AI readiness ---------------------------------------------------------------------
 
 void ProposalMakerScreen::_start_ai_status_check() {
-    _ai_check_worker = new AiStatusCheckWorker(*_ai_manager, this);
-    connect(_ai_check_worker, &QThread::finished, this, &ProposalMakerScreen::_on_ai_status_checked);
-    _ai_check_worker->start();
+    // The manager records failures as states; anything else is caught in the call, and the
+    // screen then reads whatever was recorded. The manager is the process-wide one, so the
+    // check may outlive the screen.
+    AiModelManager* Manager = _ai_manager;
+    _ai_check_worker = run_in_background(
+                           this,
+                           [Manager] {
+                               try {
+                                   Manager->ensure_ready();
+                               } catch (const std::exception&) {
+                               }
+                               return true;
+                           },
+                           [this](std::optional<bool>) { _on_ai_status_checked(); })
+                           .Thread;
 }
 
 void ProposalMakerScreen::_on_ai_status_checked() {

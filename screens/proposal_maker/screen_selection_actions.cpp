@@ -1,6 +1,6 @@
 // The selection actions of the editor's floating toolbar and context menu: rewrite,
 // paraphrase, tone, shorten and expand, each applied in place of the selection as one undo
-// step. Model-backed work runs on one worker thread at a time; its result is applied only
+// step. Model-backed work runs in the background, one call at a time; its result is applied only
 // when the same proposal is open and the selection still holds the text that was sent.
 #include <QDate>
 #include <QLabel>
@@ -11,13 +11,12 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QThread>
 #include <QTimer>
 #include <cmath>
 #include <exception>
 
+#include "core/platform/background.h"
 #include "core/platform/shortcuts.h"
-#include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/selection_rewrite_worker.h"
@@ -28,7 +27,7 @@
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 
-// ---- The worker and the Expand adapter --------------------------------------------------
+// ---- The call and the Expand adapter --------------------------------------------------
 
 ExpandProvider::ExpandProvider(Complete CompleteFn, FactList Facts, std::shared_ptr<const AllowedFacts> Allowed)
     : _complete(std::move(CompleteFn)), _facts(std::move(Facts)), _allowed(std::move(Allowed)) {}
@@ -38,20 +37,19 @@ QString ExpandProvider::rewrite(const QString& Text, const QString& /*Mode*/,
     return expand_passage(Text, _complete, _facts, _allowed.get());
 }
 
-SelectionRewriteWorker::SelectionRewriteWorker(ProviderMaker MakeProvider, QString Text, QString Mode,
-                                                 std::optional<AIWritingPreferences> Preferences, QObject* parent)
-    : QThread(parent),
-      _make_provider(std::move(MakeProvider)),
+SelectionRewriteCall::SelectionRewriteCall(ProviderMaker MakeProvider, QString Text, QString Mode,
+                                           std::optional<AIWritingPreferences> Preferences)
+    : _make_provider(std::move(MakeProvider)),
       _text(std::move(Text)),
       _mode(std::move(Mode)),
       _preferences(std::move(Preferences)) {}
 
-void SelectionRewriteWorker::set_expand_facts(FactList Facts, std::shared_ptr<const AllowedFacts> Allowed) {
+void SelectionRewriteCall::set_expand_facts(FactList Facts, std::shared_ptr<const AllowedFacts> Allowed) {
     _facts = std::move(Facts);
     _allowed = std::move(Allowed);
 }
 
-void SelectionRewriteWorker::abort_requests() {
+void SelectionRewriteCall::abort_requests() {
     const QMutexLocker Lock(&_provider_mutex);
     _is_aborted = true;
     if (_provider) {
@@ -59,7 +57,7 @@ void SelectionRewriteWorker::abort_requests() {
     }
 }
 
-void SelectionRewriteWorker::run() {
+QString SelectionRewriteCall::run() {
     QString Result;
     try {
         std::unique_ptr<AiTextProvider> Provider = _make_provider ? _make_provider() : nullptr;
@@ -94,7 +92,7 @@ void SelectionRewriteWorker::run() {
         _provider = nullptr;
         Result.clear();
     }
-    emit Completed(_mode, Result);
+    return Result;
 }
 
 // ---- Texts ------------------------------------------------------------------------------
@@ -215,8 +213,8 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
     _selection_rewrite_source = SelectedText;
 
     const bool IsModelBacked = _is_model_in_use && _is_model_in_use();
-    auto* Worker =
-        new SelectionRewriteWorker(_create_text_provider, SelectedText, ActionKey, _ngo_profile.AIPreferences, this);
+    auto Rewrite =
+        std::make_shared<SelectionRewriteCall>(_create_text_provider, SelectedText, ActionKey, _ngo_profile.AIPreferences);
     if (ActionKey == QLatin1String("expand")) {
         // The facts are read here, on the thread that owns the records; the worker only
         // reads what it is given.
@@ -227,7 +225,7 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
             FactTexts.append(Fact.second);
         }
         FactTexts.append(SelectedText);
-        Worker->set_expand_facts(Outline.AllFacts, std::make_shared<const AllowedFacts>(
+        Rewrite->set_expand_facts(Outline.AllFacts, std::make_shared<const AllowedFacts>(
                                                        build_allowed_facts(FactTexts, local_today())));
     }
     const QString Label = _action_label(ActionKey);
@@ -235,10 +233,14 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
                                           : Label + QStringLiteral(" (offline rules \u2014 AI model not in use)\u2026"),
                             0);
     editor->setReadOnly(true);
-    _selection_rewrite_worker = Worker;
-    connect(Worker, &SelectionRewriteWorker::Completed, this, &ProposalMakerScreen::_on_selection_rewrite_finished);
-    connect(Worker, &QThread::finished, Worker, &QObject::deleteLater);
-    Worker->start();
+    _selection_rewrite_call = Rewrite;
+    _selection_rewrite_worker = run_in_background(
+                                    this, [Rewrite] { return Rewrite->run(); },
+                                    [this, ActionKey](const std::optional<QString>& NewText) {
+                                        _selection_rewrite_call.reset();
+                                        _on_selection_rewrite_finished(ActionKey, NewText.value_or(QString()));
+                                    })
+                                    .Thread;
 }
 
 // ---- Its result -----------------------------------------------------------------------------
@@ -291,14 +293,10 @@ void ProposalMakerScreen::_on_selection_rewrite_finished(const QString& ActionKe
 }
 
 void ProposalMakerScreen::_release_selection_worker() {
-    auto* Worker = qobject_cast<SelectionRewriteWorker*>(_selection_rewrite_worker.data());
-    if (Worker == nullptr || !Worker->isRunning()) {
-        return;
+    // A call still out is cut short; its thread ends in the keeper and its late result
+    // finds no receiver.
+    if (_selection_rewrite_call) {
+        _selection_rewrite_call->abort_requests();
+        _selection_rewrite_call.reset();
     }
-    // A running thread is never destroyed: its model call is cut short and the keeper
-    // deletes it once it ends; its late result finds no receiver.
-    Worker->disconnect(this);
-    Worker->abort_requests();
-    Worker->setParent(nullptr);
-    keep_thread_until_finished(Worker);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-// The worker thread of the proposal maker's model-backed selection actions, and the
+// The background call of the proposal maker's model-backed selection actions, and the
 // adapter that runs Expand through the same rewrite call as Rewrite or Paraphrase.
 
 #include <QMutex>
 #include <QString>
-#include <QThread>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,28 +30,23 @@ private:
     std::shared_ptr<const AllowedFacts> _allowed;
 };
 
-// One model-backed selection action. It makes its text source on its own thread (the
-// provider factory may wait for the model server), touches no widget and reports only
-// through Completed: the action key and the result, empty when nothing came back or the
-// provider failed.
-class SelectionRewriteWorker : public QThread {
-    Q_OBJECT
+// One model-backed selection action's call, given plain values and made in the background
+// (run_in_background): it makes its text source there (the provider factory may wait for
+// the model server) and touches no widget. Shared between the run and the screen, which
+// may cut it short.
+class SelectionRewriteCall {
 public:
     using ProviderMaker = std::function<std::unique_ptr<AiTextProvider>()>;
 
-    SelectionRewriteWorker(ProviderMaker MakeProvider, QString Text, QString Mode,
-                            std::optional<AIWritingPreferences> Preferences, QObject* parent = nullptr);
+    SelectionRewriteCall(ProviderMaker MakeProvider, QString Text, QString Mode,
+                         std::optional<AIWritingPreferences> Preferences);
 
-    // What Expand may state; set before start.
+    // What Expand may state; set before the run.
     void set_expand_facts(FactList Facts, std::shared_ptr<const AllowedFacts> Allowed);
+    // The result, empty when nothing came back or the provider failed. Worker thread.
+    QString run();
     // Cuts a waiting model call short; safe from any thread.
     void abort_requests();
-
-signals:
-    void Completed(const QString& ActionKey, const QString& Result);
-
-protected:
-    void run() override;
 
 private:
     ProviderMaker _make_provider;

@@ -12,42 +12,45 @@ namespace {
 
 std::atomic<int> RUNNING_EXPORTS{0};
 
+// The export itself: the error's text, empty when the file was written.
+QString export_into_donor_file(BaseExporter& Exporter, const Proposal& Record, const QString& FilePath) {
+    try {
+        Exporter.export_proposal(Record, FilePath);
+        return QString();
+    } catch (const AppError& Error) {
+        // The export's own errors carry their message for the writer.
+        return Error.message();
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("Export into the donor's file"), Error);
+        return QString::fromUtf8(Error.what());
+    } catch (...) {
+        log_exception(QStringLiteral("Export into the donor's file"), QStringLiteral("Unknown error"));
+        return QStringLiteral("Unknown error");
+    }
+}
+
 }  // namespace
 
-DonorExportWorker::DonorExportWorker(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
-                                     QObject* parent)
-    : QThread(parent), _exporter(std::move(Exporter)), _record(std::move(Record)), _file_path(std::move(FilePath)) {
+BackgroundRun start_donor_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+                                 std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone) {
     // The XML library sets up its shared tables once, on the main thread, before any
     // thread parses.
     xmlInitParser();
-}
-
-DonorExportWorker::~DonorExportWorker() = default;
-
-void DonorExportWorker::start_export() {
     ++RUNNING_EXPORTS;
-    start();
+    std::shared_ptr<BaseExporter> Shared(std::move(Exporter));
+    return run_in_background(
+        nullptr,
+        [Shared, Record = std::move(Record), FilePath] {
+            const QString ErrorText = export_into_donor_file(*Shared, Record, FilePath);
+            // Counted out before the report, so that a receiver may start the next export at once.
+            --RUNNING_EXPORTS;
+            return ErrorText;
+        },
+        [FilePath, OnDone = std::move(OnDone)](const std::optional<QString>& ErrorText) {
+            OnDone(FilePath, ErrorText.value_or(QStringLiteral("Unknown error")));
+        });
 }
 
-int DonorExportWorker::running_count() {
+int running_donor_export_count() {
     return RUNNING_EXPORTS.load();
-}
-
-void DonorExportWorker::run() {
-    QString ErrorText;
-    try {
-        _exporter->export_proposal(_record, _file_path);
-    } catch (const AppError& Error) {
-        // The export's own errors carry their message for the writer.
-        ErrorText = Error.message();
-    } catch (const std::exception& Error) {
-        log_exception(QStringLiteral("Export into the donor's file"), Error);
-        ErrorText = QString::fromUtf8(Error.what());
-    } catch (...) {
-        log_exception(QStringLiteral("Export into the donor's file"), QStringLiteral("Unknown error"));
-        ErrorText = QStringLiteral("Unknown error");
-    }
-    // Counted out before the report, so that a receiver may start the next export at once.
-    --RUNNING_EXPORTS;
-    emit Finished(_file_path, ErrorText);
 }

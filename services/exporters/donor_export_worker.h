@@ -5,38 +5,21 @@
 // window.
 
 #include <QString>
-#include <QThread>
+#include <functional>
 #include <memory>
 
+#include "core/platform/background.h"
 #include "models/proposal.h"
 
 class BaseExporter;
 
-// One donor export, given plain values: the exporter, the proposal as stored and the
-// chosen path. It touches no widget and reports once, through Finished, on its own thread.
-// An owner that goes away before it ends hands it to the thread keeper.
-class DonorExportWorker : public QThread {
-    Q_OBJECT
-public:
-    DonorExportWorker(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
-                      QObject* parent = nullptr);
-    ~DonorExportWorker() override;
+// Starts one donor export on a worker, given plain values: the exporter, the proposal as
+// stored and the chosen path. The export touches no widget. OnDone(FilePath, ErrorText)
+// then runs once on the calling thread, also when the screen that asked has gone (it
+// checks that itself): ErrorText is empty when the file was written, otherwise the error's
+// own text (the chosen path is then untouched).
+BackgroundRun start_donor_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+                                 std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone);
 
-    // Starts the export; counted as running until it has reported.
-    void start_export();
-    // Donor exports of this process that have started and not yet reported. GUI thread.
-    static int running_count();
-
-signals:
-    // ErrorText is empty when the file was written; otherwise the error's own text (the
-    // chosen path is then untouched).
-    void Finished(const QString& FilePath, const QString& ErrorText);
-
-protected:
-    void run() override;
-
-private:
-    std::unique_ptr<BaseExporter> _exporter;
-    Proposal _record;
-    QString _file_path;
-};
+// Donor exports of this process that have started and not yet reported. GUI thread.
+int running_donor_export_count();

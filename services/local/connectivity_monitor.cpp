@@ -83,13 +83,6 @@ std::unique_ptr<SystemReachability> load_system_reachability() {
     }
 }
 
-ProbeThread::ProbeThread(std::function<bool()> ProbeFunction, QObject* Parent)
-    : QThread(Parent), Probe(std::move(ProbeFunction)) {}
-
-void ProbeThread::run() {
-    emit Result(Probe());
-}
-
 ConnectivityMonitor::ConnectivityMonitor(QObject* Parent, ConnectivityOptions MonitorOptions)
     : QObject(Parent), Options(std::move(MonitorOptions)) {
     if (!Options.Probe) {
@@ -107,7 +100,7 @@ ConnectivityMonitor::ConnectivityMonitor(QObject* Parent, ConnectivityOptions Mo
 ConnectivityMonitor::~ConnectivityMonitor() {
     _retry_timer.stop();
     _clock.stop();
-    _release_probe(Options.Timings.StopWaitMs);
+    _release_probe();
 }
 
 ConnectivityMonitor* ConnectivityMonitor::instance() {
@@ -130,22 +123,15 @@ void ConnectivityMonitor::stop() {
     _is_started = false;
     _retry_timer.stop();
     _clock.stop();
-    _release_probe(Options.Timings.StopWaitMs);
+    _release_probe();
 }
 
-void ConnectivityMonitor::_release_probe(int WaitMs) {
-    ProbeThread* Probe = _probe_thread.data();
-    if (Probe == nullptr || !Probe->isRunning()) {
-        return;
-    }
-    if (Probe->wait(WaitMs)) {
-        return;
-    }
-    // Still hanging: it must not be destroyed while it runs. It drops its link to us and
-    // deletes itself when it ends.
-    disconnect(Probe, &ProbeThread::Result, this, nullptr);
-    Probe->setParent(nullptr);
-    _probe_thread.clear();
+void ConnectivityMonitor::_release_probe() {
+    // A probe still out is not waited for: its answer is dropped and its thread ends in the
+    // thread keeper.
+    _probe.Cancel.cancel();
+    _probe = BackgroundRun{};
+    _is_probing = false;
 }
 
 std::optional<qint64> ConnectivityMonitor::seconds_since_last_success() const {
@@ -222,16 +208,15 @@ void ConnectivityMonitor::_begin_probe_cycle() {
 }
 
 void ConnectivityMonitor::_run_probe() {
-    if (!_probe_thread.isNull() && _probe_thread->isRunning()) {
+    if (_is_probing) {
         return;  // never two probes at once; the running one's answer serves
     }
     _last_probe_started_ms = _clock_ms;
-    auto* Probe = new ProbeThread(Options.Probe, this);
-    _probe_thread = Probe;
-    connect(Probe, &ProbeThread::Result, this, [this](bool IsReachable) { _on_probe_result(IsReachable); },
-            Qt::QueuedConnection);
-    connect(Probe, &QThread::finished, Probe, &QObject::deleteLater);
-    Probe->start();
+    _is_probing = true;
+    _probe = run_in_background(this, Options.Probe, [this](std::optional<bool> IsReachable) {
+        _is_probing = false;
+        _on_probe_result(IsReachable.value_or(false));
+    });
 }
 
 void ConnectivityMonitor::_on_probe_result(bool IsReachable) {

@@ -3,11 +3,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "core/platform/background.h"
 
 // Whether the internet can be reached, judged once for the whole program.
 enum class ConnectivityState { CONNECTED, DISCONNECTED, TRYING };
@@ -35,22 +36,6 @@ signals:
 // Loads the platform's default QNetworkInformation backend; nothing when there is none.
 std::unique_ptr<SystemReachability> load_system_reachability();
 
-// Runs one probe off the GUI thread and reports its answer through Result.
-class ProbeThread : public QThread {
-    Q_OBJECT
-public:
-    ProbeThread(std::function<bool()> Probe, QObject* Parent);
-
-signals:
-    void Result(bool IsReachable);
-
-protected:
-    void run() override;
-
-private:
-    std::function<bool()> Probe;
-};
-
 // Wait between two probes of a retry cycle, and the step each wait adds to the cycle.
 inline constexpr int RETRY_INTERVAL_MS = 5000;
 // A failed probe ends the cycle as disconnected once the waits have reached this.
@@ -66,7 +51,6 @@ struct ConnectivityTimings {
     int MinRecheckIntervalMs = MIN_RECHECK_INTERVAL_MS;
     int ClockIntervalMs = 1000;
     int ClockStepMs = 1000;
-    int StopWaitMs = 5000;
 };
 
 struct ConnectivityOptions {
@@ -93,7 +77,7 @@ public:
     static ConnectivityMonitor* instance();
 
     void start();
-    // Stops the clock and the retries and waits up to StopWaitMs for a running probe.
+    // Stops the clock and the retries and drops a running probe without waiting for it.
     // A stopped monitor ignores system notifications and probe results that arrive later.
     void stop();
     ConnectivityState state() const { return _state; }
@@ -119,13 +103,14 @@ private:
     void _on_probe_result(bool IsReachable);
     void _on_clock_tick();
     void _set_state(ConnectivityState NewState);
-    void _release_probe(int WaitMs);
+    void _release_probe();
 
     ConnectivityOptions Options;
     ConnectivityState _state = ConnectivityState::TRYING;
     std::unique_ptr<SystemReachability> _network_information;
     bool _is_backend_loaded = false;
-    QPointer<ProbeThread> _probe_thread;
+    BackgroundRun _probe;
+    bool _is_probing = false;
     qint64 _cycle_elapsed_ms = 0;
     qint64 _last_probe_started_ms = 0;
     std::optional<qint64> _last_successful_check_ms;

@@ -104,6 +104,7 @@ std::unique_ptr<QWidget> build_permission_wizard_files_sheet() {
     auto Dialog = std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Darwin"), NetworkProbes{});
     auto* Page = dynamic_cast<PermissionPage*>(Dialog->_stack->widget(0));
     Page->_request_button->click();
+    EXPECT_TRUE(QTest::qWaitFor([Page] { return !Page->_result_label->text().isEmpty(); }, 10000));
     return Dialog;
 }
 
@@ -117,6 +118,7 @@ std::unique_ptr<QWidget> build_permission_wizard_network_sheet() {
     Dialog->_next_button->click();
     auto* Page = dynamic_cast<PermissionPage*>(Dialog->_stack->widget(2));
     Page->_request_button->click();
+    EXPECT_TRUE(QTest::qWaitFor([Page] { return !Page->_result_label->text().isEmpty(); }, 10000));
     return Dialog;
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 #include "config.h"
 #include "core/look/theme.h"
@@ -112,6 +113,8 @@ TEST_F(PermissionWizard, EachRequestRunsOnceAndShowsItsOutcome) {
         Page->_request_button->click();
         EXPECT_TRUE(Page->WasAttempted);
         EXPECT_FALSE(Page->_request_button->isEnabled());
+        // The request runs off the GUI thread; its outcome follows.
+        ASSERT_TRUE(QTest::qWaitFor([Page] { return !Page->_result_label->text().isEmpty(); }, 10000));
         EXPECT_EQ(Page->_result_label->text(), Item.Result);
         EXPECT_EQ(Page->_result_label->styleSheet(), QStringLiteral("color:") + COLORS[Item.Token] + QLatin1Char(';'));
     }

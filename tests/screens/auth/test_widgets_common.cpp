@@ -8,15 +8,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QThread>
 #include <QVBoxLayout>
-#include <atomic>
-#include <optional>
-#include <semaphore>
-#include <stdexcept>
 
 #include "core/look/theme.h"
-#include "core/platform/thread_keeper.h"
 #include "screens/auth/widgets_common.h"
 
 namespace {
@@ -180,85 +174,4 @@ TEST(PasswordStrength, ScoresByLengthLettersDigitsSymbolsAndCase) {
     for (const auto& Case : Cases) {
         EXPECT_EQ(password_strength(Case.Password), Case.Score) << Case.Password.toStdString();
     }
-}
-
-// ---------------------------------------------------------------------------------------
-// Background runner
-
-class BackgroundRunnerTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        // Leave no thread behind for the next test.
-        EXPECT_TRUE(QTest::qWaitFor([] { return kept_thread_count() == 0; }, 5000));
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-};
-
-TEST_F(BackgroundRunnerTest, ImmediateResultArrivesOnceOnTheGuiThreadAfterTheCallReturns) {
-    QObject Receiver;
-    int Calls = 0;
-    std::optional<int> Received;
-    QThread* CalledOn = nullptr;
-    const BackgroundRun Run = run_in_background(
-        &Receiver, [](int Left, int Right) { return Left + Right; },
-        [&](std::optional<int> Result) {
-            ++Calls;
-            Received = Result;
-            CalledOn = QThread::currentThread();
-        },
-        40, 2);
-    EXPECT_EQ(Calls, 0);
-    EXPECT_FALSE(Run.Thread.isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Calls > 0; }, 5000));
-    EXPECT_EQ(Received, 42);
-    EXPECT_EQ(CalledOn, QApplication::instance()->thread());
-    // The thread ends and both objects go; the result never comes twice.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Run.Thread.isNull() && Run.Worker.isNull(); }, 5000));
-    EXPECT_EQ(Calls, 1);
-}
-
-TEST_F(BackgroundRunnerTest, RaisingCallDeliversTheEmptyResultOnce) {
-    QObject Receiver;
-    int Calls = 0;
-    bool WasEmpty = false;
-    run_in_background(
-        &Receiver, []() -> QString { throw std::runtime_error("service down"); },
-        [&](std::optional<QString> Result) {
-            ++Calls;
-            WasEmpty = !Result.has_value();
-        });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return kept_thread_count() == 0; }, 5000));
-    QApplication::processEvents();
-    EXPECT_EQ(Calls, 1);
-    EXPECT_TRUE(WasEmpty);
-
-    // A call that already answers with an optional is handed on as it is.
-    std::optional<std::optional<int>> Nested;
-    run_in_background(
-        &Receiver, []() -> std::optional<int> { throw std::runtime_error("down"); },
-        [&](std::optional<int> Result) { Nested = Result; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Nested.has_value(); }, 5000));
-    EXPECT_FALSE(Nested->has_value());
-}
-
-TEST_F(BackgroundRunnerTest, ReceiverDestroyedMidRunNeitherCrashesNorCallsBack) {
-    auto* Receiver = new QObject();
-    std::binary_semaphore Release(0);
-    std::atomic<bool> CallEnded = false;
-    bool CalledBack = false;
-    const BackgroundRun Run = run_in_background(
-        Receiver,
-        [&] {
-            Release.acquire();
-            CallEnded = true;
-            return 7;
-        },
-        [&](std::optional<int>) { CalledBack = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Run.Thread->isRunning(); }, 5000));
-    delete Receiver;  // the call is still waiting
-    EXPECT_FALSE(Run.Thread.isNull());
-    Release.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Run.Thread.isNull(); }, 5000));
-    EXPECT_TRUE(CallEnded);
-    EXPECT_FALSE(CalledBack);
 }

@@ -37,7 +37,7 @@ protected:
 
     void TearDown() override {
         // Every export of a case has reported before the screen goes.
-        QTRY_COMPARE_WITH_TIMEOUT(DonorExportWorker::running_count(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(running_donor_export_count(), 0, 60000);
         ProposalMakerScreenTest::TearDown();
     }
 
@@ -115,7 +115,7 @@ TEST_F(DonorExportScreenTest, ResultForAProposalNoLongerShownIsDropped) {
     Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
     Maker->open_blank_proposal();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Target), 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(DonorExportWorker::running_count(), 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(running_donor_export_count(), 0, 60000);
     QApplication::processEvents();
     EXPECT_TRUE(toast_texts().isEmpty());
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();

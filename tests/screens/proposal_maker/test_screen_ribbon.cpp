@@ -11,6 +11,7 @@
 #include <QThread>
 #include <memory>
 
+#include "core/platform/background.h"
 #include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
@@ -123,30 +124,26 @@ TEST_F(ProposalRibbonTest, ChipShowsCheckingThenTheManagersState) {
     EXPECT_NE(Maker->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
 }
 
-// A check that blocks until released, standing in for a slow readiness check.
-class BlockingCheck : public QThread {
-public:
-    using QThread::QThread;
-    QSemaphore Release;
-
-protected:
-    void run() override { Release.acquire(); }
-};
-
 TEST_F(ProposalRibbonTest, ClosingTheScreenDuringACheckNeitherAbortsNorBlocks) {
     ProposalMakerScreen* Maker = make_screen();
     Maker->_ai_check_worker->wait();
-    auto* Check = new BlockingCheck(Maker);
-    QObject::connect(Check, &QThread::finished, Maker, &ProposalMakerScreen::_on_ai_status_checked);
-    Maker->_ai_check_worker = Check;
-    Check->start();
-    const QPointer<QThread> Watched(Check);
+    // A check that blocks until released, standing in for a slow readiness check.
+    QSemaphore Release;
     const int KeptBefore = kept_thread_count();
+    Maker->_ai_check_worker = run_in_background(
+                                  Maker,
+                                  [&Release] {
+                                      Release.acquire();
+                                      return true;
+                                  },
+                                  [Maker](std::optional<bool>) { Maker->_on_ai_status_checked(); })
+                                  .Thread;
+    const QPointer<QThread> Watched(Maker->_ai_check_worker);
 
     Screen.reset();  // returns at once although the check still runs
     EXPECT_TRUE(Watched);
     EXPECT_EQ(kept_thread_count(), KeptBefore + 1);
 
-    Check->Release.release();
+    Release.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Watched.isNull(); }, 5000));
 }

@@ -62,7 +62,6 @@ ConnectivityTimings fast_timings() {
     Timings.MinRecheckIntervalMs = 10000;
     Timings.ClockIntervalMs = 5;  // 1000 clock ms every 5 ms
     Timings.ClockStepMs = 1000;
-    Timings.StopWaitMs = 5000;
     return Timings;
 }
 
@@ -251,16 +250,14 @@ TEST_F(ConnectivityMonitorTest, SecondsSinceLastSuccessFollowTheClock) {
 }
 
 TEST_F(ConnectivityMonitorTest, StopAndTeardownNeverDestroyARunningProbe) {
-    ConnectivityTimings Timings = fast_timings();
-    Timings.StopWaitMs = 100;
-    auto Monitor = make_monitor(false, Timings);
+    auto Monitor = make_monitor(false);
     Probe.hold();
     Monitor->start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
     QElapsedTimer Clock;
     Clock.start();
+    // The hanging probe is not waited for.
     Monitor->stop();
-    EXPECT_GE(Clock.elapsed(), 90);
     EXPECT_LT(Clock.elapsed(), 2000);
 
     // The hanging probe's later answer does not move a stopped monitor; destroying the
@@ -284,7 +281,7 @@ TEST_F(ConnectivityMonitorTest, StoppedMonitorIgnoresAProbeAnswerAlreadyQueued) 
 
     Probe.Answer = true;
     Probe.release();
-    // stop() waits for the probe thread: its answer is then queued here, not yet delivered.
+    // The answer may be on its way here already; stop() drops it.
     Monitor->stop();
     QTest::qWait(100);
     EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
