@@ -24,6 +24,12 @@ PACKAGES=(
   libreoffice-writer-nogui
   # Reads exported Word documents back in the tests.
   pandoc
+  # Links the large test executables several times faster than the default linker.
+  lld
+  # The house format, checked by the test command.
+  clang-format
+  # Makes the key pair of the password-reset receipts (scripts/make_receipt_key.sh).
+  openssl
 )
 
 missing=()

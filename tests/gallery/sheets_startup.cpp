@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
