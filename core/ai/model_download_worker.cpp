@@ -1,0 +1,92 @@
+// The AI runtime: the download of a model through the model server.
+#include "core/ai/ai_model_manager.h"
+
+#include "core/ai/ai_model_manager_internal.h"
+#include "core/ai/ollama_client.h"
+#include "core/platform/secure_http.h"
+#include "utils/json_text.h"
+
+using ai_model_manager_detail::BYTES_PER_MB;
+using ai_model_manager_detail::error_kind_name;
+using ai_model_manager_detail::network_kind_name;
+
+namespace {
+
+QString error_value_text(const JsonValue& Value) {
+    return Value.is_string() ? Value.to_string() : write_json(Value, JsonStyle::Compact);
+}
+
+}  // namespace
+
+ModelDownloadWorker::ModelDownloadWorker(const QString& ModelTag, QObject* Parent)
+    : QThread(Parent), ModelTagToPull(ModelTag) {}
+
+void ModelDownloadWorker::cancel() {
+    IsCancelled = true;
+}
+
+void ModelDownloadWorker::run() {
+    JsonValue Body = JsonValue::object();
+    Body.insert(QStringLiteral("name"), ModelTagToPull);
+    Body.insert(QStringLiteral("stream"), true);
+    bool IsFailed = false;
+    QString FailureText;
+    const LineHandler OnLine = [&](const QByteArray& Line) {
+        if (Line.trimmed().isEmpty()) {
+            return true;
+        }
+        JsonValue Chunk;
+        try {
+            Chunk = parse_json_utf8(Line);
+        } catch (const JsonParseError&) {
+            return true;
+        }
+        const JsonValue Error = Chunk.value(QStringLiteral("error"));
+        if (Error.is_truthy()) {
+            log_ai_error(QStringLiteral("download_chunk_error"));
+            IsFailed = true;
+            FailureText = error_value_text(Error);
+            return false;
+        }
+        emit_progress(Chunk);
+        return true;
+    };
+    try {
+        const StreamEnd End = ollama_stream(QStringLiteral("/api/pull"), write_json(Body, JsonStyle::Compact).toUtf8(),
+                                            std::nullopt, OnLine, &IsCancelled);
+        if (End == StreamEnd::Aborted) {
+            emit Finished(false, QStringLiteral("cancelled"));
+        } else if (IsFailed) {
+            emit Finished(false, FailureText);
+        } else {
+            emit Finished(true, QString());
+        }
+    } catch (const NetworkError& Error) {
+        log_ai_error(QStringLiteral("download_failed:") + network_kind_name(Error.kind()));
+        emit Finished(false, Error.reason());
+    } catch (const std::exception& Error) {
+        log_ai_error(QStringLiteral("download_failed:") + error_kind_name(Error));
+        emit Finished(false, QString::fromUtf8(Error.what()));
+    }
+}
+
+void ModelDownloadWorker::emit_progress(const JsonValue& Chunk) {
+    const JsonValue Status = Chunk.value(QStringLiteral("status"));
+    const QString Phase = hide_vendor_names(Status.is_null() ? QString() : error_value_text(Status).trimmed());
+    const JsonValue Digest = Chunk.value(QStringLiteral("digest"));
+    const qint64 Total = Chunk.value(QStringLiteral("total")).to_int(0);
+    const qint64 Completed = Chunk.value(QStringLiteral("completed")).to_int(0);
+    if (Digest.is_truthy() && Total != 0) {
+        Layers.insert(error_value_text(Digest), {Completed, Total});
+    }
+    qint64 TotalBytes = 0;
+    qint64 DoneBytes = 0;
+    for (const auto& Layer : std::as_const(Layers)) {
+        DoneBytes += Layer.first;
+        TotalBytes += Layer.second;
+    }
+    const qint64 Percent = TotalBytes != 0 ? DoneBytes * 100 / TotalBytes : 0;
+    emit ProgressChanged(static_cast<int>(std::min<qint64>(Percent, 100)),
+                         static_cast<double>(DoneBytes) / BYTES_PER_MB, static_cast<double>(TotalBytes) / BYTES_PER_MB,
+                         Phase);
+}
