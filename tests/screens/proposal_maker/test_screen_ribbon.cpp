@@ -116,6 +116,7 @@ TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabe
 TEST_F(ProposalRibbonTest, ChipShowsCheckingThenTheManagersState) {
     ProposalMakerScreen* Maker = make_screen();
     EXPECT_EQ(Maker->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
+    Maker->show();
     ASSERT_TRUE(Maker->_ai_check_worker);
     Maker->_ai_check_worker->wait();
     QApplication::processEvents();
@@ -135,6 +136,7 @@ protected:
 
 TEST_F(ProposalRibbonTest, ClosingTheScreenDuringACheckNeitherAbortsNorBlocks) {
     ProposalMakerScreen* Maker = make_screen();
+    Maker->show();
     Maker->_ai_check_worker->wait();
     auto* Check = new BlockingCheck(Maker);
     QObject::connect(Check, &QThread::finished, Maker, &ProposalMakerScreen::_on_ai_status_checked);
