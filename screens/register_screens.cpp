@@ -14,11 +14,11 @@ void register_placeholder(const QString& Key, const QString& Heading) {
 
 }  // namespace
 
-void register_content_screens() {
+void register_content_screens(const AppContext& Context) {
     register_placeholder(QStringLiteral("Dashboard"), QStringLiteral("Dashboard"));
     register_placeholder(QStringLiteral("GrantCallIntake"), QStringLiteral("Call Intake"));
     register_placeholder(QStringLiteral("NGOProfile"), QStringLiteral("Profile"));
-    register_proposal_maker_screen();
+    register_proposal_maker_screen(Context);
     register_placeholder(QStringLiteral("BudgetTemplates"), QStringLiteral("Budget"));
     register_placeholder(QStringLiteral("FunderFinder"), QStringLiteral("Funders"));
     register_placeholder(QStringLiteral("Settings"), QStringLiteral("Settings"));

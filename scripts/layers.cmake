@@ -9,7 +9,7 @@ set(TALLOWMERE_LAYER_utils utils/ constants.h constants.cpp)
 set(TALLOWMERE_LAYER_models models/)
 set(TALLOWMERE_LAYER_platform core/platform/ core/locale/ core/ai/ core/look/ core/registry/ config.h config.cpp
   resources/resources_rc.h resources/resources_rc.cpp)
-set(TALLOWMERE_LAYER_storage migrations/ repositories/)
+set(TALLOWMERE_LAYER_storage migrations/ repositories/ core/context/)
 set(TALLOWMERE_LAYER_services services/)
 set(TALLOWMERE_LAYER_auth core/auth/)
 set(TALLOWMERE_LAYER_ui widgets/ views/ viewmodels/)

@@ -343,15 +343,19 @@ TEST_F(ProgramStart, TheModelServerEndsWithTheProgramHoweverItEnds) {
         {QStringLiteral("FAKE_OLLAMA_RECORD_DIR"), Records},
         {QStringLiteral("FAKE_OLLAMA_MODELS"),
          QStringLiteral("%1,%2").arg(QString::fromLatin1(MODEL_TAG_SMALL), QString::fromLatin1(MODEL_TAG_LARGE))},
-        {QStringLiteral("OLLAMA_HOST"), Host}};
+        {QStringLiteral("OLLAMA_HOST"), Host},
+        // The model server starts with the proposal maker's first show: a hand opens it.
+        {QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TEST_PLUGIN_DIR)},
+        {QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("clicking_hand")},
+        {QStringLiteral("CLICKING_HAND_BUTTON"), QStringLiteral("Proposal Maker")}};
     for (const int Signal : {SIGTERM, SIGINT, SIGKILL}) {
         SCOPED_TRACE(Signal);
         QDir(Records).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(Records));
         auto Program = start(Env);
         ASSERT_TRUE(Program->wait_for(MAIN_WINDOW_SHOWN)) << Program->Errors.toStdString();
-        // The proposal maker's readiness check starts the server from a worker thread
-        // that has ended by the time the server answers.
+        // The proposal maker's readiness check, on its first show, starts the server from
+        // a worker thread that has ended by the time the server answers.
         std::optional<qint64> Server;
         ASSERT_TRUE(wait_until(
             [&] {

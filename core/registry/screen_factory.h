@@ -16,8 +16,9 @@ public:
     using AppError::AppError;
 };
 
-// Builds one screen with all of its constructor's defaults: no parent, the program's own
-// stores and services. The caller adopts the widget.
+// Builds one screen without a parent; the caller adopts the widget. What the screen works
+// with (its stores and services) is bound into the builder when it is registered, so the
+// registry and its callers never carry it.
 using ScreenBuilder = std::function<std::unique_ptr<QWidget>()>;
 
 // Screen key (compared exactly) to its builder. Filled at start-up by the registration

@@ -10,6 +10,7 @@
 
 #include "constants.h"
 #include "core/auth/auth_service.h"
+#include "core/context/app_context.h"
 #include "core/platform/app_paths.h"
 #include "core/platform/crash_logger.h"
 #include "core/registry/registry.h"
@@ -80,7 +81,7 @@ void _launch_main_window(QApplication& App, QWidget& Splash) {
         load_compiled_images();
         register_main_viewmodel();
         register_auth_screens();
-        register_content_screens();
+        register_content_screens(AppContext::for_program());
         register_main_window();
         // Every export format, in the export menu's order.
         register_exporters();

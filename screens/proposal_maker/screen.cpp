@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/context/app_context.h"
 #include "core/locale/locale_service.h"
 #include "core/look/theme.h"
 #include "core/registry/screen_factory.h"
@@ -21,10 +22,17 @@
 
 // ---- Construction ---------------------------------------------------------------------
 
-ProposalMakerScreen::ProposalMakerScreen(QWidget* parent)
+ProposalMakerScreen::ProposalMakerScreen(QWidget* parent) : ProposalMakerScreen(AppContext::for_program(), parent) {}
+
+ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* parent)
     : ProposalMakerScreenBase(parent),
-      _locale(&LocaleService::instance()),
-      _ai_manager(&AiModelManager::instance()),
+      _ngo_repository(Context.stores().profiles()),
+      _grant_call_repository(Context.stores().grant_calls()),
+      _proposal_repository(Context.stores().proposals()),
+      _budget_repository(Context.stores().budgets()),
+      _answer_repository(Context.stores().answers()),
+      _locale(&Context.locale()),
+      _ai_manager(&Context.ai_runtime()),
       _config(AppConfig::load()) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(_ai_manager, &AiModelManager::StateChanged, this, &ProposalMakerScreen::_on_ai_state_changed_for_import);
@@ -55,7 +63,6 @@ ProposalMakerScreen::ProposalMakerScreen(QWidget* parent)
     _refresh_grant_call_combo(std::nullopt, true);
     _refresh_ngo_profile_combo();
     _refresh_open_proposal_combo(std::nullopt, true);
-    _start_ai_status_check();
     _show_empty_state();
 }
 
@@ -161,6 +168,11 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
     if (!Event->spontaneous()) {
         _schedule_default_split();
     }
+    // The check may start the model server: nothing of it runs for a screen never shown.
+    if (!_has_started_ai_status_check) {
+        _has_started_ai_status_check = true;
+        _start_ai_status_check();
+    }
     if (_has_auto_opened || _proposal) {
         return;
     }
@@ -184,6 +196,7 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
 
 // ---- Registration ---------------------------------------------------------------------
 
-void register_proposal_maker_screen() {
-    register_screen<ProposalMakerScreen>(QStringLiteral("ProposalMaker"));
+void register_proposal_maker_screen(const AppContext& Context) {
+    register_screen(QStringLiteral("ProposalMaker"),
+                    [Context] { return std::unique_ptr<QWidget>(new ProposalMakerScreen(Context)); });
 }

@@ -47,6 +47,7 @@
 #include "views/screen_contracts.h"
 
 class AiTextProvider;
+class AppContext;
 class SelectionRewriteCall;
 class LocaleService;
 class ProposalEditor;
@@ -230,6 +231,10 @@ class ProposalMakerScreen : public ProposalMakerScreenBase, public SavesPendingW
     Q_OBJECT
 
 public:
+    // Takes its stores, locale service and AI runtime from Context. The readiness check of
+    // the AI runtime waits for the screen's first show.
+    explicit ProposalMakerScreen(const AppContext& Context, QWidget* parent = nullptr);
+    // With the running program's context (AppContext::for_program()).
     explicit ProposalMakerScreen(QWidget* parent = nullptr);
     ~ProposalMakerScreen() override;
 
@@ -410,6 +415,8 @@ public:
 
     // The running readiness check of the AI runtime.
     QPointer<QThread> _ai_check_worker;
+    // Whether the first show has started the readiness check.
+    bool _has_started_ai_status_check = false;
 
     // ---- Construction and frame (screen.cpp) ----
     void _build_ui();
@@ -716,5 +723,5 @@ public:
 class QInputDialog;
 std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum);
 
-// Registers the proposal maker under "ProposalMaker".
-void register_proposal_maker_screen();
+// Registers the proposal maker under "ProposalMaker", built with Context.
+void register_proposal_maker_screen(const AppContext& Context);

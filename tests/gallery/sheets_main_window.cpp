@@ -40,6 +40,7 @@
 #include <ostream>
 
 #include "config.h"
+#include "core/context/app_context.h"
 #include "core/look/application_look.h"
 #include "core/look/font_manager.h"
 #include "core/registry/registry.h"
@@ -118,7 +119,7 @@ std::unique_ptr<MainWindow> build_main_window() {
     register_image_resources();
     static const bool Registered = [] {
         register_main_viewmodel();
-        register_content_screens();
+        register_content_screens(AppContext::for_program());
         register_main_window();
         return true;
     }();

@@ -146,11 +146,23 @@ std::unique_ptr<QWidget> build_export_pdf_page3_sheet() {
 }
 
 // ---------------------------------------------------------------------------------------
+// The proposal maker with its own readiness check run to its end, as the sheets picture it:
+// left to the gallery's show, the check could restyle the chip, and with it the ribbon's
+// rows, while the picture is taken. Its end is handled with the sheet's first events.
+std::unique_ptr<ProposalMakerScreen> make_checked_maker() {
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    Screen->_has_started_ai_status_check = true;
+    Screen->_start_ai_status_check();
+    Screen->_ai_check_worker->wait();
+    return Screen;
+}
+
+// ---------------------------------------------------------------------------------------
 // Sheet: proposal_maker_empty
 
 // The proposal maker with nothing stored: the "No proposal open" card under the header.
 std::unique_ptr<QWidget> build_proposal_maker_empty_sheet() {
-    auto Screen = std::make_unique<ProposalMakerScreen>();
+    auto Screen = make_checked_maker();
     Screen->_has_auto_opened = true;
     return Screen;
 }
@@ -169,7 +181,7 @@ std::unique_ptr<QWidget> build_proposal_maker_open_sheet() {
     Profile.NGOName = QStringLiteral("Asha Foundation");
     NGOProfileRepository().save(Profile);
     ProposalRepository().save(Record);
-    return std::make_unique<ProposalMakerScreen>();
+    return make_checked_maker();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -245,7 +257,7 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
     Record.GrantCallId = Call.Id;
     Record.Id = ProposalRepository().save(Record);
 
-    auto Screen = std::make_unique<ProposalMakerScreen>();
+    auto Screen = make_checked_maker();
     Screen->_has_auto_opened = true;
     Screen->_open_proposal(Record, Call, false);
     // Budget counts as added by the writer; Objectives as a heading added without text
@@ -409,7 +421,7 @@ std::unique_ptr<QWidget> build_proposal_maker_working_sheet() {
     Record.GrantCallId = GrantCallRepository().save(Call);
     const qint64 Id = ProposalRepository().save(Record);
 
-    auto Screen = std::make_unique<ProposalMakerScreen>();
+    auto Screen = make_checked_maker();
     Screen->_has_auto_opened = true;
     Screen->open_saved_proposal(static_cast<int>(Id));
     QTextCursor Cursor = Screen->editor->textCursor();
@@ -437,7 +449,7 @@ std::unique_ptr<ProposalMakerScreen> open_writing_aids_maker() {
     Profile.NGOName = QStringLiteral("Asha Foundation");
     NGOProfileRepository().save(Profile);
     ProposalRepository().save(Record);
-    auto Maker = std::make_unique<ProposalMakerScreen>();
+    auto Maker = make_checked_maker();
     Maker->resize(1280, 800);
     Maker->show();
     for (int Pass = 0; Pass < 3; ++Pass) {

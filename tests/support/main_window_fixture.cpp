@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/auth/auth_service.h"
+#include "core/context/app_context.h"
 #include "core/registry/registry.h"
 #include "core/registry/screen_factory.h"
 #include "resources/resources_rc.h"
@@ -94,11 +95,12 @@ void MainWindowFixture::SetUp() {
     register_image_resources();
     static const bool Registered = [] {
         register_main_viewmodel();
-        register_content_screens();
         register_main_window();
         return true;
     }();
     (void)Registered;
+    // Again for each test: the screens' stores are bound to the database of this home.
+    register_content_screens(AppContext::for_program());
     contract_log().clear();
 }
 
@@ -108,7 +110,6 @@ void MainWindowFixture::TearDown() {
         // Never leave a check running once the stand-in and its address are gone.
         EXPECT_TRUE(QTest::qWaitFor([&] { return Check.isNull(); }, 10000));
     }
-    register_content_screens();
     AuthService::reset_instance_for_tests();
     Service.reset();
     TempHomeTest::TearDown();

@@ -22,6 +22,7 @@
 
 #include "core/auth/auth_service.h"
 #include "core/auth/auth_state.h"
+#include "core/context/app_context.h"
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
 #include "core/platform/crash_logger.h"
@@ -75,11 +76,12 @@ protected:
         register_image_resources();
         static const bool Registered = [] {
             register_main_viewmodel();
-            register_content_screens();
-        register_main_window();
+            register_main_window();
             return true;
         }();
         (void)Registered;
+        // Again for each test: the screens' stores are bound to the database of this home.
+        register_content_screens(AppContext::for_program());
     }
 
     void TearDown() override {

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "config.h"
+#include "core/context/app_context.h"
 #include "core/platform/unsaved_work.h"
 #include "core/registry/screen_factory.h"
 #include "screens/proposal_maker/editor.h"
@@ -408,16 +409,36 @@ TEST_F(ProposalMakerScreenTest, CollapseAndExpandSwapThePanelAndTheRailColumn) {
     EXPECT_EQ(Screen->right_tabs->currentIndex(), 1);  // the tab it showed last
 }
 
-// ---- Registration ---------------------------------------------------------------------
+// ---- Registration and context -------------------------------------------------------
 
-TEST_F(ProposalMakerScreenTest, IsTheScreenRegisteredAsProposalMaker) {
-    register_proposal_maker_screen();
+// The registered builder makes the screen with the context it was given: every store on
+// the context's database, none on the configured one.
+TEST_F(ProposalMakerScreenTest, TheRegisteredScreenWorksOnTheContextsDatabase) {
+    const QString OwnDb = home() + QStringLiteral("/elsewhere/own.db");
+    GrantCall Call;
+    Call.Title = QStringLiteral("Clean Wells 2027");
+    const qint64 CallId = GrantCallRepository(OwnDb).save(Call);
+
+    register_proposal_maker_screen(AppContext::for_program(OwnDb));
     std::unique_ptr<QWidget> Made = ScreenFactory::create(QStringLiteral("ProposalMaker"));
     auto* Screen = qobject_cast<ProposalMakerScreen*>(Made.get());
     ASSERT_NE(Screen, nullptr);
-    EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Made.get()), nullptr);
-    EXPECT_NE(dynamic_cast<SavesPendingWork*>(Made.get()), nullptr);
-    if (Screen->_ai_check_worker) {
-        Screen->_ai_check_worker->wait();
+    Screens.emplace_back(static_cast<ProposalMakerScreen*>(Made.release()));
+    EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Screen), nullptr);
+    EXPECT_NE(dynamic_cast<SavesPendingWork*>(Screen), nullptr);
+    for (const QString& Path : {Screen->_ngo_repository.db_path(), Screen->_grant_call_repository.db_path(),
+                                Screen->_proposal_repository.db_path(), Screen->_budget_repository.db_path(),
+                                Screen->_answer_repository.db_path()}) {
+        EXPECT_EQ(Path, OwnDb);
     }
+
+    // The call stored in the context's file is the one a new proposal links to.
+    ASSERT_TRUE(Screen->open_blank_proposal());
+    Screen->editor->setPlainText(QStringLiteral("Water for Ward 7"));
+    EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
+    const QList<Proposal> Stored = ProposalRepository(OwnDb).list_all();
+    ASSERT_EQ(Stored.size(), 1);
+    EXPECT_EQ(Stored.first().GrantCallId, CallId);
+    EXPECT_TRUE(Stored.first().ContentHtml.contains(QStringLiteral("Water for Ward 7")));
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 }

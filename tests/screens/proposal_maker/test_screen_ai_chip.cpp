@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <functional>
 #include <memory>
 
+#include "core/context/app_context.h"
+#include "core/locale/locale_service.h"
 #include "core/look/theme.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/ai_provider_fixture.h"
@@ -25,6 +28,7 @@ protected:
     ProposalMakerScreen* checked_screen() {
         Screen = std::make_unique<ProposalMakerScreen>();
         EXPECT_EQ(Screen->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
+        Screen->show();  // the check starts on the first show
         EXPECT_TRUE(wait_until([this] { return Screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); },
                                30000));
         return Screen.get();
@@ -71,6 +75,28 @@ INSTANTIATE_TEST_SUITE_P(
         ChipCase{"model_not_downloaded", [](MakerAiChipTest& Test) { Test.Server.set_models({}); },
                  QStringLiteral("Quillet Lite \u00B7 offline drafting (not downloaded)"), false}),
     [](const ::testing::TestParamInfo<ChipCase>& Info) { return std::string(Info.param.Name); });
+
+// The check may start the model server, so it waits for the screen's first show and runs
+// once; it asks the runtime of the screen's context. A check ends well within the second
+// each quiet spell allows on the stand-in server.
+TEST_F(MakerAiChipTest, TheReadinessCheckWaitsForTheFirstShowAndRunsOnce) {
+    AiModelManager Runtime(QString::fromLatin1(MODEL_TAG_SMALL));
+    QSignalSpy Checks(&Runtime, &AiModelManager::StateChanged);  // one per finished check
+    Screen = std::make_unique<ProposalMakerScreen>(AppContext(StoreFactory(), LocaleService::instance(), Runtime));
+    EXPECT_FALSE(Checks.wait(1000));
+    EXPECT_EQ(Runtime.state(), AiModelState::NOT_CHECKED);
+
+    Screen->show();
+    EXPECT_TRUE(wait_until(
+        [this] { return Screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); }, 30000));
+    EXPECT_EQ(Checks.count(), 1);
+    EXPECT_EQ(Runtime.state(), AiModelState::READY);
+
+    Screen->hide();
+    Screen->show();
+    EXPECT_FALSE(Checks.wait(1000));
+    EXPECT_EQ(Checks.count(), 1);
+}
 
 TEST_F(MakerAiChipTest, PolishButtonSaysWhatAClickWillDoForTheOpenDocument) {
     Screen = std::make_unique<ProposalMakerScreen>();

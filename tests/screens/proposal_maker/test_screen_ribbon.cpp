@@ -117,6 +117,7 @@ TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabe
 TEST_F(ProposalRibbonTest, ChipShowsCheckingThenTheManagersState) {
     ProposalMakerScreen* Maker = make_screen();
     EXPECT_EQ(Maker->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
+    Maker->show();
     ASSERT_TRUE(Maker->_ai_check_worker);
     Maker->_ai_check_worker->wait();
     QApplication::processEvents();
@@ -126,6 +127,7 @@ TEST_F(ProposalRibbonTest, ChipShowsCheckingThenTheManagersState) {
 
 TEST_F(ProposalRibbonTest, ClosingTheScreenDuringACheckNeitherAbortsNorBlocks) {
     ProposalMakerScreen* Maker = make_screen();
+    Maker->show();
     Maker->_ai_check_worker->wait();
     // A check that blocks until released, standing in for a slow readiness check.
     QSemaphore Release;
