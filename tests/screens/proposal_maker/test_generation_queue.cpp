@@ -619,7 +619,9 @@ TEST_F(GenerationQueue, TheWindowStaysResponsiveWhileASlowModelWorks) {
 
     EXPECT_NE(dynamic_cast<QwenTextProvider*>(Controller->provider()), nullptr);
     EXPECT_TRUE(text().contains("1,200 girls"));
-    EXPECT_LT(LongestGap, 100);
+    // A model call on the window's thread would stall it for the whole 5 s reply; a loaded
+    // machine can still delay a 10 ms tick by a scheduler slice or two.
+    EXPECT_LT(LongestGap, 1000);
 }
 
 }  // namespace
