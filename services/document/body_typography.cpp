@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "models/proposal.h"
+#include "services/document/block_rules.h"
 #include "services/document/contents_page.h"
-#include "services/document/cover_fit.h"
 #include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
@@ -103,17 +103,18 @@ double unify_body_font_size(QTextDocument& Document, std::optional<double> SizeP
     const auto Close = qScopeGuard([&Step] { Step.endEditBlock(); });
     const QList<QTextBlock> Blocks = body_blocks(Document, StartBlock);
     for (const QTextBlock& Block : Blocks) {
-        for (const FragmentRange& Entry : _fragments_of(Block)) {
+        for (const FragmentRange& Entry : block_rules::_fragments_of(Block)) {
             const bool IsRight = _fragment_size(Entry.Format) == Size &&
                                  !Entry.Format.hasProperty(QTextFormat::FontPixelSize) &&
                                  !Entry.Format.hasProperty(QTextFormat::FontSizeAdjustment);
             if (!IsRight) {
-                _set_range_format(Document, Entry.Position, Entry.Length, _with_point_size(Entry.Format, Size));
+                block_rules::_set_range_format(Document, Entry.Position, Entry.Length,
+                                               block_rules::_with_point_size(Entry.Format, Size));
             }
         }
         // What text typed or written into the block later inherits.
         QTextCursor BlockCursor(Block);
-        BlockCursor.setBlockCharFormat(_with_point_size(Block.charFormat(), Size));
+        BlockCursor.setBlockCharFormat(block_rules::_with_point_size(Block.charFormat(), Size));
     }
     return Size;
 }
@@ -156,12 +157,12 @@ void _apply_theme_families(QTextDocument& Document, const QString& HeaderFontFam
             continue;
         }
         const QString Family = Block.blockFormat().headingLevel() != 0 ? HeaderFontFamily : BodyFontFamily;
-        for (const FragmentRange& Entry : _fragments_of(Block)) {
+        for (const FragmentRange& Entry : block_rules::_fragments_of(Block)) {
             QTextCharFormat New = Entry.Format;
             // A face name such as "Light Italic" may not exist in the theme's family.
             New.clearProperty(QTextFormat::FontStyleName);
             New.setFontFamilies(QStringList{Family});
-            _set_range_format(Document, Entry.Position, Entry.Length, New);
+            block_rules::_set_range_format(Document, Entry.Position, Entry.Length, New);
         }
     }
 }

@@ -7,9 +7,9 @@
 #include <QTextTable>
 #include <cmath>
 
+#include "services/document/block_rules.h"
 #include "services/document/cover_fit.h"
 #include "services/document/edit_block_guard.h"
-#include "services/document/section_page_break.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -19,15 +19,6 @@ constexpr QTextFormat::PageBreakFlag BREAK_AFTER = QTextFormat::PageBreak_Always
 
 QTextTable* table_of(const QTextBlock& Block) {
     return QTextCursor(Block).currentTable();
-}
-
-// The table whose first cell this block opens, else none.
-QTextTable* _table_at_start(const QTextBlock& Block) {
-    QTextTable* Table = table_of(Block);
-    if (Table == nullptr || Table->rows() < 1 || Table->columns() < 1) {
-        return nullptr;
-    }
-    return Table->cellAt(0, 0).firstCursorPosition().block().position() == Block.position() ? Table : nullptr;
 }
 
 // Adds a break before the table that holds the block, else before the block; every other
@@ -46,21 +37,9 @@ void _set_break_before(const QTextBlock& Block) {
 
 }  // namespace
 
-bool _is_blank(const QTextBlock& Block) {
-    return is_blank_text(Block.text()) && table_of(Block) == nullptr && Block.textList() == nullptr;
-}
-
-bool _has_break_before(const QTextBlock& Block) {
-    if (Block.blockFormat().pageBreakPolicy() & BREAK_BEFORE) {
-        return true;
-    }
-    const QTextTable* Table = _table_at_start(Block);
-    return Table != nullptr && (Table->format().pageBreakPolicy() & BREAK_BEFORE);
-}
-
 bool starts_new_page(const QTextBlock& Block) {
     for (QTextBlock Current = Block;;) {
-        if (_has_break_before(Current)) {
+        if (block_rules::_has_break_before(Current)) {
             return true;
         }
         const QTextBlock Previous = Current.previous();
@@ -71,7 +50,7 @@ bool starts_new_page(const QTextBlock& Block) {
             Table != nullptr && (Table->format().pageBreakPolicy() & BREAK_AFTER)) {
             return true;
         }
-        if (!_is_blank(Previous)) {
+        if (!block_rules::_is_blank(Previous)) {
             return false;
         }
         Current = Previous;
@@ -109,7 +88,7 @@ bool isolate_contents_page(QTextDocument& Document) {
     const int End = Fresh.first().End;
     if (End < Document.characterCount() - 1) {
         QTextBlock Probe = Document.findBlock(End);
-        while (Probe.isValid() && _is_blank(Probe) && !_has_break_before(Probe)) {
+        while (Probe.isValid() && block_rules::_is_blank(Probe) && !block_rules::_has_break_before(Probe)) {
             Probe = Probe.next();
         }
         if (Probe.isValid() && !starts_new_page(Probe)) {
@@ -122,7 +101,7 @@ bool isolate_contents_page(QTextDocument& Document) {
 }
 
 std::unique_ptr<QTextDocument> _measuring_clone(const QTextDocument& Document, double ContentWidthPx) {
-    return _paginating_clone(Document, QSizeF(ContentWidthPx, MEASURE_PAGE_HEIGHT_PX));
+    return block_rules::_paginating_clone(Document, QSizeF(ContentWidthPx, MEASURE_PAGE_HEIGHT_PX));
 }
 
 double contents_height_px(const QTextDocument& Document, double ContentWidthPx) {
@@ -141,7 +120,7 @@ double contents_height_px(const QTextDocument& Document, double ContentWidthPx) 
     double Bottom = 0.0;
     for (QTextBlock Block = _first_block(*Clone, Page); Block.isValid() && Block.position() < Page.End;
          Block = Block.next()) {
-        if (!Top && _is_blank(Block)) {
+        if (!Top && block_rules::_is_blank(Block)) {
             continue;  // blank lines above the page's first printed block
         }
         QRectF Rect = Layout->blockBoundingRect(Block);
@@ -208,23 +187,24 @@ bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double S
     bool IsShrunk = false;
     QList<QTextTable*> Tables;
     for (const QTextBlock& Block : _blocks_of(Document, Page)) {
-        for (const FragmentRange& Range : _fragments_of(Block)) {
+        for (const FragmentRange& Range : block_rules::_fragments_of(Block)) {
             if (Range.Format.isImageFormat()) {
                 QTextImageFormat Image = Range.Format.toImageFormat();
                 const auto [Width, Height] = _image_size(Document, Image);
                 if (Width > MIN_IMAGE_SIDE_PX && Height > MIN_IMAGE_SIDE_PX) {
                     Image.setWidth(std::max(Width * Scale, MIN_IMAGE_SIDE_PX));
                     Image.setHeight(std::max(Height * Scale, MIN_IMAGE_SIDE_PX));
-                    _set_range_format(Document, Range.Position, Range.Length, Image);
+                    block_rules::_set_range_format(Document, Range.Position, Range.Length, Image);
                     IsShrunk = true;
                 }
                 continue;
             }
-            const double Current = _effective_point_size(Range.Format, DefaultSize);
+            const double Current = block_rules::_effective_point_size(Range.Format, DefaultSize);
             if (Current > MIN_CONTENTS_POINT_SIZE) {
-                _set_range_format(
+                block_rules::_set_range_format(
                     Document, Range.Position, Range.Length,
-                    _with_point_size(Range.Format, std::max(Current * TypeScale, MIN_CONTENTS_POINT_SIZE)));
+                    block_rules::_with_point_size(Range.Format,
+                                                  std::max(Current * TypeScale, MIN_CONTENTS_POINT_SIZE)));
                 IsShrunk = true;
             }
         }

@@ -32,14 +32,6 @@ struct FirstPagesResult {
 
 // ---- Isolation --------------------------------------------------------------------------
 
-// True when the block prints nothing: its text without zero-width spaces is empty or
-// white space (a picture's U+FFFC always prints), it lies in no table and in no list.
-bool _is_blank(const QTextBlock& Block);
-
-// True when the block's own format breaks before it, or when it opens the first cell of a
-// table whose format breaks before the table.
-bool _has_break_before(const QTextBlock& Block);
-
 // True when the block prints at the top of a page: a break before it or before a blank
 // block just above it, a break after on the last printed block above it (or its table), or
 // nothing printed before it at all.

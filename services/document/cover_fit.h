@@ -82,21 +82,3 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
 bool _spread_cover(QTextDocument& Document, double ExtraPx);
 // Grows, corrects an overshoot, spreads what is left; returns the final height.
 double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double Height);
-
-// ---- Format passes shared with the Contents page fit ------------------------------------
-
-// One run of a block, collected before any of the block's formats change.
-struct FragmentRange {
-    int Position = 0;
-    int Length = 0;
-    QTextCharFormat Format;
-};
-// The block's valid fragments in order.
-QList<FragmentRange> _fragments_of(const QTextBlock& Block);
-// Sets Format on exactly [Position, Position + Length).
-void _set_range_format(QTextDocument& Document, int Position, int Length, const QTextCharFormat& Format);
-// The run's point size: its own when set and not 0, else DefaultSize.
-double _effective_point_size(const QTextCharFormat& Format, double DefaultSize);
-// A copy of Format at PointSize, without the pixel size and the size step that would win
-// over it.
-QTextCharFormat _with_point_size(const QTextCharFormat& Format, double PointSize);

@@ -32,8 +32,6 @@ bool should_start_new_page(const QTextDocument& Document, int Position, const st
 // not finite.
 double page_fill_ratio_at(const QTextDocument& Document, int Position, const QSizeF& ContentSize);
 
-// A copy of the document whose every page is exactly one ContentSize text area.
-std::unique_ptr<QTextDocument> _paginating_clone(const QTextDocument& Document, const QSizeF& ContentSize);
 // The block whose content ends just before Position (possibly invalid).
 QTextBlock _block_before(const QTextDocument& Document, int Position);
 // The last block before Position that prints something, or none when a section there

@@ -3,7 +3,6 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include "services/document/proposal_sections.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QTextTable>
 
 #include "models/proposal.h"
+#include "services/document/block_rules.h"
 #include "services/document/body_typography.h"
 #include "services/document/contents_fit.h"
 #include "services/document/template_document.h"
@@ -101,16 +102,16 @@ TEST(ContentsFit, BlankBlocksAndBreaksBefore) {
     const auto block = [&Document](int Position) { return Document.findBlock(Position); };
     QTextTable* Grid = QTextCursor(block(Table)).currentTable();
 
-    EXPECT_TRUE(_is_blank(block(Blank)));
-    EXPECT_FALSE(_is_blank(block(Picture)));
-    EXPECT_FALSE(_is_blank(block(Item)));
-    EXPECT_FALSE(_is_blank(block(Table)));  // an empty cell is no blank line
-    EXPECT_TRUE(_is_blank(block(Broken)));
+    EXPECT_TRUE(block_rules::_is_blank(block(Blank)));
+    EXPECT_FALSE(block_rules::_is_blank(block(Picture)));
+    EXPECT_FALSE(block_rules::_is_blank(block(Item)));
+    EXPECT_FALSE(block_rules::_is_blank(block(Table)));  // an empty cell is no blank line
+    EXPECT_TRUE(block_rules::_is_blank(block(Broken)));
 
-    EXPECT_TRUE(_has_break_before(block(Table)));
-    EXPECT_FALSE(_has_break_before(Grid->cellAt(0, 1).firstCursorPosition().block()));
-    EXPECT_TRUE(_has_break_before(block(Broken)));
-    EXPECT_FALSE(_has_break_before(block(Blank)));
+    EXPECT_TRUE(block_rules::_has_break_before(block(Table)));
+    EXPECT_FALSE(block_rules::_has_break_before(Grid->cellAt(0, 1).firstCursorPosition().block()));
+    EXPECT_TRUE(block_rules::_has_break_before(block(Broken)));
+    EXPECT_FALSE(block_rules::_has_break_before(block(Blank)));
 }
 
 namespace {

@@ -10,10 +10,10 @@
 #include <QUrl>
 #include <cmath>
 
+#include "services/document/block_rules.h"
 #include "services/document/contents_fit.h"
 #include "services/document/cover_fit.h"
 #include "services/document/print_layout.h"
-#include "services/document/section_page_break.h"
 #include "services/document/template_document.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/pdf_reader.h"
@@ -68,7 +68,7 @@ PdfDocumentText print_pages(const QTextDocument& Document, const QString& Path) 
     Writer.setResolution(96);
     Writer.setPageSize(QPageSize(QPageSize::A4));
     Writer.setPageMargins(QMarginsF(25.4, 25.4, 25.4, 25.4), QPageLayout::Millimeter);
-    _paginating_clone(Document, A4_TEXT)->print(&Writer);
+    block_rules::_paginating_clone(Document, A4_TEXT)->print(&Writer);
     return read_pdf(Path);
 }
 
@@ -88,12 +88,12 @@ TEST(ContentsFit, BlankLinesAndBreaks) {
     QTextTable* Cells = QTextCursor(Document.findBlock(Table)).currentTable();
     const int OtherCell = Cells->cellAt(0, 1).firstCursorPosition().position();
 
-    EXPECT_TRUE(_is_blank(Document.findBlock(Spaces)));
-    EXPECT_FALSE(_is_blank(Document.findBlock(Picture)));
-    EXPECT_FALSE(_is_blank(Document.findBlock(Item)));
-    EXPECT_FALSE(_is_blank(Document.findBlock(Table)));
-    EXPECT_TRUE(_has_break_before(Document.findBlock(Table)));
-    EXPECT_FALSE(_has_break_before(Document.findBlock(OtherCell)));
+    EXPECT_TRUE(block_rules::_is_blank(Document.findBlock(Spaces)));
+    EXPECT_FALSE(block_rules::_is_blank(Document.findBlock(Picture)));
+    EXPECT_FALSE(block_rules::_is_blank(Document.findBlock(Item)));
+    EXPECT_FALSE(block_rules::_is_blank(Document.findBlock(Table)));
+    EXPECT_TRUE(block_rules::_has_break_before(Document.findBlock(Table)));
+    EXPECT_FALSE(block_rules::_has_break_before(Document.findBlock(OtherCell)));
 }
 
 TEST(ContentsFit, IsolationAddsOnlyMissingBreaks) {
