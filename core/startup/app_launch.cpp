@@ -65,6 +65,8 @@ bool load_compiled_images() {
     }
 }
 
+namespace app_launch {
+
 bool _run_auth_gate() {
     AuthService& Service = AuthService::instance();
     if (Service.resolve_gate() == GATE_SIGNED_IN) {
@@ -86,7 +88,7 @@ void _launch_main_window(QApplication& App, QWidget& Splash) {
         register_exporters();
 
         Splash.close();
-        if (!_run_auth_gate()) {
+        if (!app_launch::_run_auth_gate()) {
             App.quit();
             return;
         }
@@ -108,6 +110,8 @@ void _launch_main_window(QApplication& App, QWidget& Splash) {
         QCoreApplication::exit(1);
     }
 }
+
+}  // namespace app_launch
 
 QWidget* launched_main_window() {
     return LAUNCHED.View.get();
@@ -195,6 +199,8 @@ StartupFailureBox make_startup_failure_box(const QString& ErrorMessage) {
     return Result;
 }
 
+namespace app_launch {
+
 void _on_startup_failed(QApplication& App, QWidget& Splash, const QString& ErrorMessage) {
     Q_UNUSED(App);
     Splash.close();
@@ -207,3 +213,5 @@ void _on_startup_failed(QApplication& App, QWidget& Splash, const QString& Error
     // The start failed: the exit status says so to whoever started the program.
     QCoreApplication::exit(1);
 }
+
+}  // namespace app_launch

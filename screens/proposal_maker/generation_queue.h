@@ -107,8 +107,12 @@ private:
     QString _skill_text;
 };
 
+namespace generation_queue {
+
 // The standard section names in document order, each section followed by its sub-sections.
 QStringList _canonical_section_order();
+
+}  // namespace generation_queue
 
 class GenerationQueueController : public QObject {
     Q_OBJECT

@@ -197,6 +197,9 @@ WidgetType* _compact(WidgetType* Widget, int Height) {
     Widget->setFixedHeight(Height);
     return Widget;
 }
+
+namespace screen_style {
+
 // A flat bar frame addressed by its object name: square corners, no border (or a 1 px top
 // rule), background Background or the "surface" colour.
 QString _command_strip_stylesheet(const QString& ObjectName, const QString& Background = QString(),
@@ -208,6 +211,8 @@ void _add_leading_icon(QPushButton* Button, const QString& Glyph, const QString&
 QString _status_chip_stylesheet(const QString& Background, const QString& Border, const QString& TextColor);
 QString _muted_label_stylesheet();
 QString _side_tabs_stylesheet();
+
+}  // namespace screen_style
 
 // ---- Sections, generation, budget and the AI chip --------------------------------------
 

@@ -28,8 +28,8 @@ QComboBox* header_combo(int MinimumWidth) {
 QPushButton* header_command(const QString& Label, const QString& ToolTip, const QString& Glyph) {
     QPushButton* Button = make_button(Label, QStringLiteral("ghost"));
     Button->setToolTip(ToolTip);
-    Button->setStyleSheet(_ribbon_text_stylesheet(false, true));
-    _add_leading_icon(Button, Glyph);
+    Button->setStyleSheet(screen_style::_ribbon_text_stylesheet(false, true));
+    screen_style::_add_leading_icon(Button, Glyph);
     return Button;
 }
 
@@ -38,7 +38,8 @@ QPushButton* header_command(const QString& Label, const QString& ToolTip, const 
 QFrame* ProposalMakerScreen::_build_header_bar() {
     auto* Frame = new QFrame;
     Frame->setObjectName(QStringLiteral("ProposalHeaderBar"));
-    Frame->setStyleSheet(_command_strip_stylesheet(QStringLiteral("ProposalHeaderBar"), COLORS["accent_soft"]));
+    Frame->setStyleSheet(
+        screen_style::_command_strip_stylesheet(QStringLiteral("ProposalHeaderBar"), COLORS["accent_soft"]));
     auto* Layout =
         new FlowLayout(Frame, QMargins(8, CHROME_BAR_VERTICAL_MARGIN_PX, 8, CHROME_BAR_VERTICAL_MARGIN_PX), 8, 4, true);
     apply_flow_size_policy(Frame);
@@ -72,7 +73,7 @@ QFrame* ProposalMakerScreen::_build_header_bar() {
     Layout->addWidget(header_identity_group);
 
     auto* OpenLabel = new QLabel(QStringLiteral("Open:"));
-    OpenLabel->setStyleSheet(_muted_label_stylesheet());
+    OpenLabel->setStyleSheet(screen_style::_muted_label_stylesheet());
 
     open_proposal_combo = header_combo(200);
     open_proposal_combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);

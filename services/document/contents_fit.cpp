@@ -57,6 +57,10 @@ bool starts_new_page(const QTextBlock& Block) {
     }
 }
 
+namespace {
+
+// The block the Contents page opens with: its heading, else the first block from its start
+// (possibly invalid).
 QTextBlock _first_block(const QTextDocument& Document, const ContentsPage& Page) {
     if (Page.HeadingPosition >= 0) {
         return Document.findBlock(Page.HeadingPosition);
@@ -67,6 +71,8 @@ QTextBlock _first_block(const QTextDocument& Document, const ContentsPage& Page)
     }
     return Block;
 }
+
+}  // namespace
 
 bool isolate_contents_page(QTextDocument& Document) {
     const QList<ContentsPage> Pages = find_contents_pages(Document);
@@ -100,9 +106,14 @@ bool isolate_contents_page(QTextDocument& Document) {
     return IsAdded;
 }
 
+namespace {
+
+// A clone laid out exactly ContentWidthPx wide on one very tall page; the caller owns it.
 std::unique_ptr<QTextDocument> _measuring_clone(const QTextDocument& Document, double ContentWidthPx) {
     return block_rules::_paginating_clone(Document, QSizeF(ContentWidthPx, MEASURE_PAGE_HEIGHT_PX));
 }
+
+}  // namespace
 
 double contents_height_px(const QTextDocument& Document, double ContentWidthPx) {
     if (find_contents_pages(Document).isEmpty()) {
@@ -133,6 +144,9 @@ double contents_height_px(const QTextDocument& Document, double ContentWidthPx) 
     return std::max(0.0, Bottom - Top.value_or(0.0));
 }
 
+namespace {
+
+// The blocks of the page, table cells included, from its first block up to its end.
 QList<QTextBlock> _blocks_of(const QTextDocument& Document, const ContentsPage& Page) {
     QList<QTextBlock> Blocks;
     for (QTextBlock Block = _first_block(Document, Page); Block.isValid() && Block.position() < Page.End;
@@ -142,6 +156,10 @@ QList<QTextBlock> _blocks_of(const QTextDocument& Document, const ContentsPage& 
     return Blocks;
 }
 
+}  // namespace
+
+namespace contents_fit {
+
 double _shrunk(double Value, double Scale, double Floor) {
     const double Target = std::max(Value * Scale, Floor);
     if (Value - Target < MIN_STEP_PX && Target - Floor < MIN_STEP_PX) {
@@ -150,11 +168,16 @@ double _shrunk(double Value, double Scale, double Floor) {
     return Target;
 }
 
+}  // namespace contents_fit
+
+namespace {
+
+// The table's padding and spacing and each cell's top and bottom padding × Scale.
 bool _scale_table(QTextTable& Table, double Scale) {
     bool IsShrunk = false;
     QTextTableFormat Format = Table.format();
-    const double Padding = _shrunk(Format.cellPadding(), Scale);
-    const double Spacing = _shrunk(Format.cellSpacing(), Scale);
+    const double Padding = contents_fit::_shrunk(Format.cellPadding(), Scale);
+    const double Spacing = contents_fit::_shrunk(Format.cellSpacing(), Scale);
     if (Padding != Format.cellPadding() || Spacing != Format.cellSpacing()) {
         Format.setCellPadding(Padding);
         Format.setCellSpacing(Spacing);
@@ -169,8 +192,8 @@ bool _scale_table(QTextTable& Table, double Scale) {
             }
             // A cell spanning several grid positions is met, and shrunk, once per position.
             QTextTableCellFormat CellFormat = Cell.format().toTableCellFormat();
-            const double Top = _shrunk(CellFormat.topPadding(), Scale);
-            const double Bottom = _shrunk(CellFormat.bottomPadding(), Scale);
+            const double Top = contents_fit::_shrunk(CellFormat.topPadding(), Scale);
+            const double Bottom = contents_fit::_shrunk(CellFormat.bottomPadding(), Scale);
             if (Top != CellFormat.topPadding() || Bottom != CellFormat.bottomPadding()) {
                 CellFormat.setTopPadding(Top);
                 CellFormat.setBottomPadding(Bottom);
@@ -182,6 +205,10 @@ bool _scale_table(QTextTable& Table, double Scale) {
     return IsShrunk;
 }
 
+}  // namespace
+
+namespace contents_fit {
+
 bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double Scale, double TypeScale) {
     const double DefaultSize = Document.defaultFont().pointSizeF();
     bool IsShrunk = false;
@@ -190,7 +217,7 @@ bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double S
         for (const FragmentRange& Range : block_rules::_fragments_of(Block)) {
             if (Range.Format.isImageFormat()) {
                 QTextImageFormat Image = Range.Format.toImageFormat();
-                const auto [Width, Height] = _image_size(Document, Image);
+                const auto [Width, Height] = cover_fit::_image_size(Document, Image);
                 if (Width > MIN_IMAGE_SIDE_PX && Height > MIN_IMAGE_SIDE_PX) {
                     Image.setWidth(std::max(Width * Scale, MIN_IMAGE_SIDE_PX));
                     Image.setHeight(std::max(Height * Scale, MIN_IMAGE_SIDE_PX));
@@ -209,8 +236,8 @@ bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double S
             }
         }
         QTextBlockFormat Format = Block.blockFormat();
-        const double Top = _shrunk(Format.topMargin(), Scale);
-        const double Bottom = _shrunk(Format.bottomMargin(), Scale);
+        const double Top = contents_fit::_shrunk(Format.topMargin(), Scale);
+        const double Bottom = contents_fit::_shrunk(Format.bottomMargin(), Scale);
         if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
             Format.setTopMargin(Top);
             Format.setBottomMargin(Bottom);
@@ -227,6 +254,8 @@ bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double S
     return IsShrunk;
 }
 
+}  // namespace contents_fit
+
 FirstPagesResult fit_contents_to_one_page(QTextDocument& Document, const QSizeF& ContentSize) {
     FirstPagesResult Result;
     const double Available = ContentSize.height() * FIT_SAFETY;
@@ -242,7 +271,7 @@ FirstPagesResult fit_contents_to_one_page(QTextDocument& Document, const QSizeF&
                 break;
             }
             const double Ratio = std::max(Available / Height, MIN_STEP_SCALE);
-            if (!_scale_contents(Document, Pages.first(), Ratio, std::sqrt(Ratio))) {
+            if (!contents_fit::_scale_contents(Document, Pages.first(), Ratio, std::sqrt(Ratio))) {
                 break;  // everything is at its floor
             }
             Result.IsContentsFitted = true;

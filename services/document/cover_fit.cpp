@@ -117,6 +117,8 @@ double cover_height_px(const QTextDocument& Document, double ContentWidthPx) {
     return Bottom;
 }
 
+namespace cover_fit {
+
 std::pair<double, double> _image_size(const QTextDocument& Document, const QTextImageFormat& Format) {
     const double Width = Format.width();
     const double Height = Format.height();
@@ -143,7 +145,7 @@ void _scale_cover(QTextDocument& Document, double ImageScale, double TypeScale) 
         for (const FragmentRange& Range : block_rules::_fragments_of(Entry.Block)) {
             if (Range.Format.isImageFormat()) {
                 QTextImageFormat Image = Range.Format.toImageFormat();
-                const auto [Width, Height] = _image_size(Document, Image);
+                const auto [Width, Height] = cover_fit::_image_size(Document, Image);
                 if (Width <= 0 || Height <= 0) {
                     continue;  // a picture whose size cannot be told stays as it is
                 }
@@ -180,7 +182,7 @@ double _shrink_cover(QTextDocument& Document, const QSizeF& ContentSize, double 
             break;
         }
         const double Ratio = std::max(Available / Height, MIN_STEP_SCALE);
-        _scale_cover(Document, Ratio, std::sqrt(Ratio));
+        cover_fit::_scale_cover(Document, Ratio, std::sqrt(Ratio));
         Height = cover_height_px(Document, ContentSize.width());
     }
     return Height;
@@ -194,7 +196,7 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
             QList<SizedPicture> Pictures;
             double LineWidth = 0.0;
             for (const FragmentRange& Range : _image_ranges(Entry.Block)) {
-                const auto [Width, Height] = _image_size(Document, Range.Format.toImageFormat());
+                const auto [Width, Height] = cover_fit::_image_size(Document, Range.Format.toImageFormat());
                 if (Width > 0 && Height > 0) {
                     Pictures.append({Range, Width, Height});
                     // Equal pictures side by side share one fragment: each counts.
@@ -263,6 +265,11 @@ bool _spread_cover(QTextDocument& Document, double ExtraPx) {
     return true;
 }
 
+}  // namespace cover_fit
+
+namespace {
+
+// Grows, corrects an overshoot, spreads what is left; returns the final height.
 double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double Height) {
     const double Available = ContentSize.height() * FIT_SAFETY;
     const double Floor = ContentSize.height() * FILL_MIN_RATIO;
@@ -278,7 +285,7 @@ double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double He
         if (ImageScale <= 1.001 && TypeScale <= 1.001) {
             break;
         }
-        if (!_grow_cover_step(Document, ImageScale, TypeScale, ContentSize.width())) {
+        if (!cover_fit::_grow_cover_step(Document, ImageScale, TypeScale, ContentSize.width())) {
             break;
         }
         ImageBudget = std::max(ImageBudget / ImageScale, 1.0);
@@ -291,13 +298,15 @@ double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double He
         }
     }
     if (Height > Available) {
-        Height = _shrink_cover(Document, ContentSize, Height);
+        Height = cover_fit::_shrink_cover(Document, ContentSize, Height);
     }
-    if (Height < Floor && _spread_cover(Document, Available - Height)) {
+    if (Height < Floor && cover_fit::_spread_cover(Document, Available - Height)) {
         Height = cover_height_px(Document, ContentSize.width());
     }
     return Height;
 }
+
+}  // namespace
 
 bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& ContentSize, QTextCursor* Cursor) {
     if (!ContentSize || ContentSize->height() <= 0 || ContentSize->width() <= 0) {
@@ -313,7 +322,7 @@ bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& Con
     {
         const EditBlockGuard Step(Cursor != nullptr && !Cursor->isNull() ? *Cursor : QTextCursor(&Document));
         if (Height > Available) {
-            _shrink_cover(Document, *ContentSize, Height);
+            cover_fit::_shrink_cover(Document, *ContentSize, Height);
         } else {
             _grow_cover(Document, *ContentSize, Height);
         }

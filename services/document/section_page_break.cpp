@@ -10,6 +10,14 @@
 #include "core/platform/crash_logger.h"
 #include "services/document/block_rules.h"
 
+namespace {
+
+// The last block before Position that prints something, or none when a section there
+// would already open a page.
+std::optional<QTextBlock> _last_printed_block_before(const QTextDocument& Document, int Position);
+
+}  // namespace
+
 bool should_start_new_page(const QTextDocument& Document, int Position, const std::optional<QSizeF>& ContentSize) {
     if (!ContentSize || Position <= 0) {
         return false;
@@ -50,6 +58,9 @@ double page_fill_ratio_at(const QTextDocument& Document, int Position, const QSi
     return std::clamp(Used / PageHeight, 0.0, 1.0);
 }
 
+namespace {
+
+// The block whose content ends just before Position (possibly invalid).
 QTextBlock _block_before(const QTextDocument& Document, int Position) {
     const int Clamped = std::clamp(Position, 0, std::max(Document.characterCount() - 1, 0));
     const QTextBlock Block = Document.findBlock(Clamped);
@@ -77,3 +88,5 @@ std::optional<QTextBlock> _last_printed_block_before(const QTextDocument& Docume
     }
     return std::nullopt;
 }
+
+}  // namespace

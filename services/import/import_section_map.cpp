@@ -7,6 +7,13 @@
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
+namespace {
+
+// Items trimmed, empty ones dropped, the rest joined with Separator.
+QString _join(const QStringList& Items, const QString& Separator = QStringLiteral("; "));
+
+}  // namespace
+
 // ---- Registry -------------------------------------------------------------------------
 
 QStringList RegistryRow::all_fields() const {
@@ -30,176 +37,200 @@ QStringList RegistryRow::all_fields() const {
     return Names;
 }
 
+namespace import_section_map {
+
 RegistryRow _row(const QString& Key, const QString& Label, const QString& Fill, const QString& Trust,
                  QList<RequiredField> Required, QStringList Optional, QStringList Informing, QStringList Aliases) {
     return RegistryRow{
         Key, Label, Fill, Trust, std::move(Required), std::move(Optional), std::move(Informing), std::move(Aliases)};
 }
 
+}  // namespace import_section_map
+
 namespace {
 
 QList<std::pair<QString, RegistryRow>> build_registry() {
     const QList<RegistryRow> Rows = {
-        _row(QStringLiteral("cover page"), QStringLiteral("Cover Page"), FILL_TEMPLATE, TRUST_DIRECT,
-             {{QStringLiteral("NGOName")}},
-             {QStringLiteral("LogoPath"), QStringLiteral("Tagline"), QStringLiteral("CoverPage"),
-              QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.DonorName"), QStringLiteral("Address"),
-              QStringLiteral("Email"), QStringLiteral("Phone"), QStringLiteral("Website")},
-             {}, {QStringLiteral("cover"), QStringLiteral("title page"), QStringLiteral("front page")}),
-        _row(QStringLiteral("cover letter"), QStringLiteral("Cover Letter"), FILL_TEMPLATE, TRUST_DIRECT,
-             {{QStringLiteral("NGOName")}, {QStringLiteral("GrantCall.DonorName")}},
-             {QStringLiteral("Address"), QStringLiteral("Email"), QStringLiteral("Phone"),
-              QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.MaxFunding"), QStringLiteral("TeamMembers")},
-             {},
-             {QStringLiteral("covering letter"), QStringLiteral("letter of transmittal"),
-              QStringLiteral("transmittal letter"), QStringLiteral("forwarding letter")}),
-        _row(QStringLiteral("executive summary"), QStringLiteral("Executive Summary"), FILL_AI, TRUST_DIRECT,
-             {{QStringLiteral("NGOName")}, {QStringLiteral("Mission")}},
-             {QStringLiteral("FocusAreas"), QStringLiteral("ImpactMetrics"), QStringLiteral("ProofPoints"),
-              QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.KeyPoints"),
-              QStringLiteral("GrantCall.MaxFunding")},
-             {},
-             {QStringLiteral("summary"), QStringLiteral("abstract"), QStringLiteral("executive abstract"),
-              QStringLiteral("project summary"), QStringLiteral("proposal summary")}),
-        _row(QStringLiteral("about the organisation"), QStringLiteral("About the Organisation"), FILL_AI, TRUST_DIRECT,
-             {{QStringLiteral("Mission")}},
-             {QStringLiteral("NGOName"), QStringLiteral("VisionValues"), QStringLiteral("EstablishedYear"),
-              QStringLiteral("RegistrationType"), QStringLiteral("FoundingStory"), QStringLiteral("Milestones")},
-             {},
-             {QStringLiteral("about us"), QStringLiteral("about the organization"),
-              QStringLiteral("organisational background"), QStringLiteral("organizational background"),
-              QStringLiteral("organisation profile"), QStringLiteral("organization profile"),
-              QStringLiteral("who we are"), QStringLiteral("background of the organisation"),
-              QStringLiteral("background of the organization"), QStringLiteral("introduction to the organisation"),
-              QStringLiteral("ngo profile"), QStringLiteral("applicant profile")}),
-        _row(QStringLiteral("legal status"), QStringLiteral("Legal Status / Registration"), FILL_TEMPLATE, TRUST_DIRECT,
-             {{QStringLiteral("RegistrationNumber"), QStringLiteral("LegalCertificates")}},
-             {QStringLiteral("RegistrationType"), QStringLiteral("RegistrationDate"), QStringLiteral("DarpanId"),
-              QStringLiteral("NGOName")},
-             {},
-             {QStringLiteral("registration"), QStringLiteral("registration details"),
-              QStringLiteral("legal status and registration"), QStringLiteral("statutory registrations"),
-              QStringLiteral("credentials"), QStringLiteral("legal and statutory compliance"),
-              QStringLiteral("registration and compliance")}),
-        _row(QStringLiteral("track record"), QStringLiteral("Track Record / Past Experience"), FILL_AI, TRUST_DIRECT,
-             {{QStringLiteral("FundingHistory"), QStringLiteral("ImpactMetrics"), QStringLiteral("SuccessStories")}},
-             {QStringLiteral("FlagshipProgrammes"), QStringLiteral("ProofPoints"), QStringLiteral("Awards")}, {},
-             {QStringLiteral("past experience"), QStringLiteral("relevant experience"),
-              QStringLiteral("previous experience"), QStringLiteral("past projects"),
-              QStringLiteral("track record and experience"), QStringLiteral("achievements"),
-              QStringLiteral("our achievements"), QStringLiteral("past performance")}),
-        _row(QStringLiteral("team"), QStringLiteral("Team"), FILL_TEMPLATE, TRUST_DIRECT,
-             {{QStringLiteral("TeamMembers")}}, {}, {},
-             {QStringLiteral("our team"), QStringLiteral("project team"), QStringLiteral("key personnel"),
-              QStringLiteral("team composition"), QStringLiteral("human resources"), QStringLiteral("staffing"),
-              QStringLiteral("key project team"), QStringLiteral("management team"), QStringLiteral("governing board"),
-              QStringLiteral("board members")}),
-        _row(QStringLiteral("geographic coverage"), QStringLiteral("Geographic Coverage"), FILL_TEMPLATE, TRUST_DIRECT,
-             {{QStringLiteral("State"), QStringLiteral("Districts")}},
-             {QStringLiteral("Country"), QStringLiteral("Villages"), QStringLiteral("IsAspirationalDistrict")}, {},
-             {QStringLiteral("areas of operation"), QStringLiteral("area of operation"),
-              QStringLiteral("project location"), QStringLiteral("project area"),
-              QStringLiteral("geographical coverage"), QStringLiteral("location"), QStringLiteral("operational area"),
-              QStringLiteral("target area"), QStringLiteral("project site")}),
-        _row(QStringLiteral("donor details"), QStringLiteral("Donor / Grant Details"), FILL_TEMPLATE, TRUST_DIRECT,
-             {{QStringLiteral("GrantCall.DonorName")}},
-             {QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.Deadline"),
-              QStringLiteral("GrantCall.MaxFunding")},
-             {},
-             {QStringLiteral("grant details"), QStringLiteral("funding request"), QStringLiteral("grant request"),
-              QStringLiteral("amount requested"), QStringLiteral("funding sought")}),
-        _row(QStringLiteral("project overview"), QStringLiteral("Project Overview"), FILL_AI, TRUST_DIRECT,
-             {{QStringLiteral("GrantCall.KeyPoints")}},
-             {QStringLiteral("FocusAreas"), QStringLiteral("ApproachDescription"), QStringLiteral("NGOName")}, {},
-             {QStringLiteral("overview"), QStringLiteral("project description"), QStringLiteral("about the project"),
-              QStringLiteral("project introduction"), QStringLiteral("introduction"),
-              QStringLiteral("project rationale"), QStringLiteral("rationale")}),
-        _row(QStringLiteral("problem statement"), QStringLiteral("Problem Statement"), FILL_AI, TRUST_DIRECT,
-             {{QStringLiteral("GrantCall.KeyPoints")}},
-             {QStringLiteral("Districts"), QStringLiteral("State"), QStringLiteral("IsAspirationalDistrict"),
-              QStringLiteral("FocusAreas")},
-             {},
-             {QStringLiteral("statement of the problem"), QStringLiteral("need statement"),
-              QStringLiteral("problem analysis"), QStringLiteral("needs assessment"), QStringLiteral("need assessment"),
-              QStringLiteral("context"), QStringLiteral("background"), QStringLiteral("situation analysis"),
-              QStringLiteral("the problem"), QStringLiteral("statement of need"),
-              QStringLiteral("need for the project"), QStringLiteral("justification")}),
-        _row(
+        import_section_map::_row(
+            QStringLiteral("cover page"), QStringLiteral("Cover Page"), FILL_TEMPLATE, TRUST_DIRECT,
+            {{QStringLiteral("NGOName")}},
+            {QStringLiteral("LogoPath"), QStringLiteral("Tagline"), QStringLiteral("CoverPage"),
+             QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.DonorName"), QStringLiteral("Address"),
+             QStringLiteral("Email"), QStringLiteral("Phone"), QStringLiteral("Website")},
+            {}, {QStringLiteral("cover"), QStringLiteral("title page"), QStringLiteral("front page")}),
+        import_section_map::_row(
+            QStringLiteral("cover letter"), QStringLiteral("Cover Letter"), FILL_TEMPLATE, TRUST_DIRECT,
+            {{QStringLiteral("NGOName")}, {QStringLiteral("GrantCall.DonorName")}},
+            {QStringLiteral("Address"), QStringLiteral("Email"), QStringLiteral("Phone"),
+             QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.MaxFunding"), QStringLiteral("TeamMembers")},
+            {},
+            {QStringLiteral("covering letter"), QStringLiteral("letter of transmittal"),
+             QStringLiteral("transmittal letter"), QStringLiteral("forwarding letter")}),
+        import_section_map::_row(
+            QStringLiteral("executive summary"), QStringLiteral("Executive Summary"), FILL_AI, TRUST_DIRECT,
+            {{QStringLiteral("NGOName")}, {QStringLiteral("Mission")}},
+            {QStringLiteral("FocusAreas"), QStringLiteral("ImpactMetrics"), QStringLiteral("ProofPoints"),
+             QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.KeyPoints"),
+             QStringLiteral("GrantCall.MaxFunding")},
+            {},
+            {QStringLiteral("summary"), QStringLiteral("abstract"), QStringLiteral("executive abstract"),
+             QStringLiteral("project summary"), QStringLiteral("proposal summary")}),
+        import_section_map::_row(
+            QStringLiteral("about the organisation"), QStringLiteral("About the Organisation"), FILL_AI, TRUST_DIRECT,
+            {{QStringLiteral("Mission")}},
+            {QStringLiteral("NGOName"), QStringLiteral("VisionValues"), QStringLiteral("EstablishedYear"),
+             QStringLiteral("RegistrationType"), QStringLiteral("FoundingStory"), QStringLiteral("Milestones")},
+            {},
+            {QStringLiteral("about us"), QStringLiteral("about the organization"),
+             QStringLiteral("organisational background"), QStringLiteral("organizational background"),
+             QStringLiteral("organisation profile"), QStringLiteral("organization profile"),
+             QStringLiteral("who we are"), QStringLiteral("background of the organisation"),
+             QStringLiteral("background of the organization"), QStringLiteral("introduction to the organisation"),
+             QStringLiteral("ngo profile"), QStringLiteral("applicant profile")}),
+        import_section_map::_row(
+            QStringLiteral("legal status"), QStringLiteral("Legal Status / Registration"), FILL_TEMPLATE, TRUST_DIRECT,
+            {{QStringLiteral("RegistrationNumber"), QStringLiteral("LegalCertificates")}},
+            {QStringLiteral("RegistrationType"), QStringLiteral("RegistrationDate"), QStringLiteral("DarpanId"),
+             QStringLiteral("NGOName")},
+            {},
+            {QStringLiteral("registration"), QStringLiteral("registration details"),
+             QStringLiteral("legal status and registration"), QStringLiteral("statutory registrations"),
+             QStringLiteral("credentials"), QStringLiteral("legal and statutory compliance"),
+             QStringLiteral("registration and compliance")}),
+        import_section_map::_row(
+            QStringLiteral("track record"), QStringLiteral("Track Record / Past Experience"), FILL_AI, TRUST_DIRECT,
+            {{QStringLiteral("FundingHistory"), QStringLiteral("ImpactMetrics"), QStringLiteral("SuccessStories")}},
+            {QStringLiteral("FlagshipProgrammes"), QStringLiteral("ProofPoints"), QStringLiteral("Awards")}, {},
+            {QStringLiteral("past experience"), QStringLiteral("relevant experience"),
+             QStringLiteral("previous experience"), QStringLiteral("past projects"),
+             QStringLiteral("track record and experience"), QStringLiteral("achievements"),
+             QStringLiteral("our achievements"), QStringLiteral("past performance")}),
+        import_section_map::_row(
+            QStringLiteral("team"), QStringLiteral("Team"), FILL_TEMPLATE, TRUST_DIRECT,
+            {{QStringLiteral("TeamMembers")}}, {}, {},
+            {QStringLiteral("our team"), QStringLiteral("project team"), QStringLiteral("key personnel"),
+             QStringLiteral("team composition"), QStringLiteral("human resources"), QStringLiteral("staffing"),
+             QStringLiteral("key project team"), QStringLiteral("management team"), QStringLiteral("governing board"),
+             QStringLiteral("board members")}),
+        import_section_map::_row(
+            QStringLiteral("geographic coverage"), QStringLiteral("Geographic Coverage"), FILL_TEMPLATE, TRUST_DIRECT,
+            {{QStringLiteral("State"), QStringLiteral("Districts")}},
+            {QStringLiteral("Country"), QStringLiteral("Villages"), QStringLiteral("IsAspirationalDistrict")}, {},
+            {QStringLiteral("areas of operation"), QStringLiteral("area of operation"),
+             QStringLiteral("project location"), QStringLiteral("project area"),
+             QStringLiteral("geographical coverage"), QStringLiteral("location"), QStringLiteral("operational area"),
+             QStringLiteral("target area"), QStringLiteral("project site")}),
+        import_section_map::_row(
+            QStringLiteral("donor details"), QStringLiteral("Donor / Grant Details"), FILL_TEMPLATE, TRUST_DIRECT,
+            {{QStringLiteral("GrantCall.DonorName")}},
+            {QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.Deadline"),
+             QStringLiteral("GrantCall.MaxFunding")},
+            {},
+            {QStringLiteral("grant details"), QStringLiteral("funding request"), QStringLiteral("grant request"),
+             QStringLiteral("amount requested"), QStringLiteral("funding sought")}),
+        import_section_map::_row(
+            QStringLiteral("project overview"), QStringLiteral("Project Overview"), FILL_AI, TRUST_DIRECT,
+            {{QStringLiteral("GrantCall.KeyPoints")}},
+            {QStringLiteral("FocusAreas"), QStringLiteral("ApproachDescription"), QStringLiteral("NGOName")}, {},
+            {QStringLiteral("overview"), QStringLiteral("project description"), QStringLiteral("about the project"),
+             QStringLiteral("project introduction"), QStringLiteral("introduction"),
+             QStringLiteral("project rationale"), QStringLiteral("rationale")}),
+        import_section_map::_row(
+            QStringLiteral("problem statement"), QStringLiteral("Problem Statement"), FILL_AI, TRUST_DIRECT,
+            {{QStringLiteral("GrantCall.KeyPoints")}},
+            {QStringLiteral("Districts"), QStringLiteral("State"), QStringLiteral("IsAspirationalDistrict"),
+             QStringLiteral("FocusAreas")},
+            {},
+            {QStringLiteral("statement of the problem"), QStringLiteral("need statement"),
+             QStringLiteral("problem analysis"), QStringLiteral("needs assessment"), QStringLiteral("need assessment"),
+             QStringLiteral("context"), QStringLiteral("background"), QStringLiteral("situation analysis"),
+             QStringLiteral("the problem"), QStringLiteral("statement of need"), QStringLiteral("need for the project"),
+             QStringLiteral("justification")}),
+        import_section_map::_row(
             QStringLiteral("objectives"), QStringLiteral("Objectives"), FILL_AI, TRUST_DIRECT,
             {{QStringLiteral("GrantCall.KeyPoints")}}, {QStringLiteral("FocusAreas"), QStringLiteral("Sdgs")}, {},
             {QStringLiteral("objective"), QStringLiteral("goals and objectives"), QStringLiteral("aims and objectives"),
              QStringLiteral("project objectives"), QStringLiteral("goal and objectives")}),
-        _row(QStringLiteral("general objective"), QStringLiteral("General Objective"), FILL_AI, TRUST_DIRECT,
-             {{QStringLiteral("GrantCall.KeyPoints")}}, {QStringLiteral("FocusAreas"), QStringLiteral("Sdgs")}, {},
-             {QStringLiteral("overall objective"), QStringLiteral("goal"), QStringLiteral("development objective"),
-              QStringLiteral("project goal")}),
-        _row(QStringLiteral("specific objectives"), QStringLiteral("Specific Objectives"), FILL_AI, TRUST_DIRECT,
-             {{QStringLiteral("GrantCall.KeyPoints")}}, {QStringLiteral("FocusAreas")}, {},
-             {QStringLiteral("specific objective"), QStringLiteral("immediate objectives")}),
-        _row(QStringLiteral("beneficiaries"), QStringLiteral("Beneficiaries"), FILL_TEMPLATE, TRUST_DIRECT,
-             {{QStringLiteral("Districts"), QStringLiteral("Villages")}},
-             {QStringLiteral("State"), QStringLiteral("IsAspirationalDistrict")}, {},
-             {QStringLiteral("target beneficiaries"), QStringLiteral("target group"), QStringLiteral("target groups"),
-              QStringLiteral("who we serve"), QStringLiteral("target population"),
-              QStringLiteral("beneficiary profile"), QStringLiteral("project beneficiaries")}),
-        _row(QStringLiteral("methodology"), QStringLiteral("Methodology"), FILL_AI, TRUST_DIRECT,
-             {{QStringLiteral("ApproachDescription")}}, {QStringLiteral("FlagshipProgrammes")}, {},
-             {QStringLiteral("approach and methodology"), QStringLiteral("approach"),
-              QStringLiteral("implementation strategy"), QStringLiteral("project methodology"),
-              QStringLiteral("strategy"), QStringLiteral("project activities"), QStringLiteral("activities"),
-              QStringLiteral("implementation plan and approach"), QStringLiteral("programme design"),
-              QStringLiteral("program design")}),
-        _row(QStringLiteral("budget"), QStringLiteral("Budget"), FILL_TEMPLATE, TRUST_DIRECT,
-             {{QStringLiteral("Budget.Lines")}},
-             {QStringLiteral("GrantCall.MaxFunding"), QStringLiteral("Budget.TotalAmount")}, {},
-             {QStringLiteral("budget and financing"), QStringLiteral("budget narrative"),
-              QStringLiteral("financial plan"), QStringLiteral("cost estimate"), QStringLiteral("project budget"),
-              QStringLiteral("budget summary"), QStringLiteral("financials"), QStringLiteral("project cost"),
-              QStringLiteral("budget justification")}),
-        _row(
+        import_section_map::_row(QStringLiteral("general objective"), QStringLiteral("General Objective"), FILL_AI,
+                                 TRUST_DIRECT, {{QStringLiteral("GrantCall.KeyPoints")}},
+                                 {QStringLiteral("FocusAreas"), QStringLiteral("Sdgs")}, {},
+                                 {QStringLiteral("overall objective"), QStringLiteral("goal"),
+                                  QStringLiteral("development objective"), QStringLiteral("project goal")}),
+        import_section_map::_row(QStringLiteral("specific objectives"), QStringLiteral("Specific Objectives"), FILL_AI,
+                                 TRUST_DIRECT, {{QStringLiteral("GrantCall.KeyPoints")}},
+                                 {QStringLiteral("FocusAreas")}, {},
+                                 {QStringLiteral("specific objective"), QStringLiteral("immediate objectives")}),
+        import_section_map::_row(
+            QStringLiteral("beneficiaries"), QStringLiteral("Beneficiaries"), FILL_TEMPLATE, TRUST_DIRECT,
+            {{QStringLiteral("Districts"), QStringLiteral("Villages")}},
+            {QStringLiteral("State"), QStringLiteral("IsAspirationalDistrict")}, {},
+            {QStringLiteral("target beneficiaries"), QStringLiteral("target group"), QStringLiteral("target groups"),
+             QStringLiteral("who we serve"), QStringLiteral("target population"), QStringLiteral("beneficiary profile"),
+             QStringLiteral("project beneficiaries")}),
+        import_section_map::_row(QStringLiteral("methodology"), QStringLiteral("Methodology"), FILL_AI, TRUST_DIRECT,
+                                 {{QStringLiteral("ApproachDescription")}}, {QStringLiteral("FlagshipProgrammes")}, {},
+                                 {QStringLiteral("approach and methodology"), QStringLiteral("approach"),
+                                  QStringLiteral("implementation strategy"), QStringLiteral("project methodology"),
+                                  QStringLiteral("strategy"), QStringLiteral("project activities"),
+                                  QStringLiteral("activities"), QStringLiteral("implementation plan and approach"),
+                                  QStringLiteral("programme design"), QStringLiteral("program design")}),
+        import_section_map::_row(
+            QStringLiteral("budget"), QStringLiteral("Budget"), FILL_TEMPLATE, TRUST_DIRECT,
+            {{QStringLiteral("Budget.Lines")}},
+            {QStringLiteral("GrantCall.MaxFunding"), QStringLiteral("Budget.TotalAmount")}, {},
+            {QStringLiteral("budget and financing"), QStringLiteral("budget narrative"),
+             QStringLiteral("financial plan"), QStringLiteral("cost estimate"), QStringLiteral("project budget"),
+             QStringLiteral("budget summary"), QStringLiteral("financials"), QStringLiteral("project cost"),
+             QStringLiteral("budget justification")}),
+        import_section_map::_row(
             QStringLiteral("annexures"), QStringLiteral("Annexures"), FILL_TEMPLATE, TRUST_DIRECT,
             {{QStringLiteral("LegalCertificates"), QStringLiteral("AuditReports")}},
             {QStringLiteral("GrantCall.RequiredDocuments")}, {},
             {QStringLiteral("annexure"), QStringLiteral("annexes"), QStringLiteral("annex"), QStringLiteral("appendix"),
              QStringLiteral("appendices"), QStringLiteral("attachments"), QStringLiteral("supporting documents"),
              QStringLiteral("enclosures"), QStringLiteral("list of annexures")}),
-        _row(QStringLiteral("timeline"), QStringLiteral("Timeline"), FILL_AI, TRUST_DERIVED, {}, {},
-             {QStringLiteral("GrantCall.Deadline"), QStringLiteral("FocusAreas"), QStringLiteral("ApproachDescription"),
-              QStringLiteral("FlagshipProgrammes"), QStringLiteral("GrantCall.KeyPoints")},
-             {QStringLiteral("work plan"), QStringLiteral("workplan"), QStringLiteral("implementation timeline"),
-              QStringLiteral("implementation plan"), QStringLiteral("schedule"), QStringLiteral("activity schedule"),
-              QStringLiteral("project timeline"), QStringLiteral("timeframe"), QStringLiteral("time frame"),
-              QStringLiteral("gantt chart"), QStringLiteral("action plan"), QStringLiteral("activity plan"),
-              QStringLiteral("duration")}),
-        _row(QStringLiteral("risk analysis"), QStringLiteral("Risk Analysis"), FILL_AI, TRUST_DERIVED, {}, {},
-             {QStringLiteral("Districts"), QStringLiteral("State"), QStringLiteral("IsAspirationalDistrict"),
-              QStringLiteral("FocusAreas"), QStringLiteral("ApproachDescription"), QStringLiteral("FundingHistory"),
-              QStringLiteral("TeamMembers")},
-             {QStringLiteral("risks"), QStringLiteral("risk assessment"), QStringLiteral("risks and mitigation"),
-              QStringLiteral("risk management"), QStringLiteral("risk mitigation"),
-              QStringLiteral("risks and assumptions"), QStringLiteral("assumptions and risks")}),
-        _row(QStringLiteral("m&e"), QStringLiteral("Monitoring & Evaluation"), FILL_AI, TRUST_DERIVED, {}, {},
-             {QStringLiteral("ImpactMetrics"), QStringLiteral("ProofPoints"), QStringLiteral("ApproachDescription"),
-              QStringLiteral("TeamMembers"), QStringLiteral("GrantCall.KeyPoints")},
-             {QStringLiteral("m e"), QStringLiteral("m & e"), QStringLiteral("m and e"),
-              QStringLiteral("monitoring and evaluation"), QStringLiteral("monitoring & evaluation"),
-              QStringLiteral("monitoring evaluation"), QStringLiteral("monitoring evaluation and learning"),
-              QStringLiteral("mel"), QStringLiteral("m&e plan"), QStringLiteral("monitoring"),
-              QStringLiteral("evaluation"), QStringLiteral("monitoring and reporting"),
-              QStringLiteral("results framework"), QStringLiteral("impact measurement"),
-              QStringLiteral("measuring impact"), QStringLiteral("logframe"), QStringLiteral("logical framework")}),
-        _row(QStringLiteral("sustainability"), QStringLiteral("Sustainability"), FILL_AI, TRUST_DERIVED, {}, {},
-             {QStringLiteral("FundingHistory"), QStringLiteral("Partnerships"), QStringLiteral("Accreditations"),
-              QStringLiteral("Milestones"), QStringLiteral("ApproachDescription"), QStringLiteral("FlagshipProgrammes"),
-              QStringLiteral("EstablishedYear")},
-             {QStringLiteral("sustainability plan"), QStringLiteral("exit strategy"),
-              QStringLiteral("sustainability and exit strategy"), QStringLiteral("continuity"),
-              QStringLiteral("scale up"), QStringLiteral("scaling up"), QStringLiteral("sustainability and scale")}),
-        _row(QStringLiteral("any unmatched heading"), QStringLiteral("Section"), FILL_AI, TRUST_DERIVED, {}, {},
-             {QStringLiteral("NGOName"), QStringLiteral("Mission"), QStringLiteral("FocusAreas"),
-              QStringLiteral("State"), QStringLiteral("Districts"), QStringLiteral("ApproachDescription"),
-              QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.KeyPoints")},
-             {}),
+        import_section_map::_row(
+            QStringLiteral("timeline"), QStringLiteral("Timeline"), FILL_AI, TRUST_DERIVED, {}, {},
+            {QStringLiteral("GrantCall.Deadline"), QStringLiteral("FocusAreas"), QStringLiteral("ApproachDescription"),
+             QStringLiteral("FlagshipProgrammes"), QStringLiteral("GrantCall.KeyPoints")},
+            {QStringLiteral("work plan"), QStringLiteral("workplan"), QStringLiteral("implementation timeline"),
+             QStringLiteral("implementation plan"), QStringLiteral("schedule"), QStringLiteral("activity schedule"),
+             QStringLiteral("project timeline"), QStringLiteral("timeframe"), QStringLiteral("time frame"),
+             QStringLiteral("gantt chart"), QStringLiteral("action plan"), QStringLiteral("activity plan"),
+             QStringLiteral("duration")}),
+        import_section_map::_row(
+            QStringLiteral("risk analysis"), QStringLiteral("Risk Analysis"), FILL_AI, TRUST_DERIVED, {}, {},
+            {QStringLiteral("Districts"), QStringLiteral("State"), QStringLiteral("IsAspirationalDistrict"),
+             QStringLiteral("FocusAreas"), QStringLiteral("ApproachDescription"), QStringLiteral("FundingHistory"),
+             QStringLiteral("TeamMembers")},
+            {QStringLiteral("risks"), QStringLiteral("risk assessment"), QStringLiteral("risks and mitigation"),
+             QStringLiteral("risk management"), QStringLiteral("risk mitigation"),
+             QStringLiteral("risks and assumptions"), QStringLiteral("assumptions and risks")}),
+        import_section_map::_row(
+            QStringLiteral("m&e"), QStringLiteral("Monitoring & Evaluation"), FILL_AI, TRUST_DERIVED, {}, {},
+            {QStringLiteral("ImpactMetrics"), QStringLiteral("ProofPoints"), QStringLiteral("ApproachDescription"),
+             QStringLiteral("TeamMembers"), QStringLiteral("GrantCall.KeyPoints")},
+            {QStringLiteral("m e"), QStringLiteral("m & e"), QStringLiteral("m and e"),
+             QStringLiteral("monitoring and evaluation"), QStringLiteral("monitoring & evaluation"),
+             QStringLiteral("monitoring evaluation"), QStringLiteral("monitoring evaluation and learning"),
+             QStringLiteral("mel"), QStringLiteral("m&e plan"), QStringLiteral("monitoring"),
+             QStringLiteral("evaluation"), QStringLiteral("monitoring and reporting"),
+             QStringLiteral("results framework"), QStringLiteral("impact measurement"),
+             QStringLiteral("measuring impact"), QStringLiteral("logframe"), QStringLiteral("logical framework")}),
+        import_section_map::_row(
+            QStringLiteral("sustainability"), QStringLiteral("Sustainability"), FILL_AI, TRUST_DERIVED, {}, {},
+            {QStringLiteral("FundingHistory"), QStringLiteral("Partnerships"), QStringLiteral("Accreditations"),
+             QStringLiteral("Milestones"), QStringLiteral("ApproachDescription"), QStringLiteral("FlagshipProgrammes"),
+             QStringLiteral("EstablishedYear")},
+            {QStringLiteral("sustainability plan"), QStringLiteral("exit strategy"),
+             QStringLiteral("sustainability and exit strategy"), QStringLiteral("continuity"),
+             QStringLiteral("scale up"), QStringLiteral("scaling up"), QStringLiteral("sustainability and scale")}),
+        import_section_map::_row(
+            QStringLiteral("any unmatched heading"), QStringLiteral("Section"), FILL_AI, TRUST_DERIVED, {}, {},
+            {QStringLiteral("NGOName"), QStringLiteral("Mission"), QStringLiteral("FocusAreas"),
+             QStringLiteral("State"), QStringLiteral("Districts"), QStringLiteral("ApproachDescription"),
+             QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.KeyPoints")},
+            {}),
 
     };
     QList<std::pair<QString, RegistryRow>> Map;
@@ -255,6 +286,8 @@ QList<std::pair<QString, QString>> all_keys_and_aliases() {
 
 // ---- Fact reader ----------------------------------------------------------------------
 
+namespace {
+
 QString _join(const QStringList& Items, const QString& Separator) {
     QStringList Kept;
     for (const QString& Item : Items) {
@@ -265,6 +298,10 @@ QString _join(const QStringList& Items, const QString& Separator) {
     }
     return Kept.join(Separator);
 }
+
+}  // namespace
+
+namespace import_section_map {
 
 QString _grouped_amount(double Value, bool KeepZero) {
     if (Value == 0.0 && !KeepZero) {
@@ -282,9 +319,16 @@ QString _grouped_amount(double Value, bool KeepZero) {
     return Sign + Digits;
 }
 
+}  // namespace import_section_map
+
+namespace {
+
+// "5 March 2025": the day without its leading zero.
 QString _date_text(const QDate& Date) {
     return Date.isValid() ? QLocale(QLocale::English).toString(Date, QStringLiteral("d MMMM yyyy")) : QString();
 }
+
+}  // namespace
 
 namespace {
 
@@ -471,7 +515,7 @@ QString read_grant_call_field(const GrantCall& Call, const QString& Attribute) {
 
 QString read_budget_field(const ProposalBudget& Budget, const QString& Attribute) {
     if (Attribute == QLatin1String("TotalAmount")) {
-        return _grouped_amount(Budget.TotalAmount);
+        return import_section_map::_grouped_amount(Budget.TotalAmount);
     }
     if (Attribute == QLatin1String("CurrencyCode")) {
         return text_value(Budget.CurrencyCode);
@@ -480,7 +524,7 @@ QString read_budget_field(const ProposalBudget& Budget, const QString& Attribute
         return render<ProposalBudgetLine>(
             Budget.Lines,
             [](const ProposalBudgetLine& Line) {
-                return Line.Name + QStringLiteral(": ") + _grouped_amount(Line.Amount, true);
+                return Line.Name + QStringLiteral(": ") + import_section_map::_grouped_amount(Line.Amount, true);
             },
             [](const ProposalBudgetLine& Line) { return Line.Name.isEmpty(); });
     }
@@ -533,13 +577,18 @@ const OrgSection* OrgOutline::section(const QString& Key) const {
     return nullptr;
 }
 
+namespace {
+
 bool _is_satisfied(const RequiredField& Entry, const FactList& Facts) {
     return std::any_of(Entry.cbegin(), Entry.cend(), [&Facts](const QString& Name) { return has_fact(Facts, Name); });
 }
 
+// A group's names joined by " or "; a single name unchanged.
 QString _required_label(const RequiredField& Entry) {
     return Entry.join(QStringLiteral(" or "));
 }
+
+}  // namespace
 
 QString sufficiency(const RegistryRow& Row, const FactList& Facts) {
     if (Row.Trust == TRUST_DERIVED) {
