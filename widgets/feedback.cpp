@@ -20,10 +20,6 @@ namespace {
 QString _kind_glyph(const QString& Kind);
 void _mark_field_invalid(QWidget* Field, bool IsInvalid);
 
-}  // namespace
-
-namespace {
-
 // The inline sheet a field carried before it was first marked invalid.
 constexpr const char* SHEET_BEFORE_INVALID_PROPERTY = "_StyleSheetBeforeInvalid";
 
@@ -63,10 +59,6 @@ QLabel* message_label(const QString& Message) {
     Label->setStyleSheet(QStringLiteral("color:") + COLORS["text"] + QStringLiteral("; background:transparent;"));
     return Label;
 }
-
-}  // namespace
-
-namespace {
 
 QString _kind_glyph(const QString& Kind) {
     return look_of(Kind).Glyph;

@@ -191,15 +191,15 @@ TabStateLabel split_tab_state_label(const QString& Label);
 inline const std::array<QString, 1> WORD_COUNT_LABEL_SAMPLES{QStringLiteral("88,888 words \u00B7 Page 888 of 888")};
 
 // ---- Chrome style helpers (screen_style.cpp) ------------------------------------------
+
+namespace screen_style {
+
 // Fixes the widget's height and returns the same widget; nothing else changes.
 template <class WidgetType>
 WidgetType* _compact(WidgetType* Widget, int Height) {
     Widget->setFixedHeight(Height);
     return Widget;
 }
-
-namespace screen_style {
-
 // A flat bar frame addressed by its object name: square corners, no border (or a 1 px top
 // rule), background Background or the "surface" colour.
 QString _command_strip_stylesheet(const QString& ObjectName, const QString& Background = QString(),

@@ -31,7 +31,7 @@ QPushButton* IconButton(const QString& Text, const QString& ToolTip, const std::
     auto* Button = new QPushButton(Glyph.isEmpty() ? Text : QString());
     Button->setToolTip(ToolTip);
     Button->setFixedWidth(ICON_TOOL_WIDTH_PX);
-    _compact(Button, RIBBON_ICON_BUTTON_HEIGHT_PX);
+    screen_style::_compact(Button, RIBBON_ICON_BUTTON_HEIGHT_PX);
     Button->setCursor(Qt::PointingHandCursor);
     Button->setCheckable(IsCheckable);
     Button->setStyleSheet(screen_style::_ribbon_icon_stylesheet());
@@ -56,7 +56,7 @@ QPushButton* GhostButton(const QString& Text, const QString& Kind, const QString
     if (!ToolTip.isEmpty()) {
         Button->setToolTip(ToolTip);
     }
-    _compact(Button, RIBBON_BUTTON_HEIGHT_PX);
+    screen_style::_compact(Button, RIBBON_BUTTON_HEIGHT_PX);
     QObject::connect(Button, &QPushButton::clicked, Button, [Handler] { Handler(); });
     return Button;
 }
@@ -185,7 +185,7 @@ QFrame* ProposalMakerScreen::_build_ribbon() {
         QString::number(STRONG_WEIGHT) + QStringLiteral("; border-radius:") + QString::number(BUTTON_RADIUS_PX) +
         QStringLiteral("px;}QPushButton:focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}"));
     screen_style::_add_leading_icon(export_button, QStringLiteral("download"), QStringLiteral("on_accent"));
-    _compact(export_button, RIBBON_BUTTON_HEIGHT_PX);
+    screen_style::_compact(export_button, RIBBON_BUTTON_HEIGHT_PX);
     export_button->setEnabled(false);
     Outer->addWidget(export_button, 0, Qt::AlignTop | Qt::AlignRight);
     return Ribbon;
@@ -210,7 +210,7 @@ void ProposalMakerScreen::_style_ai_status_chip(const QString& Text, bool IsRead
         IsReady
             ? screen_style::_status_chip_stylesheet(COLORS["success_soft"], COLORS["success_soft"], COLORS["success"])
             : screen_style::_status_chip_stylesheet(COLORS["surface_alt"], COLORS["border"], COLORS["text_muted"]));
-    _compact(ai_status_chip, RIBBON_BUTTON_HEIGHT_PX);
+    screen_style::_compact(ai_status_chip, RIBBON_BUTTON_HEIGHT_PX);
 }
 
 QString ProposalMakerScreen::_ai_status_text() const {

@@ -21,10 +21,6 @@ namespace {
 // own formats.
 void _replace_number(const QTextBlock& Block, int NumberLength, const QString& NewNumber);
 
-}  // namespace
-
-namespace {
-
 // The number the program gives sections: "1. ", " 12.  " (Unicode digits and spaces).
 const QRegularExpression& app_number() {
     static const QRegularExpression Pattern(QStringLiteral("^\\s*(\\d{1,2})\\.\\s+"),

@@ -31,10 +31,6 @@ void _fill_strip_paragraph(_xmlNode* Paragraph, const QString& Text,
 // it is no existing regular file (a resource, a "data:" URI, a web address).
 QString _image_path(const QString& Name);
 
-}  // namespace
-
-namespace {
-
 const QString HEADER_TYPE = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
 const QString FOOTER_TYPE = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
 const QString REL_BASE = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
@@ -306,10 +302,6 @@ xmlNodePtr append_heading(WordDocument& Output, int Level) {
     return append_paragraph(Output, Level == 0 ? QStringLiteral("Title") : QStringLiteral("Heading %1").arg(Level));
 }
 
-}  // namespace
-
-namespace {
-
 void _apply_font(xmlNodePtr Paragraph, const QString& FontFamily) {
     for (xmlNodePtr Run : w_children(Paragraph, "r")) set_run_font(Run, FontFamily);
 }
@@ -325,10 +317,6 @@ void _apply_run_appearance(xmlNodePtr DocxRun, const TextRun& Run) {
         if (HEX.match(Hex).hasMatch()) w_set(rpr_set(DocxRun, "color"), "val", Hex.toUpper());
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The file's own resolution, from a PNG pHYs chunk or a JPEG JFIF header; 72 when it
 // states none.
@@ -394,10 +382,6 @@ void inline_picture(WordDocument& Output, xmlNodePtr Run, const QString& RelId, 
     xmlNewChild(Geometry, A, BAD_CAST "avLst", nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // An inline picture of the run's file; a picture that cannot be read leaves DocxRun empty.
 void _add_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run) {
     const QString Path = _image_path(Run.ImageName);
@@ -451,7 +435,6 @@ void _add_page_break(WordDocument& Output) {
 
 namespace {
 
-// The writer's steps, each on a document being built (the tests drive them one by one).
 // The "Normal" style: theme body family, body size, paragraph spacing and line spacing.
 void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
     const QString Id = Output.style_id(QStringLiteral("Normal"));
@@ -572,10 +555,6 @@ void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeD
 namespace {
 const QRegularExpression PAGE_FIELD_PATTERN(QStringLiteral("(\\{page\\}|\\{pages\\})"));
 
-}  // namespace
-
-namespace {
-
 void _field_char(xmlNodePtr Run, const QString& Kind) {
     w_set(w_new(Run, "fldChar"), "fldCharType", Kind);
 }
@@ -627,9 +606,6 @@ namespace {
 void add_text_run(xmlNodePtr Paragraph, const QString& Text) {
     add_mixed_text(w_new(Paragraph, "r"), Text);
 }
-}  // namespace
-
-namespace {
 
 void _fill_strip_paragraph(xmlNodePtr Paragraph, const QString& Text, const QString& PagesField) {
     qsizetype From = 0;

@@ -26,10 +26,6 @@ QString data_uri(const QByteArray& Png) {
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Png.toBase64());
 }
 
-}  // namespace
-
-namespace {
-
 // An RGBA picture of Width x Height as PNG bytes: one IHDR, one IDAT (zlib level 9, rows
 // unfiltered) and IEND.
 QByteArray _png(int Width, int Height, const std::function<std::array<quint8, 4>(int, int)>& PixelAt) {

@@ -328,10 +328,6 @@ QString _date_text(const QDate& Date) {
     return Date.isValid() ? QLocale(QLocale::English).toString(Date, QStringLiteral("d MMMM yyyy")) : QString();
 }
 
-}  // namespace
-
-namespace {
-
 QString text_value(const QString& Text) {
     return trim_unicode(Text);
 }
