@@ -86,9 +86,9 @@ int main(int Argc, char** Argv) {
 
             // 13.
             QObject::connect(&Splash, &StartupSplashScreen::Finished, &App,
-                             [&App, &Splash] { _launch_main_window(App, Splash); });
+                             [&App, &Splash] { app_launch::_launch_main_window(App, Splash); });
             QObject::connect(&Splash, &StartupSplashScreen::Failed, &App, [&App, &Splash](const QString& ErrorMessage) {
-                _on_startup_failed(App, Splash, ErrorMessage);
+                app_launch::_on_startup_failed(App, Splash, ErrorMessage);
             });
 
             // 14. and 15.

@@ -9,6 +9,7 @@
 
 #include "bench/bench_main.h"
 #include "models/proposal.h"
+#include "services/document/block_rules.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
 #include "services/document/section_page_break.h"
@@ -65,7 +66,7 @@ std::unique_ptr<QTextDocument> make_proposal() {
 }
 
 int printed_pages(const QTextDocument& Document) {
-    return _paginating_clone(Document, CONTENT_SIZE)->pageCount();
+    return block_rules::_paginating_clone(Document, CONTENT_SIZE)->pageCount();
 }
 
 void BM_DetectSections(benchmark::State& State) {

@@ -37,6 +37,8 @@ QString splash_logo_path() {
     return QDir(program_dir()).filePath(QStringLiteral("resources/qrc/images/logo.png"));
 }
 
+namespace splash_screen {
+
 QPixmap _splash_pixmap(const QString& LogoPath) {
     if (QFileInfo(LogoPath).isFile()) {
         const QPixmap Logo(LogoPath);
@@ -48,6 +50,8 @@ QPixmap _splash_pixmap(const QString& LogoPath) {
     Fallback.fill(QColor(COLORS[QStringLiteral("hero")]));
     return Fallback;
 }
+
+}  // namespace splash_screen
 
 StartupPipelineWorker::StartupPipelineWorker(TerritoryFetcher Fetcher) : _fetch(std::move(Fetcher)) {}
 
@@ -101,7 +105,7 @@ void StartupPipelineWorker::_detect_region_on_first_run() {
 }
 
 StartupSplashScreen::StartupSplashScreen(TerritoryFetcher Fetch, const QString& LogoPath)
-    : QSplashScreen(_splash_pixmap(LogoPath)),
+    : QSplashScreen(splash_screen::_splash_pixmap(LogoPath)),
       _thread(new QThread),
       _worker(new StartupPipelineWorker(std::move(Fetch))) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);

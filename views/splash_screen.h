@@ -17,9 +17,13 @@ inline constexpr int SPLASH_MIN_HEIGHT = 260;
 // are not registered yet while the splash is up).
 QString splash_logo_path();
 
+namespace splash_screen {
+
 // The logo at LogoPath scaled to SPLASH_WIDTH wide, or a SPLASH_WIDTH x SPLASH_MIN_HEIGHT
 // picture in the "hero" colour when there is no usable image there.
 QPixmap _splash_pixmap(const QString& LogoPath = splash_logo_path());
+
+}  // namespace splash_screen
 
 // The start-up pipeline, run on the splash's worker thread: settings, daily backup and
 // schema upgrade, the default profile, then the first-run territory guess.

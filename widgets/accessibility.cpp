@@ -45,7 +45,7 @@ AccessibilityFilter* InstalledAccessibilityFilter = nullptr;
 
 QString strip_decoration(const QString& Text) {
     // Mnemonic markers go; "&&" is a literal ampersand and stays as one, as in menus.
-    QString Cleaned = _visible_action_text(Text);
+    QString Cleaned = interaction_polish::_visible_action_text(Text);
     // Leading glyphs go one code point at a time, with the white space after each.
     const QList<uint> CodePoints = trim_unicode(Cleaned).toUcs4();
     qsizetype First = 0;
@@ -67,6 +67,8 @@ QString strip_decoration(const QString& Text) {
     }
     return trim_unicode(Cleaned.left(End));
 }
+
+namespace accessibility {
 
 bool _is_meaningful_text(const QString& Text) {
     const QString Cleaned = strip_decoration(Text);
@@ -94,6 +96,8 @@ QString _placeholder_description(const QString& PlaceholderText) {
     return QStringLiteral("Example: ") + Trimmed;
 }
 
+}  // namespace accessibility
+
 QWidget* name_control(QWidget* Widget, const QString& Name, const QString& Description) {
     Widget->setAccessibleName(Name);
     if (!Description.isEmpty()) {
@@ -102,6 +106,8 @@ QWidget* name_control(QWidget* Widget, const QString& Name, const QString& Descr
     Widget->setProperty(DERIVED_NAME_PROPERTY, false);
     return Widget;
 }
+
+namespace accessibility {
 
 QLabel* _form_label_for(QWidget* Field) {
     QWidget* Parent = Field->parentWidget();
@@ -127,6 +133,8 @@ QLabel* _form_label_for(QWidget* Field) {
     return nullptr;
 }
 
+}  // namespace accessibility
+
 // ---------------------------------------------------------------------------------------
 // Policies
 
@@ -139,13 +147,13 @@ void ComboNamePolicy::apply(QWidget* Widget) const {
         return;
     }
     auto* Combo = static_cast<QComboBox*>(Widget);
-    const QLabel* Label = _form_label_for(Combo);
-    if (Label != nullptr && _is_meaningful_text(Label->text())) {
+    const QLabel* Label = accessibility::_form_label_for(Combo);
+    if (Label != nullptr && accessibility::_is_meaningful_text(Label->text())) {
         derive_name(Combo, strip_decoration(Label->text()));
-        if (_is_required_label(Label->text()) && Combo->accessibleDescription().isEmpty()) {
+        if (accessibility::_is_required_label(Label->text()) && Combo->accessibleDescription().isEmpty()) {
             Combo->setAccessibleDescription(QStringLiteral("Required"));
         }
-    } else if (_is_meaningful_text(Combo->currentText())) {
+    } else if (accessibility::_is_meaningful_text(Combo->currentText())) {
         derive_name(Combo, strip_decoration(Combo->currentText()));
     }
 }
@@ -159,9 +167,9 @@ void ButtonNamePolicy::apply(QWidget* Widget) const {
         return;
     }
     auto* Button = static_cast<QAbstractButton*>(Widget);
-    if (_is_meaningful_text(Button->text())) {
+    if (accessibility::_is_meaningful_text(Button->text())) {
         derive_name(Button, strip_decoration(Button->text()));
-    } else if (!Button->toolTip().isEmpty() && _is_meaningful_text(Button->toolTip())) {
+    } else if (!Button->toolTip().isEmpty() && accessibility::_is_meaningful_text(Button->toolTip())) {
         derive_name(Button, strip_decoration(Button->toolTip()));
     }
 }
@@ -172,19 +180,19 @@ bool FieldNamePolicy::matches(QWidget* Widget) const {
 
 void FieldNamePolicy::apply(QWidget* Widget) const {
     QStringList Parts;
-    if (QLabel* Label = _form_label_for(Widget)) {
+    if (QLabel* Label = accessibility::_form_label_for(Widget)) {
         if (Label->buddy() == nullptr) {
             Label->setBuddy(Widget);
         }
-        if (!has_name(Widget) && _is_meaningful_text(Label->text())) {
+        if (!has_name(Widget) && accessibility::_is_meaningful_text(Label->text())) {
             derive_name(Widget, strip_decoration(Label->text()));
         }
-        if (_is_required_label(Label->text())) {
+        if (accessibility::_is_required_label(Label->text())) {
             Parts.append(QStringLiteral("Required"));
         }
     }
     if (auto* Line = qobject_cast<QLineEdit*>(Widget); Line != nullptr && !Line->placeholderText().isEmpty()) {
-        Parts.append(_placeholder_description(Line->placeholderText()));
+        Parts.append(accessibility::_placeholder_description(Line->placeholderText()));
         if (!has_name(Widget)) {
             // Not tested for meaning: a glyph-only placeholder leaves the name empty.
             derive_name(Widget, strip_decoration(Line->placeholderText()));

@@ -20,20 +20,25 @@ class QWidget;
 // visible text, false when given by hand. Absent when the module never named the widget.
 inline constexpr const char* DERIVED_NAME_PROPERTY = "IsAccessibleNameDerived";
 
-// Whether Text, once cleaned, can name a control: it holds a letter or a digit.
-bool _is_meaningful_text(const QString& Text);
 // A visible label cleaned into a name: mnemonic markers ("&&" reads as one "&"), leading
 // glyphs and emoji, trailing colons and required markers go.
 QString strip_decoration(const QString& Text);
+// Names Widget by hand (also with an empty Name); an empty Description leaves any
+// description in place. Answers Widget.
+QWidget* name_control(QWidget* Widget, const QString& Name, const QString& Description = QString());
+
+namespace accessibility {
+
+// Whether Text, once cleaned, can name a control: it holds a letter or a digit.
+bool _is_meaningful_text(const QString& Text);
 // Whether a form label carries the required marker (a final "*").
 bool _is_required_label(const QString& Text);
 // The format hint a placeholder gives an accessible description.
 QString _placeholder_description(const QString& PlaceholderText);
-// Names Widget by hand (also with an empty Name); an empty Description leaves any
-// description in place. Answers Widget.
-QWidget* name_control(QWidget* Widget, const QString& Name, const QString& Description = QString());
 // The label that the parent's own form layout pairs with Field, or null.
 QLabel* _form_label_for(QWidget* Field);
+
+}  // namespace accessibility
 
 // One rule of how a kind of widget is named.
 class AccessibilityPolicy {

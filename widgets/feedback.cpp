@@ -15,6 +15,11 @@
 
 namespace {
 
+// The kinds "success", "error", "warning" and "info": glyph and (accent, soft) colours.
+// Any other kind reads as "info".
+QString _kind_glyph(const QString& Kind);
+void _mark_field_invalid(QWidget* Field, bool IsInvalid);
+
 // The inline sheet a field carried before it was first marked invalid.
 constexpr const char* SHEET_BEFORE_INVALID_PROPERTY = "_StyleSheetBeforeInvalid";
 
@@ -55,8 +60,6 @@ QLabel* message_label(const QString& Message) {
     return Label;
 }
 
-}  // namespace
-
 QString _kind_glyph(const QString& Kind) {
     return look_of(Kind).Glyph;
 }
@@ -65,6 +68,8 @@ QPair<QString, QString> _kind_colors(const QString& Kind) {
     const KindLook& Look = look_of(Kind);
     return {COLORS[QLatin1String(Look.Accent)], COLORS[QLatin1String(Look.Soft)]};
 }
+
+}  // namespace
 
 QFont FontManagerSafe::small() {
     try {
@@ -212,6 +217,8 @@ void FieldError::clear_error() {
     _field->setAccessibleDescription(QString());
 }
 
+namespace {
+
 void _mark_field_invalid(QWidget* Field, bool IsInvalid) {
     Field->setProperty("IsInvalid", IsInvalid);
     const QVariant SheetBefore = Field->property(SHEET_BEFORE_INVALID_PROPERTY);
@@ -232,6 +239,8 @@ void _mark_field_invalid(QWidget* Field, bool IsInvalid) {
     Field->style()->unpolish(Field);
     Field->style()->polish(Field);
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Banners

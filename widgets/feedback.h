@@ -21,11 +21,6 @@ inline constexpr int TOAST_DURATION_MS = 5000;
 inline constexpr int TOAST_MARGIN_PX = 16;
 inline constexpr int TOAST_MAX_WIDTH_PX = 460;
 
-// The kinds "success", "error", "warning" and "info": glyph and (accent, soft) colours.
-// Any other kind reads as "info".
-QString _kind_glyph(const QString& Kind);
-QPair<QString, QString> _kind_colors(const QString& Kind);
-
 // The small font that cannot fail: feedback is shown from error paths, some after the
 // settings failed to load, and must not turn a handled problem into a crash.
 class FontManagerSafe {
@@ -83,8 +78,6 @@ public:
 private:
     QWidget* _field;
 };
-
-void _mark_field_invalid(QWidget* Field, bool IsInvalid);
 
 // A lasting condition, shown until it stops being true or the user dismisses it.
 class Banner : public QFrame {

@@ -62,6 +62,8 @@ void install_bold_row_view(QComboBox* ComboBox) {
     ComboBox->setView(new BoldRowListView(ComboBox));
 }
 
+namespace interaction_polish {
+
 QString _visible_action_text(const QString& Text) {
     QString Visible = Text;
     Visible.replace(QStringLiteral("&&"), QString(QChar(0)));
@@ -69,6 +71,8 @@ QString _visible_action_text(const QString& Text) {
     Visible.replace(QChar(0), QLatin1Char('&'));
     return Visible;
 }
+
+}  // namespace interaction_polish
 
 // ---------------------------------------------------------------------------------------
 // Rows
@@ -146,7 +150,7 @@ void BoldHoverMenu::reserve_bold_width() {
     const QFontMetrics BoldMetrics(BoldFont);
     int ExtraWidth = 0;
     for (QAction* Action : std::as_const(Labelled)) {
-        const QString Visible = _visible_action_text(Action->text());
+        const QString Visible = interaction_polish::_visible_action_text(Action->text());
         ExtraWidth =
             std::max(ExtraWidth, BoldMetrics.horizontalAdvance(Visible) - RegularMetrics.horizontalAdvance(Visible));
     }

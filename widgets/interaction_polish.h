@@ -55,8 +55,13 @@ void apply_click_cursor(QWidget* Widget);
 // Gives ComboBox a popup list with bold-on-hover rows and a hand cursor over them; only
 // the first call on a box does anything.
 void install_bold_row_view(QComboBox* ComboBox);
+
+namespace interaction_polish {
+
 // A menu label as the user reads it: mnemonic markers removed, "&&" read as one "&".
 QString _visible_action_text(const QString& Text);
+
+}  // namespace interaction_polish
 
 // Draws the hovered and the selected row bold, never in the highlighted-text colour, and
 // measures every row with its bold width so that nothing elides when it goes bold.

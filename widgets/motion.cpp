@@ -15,6 +15,9 @@
 
 std::optional<bool> MotionFactory::_is_reduced_motion;
 
+namespace {
+
+// Whether the operating system asks for less motion. Any failure reads as not set.
 bool _read_os_reduce_motion() {
 #if defined(Q_OS_MACOS)
     QProcess Defaults;
@@ -38,6 +41,8 @@ bool _read_os_reduce_motion() {
     return false;
 #endif
 }
+
+}  // namespace
 
 bool MotionFactory::is_enabled() {
     if (!_is_reduced_motion.has_value()) {

@@ -20,9 +20,6 @@ inline constexpr int ROW_STAGGER_LIMIT = 10;
 // QPointer<QPropertyAnimation>) while it is in flight.
 inline constexpr const char* ANIMATION_PROPERTY = "_MotionAnimation";
 
-// Whether the operating system asks for less motion. Any failure reads as not set.
-bool _read_os_reduce_motion();
-
 // Never instantiated; GUI thread only.
 class MotionFactory {
 public:

@@ -3,10 +3,16 @@
 #include <QSettings>
 #include <QStringList>
 
+namespace {
+
+// Turns off Settings' fallbacks so that listing its keys yields only its own, and
+// returns it.
 QSettings& _own_keys_only(QSettings& Settings) {
     Settings.setFallbacksEnabled(false);
     return Settings;
 }
+
+}  // namespace
 
 int migrate_qsettings(const QString& OrganizationName, const QString& ApplicationName,
                       const QString& LegacyOrganizationName, const QString& LegacyApplicationName) {

@@ -14,7 +14,3 @@ inline const QString LEGACY_APPLICATION_NAME = QStringLiteral("REZ Ezodadev Erud
 int migrate_qsettings(const QString& OrganizationName, const QString& ApplicationName,
                       const QString& LegacyOrganizationName = LEGACY_ORGANIZATION_NAME,
                       const QString& LegacyApplicationName = LEGACY_APPLICATION_NAME);
-
-// Turns off Settings' fallbacks so that listing its keys yields only its own, and
-// returns it.
-QSettings& _own_keys_only(QSettings& Settings);

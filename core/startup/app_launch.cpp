@@ -66,6 +66,8 @@ bool load_compiled_images() {
     }
 }
 
+namespace app_launch {
+
 bool _run_auth_gate() {
     AuthService& Service = AuthService::instance();
     if (Service.resolve_gate() == GATE_SIGNED_IN) {
@@ -87,7 +89,7 @@ void _launch_main_window(QApplication& App, QWidget& Splash) {
         register_exporters();
 
         Splash.close();
-        if (!_run_auth_gate()) {
+        if (!app_launch::_run_auth_gate()) {
             App.quit();
             return;
         }
@@ -109,6 +111,8 @@ void _launch_main_window(QApplication& App, QWidget& Splash) {
         QCoreApplication::exit(1);
     }
 }
+
+}  // namespace app_launch
 
 QWidget* launched_main_window() {
     return LAUNCHED.View.get();
@@ -196,6 +200,8 @@ StartupFailureBox make_startup_failure_box(const QString& ErrorMessage) {
     return Result;
 }
 
+namespace app_launch {
+
 void _on_startup_failed(QApplication& App, QWidget& Splash, const QString& ErrorMessage) {
     Q_UNUSED(App);
     Splash.close();
@@ -208,3 +214,5 @@ void _on_startup_failed(QApplication& App, QWidget& Splash, const QString& Error
     // The start failed: the exit status says so to whoever started the program.
     QCoreApplication::exit(1);
 }
+
+}  // namespace app_launch

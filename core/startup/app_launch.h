@@ -18,17 +18,7 @@ class QWidget;
 // ("✅ Resources loaded successfully", or the two warning lines). True on success.
 bool load_compiled_images();
 
-// True when the person may go on to the main window: a kept session passes at once,
-// otherwise the sign-in window decides (accepted after a sign-in or sign-up). Once the
-// sign-in window is on screen, SIGN_IN_SHOWN_LINE goes to standard output.
-bool _run_auth_gate();
 inline constexpr const char* SIGN_IN_SHOWN_LINE = "🔑 Waiting for sign-in";
-
-// The launch after the splash's Finished: images, registrations, splash closed, gate,
-// wizard, main window shown, then the two closing console lines. A rejected gate quits
-// with status 0. An error is logged and shown as an unexpected error and the program
-// ends with status 1, so no windowless process stays behind.
-void _launch_main_window(QApplication& App, QWidget& Splash);
 
 // The main window the launch made, or null before it (and after a rejected gate).
 QWidget* launched_main_window();
@@ -65,6 +55,19 @@ int tell_already_open();
 // ends them at once.
 void quit_on_termination_signal();
 
+namespace app_launch {
+
+// True when the person may go on to the main window: a kept session passes at once,
+// otherwise the sign-in window decides (accepted after a sign-in or sign-up). Once the
+// sign-in window is on screen, SIGN_IN_SHOWN_LINE goes to standard output.
+bool _run_auth_gate();
+// The launch after the splash's Finished: images, registrations, splash closed, gate,
+// wizard, main window shown, then the two closing console lines. A rejected gate quits
+// with status 0. An error is logged and shown as an unexpected error and the program
+// ends with status 1, so no windowless process stays behind.
+void _launch_main_window(QApplication& App, QWidget& Splash);
 // The splash's Failed: closes the splash, shows the failure box, reveals the crash log
 // (or its folder) when asked, then ends the event loop with status 1.
 void _on_startup_failed(QApplication& App, QWidget& Splash, const QString& ErrorMessage);
+
+}  // namespace app_launch

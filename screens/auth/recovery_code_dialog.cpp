@@ -19,6 +19,9 @@
 #include "widgets/dialogs.h"
 #include "widgets/stable_width.h"
 
+namespace {
+
+// The trimmed code cut into pieces of four characters (the last may be shorter).
 QStringList _groups(const QString& Code) {
     const QString Trimmed = trim_unicode(Code);
     QStringList Groups;
@@ -27,6 +30,8 @@ QStringList _groups(const QString& Code) {
     }
     return Groups;
 }
+
+}  // namespace
 
 QString group_recovery_code(const QString& Code) {
     return _groups(Code).join(QLatin1Char('-'));

@@ -21,8 +21,6 @@ inline const QString COPIED_LABEL = QStringLiteral("Copied ✓");
 inline constexpr int COPIED_FEEDBACK_MS = 2000;
 inline const QString RECOVERY_CODE_FILE_NAME = QStringLiteral("Tallowmere-recovery-code.txt");
 
-// The trimmed code cut into pieces of four characters (the last may be shorter).
-QStringList _groups(const QString& Code);
 // The groups joined by "-": a 24-character code gives 29 characters.
 QString group_recovery_code(const QString& Code);
 // Three groups a row, rows joined by a line feed.

@@ -45,6 +45,9 @@ const EditorLook& editor_look() {
     return Look;
 }
 
+namespace {
+
+// The cached 1 × 1 paint device whose resolution is DpiX × DpiY times the zoom percent.
 const QImage& _zoom_paint_device(int DpiX, int DpiY, int Percent) {
     // Shared by every editor and kept for the process's life: the layout refers to it.
     static QMap<std::tuple<int, int, int>, QImage> Devices;
@@ -58,6 +61,8 @@ const QImage& _zoom_paint_device(int DpiX, int DpiY, int Percent) {
     }
     return Found.value();
 }
+
+}  // namespace
 
 ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     const EditorLook& Look = editor_look();

@@ -102,13 +102,6 @@ struct EditorLook {
 };
 const EditorLook& editor_look();
 
-// The cached 1 × 1 paint device whose resolution is DpiX × DpiY times the zoom percent.
-const QImage& _zoom_paint_device(int DpiX, int DpiY, int Percent);
-// The placeholder highlight: the placeholder red and the editor's own mark.
-QTextCharFormat _placeholder_format();
-// A copy of SourceFormat without the highlight's colour and mark.
-QTextCharFormat _without_placeholder_mark(const QTextCharFormat& SourceFormat);
-
 class ProposalEditor : public QTextEdit {
     Q_OBJECT
 

@@ -21,6 +21,9 @@
 // ---------------------------------------------------------------------------------------
 // Placeholders
 
+namespace {
+
+// The placeholder highlight: the placeholder red and the editor's own mark.
 QTextCharFormat _placeholder_format() {
     QTextCharFormat Format;
     Format.setForeground(QColor(PLACEHOLDER_COLOR));
@@ -28,12 +31,15 @@ QTextCharFormat _placeholder_format() {
     return Format;
 }
 
+// A copy of SourceFormat without the highlight's colour and mark.
 QTextCharFormat _without_placeholder_mark(const QTextCharFormat& SourceFormat) {
     QTextCharFormat Format = SourceFormat;
     Format.clearProperty(PLACEHOLDER_FORMAT_PROPERTY);
     Format.clearForeground();
     return Format;
 }
+
+}  // namespace
 
 void ProposalEditor::refresh_placeholder_highlights() {
     if (_is_refreshing_placeholders) {

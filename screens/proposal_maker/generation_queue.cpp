@@ -52,6 +52,8 @@ void WorkerProvider::abort() {
 
 // ---- The controller --------------------------------------------------------------------
 
+namespace generation_queue {
+
 QStringList _canonical_section_order() {
     QStringList Order;
     for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
@@ -60,6 +62,8 @@ QStringList _canonical_section_order() {
     }
     return Order;
 }
+
+}  // namespace generation_queue
 
 GenerationQueueController::GenerationQueueController(ProposalEditor* Editor, const NGOProfile& NgoProfile,
                                                      const std::optional<GrantCall>& LinkedGrantCall,
@@ -104,7 +108,7 @@ bool GenerationQueueController::_is_current_batch() {
 }
 
 void GenerationQueueController::start(const QStringList& SectionNames) {
-    const QStringList CanonicalOrder = _canonical_section_order();
+    const QStringList CanonicalOrder = generation_queue::_canonical_section_order();
     const auto SortKey = [&CanonicalOrder](const QString& Name) {
         const qsizetype Index = CanonicalOrder.indexOf(Name);
         return Index >= 0 ? Index : CanonicalOrder.size();

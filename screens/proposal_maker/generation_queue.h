@@ -61,8 +61,12 @@ private:
     bool IsAborted = false;
 };
 
+namespace generation_queue {
+
 // The standard section names in document order, each section followed by its sub-sections.
 QStringList _canonical_section_order();
+
+}  // namespace generation_queue
 
 class GenerationQueueController : public QObject {
     Q_OBJECT

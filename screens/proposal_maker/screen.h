@@ -193,6 +193,9 @@ TabStateLabel split_tab_state_label(const QString& Label);
 inline const std::array<QString, 1> WORD_COUNT_LABEL_SAMPLES{QStringLiteral("88,888 words \u00B7 Page 888 of 888")};
 
 // ---- Chrome style helpers (screen_style.cpp) ------------------------------------------
+
+namespace screen_style {
+
 // Fixes the widget's height and returns the same widget; nothing else changes.
 template <class WidgetType>
 WidgetType* _compact(WidgetType* Widget, int Height) {
@@ -210,6 +213,8 @@ void _add_leading_icon(QPushButton* Button, const QString& Glyph, const QString&
 QString _status_chip_stylesheet(const QString& Background, const QString& Border, const QString& TextColor);
 QString _muted_label_stylesheet();
 QString _side_tabs_stylesheet();
+
+}  // namespace screen_style
 
 // ---- Sections, generation, budget and the AI chip --------------------------------------
 

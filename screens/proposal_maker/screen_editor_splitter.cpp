@@ -66,7 +66,7 @@ QSplitter* ProposalMakerScreen::_build_editor_splitter() {
 
     right_tabs = new HoverBoldTabWidget;
     right_tabs->setObjectName(QStringLiteral("ProposalRightTabs"));
-    right_tabs->setStyleSheet(_side_tabs_stylesheet());
+    right_tabs->setStyleSheet(screen_style::_side_tabs_stylesheet());
 
     // The Budget and Answers pages come with their features; until then each of them is
     // an empty page under its label.

@@ -52,25 +52,25 @@ QFrame* ProposalMakerScreen::_build_empty_state() {
     QPushButton* StartButton = make_button(QStringLiteral("New blank proposal"), QStringLiteral("primary"));
     StartButton->setStyleSheet(StartButton->styleSheet() + QStringLiteral("QPushButton{font-weight:") +
                                QString::number(STRONG_WEIGHT) + QStringLiteral(";}"));
-    _add_leading_icon(StartButton, QStringLiteral("plus"), QStringLiteral("on_accent"));
+    screen_style::_add_leading_icon(StartButton, QStringLiteral("plus"), QStringLiteral("on_accent"));
     connect(StartButton, &QPushButton::clicked, this, &ProposalMakerScreen::open_blank_proposal);
     ButtonLayout->addWidget(StartButton);
     empty_state_start_button = StartButton;
 
     const QString OutlinedSheet =
-        _ribbon_text_stylesheet(false, true) + QStringLiteral("QPushButton{padding:6px 14px;}");
+        screen_style::_ribbon_text_stylesheet(false, true) + QStringLiteral("QPushButton{padding:6px 14px;}");
 
     empty_state_templates_button = make_button(QStringLiteral("Start from a template"), QStringLiteral("secondary"));
     empty_state_templates_button->setToolTip(TEMPLATES_BUTTON_TOOLTIP);
     empty_state_templates_button->setStyleSheet(OutlinedSheet);
-    _add_leading_icon(empty_state_templates_button, QStringLiteral("layout-template"));
+    screen_style::_add_leading_icon(empty_state_templates_button, QStringLiteral("layout-template"));
     connect(empty_state_templates_button, &QPushButton::clicked, this, &ProposalMakerScreen::open_template_picker);
     ButtonLayout->addWidget(empty_state_templates_button);
 
     empty_state_import_button = make_button(QStringLiteral("Import a proposal"), QStringLiteral("secondary"));
     empty_state_import_button->setToolTip(IMPORT_BUTTON_TOOLTIP);
     empty_state_import_button->setStyleSheet(OutlinedSheet);
-    _add_leading_icon(empty_state_import_button, QStringLiteral("upload"), QStringLiteral("text"));
+    screen_style::_add_leading_icon(empty_state_import_button, QStringLiteral("upload"), QStringLiteral("text"));
     connect(empty_state_import_button, &QPushButton::clicked, this, &ProposalMakerScreen::import_existing_proposal);
     ButtonLayout->addWidget(empty_state_import_button);
 

@@ -46,7 +46,7 @@ std::pair<QComboBox*, QComboBox*> ProposalMakerScreen::_build_font_controls() {
     }
     font_family_combo->setCurrentIndex(-1);
     connect(font_family_combo, &QComboBox::activated, this, &ProposalMakerScreen::_on_font_family_chosen);
-    _compact(font_family_combo, RIBBON_ICON_BUTTON_HEIGHT_PX);
+    screen_style::_compact(font_family_combo, RIBBON_ICON_BUTTON_HEIGHT_PX);
 
     font_size_combo = new QComboBox;
     font_size_combo->setEditable(true);
@@ -65,7 +65,7 @@ std::pair<QComboBox*, QComboBox*> ProposalMakerScreen::_build_font_controls() {
     font_size_combo->setEditText(QString());
     connect(font_size_combo, &QComboBox::activated, this, [this](int) { _on_font_size_entered(); });
     connect(font_size_combo->lineEdit(), &QLineEdit::returnPressed, this, &ProposalMakerScreen::_on_font_size_entered);
-    _compact(font_size_combo, RIBBON_ICON_BUTTON_HEIGHT_PX);
+    screen_style::_compact(font_size_combo, RIBBON_ICON_BUTTON_HEIGHT_PX);
 
     _shown_point_size.reset();
     return {font_family_combo, font_size_combo};

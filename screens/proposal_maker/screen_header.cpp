@@ -22,14 +22,14 @@ QComboBox* header_combo(int MinimumWidth) {
     Combo->setMinimumWidth(MinimumWidth);
     Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Combo->setMaximumWidth(HEADER_COMBO_MAX_WIDTH);
-    return _compact(Combo, HEADER_CONTROL_HEIGHT_PX);
+    return screen_style::_compact(Combo, HEADER_CONTROL_HEIGHT_PX);
 }
 
 QPushButton* header_command(const QString& Label, const QString& ToolTip, const QString& Glyph) {
     QPushButton* Button = make_button(Label, QStringLiteral("ghost"));
     Button->setToolTip(ToolTip);
-    Button->setStyleSheet(_ribbon_text_stylesheet(false, true));
-    _add_leading_icon(Button, Glyph);
+    Button->setStyleSheet(screen_style::_ribbon_text_stylesheet(false, true));
+    screen_style::_add_leading_icon(Button, Glyph);
     return Button;
 }
 
@@ -38,7 +38,8 @@ QPushButton* header_command(const QString& Label, const QString& ToolTip, const 
 QFrame* ProposalMakerScreen::_build_header_bar() {
     auto* Frame = new QFrame;
     Frame->setObjectName(QStringLiteral("ProposalHeaderBar"));
-    Frame->setStyleSheet(_command_strip_stylesheet(QStringLiteral("ProposalHeaderBar"), COLORS["accent_soft"]));
+    Frame->setStyleSheet(
+        screen_style::_command_strip_stylesheet(QStringLiteral("ProposalHeaderBar"), COLORS["accent_soft"]));
     auto* Layout =
         new FlowLayout(Frame, QMargins(8, CHROME_BAR_VERTICAL_MARGIN_PX, 8, CHROME_BAR_VERTICAL_MARGIN_PX), 8, 4, true);
     apply_flow_size_policy(Frame);
@@ -60,47 +61,47 @@ QFrame* ProposalMakerScreen::_build_header_bar() {
         QStringLiteral("; background:") + COLORS["surface"] + QStringLiteral(";}"));
     title_input->setMaximumWidth(340);
     title_input->setMinimumWidth(200);
-    _compact(title_input, HEADER_CONTROL_HEIGHT_PX);
+    screen_style::_compact(title_input, HEADER_CONTROL_HEIGHT_PX);
 
     grant_call_combo = header_combo(180);
     grant_call_combo->setToolTip(QStringLiteral("Link this proposal to a saved grant call"));
     ngo_profile_combo = header_combo(160);
     ngo_profile_combo->setToolTip(QStringLiteral("Profile used for generation and export"));
 
-    header_identity_group = _compact(build_toolbar_group({title_input, grant_call_combo, ngo_profile_combo}, 8, false),
-                                     HEADER_CONTROL_HEIGHT_PX);
+    header_identity_group = screen_style::_compact(
+        build_toolbar_group({title_input, grant_call_combo, ngo_profile_combo}, 8, false), HEADER_CONTROL_HEIGHT_PX);
     Layout->addWidget(header_identity_group);
 
     auto* OpenLabel = new QLabel(QStringLiteral("Open:"));
-    OpenLabel->setStyleSheet(_muted_label_stylesheet());
+    OpenLabel->setStyleSheet(screen_style::_muted_label_stylesheet());
 
     open_proposal_combo = header_combo(200);
     open_proposal_combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);
 
     new_blank_button =
         header_command(QStringLiteral("New blank"), QStringLiteral("Start a blank proposal"), QStringLiteral("plus"));
-    _compact(new_blank_button, HEADER_CONTROL_HEIGHT_PX);
+    screen_style::_compact(new_blank_button, HEADER_CONTROL_HEIGHT_PX);
 
     import_button = header_command(IMPORT_BUTTON_LABEL, IMPORT_BUTTON_TOOLTIP, QStringLiteral("upload"));
     name_control(import_button, QStringLiteral("Import an existing proposal document"));
     connect(import_button, &QPushButton::clicked, this, &ProposalMakerScreen::import_existing_proposal);
-    _compact(import_button, HEADER_CONTROL_HEIGHT_PX);
+    screen_style::_compact(import_button, HEADER_CONTROL_HEIGHT_PX);
 
     templates_button =
         header_command(TEMPLATES_BUTTON_LABEL, TEMPLATES_BUTTON_TOOLTIP, QStringLiteral("layout-template"));
     name_control(templates_button, QStringLiteral("Start from a template"), TEMPLATES_BUTTON_TOOLTIP);
     connect(templates_button, &QPushButton::clicked, this, &ProposalMakerScreen::open_template_picker);
-    _compact(templates_button, HEADER_CONTROL_HEIGHT_PX);
+    screen_style::_compact(templates_button, HEADER_CONTROL_HEIGHT_PX);
 
     // The template picker and the import come with their own work; until then their
     // commands stand in place but cannot be clicked.
     import_button->setEnabled(false);
     templates_button->setEnabled(false);
 
-    header_open_group =
-        _compact(build_toolbar_group(
-                     {OpenLabel, open_proposal_combo, new_blank_button, templates_button, import_button}, 8, false),
-                 HEADER_CONTROL_HEIGHT_PX);
+    header_open_group = screen_style::_compact(
+        build_toolbar_group({OpenLabel, open_proposal_combo, new_blank_button, templates_button, import_button}, 8,
+                            false),
+        HEADER_CONTROL_HEIGHT_PX);
     Layout->addWidget(header_open_group);
     return Frame;
 }

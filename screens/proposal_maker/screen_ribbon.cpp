@@ -31,10 +31,10 @@ QPushButton* IconButton(const QString& Text, const QString& ToolTip, const std::
     auto* Button = new QPushButton(Glyph.isEmpty() ? Text : QString());
     Button->setToolTip(ToolTip);
     Button->setFixedWidth(ICON_TOOL_WIDTH_PX);
-    _compact(Button, RIBBON_ICON_BUTTON_HEIGHT_PX);
+    screen_style::_compact(Button, RIBBON_ICON_BUTTON_HEIGHT_PX);
     Button->setCursor(Qt::PointingHandCursor);
     Button->setCheckable(IsCheckable);
-    Button->setStyleSheet(_ribbon_icon_stylesheet());
+    Button->setStyleSheet(screen_style::_ribbon_icon_stylesheet());
     if (!Glyph.isEmpty()) {
         Button->setIcon(RibbonIconFactory::icon(Glyph, ICON_SIZE_PX));
         Button->setIconSize(QSize(ICON_SIZE_PX, ICON_SIZE_PX));
@@ -49,14 +49,14 @@ QPushButton* GhostButton(const QString& Text, const QString& Kind, const QString
                          const std::function<void()>& Handler, const QString& Glyph = QString()) {
     QPushButton* Button = make_button(Text, Kind);
     const bool IsAccent = Kind == QStringLiteral("secondary");
-    Button->setStyleSheet(_ribbon_text_stylesheet(IsAccent));
+    Button->setStyleSheet(screen_style::_ribbon_text_stylesheet(IsAccent));
     if (!Glyph.isEmpty()) {
-        _add_leading_icon(Button, Glyph, IsAccent ? QStringLiteral("accent") : QStringLiteral("text"));
+        screen_style::_add_leading_icon(Button, Glyph, IsAccent ? QStringLiteral("accent") : QStringLiteral("text"));
     }
     if (!ToolTip.isEmpty()) {
         Button->setToolTip(ToolTip);
     }
-    _compact(Button, RIBBON_BUTTON_HEIGHT_PX);
+    screen_style::_compact(Button, RIBBON_BUTTON_HEIGHT_PX);
     QObject::connect(Button, &QPushButton::clicked, Button, [Handler] { Handler(); });
     return Button;
 }
@@ -66,7 +66,7 @@ QPushButton* GhostButton(const QString& Text, const QString& Kind, const QString
 QFrame* ProposalMakerScreen::_build_ribbon() {
     auto* Ribbon = new QFrame;
     Ribbon->setObjectName(QStringLiteral("ProposalRibbon"));
-    Ribbon->setStyleSheet(_command_strip_stylesheet(QStringLiteral("ProposalRibbon"), COLORS["surface"]));
+    Ribbon->setStyleSheet(screen_style::_command_strip_stylesheet(QStringLiteral("ProposalRibbon"), COLORS["surface"]));
     apply_flow_size_policy(Ribbon);
     auto* Outer = new QHBoxLayout(Ribbon);
     Outer->setContentsMargins(0, CHROME_BAR_VERTICAL_MARGIN_PX, 8, CHROME_BAR_VERTICAL_MARGIN_PX);
@@ -184,8 +184,8 @@ QFrame* ProposalMakerScreen::_build_ribbon() {
         export_button->styleSheet() + QStringLiteral("QPushButton{padding:0px 12px; font-weight:") +
         QString::number(STRONG_WEIGHT) + QStringLiteral("; border-radius:") + QString::number(BUTTON_RADIUS_PX) +
         QStringLiteral("px;}QPushButton:focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}"));
-    _add_leading_icon(export_button, QStringLiteral("download"), QStringLiteral("on_accent"));
-    _compact(export_button, RIBBON_BUTTON_HEIGHT_PX);
+    screen_style::_add_leading_icon(export_button, QStringLiteral("download"), QStringLiteral("on_accent"));
+    screen_style::_compact(export_button, RIBBON_BUTTON_HEIGHT_PX);
     export_button->setEnabled(false);
     Outer->addWidget(export_button, 0, Qt::AlignTop | Qt::AlignRight);
     return Ribbon;
@@ -207,9 +207,10 @@ void ProposalMakerScreen::_style_ai_status_chip(const QString& Text, bool IsRead
     ai_status_chip->setToolTip(Text);
     ai_status_chip->setAccessibleName(Text);
     ai_status_chip->setStyleSheet(
-        IsReady ? _status_chip_stylesheet(COLORS["success_soft"], COLORS["success_soft"], COLORS["success"])
-                : _status_chip_stylesheet(COLORS["surface_alt"], COLORS["border"], COLORS["text_muted"]));
-    _compact(ai_status_chip, RIBBON_BUTTON_HEIGHT_PX);
+        IsReady
+            ? screen_style::_status_chip_stylesheet(COLORS["success_soft"], COLORS["success_soft"], COLORS["success"])
+            : screen_style::_status_chip_stylesheet(COLORS["surface_alt"], COLORS["border"], COLORS["text_muted"]));
+    screen_style::_compact(ai_status_chip, RIBBON_BUTTON_HEIGHT_PX);
 }
 
 QString ProposalMakerScreen::_ai_status_text() const {

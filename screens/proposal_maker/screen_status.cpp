@@ -84,7 +84,8 @@ QString status_style(const QString& ColorToken) {
 QFrame* ProposalMakerScreen::_build_status_bar() {
     auto* Band = new QFrame;
     Band->setObjectName(QStringLiteral("ProposalStatusBar"));
-    Band->setStyleSheet(_command_strip_stylesheet(QStringLiteral("ProposalStatusBar"), COLORS["surface"], true));
+    Band->setStyleSheet(
+        screen_style::_command_strip_stylesheet(QStringLiteral("ProposalStatusBar"), COLORS["surface"], true));
     // The band never holds the screen wider than its other rows allow; on the narrowest
     // window its right-hand items give up room first.
     Band->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

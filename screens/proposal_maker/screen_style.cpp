@@ -17,6 +17,8 @@ QString number(int Value) {
 
 }  // namespace
 
+namespace screen_style {
+
 QString _command_strip_stylesheet(const QString& ObjectName, const QString& Background, bool HasTopRule) {
     const QString Color = Background.isEmpty() ? COLORS["surface"] : Background;
     const QString Rule = HasTopRule ? QStringLiteral(" border-top:1px solid ") + COLORS["border"] + QStringLiteral(";")
@@ -107,3 +109,5 @@ QString _side_tabs_stylesheet() {
            QStringLiteral("; border:1px solid ") + COLORS["border"] + QStringLiteral("; border-radius:") +
            number(CARD_RADIUS_PX) + QStringLiteral("px; top:4px;}");
 }
+
+}  // namespace screen_style

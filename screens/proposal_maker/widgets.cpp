@@ -60,11 +60,16 @@ std::pair<QString, QString> generate_button_text(const QStringList& Names, int W
     return {Label, Tooltip};
 }
 
+namespace {
+
+// A 6 px sunken track with round ends, filled in the accent colour.
 QString _thin_progress_stylesheet() {
     return QStringLiteral("QProgressBar{background:") + COLORS["surface_sunken"] +
            QStringLiteral("; border:none; border-radius:3px;}QProgressBar::chunk{background:") + COLORS["accent"] +
            QStringLiteral("; border-radius:3px;}");
 }
+
+}  // namespace
 
 // ---- Row widget -----------------------------------------------------------------------
 

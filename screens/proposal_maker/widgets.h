@@ -92,9 +92,6 @@ inline const QString NO_REQUIREMENTS_LISTED_TEXT = QStringLiteral("The linked gr
 std::pair<QString, QString> generate_button_text(const QStringList& Names, int WidthPx,
                                                  const std::optional<QFont>& Font);
 
-// A 6 px sunken track with round ends, filled in the accent colour.
-QString _thin_progress_stylesheet();
-
 // ---- Row widget -----------------------------------------------------------------------
 
 // A label that reports a left-button press; the checklist's checkbox glyph.

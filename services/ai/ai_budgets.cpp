@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "core/ai/ai_model_manager.h"
-#include "models/ngo_profile.h"
-#include "services/profile/ngo_profile_ai.h"
-
 int prompt_space(int NumCtx, int NumPredict) {
     return std::max(0, NumCtx - NumPredict - SAFETY_MARGIN_TOKENS);
 }
@@ -45,17 +41,4 @@ PromptBudget allocate(int NumCtx, int NumPredict, std::optional<int> IdentityBud
 
 PromptBudget default_budget(std::optional<int> IdentityBudget, bool HasPastWork, bool HasSkill) {
     return allocate(DEFAULT_NUM_CTX, DEFAULT_NUM_PREDICT, IdentityBudget, HasPastWork, HasSkill);
-}
-
-PromptBudget _budget(const AIWritingPreferences& Preferences, bool HasSkill) {
-    // Read afresh on every call: the window follows the memory free at this moment.
-    const int NumCtx = AiModelManager::instance().current_ram_profile().NumCtx;
-    const std::optional<int> IdentityBudget =
-        Preferences.TokenBudget != 0 ? std::optional<int>(Preferences.TokenBudget) : std::nullopt;
-    const PromptBudget Budget =
-        allocate(NumCtx, SECTION_NUM_PREDICT, IdentityBudget, has_past_work(Preferences), HasSkill);
-    if (Budget.Squeezed) {
-        log_ai_error(QStringLiteral("prompt_budget_squeezed:num_ctx=") + QString::number(NumCtx));
-    }
-    return Budget;
 }

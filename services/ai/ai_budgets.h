@@ -6,12 +6,11 @@
 // identity block down to its own floor. Credentials, geography and proof, the persona
 // and rules, the section rules and the skill block are never reduced.
 //
-// Everything here is a pure function of its arguments, except `_budget`, which also reads
-// the free memory now and may write to the AI error log; any thread may call any of it.
+// Everything here is a pure function of its arguments; any thread may call any of it. The
+// live allocation of a section request, which reads the free memory now, is the text
+// provider's (ai_text_provider::_budget).
 
 #include <optional>
-
-struct AIWritingPreferences;
 
 inline constexpr int PERSONA_AND_RULES_TOKENS = 180;
 inline constexpr int IDENTITY_TOKENS = 60;        // default and largest identity allowance
@@ -68,10 +67,3 @@ PromptBudget allocate(int NumCtx, int NumPredict, std::optional<int> IdentityBud
 // for callers without a live memory profile.
 PromptBudget default_budget(std::optional<int> IdentityBudget = std::nullopt, bool HasPastWork = false,
                             bool HasSkill = false);
-
-// The live allocation of one section request: the context window of the memory profile
-// the AI runtime reports now, a section reply, the organisation's own identity allowance
-// (a stored 0 counts as none), past work when the preferences list some, and the skill
-// block when HasSkill. A squeezed budget is recorded in the AI error log as
-// "prompt_budget_squeezed:num_ctx=<window>" and returned unchanged.
-PromptBudget _budget(const AIWritingPreferences& Preferences, bool HasSkill);

@@ -64,6 +64,8 @@ const QString PASSAGE_SEPARATOR = QStringLiteral("\n\nPassage:\n");
 
 }  // namespace
 
+namespace ai_prompt_builder {
+
 QString _fit_sentences(const QString& Text, int BudgetTokens) {
     if (BudgetTokens <= 0) {
         return QString();
@@ -112,7 +114,7 @@ QString _compile_intake_context(const std::optional<GrantCall>& LinkedGrantCall,
     QString Text = LeadIn + Facts.join(QStringLiteral("; "));
     if (!KeyPoints.isEmpty()) {
         const int Allowance = BudgetTokens - estimate_tokens(Text) - estimate_tokens(QStringLiteral("; key points: ."));
-        KeyPoints = _fit_sentences(KeyPoints, Allowance);
+        KeyPoints = ai_prompt_builder::_fit_sentences(KeyPoints, Allowance);
         if (!KeyPoints.isEmpty()) {
             if (!Facts.isEmpty()) {
                 Text += QStringLiteral("; ");
@@ -129,6 +131,8 @@ QString _compile_intake_context(const std::optional<GrantCall>& LinkedGrantCall,
     return Text;
 }
 
+}  // namespace ai_prompt_builder
+
 QString build_system_prompt(const NGOProfile& NgoProfile, const std::optional<GrantCall>& LinkedGrantCall,
                             const std::optional<PromptBudget>& Budget, bool PlaceholderWhenUnlinked,
                             const std::optional<RegionProfile>& Region, const QString& SkillText) {
@@ -141,7 +145,7 @@ QString build_system_prompt(const NGOProfile& NgoProfile, const std::optional<Gr
             default_budget(Preferences.TokenBudget != 0 ? std::optional<int>(Preferences.TokenBudget) : std::nullopt,
                            has_past_work(Preferences), !SkillText.isEmpty());
     }
-    QString Context = _compile_intake_context(LinkedGrantCall, Allowances.GrantCall);
+    QString Context = ai_prompt_builder::_compile_intake_context(LinkedGrantCall, Allowances.GrantCall);
     if (Context.isEmpty() && PlaceholderWhenUnlinked) {
         Context =
             QString(GRANT_CALL_PLACEHOLDER).replace(QStringLiteral("{Tokens}"), QString::number(Allowances.GrantCall));
@@ -151,6 +155,8 @@ QString build_system_prompt(const NGOProfile& NgoProfile, const std::optional<Gr
     return PERSONA_EDITOR_IN_CHIEF + QLatin1Char(' ') + compile_system_prompt(NgoProfile, Allowances, Region) +
            Context + SkillBlock + SAFETY_SUFFIX;
 }
+
+namespace {
 
 QString _length_instruction(const AIWritingPreferences& Preferences, const QString& SectionName) {
     const int MinimumWords = Preferences.min_words_for(SectionName);
@@ -178,6 +184,10 @@ QString _length_instruction(const AIWritingPreferences& Preferences, const QStri
     return Parts.join(QLatin1Char(' '));
 }
 
+}  // namespace
+
+namespace ai_prompt_builder {
+
 QString _list_instruction(const AIWritingPreferences& Preferences, const QString& SectionName) {
     const QString Marker = Preferences.ListMarker.isEmpty() ? QStringLiteral("- ") : Preferences.ListMarker;
     const QString Ending = (!SectionName.isEmpty() && !allows_closing(SectionName))
@@ -188,6 +198,8 @@ QString _list_instruction(const AIWritingPreferences& Preferences, const QString
                "starting with \"") +
            Marker + QLatin1Char('"') + Ending;
 }
+
+}  // namespace ai_prompt_builder
 
 QString build_user_prompt(const QString& SectionName, const NGOProfile& NgoProfile,
                           const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate) {
@@ -244,7 +256,7 @@ QString build_user_prompt(const QString& SectionName, const NGOProfile& NgoProfi
     const AIWritingPreferences& Preferences = NgoProfile.AIPreferences;
     Lines.append(_length_instruction(Preferences, SectionName));
     if (Preferences.shape_for(SectionName) == QLatin1String("List")) {
-        Lines.append(_list_instruction(Preferences, SectionName));
+        Lines.append(ai_prompt_builder::_list_instruction(Preferences, SectionName));
     }
     if (!MayClose) {
         Lines.append(NO_CLOSING_INSTRUCTION);

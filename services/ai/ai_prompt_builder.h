@@ -49,6 +49,8 @@ QString build_user_prompt(const QString& SectionName, const NGOProfile& NgoProfi
 // characters are echoed.
 QString build_continuation_prompt(const QString& SectionName, const QString& DraftSoFar, int MissingWords);
 
+namespace ai_prompt_builder {
+
 // The grant-call context of the system prompt, beginning with a space, or empty. The
 // short facts are always sent whole; only the key points give ground, by whole sentences.
 QString _compile_intake_context(const std::optional<GrantCall>& LinkedGrantCall,
@@ -56,8 +58,9 @@ QString _compile_intake_context(const std::optional<GrantCall>& LinkedGrantCall,
 // As many whole leading sentences of Text as fit the allowance, joined with single spaces;
 // Text unchanged when it fits whole.
 QString _fit_sentences(const QString& Text, int BudgetTokens);
-QString _length_instruction(const AIWritingPreferences& Preferences, const QString& SectionName);
 QString _list_instruction(const AIWritingPreferences& Preferences, const QString& SectionName = QString());
+
+}  // namespace ai_prompt_builder
 
 // ---- Rewrite prompts -------------------------------------------------------------------
 

@@ -60,6 +60,9 @@ QString skills_directory() {
     return Directory;
 }
 
+namespace {
+
+// The pieces of loading, in the order they run.
 QString _strip_frontmatter(const QString& RawText) {
     qsizetype Lead = 0;
     while (Lead < RawText.size() && is_unicode_space(RawText[Lead])) {
@@ -76,14 +79,22 @@ QString _strip_frontmatter(const QString& RawText) {
     return Rest.mid(Closing + FRONTMATTER_FENCE.size());
 }
 
+}  // namespace
+
 void set_skills_directory_for_tests(const QString& Folder) {
     skills_directory_override() = Folder;
     AiSkillFactory::clear_cache();
 }
 
+namespace {
+
 QString _collapse(const QString& Text) {
     return collapse_whitespace(Text);
 }
+
+}  // namespace
+
+namespace ai_skills {
 
 QString _fit_to_budget(const QString& Text, const QString& Name, int BudgetTokens) {
     const int Budget = BudgetTokens < 0 ? SKILL_TOKENS : BudgetTokens;
@@ -103,6 +114,8 @@ QString _fit_to_budget(const QString& Text, const QString& Name, int BudgetToken
     return trim_end_unicode(Clipped);
 }
 
+}  // namespace ai_skills
+
 std::optional<AiSkill> AiSkillFactory::create(const QString& SkillName) {
     auto& Cache = cache();
     if (const auto Found = Cache.constFind(SkillName); Found != Cache.constEnd()) {
@@ -111,7 +124,7 @@ std::optional<AiSkill> AiSkillFactory::create(const QString& SkillName) {
     std::optional<AiSkill> Result;
     const QString Path = QDir(skills_directory()).filePath(SkillName + QStringLiteral(".md"));
     if (const std::optional<QString> Raw = read_utf8(Path)) {
-        const QString Body = _fit_to_budget(_collapse(_strip_frontmatter(*Raw)), SkillName);
+        const QString Body = ai_skills::_fit_to_budget(_collapse(_strip_frontmatter(*Raw)), SkillName);
         if (!Body.isEmpty()) {
             Result = AiSkill{SkillName, Body};
         }

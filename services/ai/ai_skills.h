@@ -49,9 +49,10 @@ void set_skills_directory_for_tests(const QString& Folder);
 QString skill_text_for_proposal(const Proposal* Source);
 QString skill_text_for_proposal(const Proposal& Source);
 
-// The pieces of loading, in the order they run.
-QString _strip_frontmatter(const QString& RawText);
-QString _collapse(const QString& Text);
+namespace ai_skills {
+
 // Text held to the allowance: cut after the last ". " past the middle of the character
 // limit, or hard at the limit; a cut is logged as "ai_skill_truncated:<name>:<est>><budget>".
 QString _fit_to_budget(const QString& Text, const QString& Name, int BudgetTokens = -1);
+
+}  // namespace ai_skills

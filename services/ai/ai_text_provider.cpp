@@ -202,10 +202,27 @@ QString OfflineTextProvider::rewrite(const QString& Text, const QString& Mode,
 ChatRequestError::ChatRequestError(const QString& KindName, const QString& Message)
     : AppError(Message), Kind(KindName) {}
 
+namespace ai_text_provider {
+
 int _requests_in_flight() {
     std::lock_guard Lock(IN_FLIGHT_LOCK);
     return IN_FLIGHT;
 }
+
+PromptBudget _budget(const AIWritingPreferences& Preferences, bool HasSkill) {
+    // Read afresh on every call: the window follows the memory free at this moment.
+    const int NumCtx = AiModelManager::instance().current_ram_profile().NumCtx;
+    const std::optional<int> IdentityBudget =
+        Preferences.TokenBudget != 0 ? std::optional<int>(Preferences.TokenBudget) : std::nullopt;
+    const PromptBudget Budget =
+        allocate(NumCtx, SECTION_NUM_PREDICT, IdentityBudget, has_past_work(Preferences), HasSkill);
+    if (Budget.Squeezed) {
+        log_ai_error(QStringLiteral("prompt_budget_squeezed:num_ctx=") + QString::number(NumCtx));
+    }
+    return Budget;
+}
+
+}  // namespace ai_text_provider
 
 InFlightCall::InFlightCall() {
     std::lock_guard Lock(IN_FLIGHT_LOCK);
@@ -223,7 +240,8 @@ int num_thread_for(int ProcessorCount) {
 }
 
 double chat_timeout_seconds() {
-    return SECTION_TIMEOUT_S * AiModelManager::instance().profile().SpeedFactor * std::max(1, _requests_in_flight());
+    return SECTION_TIMEOUT_S * AiModelManager::instance().profile().SpeedFactor *
+           std::max(1, ai_text_provider::_requests_in_flight());
 }
 
 int reply_room(int NumCtx, const QString& SystemPrompt, const QString& UserPrompt) {
@@ -451,7 +469,7 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
         return _on_failure(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);
     };
 
-    const PromptBudget Budget = _budget(Preferences, !SkillText.isEmpty());
+    const PromptBudget Budget = ai_text_provider::_budget(Preferences, !SkillText.isEmpty());
     const RegionProfile Region = LocaleService::instance().region();
     const QString SystemPrompt =
         trim_end_unicode(build_system_prompt(NgoProfile, LinkedGrantCall, Budget, false, Region, SkillText)) +

@@ -117,8 +117,19 @@ private:
     QString Kind;
 };
 
+namespace ai_text_provider {
+
 // The chat calls inside their HTTP request right now, across all providers.
 int _requests_in_flight();
+
+// The live allocation of one section request: the context window of the memory profile
+// the AI runtime reports now, a section reply, the organisation's own identity allowance
+// (a stored 0 counts as none), past work when the preferences list some, and the skill
+// block when HasSkill. A squeezed budget is recorded in the AI error log as
+// "prompt_budget_squeezed:num_ctx=<window>" and returned unchanged.
+PromptBudget _budget(const AIWritingPreferences& Preferences, bool HasSkill);
+
+}  // namespace ai_text_provider
 
 // Counts one chat call in flight for as long as it lives.
 class InFlightCall {

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "models/proposal.h"
+#include "services/document/block_rules.h"
 #include "services/document/contents_page.h"
-#include "services/document/cover_fit.h"
 #include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
@@ -33,6 +33,10 @@ bool is_in_body_range(double Size) {
 
 // ---- Body text size ---------------------------------------------------------------------
 
+namespace {
+
+// A spacer or a drawn rule's cell: nothing but zero-width spaces and white space, and no
+// answer-slot anchor.
 bool _is_layout_only(const QTextBlock& Block) {
     if (!is_blank_text(Block.text())) {
         return false;
@@ -42,12 +46,18 @@ bool _is_layout_only(const QTextBlock& Block) {
                         [](const QString& Name) { return Name.startsWith(SLOT_ANCHOR_PREFIX); });
 }
 
+}  // namespace
+
+namespace body_typography {
+
 double _fragment_size(const QTextCharFormat& Format) {
     if (!Format.hasProperty(QTextFormat::FontPointSize)) {
         return 0.0;
     }
     return round_to_places(Format.fontPointSize(), 1);
 }
+
+}  // namespace body_typography
 
 QList<QTextBlock> body_blocks(const QTextDocument& Document, int StartBlock) {
     QList<QTextBlock> Blocks;
@@ -72,7 +82,7 @@ double dominant_body_size(const QTextDocument& Document, int StartBlock) {
             if (!Fragment.isValid()) {
                 continue;
             }
-            const double Size = _fragment_size(Fragment.charFormat());
+            const double Size = body_typography::_fragment_size(Fragment.charFormat());
             const qsizetype Chars = character_count(Fragment.text());
             if (!is_in_body_range(Size) || Chars <= 0) {
                 continue;
@@ -103,17 +113,18 @@ double unify_body_font_size(QTextDocument& Document, std::optional<double> SizeP
     const auto Close = qScopeGuard([&Step] { Step.endEditBlock(); });
     const QList<QTextBlock> Blocks = body_blocks(Document, StartBlock);
     for (const QTextBlock& Block : Blocks) {
-        for (const FragmentRange& Entry : _fragments_of(Block)) {
-            const bool IsRight = _fragment_size(Entry.Format) == Size &&
+        for (const FragmentRange& Entry : block_rules::_fragments_of(Block)) {
+            const bool IsRight = body_typography::_fragment_size(Entry.Format) == Size &&
                                  !Entry.Format.hasProperty(QTextFormat::FontPixelSize) &&
                                  !Entry.Format.hasProperty(QTextFormat::FontSizeAdjustment);
             if (!IsRight) {
-                _set_range_format(Document, Entry.Position, Entry.Length, _with_point_size(Entry.Format, Size));
+                block_rules::_set_range_format(Document, Entry.Position, Entry.Length,
+                                               block_rules::_with_point_size(Entry.Format, Size));
             }
         }
         // What text typed or written into the block later inherits.
         QTextCursor BlockCursor(Block);
-        BlockCursor.setBlockCharFormat(_with_point_size(Block.charFormat(), Size));
+        BlockCursor.setBlockCharFormat(block_rules::_with_point_size(Block.charFormat(), Size));
     }
     return Size;
 }
@@ -122,7 +133,7 @@ double unify_body_font_size(QTextDocument& Document, std::optional<double> SizeP
 
 int body_start_position(const QTextDocument& Document) {
     int Start = cover_end_position(Document);
-    const auto Rows = _contents_rows(Document);
+    const auto Rows = template_document::_contents_rows(Document);
     if (!Rows.isEmpty()) {
         const QTextBlock LastBlock = Rows.last().first;
         const QTextTable* Table = QTextCursor(LastBlock).currentTable();
@@ -150,21 +161,27 @@ int body_start_position(const QTextDocument& Document) {
 
 // ---- Theme typography -------------------------------------------------------------------
 
+namespace {
+
+// Every non-empty block's fragments in the header family (headings) or the body family,
+// with any style name cleared; every other property stays.
 void _apply_theme_families(QTextDocument& Document, const QString& HeaderFontFamily, const QString& BodyFontFamily) {
     for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
         if (Block.length() <= 1) {
             continue;
         }
         const QString Family = Block.blockFormat().headingLevel() != 0 ? HeaderFontFamily : BodyFontFamily;
-        for (const FragmentRange& Entry : _fragments_of(Block)) {
+        for (const FragmentRange& Entry : block_rules::_fragments_of(Block)) {
             QTextCharFormat New = Entry.Format;
             // A face name such as "Light Italic" may not exist in the theme's family.
             New.clearProperty(QTextFormat::FontStyleName);
             New.setFontFamilies(QStringList{Family});
-            _set_range_format(Document, Entry.Position, Entry.Length, New);
+            block_rules::_set_range_format(Document, Entry.Position, Entry.Length, New);
         }
     }
 }
+
+}  // namespace
 
 double apply_theme_typography(QTextDocument& Document, const ThemeDefinition& Theme, double BodySizePt) {
     QTextCursor Step(&Document);

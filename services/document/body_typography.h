@@ -50,12 +50,10 @@ double apply_theme_typography(QTextDocument& Document, const ThemeDefinition& Th
 
 // ---- Parts of the passes, open for tests --------------------------------------------------
 
-// A spacer or a drawn rule's cell: nothing but zero-width spaces and white space, and no
-// answer-slot anchor.
-bool _is_layout_only(const QTextBlock& Block);
+namespace body_typography {
+
 // The format's own point size to one decimal (half to even on the exact double); 0.0
 // when it carries none.
 double _fragment_size(const QTextCharFormat& Format);
-// Every non-empty block's fragments in the header family (headings) or the body family,
-// with any style name cleared; every other property stays.
-void _apply_theme_families(QTextDocument& Document, const QString& HeaderFontFamily, const QString& BodyFontFamily);
+
+}  // namespace body_typography

@@ -56,9 +56,14 @@ double effective_point_size(const QTextCharFormat& Format, const QFont& DefaultF
     return round_one_decimal(Base);
 }
 
+namespace {
+
+// Weight 700 and above.
 bool _is_bold(const QTextCharFormat& Format) {
     return Format.fontWeight() >= QFont::Bold;
 }
+
+}  // namespace
 
 QList<QTextFragment> fragments_in_range(const QTextDocument& Document, int Start, int End) {
     QList<QTextFragment> Fragments;
@@ -74,6 +79,8 @@ QList<QTextFragment> fragments_in_range(const QTextDocument& Document, int Start
     return Fragments;
 }
 
+namespace char_format_state {
+
 QList<QTextCharFormat> _formats_in_range(const QTextDocument& Document, int Start, int End) {
     QList<QTextCharFormat> Formats;
     for (const QTextFragment& Fragment : fragments_in_range(Document, Start, End)) {
@@ -82,12 +89,14 @@ QList<QTextCharFormat> _formats_in_range(const QTextDocument& Document, int Star
     return Formats;
 }
 
+}  // namespace char_format_state
+
 CharFormatSummary summarize_char_format(const QTextDocument& Document, const QTextCharFormat& CaretFormat,
                                         int SelectionStart, int SelectionEnd) {
     const QFont DefaultFont = Document.defaultFont();
     QList<QTextCharFormat> Examined;
     if (SelectionEnd > SelectionStart) {
-        Examined = _formats_in_range(Document, SelectionStart, SelectionEnd);
+        Examined = char_format_state::_formats_in_range(Document, SelectionStart, SelectionEnd);
     }
     if (Examined.isEmpty()) {
         Examined.append(CaretFormat);

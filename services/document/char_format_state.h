@@ -61,9 +61,6 @@ std::optional<double> parse_point_size(const QString& Text);
 // ("12", "10.5", "14.4").
 QString format_point_size(double Value);
 
-// Weight 700 and above.
-bool _is_bold(const QTextCharFormat& Format);
-
 // Every text fragment that overlaps [Start, End), in document order; a fragment that only
 // touches an end is left out. Visits only the blocks from Start's to End's.
 QList<QTextFragment> fragments_in_range(const QTextDocument& Document, int Start, int End);
@@ -73,5 +70,9 @@ QList<QTextFragment> fragments_in_range(const QTextDocument& Document, int Start
 void rewrite_char_format(QTextDocument& Document, int Start, int End, const QTextCharFormat& Format,
                          const QList<int>& ClearedProperties);
 
+namespace char_format_state {
+
 // The character formats of fragments_in_range, repeats included.
 QList<QTextCharFormat> _formats_in_range(const QTextDocument& Document, int Start, int End);
+
+}  // namespace char_format_state

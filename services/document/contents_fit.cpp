@@ -7,9 +7,9 @@
 #include <QTextTable>
 #include <cmath>
 
+#include "services/document/block_rules.h"
 #include "services/document/cover_fit.h"
 #include "services/document/edit_block_guard.h"
-#include "services/document/section_page_break.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -19,15 +19,6 @@ constexpr QTextFormat::PageBreakFlag BREAK_AFTER = QTextFormat::PageBreak_Always
 
 QTextTable* table_of(const QTextBlock& Block) {
     return QTextCursor(Block).currentTable();
-}
-
-// The table whose first cell this block opens, else none.
-QTextTable* _table_at_start(const QTextBlock& Block) {
-    QTextTable* Table = table_of(Block);
-    if (Table == nullptr || Table->rows() < 1 || Table->columns() < 1) {
-        return nullptr;
-    }
-    return Table->cellAt(0, 0).firstCursorPosition().block().position() == Block.position() ? Table : nullptr;
 }
 
 // Adds a break before the table that holds the block, else before the block; every other
@@ -46,21 +37,9 @@ void _set_break_before(const QTextBlock& Block) {
 
 }  // namespace
 
-bool _is_blank(const QTextBlock& Block) {
-    return is_blank_text(Block.text()) && table_of(Block) == nullptr && Block.textList() == nullptr;
-}
-
-bool _has_break_before(const QTextBlock& Block) {
-    if (Block.blockFormat().pageBreakPolicy() & BREAK_BEFORE) {
-        return true;
-    }
-    const QTextTable* Table = _table_at_start(Block);
-    return Table != nullptr && (Table->format().pageBreakPolicy() & BREAK_BEFORE);
-}
-
 bool starts_new_page(const QTextBlock& Block) {
     for (QTextBlock Current = Block;;) {
-        if (_has_break_before(Current)) {
+        if (block_rules::_has_break_before(Current)) {
             return true;
         }
         const QTextBlock Previous = Current.previous();
@@ -71,13 +50,17 @@ bool starts_new_page(const QTextBlock& Block) {
             Table != nullptr && (Table->format().pageBreakPolicy() & BREAK_AFTER)) {
             return true;
         }
-        if (!_is_blank(Previous)) {
+        if (!block_rules::_is_blank(Previous)) {
             return false;
         }
         Current = Previous;
     }
 }
 
+namespace {
+
+// The block the Contents page opens with: its heading, else the first block from its start
+// (possibly invalid).
 QTextBlock _first_block(const QTextDocument& Document, const ContentsPage& Page) {
     if (Page.HeadingPosition >= 0) {
         return Document.findBlock(Page.HeadingPosition);
@@ -88,6 +71,8 @@ QTextBlock _first_block(const QTextDocument& Document, const ContentsPage& Page)
     }
     return Block;
 }
+
+}  // namespace
 
 bool isolate_contents_page(QTextDocument& Document) {
     const QList<ContentsPage> Pages = find_contents_pages(Document);
@@ -109,7 +94,7 @@ bool isolate_contents_page(QTextDocument& Document) {
     const int End = Fresh.first().End;
     if (End < Document.characterCount() - 1) {
         QTextBlock Probe = Document.findBlock(End);
-        while (Probe.isValid() && _is_blank(Probe) && !_has_break_before(Probe)) {
+        while (Probe.isValid() && block_rules::_is_blank(Probe) && !block_rules::_has_break_before(Probe)) {
             Probe = Probe.next();
         }
         if (Probe.isValid() && !starts_new_page(Probe)) {
@@ -121,9 +106,14 @@ bool isolate_contents_page(QTextDocument& Document) {
     return IsAdded;
 }
 
+namespace {
+
+// A clone laid out exactly ContentWidthPx wide on one very tall page; the caller owns it.
 std::unique_ptr<QTextDocument> _measuring_clone(const QTextDocument& Document, double ContentWidthPx) {
-    return _paginating_clone(Document, QSizeF(ContentWidthPx, MEASURE_PAGE_HEIGHT_PX));
+    return block_rules::_paginating_clone(Document, QSizeF(ContentWidthPx, MEASURE_PAGE_HEIGHT_PX));
 }
+
+}  // namespace
 
 double contents_height_px(const QTextDocument& Document, double ContentWidthPx) {
     if (find_contents_pages(Document).isEmpty()) {
@@ -141,7 +131,7 @@ double contents_height_px(const QTextDocument& Document, double ContentWidthPx) 
     double Bottom = 0.0;
     for (QTextBlock Block = _first_block(*Clone, Page); Block.isValid() && Block.position() < Page.End;
          Block = Block.next()) {
-        if (!Top && _is_blank(Block)) {
+        if (!Top && block_rules::_is_blank(Block)) {
             continue;  // blank lines above the page's first printed block
         }
         QRectF Rect = Layout->blockBoundingRect(Block);
@@ -154,6 +144,9 @@ double contents_height_px(const QTextDocument& Document, double ContentWidthPx) 
     return std::max(0.0, Bottom - Top.value_or(0.0));
 }
 
+namespace {
+
+// The blocks of the page, table cells included, from its first block up to its end.
 QList<QTextBlock> _blocks_of(const QTextDocument& Document, const ContentsPage& Page) {
     QList<QTextBlock> Blocks;
     for (QTextBlock Block = _first_block(Document, Page); Block.isValid() && Block.position() < Page.End;
@@ -163,6 +156,10 @@ QList<QTextBlock> _blocks_of(const QTextDocument& Document, const ContentsPage& 
     return Blocks;
 }
 
+}  // namespace
+
+namespace contents_fit {
+
 double _shrunk(double Value, double Scale, double Floor) {
     const double Target = std::max(Value * Scale, Floor);
     if (Value - Target < MIN_STEP_PX && Target - Floor < MIN_STEP_PX) {
@@ -171,11 +168,16 @@ double _shrunk(double Value, double Scale, double Floor) {
     return Target;
 }
 
+}  // namespace contents_fit
+
+namespace {
+
+// The table's padding and spacing and each cell's top and bottom padding × Scale.
 bool _scale_table(QTextTable& Table, double Scale) {
     bool IsShrunk = false;
     QTextTableFormat Format = Table.format();
-    const double Padding = _shrunk(Format.cellPadding(), Scale);
-    const double Spacing = _shrunk(Format.cellSpacing(), Scale);
+    const double Padding = contents_fit::_shrunk(Format.cellPadding(), Scale);
+    const double Spacing = contents_fit::_shrunk(Format.cellSpacing(), Scale);
     if (Padding != Format.cellPadding() || Spacing != Format.cellSpacing()) {
         Format.setCellPadding(Padding);
         Format.setCellSpacing(Spacing);
@@ -190,8 +192,8 @@ bool _scale_table(QTextTable& Table, double Scale) {
             }
             // A cell spanning several grid positions is met, and shrunk, once per position.
             QTextTableCellFormat CellFormat = Cell.format().toTableCellFormat();
-            const double Top = _shrunk(CellFormat.topPadding(), Scale);
-            const double Bottom = _shrunk(CellFormat.bottomPadding(), Scale);
+            const double Top = contents_fit::_shrunk(CellFormat.topPadding(), Scale);
+            const double Bottom = contents_fit::_shrunk(CellFormat.bottomPadding(), Scale);
             if (Top != CellFormat.topPadding() || Bottom != CellFormat.bottomPadding()) {
                 CellFormat.setTopPadding(Top);
                 CellFormat.setBottomPadding(Bottom);
@@ -203,34 +205,39 @@ bool _scale_table(QTextTable& Table, double Scale) {
     return IsShrunk;
 }
 
+}  // namespace
+
+namespace contents_fit {
+
 bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double Scale, double TypeScale) {
     const double DefaultSize = Document.defaultFont().pointSizeF();
     bool IsShrunk = false;
     QList<QTextTable*> Tables;
     for (const QTextBlock& Block : _blocks_of(Document, Page)) {
-        for (const FragmentRange& Range : _fragments_of(Block)) {
+        for (const FragmentRange& Range : block_rules::_fragments_of(Block)) {
             if (Range.Format.isImageFormat()) {
                 QTextImageFormat Image = Range.Format.toImageFormat();
-                const auto [Width, Height] = _image_size(Document, Image);
+                const auto [Width, Height] = cover_fit::_image_size(Document, Image);
                 if (Width > MIN_IMAGE_SIDE_PX && Height > MIN_IMAGE_SIDE_PX) {
                     Image.setWidth(std::max(Width * Scale, MIN_IMAGE_SIDE_PX));
                     Image.setHeight(std::max(Height * Scale, MIN_IMAGE_SIDE_PX));
-                    _set_range_format(Document, Range.Position, Range.Length, Image);
+                    block_rules::_set_range_format(Document, Range.Position, Range.Length, Image);
                     IsShrunk = true;
                 }
                 continue;
             }
-            const double Current = _effective_point_size(Range.Format, DefaultSize);
+            const double Current = block_rules::_effective_point_size(Range.Format, DefaultSize);
             if (Current > MIN_CONTENTS_POINT_SIZE) {
-                _set_range_format(
+                block_rules::_set_range_format(
                     Document, Range.Position, Range.Length,
-                    _with_point_size(Range.Format, std::max(Current * TypeScale, MIN_CONTENTS_POINT_SIZE)));
+                    block_rules::_with_point_size(Range.Format,
+                                                  std::max(Current * TypeScale, MIN_CONTENTS_POINT_SIZE)));
                 IsShrunk = true;
             }
         }
         QTextBlockFormat Format = Block.blockFormat();
-        const double Top = _shrunk(Format.topMargin(), Scale);
-        const double Bottom = _shrunk(Format.bottomMargin(), Scale);
+        const double Top = contents_fit::_shrunk(Format.topMargin(), Scale);
+        const double Bottom = contents_fit::_shrunk(Format.bottomMargin(), Scale);
         if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
             Format.setTopMargin(Top);
             Format.setBottomMargin(Bottom);
@@ -247,6 +254,8 @@ bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double S
     return IsShrunk;
 }
 
+}  // namespace contents_fit
+
 FirstPagesResult fit_contents_to_one_page(QTextDocument& Document, const QSizeF& ContentSize) {
     FirstPagesResult Result;
     const double Available = ContentSize.height() * FIT_SAFETY;
@@ -262,7 +271,7 @@ FirstPagesResult fit_contents_to_one_page(QTextDocument& Document, const QSizeF&
                 break;
             }
             const double Ratio = std::max(Available / Height, MIN_STEP_SCALE);
-            if (!_scale_contents(Document, Pages.first(), Ratio, std::sqrt(Ratio))) {
+            if (!contents_fit::_scale_contents(Document, Pages.first(), Ratio, std::sqrt(Ratio))) {
                 break;  // everything is at its floor
             }
             Result.IsContentsFitted = true;

@@ -32,22 +32,10 @@ struct FirstPagesResult {
 
 // ---- Isolation --------------------------------------------------------------------------
 
-// True when the block prints nothing: its text without zero-width spaces is empty or
-// white space (a picture's U+FFFC always prints), it lies in no table and in no list.
-bool _is_blank(const QTextBlock& Block);
-
-// True when the block's own format breaks before it, or when it opens the first cell of a
-// table whose format breaks before the table.
-bool _has_break_before(const QTextBlock& Block);
-
 // True when the block prints at the top of a page: a break before it or before a blank
 // block just above it, a break after on the last printed block above it (or its table), or
 // nothing printed before it at all.
 bool starts_new_page(const QTextBlock& Block);
-
-// The block the Contents page opens with: its heading, else the first block from its start
-// (possibly invalid).
-QTextBlock _first_block(const QTextDocument& Document, const ContentsPage& Page);
 
 // Makes the first Contents page start a page and whatever prints after it start the next,
 // adding a break only where none takes effect yet; true when a break was added. One undo
@@ -56,30 +44,25 @@ bool isolate_contents_page(QTextDocument& Document);
 
 // ---- Shrink-to-fit ----------------------------------------------------------------------
 
-// A clone laid out exactly ContentWidthPx wide on one very tall page; the caller owns it.
-std::unique_ptr<QTextDocument> _measuring_clone(const QTextDocument& Document, double ContentWidthPx);
-
 // The printed height of the first Contents page at ContentWidthPx, from its first block that
 // prints to its lowest content (a table's whole frame counts); 0.0 without a Contents page.
 double contents_height_px(const QTextDocument& Document, double ContentWidthPx);
-
-// The blocks of the page, table cells included, from its first block up to its end.
-QList<QTextBlock> _blocks_of(const QTextDocument& Document, const ContentsPage& Page);
-
-// Value × Scale, at least Floor; a step of under MIN_STEP_PX that ends within MIN_STEP_PX of
-// the floor goes to the floor.
-double _shrunk(double Value, double Scale, double Floor = 0.0);
-
-// One step over the page: pictures, spacing and table padding × Scale, type × TypeScale,
-// down to the floors. True when anything changed.
-bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double Scale, double TypeScale);
-// The table's padding and spacing and each cell's top and bottom padding × Scale.
-bool _scale_table(QTextTable& Table, double Scale);
 
 // Shrinks the first Contents page, in at most MAX_FIT_STEPS steps, until it fits
 // FIT_SAFETY of ContentSize's height; sets IsContentsFitted and IsContentsTooLong only.
 // A page that fits is not touched and no edit block is opened.
 FirstPagesResult fit_contents_to_one_page(QTextDocument& Document, const QSizeF& ContentSize);
+
+namespace contents_fit {
+
+// Value × Scale, at least Floor; a step of under MIN_STEP_PX that ends within MIN_STEP_PX of
+// the floor goes to the floor.
+double _shrunk(double Value, double Scale, double Floor = 0.0);
+// One step over the page: pictures, spacing and table padding × Scale, type × TypeScale,
+// down to the floors. True when anything changed.
+bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double Scale, double TypeScale);
+
+}  // namespace contents_fit
 
 // ---- Settling ---------------------------------------------------------------------------
 

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/document/block_rules.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/print_layout.h"
-#include "services/document/section_page_break.h"
 
 namespace {
 
@@ -34,6 +34,12 @@ struct SizedPicture {
     double Height = 0.0;
 };
 
+// Sets Format on exactly [Position, Position + Length), counted as one of this module's edits.
+void set_range_format(QTextDocument& Document, int Position, int Length, const QTextCharFormat& Format) {
+    block_rules::_set_range_format(Document, Position, Length, Format);
+    ++FormatEdits;
+}
+
 QTextTable* table_of(const QTextBlock& Block) {
     return QTextCursor(Block).currentTable();
 }
@@ -50,7 +56,7 @@ QList<CoverBlock> _cover_blocks(const QTextDocument& Document) {
 }
 
 QList<FragmentRange> _image_ranges(const QTextBlock& Block) {
-    QList<FragmentRange> Ranges = _fragments_of(Block);
+    QList<FragmentRange> Ranges = block_rules::_fragments_of(Block);
     Ranges.removeIf([](const FragmentRange& Range) { return !Range.Format.isImageFormat(); });
     return Ranges;
 }
@@ -85,43 +91,6 @@ std::optional<QSizeF> natural_size(const QVariant& Resource) {
 
 }  // namespace
 
-QList<FragmentRange> _fragments_of(const QTextBlock& Block) {
-    QList<FragmentRange> Ranges;
-    for (auto It = Block.begin(); !It.atEnd(); ++It) {
-        const QTextFragment Fragment = It.fragment();
-        if (Fragment.isValid()) {
-            Ranges.append({Fragment.position(), Fragment.length(), Fragment.charFormat()});
-        }
-    }
-    return Ranges;
-}
-
-void _set_range_format(QTextDocument& Document, int Position, int Length, const QTextCharFormat& Format) {
-    QTextCursor Cursor(&Document);
-    Cursor.setPosition(Position);
-    Cursor.setPosition(Position + Length, QTextCursor::KeepAnchor);
-    Cursor.setCharFormat(Format);
-    ++FormatEdits;
-}
-
-double _effective_point_size(const QTextCharFormat& Format, double DefaultSize) {
-    if (Format.hasProperty(QTextFormat::FontPointSize)) {
-        const double Size = Format.doubleProperty(QTextFormat::FontPointSize);
-        if (Size != 0.0) {
-            return Size;
-        }
-    }
-    return DefaultSize;
-}
-
-QTextCharFormat _with_point_size(const QTextCharFormat& Format, double PointSize) {
-    QTextCharFormat Sized = Format;
-    Sized.clearProperty(QTextFormat::FontPixelSize);
-    Sized.clearProperty(QTextFormat::FontSizeAdjustment);
-    Sized.setFontPointSize(PointSize);
-    return Sized;
-}
-
 QSizeF content_size_px(double PageWidthCm, double PageHeightCm, double LeftCm, double RightCm, double TopCm,
                        double BottomCm, double HeaderFooterCm) {
     const double Width = std::max(PageWidthCm - LeftCm - RightCm, 1.0) * PX_PER_CM;
@@ -135,7 +104,7 @@ double cover_height_px(const QTextDocument& Document, double ContentWidthPx) {
     }
     // Deleted at the end of this call: a fit measures many times before the event loop runs.
     const std::unique_ptr<QTextDocument> Clone =
-        _paginating_clone(Document, QSizeF(ContentWidthPx, MEASURE_PAGE_HEIGHT_PX));
+        block_rules::_paginating_clone(Document, QSizeF(ContentWidthPx, MEASURE_PAGE_HEIGHT_PX));
     const int CoverEnd = cover_end_position(*Clone);
     QAbstractTextDocumentLayout* Layout = Clone->documentLayout();
     double Bottom = 0.0;
@@ -147,6 +116,8 @@ double cover_height_px(const QTextDocument& Document, double ContentWidthPx) {
     }
     return Bottom;
 }
+
+namespace cover_fit {
 
 std::pair<double, double> _image_size(const QTextDocument& Document, const QTextImageFormat& Format) {
     const double Width = Format.width();
@@ -171,10 +142,10 @@ std::pair<double, double> _image_size(const QTextDocument& Document, const QText
 void _scale_cover(QTextDocument& Document, double ImageScale, double TypeScale) {
     const double DefaultSize = Document.defaultFont().pointSizeF();
     for (const CoverBlock& Entry : _cover_blocks(Document)) {
-        for (const FragmentRange& Range : _fragments_of(Entry.Block)) {
+        for (const FragmentRange& Range : block_rules::_fragments_of(Entry.Block)) {
             if (Range.Format.isImageFormat()) {
                 QTextImageFormat Image = Range.Format.toImageFormat();
-                const auto [Width, Height] = _image_size(Document, Image);
+                const auto [Width, Height] = cover_fit::_image_size(Document, Image);
                 if (Width <= 0 || Height <= 0) {
                     continue;  // a picture whose size cannot be told stays as it is
                 }
@@ -185,13 +156,14 @@ void _scale_cover(QTextDocument& Document, double ImageScale, double TypeScale) 
                 }
                 Image.setWidth(NewWidth);
                 Image.setHeight(NewHeight);
-                _set_range_format(Document, Range.Position, Range.Length, Image);
+                set_range_format(Document, Range.Position, Range.Length, Image);
                 continue;
             }
-            const double Current = _effective_point_size(Range.Format, DefaultSize);
+            const double Current = block_rules::_effective_point_size(Range.Format, DefaultSize);
             if (Current > MIN_COVER_POINT_SIZE) {
-                _set_range_format(Document, Range.Position, Range.Length,
-                                  _with_point_size(Range.Format, std::max(Current * TypeScale, MIN_COVER_POINT_SIZE)));
+                set_range_format(
+                    Document, Range.Position, Range.Length,
+                    block_rules::_with_point_size(Range.Format, std::max(Current * TypeScale, MIN_COVER_POINT_SIZE)));
             }
         }
         const QTextBlockFormat Format = Entry.Block.blockFormat();
@@ -210,7 +182,7 @@ double _shrink_cover(QTextDocument& Document, const QSizeF& ContentSize, double 
             break;
         }
         const double Ratio = std::max(Available / Height, MIN_STEP_SCALE);
-        _scale_cover(Document, Ratio, std::sqrt(Ratio));
+        cover_fit::_scale_cover(Document, Ratio, std::sqrt(Ratio));
         Height = cover_height_px(Document, ContentSize.width());
     }
     return Height;
@@ -224,7 +196,7 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
             QList<SizedPicture> Pictures;
             double LineWidth = 0.0;
             for (const FragmentRange& Range : _image_ranges(Entry.Block)) {
-                const auto [Width, Height] = _image_size(Document, Range.Format.toImageFormat());
+                const auto [Width, Height] = cover_fit::_image_size(Document, Range.Format.toImageFormat());
                 if (Width > 0 && Height > 0) {
                     Pictures.append({Range, Width, Height});
                     // Equal pictures side by side share one fragment: each counts.
@@ -238,22 +210,22 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
                     QTextImageFormat Image = Picture.Range.Format.toImageFormat();
                     Image.setWidth(Picture.Width * Scale);
                     Image.setHeight(Picture.Height * Scale);
-                    _set_range_format(Document, Picture.Range.Position, Picture.Range.Length, Image);
+                    set_range_format(Document, Picture.Range.Position, Picture.Range.Length, Image);
                 }
                 IsChanged = true;
             }
         }
-        for (const FragmentRange& Range : _fragments_of(Entry.Block)) {
+        for (const FragmentRange& Range : block_rules::_fragments_of(Entry.Block)) {
             if (Range.Format.isImageFormat()) {
                 continue;
             }
-            const double Current = _effective_point_size(Range.Format, DefaultSize);
+            const double Current = block_rules::_effective_point_size(Range.Format, DefaultSize);
             const double Grown = std::min(Current * TypeScale, std::max(Current, MAX_COVER_POINT_SIZE));
             if (Grown <= Current + 0.05) {
                 continue;
             }
-            _set_range_format(Document, Range.Position, Range.Length,
-                              _with_point_size(Range.Format, std::round(Grown * 10.0) / 10.0));
+            set_range_format(Document, Range.Position, Range.Length,
+                             block_rules::_with_point_size(Range.Format, std::round(Grown * 10.0) / 10.0));
             IsChanged = true;
         }
         if (!Entry.IsInTable) {
@@ -293,6 +265,11 @@ bool _spread_cover(QTextDocument& Document, double ExtraPx) {
     return true;
 }
 
+}  // namespace cover_fit
+
+namespace {
+
+// Grows, corrects an overshoot, spreads what is left; returns the final height.
 double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double Height) {
     const double Available = ContentSize.height() * FIT_SAFETY;
     const double Floor = ContentSize.height() * FILL_MIN_RATIO;
@@ -308,7 +285,7 @@ double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double He
         if (ImageScale <= 1.001 && TypeScale <= 1.001) {
             break;
         }
-        if (!_grow_cover_step(Document, ImageScale, TypeScale, ContentSize.width())) {
+        if (!cover_fit::_grow_cover_step(Document, ImageScale, TypeScale, ContentSize.width())) {
             break;
         }
         ImageBudget = std::max(ImageBudget / ImageScale, 1.0);
@@ -321,13 +298,15 @@ double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double He
         }
     }
     if (Height > Available) {
-        Height = _shrink_cover(Document, ContentSize, Height);
+        Height = cover_fit::_shrink_cover(Document, ContentSize, Height);
     }
-    if (Height < Floor && _spread_cover(Document, Available - Height)) {
+    if (Height < Floor && cover_fit::_spread_cover(Document, Available - Height)) {
         Height = cover_height_px(Document, ContentSize.width());
     }
     return Height;
 }
+
+}  // namespace
 
 bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& ContentSize, QTextCursor* Cursor) {
     if (!ContentSize || ContentSize->height() <= 0 || ContentSize->width() <= 0) {
@@ -343,7 +322,7 @@ bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& Con
     {
         const EditBlockGuard Step(Cursor != nullptr && !Cursor->isNull() ? *Cursor : QTextCursor(&Document));
         if (Height > Available) {
-            _shrink_cover(Document, *ContentSize, Height);
+            cover_fit::_shrink_cover(Document, *ContentSize, Height);
         } else {
             _grow_cover(Document, *ContentSize, Height);
         }

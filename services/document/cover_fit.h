@@ -52,11 +52,6 @@ QSizeF content_size_px(double PageWidthCm, double PageHeightCm, double LeftCm, d
 // clone, deleted before returning; the document is not touched.
 double cover_height_px(const QTextDocument& Document, double ContentWidthPx);
 
-// The size at which the picture of Format is drawn: the format's sides, a missing side
-// completed from the image's proportions, or the image's own size. A side that cannot be
-// told stays as the format has it (0.0 when unset).
-std::pair<double, double> _image_size(const QTextDocument& Document, const QTextImageFormat& Format);
-
 // The two-way fit: a cover above FIT_SAFETY of the text area height shrinks, one below
 // FILL_MIN_RATIO grows and has its free height spread between its paragraphs, one inside
 // the band is left alone. All changes are one edit block on Cursor (a new cursor when none
@@ -70,6 +65,12 @@ bool fit_cover_to_one_page(QTextDocument& Document, const std::optional<QSizeF>&
 
 // ---- The steps of the fit, open to the tests -------------------------------------------
 
+namespace cover_fit {
+
+// The size at which the picture of Format is drawn: the format's sides, a missing side
+// completed from the image's proportions, or the image's own size. A side that cannot be
+// told stays as the format has it (0.0 when unset).
+std::pair<double, double> _image_size(const QTextDocument& Document, const QTextImageFormat& Format);
 // One shrink pass over every cover block: pictures and paragraph spacing times ImageScale
 // (picture sides floored at MIN_IMAGE_SIDE_PX), type times TypeScale (floored at
 // MIN_COVER_POINT_SIZE). Opens no edit block.
@@ -80,23 +81,5 @@ double _shrink_cover(QTextDocument& Document, const QSizeF& ContentSize, double 
 bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeScale, double ContentWidthPx);
 // Shares ExtraPx between the top-level cover paragraphs as added top margin; true when done.
 bool _spread_cover(QTextDocument& Document, double ExtraPx);
-// Grows, corrects an overshoot, spreads what is left; returns the final height.
-double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double Height);
 
-// ---- Format passes shared with the Contents page fit ------------------------------------
-
-// One run of a block, collected before any of the block's formats change.
-struct FragmentRange {
-    int Position = 0;
-    int Length = 0;
-    QTextCharFormat Format;
-};
-// The block's valid fragments in order.
-QList<FragmentRange> _fragments_of(const QTextBlock& Block);
-// Sets Format on exactly [Position, Position + Length).
-void _set_range_format(QTextDocument& Document, int Position, int Length, const QTextCharFormat& Format);
-// The run's point size: its own when set and not 0, else DefaultSize.
-double _effective_point_size(const QTextCharFormat& Format, double DefaultSize);
-// A copy of Format at PointSize, without the pixel size and the size step that would win
-// over it.
-QTextCharFormat _with_point_size(const QTextCharFormat& Format, double PointSize);
+}  // namespace cover_fit

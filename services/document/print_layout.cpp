@@ -157,6 +157,8 @@ QString resolve_static_tokens(const QString& Template, const Proposal& Record) {
     return _resolve_tokens(Template, &Record, std::nullopt);
 }
 
+namespace print_layout {
+
 std::pair<QString, QString> _split_strip_text(const QString& Text) {
     const qsizetype Tab = Text.indexOf(u'\t');
     if (Tab < 0) {
@@ -167,11 +169,14 @@ std::pair<QString, QString> _split_strip_text(const QString& Text) {
     return {trim_unicode(Text.left(Tab)), trim_unicode(Right)};
 }
 
+}  // namespace print_layout
+
 std::pair<QString, QString> header_strip_text(const Proposal* Record, int PageNumber, int PageCount) {
     if (Record == nullptr) {
         return {};
     }
-    return _split_strip_text(resolve_header_footer_text(Record->HeaderText, Record, PageNumber, PageCount));
+    return print_layout::_split_strip_text(
+        resolve_header_footer_text(Record->HeaderText, Record, PageNumber, PageCount));
 }
 
 std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, int PageNumber, int PageCount) {
@@ -186,7 +191,7 @@ std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, 
     if (Footer.isEmpty()) {
         return {QString(), PageText, QString()};
     }
-    const auto [Left, Right] = _split_strip_text(Footer);
+    const auto [Left, Right] = print_layout::_split_strip_text(Footer);
     return {Left, QString(), PageText.isEmpty() ? Right : PageText};
 }
 
@@ -269,6 +274,10 @@ void clear_heading_size_adjustments(QTextDocument& Document) {
     }
 }
 
+namespace {
+
+// A copy of SourceFormat without the heading size step, with FontFamily alone, PointSize,
+// and bold when IsHeading (never lighter otherwise).
 QTextCharFormat _sized_char_format(const QTextCharFormat& SourceFormat, const QString& FontFamily, double PointSize,
                                    bool IsHeading) {
     QTextCharFormat CharFormat = SourceFormat;
@@ -280,6 +289,8 @@ QTextCharFormat _sized_char_format(const QTextCharFormat& SourceFormat, const QS
     }
     return CharFormat;
 }
+
+}  // namespace
 
 void apply_word_typography(QTextDocument& Document, const ThemeDefinition& Theme) {
     QTextCursor Cursor(&Document);

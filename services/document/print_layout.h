@@ -107,9 +107,13 @@ std::pair<QString, QString> header_strip_text(const Proposal* Record, int PageNu
 // and the right slot holds the page number when shown, else the footer's own right part.
 std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, int PageNumber, int PageCount);
 
+namespace print_layout {
+
 // A text without a tab is all left part (untrimmed). Otherwise left is what stands before
 // the first tab, trimmed; right the rest with further tabs as spaces, trimmed.
 std::pair<QString, QString> _split_strip_text(const QString& Text);
+
+}  // namespace print_layout
 
 // ---------------------------------------------------------------------------------------
 // The export copy: a new document from a proposal's stored HTML, without editor-only
@@ -140,11 +144,6 @@ void clear_heading_size_adjustments(QTextDocument& Document);
 // own run sizes. The first block loses its break-before flag, and its break-after flag only
 // when it prints nothing (a cover held in one paragraph keeps the break that ends it).
 void apply_word_typography(QTextDocument& Document, const ThemeDefinition& Theme);
-
-// A copy of SourceFormat without the heading size step, with FontFamily alone, PointSize,
-// and bold when IsHeading (never lighter otherwise).
-QTextCharFormat _sized_char_format(const QTextCharFormat& SourceFormat, const QString& FontFamily, double PointSize,
-                                   bool IsHeading);
 
 // ---------------------------------------------------------------------------------------
 // Printing the export copy sheet by sheet.

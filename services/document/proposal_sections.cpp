@@ -14,11 +14,23 @@
 #include "services/document/proposal_text_format.h"
 #include "utils/text_utils.h"
 
+namespace {
+
+// Sets HasBodyContent on every row of flatten_sections(Sections).
+void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>& Headings,
+                       QList<SectionStatus>& Sections);
+SectionStatus _build_status(const QList<DocumentBlock>& Headings, const QString& Name, const OriginHintMap& OriginHints,
+                            bool IsCustom = false);
+
+}  // namespace
+
 bool is_same_section(const QString& NameA, const QString& NameB) {
     const QSet<QString> KeysA = section_keys(NameA);
     const QSet<QString> KeysB = section_keys(NameB);
     return !KeysA.isEmpty() && !KeysB.isEmpty() && KeysA.intersects(KeysB);
 }
+
+namespace proposal_sections {
 
 bool _matches(const QString& HeadingText, const QString& SectionName) {
     const QString Key = normalize_heading_text(HeadingText);
@@ -42,12 +54,14 @@ QList<DocumentBlock> _find_heading_blocks(const QList<DocumentBlock>& Headings, 
 }
 
 std::optional<DocumentBlock> _find_heading_block(const QList<DocumentBlock>& Headings, const QString& SectionName) {
-    const QList<DocumentBlock> Found = _find_heading_blocks(Headings, SectionName);
+    const QList<DocumentBlock> Found = proposal_sections::_find_heading_blocks(Headings, SectionName);
     if (Found.isEmpty()) {
         return std::nullopt;
     }
     return Found.first();
 }
+
+}  // namespace proposal_sections
 
 // ---------------------------------------------------------------------------------------
 
@@ -77,9 +91,11 @@ QList<SectionStatus> detect_sections(const QTextDocument& Document, const QStrin
     return Sections;
 }
 
+namespace {
+
 SectionStatus _build_status(const QList<DocumentBlock>& Headings, const QString& Name, const OriginHintMap& OriginHints,
                             bool IsCustom) {
-    const QList<DocumentBlock> Matches = _find_heading_blocks(Headings, Name);
+    const QList<DocumentBlock> Matches = proposal_sections::_find_heading_blocks(Headings, Name);
     SectionStatus Row;
     Row.Name = Name;
     Row.IsPresent = !Matches.isEmpty();
@@ -113,7 +129,9 @@ void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>
         const int BodyStart = Block.position() + Block.length();
         const auto Next = std::upper_bound(HeadingStarts.cbegin(), HeadingStarts.cend(), Start);
         const int NextHeadingStart = Next != HeadingStarts.cend() ? *Next : DocumentEnd;
-        Row.HasBodyContent = !_written_text(_text_between(Document, BodyStart, NextHeadingStart)).isEmpty();
+        Row.HasBodyContent =
+            !proposal_sections::_written_text(proposal_sections::_text_between(Document, BodyStart, NextHeadingStart))
+                 .isEmpty();
     };
     for (SectionStatus& Row : Sections) {
         Flag(Row);
@@ -122,6 +140,8 @@ void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>
         }
     }
 }
+
+}  // namespace
 
 QList<SectionStatus> flatten_sections(const QList<SectionStatus>& Sections) {
     QList<SectionStatus> Flat;
@@ -150,6 +170,8 @@ std::optional<SectionStatus> find_status_by_key(const QList<SectionStatus>& Sect
     return std::nullopt;
 }
 
+namespace proposal_sections {
+
 QString _text_between(const QTextDocument& Document, int StartPosition, int EndPosition) {
     if (EndPosition <= StartPosition) {
         return {};
@@ -175,6 +197,8 @@ QString _written_text(const QString& Text) {
     return trim_unicode(Kept.join(u'\n'));
 }
 
+}  // namespace proposal_sections
+
 // ---------------------------------------------------------------------------------------
 
 namespace {
@@ -196,6 +220,8 @@ QStringList flat_order(const QList<SectionStatus>& Sections) {
 
 }  // namespace
 
+namespace proposal_sections {
+
 int _position_before_block(const QTextDocument& Document, int BlockStartPosition) {
     const QTextBlock Block = Document.findBlock(BlockStartPosition);
     if (!Block.isValid() || !Block.previous().isValid()) {
@@ -204,6 +230,8 @@ int _position_before_block(const QTextDocument& Document, int BlockStartPosition
     const QTextBlock Previous = Block.previous();
     return Previous.position() + std::max(Previous.length() - 1, 0);
 }
+
+}  // namespace proposal_sections
 
 int find_insertion_position(const QTextDocument& Document, const QString& SectionName,
                             const QList<SectionStatus>& Sections) {
@@ -219,7 +247,7 @@ int find_insertion_position(const QTextDocument& Document, const QString& Sectio
     for (qsizetype Candidate = Index + 1; Candidate < Order.size(); ++Candidate) {
         const auto Found = ByName.constFind(Order.at(Candidate));
         if (Found != ByName.cend() && Found->IsPresent && Found->HeadingBlock) {
-            return _position_before_block(Document, Found->HeadingBlock->StartPosition);
+            return proposal_sections::_position_before_block(Document, Found->HeadingBlock->StartPosition);
         }
     }
     return last_position(Document);
@@ -245,7 +273,7 @@ int insertion_position_at_cursor(const QTextDocument& Document, int CursorPositi
         return std::min(LastItem.position() + std::max(LastItem.length() - 1, 0), LastPosition);
     }
     if (Block.blockFormat().headingLevel() != 0) {
-        const int Before = _position_before_block(Document, Block.position());
+        const int Before = proposal_sections::_position_before_block(Document, Block.position());
         return Before >= BodyStart ? Before : find_insertion_position(Document, SectionName, Sections);
     }
     if (is_blank_text(Block.text())) {
@@ -278,10 +306,12 @@ bool section_has_body_content(const QTextDocument& Document, const SectionStatus
     }
     const QTextBlock Heading = Document.findBlock(Range->first);
     const int BodyStart = Heading.position() + Heading.length();
-    return !_text_between(Document, BodyStart, Range->second).isEmpty();
+    return !proposal_sections::_text_between(Document, BodyStart, Range->second).isEmpty();
 }
 
 // ---------------------------------------------------------------------------------------
+
+namespace proposal_sections {
 
 std::optional<int> _panel_position(const SectionStatus& Section) {
     std::optional<int> Position;
@@ -297,11 +327,13 @@ std::optional<int> _panel_position(const SectionStatus& Section) {
     return Position;
 }
 
+}  // namespace proposal_sections
+
 QList<SectionStatus> order_for_panel(const QList<SectionStatus>& Sections) {
     QList<std::pair<int, qsizetype>> Placed;
     QList<SectionStatus> Absent;
     for (qsizetype Index = 0; Index < Sections.size(); ++Index) {
-        if (const auto Position = _panel_position(Sections.at(Index))) {
+        if (const auto Position = proposal_sections::_panel_position(Sections.at(Index))) {
             Placed.append({*Position, Index});
         } else {
             Absent.append(Sections.at(Index));

@@ -23,13 +23,6 @@ class QTextDocument;
 // "Summary" is "Executive Summary", but "Summary" is not "Abstract".
 bool is_same_section(const QString& NameA, const QString& NameB);
 
-// Whether the heading's own key is one of the section's keys ("Work Plan" matches
-// "Timeline"; "Timeline" does not match "Work Plan").
-bool _matches(const QString& HeadingText, const QString& SectionName);
-// The headings that match the section, in the given order; any heading level.
-QList<DocumentBlock> _find_heading_blocks(const QList<DocumentBlock>& Headings, const QString& SectionName);
-std::optional<DocumentBlock> _find_heading_block(const QList<DocumentBlock>& Headings, const QString& SectionName);
-
 // ---------------------------------------------------------------------------------------
 // The checklist model.
 
@@ -63,23 +56,10 @@ std::optional<SectionStatus> find_status(const QList<SectionStatus>& Sections, c
 // The first row that is the same section as SectionName by key.
 std::optional<SectionStatus> find_status_by_key(const QList<SectionStatus>& Sections, const QString& SectionName);
 
-// The trimmed plain text between two positions (blocks separated by U+2029, objects as
-// U+FFFC); "" for an empty or reversed range. The end is clamped to the document.
-QString _text_between(const QTextDocument& Document, int StartPosition, int EndPosition);
-// What was really written: pictures and template guide lines left out, trimmed.
-QString _written_text(const QString& Text);
-SectionStatus _build_status(const QList<DocumentBlock>& Headings, const QString& Name, const OriginHintMap& OriginHints,
-                            bool IsCustom = false);
-// Sets HasBodyContent on every row of flatten_sections(Sections).
-void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>& Headings,
-                       QList<SectionStatus>& Sections);
-
 // ---------------------------------------------------------------------------------------
 // Insertion positions and section ranges. Positions belong to the document as it was
 // when the sections were detected.
 
-// The end of the text of the block above the block at BlockStartPosition, or 0.
-int _position_before_block(const QTextDocument& Document, int BlockStartPosition);
 // Where a new heading for SectionName goes in canonical order: before the nearest present
 // section that follows it; the document end for a name outside the canonical order.
 int find_insertion_position(const QTextDocument& Document, const QString& SectionName,
@@ -100,10 +80,29 @@ bool section_has_body_content(const QTextDocument& Document, const SectionStatus
 // ---------------------------------------------------------------------------------------
 // Sections panel.
 
-// Where a row's section starts: the earliest present heading of the row or its sub-rows.
-std::optional<int> _panel_position(const SectionStatus& Section);
 // Present rows in document order (stable), then the absent rows in their given order.
 QList<SectionStatus> order_for_panel(const QList<SectionStatus>& Sections);
+
+namespace proposal_sections {
+
+// Whether the heading's own key is one of the section's keys ("Work Plan" matches
+// "Timeline"; "Timeline" does not match "Work Plan").
+bool _matches(const QString& HeadingText, const QString& SectionName);
+// The headings that match the section, in the given order; any heading level.
+QList<DocumentBlock> _find_heading_blocks(const QList<DocumentBlock>& Headings, const QString& SectionName);
+std::optional<DocumentBlock> _find_heading_block(const QList<DocumentBlock>& Headings, const QString& SectionName);
+// The trimmed plain text between two positions (blocks separated by U+2029, objects as
+// U+FFFC); "" for an empty or reversed range. The end is clamped to the document.
+QString _text_between(const QTextDocument& Document, int StartPosition, int EndPosition);
+// What was really written: pictures and template guide lines left out, trimmed.
+QString _written_text(const QString& Text);
+// The end of the text of the block above the block at BlockStartPosition, or 0.
+int _position_before_block(const QTextDocument& Document, int BlockStartPosition);
+// Where a row's section starts: the earliest present heading of the row or its sub-rows.
+std::optional<int> _panel_position(const SectionStatus& Section);
+
+}  // namespace proposal_sections
+
 // The body's top-level headings that have no checklist row yet, as they read in the
 // document (white space collapsed), in document order.
 QStringList document_custom_names(const QTextDocument& Document, const QStringList& Existing = {});

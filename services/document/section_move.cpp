@@ -16,6 +16,11 @@
 
 namespace {
 
+// Replaces the first NumberLength characters of the block (its old number) with NewNumber,
+// written in the format of the block's first fragment; the rest of the heading keeps its
+// own formats.
+void _replace_number(const QTextBlock& Block, int NumberLength, const QString& NewNumber);
+
 // The number the program gives sections: "1. ", " 12.  " (Unicode digits and spaces).
 const QRegularExpression& app_number() {
     static const QRegularExpression Pattern(QStringLiteral("^\\s*(\\d{1,2})\\.\\s+"),
@@ -229,6 +234,8 @@ int renumber_sections(QTextDocument& Document) {
     return Changed;
 }
 
+namespace {
+
 void _replace_number(const QTextBlock& Block, int NumberLength, const QString& NewNumber) {
     QTextCursor Cursor(Block);
     Cursor.movePosition(QTextCursor::StartOfBlock);
@@ -238,6 +245,8 @@ void _replace_number(const QTextBlock& Block, int NumberLength, const QString& N
     Cursor.setPosition(Block.position() + NumberLength, QTextCursor::KeepAnchor);
     Cursor.insertText(NewNumber, Format);
 }
+
+}  // namespace
 
 bool reorder_contents_rows(QTextDocument& Document, const ContentsRowKey& RowKey) {
     const QList<ContentsPage> Pages = find_contents_pages(Document);

@@ -45,10 +45,6 @@ bool move_section(QTextDocument& Document, int HeadingPosition, std::optional<in
 // Renumbers "1. ", "2. " … on the top-level headings in their present order, only when
 // every one of them carries such a number. Returns how many headings changed.
 int renumber_sections(QTextDocument& Document);
-// Replaces the first NumberLength characters of the block (its old number) with NewNumber,
-// written in the format of the block's first fragment; the rest of the heading keeps its
-// own formats.
-void _replace_number(const QTextBlock& Block, int NumberLength, const QString& NewNumber);
 
 // The key of a Contents row (given the first block of its first cell), or none.
 using ContentsRowKey = std::function<std::optional<int>(const QTextBlock&)>;

@@ -8,7 +8,15 @@
 #include <cmath>
 
 #include "core/platform/crash_logger.h"
-#include "services/document/contents_fit.h"
+#include "services/document/block_rules.h"
+
+namespace {
+
+// The last block before Position that prints something, or none when a section there
+// would already open a page.
+std::optional<QTextBlock> _last_printed_block_before(const QTextDocument& Document, int Position);
+
+}  // namespace
 
 bool should_start_new_page(const QTextDocument& Document, int Position, const std::optional<QSizeF>& ContentSize) {
     if (!ContentSize || Position <= 0) {
@@ -35,7 +43,7 @@ double page_fill_ratio_at(const QTextDocument& Document, int Position, const QSi
         return 0.0;
     }
     // The copy is released on every path when it goes out of scope.
-    const std::unique_ptr<QTextDocument> Copy = _paginating_clone(Document, ContentSize);
+    const std::unique_ptr<QTextDocument> Copy = block_rules::_paginating_clone(Document, ContentSize);
     const std::optional<QTextBlock> Previous = _last_printed_block_before(*Copy, Position);
     if (!Previous) {
         return 0.0;
@@ -50,19 +58,9 @@ double page_fill_ratio_at(const QTextDocument& Document, int Position, const QSi
     return std::clamp(Used / PageHeight, 0.0, 1.0);
 }
 
-std::unique_ptr<QTextDocument> _paginating_clone(const QTextDocument& Document, const QSizeF& ContentSize) {
-    std::unique_ptr<QTextDocument> Copy(Document.clone());
-    Copy->setDocumentMargin(0);
-    QTextFrameFormat RootFormat = Copy->rootFrame()->frameFormat();
-    RootFormat.setLeftMargin(0);
-    RootFormat.setRightMargin(0);
-    RootFormat.setTopMargin(0);
-    RootFormat.setBottomMargin(0);
-    Copy->rootFrame()->setFrameFormat(RootFormat);
-    Copy->setPageSize(ContentSize);
-    return Copy;
-}
+namespace {
 
+// The block whose content ends just before Position (possibly invalid).
 QTextBlock _block_before(const QTextDocument& Document, int Position) {
     const int Clamped = std::clamp(Position, 0, std::max(Document.characterCount() - 1, 0));
     const QTextBlock Block = Document.findBlock(Clamped);
@@ -74,7 +72,7 @@ QTextBlock _block_before(const QTextDocument& Document, int Position) {
 
 std::optional<QTextBlock> _last_printed_block_before(const QTextDocument& Document, int Position) {
     for (QTextBlock Block = _block_before(Document, Position); Block.isValid(); Block = Block.previous()) {
-        if (!_is_blank(Block)) {
+        if (!block_rules::_is_blank(Block)) {
             if (Block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) {
                 return std::nullopt;
             }
@@ -84,9 +82,11 @@ std::optional<QTextBlock> _last_printed_block_before(const QTextDocument& Docume
             }
             return Block;
         }
-        if (_has_break_before(Block)) {
+        if (block_rules::_has_break_before(Block)) {
             return std::nullopt;
         }
     }
     return std::nullopt;
 }
+
+}  // namespace

@@ -31,11 +31,3 @@ bool should_start_new_page(const QTextDocument& Document, int Position, const st
 // start; 0.0 when it would open a page anyway. Throws PageMeasureError for a size that is
 // not finite.
 double page_fill_ratio_at(const QTextDocument& Document, int Position, const QSizeF& ContentSize);
-
-// A copy of the document whose every page is exactly one ContentSize text area.
-std::unique_ptr<QTextDocument> _paginating_clone(const QTextDocument& Document, const QSizeF& ContentSize);
-// The block whose content ends just before Position (possibly invalid).
-QTextBlock _block_before(const QTextDocument& Document, int Position);
-// The last block before Position that prints something, or none when a section there
-// would already open a page.
-std::optional<QTextBlock> _last_printed_block_before(const QTextDocument& Document, int Position);

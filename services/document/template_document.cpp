@@ -3,7 +3,6 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include "services/document/proposal_sections.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -45,6 +44,8 @@ QString contents_table_html(const QStringList& Headings) {
     return Html + QStringLiteral("</table>");
 }
 
+namespace template_document {
+
 QList<std::pair<QTextBlock, QString>> _contents_rows(const QTextDocument& Document) {
     QList<std::pair<QTextBlock, QString>> Rows;
     for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
@@ -55,10 +56,16 @@ QList<std::pair<QTextBlock, QString>> _contents_rows(const QTextDocument& Docume
     return Rows;
 }
 
+}  // namespace template_document
+
 bool has_contents_table(const QTextDocument& Document) {
-    return !_contents_rows(Document).isEmpty();
+    return !template_document::_contents_rows(Document).isEmpty();
 }
 
+namespace {
+
+// Heading blocks (non-empty, any level) from the block holding After to the end, keyed by
+// their trimmed text and by "~" + their normalised text; the first heading keeps a key.
 QHash<QString, QTextBlock> _heading_blocks(const QTextDocument& Document, int After) {
     QHash<QString, QTextBlock> Index;
     for (QTextBlock Block = Document.findBlock(After); Block.isValid(); Block = Block.next()) {
@@ -78,9 +85,11 @@ QHash<QString, QTextBlock> _heading_blocks(const QTextDocument& Document, int Af
     return Index;
 }
 
+}  // namespace
+
 int refresh_contents_numbers(QTextDocument& Document, const std::function<int(const QTextBlock&)>& PageOfBlock,
                              QTextCursor* Cursor) {
-    const QList<std::pair<QTextBlock, QString>> Rows = _contents_rows(Document);
+    const QList<std::pair<QTextBlock, QString>> Rows = template_document::_contents_rows(Document);
     if (Rows.isEmpty()) {
         return 0;
     }

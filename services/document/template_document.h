@@ -22,17 +22,17 @@ inline const QString CONTENTS_ANCHOR_PREFIX = QStringLiteral("tm-contents-");
 // a stored format: rows are found again by their anchors.
 QString contents_table_html(const QStringList& Headings);
 
+namespace template_document {
+
 // The template Contents rows of the document, in document order (table cells included):
 // each block holding a fragment anchored with CONTENTS_ANCHOR_PREFIX, once, with its text
 // without zero-width spaces and trimmed. Reads only.
 QList<std::pair<QTextBlock, QString>> _contents_rows(const QTextDocument& Document);
 
+}  // namespace template_document
+
 // True when the document holds at least one Contents row.
 bool has_contents_table(const QTextDocument& Document);
-
-// Heading blocks (non-empty, any level) from the block holding After to the end, keyed by
-// their trimmed text and by "~" + their normalised text; the first heading keeps a key.
-QHash<QString, QTextBlock> _heading_blocks(const QTextDocument& Document, int After);
 
 // Writes into each Contents row's last cell the page of its heading (found by text, then by
 // normalised text, among the headings after the last row), at least 1, or one zero-width

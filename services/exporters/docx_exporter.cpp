@@ -25,6 +25,12 @@
 
 namespace {
 
+void _fill_strip_paragraph(_xmlNode* Paragraph, const QString& Text,
+                           const QString& PagesField = QStringLiteral("NUMPAGES"));
+// The local file behind a picture's name ("file:" URL or path), or the empty string when
+// it is no existing regular file (a resource, a "data:" URI, a web address).
+QString _image_path(const QString& Name);
+
 const QString HEADER_TYPE = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
 const QString FOOTER_TYPE = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
 const QString REL_BASE = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
@@ -296,12 +302,11 @@ xmlNodePtr append_heading(WordDocument& Output, int Level) {
     return append_paragraph(Output, Level == 0 ? QStringLiteral("Title") : QStringLiteral("Heading %1").arg(Level));
 }
 
-}  // namespace
-
 void _apply_font(xmlNodePtr Paragraph, const QString& FontFamily) {
     for (xmlNodePtr Run : w_children(Paragraph, "r")) set_run_font(Run, FontFamily);
 }
 
+// A run's own family, size and colour, each only where the run carries it.
 void _apply_run_appearance(xmlNodePtr DocxRun, const TextRun& Run) {
     if (!Run.FontFamily.isEmpty()) set_run_font(DocxRun, Run.FontFamily);
     if (Run.PointSize != 0.0) set_run_size(DocxRun, Run.PointSize);
@@ -312,8 +317,6 @@ void _apply_run_appearance(xmlNodePtr DocxRun, const TextRun& Run) {
         if (HEX.match(Hex).hasMatch()) w_set(rpr_set(DocxRun, "color"), "val", Hex.toUpper());
     }
 }
-
-namespace {
 
 // The file's own resolution, from a PNG pHYs chunk or a JPEG JFIF header; 72 when it
 // states none.
@@ -379,8 +382,7 @@ void inline_picture(WordDocument& Output, xmlNodePtr Run, const QString& RelId, 
     xmlNewChild(Geometry, A, BAD_CAST "avLst", nullptr);
 }
 
-}  // namespace
-
+// An inline picture of the run's file; a picture that cannot be read leaves DocxRun empty.
 void _add_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run) {
     const QString Path = _image_path(Run.ImageName);
     if (Path.isEmpty()) return;
@@ -419,12 +421,21 @@ void _add_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run) 
     inline_picture(Output, DocxRun, RelId, Cx, Cy);
 }
 
+}  // namespace
+
+namespace docx_exporter {
+
 void _add_page_break(WordDocument& Output) {
     xmlNodePtr Target = last_body_element(Output.body(), Output.section());
     if (!is_w(Target, "p")) Target = append_paragraph(Output);
     w_set(w_new(w_new(Target, "r"), "br"), "type", QStringLiteral("page"));
 }
 
+}  // namespace docx_exporter
+
+namespace {
+
+// The "Normal" style: theme body family, body size, paragraph spacing and line spacing.
 void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
     const QString Id = Output.style_id(QStringLiteral("Normal"));
     for (xmlNodePtr Style : w_children(xmlDocGetRootElement(Output.Styles.get()), "style")) {
@@ -471,6 +482,10 @@ void _write_table(WordDocument& Output, const DocumentBlock& Block) {
         }
     }
 }
+
+}  // namespace
+
+namespace docx_exporter {
 
 void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
                   bool PreserveSourceFormatting) {
@@ -532,13 +547,13 @@ void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeD
     }
 }
 
+}  // namespace docx_exporter
+
 // ---------------------------------------------------------------------------------------
 // Header, footer and page fields.
 
 namespace {
 const QRegularExpression PAGE_FIELD_PATTERN(QStringLiteral("(\\{page\\}|\\{pages\\})"));
-
-}  // namespace
 
 void _field_char(xmlNodePtr Run, const QString& Kind) {
     w_set(w_new(Run, "fldChar"), "fldCharType", Kind);
@@ -570,6 +585,10 @@ void _add_formula_field(xmlNodePtr Paragraph, const QString&) {
     _field_char(Run, QStringLiteral("end"));
 }
 
+}  // namespace
+
+namespace docx_exporter {
+
 void _add_field(xmlNodePtr Paragraph, const QString& FieldCode) {
     if (FieldCode.startsWith(QLatin1String("= {NUMPAGES}"))) {
         _add_formula_field(Paragraph, FieldCode);
@@ -581,11 +600,12 @@ void _add_field(xmlNodePtr Paragraph, const QString& FieldCode) {
     _field_char(Run, QStringLiteral("end"));
 }
 
+}  // namespace docx_exporter
+
 namespace {
 void add_text_run(xmlNodePtr Paragraph, const QString& Text) {
     add_mixed_text(w_new(Paragraph, "r"), Text);
 }
-}  // namespace
 
 void _fill_strip_paragraph(xmlNodePtr Paragraph, const QString& Text, const QString& PagesField) {
     qsizetype From = 0;
@@ -596,12 +616,17 @@ void _fill_strip_paragraph(xmlNodePtr Paragraph, const QString& Text, const QStr
     while (It.hasNext()) {
         const QRegularExpressionMatch Match = It.next();
         add_piece(Text.mid(From, Match.capturedStart() - From));
-        _add_field(Paragraph, Match.captured() == QLatin1String("{page}") ? QStringLiteral("PAGE") : PagesField);
+        docx_exporter::_add_field(Paragraph,
+                                  Match.captured() == QLatin1String("{page}") ? QStringLiteral("PAGE") : PagesField);
         From = Match.capturedEnd();
     }
     add_piece(Text.mid(From));
     _size_runs(Paragraph);
 }
+
+}  // namespace
+
+namespace docx_exporter {
 
 void _write_header_and_footer(WordDocument& Output, const Proposal& Record, bool HasCover) {
     xmlNodePtr Section = Output.section();
@@ -641,12 +666,16 @@ void _write_header_and_footer(WordDocument& Output, const Proposal& Record, bool
     if (Record.ShowPageNumbers) {
         if (!FooterText.isEmpty()) add_text_run(Footer, QStringLiteral("\t"));
         add_text_run(Footer, QStringLiteral("Page "));
-        _add_field(Footer, QStringLiteral("PAGE"));
+        docx_exporter::_add_field(Footer, QStringLiteral("PAGE"));
         add_text_run(Footer, QStringLiteral(" of "));
-        _add_field(Footer, PagesField);
+        docx_exporter::_add_field(Footer, PagesField);
     }
     _size_runs(Footer);
 }
+
+}  // namespace docx_exporter
+
+namespace {
 
 QString _image_path(const QString& Name) {
     const QString Path = Name.startsWith(QLatin1String("file:")) ? QUrl(Name).toLocalFile() : Name;
@@ -654,6 +683,10 @@ QString _image_path(const QString& Name) {
     const QFileInfo Info(Path);
     return Info.exists() && Info.isFile() ? Path : QString();
 }
+
+}  // namespace
+
+namespace docx_exporter {
 
 void _number_contents_page(QTextDocument& Document, const Proposal& Record) {
     if (!has_contents_table(Document)) return;
@@ -679,10 +712,12 @@ void _number_contents_page(QTextDocument& Document, const Proposal& Record) {
     refresh_export_contents_numbers(Document, Height, cover_page_count(Document));
 }
 
+}  // namespace docx_exporter
+
 std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder) {
     const ThemeDefinition& Theme = theme_for(Record);
     const std::unique_ptr<QTextDocument> Source = build_print_document(Record);
-    _number_contents_page(*Source, Record);
+    docx_exporter::_number_contents_page(*Source, Record);
     const QList<DocumentBlock> Blocks = walk_document_blocks(*Source);
     auto Output = std::make_unique<WordDocument>(BlankFolder.isEmpty() ? blank_docx_folder() : BlankFolder);
     _apply_normal_style(*Output, Theme);
@@ -694,7 +729,7 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     w_set(Margins, "left", QString::number(twips_from_cm(Record.MarginLeftCm)));
     w_set(Margins, "right", QString::number(twips_from_cm(Record.MarginRightCm)));
     const bool HasCover = Blocks.size() > 1 && cover_page_count(*Source) > 0;
-    _write_header_and_footer(*Output, Record, HasCover);
+    docx_exporter::_write_header_and_footer(*Output, Record, HasCover);
     if (!Record.Title.isEmpty() && !Record.PreserveSourceFormatting && !HasCover) {
         xmlNodePtr Title = append_heading(*Output, 0);
         add_mixed_text(w_new(Title, "r"), Record.Title);
@@ -702,8 +737,8 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     }
     const bool Preserve = Record.PreserveSourceFormatting;
     for (qsizetype I = 0; I < Blocks.size(); ++I) {
-        if (Blocks.at(I).PageBreakBefore && I != 0) _add_page_break(*Output);
-        _write_block(*Output, Blocks.at(I), Theme, Preserve);
+        if (Blocks.at(I).PageBreakBefore && I != 0) docx_exporter::_add_page_break(*Output);
+        docx_exporter::_write_block(*Output, Blocks.at(I), Theme, Preserve);
     }
     return Output;
 }

@@ -78,40 +78,24 @@ QString blank_docx_folder();
 // shipped blank document (tests give one without some styles).
 std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder = QString());
 
+namespace docx_exporter {
+
 // Writes the Contents page numbers of an export copy from a 96-dpi layout of the body area
 // of one A4 page with the proposal's margins and strips. Nothing changes, not even the page
 // size, when the copy holds no Contents table.
 void _number_contents_page(QTextDocument& Document, const Proposal& Record);
-
-// The local file behind a picture's name ("file:" URL or path), or the empty string when
-// it is no existing regular file (a resource, a "data:" URI, a web address).
-QString _image_path(const QString& Name);
-
-// The writer's steps, each on a document being built (the tests drive them one by one).
-// The "Normal" style: theme body family, body size, paragraph spacing and line spacing.
-void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme);
 // One block: a heading, a paragraph (list styles falling back to none) or a table.
 void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
                   bool PreserveSourceFormatting = false);
-void _write_table(WordDocument& Output, const DocumentBlock& Block);
-// A run's own family, size and colour, each only where the run carries it.
-void _apply_run_appearance(_xmlNode* DocxRun, const TextRun& Run);
-void _apply_font(_xmlNode* Paragraph, const QString& FontFamily);
-// An inline picture of the run's file; a picture that cannot be read leaves DocxRun empty.
-void _add_picture(WordDocument& Output, _xmlNode* DocxRun, const TextRun& Run);
 // A page break at the end of the body's last paragraph (a new one after a table).
 void _add_page_break(WordDocument& Output);
 // Header and footer with live PAGE and NUMPAGES fields; a cover gets neither and is page 0.
 void _write_header_and_footer(WordDocument& Output, const Proposal& Record, bool HasCover = false);
-void _fill_strip_paragraph(_xmlNode* Paragraph, const QString& Text,
-                           const QString& PagesField = QStringLiteral("NUMPAGES"));
-void _size_runs(_xmlNode* Paragraph);
 // A PAGE or NUMPAGES field run; a code beginning "= {NUMPAGES}" gives the total without
 // the cover.
 void _add_field(_xmlNode* Paragraph, const QString& FieldCode);
-void _add_formula_field(_xmlNode* Paragraph, const QString& FieldCode);
-void _field_char(_xmlNode* Run, const QString& Kind);
-void _field_code(_xmlNode* Run, const QString& Code);
+
+}  // namespace docx_exporter
 
 // A Word document the client edits in Word or LibreOffice.
 class DocxExporter : public BaseExporter {

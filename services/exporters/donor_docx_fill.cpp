@@ -312,7 +312,7 @@ void set_ordered(QList<std::pair<QString, Value>>& Map, const QString& Key, Valu
 }  // namespace
 
 QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item) {
-    const std::optional<ImportPlan> Plan = _plan(Item);
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     if (!Plan) {
         throw AppError(QStringLiteral("This proposal has no import plan."));
     }
@@ -320,7 +320,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     QList<std::pair<QString, QString>> Questions;
     for (const PlanItem& Entry : Plan->Items) {
         if (!Entry.Heading.isEmpty()) {
-            Questions.append({_norm(Entry.Heading), Entry.SourceId});
+            Questions.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
         }
     }
 
@@ -334,11 +334,11 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     QList<xmlNode*> ToRemove;
     static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
 
-    for (const auto& [Element, InControl] : _docx_body_children(body_of(Document))) {
+    for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
         Q_UNUSED(InControl);
         if (is_w(Element, "p")) {
             const QString Text = paragraph_text(Element).trimmed();
-            const QString Normal = _norm(Text);
+            const QString Normal = donor_template_exporter::_norm(Text);
             if (QuestionIndex < Questions.size() && !Normal.isEmpty() && Normal == Questions[QuestionIndex].first) {
                 Current = Questions[QuestionIndex].second;
                 ++QuestionIndex;
@@ -349,7 +349,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 const QString Label = Text.left(Text.indexOf(Colon)).trimmed();
                 QString Value;
                 for (const auto& [Key, Entry] : answer_of(Answers, *Current).Labels) {
-                    if (Key == _norm(Label)) {
+                    if (Key == donor_template_exporter::_norm(Label)) {
                         Value = Entry;
                     }
                 }
@@ -410,11 +410,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     }
     Package.write_part(DOCUMENT_PART, serialize_package_xml(Document.get()));
     Package.save(OutputPath);
-    return _check_docx(OutputPath, Questions, Answers, style_count(Package));
+    return donor_template_exporter::_check_docx(OutputPath, Questions, Answers, style_count(Package));
 }
 
-QStringList _check_docx(const QString& OutputPath, const QList<std::pair<QString, QString>>& Questions,
-                        const QList<std::pair<QString, SectionAnswers>>& Answers, int StyleCount) {
+QStringList donor_template_exporter::_check_docx(const QString& OutputPath,
+                                                 const QList<std::pair<QString, QString>>& Questions,
+                                                 const QList<std::pair<QString, SectionAnswers>>& Answers,
+                                                 int StyleCount) {
     QStringList Texts;
     QStringList Raw;
     int ReopenedStyles = 0;
@@ -425,11 +427,11 @@ QStringList _check_docx(const QString& OutputPath, const QList<std::pair<QString
         if (Body == nullptr) {
             throw DocxPackageError(QStringLiteral("the document has no body"));
         }
-        for (const auto& [Element, InControl] : _docx_body_children(Body)) {
+        for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
             Q_UNUSED(InControl);
             if (is_w(Element, "p")) {
                 Raw.append(paragraph_text(Element));
-                Texts.append(_norm(Raw.last()));
+                Texts.append(donor_template_exporter::_norm(Raw.last()));
             }
         }
         ReopenedStyles = style_count(Package);

@@ -9,7 +9,7 @@
 #include "services/exporters/donor_template_exporter.h"
 
 bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
-    const std::optional<QString> Copy = _source_copy(Record);
+    const std::optional<QString> Copy = donor_template_exporter::_source_copy(Record);
     if (!Copy) {
         return false;
     }
@@ -18,7 +18,7 @@ bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
         return false;
     }
     if (SourceSuffixes == QStringList{QStringLiteral(".pdf")}) {
-        const std::optional<ImportPlan> Plan = _plan(Record);
+        const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Record);
         for (const auto& [Key, Value] : Plan->Extra) {
             if (Key == QLatin1String("form_fields")) {
                 return Value.is_array() && Value.size() > 0;
@@ -30,7 +30,7 @@ bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
 }
 
 void DonorTemplateExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
-    const std::optional<QString> Source = _source_copy(Record);
+    const std::optional<QString> Source = donor_template_exporter::_source_copy(Record);
     if (!Source) {
         throw DonorTemplateExportError(QStringLiteral("The donor's original file is not available for this proposal."));
     }

@@ -123,7 +123,7 @@ QString json_text(const JsonValue& Record, const QString& Key) {
 }  // namespace
 
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item) {
-    const std::optional<ImportPlan> Plan = _plan(Item);
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
     JsonValue::Array Fields;
     QList<std::pair<QString, QString>> Headings;
@@ -135,7 +135,7 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         }
         for (const PlanItem& Entry : Plan->Items) {
             if (!Entry.Heading.isEmpty()) {
-                Headings.append({_norm(Entry.Heading), Entry.SourceId});
+                Headings.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
             }
         }
     }
@@ -150,7 +150,7 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         QString Value = json_text(Record, QStringLiteral("Fill"));
         if (Value.isEmpty()) {
             const QString Tooltip = json_text(Record, QStringLiteral("Label"));
-            const QString Label = _norm(Tooltip.isEmpty() ? Name : Tooltip);
+            const QString Label = donor_template_exporter::_norm(Tooltip.isEmpty() ? Name : Tooltip);
             double BestScore = 0.0;
             std::optional<QString> BestId;
             for (const auto& [Heading, SourceId] : Headings) {

@@ -24,6 +24,8 @@ QString save_source_copy(const QString& ReadablePath) {
     return keep_private_copy(ReadablePath, sources_dir());
 }
 
+namespace donor_template_exporter {
+
 std::optional<ImportPlan> _plan(const Proposal& Item) {
     try {
         return ImportPlan::from_json(Item.ImportPlanJson);
@@ -33,7 +35,7 @@ std::optional<ImportPlan> _plan(const Proposal& Item) {
 }
 
 std::optional<QString> _source_copy(const Proposal& Item) {
-    const std::optional<ImportPlan> Plan = _plan(Item);
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     if (!Plan || Plan->Kind != QLatin1String("template")) {
         return std::nullopt;
     }
@@ -61,6 +63,8 @@ QString _norm(const QString& Text) {
     Result.replace(Other, QStringLiteral(" "));
     return Result.trimmed();
 }
+
+}  // namespace donor_template_exporter
 
 QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
     QTextDocument Document;
@@ -109,7 +113,7 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
             }
             const QRegularExpressionMatch Match = LabelLine.match(Text);
             if (Match.hasMatch()) {
-                const QString Label = _norm(Match.captured(1));
+                const QString Label = donor_template_exporter::_norm(Match.captured(1));
                 const QString Value = Match.captured(2).trimmed();
                 auto Existing = std::find_if(Section.Labels.begin(), Section.Labels.end(),
                                              [&](const auto& Entry) { return Entry.first == Label; });

@@ -40,17 +40,8 @@ QString sources_dir();
 // place, so a copy cut short never takes the final name. File errors throw AppError.
 QString save_source_copy(const QString& ReadablePath);
 
-// The proposal's import plan, or none.
-std::optional<ImportPlan> _plan(const Proposal& Item);
-// The path of the proposal's donor-template copy when it exists; the stored name must be
-// a bare file name.
-std::optional<QString> _source_copy(const Proposal& Item);
-
 // The answers of every anchored section of the proposal's document, in heading order.
 QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item);
-
-// Lower case, every run of characters other than a-z and 0-9 as one space, trimmed.
-QString _norm(const QString& Text);
 
 // Fills the donor's Word file at SourcePath with the proposal's answers and writes it to
 // OutputPath: each answer after its question's body (in the properties of the question's
@@ -58,11 +49,6 @@ QString _norm(const QString& Text);
 // taken out, label fields and empty table cells filled. Then reopens the written file and
 // returns its problems, empty when it is good. Errors of reading or writing pass through.
 QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item);
-
-// What the reopened file at OutputPath lacks: the questions, the donor's style count, the
-// first words of each answer.
-QStringList _check_docx(const QString& OutputPath, const QList<std::pair<QString, QString>>& Questions,
-                        const QList<std::pair<QString, SectionAnswers>>& Answers, int StyleCount);
 
 // Fills the text fields of the donor's PDF form with the organisation's recorded values or
 // the answer of the section whose heading best matches each field's label, each held to
@@ -72,3 +58,19 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
 
 // The two donor formats' keys, in menu order.
 inline const QStringList DONOR_TEMPLATE_FORMATS = {QStringLiteral("donor_docx"), QStringLiteral("donor_pdf_form")};
+
+namespace donor_template_exporter {
+
+// The proposal's import plan, or none.
+std::optional<ImportPlan> _plan(const Proposal& Item);
+// The path of the proposal's donor-template copy when it exists; the stored name must be
+// a bare file name.
+std::optional<QString> _source_copy(const Proposal& Item);
+// Lower case, every run of characters other than a-z and 0-9 as one space, trimmed.
+QString _norm(const QString& Text);
+// What the reopened file at OutputPath lacks: the questions, the donor's style count, the
+// first words of each answer.
+QStringList _check_docx(const QString& OutputPath, const QList<std::pair<QString, QString>>& Questions,
+                        const QList<std::pair<QString, SectionAnswers>>& Answers, int StyleCount);
+
+}  // namespace donor_template_exporter

@@ -26,8 +26,8 @@ QString data_uri(const QByteArray& Png) {
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Png.toBase64());
 }
 
-}  // namespace
-
+// An RGBA picture of Width x Height as PNG bytes: one IHDR, one IDAT (zlib level 9, rows
+// unfiltered) and IEND.
 QByteArray _png(int Width, int Height, const std::function<std::array<quint8, 4>(int, int)>& PixelAt) {
     const auto Chunk = [](const char* Kind, const QByteArray& Data) {
         QByteArray Bytes;
@@ -67,6 +67,10 @@ QByteArray _png(int Width, int Height, const std::function<std::array<quint8, 4>
     return Png;
 }
 
+}  // namespace
+
+namespace import_frames {
+
 std::array<quint8, 4> _frame_pixel(int X, int Y) {
     constexpr int W = FRAME_WIDTH;
     constexpr int H = FRAME_HEIGHT;
@@ -92,8 +96,10 @@ std::array<quint8, 4> _frame_pixel(int X, int Y) {
     return FILL_COLOR;
 }
 
+}  // namespace import_frames
+
 const QString& frame_data_uri() {
-    static const QString Uri = data_uri(_png(FRAME_WIDTH, FRAME_HEIGHT, _frame_pixel));
+    static const QString Uri = data_uri(_png(FRAME_WIDTH, FRAME_HEIGHT, import_frames::_frame_pixel));
     return Uri;
 }
 

@@ -35,9 +35,9 @@ QString strip_editor_only_html(const QString& Html);
 // The id of every frame in Html, in order of appearance, repeats included.
 QStringList frame_ids(const QString& Html);
 
-// An RGBA picture of Width x Height as PNG bytes: one IHDR, one IDAT (zlib level 9, rows
-// unfiltered) and IEND.
-QByteArray _png(int Width, int Height, const std::function<std::array<quint8, 4>(int, int)>& PixelAt);
+namespace import_frames {
 
 // The frame picture's pixel at column X, row Y (red, green, blue, alpha).
 std::array<quint8, 4> _frame_pixel(int X, int Y);
+
+}  // namespace import_frames

@@ -7,6 +7,13 @@
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
+namespace {
+
+// Items trimmed, empty ones dropped, the rest joined with Separator.
+QString _join(const QStringList& Items, const QString& Separator = QStringLiteral("; "));
+
+}  // namespace
+
 // ---- Registry -------------------------------------------------------------------------
 
 QStringList RegistryRow::all_fields() const {
@@ -30,13 +37,19 @@ QStringList RegistryRow::all_fields() const {
     return Names;
 }
 
+namespace import_section_map {
+
 RegistryRow _row(const QString& Key, const QString& Label, const QString& Fill, const QString& Trust,
                  QList<RequiredField> Required, QStringList Optional, QStringList Informing, QStringList Aliases) {
     return RegistryRow{
         Key, Label, Fill, Trust, std::move(Required), std::move(Optional), std::move(Informing), std::move(Aliases)};
 }
 
+}  // namespace import_section_map
+
 namespace {
+
+using import_section_map::_row;
 
 QList<std::pair<QString, RegistryRow>> build_registry() {
     const QList<RegistryRow> Rows = {
@@ -255,6 +268,8 @@ QList<std::pair<QString, QString>> all_keys_and_aliases() {
 
 // ---- Fact reader ----------------------------------------------------------------------
 
+namespace {
+
 QString _join(const QStringList& Items, const QString& Separator) {
     QStringList Kept;
     for (const QString& Item : Items) {
@@ -265,6 +280,10 @@ QString _join(const QStringList& Items, const QString& Separator) {
     }
     return Kept.join(Separator);
 }
+
+}  // namespace
+
+namespace import_section_map {
 
 QString _grouped_amount(double Value, bool KeepZero) {
     if (Value == 0.0 && !KeepZero) {
@@ -282,11 +301,14 @@ QString _grouped_amount(double Value, bool KeepZero) {
     return Sign + Digits;
 }
 
+}  // namespace import_section_map
+
+namespace {
+
+// "5 March 2025": the day without its leading zero.
 QString _date_text(const QDate& Date) {
     return Date.isValid() ? QLocale(QLocale::English).toString(Date, QStringLiteral("d MMMM yyyy")) : QString();
 }
-
-namespace {
 
 QString text_value(const QString& Text) {
     return trim_unicode(Text);
@@ -471,7 +493,7 @@ QString read_grant_call_field(const GrantCall& Call, const QString& Attribute) {
 
 QString read_budget_field(const ProposalBudget& Budget, const QString& Attribute) {
     if (Attribute == QLatin1String("TotalAmount")) {
-        return _grouped_amount(Budget.TotalAmount);
+        return import_section_map::_grouped_amount(Budget.TotalAmount);
     }
     if (Attribute == QLatin1String("CurrencyCode")) {
         return text_value(Budget.CurrencyCode);
@@ -480,7 +502,7 @@ QString read_budget_field(const ProposalBudget& Budget, const QString& Attribute
         return render<ProposalBudgetLine>(
             Budget.Lines,
             [](const ProposalBudgetLine& Line) {
-                return Line.Name + QStringLiteral(": ") + _grouped_amount(Line.Amount, true);
+                return Line.Name + QStringLiteral(": ") + import_section_map::_grouped_amount(Line.Amount, true);
             },
             [](const ProposalBudgetLine& Line) { return Line.Name.isEmpty(); });
     }
@@ -533,13 +555,18 @@ const OrgSection* OrgOutline::section(const QString& Key) const {
     return nullptr;
 }
 
+namespace {
+
 bool _is_satisfied(const RequiredField& Entry, const FactList& Facts) {
     return std::any_of(Entry.cbegin(), Entry.cend(), [&Facts](const QString& Name) { return has_fact(Facts, Name); });
 }
 
+// A group's names joined by " or "; a single name unchanged.
 QString _required_label(const RequiredField& Entry) {
     return Entry.join(QStringLiteral(" or "));
 }
+
+}  // namespace
 
 QString sufficiency(const RegistryRow& Row, const FactList& Facts) {
     if (Row.Trust == TRUST_DERIVED) {

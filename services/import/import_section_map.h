@@ -55,11 +55,6 @@ struct RegistryRow {
     bool operator==(const RegistryRow&) const = default;
 };
 
-// The one factory every registry row is written through.
-RegistryRow _row(const QString& Key, const QString& Label, const QString& Fill, const QString& Trust,
-                 QList<RequiredField> Required = {}, QStringList Optional = {}, QStringList Informing = {},
-                 QStringList Aliases = {});
-
 // The 23 rows in registry order, "any unmatched heading" last. Built once; never changes.
 const QList<std::pair<QString, RegistryRow>>& SECTION_SOURCE_MAP();
 // The row of Key; none for a key the registry does not have.
@@ -87,13 +82,17 @@ struct OrgContext {
 // call and the budget; every other name reads the profile.
 QString read_field(const OrgContext& Context, const QString& Name);
 
-// Items trimmed, empty ones dropped, the rest joined with Separator.
-QString _join(const QStringList& Items, const QString& Separator = QStringLiteral("; "));
+namespace import_section_map {
+
+// The one factory every registry row is written through.
+RegistryRow _row(const QString& Key, const QString& Label, const QString& Fill, const QString& Trust,
+                 QList<RequiredField> Required = {}, QStringList Optional = {}, QStringList Informing = {},
+                 QStringList Aliases = {});
 // A whole amount with "," between groups of three digits, rounded half to even; "" for zero
 // unless KeepZero.
 QString _grouped_amount(double Value, bool KeepZero = false);
-// "5 March 2025": the day without its leading zero.
-QString _date_text(const QDate& Date);
+
+}  // namespace import_section_map
 
 // ---- Outline --------------------------------------------------------------------------
 
@@ -129,9 +128,6 @@ struct OrgOutline {
 
 // "full", "partial", "derived" or "none" for a row and the facts held for its fields.
 QString sufficiency(const RegistryRow& Row, const FactList& Facts);
-bool _is_satisfied(const RequiredField& Entry, const FactList& Facts);
-// A group's names joined by " or "; a single name unchanged.
-QString _required_label(const RequiredField& Entry);
 
 // Reads every registry field once and lays the facts out per row.
 OrgOutline build_org_outline(const OrgContext& Context);

@@ -10,6 +10,8 @@ bool has_local_name(const xmlNode* Node, const char* Name) {
 
 }  // namespace
 
+namespace proposal_import {
+
 QList<std::pair<_xmlNode*, bool>> _docx_body_children(_xmlNode* Body) {
     QList<std::pair<_xmlNode*, bool>> Children;
     if (Body == nullptr) {
@@ -36,3 +38,5 @@ QList<std::pair<_xmlNode*, bool>> _docx_body_children(_xmlNode* Body) {
     }
     return Children;
 }
+
+}  // namespace proposal_import

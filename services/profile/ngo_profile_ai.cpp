@@ -147,12 +147,16 @@ int estimate_tokens(const QString& text) {
     return std::max<int>(1, static_cast<int>(code_point_count(text) / CHARS_PER_TOKEN));
 }
 
+namespace ngo_profile_ai {
+
 QString _fit(const QString& Text, int BudgetTokens) {
     if (Text.isEmpty() || BudgetTokens <= 0) {
         return QString();
     }
     return estimate_tokens(Text) <= BudgetTokens ? Text : QString();
 }
+
+}  // namespace ngo_profile_ai
 
 QString compile_system_prompt(const NGOProfile& profile, const std::optional<PromptBudget>& Budget,
                               const std::optional<RegionProfile>& Region) {
@@ -180,8 +184,8 @@ QString compile_system_prompt(const NGOProfile& profile, const std::optional<Pro
     const QString Header = QStringLiteral("You write grant proposals for ") +
                            (profile.NGOName.isEmpty() ? NAME_NOT_SET : profile.NGOName) + Suffix + u'.';
 
-    const QString WritingRules = _build_writing_rules(Preferences);
-    const FieldSections Groups = _build_field_sections(profile);
+    const QString WritingRules = ngo_profile_ai::_build_writing_rules(Preferences);
+    const FieldSections Groups = ngo_profile_ai::_build_field_sections(profile);
 
     QStringList FieldOrder = Preferences.FieldPriorityOrder;
     for (const QString& Key : FALLBACK_FIELD_ORDER) {
@@ -191,8 +195,9 @@ QString compile_system_prompt(const NGOProfile& profile, const std::optional<Pro
     }
 
     int RemainingBudget = std::max(0, Allowances.Identity - estimate_tokens(Header));
-    QStringList Parts = {Header, _compile_credentials(profile, Allowances.Credentials, ActiveRegion),
-                         _compile_geography(profile, Allowances.Geography), _compile_proof(profile, Allowances.Proof)};
+    QStringList Parts = {Header, ngo_profile_ai::_compile_credentials(profile, Allowances.Credentials, ActiveRegion),
+                         ngo_profile_ai::_compile_geography(profile, Allowances.Geography),
+                         ngo_profile_ai::_compile_proof(profile, Allowances.Proof)};
 
     // The one place where prompt text is cut: the last field group admitted may be
     // shortened, visibly, with an ellipsis.
@@ -216,9 +221,9 @@ QString compile_system_prompt(const NGOProfile& profile, const std::optional<Pro
         }
     }
 
-    Parts << _fit(_build_past_work(Preferences), Allowances.PastWork);
+    Parts << ngo_profile_ai::_fit(ngo_profile_ai::_build_past_work(Preferences), Allowances.PastWork);
     Parts << WritingRules;
-    Parts << _fit(_build_extra_facts(Preferences), RemainingBudget);
+    Parts << ngo_profile_ai::_fit(ngo_profile_ai::_build_extra_facts(Preferences), RemainingBudget);
     return join_nonempty(Parts, QStringLiteral(" "));
 }
 
@@ -228,7 +233,7 @@ SystemPromptReport compile_system_prompt_report(const NGOProfile& profile, const
     // model receives.
     SystemPromptReport Report;
     Report.PromptText = compile_system_prompt(profile, Budget, Region);
-    for (const auto& [Key, Text] : _build_field_sections(profile)) {
+    for (const auto& [Key, Text] : ngo_profile_ai::_build_field_sections(profile)) {
         if (Text.isEmpty()) {
             continue;
         }
@@ -242,6 +247,8 @@ SystemPromptReport compile_system_prompt_report(const NGOProfile& profile, const
 }
 
 // ---- Field groups, writing rules, past work and extra facts ----------------------------
+
+namespace ngo_profile_ai {
 
 FieldSections _build_field_sections(const NGOProfile& profile) {
     FieldSections Groups;
@@ -327,6 +334,8 @@ QString _build_writing_rules(const AIWritingPreferences& Preferences) {
     return Rules.join(u' ');
 }
 
+}  // namespace ngo_profile_ai
+
 namespace {
 
 struct PastWorkItems {
@@ -368,6 +377,8 @@ bool has_past_work(const AIWritingPreferences& Preferences) {
     return !Items.Programmes.isEmpty() || !Items.Proof.isEmpty() || !Items.Partners.isEmpty();
 }
 
+namespace ngo_profile_ai {
+
 QString _build_past_work(const AIWritingPreferences& Preferences) {
     const PastWorkItems Items = past_work_items(Preferences);
     QStringList Sentences;
@@ -398,9 +409,12 @@ QString _build_extra_facts(const AIWritingPreferences& Preferences) {
 
 QString _build_preference_tail(const AIWritingPreferences& Preferences) {
     return join_nonempty(
-        {_build_past_work(Preferences), _build_writing_rules(Preferences), _build_extra_facts(Preferences)},
+        {ngo_profile_ai::_build_past_work(Preferences), ngo_profile_ai::_build_writing_rules(Preferences),
+         ngo_profile_ai::_build_extra_facts(Preferences)},
         QStringLiteral(" "));
 }
+
+}  // namespace ngo_profile_ai
 
 // ---- Credentials, geography and proof ---------------------------------------------------
 
@@ -411,6 +425,8 @@ QString country_for_profile(const NGOProfile& profile, const std::optional<Regio
     }
     return active_region(Region).Country;
 }
+
+namespace ngo_profile_ai {
 
 QString _fit_items(const QStringList& Bits, int BudgetTokens) {
     QStringList Kept;
@@ -456,7 +472,7 @@ QString _compile_credentials(const NGOProfile& profile, int BudgetTokens, const 
     if (profile.IsAspirationalDistrict && ActiveRegion.HasPriorityDistricts) {
         Sentences << QStringLiteral("We work in an ") + ActiveRegion.PriorityDistrictLabel + u'.';
     }
-    return _fit_items(Sentences, BudgetTokens);
+    return ngo_profile_ai::_fit_items(Sentences, BudgetTokens);
 }
 
 QString _compile_proof(const NGOProfile& profile, int BudgetTokens) {
@@ -505,7 +521,11 @@ QString _compile_geography(const NGOProfile& profile, int BudgetTokens) {
                : QStringLiteral("We work in ") + Count + QStringLiteral(" districts across ") + State + u'.';
 }
 
+}  // namespace ngo_profile_ai
+
 // ---- Wording polish --------------------------------------------------------------------
+
+namespace {
 
 bool _needs_terminal_stop(const QString& Body) {
     if (Body.isEmpty() || TERMINAL_PUNCTUATION.contains(Body.back())) {
@@ -554,6 +574,8 @@ QString _polish_line(const QString& Line) {
     }
     return Indentation + Marker + Body;
 }
+
+}  // namespace
 
 QString polish_wording(const QString& text) {
     if (text.isEmpty()) {
@@ -770,6 +792,8 @@ QString compose_about_the_organization(const NGOProfile& profile) {
     return Paragraphs.isEmpty() ? PREVIEW_EMPTY_TEXT : Paragraphs.join(QStringLiteral("\n\n"));
 }
 
+namespace ngo_profile_ai {
+
 QString _rich_paragraphs(const QString& Text) {
     QString Html;
     for (const QString& Part : trim_unicode(Text).split(BLANK_LINE_GAP)) {
@@ -790,6 +814,8 @@ QString _rich_paragraphs(const QString& Text) {
     }
     return Html;
 }
+
+}  // namespace ngo_profile_ai
 
 QString compose_about_the_organization_html(const NGOProfile& profile) {
     QStringList Parts = {PREVIEW_CSS, QStringLiteral("<h1>About the Organization</h1>")};
@@ -826,10 +852,10 @@ QString compose_about_the_organization_html(const NGOProfile& profile) {
         HasBody = true;
     };
     if (!is_blank(profile.Mission)) {
-        Section(QStringLiteral("Mission"), _rich_paragraphs(profile.Mission));
+        Section(QStringLiteral("Mission"), ngo_profile_ai::_rich_paragraphs(profile.Mission));
     }
     if (!is_blank(profile.VisionValues)) {
-        Section(QStringLiteral("Vision & Values"), _rich_paragraphs(profile.VisionValues));
+        Section(QStringLiteral("Vision & Values"), ngo_profile_ai::_rich_paragraphs(profile.VisionValues));
     }
     if (!profile.FocusAreas.isEmpty()) {
         QString List = QStringLiteral("<ul>");
@@ -851,10 +877,10 @@ QString compose_about_the_organization_html(const NGOProfile& profile) {
         Section(QStringLiteral("Sustainable Development Goals"), List + QStringLiteral("</ul>"));
     }
     if (!is_blank(profile.FoundingStory)) {
-        Section(QStringLiteral("Our Story"), _rich_paragraphs(profile.FoundingStory));
+        Section(QStringLiteral("Our Story"), ngo_profile_ai::_rich_paragraphs(profile.FoundingStory));
     }
     if (!is_blank(profile.ApproachDescription)) {
-        Section(QStringLiteral("Our Approach"), _rich_paragraphs(profile.ApproachDescription));
+        Section(QStringLiteral("Our Approach"), ngo_profile_ai::_rich_paragraphs(profile.ApproachDescription));
     }
     QString Rows;
     for (const ImpactMetric& Metric : profile.ImpactMetrics) {

@@ -34,10 +34,6 @@ extern const QRegularExpression SENTENCE_SPLIT_PATTERN;
 // text; 0 for an empty one.
 int estimate_tokens(const QString& text);
 
-// The whole-block gate: the text unchanged when its estimate fits, else the empty text.
-// Never shortens a text.
-QString _fit(const QString& Text, int BudgetTokens);
-
 // The organisation block. Without a budget the default allocation for the profile's own
 // preferences is used; without a region the neutral region profile.
 QString compile_system_prompt(const NGOProfile& profile, const std::optional<PromptBudget>& Budget = std::nullopt,
@@ -59,29 +55,14 @@ SystemPromptReport compile_system_prompt_report(const NGOProfile& profile,
 // present only when it has text.
 using FieldSections = QList<std::pair<QString, QString>>;
 
-FieldSections _build_field_sections(const NGOProfile& profile);
-// How to write, for whom and what never to do; never empty.
-QString _build_writing_rules(const AIWritingPreferences& Preferences);
 // Whether the past-work block would hold anything: a named programme, a proof point with
 // a claim or a nameable partner.
 bool has_past_work(const AIWritingPreferences& Preferences);
-QString _build_past_work(const AIWritingPreferences& Preferences);
-// The extra facts, then the voice sample on one line between quotation marks.
-QString _build_extra_facts(const AIWritingPreferences& Preferences);
-// Past work, writing rules and extra facts, unbudgeted, in prompt order.
-QString _build_preference_tail(const AIWritingPreferences& Preferences);
 
 // ---- Credentials, geography and proof ---------------------------------------------------
 
 // The stated country, trimmed; else the region's country (neutral region: none).
 QString country_for_profile(const NGOProfile& profile, const std::optional<RegionProfile>& Region = std::nullopt);
-// As many whole items as fit the allowance, from the first, joined with single spaces.
-QString _fit_items(const QStringList& Bits, int BudgetTokens);
-QString _compile_credentials(const NGOProfile& profile, int BudgetTokens = CREDENTIALS_TOKENS,
-                             const std::optional<RegionProfile>& Region = std::nullopt);
-QString _compile_proof(const NGOProfile& profile, int BudgetTokens = PROOF_TOKENS);
-// Never dropped: a district list that does not fit is rolled up into a count.
-QString _compile_geography(const NGOProfile& profile, int BudgetTokens = GEOGRAPHY_TOKENS);
 
 // ---- Wording polish --------------------------------------------------------------------
 
@@ -95,8 +76,6 @@ inline constexpr int SHORT_LINE_WORD_LIMIT = 8;
 QString polish_wording(const QString& text);
 QString polish_wording(const QString& text, const AIWritingPreferences& Preferences);
 
-QString _polish_line(const QString& Line);
-bool _needs_terminal_stop(const QString& Body);
 // Phrases, acronyms and names are matched literally and as whole words: a word boundary
 // is required at each end that is a word character. Replacements go in literally.
 QString apply_banned_terms(const QString& Text, const AIWritingPreferences& Preferences);
@@ -119,6 +98,29 @@ QStringList unapproved_figures(const QString& Text, const AIWritingPreferences& 
 QString compose_about_the_organization(const NGOProfile& profile);
 // The same as a styled page; every piece of profile text is escaped.
 QString compose_about_the_organization_html(const NGOProfile& profile);
+
+namespace ngo_profile_ai {
+
+// The whole-block gate: the text unchanged when its estimate fits, else the empty text.
+// Never shortens a text.
+QString _fit(const QString& Text, int BudgetTokens);
+FieldSections _build_field_sections(const NGOProfile& profile);
+// How to write, for whom and what never to do; never empty.
+QString _build_writing_rules(const AIWritingPreferences& Preferences);
+QString _build_past_work(const AIWritingPreferences& Preferences);
+// The extra facts, then the voice sample on one line between quotation marks.
+QString _build_extra_facts(const AIWritingPreferences& Preferences);
+// Past work, writing rules and extra facts, unbudgeted, in prompt order.
+QString _build_preference_tail(const AIWritingPreferences& Preferences);
+// As many whole items as fit the allowance, from the first, joined with single spaces.
+QString _fit_items(const QStringList& Bits, int BudgetTokens);
+QString _compile_credentials(const NGOProfile& profile, int BudgetTokens = CREDENTIALS_TOKENS,
+                             const std::optional<RegionProfile>& Region = std::nullopt);
+QString _compile_proof(const NGOProfile& profile, int BudgetTokens = PROOF_TOKENS);
+// Never dropped: a district list that does not fit is rolled up into a count.
+QString _compile_geography(const NGOProfile& profile, int BudgetTokens = GEOGRAPHY_TOKENS);
 // Paragraph elements of a text's blank-line separated blocks; a short "Heading: " lead-in
 // is set in bold.
 QString _rich_paragraphs(const QString& Text);
+
+}  // namespace ngo_profile_ai

@@ -116,7 +116,7 @@ QString replacement_for(const QRegularExpressionMatch& Match, const ProfileConta
     for (int Group = 1; Group <= 3 && Inner.isNull(); ++Group) {
         Inner = Match.captured(Group);
     }
-    const std::optional<QString> Field = _field_for(Inner);
+    const std::optional<QString> Field = profile_contact::_field_for(Inner);
     if (!Field) {
         return Match.captured(0);
     }
@@ -211,6 +211,8 @@ QString ProfileContactFactory::_read(const NGOProfile& Source, const QString& Ke
     return QString();
 }
 
+namespace profile_contact {
+
 std::optional<QString> _field_for(const QString& Inner) {
     const QString Stripped = trim_unicode(Inner);
     for (const auto& [Expression, Field] : KEYWORDS) {
@@ -220,6 +222,8 @@ std::optional<QString> _field_for(const QString& Inner) {
     }
     return std::nullopt;
 }
+
+}  // namespace profile_contact
 
 QString fill_contact_placeholders(const QString& Text, const std::optional<ProfileContact>& Contact) {
     if (Text.isEmpty() || !Contact) {

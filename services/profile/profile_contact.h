@@ -57,8 +57,12 @@ public:
     static QString _read(const NGOProfile& Source, const QString& Key);
 };
 
+namespace profile_contact {
+
 // The field a placeholder's inner text asks for (a field name or FIELD_BLOCK), or none.
 std::optional<QString> _field_for(const QString& Inner);
+
+}  // namespace profile_contact
 
 // Replaces every contact placeholder with the contact's detail, or removes it when the
 // detail is not given; placeholders about anything else stay. Only the lines that the

@@ -21,6 +21,8 @@ const QMap<int, QString>& SDG_GROUP_BY_GOAL() {
     return Groups;
 }
 
+namespace sdg_mapping {
+
 int _goal_number(const QString& Label) {
     const QString Trimmed = trim_unicode(Label);
     const qsizetype Blank = Trimmed.indexOf(QLatin1Char(' '));
@@ -42,6 +44,8 @@ int _goal_number(const QString& Label) {
     return IsNumber ? Number : 0;
 }
 
+}  // namespace sdg_mapping
+
 QString sdg_group_for(const QString& Label) {
-    return SDG_GROUP_BY_GOAL().value(_goal_number(Label));
+    return SDG_GROUP_BY_GOAL().value(sdg_mapping::_goal_number(Label));
 }

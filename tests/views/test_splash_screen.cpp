@@ -77,13 +77,13 @@ TEST_F(Splash, PictureIsTheLogo480WideOrTheHeroColouredFallback) {
     };
     for (const Case& Item : {Case{home() + QStringLiteral("/missing.png"), QSize(480, 260), true},
                              Case{NotAnImage, QSize(480, 260), true}, Case{WideLogo, QSize(480, 240), false}}) {
-        const QImage Picture = _splash_pixmap(Item.Path).toImage();
+        const QImage Picture = splash_screen::_splash_pixmap(Item.Path).toImage();
         EXPECT_EQ(Picture.size(), Item.Size) << Item.Path.toStdString();
         const QColor Expected = Item.IsFallback ? QColor(COLORS[QStringLiteral("hero")]) : QColor(Qt::red);
         EXPECT_EQ(Picture.pixelColor(240, 100).rgb(), Expected.rgb()) << Item.Path.toStdString();
     }
     EXPECT_TRUE(QFileInfo(splash_logo_path()).isFile());
-    EXPECT_FALSE(_splash_pixmap().isNull());
+    EXPECT_FALSE(splash_screen::_splash_pixmap().isNull());
 }
 
 TEST_F(Splash, AFirstStartShowsEveryStepPreparesTheDataAndGuessesTheTerritoryOnce) {

@@ -68,24 +68,26 @@ TEST(AccessibleText, CleansVisibleLabels) {
     };
     for (const TextCase& Case : Cases) {
         EXPECT_EQ(strip_decoration(Case.Input), Case.Cleaned) << Case.Input.toStdString();
-        EXPECT_EQ(_is_meaningful_text(Case.Input), Case.IsMeaningful) << Case.Input.toStdString();
+        EXPECT_EQ(accessibility::_is_meaningful_text(Case.Input), Case.IsMeaningful) << Case.Input.toStdString();
     }
 }
 
 TEST(AccessibleText, RequiredMarkersAndPlaceholderHints) {
-    EXPECT_TRUE(_is_required_label(QStringLiteral("Organization name *")));
-    EXPECT_TRUE(_is_required_label(QStringLiteral("Title*  \t")));
-    EXPECT_FALSE(_is_required_label(QStringLiteral("Title*:")));
-    EXPECT_FALSE(_is_required_label(QStringLiteral("Title")));
+    EXPECT_TRUE(accessibility::_is_required_label(QStringLiteral("Organization name *")));
+    EXPECT_TRUE(accessibility::_is_required_label(QStringLiteral("Title*  \t")));
+    EXPECT_FALSE(accessibility::_is_required_label(QStringLiteral("Title*:")));
+    EXPECT_FALSE(accessibility::_is_required_label(QStringLiteral("Title")));
 
-    EXPECT_EQ(_placeholder_description(QStringLiteral("Search answers…")), QStringLiteral("Example: Search answers…"));
+    EXPECT_EQ(accessibility::_placeholder_description(QStringLiteral("Search answers…")),
+              QStringLiteral("Example: Search answers…"));
     for (const QString& AsExample :
          {QStringLiteral("e.g. 2026-03-31"), QStringLiteral("E.G. Pune"), QStringLiteral("eg. 12"),
           QStringLiteral("Examples: wells"), QStringLiteral("For example schools")}) {
-        EXPECT_EQ(_placeholder_description(QStringLiteral("  ") + AsExample + QStringLiteral(" ")), AsExample);
+        EXPECT_EQ(accessibility::_placeholder_description(QStringLiteral("  ") + AsExample + QStringLiteral(" ")),
+                  AsExample);
     }
-    EXPECT_EQ(_placeholder_description(QStringLiteral("eg 12")), QStringLiteral("Example: eg 12"));
-    EXPECT_EQ(_placeholder_description(QStringLiteral("egg")), QStringLiteral("Example: egg"));
+    EXPECT_EQ(accessibility::_placeholder_description(QStringLiteral("eg 12")), QStringLiteral("Example: eg 12"));
+    EXPECT_EQ(accessibility::_placeholder_description(QStringLiteral("egg")), QStringLiteral("Example: egg"));
 }
 
 TEST(AccessibleText, NameControlAndFormLabels) {
@@ -108,13 +110,13 @@ TEST(AccessibleText, NameControlAndFormLabels) {
     Layout->addRow(Spanning);
     auto* NotALabel = new QLineEdit;
     Layout->addRow(new QPushButton(QStringLiteral("Pick")), NotALabel);
-    ASSERT_NE(_form_label_for(Title), nullptr);
-    EXPECT_EQ(_form_label_for(Title)->text(), QStringLiteral("Title"));
-    EXPECT_EQ(_form_label_for(Nested), nullptr);
-    EXPECT_EQ(_form_label_for(Spanning), nullptr);
-    EXPECT_EQ(_form_label_for(NotALabel), nullptr);
+    ASSERT_NE(accessibility::_form_label_for(Title), nullptr);
+    EXPECT_EQ(accessibility::_form_label_for(Title)->text(), QStringLiteral("Title"));
+    EXPECT_EQ(accessibility::_form_label_for(Nested), nullptr);
+    EXPECT_EQ(accessibility::_form_label_for(Spanning), nullptr);
+    EXPECT_EQ(accessibility::_form_label_for(NotALabel), nullptr);
     QLineEdit Orphan;
-    EXPECT_EQ(_form_label_for(&Orphan), nullptr);
+    EXPECT_EQ(accessibility::_form_label_for(&Orphan), nullptr);
 
     // A form layout inside the parent's main layout is not the parent's own layout.
     QWidget Outer;
@@ -123,7 +125,7 @@ TEST(AccessibleText, NameControlAndFormLabels) {
     Main->addLayout(Inner);
     auto* Deep = new QLineEdit;
     Inner->addRow(QStringLiteral("Deep"), Deep);
-    EXPECT_EQ(_form_label_for(Deep), nullptr);
+    EXPECT_EQ(accessibility::_form_label_for(Deep), nullptr);
 }
 
 TEST(AccessibilityPolicies, NameButtonsFromTextElseTooltip) {

@@ -111,7 +111,7 @@ TEST(BoldWidth, MeasuresOnlyTheExtraWidthOfBold) {
         {QStringLiteral("A&&&B"), QStringLiteral("A&B")},
         {QStringLiteral("Plain"), QStringLiteral("Plain")}};
     for (const auto& [Given, Visible] : Labels) {
-        EXPECT_EQ(_visible_action_text(Given), Visible);
+        EXPECT_EQ(interaction_polish::_visible_action_text(Given), Visible);
     }
 }
 
@@ -229,7 +229,8 @@ TEST(BoldMenu, BoldFollowsTheHoverAndTheWidthStaysPut) {
 
     int Extra = 0;
     for (QAction* Action : {Word, Pdf, Off}) {
-        Extra = std::max(Extra, bold_width_delta(_visible_action_text(Action->text()), Menu.font()));
+        Extra =
+            std::max(Extra, bold_width_delta(interaction_polish::_visible_action_text(Action->text()), Menu.font()));
     }
     ASSERT_GT(Extra, 0);
     const int Natural = Menu.sizeHint().width();

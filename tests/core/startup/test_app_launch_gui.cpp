@@ -57,7 +57,8 @@ protected:
         }});
         QWidget Splash;
         Splash.show();
-        _on_startup_failed(*qApp, Splash, QStringLiteral("MigrationBackupFailedError: first line\nsecond line"));
+        app_launch::_on_startup_failed(*qApp, Splash,
+                                       QStringLiteral("MigrationBackupFailedError: first line\nsecond line"));
         EXPECT_FALSE(Splash.isVisible());
         return Seen;
     }
@@ -146,7 +147,7 @@ TEST_F(AuthGate, AKeptSessionPassesWithoutTheSignInWindow) {
     ASSERT_EQ(
         AuthService::instance().sign_in(QStringLiteral("ama@example.org"), QStringLiteral("Secret-pass-1")).Status,
         QStringLiteral("ok"));
-    EXPECT_TRUE(_run_auth_gate());
+    EXPECT_TRUE(app_launch::_run_auth_gate());
     EXPECT_EQ(Shown, 0);
 }
 
@@ -179,7 +180,7 @@ TEST_F(AuthGate, WithoutASessionTheSignInWindowDecides) {
                 Seen << QString::fromLatin1(Dialog.metaObject()->className());
                 return Answer;
             }});
-            EXPECT_EQ(_run_auth_gate(), Answer == QDialog::Accepted) << Installation.Name;
+            EXPECT_EQ(app_launch::_run_auth_gate(), Answer == QDialog::Accepted) << Installation.Name;
             EXPECT_EQ(Seen, QStringList{QStringLiteral("AuthWindow")}) << Installation.Name;
         }
     }
@@ -191,7 +192,7 @@ TEST_F(AuthGate, TheLaunchEndsWithStatusZeroWhenTheSignInIsRejectedOrTheMainWind
     {
         ScopedDialogHandlers Handlers({.Exec = [](QDialog&) { return int(QDialog::Rejected); }});
         Splash.show();
-        QTimer::singleShot(0, [&] { _launch_main_window(*qApp, Splash); });
+        QTimer::singleShot(0, [&] { app_launch::_launch_main_window(*qApp, Splash); });
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_FALSE(Splash.isVisible());
         EXPECT_EQ(launched_main_window(), nullptr);
@@ -202,7 +203,7 @@ TEST_F(AuthGate, TheLaunchEndsWithStatusZeroWhenTheSignInIsRejectedOrTheMainWind
         QStringLiteral("ok"));
     bool WasShown = false;
     QTimer::singleShot(0, [&] {
-        _launch_main_window(*qApp, Splash);
+        app_launch::_launch_main_window(*qApp, Splash);
         QWidget* Window = launched_main_window();
         WasShown = Window != nullptr && Window->isVisible();
         // Closing the main window is what ends a normal run.
@@ -236,7 +237,7 @@ TEST_F(AuthGate, ATerminationSignalSavesPendingWorkAndEndsTheRunWithStatusZero) 
         QWidget Splash;
         auto* Screen = new PendingWorkScreen;
         QTimer::singleShot(0, [&] {
-            _launch_main_window(*qApp, Splash);
+            app_launch::_launch_main_window(*qApp, Splash);
             auto* Window = dynamic_cast<MainWindow*>(launched_main_window());
             ASSERT_NE(Window, nullptr);
             Window->main_output_stack->addWidget(Screen);

@@ -190,8 +190,8 @@ TEST_F(GenerationQueue, QueuesTheNamesInDocumentOrderWithoutRepeats) {
         EXPECT_TRUE(Controller->is_running());
         Controller->cancel();
     }
-    EXPECT_EQ(_canonical_section_order().size(), 16);
-    EXPECT_EQ(_canonical_section_order().at(5), QStringLiteral("General Objective"));
+    EXPECT_EQ(generation_queue::_canonical_section_order().size(), 16);
+    EXPECT_EQ(generation_queue::_canonical_section_order().at(5), QStringLiteral("General Objective"));
 }
 
 TEST_F(GenerationQueue, AnEmptyBatchWarmsUpAndFinishes) {

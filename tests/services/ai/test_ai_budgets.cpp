@@ -2,6 +2,7 @@
 
 #include "models/ngo_profile.h"
 #include "services/ai/ai_budgets.h"
+#include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_runtime_fixture.h"
 
 namespace {
@@ -99,22 +100,22 @@ class LiveSectionBudget : public AiRuntimeTest {};
 TEST_F(LiveSectionBudget, FollowsTheFreeMemory) {
     AIWritingPreferences Preferences;  // stored identity allowance 800, no past work
     set_free_ram_mb(8000);             // roomy: a 2048-token window
-    EXPECT_EQ(_budget(Preferences, false), default_budget(800));
+    EXPECT_EQ(ai_text_provider::_budget(Preferences, false), default_budget(800));
     Preferences.ProofPoints = {{QStringLiteral("Teachers trained"), QStringLiteral("480")}};
-    EXPECT_EQ(_budget(Preferences, true), default_budget(800, true, true));
+    EXPECT_EQ(ai_text_provider::_budget(Preferences, true), default_budget(800, true, true));
     EXPECT_TRUE(ai_log_codes().isEmpty());
 
     // A stored allowance of 0 counts as none and gives the full identity allowance.
     Preferences.TokenBudget = 0;
-    EXPECT_EQ(_budget(Preferences, false).Identity, IDENTITY_TOKENS);
+    EXPECT_EQ(ai_text_provider::_budget(Preferences, false).Identity, IDENTITY_TOKENS);
 
     // Reduced: a 1024-token window squeezes every section call, each logged once.
     set_free_ram_mb(2000);
-    const PromptBudget Squeezed = _budget(Preferences, true);
+    const PromptBudget Squeezed = ai_text_provider::_budget(Preferences, true);
     EXPECT_EQ(Squeezed, allocate(1024, SECTION_NUM_PREDICT, std::nullopt, true, true));
     EXPECT_TRUE(Squeezed.Squeezed);
     set_free_ram_mb(std::nullopt);  // unmeasured memory is treated as short
-    EXPECT_TRUE(_budget(Preferences, false).Squeezed);
+    EXPECT_TRUE(ai_text_provider::_budget(Preferences, false).Squeezed);
     EXPECT_EQ(ai_log_codes(),
               QStringList({"prompt_budget_squeezed:num_ctx=1024", "prompt_budget_squeezed:num_ctx=1024"}));
 }

@@ -94,14 +94,15 @@ TEST(SectionPrompts, GrantCallContextGivesGroundOnlyInTheKeyPoints) {
                         "focus areas: Education, Gender; maximum funding INR 25,00,000; deadline 2027-03-31.")},
     };
     for (const auto& Row : Cases) {
-        EXPECT_EQ(_compile_intake_context(Row.Call, Row.Budget), Row.Expected) << Row.Name;
+        EXPECT_EQ(ai_prompt_builder::_compile_intake_context(Row.Call, Row.Budget), Row.Expected) << Row.Name;
     }
     // Sentences are kept whole and in order, and a long one is never skipped for a
     // shorter one after it.
-    EXPECT_EQ(_fit_sentences(QStringLiteral("One two.  Three four five six seven! Eight."), 5),
+    EXPECT_EQ(ai_prompt_builder::_fit_sentences(QStringLiteral("One two.  Three four five six seven! Eight."), 5),
               QStringLiteral("One two."));
-    EXPECT_EQ(_fit_sentences(QStringLiteral("Aa.\nBb.\nCccccccccccccccccc."), 5), QStringLiteral("Aa. Bb."));
-    EXPECT_EQ(_fit_sentences(QStringLiteral("Anything."), 0), QString());
+    EXPECT_EQ(ai_prompt_builder::_fit_sentences(QStringLiteral("Aa.\nBb.\nCccccccccccccccccc."), 5),
+              QStringLiteral("Aa. Bb."));
+    EXPECT_EQ(ai_prompt_builder::_fit_sentences(QStringLiteral("Anything."), 0), QString());
 }
 
 TEST(SectionPrompts, UserPromptsOfTheStandardSections) {
@@ -188,8 +189,9 @@ TEST(SectionPrompts, PreferencesShapeTheUserPrompt) {
     EXPECT_FALSE(
         build_user_prompt(QStringLiteral("Beneficiaries"), Profile, std::nullopt).contains(QStringLiteral("tone.")));
     // The list ending follows the closing policy; without a name the list may close.
-    EXPECT_TRUE(_list_instruction(Preferences).endsWith(QStringLiteral(" -- and close with one short paragraph.")));
-    EXPECT_TRUE(_list_instruction(Preferences, QStringLiteral("Cover Letter"))
+    EXPECT_TRUE(ai_prompt_builder::_list_instruction(Preferences)
+                    .endsWith(QStringLiteral(" -- and close with one short paragraph.")));
+    EXPECT_TRUE(ai_prompt_builder::_list_instruction(Preferences, QStringLiteral("Cover Letter"))
                     .endsWith(QStringLiteral(" -- and close with one short paragraph.")));
 }
 

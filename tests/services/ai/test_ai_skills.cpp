@@ -88,16 +88,17 @@ TEST_F(Skills, BodyIsStrippedCollapsedAndCachedWithItsMisses) {
 
 TEST_F(Skills, LongBodiesAreCutAtASentenceOrHard) {
     const QString Words363 = QString(362, QLatin1Char('w')) + QLatin1Char('.');
-    EXPECT_EQ(_fit_to_budget(Words363, QStringLiteral("a")), Words363);
+    EXPECT_EQ(ai_skills::_fit_to_budget(Words363, QStringLiteral("a")), Words363);
     EXPECT_TRUE(log_codes().isEmpty());
 
     // The last ". " at position 200: cut just after the stop.
     const QString StopAt200 = QString(200, QLatin1Char('x')) + QStringLiteral(". ") + QString(162, QLatin1Char('y'));
-    EXPECT_EQ(_fit_to_budget(StopAt200, QStringLiteral("b")), QString(200, QLatin1Char('x')) + QLatin1Char('.'));
+    EXPECT_EQ(ai_skills::_fit_to_budget(StopAt200, QStringLiteral("b")),
+              QString(200, QLatin1Char('x')) + QLatin1Char('.'));
     // At position 180 it is too early: the hard cut at 360 stands, without a trailing blank.
     const QString StopAt180 = QString(180, QLatin1Char('x')) + QStringLiteral(". ") + QString(177, QLatin1Char('y')) +
                               QStringLiteral(" zzzz");
-    EXPECT_EQ(_fit_to_budget(StopAt180, QStringLiteral("c")),
+    EXPECT_EQ(ai_skills::_fit_to_budget(StopAt180, QStringLiteral("c")),
               QString(180, QLatin1Char('x')) + QStringLiteral(". ") + QString(177, QLatin1Char('y')));
     EXPECT_EQ(log_codes(), (QStringList{QStringLiteral("ai_skill_truncated:b:91>90"),
                                         QStringLiteral("ai_skill_truncated:c:91>90")}));

@@ -153,12 +153,12 @@ TEST_F(ChatCalls, TimeOutGrowsWithTheModelAndTheCallsInFlight) {
         InFlightCall First;
         EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 450.0);
         InFlightCall Second;
-        EXPECT_EQ(_requests_in_flight(), 2);
+        EXPECT_EQ(ai_text_provider::_requests_in_flight(), 2);
         EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 900.0);
         InFlightCall Third;
         EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 1350.0);
     }
-    EXPECT_EQ(_requests_in_flight(), 0);
+    EXPECT_EQ(ai_text_provider::_requests_in_flight(), 0);
 
     // A call counts itself while its request waits, and leaves the count afterwards.
     ModelServerStub::Reply Slow = ModelServerStub::chat(QStringLiteral("Late."));
@@ -167,9 +167,9 @@ TEST_F(ChatCalls, TimeOutGrowsWithTheModelAndTheCallsInFlight) {
     QwenTextProvider Provider(LARGE);
     std::thread Worker([&] { Provider._chat(QStringLiteral("S"), QStringLiteral("U"), {}); });
     ASSERT_TRUE(Server.wait_for_request("POST", "/api/chat", 5000));
-    EXPECT_EQ(_requests_in_flight(), 1);
+    EXPECT_EQ(ai_text_provider::_requests_in_flight(), 1);
     Worker.join();
-    EXPECT_EQ(_requests_in_flight(), 0);
+    EXPECT_EQ(ai_text_provider::_requests_in_flight(), 0);
 }
 
 TEST_F(ChatCalls, TheReplyAlwaysFitsTheWindow) {
@@ -214,7 +214,7 @@ TEST_F(ChatCalls, FailuresGiveNoneAndLogTheirKind) {
         EXPECT_EQ(Result, Row.Result) << Row.Name;
         EXPECT_EQ(ai_log_codes(), Row.Codes) << Row.Name;
     }
-    EXPECT_EQ(_requests_in_flight(), 0);
+    EXPECT_EQ(ai_text_provider::_requests_in_flight(), 0);
 }
 
 TEST_F(ChatCalls, RefusedConnectionRestartsTheServerOnceAndRetries) {
@@ -256,7 +256,7 @@ TEST_F(ChatCalls, AnAbortEndsAWaitingCallWithoutALogLine) {
     // Later calls of the provider fail at once as well.
     EXPECT_EQ(chat(Provider), std::nullopt);
     EXPECT_TRUE(ai_log_codes().isEmpty());
-    EXPECT_EQ(_requests_in_flight(), 0);
+    EXPECT_EQ(ai_text_provider::_requests_in_flight(), 0);
 }
 
 TEST_F(ChatCalls, WarmUpAndBatchEndSendTheirOwnRequests) {

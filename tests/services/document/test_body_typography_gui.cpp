@@ -4,6 +4,7 @@
 #include <QTextTable>
 
 #include "models/proposal.h"
+#include "services/document/block_rules.h"
 #include "services/document/body_typography.h"
 #include "services/document/contents_fit.h"
 #include "services/document/template_document.h"
@@ -79,11 +80,11 @@ TEST(BodyStart, TemplateContentsEndsAfterItsTable) {
     LinesBuild.paragraph(QString());
     LinesBuild.cursor().insertText(QStringLiteral(" Row\u200b one "),
                                    anchored({QStringLiteral("tm-contents-a"), QStringLiteral("tm-contents-b")}));
-    const QList<std::pair<QTextBlock, QString>> Rows = _contents_rows(Lines);
+    const QList<std::pair<QTextBlock, QString>> Rows = template_document::_contents_rows(Lines);
     ASSERT_EQ(Rows.size(), 1);  // one block, however many anchors
     EXPECT_EQ(Rows.first().second, QStringLiteral("Row one"));
     EXPECT_EQ(body_start_position(Lines), Lines.characterCount() - 1);
-    EXPECT_TRUE(_contents_rows(Document).size() == 2);
+    EXPECT_TRUE(template_document::_contents_rows(Document).size() == 2);
 }
 
 TEST(ContentsFit, BlankBlocksAndBreaksBefore) {
@@ -101,16 +102,16 @@ TEST(ContentsFit, BlankBlocksAndBreaksBefore) {
     const auto block = [&Document](int Position) { return Document.findBlock(Position); };
     QTextTable* Grid = QTextCursor(block(Table)).currentTable();
 
-    EXPECT_TRUE(_is_blank(block(Blank)));
-    EXPECT_FALSE(_is_blank(block(Picture)));
-    EXPECT_FALSE(_is_blank(block(Item)));
-    EXPECT_FALSE(_is_blank(block(Table)));  // an empty cell is no blank line
-    EXPECT_TRUE(_is_blank(block(Broken)));
+    EXPECT_TRUE(block_rules::_is_blank(block(Blank)));
+    EXPECT_FALSE(block_rules::_is_blank(block(Picture)));
+    EXPECT_FALSE(block_rules::_is_blank(block(Item)));
+    EXPECT_FALSE(block_rules::_is_blank(block(Table)));  // an empty cell is no blank line
+    EXPECT_TRUE(block_rules::_is_blank(block(Broken)));
 
-    EXPECT_TRUE(_has_break_before(block(Table)));
-    EXPECT_FALSE(_has_break_before(Grid->cellAt(0, 1).firstCursorPosition().block()));
-    EXPECT_TRUE(_has_break_before(block(Broken)));
-    EXPECT_FALSE(_has_break_before(block(Blank)));
+    EXPECT_TRUE(block_rules::_has_break_before(block(Table)));
+    EXPECT_FALSE(block_rules::_has_break_before(Grid->cellAt(0, 1).firstCursorPosition().block()));
+    EXPECT_TRUE(block_rules::_has_break_before(block(Broken)));
+    EXPECT_FALSE(block_rules::_has_break_before(block(Blank)));
 }
 
 namespace {
@@ -143,9 +144,9 @@ QTextCharFormat fragment_format(const QTextDocument& Document, int Position) {
 TEST(BodySize, ExplicitSizesRoundHalfToEvenOnTheExactDouble) {
     const std::pair<double, double> Cases[] = {{12.04, 12.0}, {16.05, 16.1}, {7.95, 8.0}, {10.25, 10.2}, {15.75, 15.8}};
     for (const auto& [Given, Expected] : Cases) {
-        EXPECT_DOUBLE_EQ(_fragment_size(sized(Given)), Expected) << Given;
+        EXPECT_DOUBLE_EQ(body_typography::_fragment_size(sized(Given)), Expected) << Given;
     }
-    EXPECT_DOUBLE_EQ(_fragment_size(QTextCharFormat()), 0.0);
+    EXPECT_DOUBLE_EQ(body_typography::_fragment_size(QTextCharFormat()), 0.0);
 }
 
 TEST(BodySize, DominantSizeCountsPlausibleSizedBodyCharacters) {

@@ -195,9 +195,9 @@ TEST(CaretFormatSummary, TheCaretFormatStandsInWhenNoTextIsCovered) {
         EXPECT_TRUE(Summary.IsBold && Summary.IsUnderline && !Summary.IsItalic) << Start;
     }
     // A range touching a fragment only at its end keeps nothing of it.
-    EXPECT_EQ(_formats_in_range(Document, 6, 6 + 4).size(), 1);
-    EXPECT_EQ(_formats_in_range(Document, 0, 11).size(), 2);
-    EXPECT_EQ(_formats_in_range(Document, 0, 12).size(), 3);
+    EXPECT_EQ(char_format_state::_formats_in_range(Document, 6, 6 + 4).size(), 1);
+    EXPECT_EQ(char_format_state::_formats_in_range(Document, 0, 11).size(), 2);
+    EXPECT_EQ(char_format_state::_formats_in_range(Document, 0, 12).size(), 3);
 }
 
 // Pins how this Qt draws rich text: a format carrying a relative size step is drawn at the

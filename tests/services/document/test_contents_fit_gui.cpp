@@ -10,10 +10,10 @@
 #include <QUrl>
 #include <cmath>
 
+#include "services/document/block_rules.h"
 #include "services/document/contents_fit.h"
 #include "services/document/cover_fit.h"
 #include "services/document/print_layout.h"
-#include "services/document/section_page_break.h"
 #include "services/document/template_document.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/pdf_reader.h"
@@ -68,7 +68,7 @@ PdfDocumentText print_pages(const QTextDocument& Document, const QString& Path) 
     Writer.setResolution(96);
     Writer.setPageSize(QPageSize(QPageSize::A4));
     Writer.setPageMargins(QMarginsF(25.4, 25.4, 25.4, 25.4), QPageLayout::Millimeter);
-    _paginating_clone(Document, A4_TEXT)->print(&Writer);
+    block_rules::_paginating_clone(Document, A4_TEXT)->print(&Writer);
     return read_pdf(Path);
 }
 
@@ -88,12 +88,12 @@ TEST(ContentsFit, BlankLinesAndBreaks) {
     QTextTable* Cells = QTextCursor(Document.findBlock(Table)).currentTable();
     const int OtherCell = Cells->cellAt(0, 1).firstCursorPosition().position();
 
-    EXPECT_TRUE(_is_blank(Document.findBlock(Spaces)));
-    EXPECT_FALSE(_is_blank(Document.findBlock(Picture)));
-    EXPECT_FALSE(_is_blank(Document.findBlock(Item)));
-    EXPECT_FALSE(_is_blank(Document.findBlock(Table)));
-    EXPECT_TRUE(_has_break_before(Document.findBlock(Table)));
-    EXPECT_FALSE(_has_break_before(Document.findBlock(OtherCell)));
+    EXPECT_TRUE(block_rules::_is_blank(Document.findBlock(Spaces)));
+    EXPECT_FALSE(block_rules::_is_blank(Document.findBlock(Picture)));
+    EXPECT_FALSE(block_rules::_is_blank(Document.findBlock(Item)));
+    EXPECT_FALSE(block_rules::_is_blank(Document.findBlock(Table)));
+    EXPECT_TRUE(block_rules::_has_break_before(Document.findBlock(Table)));
+    EXPECT_FALSE(block_rules::_has_break_before(Document.findBlock(OtherCell)));
 }
 
 TEST(ContentsFit, IsolationAddsOnlyMissingBreaks) {
@@ -181,7 +181,8 @@ TEST(ContentsFit, IsolationEdges) {
     Rows.setHtml(QStringLiteral("<p>Cover</p>") + contents_table_html(numbered_headings(3)) +
                  QStringLiteral("<h1>1. Section</h1><p>Text</p>"));
     ASSERT_TRUE(isolate_contents_page(Rows));
-    QTextTable* RowTable = QTextCursor(Rows.findBlock(_contents_rows(Rows).first().first.position())).currentTable();
+    QTextTable* RowTable =
+        QTextCursor(Rows.findBlock(template_document::_contents_rows(Rows).first().first.position())).currentTable();
     EXPECT_TRUE(RowTable->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
     EXPECT_TRUE(starts_new_page(Rows.lastBlock().previous()));
 
@@ -206,7 +207,7 @@ TEST(ContentsFit, ShrinkRule) {
                           {0.54, 0.9, 0.0, 0.0},    {0.0, 0.9, 0.0, 0.0},   {1.0, 0.3, 0.0, 0.3},
                           {24.4, 0.99, 24.0, 24.0}, {30.0, 0.5, 24.0, 24.0}};
     for (const Case& Each : Cases) {
-        EXPECT_DOUBLE_EQ(_shrunk(Each.Value, Each.Scale, Each.Floor), Each.Expected)
+        EXPECT_DOUBLE_EQ(contents_fit::_shrunk(Each.Value, Each.Scale, Each.Floor), Each.Expected)
             << Each.Value << " x " << Each.Scale;
     }
 }
@@ -265,7 +266,7 @@ TEST(ContentsFit, ScalingStepFloorsTypePicturesAndPadding) {
 
     const ContentsPage Page = find_contents_pages(Document).first();
     ASSERT_EQ(Page.End, Section);
-    ASSERT_TRUE(_scale_contents(Document, Page, 0.5, 0.9));
+    ASSERT_TRUE(contents_fit::_scale_contents(Document, Page, 0.5, 0.9));
 
     for (qsizetype Index = 0; Index < TypeAt.size(); ++Index) {
         EXPECT_DOUBLE_EQ(format_at(Document, TypeAt[Index]).fontPointSize(), Types[Index].Expected)
@@ -297,7 +298,7 @@ TEST(ContentsFit, ScalingStepFloorsTypePicturesAndPadding) {
         return Format;
     }());
     const int Revision = Floored.revision();
-    EXPECT_FALSE(_scale_contents(Floored, find_contents_pages(Floored).first(), 0.5, 0.7));
+    EXPECT_FALSE(contents_fit::_scale_contents(Floored, find_contents_pages(Floored).first(), 0.5, 0.7));
     EXPECT_EQ(Floored.revision(), Revision);
 }
 

@@ -89,7 +89,7 @@ TEST(CoverFit, ContentSizeAndPictureSize) {
         {QStringLiteral("missing.png"), 0, 0, 0, 0},       {QStringLiteral("missing.png"), 50, 0, 50, 0},
     };
     for (const ImageCase& Case : Cases) {
-        const auto [Width, Height] = _image_size(Document, picture(Case.Name, Case.Width, Case.Height));
+        const auto [Width, Height] = cover_fit::_image_size(Document, picture(Case.Name, Case.Width, Case.Height));
         EXPECT_DOUBLE_EQ(Width, Case.ExpectedWidth) << Case.Name.toStdString() << " " << Case.Width;
         EXPECT_DOUBLE_EQ(Height, Case.ExpectedHeight) << Case.Name.toStdString() << " " << Case.Height;
     }
@@ -172,7 +172,7 @@ TEST(CoverFit, ShrinkPassScalesPicturesTypeAndSpacing) {
     const int PageTwo = close_cover(Build);
     Build.cursor().setBlockFormat(Spaced);
 
-    _scale_cover(Document, 0.5, 0.7071);
+    cover_fit::_scale_cover(Document, 0.5, 0.7071);
 
     for (qsizetype Index = 0; Index < Types.size(); ++Index) {
         const QTextCharFormat After = format_at(Document, TypeAt[Index]);
@@ -207,7 +207,7 @@ TEST(CoverFit, ShrinkStepsAimAtTheSafeHeight) {
     close_cover(Build);
     const double Height = cover_height_px(Document, A4_TEXT.width());
     const double Available = A4_TEXT.height() * FIT_SAFETY;
-    const double Final = _shrink_cover(Document, A4_TEXT, Height);
+    const double Final = cover_fit::_shrink_cover(Document, A4_TEXT, Height);
     EXPECT_LE(Final, Available);
     EXPECT_NEAR(Final, cover_height_px(Document, A4_TEXT.width()), 1e-9);
     const double Ratio = Available / Height;
@@ -217,7 +217,7 @@ TEST(CoverFit, ShrinkStepsAimAtTheSafeHeight) {
 
     // Already fitting: returned as given, nothing touched.
     const int Revision = Document.revision();
-    EXPECT_EQ(_shrink_cover(Document, A4_TEXT, 100.0), 100.0);
+    EXPECT_EQ(cover_fit::_shrink_cover(Document, A4_TEXT, 100.0), 100.0);
     EXPECT_EQ(Document.revision(), Revision);
 }
 
@@ -255,11 +255,11 @@ TEST(CoverFit, GrowthStepCapsWidthTypeAndSparesTables) {
     for (const TypeCase& Case : Types) {
         // Each type case alone, on a fresh copy, with its own scale.
         std::unique_ptr<QTextDocument> Copy(Document.clone());
-        _grow_cover_step(*Copy, 1.0, Case.Scale, 600.0);
+        cover_fit::_grow_cover_step(*Copy, 1.0, Case.Scale, 600.0);
         EXPECT_DOUBLE_EQ(format_at(*Copy, TypeAt[&Case - Types]).fontPointSize(), Case.Expected) << Case.Size;
     }
 
-    EXPECT_TRUE(_grow_cover_step(Document, 2.0, 1.0, 600.0));
+    EXPECT_TRUE(cover_fit::_grow_cover_step(Document, 2.0, 1.0, 600.0));
     const QTextImageFormat First = format_at(Document, Pair).toImageFormat();
     EXPECT_NEAR(First.width(), 291.0, 1e-9);  // min(2.0, 582 / 400) = 1.455
     EXPECT_NEAR(First.height(), 145.5, 1e-9);
@@ -283,8 +283,8 @@ TEST(CoverFit, SpreadingSharesTheFreeHeight) {
     const int Third = Build.paragraph(QStringLiteral("Organisation"));
     close_cover(Build);
 
-    EXPECT_FALSE(_spread_cover(Document, 1.0));
-    ASSERT_TRUE(_spread_cover(Document, 100.0));
+    EXPECT_FALSE(cover_fit::_spread_cover(Document, 1.0));
+    ASSERT_TRUE(cover_fit::_spread_cover(Document, 100.0));
     EXPECT_EQ(Document.findBlock(First).blockFormat().topMargin(), 4.0);
     EXPECT_EQ(Document.findBlock(Second).blockFormat().topMargin(), 60.0);  // max(10, 4) + 50
     EXPECT_EQ(Document.findBlock(Third).blockFormat().topMargin(), 50.0);   // after a table: 0 + 50
@@ -293,7 +293,7 @@ TEST(CoverFit, SpreadingSharesTheFreeHeight) {
     DocumentBuilder SingleBuild(Single);
     SingleBuild.paragraph(QStringLiteral("Title"));
     close_cover(SingleBuild);
-    EXPECT_FALSE(_spread_cover(Single, 300.0));
+    EXPECT_FALSE(cover_fit::_spread_cover(Single, 300.0));
 }
 
 TEST(CoverFit, TwoWayFitFillsTheBandAsOneUndoStep) {

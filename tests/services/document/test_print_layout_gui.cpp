@@ -139,7 +139,8 @@ TEST(StripTexts, TokensTabsAndThePageNumberSlot) {
         {QStringLiteral("\tright"), QString(), QStringLiteral("right")},
     };
     for (const auto& Split : Splits) {
-        EXPECT_EQ(_split_strip_text(Split.Text), std::pair(Split.Left, Split.Right)) << Split.Text.toStdString();
+        EXPECT_EQ(print_layout::_split_strip_text(Split.Text), std::pair(Split.Left, Split.Right))
+            << Split.Text.toStdString();
     }
 
     Record.HeaderText = QStringLiteral("{title}\t{donor}");
@@ -398,7 +399,7 @@ TEST(ExportContentsNumbers, AHeadingOnAPageBoundaryCountsOnTheLaterPage) {
     ASSERT_GT(BudgetTop, 0.0);
     const auto Numbers = [&Document] {
         QStringList Cells;
-        for (const auto& [Block, Text] : _contents_rows(Document)) {
+        for (const auto& [Block, Text] : template_document::_contents_rows(Document)) {
             QTextTable* Table = QTextCursor(Block).currentTable();
             Cells.append(without_zero_width(
                 Table->cellAt(Table->cellAt(Block.position()).row(), 1).firstCursorPosition().block().text()));

@@ -123,7 +123,8 @@ TEST(ProposalSections, SameSectionAndHeadingMatchAreOneWay) {
         {"3.", "3.", false},
     };
     for (const auto& Case : Headings) {
-        EXPECT_EQ(_matches(Case.Heading, Case.Section), Case.Matches) << Case.Heading << " / " << Case.Section;
+        EXPECT_EQ(proposal_sections::_matches(Case.Heading, Case.Section), Case.Matches)
+            << Case.Heading << " / " << Case.Section;
     }
 }
 
@@ -138,14 +139,14 @@ TEST(ProposalSections, FindHeadingBlocksKeepsEveryMatchInOrder) {
     };
     const QList<DocumentBlock> Headings{heading("1. Budget", 1, 0), heading("Specific Objectives", 1, 10),
                                         heading("Budget Narrative", 2, 20), heading("Budget", 3, 30)};
-    const QList<DocumentBlock> Found = _find_heading_blocks(Headings, QStringLiteral("Budget"));
+    const QList<DocumentBlock> Found = proposal_sections::_find_heading_blocks(Headings, QStringLiteral("Budget"));
     ASSERT_EQ(Found.size(), 3);
     EXPECT_EQ(Found[0].StartPosition, 0);
     EXPECT_EQ(Found[1].StartPosition, 20);
     EXPECT_EQ(Found[2].StartPosition, 30);
-    EXPECT_EQ(_find_heading_block(Headings, QStringLiteral("Budget"))->StartPosition, 0);
-    EXPECT_TRUE(_find_heading_blocks(Headings, QStringLiteral("Objectives")).isEmpty());
-    EXPECT_FALSE(_find_heading_block(Headings, QStringLiteral("Conclusion")).has_value());
+    EXPECT_EQ(proposal_sections::_find_heading_block(Headings, QStringLiteral("Budget"))->StartPosition, 0);
+    EXPECT_TRUE(proposal_sections::_find_heading_blocks(Headings, QStringLiteral("Objectives")).isEmpty());
+    EXPECT_FALSE(proposal_sections::_find_heading_block(Headings, QStringLiteral("Conclusion")).has_value());
 }
 
 TEST(ProposalSections, SignificantWordsAreAsciiLettersWithoutStopWords) {

@@ -139,14 +139,14 @@ TEST(SectionDetection, WrittenTextAndTextBetween) {
         {QString(QChar::ObjectReplacementCharacter) + " \u00a0" + Separator, ""},
     };
     for (const auto& Case : Cases) {
-        EXPECT_EQ(_written_text(Case.Text), Case.Written) << Case.Text.toStdString();
+        EXPECT_EQ(proposal_sections::_written_text(Case.Text), Case.Written) << Case.Text.toStdString();
     }
 
     QTextDocument Document;
     DocumentBuilder(Document).paragraph(QStringLiteral("  Hello world  "));
-    EXPECT_EQ(_text_between(Document, 4, 4), QString());
-    EXPECT_EQ(_text_between(Document, 5, 2), QString());
-    EXPECT_EQ(_text_between(Document, 8, 500), QStringLiteral("world"));
+    EXPECT_EQ(proposal_sections::_text_between(Document, 4, 4), QString());
+    EXPECT_EQ(proposal_sections::_text_between(Document, 5, 2), QString());
+    EXPECT_EQ(proposal_sections::_text_between(Document, 8, 500), QStringLiteral("world"));
 }
 
 TEST(SectionInsertion, CanonicalPlaceIsBeforeTheNextPresentSection) {
@@ -170,7 +170,7 @@ TEST(SectionInsertion, CanonicalPlaceIsBeforeTheNextPresentSection) {
     EXPECT_EQ(find_insertion_position(Document, QStringLiteral("Risk Analysis"), Sections), End);
     EXPECT_EQ(find_insertion_position(Document, QStringLiteral("Our Partners"), Sections), End);
     EXPECT_EQ(find_insertion_position(Document, QStringLiteral("beneficiaries"), Sections), End);
-    EXPECT_EQ(_position_before_block(Document, GeneralStart), EndOfAims);
+    EXPECT_EQ(proposal_sections::_position_before_block(Document, GeneralStart), EndOfAims);
 
     // Only "General Objective" and "Budget" present: "Objectives" goes before the sub-section.
     QTextDocument Sub;
@@ -270,7 +270,7 @@ TEST(SectionsPanel, PresentRowsInDocumentOrderThenAbsentOnes) {
     EXPECT_EQ(Order.size(), 16);
     EXPECT_EQ(Order.last(), QStringLiteral("Our Partners"));
     EXPECT_EQ(Order.at(5), QStringLiteral("Project Overview"));
-    EXPECT_EQ(_panel_position(row(Sections, "Objectives")),
+    EXPECT_EQ(proposal_sections::_panel_position(row(Sections, "Objectives")),
               row(Sections, "Specific Objectives").HeadingBlock->StartPosition);
 }
 

@@ -10,7 +10,7 @@ namespace {
 // The number cell of every Contents row, in order, zero-width spaces shown as "~".
 QStringList number_cells(const QTextDocument& Document) {
     QStringList Cells;
-    for (const auto& [Block, Text] : _contents_rows(Document)) {
+    for (const auto& [Block, Text] : template_document::_contents_rows(Document)) {
         QTextTable* Table = QTextCursor(Block).currentTable();
         if (Table == nullptr) {
             Cells.append(QStringLiteral("-"));
@@ -43,7 +43,7 @@ TEST(ContentsTable, StoredHtmlForm) {
 
     QTextDocument Document;
     Document.setHtml(contents_table_html({QStringLiteral("Fish & <Chips>"), QStringLiteral("It's \"ok\"")}));
-    const auto Rows = _contents_rows(Document);
+    const auto Rows = template_document::_contents_rows(Document);
     ASSERT_EQ(Rows.size(), 2);
     EXPECT_EQ(Rows[0].second, QStringLiteral("Fish & <Chips>"));
     EXPECT_EQ(Rows[1].second, QStringLiteral("It's \"ok\""));
@@ -95,7 +95,7 @@ TEST(ContentsTable, CellsWithStrayTextAndRowsOutsideTables) {
                        "<table><tr><td><a name=\"tm-contents-0\">5. Annex</a></td></tr></table>"
                        "<table><tr><td><a name=\"tm-contents-1\">5. Annex</a></td>"
                        "<td>\u200B 5 </td></tr></table><h1>5. Annex</h1>"));
-    EXPECT_EQ(_contents_rows(Document).size(), 3);
+    EXPECT_EQ(template_document::_contents_rows(Document).size(), 3);
     EXPECT_EQ(refresh_contents_numbers(Document, page_from_text), 0);
     EXPECT_EQ(number_cells(Document).last(), QStringLiteral("~ 5 "));
 }

@@ -107,10 +107,11 @@ Proposal contents_proposal() {
 TEST(DocxBlocks, HeadingsClampTheirLevelAndDropPicturePlaceholders) {
     Written Doc;
     for (int Level : {0, 1, 2, 5}) {
-        _write_block(Doc.Output, heading_block(QStringLiteral("Level %1").arg(Level), Level), classic());
+        docx_exporter::_write_block(Doc.Output, heading_block(QStringLiteral("Level %1").arg(Level), Level), classic());
     }
-    _write_block(Doc.Output, heading_block(QStringLiteral("Aims\t2026") + QChar(0xFFFC) + QStringLiteral("\nnext"), 2),
-                 classic());
+    docx_exporter::_write_block(
+        Doc.Output, heading_block(QStringLiteral("Aims\t2026") + QChar(0xFFFC) + QStringLiteral("\nnext"), 2),
+        classic());
     XmlQuery Body = Doc.body();
     EXPECT_EQ(Body.texts(QStringLiteral("//w:body/w:p/w:pPr/w:pStyle/@w:val")),
               (QStringList{"Heading1", "Heading1", "Heading2", "Heading3", "Heading2"}));
@@ -127,16 +128,18 @@ TEST(DocxBlocks, AlignmentListsAndRunsPerLine) {
     Written Doc;
     DocumentBlock CentredHeading = heading_block(QStringLiteral("Centred heading"), 1);
     CentredHeading.Alignment = QStringLiteral("center");
-    _write_block(Doc.Output, CentredHeading, classic());
-    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("c"))}, QStringLiteral("center")), classic());
-    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("r"))}, QStringLiteral("right")), classic());
-    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("b"))}, QString(), QStringLiteral("bullet")),
-                 classic());
-    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("n"))}, QString(), QStringLiteral("number")),
-                 classic());
+    docx_exporter::_write_block(Doc.Output, CentredHeading, classic());
+    docx_exporter::_write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("c"))}, QStringLiteral("center")),
+                                classic());
+    docx_exporter::_write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("r"))}, QStringLiteral("right")),
+                                classic());
+    docx_exporter::_write_block(
+        Doc.Output, paragraph_block({text_run(QStringLiteral("b"))}, QString(), QStringLiteral("bullet")), classic());
+    docx_exporter::_write_block(
+        Doc.Output, paragraph_block({text_run(QStringLiteral("n"))}, QString(), QStringLiteral("number")), classic());
     TextRun TwoLines = text_run(QStringLiteral("a") + QChar(0x2029) + QStringLiteral(" b "));
     TwoLines.IsBold = true;
-    _write_block(Doc.Output, paragraph_block({TwoLines, text_run(QString())}), classic());
+    docx_exporter::_write_block(Doc.Output, paragraph_block({TwoLines, text_run(QString())}), classic());
 
     XmlQuery Body = Doc.body();
     EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p[1]/w:pPr/w:jc")), 0);
@@ -190,7 +193,7 @@ TEST(DocxBlocks, RunAppearanceOutsideAndInPreserveMode) {
         Run.FontFamily = C.Family;
         Run.PointSize = C.PointSize;
         Run.Color = C.Color;
-        _write_block(Doc.Output, paragraph_block({Run}), theme_for(Formal), C.Preserve);
+        docx_exporter::_write_block(Doc.Output, paragraph_block({Run}), theme_for(Formal), C.Preserve);
         XmlQuery Body = Doc.body();
         const QString Props = QStringLiteral("//w:body/w:p/w:r/w:rPr");
         EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:rFonts/@w:ascii)").arg(Props)), C.WantFont) << C.Name;
@@ -204,7 +207,7 @@ TEST(DocxBlocks, RunAppearanceOutsideAndInPreserveMode) {
     First.FontFamily = QStringLiteral("Courier");
     First.PointSize = 20.0;
     First.IsBold = true;
-    _write_block(Doc.Output, heading_block(QStringLiteral("Aims"), 1, {First}), classic(), true);
+    docx_exporter::_write_block(Doc.Output, heading_block(QStringLiteral("Aims"), 1, {First}), classic(), true);
     XmlQuery Body = Doc.body();
     EXPECT_EQ(Body.text(QStringLiteral("string(//w:r/w:rPr/w:rFonts/@w:ascii)")), "Courier");
     EXPECT_EQ(Body.text(QStringLiteral("string(//w:r/w:rPr/w:sz/@w:val)")), "40");
@@ -254,7 +257,7 @@ TEST(DocxBlocks, PicturesInEmuFromTheirWidthOrNativeSize) {
         TextRun Run;
         Run.ImageName = C.ImageName;
         Run.ImageWidthPx = C.WidthPx;
-        _write_block(Doc.Output, paragraph_block({Run}), classic());
+        docx_exporter::_write_block(Doc.Output, paragraph_block({Run}), classic());
         XmlQuery Body = Doc.body();
         EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p/w:r")), 1) << C.Name;
         if (C.Cx == 0) {
@@ -276,12 +279,13 @@ TEST(DocxBlocks, PicturesInEmuFromTheirWidthOrNativeSize) {
 
 TEST(DocxBlocks, TablesAndPageBreaks) {
     Written Doc;
-    _write_block(Doc.Output, table_block({{"a", "b"}, {"c", QStringLiteral("d\ne") + QChar(0xFFFC), "f"}}), classic());
-    _write_block(Doc.Output, table_block({}), classic());
-    _write_block(Doc.Output, table_block({{"x"}}, true), classic());
-    _add_page_break(Doc.Output);
-    _write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("after"))}), classic());
-    _add_page_break(Doc.Output);
+    docx_exporter::_write_block(
+        Doc.Output, table_block({{"a", "b"}, {"c", QStringLiteral("d\ne") + QChar(0xFFFC), "f"}}), classic());
+    docx_exporter::_write_block(Doc.Output, table_block({}), classic());
+    docx_exporter::_write_block(Doc.Output, table_block({{"x"}}, true), classic());
+    docx_exporter::_add_page_break(Doc.Output);
+    docx_exporter::_write_block(Doc.Output, paragraph_block({text_run(QStringLiteral("after"))}), classic());
+    docx_exporter::_add_page_break(Doc.Output);
 
     XmlQuery Body = Doc.body();
     // Two tables side by side, then the break's own paragraph, then the text paragraph.
@@ -324,12 +328,12 @@ TEST(DocxBlocks, MissingStylesOfTheBlankDocument) {
     Styles.close();
 
     WordDocument Output(Blank);
-    _write_block(Output, paragraph_block({text_run(QStringLiteral("item"))}, QString(), QStringLiteral("bullet")),
-                 classic());
+    docx_exporter::_write_block(
+        Output, paragraph_block({text_run(QStringLiteral("item"))}, QString(), QStringLiteral("bullet")), classic());
     XmlQuery Body(Output.Main.get());
     EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p")), 1);
     EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p/w:pPr/w:pStyle")), 0);
-    EXPECT_THROW(_write_block(Output, table_block({{"a"}}), classic()), ExportError);
+    EXPECT_THROW(docx_exporter::_write_block(Output, table_block({{"a"}}), classic()), ExportError);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -402,7 +406,7 @@ TEST(DocxStrips, FooterRunsAndFieldsWithAndWithoutCover) {
     };
     for (const Case& C : Cases) {
         WordDocument Output(blank_docx_folder());
-        _write_header_and_footer(Output, C.Record, C.HasCover);
+        docx_exporter::_write_header_and_footer(Output, C.Record, C.HasCover);
         EXPECT_EQ(strip_runs(Output, false), C.Header) << C.Name;
         EXPECT_EQ(strip_runs(Output, true), C.Footer) << C.Name;
         XmlQuery Section(Output.Main.get());
@@ -425,7 +429,7 @@ TEST(DocxStrips, FooterRunsAndFieldsWithAndWithoutCover) {
 
 TEST(DocxStrips, CoverSettingsInSchemaOrderAndTheNestedTotal) {
     WordDocument Output(blank_docx_folder());
-    _write_header_and_footer(Output, strips("", "", false), true);
+    docx_exporter::_write_header_and_footer(Output, strips("", "", false), true);
     XmlQuery Section(Output.Main.get());
     QStringList Children;
     for (int I = 1; I <= Section.count(QStringLiteral("//w:sectPr/*")); ++I) {
@@ -441,7 +445,7 @@ TEST(DocxStrips, CoverSettingsInSchemaOrderAndTheNestedTotal) {
     // outer result left empty.
     WordDocument Fields(blank_docx_folder());
     xmlNodePtr Paragraph = Fields.strip_paragraph(true);
-    _add_field(Paragraph, QStringLiteral("= {NUMPAGES} - 7 whatever"));
+    docx_exporter::_add_field(Paragraph, QStringLiteral("= {NUMPAGES} - 7 whatever"));
     XmlQuery Footer(Fields.strip_document(true));
     QStringList Sequence;
     for (int I = 1; I <= Footer.count(QStringLiteral("//w:r/*")); ++I) {
@@ -545,14 +549,14 @@ TEST(DocxDocument, ContentsPageLaidOutOnTheBodyOfAnA4Sheet) {
         Record.MarginRightCm = C.MarginsCm.right();
         Record.MarginBottomCm = C.MarginsCm.bottom();
         const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
-        _number_contents_page(*Copy, Record);
+        docx_exporter::_number_contents_page(*Copy, Record);
         EXPECT_NEAR(Copy->pageSize().width(), C.Width, 0.005) << C.Name;
         EXPECT_NEAR(Copy->pageSize().height(), C.Height, 0.005) << C.Name;
     }
     QTextDocument Plain;
     Plain.setHtml(QStringLiteral("<h1>Aims</h1><p>Text</p>"));
     const QSizeF Before = Plain.pageSize();
-    _number_contents_page(Plain, Record);
+    docx_exporter::_number_contents_page(Plain, Record);
     EXPECT_EQ(Plain.pageSize(), Before);
 }
 

@@ -57,7 +57,7 @@ protected:
             Body = Body->next;
         }
         QStringList Items;
-        for (const auto& [Element, InControl] : _docx_body_children(Body)) {
+        for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
             const QString Name = QString::fromUtf8(reinterpret_cast<const char*>(Element->name));
             xmlChar* Content = xmlNodeGetContent(Element);
             Items.append(Name + (InControl ? "+" : "") +
@@ -130,7 +130,7 @@ TEST_F(DonorDocxFill, MissingQuestionStopsMatchingAndIsReported) {
 
 TEST_F(DonorDocxFill, UnreadableWrittenFileIsOneProblem) {
     write_test_file(Output, "not a zip file");
-    const QStringList Problems = _check_docx(Output, {{"budget", "s1"}}, {}, 2);
+    const QStringList Problems = donor_template_exporter::_check_docx(Output, {{"budget", "s1"}}, {}, 2);
     ASSERT_EQ(Problems.size(), 1);
     EXPECT_TRUE(Problems[0].startsWith("the written file does not open (")) << Problems[0].toStdString();
     EXPECT_TRUE(Problems[0].endsWith(")"));

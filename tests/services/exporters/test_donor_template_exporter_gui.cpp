@@ -71,7 +71,7 @@ TEST_F(DonorTemplateExport, SourceCopyNeedsTemplatePlanAndBareName) {
     for (const auto& Case : Cases) {
         Proposal Item;
         Item.ImportPlanJson = Case.PlanJson;
-        const auto Path = _source_copy(Item);
+        const auto Path = donor_template_exporter::_source_copy(Item);
         EXPECT_EQ(Path.has_value(), Case.Found) << Case.PlanJson.toStdString();
         if (Path) {
             EXPECT_EQ(*Path, QDir(sources_dir()).filePath(Name));
@@ -111,8 +111,8 @@ TEST_F(DonorTemplateExport, EditorAnswersBySection) {
 }
 
 TEST(DonorTemplateNorm, Norm) {
-    EXPECT_EQ(_norm("Name of the Organisation:"), "name of the organisation");
-    EXPECT_EQ(_norm("T\u00E9l\u00E9phone"), "t l phone");
-    EXPECT_EQ(_norm("E-mail"), "e mail");
-    EXPECT_EQ(_norm(""), "");
+    EXPECT_EQ(donor_template_exporter::_norm("Name of the Organisation:"), "name of the organisation");
+    EXPECT_EQ(donor_template_exporter::_norm("T\u00E9l\u00E9phone"), "t l phone");
+    EXPECT_EQ(donor_template_exporter::_norm("E-mail"), "e mail");
+    EXPECT_EQ(donor_template_exporter::_norm(""), "");
 }

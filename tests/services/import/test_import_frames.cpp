@@ -21,7 +21,7 @@ TEST(ImportFrames, FramePicturePixels) {
     const std::array<quint8, 4> Fill{244, 246, 248, 255};
     for (int Y = 0; Y < FRAME_HEIGHT; ++Y) {
         for (int X = 0; X < FRAME_WIDTH; ++X) {
-            const auto Pixel = _frame_pixel(X, Y);
+            const auto Pixel = import_frames::_frame_pixel(X, Y);
             Counts[Pixel == Dash ? "dash" : Pixel == Disc ? "disc" : Pixel == Hill ? "hill" : "fill"] += 1;
         }
     }
@@ -39,7 +39,7 @@ TEST(ImportFrames, FramePicturePixels) {
         {46, 28, Hill}, {50, 28, Hill}, {34, 40, Hill}, {45, 28, Fill}, {33, 40, Fill}, {48, 43, Fill},
     };
     for (const auto& Point : Points) {
-        EXPECT_EQ(_frame_pixel(Point.X, Point.Y), Point.Color) << Point.X << "," << Point.Y;
+        EXPECT_EQ(import_frames::_frame_pixel(Point.X, Point.Y), Point.Color) << Point.X << "," << Point.Y;
     }
 }
 
@@ -61,7 +61,7 @@ TEST(ImportFrames, PngBytesDecodeToTheSamePixels) {
     const QImage Image = QImage::fromData(Png, "PNG").convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(Image.size(), QSize(96, 64));
     for (const auto& [X, Y] : {std::pair(0, 0), std::pair(58, 24), std::pair(40, 40), std::pair(90, 0)}) {
-        const auto Pixel = _frame_pixel(X, Y);
+        const auto Pixel = import_frames::_frame_pixel(X, Y);
         EXPECT_EQ(Image.pixelColor(X, Y), QColor(Pixel[0], Pixel[1], Pixel[2], Pixel[3])) << X << "," << Y;
     }
     const QImage Blank = QImage::fromData(png_of(blank_data_uri()), "PNG");

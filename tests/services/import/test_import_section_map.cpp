@@ -91,7 +91,7 @@ TEST(SectionSourceMap, RowsOrderFieldsAndAliasPairs) {
               QStringList({"RegistrationNumber", "LegalCertificates", "RegistrationType", "RegistrationDate",
                            "DarpanId", "NGOName"}));
     EXPECT_EQ(registry_row(UNMATCHED_KEY)->all_fields(), CORE_PACK_FIELDS());
-    EXPECT_EQ(_row("k", "K", FILL_AI, TRUST_DIRECT, {{"A"}, {"B", "C"}}, {"C", "D"}).all_fields(),
+    EXPECT_EQ(import_section_map::_row("k", "K", FILL_AI, TRUST_DIRECT, {{"A"}, {"B", "C"}}, {"C", "D"}).all_fields(),
               QStringList({"A", "B", "C", "D"}));
 
     const auto Pairs = all_keys_and_aliases();
@@ -150,11 +150,11 @@ TEST(ReadField, DisplayTextPerKindOfField) {
 }
 
 TEST(ReadField, AmountsRoundHalfToEvenAndGroup) {
-    EXPECT_EQ(_grouped_amount(0.0), QString());
-    EXPECT_EQ(_grouped_amount(1234.5), QStringLiteral("1,234"));
-    EXPECT_EQ(_grouped_amount(0.4), QStringLiteral("0"));
-    EXPECT_EQ(_grouped_amount(-1234567.0), QStringLiteral("-1,234,567"));
-    EXPECT_EQ(_grouped_amount(0.0, true), QStringLiteral("0"));
+    EXPECT_EQ(import_section_map::_grouped_amount(0.0), QString());
+    EXPECT_EQ(import_section_map::_grouped_amount(1234.5), QStringLiteral("1,234"));
+    EXPECT_EQ(import_section_map::_grouped_amount(0.4), QStringLiteral("0"));
+    EXPECT_EQ(import_section_map::_grouped_amount(-1234567.0), QStringLiteral("-1,234,567"));
+    EXPECT_EQ(import_section_map::_grouped_amount(0.0, true), QStringLiteral("0"));
 }
 
 TEST(OrgOutline, EmptyContextStillJudgesEveryRow) {

@@ -11,7 +11,7 @@ TEST(ProposalImport, BodyChildrenEnterBlockControlsOnce) {
             "</w:sdtContent></w:sdt><w:sdt><w:sdtPr/></w:sdt><w:sectPr/></w:body>",
         QStringLiteral("body"), true);
     QStringList Seen;
-    for (const auto& [Element, InControl] : _docx_body_children(xmlDocGetRootElement(Doc.get()))) {
+    for (const auto& [Element, InControl] : proposal_import::_docx_body_children(xmlDocGetRootElement(Doc.get()))) {
         Seen.append(QString::fromUtf8(reinterpret_cast<const char*>(Element->name)) + (InControl ? "+" : ""));
     }
     EXPECT_EQ(Seen, QStringList({"p", "tbl+", "sdt+", "sectPr"}));

@@ -62,10 +62,10 @@ TEST(NgoProfilePrompt, EstimateAndWholeBlockGate) {
                                                 "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80")),
               1);
 
-    EXPECT_EQ(_fit(QString(43, u'a'), 10), QString(43, u'a'));
-    EXPECT_EQ(_fit(QString(44, u'a'), 10), QString());
-    EXPECT_EQ(_fit(QStringLiteral("a"), 0), QString());
-    EXPECT_EQ(_fit(QStringLiteral("a"), -3), QString());
+    EXPECT_EQ(ngo_profile_ai::_fit(QString(43, u'a'), 10), QString(43, u'a'));
+    EXPECT_EQ(ngo_profile_ai::_fit(QString(44, u'a'), 10), QString());
+    EXPECT_EQ(ngo_profile_ai::_fit(QStringLiteral("a"), 0), QString());
+    EXPECT_EQ(ngo_profile_ai::_fit(QStringLiteral("a"), -3), QString());
 }
 
 TEST(NgoProfilePrompt, HeaderForms) {
@@ -171,7 +171,7 @@ TEST(NgoProfilePrompt, PriorityTrimCutsTheLastGroupWithAnEllipsis) {
     Profile.VisionValues = sized(QStringLiteral("v"), 32 - 8);            // 8 tokens
     Profile.AIPreferences.FieldPriorityOrder = {"mission", "approach", "recognition", "rest"};
     Profile.AIPreferences.ExtraFacts = QStringLiteral("Tiny.");
-    const QString Recognition = _build_field_sections(Profile)[2].second;
+    const QString Recognition = ngo_profile_ai::_build_field_sections(Profile)[2].second;
     ASSERT_EQ(estimate_tokens(Recognition), 30);
 
     const SystemPromptReport Report = compile_system_prompt_report(Profile, identity_only(60));
@@ -243,38 +243,38 @@ TEST(NgoProfilePrompt, FieldOrderFollowsThePreferences) {
 
 TEST(NgoProfileBlocks, FieldGroups) {
     NGOProfile Profile;
-    EXPECT_TRUE(_build_field_sections(Profile).isEmpty());
+    EXPECT_TRUE(ngo_profile_ai::_build_field_sections(Profile).isEmpty());
 
     Profile.Mission = QStringLiteral(" \n  \t");
-    EXPECT_TRUE(_build_field_sections(Profile).isEmpty());
+    EXPECT_TRUE(ngo_profile_ai::_build_field_sections(Profile).isEmpty());
 
     Profile.Mission = QStringLiteral("\n  Teach.  ");
     Profile.Awards = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     Profile.VisionValues = QStringLiteral("V");
     Profile.FocusAreas = {QStringLiteral("Education"), QStringLiteral("Health")};
     Profile.FoundingStory = QStringLiteral(" S ");
-    FieldSections Groups = _build_field_sections(Profile);
+    FieldSections Groups = ngo_profile_ai::_build_field_sections(Profile);
     EXPECT_EQ(Groups, FieldSections({{"mission", "Mission: Teach."},
                                      {"recognition", "Recognition: 3 awards."},
                                      {"rest", "Vision: V Focus: Education, Health S"}}));
 
     Profile.Partnerships = {QStringLiteral("A"), QStringLiteral("B")};
     Profile.ApproachDescription = QStringLiteral("Listen first");
-    Groups = _build_field_sections(Profile);
+    Groups = ngo_profile_ai::_build_field_sections(Profile);
     EXPECT_EQ(Groups[1], std::make_pair(QStringLiteral("approach"), QStringLiteral("Approach: Listen first")));
     EXPECT_EQ(Groups[2].second, QStringLiteral("Recognition: 3 awards, partners: A, B."));
 }
 
 TEST(NgoProfileBlocks, WritingRules) {
     AIWritingPreferences Defaults;
-    EXPECT_EQ(_build_writing_rules(Defaults), DEFAULT_RULES);
+    EXPECT_EQ(ngo_profile_ai::_build_writing_rules(Defaults), DEFAULT_RULES);
 
     AIWritingPreferences Quiet;
     Quiet.UseDignityLanguage = false;
     Quiet.ProtectChildAndHealthData = false;
     Quiet.NarrativeVoice = QStringLiteral("Someone else");
     Quiet.Reader = QStringLiteral("   ");
-    EXPECT_EQ(_build_writing_rules(Quiet), QStringLiteral("Tone: formal English."));
+    EXPECT_EQ(ngo_profile_ai::_build_writing_rules(Quiet), QStringLiteral("Tone: formal English."));
 
     const struct {
         void (*Set)(AIWritingPreferences&);
@@ -309,7 +309,7 @@ TEST(NgoProfileBlocks, WritingRules) {
     for (const auto& Case : Cases) {
         AIWritingPreferences Preferences = Quiet;
         Case.Set(Preferences);
-        const QString Rules = _build_writing_rules(Preferences);
+        const QString Rules = ngo_profile_ai::_build_writing_rules(Preferences);
         if (Case.Sentence == nullptr) {
             EXPECT_EQ(Rules, QStringLiteral("Tone: formal English."));
         } else if (Rules.startsWith(QStringLiteral("Tone: formal English."))) {
@@ -323,33 +323,34 @@ TEST(NgoProfileBlocks, WritingRules) {
 TEST(NgoProfileBlocks, PastWorkAndExtraFacts) {
     AIWritingPreferences Preferences;
     EXPECT_FALSE(has_past_work(Preferences));
-    EXPECT_EQ(_build_past_work(Preferences), QString());
-    EXPECT_EQ(_build_extra_facts(Preferences), QString());
-    EXPECT_EQ(_build_preference_tail(Preferences), DEFAULT_RULES);
+    EXPECT_EQ(ngo_profile_ai::_build_past_work(Preferences), QString());
+    EXPECT_EQ(ngo_profile_ai::_build_extra_facts(Preferences), QString());
+    EXPECT_EQ(ngo_profile_ai::_build_preference_tail(Preferences), DEFAULT_RULES);
 
     // Items without a name or claim are skipped and do not count as past work.
     Preferences.Programmes = {{QStringLiteral("  "), QStringLiteral("orphan description")}};
     Preferences.ProofPoints = {{QString(), QStringLiteral("480 teachers")}};
     Preferences.NameablePartners = {QStringLiteral("   ")};
     EXPECT_FALSE(has_past_work(Preferences));
-    EXPECT_EQ(_build_past_work(Preferences), QString());
+    EXPECT_EQ(ngo_profile_ai::_build_past_work(Preferences), QString());
 
     Preferences.Programmes << FlagshipProgramme{QStringLiteral(" A "), QStringLiteral(" d ")}
                            << FlagshipProgramme{QStringLiteral("B"), QString()};
     Preferences.ProofPoints << ProofPoint{QStringLiteral("C"), QStringLiteral("F")};
     Preferences.NameablePartners = {QStringLiteral("  X "), QString()};
     EXPECT_TRUE(has_past_work(Preferences));
-    EXPECT_EQ(_build_past_work(Preferences),
+    EXPECT_EQ(ngo_profile_ai::_build_past_work(Preferences),
               QStringLiteral("Our programmes: A (d); B. Proven results: C (F). The only partners you may name are: X. "
                              "Name no other organisation."));
 
     Preferences.ExtraFacts = QStringLiteral("  Line one.\nLine two. ");
     Preferences.StyleExemplar = QStringLiteral("We listen.\n\n  Then we \"act\".\t");
-    EXPECT_EQ(_build_extra_facts(Preferences),
+    EXPECT_EQ(ngo_profile_ai::_build_extra_facts(Preferences),
               QStringLiteral("Line one.\nLine two. Match the voice of this sample of our own writing (do not copy its "
                              "facts): \"We listen. Then we \"act\".\""));
-    EXPECT_EQ(_build_preference_tail(Preferences),
-              _build_past_work(Preferences) + u' ' + DEFAULT_RULES + u' ' + _build_extra_facts(Preferences));
+    EXPECT_EQ(ngo_profile_ai::_build_preference_tail(Preferences), ngo_profile_ai::_build_past_work(Preferences) +
+                                                                       u' ' + DEFAULT_RULES + u' ' +
+                                                                       ngo_profile_ai::_build_extra_facts(Preferences));
 }
 
 TEST(NgoProfileBlocks, Country) {
@@ -366,58 +367,61 @@ TEST(NgoProfileBlocks, Country) {
 TEST(NgoProfileBlocks, Credentials) {
     const RegionProfile India = region_for(QStringLiteral("IN"));
     NGOProfile Profile;
-    EXPECT_EQ(_compile_credentials(Profile), QString());
+    EXPECT_EQ(ngo_profile_ai::_compile_credentials(Profile), QString());
 
     Profile.LegalCertificates = {LegalCertificate(QStringLiteral("80G")), LegalCertificate(QStringLiteral(" 12A ")),
                                  LegalCertificate(QStringLiteral("80G")), LegalCertificate(QStringLiteral("  "))};
-    EXPECT_EQ(_compile_credentials(Profile), QStringLiteral("Our registrations: 80G, 12A."));
+    EXPECT_EQ(ngo_profile_ai::_compile_credentials(Profile), QStringLiteral("Our registrations: 80G, 12A."));
 
     NGOProfile Numbers;
     Numbers.DarpanId = QStringLiteral(" D ");
-    EXPECT_EQ(_compile_credentials(Numbers), QStringLiteral("We are registered under Darpan ID D."));
+    EXPECT_EQ(ngo_profile_ai::_compile_credentials(Numbers), QStringLiteral("We are registered under Darpan ID D."));
     Numbers.RegistrationNumber = QStringLiteral("R");
-    EXPECT_EQ(_compile_credentials(Numbers),
+    EXPECT_EQ(ngo_profile_ai::_compile_credentials(Numbers),
               QStringLiteral("We are registered under registration number R and Darpan ID D."));
 
     NGOProfile Aspirational;
     Aspirational.IsAspirationalDistrict = true;
-    EXPECT_EQ(_compile_credentials(Aspirational), QString());
-    EXPECT_EQ(_compile_credentials(Aspirational, CREDENTIALS_TOKENS, India),
+    EXPECT_EQ(ngo_profile_ai::_compile_credentials(Aspirational), QString());
+    EXPECT_EQ(ngo_profile_ai::_compile_credentials(Aspirational, CREDENTIALS_TOKENS, India),
               QStringLiteral("We work in an Aspirational District."));
 
     // 40 tokens hold 163 characters: whole sentences are kept while they fit.
     NGOProfile Fitting;
     Fitting.LegalCertificates = {LegalCertificate(QStringLiteral("80G"))};  // "Our registrations: 80G." is 23
     Fitting.AnnualBudget = QString(117, u'9');  // "Our annual budget is " + 117 + "." is 139
-    ASSERT_EQ(_compile_credentials(Fitting).size(), 163);
+    ASSERT_EQ(ngo_profile_ai::_compile_credentials(Fitting).size(), 163);
     Fitting.AnnualBudget = QString(118, u'9');
-    EXPECT_EQ(_compile_credentials(Fitting), QStringLiteral("Our registrations: 80G."));
+    EXPECT_EQ(ngo_profile_ai::_compile_credentials(Fitting), QStringLiteral("Our registrations: 80G."));
     Fitting.IsAspirationalDistrict = true;  // later sentences are not tried either
-    EXPECT_EQ(_compile_credentials(Fitting, CREDENTIALS_TOKENS, India), QStringLiteral("Our registrations: 80G."));
+    EXPECT_EQ(ngo_profile_ai::_compile_credentials(Fitting, CREDENTIALS_TOKENS, India),
+              QStringLiteral("Our registrations: 80G."));
 
     // A first sentence that is too long on its own empties the block.
     NGOProfile TooLong;
     TooLong.LegalCertificates = {LegalCertificate(QString(150, u'C'))};
     TooLong.AnnualBudget = QStringLiteral("INR 5 lakh");
-    EXPECT_EQ(_compile_credentials(TooLong), QString());
+    EXPECT_EQ(ngo_profile_ai::_compile_credentials(TooLong), QString());
 }
 
 TEST(NgoProfileBlocks, FitItems) {
-    EXPECT_EQ(_fit_items({}, 10), QString());
-    EXPECT_EQ(_fit_items({QString(20, u'a'), QString(19, u'b'), QString(4, u'c')}, 10),
+    EXPECT_EQ(ngo_profile_ai::_fit_items({}, 10), QString());
+    EXPECT_EQ(ngo_profile_ai::_fit_items({QString(20, u'a'), QString(19, u'b'), QString(4, u'c')}, 10),
               QString(20, u'a') + u' ' + QString(19, u'b'));
     // A later, shorter item is not tried once one fails.
-    EXPECT_EQ(_fit_items({QString(20, u'a'), QString(30, u'b'), QString(2, u'c')}, 10), QString(20, u'a'));
+    EXPECT_EQ(ngo_profile_ai::_fit_items({QString(20, u'a'), QString(30, u'b'), QString(2, u'c')}, 10),
+              QString(20, u'a'));
 }
 
 TEST(NgoProfileBlocks, Proof) {
     NGOProfile Profile;
-    EXPECT_EQ(_compile_proof(Profile), QString());
+    EXPECT_EQ(ngo_profile_ai::_compile_proof(Profile), QString());
     Profile.ImpactMetrics = {{QStringLiteral(" children enrolled "), QStringLiteral(" 12,000 ")},
                              {QStringLiteral("   "), QString()},
                              {QStringLiteral("schools"), QString()},
                              {QString(), QStringLiteral("98%")}};
-    EXPECT_EQ(_compile_proof(Profile), QStringLiteral("Our results to date: 12,000 children enrolled, schools, 98%."));
+    EXPECT_EQ(ngo_profile_ai::_compile_proof(Profile),
+              QStringLiteral("Our results to date: 12,000 children enrolled, schools, 98%."));
 
     // Five metrics of which the first three fit, lead-in and full stop included.
     NGOProfile Five;
@@ -425,41 +429,41 @@ TEST(NgoProfileBlocks, Proof) {
         Five.ImpactMetrics << ImpactMetric{QString(40, QChar(u'a' + Index)), QString::number(Index)};
     }
     // "Our results to date: " (21) + 3 x 42 + 2 x ", " + "." = 152 characters: 38 tokens.
-    const QString Three = _compile_proof(Five);
+    const QString Three = ngo_profile_ai::_compile_proof(Five);
     EXPECT_TRUE(Three.startsWith(QStringLiteral("Our results to date: 1 ")));
     EXPECT_TRUE(Three.endsWith(QStringLiteral("3 ") + QString(40, u'd') + u'.'));
     EXPECT_EQ(Three.count(QStringLiteral(", ")), 2);
 
     Five.ImpactMetrics.prepend(ImpactMetric{QString(200, u'z'), QStringLiteral("1")});
-    EXPECT_EQ(_compile_proof(Five), QString());
+    EXPECT_EQ(ngo_profile_ai::_compile_proof(Five), QString());
 }
 
 TEST(NgoProfileBlocks, Geography) {
     NGOProfile Profile;
-    EXPECT_EQ(_compile_geography(Profile), QString());
+    EXPECT_EQ(ngo_profile_ai::_compile_geography(Profile), QString());
     Profile.Districts = {QStringLiteral(" D1 "), QStringLiteral(" "), QStringLiteral("D2")};
-    EXPECT_EQ(_compile_geography(Profile), QStringLiteral("We work in D1, D2."));
+    EXPECT_EQ(ngo_profile_ai::_compile_geography(Profile), QStringLiteral("We work in D1, D2."));
     Profile.State = QStringLiteral(" S ");
-    EXPECT_EQ(_compile_geography(Profile), QStringLiteral("We work in D1, D2 (S)."));
+    EXPECT_EQ(ngo_profile_ai::_compile_geography(Profile), QStringLiteral("We work in D1, D2 (S)."));
     Profile.Districts.clear();
-    EXPECT_EQ(_compile_geography(Profile), QStringLiteral("We work in S."));
+    EXPECT_EQ(ngo_profile_ai::_compile_geography(Profile), QStringLiteral("We work in S."));
     // A state alone is one sentence: never cut and never dropped.
     Profile.State = QString(300, u's');
-    EXPECT_EQ(_compile_geography(Profile), QStringLiteral("We work in ") + Profile.State + u'.');
+    EXPECT_EQ(ngo_profile_ai::_compile_geography(Profile), QStringLiteral("We work in ") + Profile.State + u'.');
 
     // 50 tokens hold 203 characters; one more rolls the districts up into a count.
     NGOProfile Edge;
     Edge.State = QStringLiteral("S");
     Edge.Districts = {QString(184, u'a'), QStringLiteral("B")};
-    ASSERT_EQ(_compile_geography(Edge).size(), 203);
+    ASSERT_EQ(ngo_profile_ai::_compile_geography(Edge).size(), 203);
     Edge.Districts[0].append(u'a');
-    EXPECT_EQ(_compile_geography(Edge), QStringLiteral("We work in 2 districts across S."));
+    EXPECT_EQ(ngo_profile_ai::_compile_geography(Edge), QStringLiteral("We work in 2 districts across S."));
 
     NGOProfile Many;
     for (int Index = 1; Index <= 40; ++Index) {
         Many.Districts << QStringLiteral("District %1").arg(Index);
     }
-    EXPECT_EQ(_compile_geography(Many), QStringLiteral("We work in 40 districts."));
+    EXPECT_EQ(ngo_profile_ai::_compile_geography(Many), QStringLiteral("We work in 40 districts."));
     Many.State = QStringLiteral("S");
-    EXPECT_EQ(_compile_geography(Many), QStringLiteral("We work in 40 districts across S."));
+    EXPECT_EQ(ngo_profile_ai::_compile_geography(Many), QStringLiteral("We work in 40 districts across S."));
 }

@@ -313,8 +313,9 @@ TEST(OrganisationPreview, RichParagraphs) {
         {"Our goal:\nreach <every> girl", "<p><b>Our goal:</b> reach &lt;every&gt; girl</p>"},
     };
     for (const auto& Case : Cases) {
-        EXPECT_EQ(_rich_paragraphs(text(Case.In)), text(Case.Out)) << Case.In;
+        EXPECT_EQ(ngo_profile_ai::_rich_paragraphs(text(Case.In)), text(Case.Out)) << Case.In;
     }
     const QString LongHeading = QString(71, u'h') + QStringLiteral(": text");
-    EXPECT_EQ(_rich_paragraphs(LongHeading), QStringLiteral("<p>") + LongHeading + QStringLiteral("</p>"));
+    EXPECT_EQ(ngo_profile_ai::_rich_paragraphs(LongHeading),
+              QStringLiteral("<p>") + LongHeading + QStringLiteral("</p>"));
 }

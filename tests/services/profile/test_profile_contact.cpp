@@ -110,7 +110,7 @@ TEST(ProfileContact, WhatAPlaceholderAsksFor) {
         {"Insert budget", nullptr},
     };
     for (const auto& Case : Cases) {
-        const std::optional<QString> Field = _field_for(QString::fromUtf8(Case.Inner));
+        const std::optional<QString> Field = profile_contact::_field_for(QString::fromUtf8(Case.Inner));
         if (Case.Field == nullptr) {
             EXPECT_FALSE(Field.has_value()) << Case.Inner;
         } else {

@@ -21,7 +21,7 @@ TEST(SdgMapping, GoalNumberOfALabel) {
         {"99999999999 Overflow", 0},
     };
     for (const auto& Case : Cases) {
-        EXPECT_EQ(_goal_number(Case.Label), Case.Number) << Case.Label.toStdString();
+        EXPECT_EQ(sdg_mapping::_goal_number(Case.Label), Case.Number) << Case.Label.toStdString();
     }
 }
 
