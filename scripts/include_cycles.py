@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Include cycles between modules (a module is a path without its extension: its .h and .cpp
-together). Lists every strongly connected group of modules that include each other, with the
+together, with its private X_internal.h). Lists every strongly connected group of modules that include each other, with the
 arrows inside it. Usage: include_cycles.py <source root>"""
 import os, re, sys
 root = sys.argv[1]
@@ -12,7 +12,7 @@ for d, dirs, files in os.walk(root):
     for f in files:
         if f.endswith(('.h', '.cpp', '.inc')):
             p = os.path.relpath(os.path.join(d, f), root)
-            m = os.path.splitext(p)[0]
+            m = re.sub(r'_internal$', '', os.path.splitext(p)[0])
             for line in open(os.path.join(d, f), errors='replace'):
                 r = inc.match(line)
                 if r:
@@ -21,7 +21,7 @@ for d, dirs, files in os.walk(root):
                         t2 = os.path.normpath(os.path.join(os.path.dirname(p), t))
                         if os.path.exists(os.path.join(root, t2)): t = t2
                         else: continue
-                    tm = os.path.splitext(t)[0]
+                    tm = re.sub(r'_internal$', '', os.path.splitext(t)[0])
                     if tm != m: mods.setdefault(m, set()).add(tm)
             mods.setdefault(m, set())
 # Tarjan
