@@ -140,8 +140,8 @@ int snap_to_allowed_size(double Value) {
 }
 
 AppConfig::AppConfig(const QString& DbPath, const QString& ResourcesPath) {
-    db_path.Value = DbPath;
-    resources_path.Value = ResourcesPath;
+    db_path._value = DbPath;
+    resources_path._value = ResourcesPath;
     validate();
     clear_assigned(true);
 }
@@ -151,26 +151,26 @@ void AppConfig::validate() {
         return static_cast<int>(std::find(ALLOWED_FONT_SIZES.begin(), ALLOWED_FONT_SIZES.end(), Size) -
                                 ALLOWED_FONT_SIZES.begin());
     };
-    const int SmallIndex = index_of(snap_to_allowed_size(font_small.Value));
-    const int MediumIndex = std::max(index_of(snap_to_allowed_size(font_medium.Value)), SmallIndex);
-    const int LargeIndex = std::max(index_of(snap_to_allowed_size(font_large.Value)), MediumIndex);
-    font_small.Value = ALLOWED_FONT_SIZES.at(SmallIndex);
-    font_medium.Value = ALLOWED_FONT_SIZES.at(MediumIndex);
-    font_large.Value = ALLOWED_FONT_SIZES.at(LargeIndex);
+    const int SmallIndex = index_of(snap_to_allowed_size(font_small._value));
+    const int MediumIndex = std::max(index_of(snap_to_allowed_size(font_medium._value)), SmallIndex);
+    const int LargeIndex = std::max(index_of(snap_to_allowed_size(font_large._value)), MediumIndex);
+    font_small._value = ALLOWED_FONT_SIZES.at(SmallIndex);
+    font_medium._value = ALLOWED_FONT_SIZES.at(MediumIndex);
+    font_large._value = ALLOWED_FONT_SIZES.at(LargeIndex);
 
-    if (!one_of(base_font_tier.Value, {"small", "medium", "large"})) base_font_tier.Value = QStringLiteral("medium");
-    if (!one_of(currency_symbol_position.Value, {"before", "after"})) currency_symbol_position.Value = QStringLiteral("before");
-    currency_decimals.Value = std::max(std::min(currency_decimals.Value, 3), 0);
-    if (!one_of(number_format.Value, {"US", "EU", "SPACE", "INDIAN"})) number_format.Value = QStringLiteral("US");
-    if (!one_of(date_format.Value, {"DMY", "MDY", "ISO", "LONG"})) date_format.Value = QStringLiteral("MDY");
-    if (!one_of(paper_size.Value, {"A4", "Letter"})) paper_size.Value = QStringLiteral("A4");
-    if (fiscal_year_start_month.Value < 1 || fiscal_year_start_month.Value > 12) fiscal_year_start_month.Value = 1;
-    if (!one_of(measurement_unit.Value, {"cm", "inch"})) measurement_unit.Value = QStringLiteral("cm");
-    if (!one_of(dashboard_hero.Value, {"deadlines", "resume"})) dashboard_hero.Value = QStringLiteral("deadlines");
+    if (!one_of(base_font_tier._value, {"small", "medium", "large"})) base_font_tier._value = QStringLiteral("medium");
+    if (!one_of(currency_symbol_position._value, {"before", "after"})) currency_symbol_position._value = QStringLiteral("before");
+    currency_decimals._value = std::max(std::min(currency_decimals._value, 3), 0);
+    if (!one_of(number_format._value, {"US", "EU", "SPACE", "INDIAN"})) number_format._value = QStringLiteral("US");
+    if (!one_of(date_format._value, {"DMY", "MDY", "ISO", "LONG"})) date_format._value = QStringLiteral("MDY");
+    if (!one_of(paper_size._value, {"A4", "Letter"})) paper_size._value = QStringLiteral("A4");
+    if (fiscal_year_start_month._value < 1 || fiscal_year_start_month._value > 12) fiscal_year_start_month._value = 1;
+    if (!one_of(measurement_unit._value, {"cm", "inch"})) measurement_unit._value = QStringLiteral("cm");
+    if (!one_of(dashboard_hero._value, {"deadlines", "resume"})) dashboard_hero._value = QStringLiteral("deadlines");
 }
 
 void AppConfig::clear_assigned(bool AllAssigned) {
-#define TALLOWMERE_CLEAR_FIELD(Type, Name, Default) Name.Assigned = AllAssigned;
+#define TALLOWMERE_CLEAR_FIELD(Type, Name, Default) Name._assigned = AllAssigned;
     TALLOWMERE_CONFIG_FIELDS(TALLOWMERE_CLEAR_FIELD)
 #undef TALLOWMERE_CLEAR_FIELD
 }
@@ -185,10 +185,10 @@ AppConfig AppConfig::from_json(const JsonValue& Object, const QString& ConfigDir
     if (StoredDbPath && !StoredDbPath->is_string()) {
         throw ConfigError(QStringLiteral("The setting \"db_path\" is not text."));
     }
-    Record.db_path.Value = StoredDbPath ? follow_moved_data_dir(StoredDbPath->to_string())
+    Record.db_path._value = StoredDbPath ? follow_moved_data_dir(StoredDbPath->to_string())
                                         : QDir(ConfigDir).filePath(QStringLiteral("proposals.db"));
     // Whatever the file says, the program's own resources are used.
-    Record.resources_path.Value = resources_dir();
+    Record.resources_path._value = resources_dir();
 
     double Sizes[3] = {number_member(Object, "font_small", 12), number_member(Object, "font_medium", 16),
                        number_member(Object, "font_large", 18)};
@@ -200,9 +200,9 @@ AppConfig AppConfig::from_json(const JsonValue& Object, const QString& ConfigDir
         Sizes[2] = ALLOWED_FONT_SIZES[2];
     }
     // Snap the raw values, not rounded integers: 17.4 is nearer to 18 than to 16.
-    Record.font_small.Value = snap_to_allowed_size(Sizes[0]);
-    Record.font_medium.Value = snap_to_allowed_size(Sizes[1]);
-    Record.font_large.Value = snap_to_allowed_size(Sizes[2]);
+    Record.font_small._value = snap_to_allowed_size(Sizes[0]);
+    Record.font_medium._value = snap_to_allowed_size(Sizes[1]);
+    Record.font_large._value = snap_to_allowed_size(Sizes[2]);
 
     Record.validate();
     Record.clear_assigned(false);
@@ -211,7 +211,7 @@ AppConfig AppConfig::from_json(const JsonValue& Object, const QString& ConfigDir
 
 JsonValue AppConfig::to_json() const {
     JsonValue Object = JsonValue::object();
-#define TALLOWMERE_WRITE_FIELD(Type, Name, Default) Object.insert(QStringLiteral(#Name), to_json_value(Name.Value));
+#define TALLOWMERE_WRITE_FIELD(Type, Name, Default) Object.insert(QStringLiteral(#Name), to_json_value(Name._value));
     TALLOWMERE_CONFIG_FIELDS(TALLOWMERE_WRITE_FIELD)
 #undef TALLOWMERE_WRITE_FIELD
     return Object;
@@ -221,7 +221,7 @@ QString AppConfig::to_json_text() const { return write_json(to_json(), JsonStyle
 
 bool AppConfig::operator==(const AppConfig& Other) const {
 #define TALLOWMERE_COMPARE_FIELD(Type, Name, Default) \
-    if (Name.Value != Other.Name.Value) return false;
+    if (Name._value != Other.Name._value) return false;
     TALLOWMERE_CONFIG_FIELDS(TALLOWMERE_COMPARE_FIELD)
 #undef TALLOWMERE_COMPARE_FIELD
     return true;
@@ -263,7 +263,7 @@ void AppConfig::save() {
     if (OnDisk) {
         Merged = *OnDisk;
 #define TALLOWMERE_MERGE_FIELD(Type, Name, Default) \
-        if (Name.Assigned) Merged.Name.Value = Name.Value;
+        if (Name._assigned) Merged.Name._value = Name._value;
         TALLOWMERE_CONFIG_FIELDS(TALLOWMERE_MERGE_FIELD)
 #undef TALLOWMERE_MERGE_FIELD
     }

@@ -31,20 +31,20 @@ template <typename T>
 class ConfigField {
 public:
     ConfigField() = default;
-    ConfigField(const T& Initial) : Value(Initial) {}
+    ConfigField(const T& Initial) : _value(Initial) {}
     ConfigField& operator=(const T& NewValue) {
-        Value = NewValue;
-        Assigned = true;
+        _value = NewValue;
+        _assigned = true;
         return *this;
     }
-    operator const T&() const { return Value; }
-    const T& value() const { return Value; }
-    bool assigned() const { return Assigned; }
+    operator const T&() const { return _value; }
+    const T& value() const { return _value; }
+    bool assigned() const { return _assigned; }
 
 private:
     friend class AppConfig;
-    T Value{};
-    bool Assigned = false;
+    T _value{};
+    bool _assigned = false;
 };
 
 // Every setting: type, key (also the member name in config.json, in this order), default.

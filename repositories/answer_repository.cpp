@@ -73,20 +73,20 @@ QString like_term(const QString& SearchText) {
     return QLatin1Char('%') + Escaped + QLatin1Char('%');
 }
 
-AnswerRepository::AnswerRepository(const QString& Path) : DbPath(resolve_store_db_path(Path)) {
-    SqliteConnection Connection = open_store_connection(DbPath);
+AnswerRepository::AnswerRepository(const QString& Path) : _db_path(resolve_store_db_path(Path)) {
+    SqliteConnection Connection = open_store_connection(_db_path);
     Connection.exec(SCHEMA);
 }
 
 int AnswerRepository::count(const QString& OrganizationId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     const QVariant Total = Connection.scalar(
         QStringLiteral("SELECT COUNT(*) AS Total FROM answer_snippets WHERE OrganizationId = ?"), {OrganizationId});
     return Total.isValid() ? Total.toInt() : 0;
 }
 
 std::optional<AnswerSnippet> AnswerRepository::get(qint64 SnippetId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     const QList<AnswerSnippet> Found =
         read_snippets(Connection, QStringLiteral("SELECT * FROM answer_snippets WHERE Id = ?"), {SnippetId});
     if (Found.isEmpty()) {
@@ -108,7 +108,7 @@ QList<AnswerSnippet> AnswerRepository::list_snippets(const QString& Organization
         Sql += QStringLiteral(" AND Tags LIKE ? ESCAPE '\\'");
         Values << like_term(Tag);
     }
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     return read_snippets(Connection, Sql + LIST_ORDER, Values);
 }
 
@@ -116,7 +116,7 @@ SectionSnippets AnswerRepository::snippets_for_section(const QString& Organizati
                                                        const QString& SearchText) const {
     QVariantList Values;
     const QString Sql = base_query(OrganizationId, SearchText, Values) + MATCH_ORDER;
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SectionSnippets Groups;
     for (const AnswerSnippet& Snippet : read_snippets(Connection, Sql, Values)) {
         if (!SectionKey.isEmpty() && Snippet.matches_section(SectionKey)) {
@@ -129,7 +129,7 @@ SectionSnippets AnswerRepository::snippets_for_section(const QString& Organizati
 }
 
 QStringList AnswerRepository::all_tags(const QString& OrganizationId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Rows = Connection.query(
         QStringLiteral("SELECT Tags FROM answer_snippets WHERE OrganizationId = ? AND Tags <> ''"), {OrganizationId});
     QStringList Tags;
@@ -157,7 +157,7 @@ QStringList AnswerRepository::all_tags(const QString& OrganizationId) const {
 }
 
 QStringList AnswerRepository::section_keys(const QString& OrganizationId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Rows =
         Connection.query(QStringLiteral("SELECT DISTINCT SectionKey FROM answer_snippets WHERE OrganizationId = ? AND "
                                         "SectionKey <> '' ORDER BY SectionKey"),
@@ -176,7 +176,7 @@ AnswerSnippet& AnswerRepository::save(AnswerSnippet& Snippet) const {
     const QString CreatedAt = Snippet.CreatedAt.isEmpty() ? Now : Snippet.CreatedAt;
     qint64 Id = 0;
     {
-        SqliteConnection Connection = open_store_connection(DbPath);
+        SqliteConnection Connection = open_store_connection(_db_path);
         SqliteTransaction Transaction(Connection);
         if (!Snippet.Id) {
             Connection.execute(
@@ -208,14 +208,14 @@ AnswerSnippet& AnswerRepository::save(AnswerSnippet& Snippet) const {
 }
 
 void AnswerRepository::delete_snippet(qint64 SnippetId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("DELETE FROM answer_snippets WHERE Id = ?"), {SnippetId});
     Transaction.commit();
 }
 
 int AnswerRepository::record_use(qint64 SnippetId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("UPDATE answer_snippets SET UsedCount = UsedCount + 1 WHERE Id = ?"),
                        {SnippetId});

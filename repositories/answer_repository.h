@@ -31,7 +31,7 @@ public:
     // its indexes when missing.
     explicit AnswerRepository(const QString& DbPath = QString());
 
-    const QString& db_path() const { return DbPath; }
+    const QString& db_path() const { return _db_path; }
 
     int count(const QString& OrganizationId) const;
     std::optional<AnswerSnippet> get(qint64 SnippetId) const;
@@ -58,7 +58,7 @@ public:
     int record_use(qint64 SnippetId) const;
 
 private:
-    QString DbPath;
+    QString _db_path;
 };
 
 // SearchText as a LIKE pattern for "ESCAPE '\'": backslash, "%" and "_" escaped, wrapped

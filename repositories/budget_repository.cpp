@@ -63,8 +63,8 @@ std::optional<qint64> stored_optional_id(const SqliteStatement& Row, const QStri
 DuplicateTemplateNameError::DuplicateTemplateNameError(const QString& Name)
     : AppError(QStringLiteral("A template named \"%1\" already exists.").arg(Name)) {}
 
-BudgetRepository::BudgetRepository(const QString& Path) : DbPath(resolve_store_db_path(Path)) {
-    SqliteConnection Connection = open_store_connection(DbPath);
+BudgetRepository::BudgetRepository(const QString& Path) : _db_path(resolve_store_db_path(Path)) {
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.exec(SCHEMA);
     Transaction.commit();
@@ -102,7 +102,7 @@ QList<BudgetTemplateCategory> BudgetRepository::load_categories(SqliteConnection
 }
 
 QList<BudgetTemplate> BudgetRepository::list_templates(const std::optional<QString>& OrganizationId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     const QString Order = QStringLiteral(" ORDER BY LastUsedAt DESC, Name COLLATE NOCASE ASC");
     QList<BudgetTemplate> Templates;
     {
@@ -122,7 +122,7 @@ QList<BudgetTemplate> BudgetRepository::list_templates(const std::optional<QStri
 }
 
 std::optional<BudgetTemplate> BudgetRepository::get_template(qint64 Id) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     std::optional<BudgetTemplate> Template;
     {
         SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM budget_templates WHERE Id = ?"), {Id});
@@ -138,7 +138,7 @@ std::optional<BudgetTemplate> BudgetRepository::get_template(qint64 Id) const {
 
 std::optional<BudgetTemplate> BudgetRepository::find_template_by_name(const QString& Name,
                                                                       const QString& OrganizationId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     std::optional<BudgetTemplate> Template;
     {
         SqliteStatement Row = Connection.query(
@@ -157,7 +157,7 @@ std::optional<BudgetTemplate> BudgetRepository::find_template_by_name(const QStr
 
 qint64 BudgetRepository::save_template(BudgetTemplate& Template) const {
     const QString Now = local_timestamp_now();
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
 
     const QVariant Clash = Connection.scalar(
@@ -202,7 +202,7 @@ qint64 BudgetRepository::save_template(BudgetTemplate& Template) const {
 }
 
 void BudgetRepository::delete_template(qint64 Id) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("DELETE FROM budget_template_categories WHERE TemplateId = ?"), {Id});
     Connection.execute(QStringLiteral("DELETE FROM budget_templates WHERE Id = ?"), {Id});
@@ -230,7 +230,7 @@ std::optional<qint64> BudgetRepository::duplicate_template(qint64 Id, const QStr
 
 void BudgetRepository::mark_template_used(qint64 Id) const {
     const QString Now = local_timestamp_now();
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("UPDATE budget_templates SET LastUsedAt = ? WHERE Id = ?"), {Now, Id});
     Transaction.commit();
@@ -275,7 +275,7 @@ QList<ProposalBudgetLine> BudgetRepository::load_lines(SqliteConnection& Connect
 }
 
 std::optional<ProposalBudget> BudgetRepository::get_budget_for_proposal(qint64 ProposalId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     std::optional<ProposalBudget> Budget;
     {
         SqliteStatement Row =
@@ -294,7 +294,7 @@ qint64 BudgetRepository::save_budget(ProposalBudget& Budget) const {
     const QString Now = local_timestamp_now();
     // Work on a copy so that a failed save leaves the caller's record as it was.
     ProposalBudget Saved = Budget;
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
 
     if (!Saved.Id) {
@@ -356,7 +356,7 @@ qint64 BudgetRepository::save_budget(ProposalBudget& Budget) const {
 }
 
 void BudgetRepository::delete_budget_for_proposal(qint64 ProposalId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     const QVariant BudgetId =
         Connection.scalar(QStringLiteral("SELECT Id FROM proposal_budgets WHERE ProposalId = ?"), {ProposalId});

@@ -35,7 +35,7 @@ public:
     // with their indexes when they are missing; existing tables are left as they are.
     explicit BudgetRepository(const QString& DbPath = QString());
 
-    const QString& db_path() const { return DbPath; }
+    const QString& db_path() const { return _db_path; }
 
     // ---- Templates ----
     // Most recently used first, then by name ignoring the case of A to Z; never-used ones
@@ -75,5 +75,5 @@ private:
     static ProposalBudget row_to_budget(const SqliteStatement& Row);
     static QList<ProposalBudgetLine> load_lines(SqliteConnection& Connection, qint64 BudgetId);
 
-    QString DbPath;
+    QString _db_path;
 };

@@ -120,10 +120,10 @@ QStringList stored_text_list(const SqliteStatement& Row, const QString& Column) 
 
 } // namespace
 
-GrantCallRepository::GrantCallRepository(const QString& Path) : DbPath(resolve_store_db_path(Path)) {
+GrantCallRepository::GrantCallRepository(const QString& Path) : _db_path(resolve_store_db_path(Path)) {
     // Each step takes effect by itself and is guarded, so an interrupted construction is
     // completed by the next one.
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     Connection.exec(SCHEMA);
     ensure_columns(Connection);
     Connection.exec(ORGANIZATION_INDEX);
@@ -191,7 +191,7 @@ qint64 GrantCallRepository::save(const GrantCall& Call) const {
     const QString Now = local_timestamp_now();
     QVariantList Values = record_values(Call);
 
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     qint64 RowId = 0;
     if (!Call.Id) {
@@ -221,7 +221,7 @@ qint64 GrantCallRepository::save(const GrantCall& Call) const {
 }
 
 std::optional<GrantCall> GrantCallRepository::get_by_id(qint64 Id) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM grant_calls WHERE Id = ?"), {Id});
     if (!Row.step()) {
         return std::nullopt;
@@ -236,7 +236,7 @@ std::optional<GrantCall> GrantCallRepository::get_by_id(qint64 Id) const {
 }
 
 QList<GrantCall> GrantCallRepository::list_where(const QString& Sql, const QVariantList& Params) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(Sql, Params);
     QList<GrantCall> Calls;
     while (Row.step()) {
@@ -265,7 +265,7 @@ QList<GrantCall> GrantCallRepository::list_by_organization(const QString& Organi
 }
 
 int GrantCallRepository::count_by_organization(const QString& OrganizationId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     return Connection.scalar(QStringLiteral("SELECT COUNT(*) FROM grant_calls WHERE OrganizationId = ?"),
                              {OrganizationId})
         .toInt();
@@ -286,7 +286,7 @@ QList<qint64> GrantCallRepository::delete_unedited_drafts(const QString& Organiz
         return Deleted;
     }
     const QString Organization = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     for (qint64 Id : Wanted) {
         // The check and the delete are one statement: a draft saved meanwhile stays.
@@ -309,7 +309,7 @@ int GrantCallRepository::delete_many(const QList<std::optional<qint64>>& Ids) co
     if (Clean.isEmpty()) {
         return 0;
     }
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     int Deleted = 0;
     for (qint64 Id : Clean) {
@@ -320,7 +320,7 @@ int GrantCallRepository::delete_many(const QList<std::optional<qint64>>& Ids) co
 }
 
 void GrantCallRepository::delete_grant_call(qint64 Id) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("DELETE FROM grant_calls WHERE Id = ?"), {Id});
     Transaction.commit();

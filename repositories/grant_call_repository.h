@@ -28,7 +28,7 @@ public:
     // missing columns and the organisation index; running it again changes nothing.
     explicit GrantCallRepository(const QString& DbPath = QString());
 
-    const QString& db_path() const { return DbPath; }
+    const QString& db_path() const { return _db_path; }
 
     // Inserts a call without Id and returns the new row's Id; updates the row of a call
     // with an Id and returns that Id. The record itself is not changed. Throws
@@ -60,5 +60,5 @@ private:
     static GrantCall row_to_model(const SqliteStatement& Row);
     QList<GrantCall> list_where(const QString& Sql, const QVariantList& Params) const;
 
-    QString DbPath;
+    QString _db_path;
 };

@@ -27,8 +27,8 @@ struct StoredRow {
 OrganizationNameMismatchError::OrganizationNameMismatchError()
     : AppError(QStringLiteral("Typed name does not match the organization name on this profile.")) {}
 
-NGOProfileRepository::NGOProfileRepository(const QString& Path) : DbPath(resolve_store_db_path(Path)) {
-    SqliteConnection Connection = open_store_connection(DbPath);
+NGOProfileRepository::NGOProfileRepository(const QString& Path) : _db_path(resolve_store_db_path(Path)) {
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.exec(SCHEMA);
     Transaction.commit();
@@ -42,7 +42,7 @@ NGOProfile NGOProfileRepository::row_to_model(const SqliteStatement& Row) {
 }
 
 std::optional<NGOProfile> NGOProfileRepository::get_by_organization(const QString& OrganizationId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row =
         Connection.query(QStringLiteral("SELECT * FROM ngo_profiles WHERE OrganizationId = ?"), {OrganizationId});
     if (!Row.step()) {
@@ -64,7 +64,7 @@ NGOProfile NGOProfileRepository::get_or_create(const QString& OrganizationId) co
 QList<NGOProfile> NGOProfileRepository::list_all() const {
     QList<StoredRow> Rows;
     {
-        SqliteConnection Connection = open_store_connection(DbPath);
+        SqliteConnection Connection = open_store_connection(_db_path);
         SqliteStatement Row = Connection.query(QStringLiteral("SELECT Id, DataJson FROM ngo_profiles ORDER BY Id"));
         while (Row.step()) {
             Rows.append({Row.integer(QStringLiteral("Id")), Row.text(QStringLiteral("DataJson"))});
@@ -87,7 +87,7 @@ QList<NGOProfile> NGOProfileRepository::list_all() const {
 }
 
 QStringList NGOProfileRepository::list_organization_ids() const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(QStringLiteral("SELECT OrganizationId FROM ngo_profiles"));
     QStringList Ids;
     while (Row.step()) {
@@ -100,7 +100,7 @@ qint64 NGOProfileRepository::save(const NGOProfile& Profile) const {
     const QString Now = local_timestamp_now();
     const QString Document = to_json_text(Profile);
 
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     const QVariant Existing = Connection.scalar(QStringLiteral("SELECT Id FROM ngo_profiles WHERE OrganizationId = ?"),
                                                 {Profile.OrganizationId});
@@ -127,7 +127,7 @@ bool NGOProfileRepository::delete_profile(const QString& OrganizationId, const Q
     if (trim_unicode(ConfirmationNgoName) != trim_unicode(Stored->NGOName)) {
         throw OrganizationNameMismatchError();
     }
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("DELETE FROM ngo_profiles WHERE OrganizationId = ?"), {OrganizationId});
     Transaction.commit();

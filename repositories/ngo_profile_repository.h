@@ -28,7 +28,7 @@ public:
     // they are missing; an existing table is left as it is.
     explicit NGOProfileRepository(const QString& DbPath = QString());
 
-    const QString& db_path() const { return DbPath; }
+    const QString& db_path() const { return _db_path; }
 
     // Exact, case-sensitive match on OrganizationId; nothing when the organisation has no row.
     std::optional<NGOProfile> get_by_organization(const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) const;
@@ -52,5 +52,5 @@ public:
 private:
     static NGOProfile row_to_model(const SqliteStatement& Row);
 
-    QString DbPath;
+    QString _db_path;
 };

@@ -235,8 +235,8 @@ QString decompress_snapshot(const QByteArray& Compressed) {
     return Html;
 }
 
-ProposalRepository::ProposalRepository(const QString& Path) : DbPath(resolve_store_db_path(Path)) {
-    SqliteConnection Connection = open_store_connection(DbPath);
+ProposalRepository::ProposalRepository(const QString& Path) : _db_path(resolve_store_db_path(Path)) {
+    SqliteConnection Connection = open_store_connection(_db_path);
     Connection.exec(SCHEMA);
     ensure_added_columns(Connection);
 }
@@ -261,7 +261,7 @@ void ProposalRepository::ensure_added_columns(SqliteConnection& Connection) {
 qint64 ProposalRepository::save(const Proposal& Record) const {
     const QString Now = local_timestamp_now();
     QVariantList Values = proposal_values(Record);
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     qint64 Id = 0;
     if (!Record.Id) {
@@ -318,7 +318,7 @@ Proposal ProposalRepository::row_to_proposal(const SqliteStatement& Row) {
 }
 
 std::optional<Proposal> ProposalRepository::get_by_id(qint64 Id) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM proposals WHERE Id=?"), {Id});
     if (!Row.step()) {
         return std::nullopt;
@@ -327,7 +327,7 @@ std::optional<Proposal> ProposalRepository::get_by_id(qint64 Id) const {
 }
 
 std::optional<Proposal> ProposalRepository::get_by_grant_call_id(qint64 GrantCallId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(
         QStringLiteral("SELECT * FROM proposals WHERE GrantCallId=? ORDER BY UpdatedAt DESC LIMIT 1"), {GrantCallId});
     if (!Row.step()) {
@@ -337,7 +337,7 @@ std::optional<Proposal> ProposalRepository::get_by_grant_call_id(qint64 GrantCal
 }
 
 QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Rows =
         OrganizationId.isEmpty()
             ? Connection.query(QStringLiteral("SELECT * FROM proposals ORDER BY UpdatedAt DESC"))
@@ -358,7 +358,7 @@ QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) cons
 
 QList<qint64> ProposalRepository::delete_for_organization(const QString& OrganizationId) const {
     const QString Organization = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     QList<qint64> Ids;
     {
@@ -383,14 +383,14 @@ QList<qint64> ProposalRepository::delete_for_organization(const QString& Organiz
 
 int ProposalRepository::count_for_organization(const QString& OrganizationId) const {
     const QString Organization = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     return Connection.scalar(QStringLiteral("SELECT COUNT(*) FROM proposals WHERE OrganizationId=?"), {Organization})
         .toInt();
 }
 
 int ProposalRepository::count_created_this_quarter(const QString& OrganizationId) const {
     const QString Start = quarter_start(local_today()).toString(Qt::ISODate);
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     const QVariant Count = Connection.scalar(
         QStringLiteral("SELECT COUNT(*) AS Count FROM proposals WHERE OrganizationId=? AND CreatedAt>=?"),
         {OrganizationId, Start});
@@ -398,7 +398,7 @@ int ProposalRepository::count_created_this_quarter(const QString& OrganizationId
 }
 
 void ProposalRepository::update_import_plan(qint64 ProposalId, const QString& PlanJson) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("UPDATE proposals SET ImportPlanJson=? WHERE Id=?"),
                        {PlanJson.isEmpty() ? QStringLiteral("") : PlanJson, ProposalId});
@@ -422,7 +422,7 @@ ProposalVersion ProposalRepository::create_version(const Proposal& Record, const
     Version.IsManual = IsManual;
     const QByteArray Snapshot = compress_snapshot(Record.ContentHtml);
     {
-        SqliteConnection Connection = open_store_connection(DbPath);
+        SqliteConnection Connection = open_store_connection(_db_path);
         SqliteTransaction Transaction(Connection);
         {
             SqliteStatement Next = Connection.query(
@@ -446,7 +446,7 @@ ProposalVersion ProposalRepository::create_version(const Proposal& Record, const
 }
 
 void ProposalRepository::prune_auto_versions(qint64 ProposalId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     QList<qint64> Ids;
     {
@@ -487,7 +487,7 @@ ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row) {
 }
 
 QList<ProposalVersion> ProposalRepository::list_versions(qint64 ProposalId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Rows = Connection.query(
         QStringLiteral("SELECT * FROM proposal_versions WHERE ProposalId=? ORDER BY VersionNumber DESC"), {ProposalId});
     QList<ProposalVersion> Versions;
@@ -505,7 +505,7 @@ QList<ProposalVersion> ProposalRepository::list_versions(qint64 ProposalId) cons
 }
 
 std::optional<ProposalVersion> ProposalRepository::get_version(qint64 VersionId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM proposal_versions WHERE Id=?"), {VersionId});
     if (!Row.step()) {
         return std::nullopt;
@@ -514,14 +514,14 @@ std::optional<ProposalVersion> ProposalRepository::get_version(qint64 VersionId)
 }
 
 void ProposalRepository::rename_version(qint64 VersionId, const QString& NewLabel) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("UPDATE proposal_versions SET Label=? WHERE Id=?"), {NewLabel, VersionId});
     Transaction.commit();
 }
 
 void ProposalRepository::set_pinned(qint64 VersionId, bool IsPinned) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("UPDATE proposal_versions SET IsPinned=? WHERE Id=?"),
                        {IsPinned ? 1 : 0, VersionId});
@@ -536,7 +536,7 @@ void ProposalRepository::delete_version(qint64 VersionId) const {
     if (!Version->IsManual) {
         throw VersionNotDeletableError(QStringLiteral("Only manual versions can be deleted."));
     }
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("DELETE FROM proposal_versions WHERE Id=?"), {VersionId});
     Transaction.commit();

@@ -42,7 +42,7 @@ public:
     // when missing and the columns an older proposals table lacks.
     explicit ProposalRepository(const QString& DbPath = QString());
 
-    const QString& db_path() const { return DbPath; }
+    const QString& db_path() const { return _db_path; }
 
     // Inserts a proposal without Id and returns its new id; updates the row of a proposal
     // with Id and returns that id. The record passed in is not changed. Throws
@@ -92,7 +92,7 @@ private:
     static Proposal row_to_proposal(const SqliteStatement& Row);
     static ProposalVersion row_to_version(const SqliteStatement& Row);
 
-    QString DbPath;
+    QString _db_path;
 };
 
 // First day of the calendar quarter that holds Day.

@@ -139,22 +139,22 @@ const QString& catalogue_path() {
 }
 
 ProposalTemplateRepository::ProposalTemplateRepository(const QString& CataloguePath)
-    : Path(CataloguePath.isEmpty() ? catalogue_path() : CataloguePath) {}
+    : _path(CataloguePath.isEmpty() ? catalogue_path() : CataloguePath) {}
 
 std::shared_ptr<const JsonValue> ProposalTemplateRepository::raw() const {
     CatalogueCache& Cache = cache();
     {
         const std::lock_guard<std::mutex> Guard(Cache.Lock);
-        if (const auto Found = Cache.Documents.constFind(Path); Found != Cache.Documents.cend()) {
+        if (const auto Found = Cache.Documents.constFind(_path); Found != Cache.Documents.cend()) {
             return Found.value();
         }
     }
-    std::shared_ptr<const JsonValue> Document = read_catalogue(Path);
+    std::shared_ptr<const JsonValue> Document = read_catalogue(_path);
     const std::lock_guard<std::mutex> Guard(Cache.Lock);
     // Another thread may have read the same file meanwhile: keep the first document.
-    auto Entry = Cache.Documents.find(Path);
+    auto Entry = Cache.Documents.find(_path);
     if (Entry == Cache.Documents.end()) {
-        Entry = Cache.Documents.insert(Path, std::move(Document));
+        Entry = Cache.Documents.insert(_path, std::move(Document));
     }
     return Entry.value();
 }

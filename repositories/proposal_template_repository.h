@@ -39,7 +39,7 @@ public:
     // An empty CataloguePath means catalogue_path(). Touches no file.
     explicit ProposalTemplateRepository(const QString& CataloguePath = QString());
 
-    const QString& path() const { return Path; }
+    const QString& path() const { return _path; }
 
     // The date the funder formats were last checked (ISO year-month-day), or "".
     QString checked_on() const;
@@ -60,5 +60,5 @@ public:
 private:
     std::shared_ptr<const JsonValue> raw() const;
 
-    QString Path;
+    QString _path;
 };

@@ -26,8 +26,8 @@ const QString SCHEMA = QStringLiteral(
 
 } // namespace
 
-UserRepository::UserRepository(const QString& Path) : DbPath(resolve_store_db_path(Path)) {
-    SqliteConnection Connection = open_store_connection(DbPath);
+UserRepository::UserRepository(const QString& Path) : _db_path(resolve_store_db_path(Path)) {
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.exec(SCHEMA);
     Transaction.commit();
@@ -60,12 +60,12 @@ UserAccount UserRepository::row_to_model(const SqliteStatement& Row) {
 }
 
 bool UserRepository::has_any_account() const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     return Connection.scalar(QStringLiteral("SELECT 1 FROM users LIMIT 1")).isValid();
 }
 
 std::optional<UserAccount> UserRepository::get_by_email(const QString& Email) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row =
         Connection.query(QStringLiteral("SELECT * FROM users WHERE email = ?"), {normalize_email(Email)});
     if (!Row.step()) {
@@ -75,7 +75,7 @@ std::optional<UserAccount> UserRepository::get_by_email(const QString& Email) co
 }
 
 std::optional<UserAccount> UserRepository::get_by_id(qint64 UserId) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM users WHERE id = ?"), {UserId});
     if (!Row.step()) {
         return std::nullopt;
@@ -84,7 +84,7 @@ std::optional<UserAccount> UserRepository::get_by_id(qint64 UserId) const {
 }
 
 QList<UserAccount> UserRepository::list_all() const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM users ORDER BY id ASC"));
     QList<UserAccount> Accounts;
     while (Row.step()) {
@@ -95,7 +95,7 @@ QList<UserAccount> UserRepository::list_all() const {
 
 qint64 UserRepository::create(const UserAccount& User) const {
     const QString Now = utc_timestamp_now();
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(QStringLiteral("INSERT INTO users (full_name, email, phone, country, organization_name,"
                                       " password_hash, recovery_hash, role, created_at, last_login_at)"
@@ -110,7 +110,7 @@ qint64 UserRepository::create(const UserAccount& User) const {
 }
 
 void UserRepository::update_by_email(const QString& Sql, const QString& Value, const QString& Email) const {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
     Connection.execute(Sql, {Value, normalize_email(Email)});
     Transaction.commit();

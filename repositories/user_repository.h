@@ -20,7 +20,7 @@ public:
     // they are missing; an existing table is left as it is, whatever its columns.
     explicit UserRepository(const QString& DbPath = QString());
 
-    const QString& db_path() const { return DbPath; }
+    const QString& db_path() const { return _db_path; }
 
     bool has_any_account() const;
     std::optional<UserAccount> get_by_email(const QString& Email) const;
@@ -47,5 +47,5 @@ private:
     static UserAccount row_to_model(const SqliteStatement& Row);
     void update_by_email(const QString& Sql, const QString& Value, const QString& Email) const;
 
-    QString DbPath;
+    QString _db_path;
 };

@@ -11,7 +11,7 @@ AppError::AppError(const QString& Message) : std::runtime_error(Message.toStdStr
     const int Count = backtrace(Addresses, MAX_FRAMES);
     // The first frame is this constructor; the caller's frames follow.
     if (Count > 1) {
-        Frames.assign(Addresses + 1, Addresses + Count);
+        _frames.assign(Addresses + 1, Addresses + Count);
     }
 }
 

@@ -13,8 +13,8 @@ public:
     explicit AppError(const QString& Message);
     QString message() const;
     // Return addresses, innermost first, as backtrace() gave them in the constructor.
-    const std::vector<void*>& stack_frames() const { return Frames; }
+    const std::vector<void*>& stack_frames() const { return _frames; }
 
 private:
-    std::vector<void*> Frames;
+    std::vector<void*> _frames;
 };

@@ -17,46 +17,46 @@ bool is_json_space(QChar C) {
 
 class Parser {
 public:
-    explicit Parser(const QString& Source) : Text(Source) {}
+    explicit Parser(const QString& Source) : _text(Source) {}
 
     JsonValue parse_document() {
         skip_space();
         JsonValue Result = parse_value();
         skip_space();
-        if (Pos != Text.size()) {
+        if (_pos != _text.size()) {
             fail(QStringLiteral("Extra data after the JSON value"));
         }
         return Result;
     }
 
 private:
-    const QString& Text;
-    qsizetype Pos = 0;
-    int Depth = 0;
+    const QString& _text;
+    qsizetype _pos = 0;
+    int _depth = 0;
 
     [[noreturn]] void fail(const QString& What) const {
-        throw JsonParseError(QStringLiteral("%1 at character %2").arg(What).arg(Pos), Pos);
+        throw JsonParseError(QStringLiteral("%1 at character %2").arg(What).arg(_pos), _pos);
     }
 
     void skip_space() {
-        while (Pos < Text.size() && is_json_space(Text.at(Pos))) {
-            ++Pos;
+        while (_pos < _text.size() && is_json_space(_text.at(_pos))) {
+            ++_pos;
         }
     }
 
     bool take_literal(QStringView Literal) {
-        if (QStringView(Text).mid(Pos, Literal.size()) == Literal) {
-            Pos += Literal.size();
+        if (QStringView(_text).mid(_pos, Literal.size()) == Literal) {
+            _pos += Literal.size();
             return true;
         }
         return false;
     }
 
     JsonValue parse_value() {
-        if (Pos >= Text.size()) {
+        if (_pos >= _text.size()) {
             fail(QStringLiteral("Expecting a value"));
         }
-        const QChar C = Text.at(Pos);
+        const QChar C = _text.at(_pos);
         if (C == u'{') {
             return parse_object();
         }
@@ -91,74 +91,74 @@ private:
     }
 
     void enter() {
-        if (++Depth > 512) {
+        if (++_depth > 512) {
             fail(QStringLiteral("Nesting too deep"));
         }
     }
 
     JsonValue parse_object() {
         enter();
-        ++Pos;  // {
+        ++_pos;  // {
         JsonValue Result = JsonValue::object();
         skip_space();
-        if (Pos < Text.size() && Text.at(Pos) == u'}') {
-            ++Pos;
-            --Depth;
+        if (_pos < _text.size() && _text.at(_pos) == u'}') {
+            ++_pos;
+            --_depth;
             return Result;
         }
         while (true) {
             skip_space();
-            if (Pos >= Text.size() || Text.at(Pos) != u'"') {
+            if (_pos >= _text.size() || _text.at(_pos) != u'"') {
                 fail(QStringLiteral("Expecting a property name in double quotes"));
             }
             const QString Key = parse_string();
             skip_space();
-            if (Pos >= Text.size() || Text.at(Pos) != u':') {
+            if (_pos >= _text.size() || _text.at(_pos) != u':') {
                 fail(QStringLiteral("Expecting ':' delimiter"));
             }
-            ++Pos;
+            ++_pos;
             skip_space();
             Result.insert(Key, parse_value());
             skip_space();
-            if (Pos < Text.size() && Text.at(Pos) == u',') {
-                ++Pos;
+            if (_pos < _text.size() && _text.at(_pos) == u',') {
+                ++_pos;
                 continue;
             }
-            if (Pos < Text.size() && Text.at(Pos) == u'}') {
-                ++Pos;
+            if (_pos < _text.size() && _text.at(_pos) == u'}') {
+                ++_pos;
                 break;
             }
             fail(QStringLiteral("Expecting ',' delimiter"));
         }
-        --Depth;
+        --_depth;
         return Result;
     }
 
     JsonValue parse_array() {
         enter();
-        ++Pos;  // [
+        ++_pos;  // [
         JsonValue Result = JsonValue::array();
         skip_space();
-        if (Pos < Text.size() && Text.at(Pos) == u']') {
-            ++Pos;
-            --Depth;
+        if (_pos < _text.size() && _text.at(_pos) == u']') {
+            ++_pos;
+            --_depth;
             return Result;
         }
         while (true) {
             skip_space();
             Result.append(parse_value());
             skip_space();
-            if (Pos < Text.size() && Text.at(Pos) == u',') {
-                ++Pos;
+            if (_pos < _text.size() && _text.at(_pos) == u',') {
+                ++_pos;
                 continue;
             }
-            if (Pos < Text.size() && Text.at(Pos) == u']') {
-                ++Pos;
+            if (_pos < _text.size() && _text.at(_pos) == u']') {
+                ++_pos;
                 break;
             }
             fail(QStringLiteral("Expecting ',' delimiter"));
         }
-        --Depth;
+        --_depth;
         return Result;
     }
 
@@ -171,15 +171,15 @@ private:
     }
 
     QString parse_string() {
-        ++Pos;  // opening quote
+        ++_pos;  // opening quote
         QString Result;
         while (true) {
-            if (Pos >= Text.size()) {
+            if (_pos >= _text.size()) {
                 fail(QStringLiteral("Unterminated string"));
             }
-            const QChar C = Text.at(Pos);
+            const QChar C = _text.at(_pos);
             if (C == u'"') {
-                ++Pos;
+                ++_pos;
                 return Result;
             }
             if (C.unicode() < 0x20) {
@@ -187,14 +187,14 @@ private:
             }
             if (C != u'\\') {
                 Result.append(C);
-                ++Pos;
+                ++_pos;
                 continue;
             }
-            ++Pos;
-            if (Pos >= Text.size()) {
+            ++_pos;
+            if (_pos >= _text.size()) {
                 fail(QStringLiteral("Unterminated string"));
             }
-            const QChar E = Text.at(Pos++);
+            const QChar E = _text.at(_pos++);
             switch (E.unicode()) {
             case u'"': Result.append(u'"'); break;
             case u'\\': Result.append(u'\\'); break;
@@ -205,18 +205,18 @@ private:
             case u'r': Result.append(u'\r'); break;
             case u't': Result.append(u'\t'); break;
             case u'u': {
-                if (Pos + 4 > Text.size()) {
+                if (_pos + 4 > _text.size()) {
                     fail(QStringLiteral("Invalid \\uXXXX escape"));
                 }
                 int Unit = 0;
                 for (int I = 0; I < 4; ++I) {
-                    const int D = hex_digit(Text.at(Pos + I));
+                    const int D = hex_digit(_text.at(_pos + I));
                     if (D < 0) {
                         fail(QStringLiteral("Invalid \\uXXXX escape"));
                     }
                     Unit = Unit * 16 + D;
                 }
-                Pos += 4;
+                _pos += 4;
                 Result.append(QChar(static_cast<char16_t>(Unit)));
                 break;
             }
@@ -227,41 +227,41 @@ private:
     }
 
     JsonValue parse_number() {
-        const qsizetype Start = Pos;
+        const qsizetype Start = _pos;
         bool IsReal = false;
-        if (Text.at(Pos) == u'-') {
-            ++Pos;
+        if (_text.at(_pos) == u'-') {
+            ++_pos;
         }
         auto digits = [&]() {
-            const qsizetype From = Pos;
-            while (Pos < Text.size() && Text.at(Pos) >= u'0' && Text.at(Pos) <= u'9') {
-                ++Pos;
+            const qsizetype From = _pos;
+            while (_pos < _text.size() && _text.at(_pos) >= u'0' && _text.at(_pos) <= u'9') {
+                ++_pos;
             }
-            return Pos - From;
+            return _pos - From;
         };
-        if (Pos < Text.size() && Text.at(Pos) == u'0') {
-            ++Pos;
+        if (_pos < _text.size() && _text.at(_pos) == u'0') {
+            ++_pos;
         } else if (digits() == 0) {
             fail(QStringLiteral("Expecting a value"));
         }
-        if (Pos + 1 < Text.size() && Text.at(Pos) == u'.' && Text.at(Pos + 1).isDigit()) {
-            ++Pos;
+        if (_pos + 1 < _text.size() && _text.at(_pos) == u'.' && _text.at(_pos + 1).isDigit()) {
+            ++_pos;
             digits();
             IsReal = true;
         }
-        if (Pos < Text.size() && (Text.at(Pos) == u'e' || Text.at(Pos) == u'E')) {
-            qsizetype Save = Pos;
-            ++Pos;
-            if (Pos < Text.size() && (Text.at(Pos) == u'+' || Text.at(Pos) == u'-')) {
-                ++Pos;
+        if (_pos < _text.size() && (_text.at(_pos) == u'e' || _text.at(_pos) == u'E')) {
+            qsizetype Save = _pos;
+            ++_pos;
+            if (_pos < _text.size() && (_text.at(_pos) == u'+' || _text.at(_pos) == u'-')) {
+                ++_pos;
             }
             if (digits() == 0) {
-                Pos = Save;
+                _pos = Save;
             } else {
                 IsReal = true;
             }
         }
-        const QByteArray Number = QStringView(Text).mid(Start, Pos - Start).toLatin1();
+        const QByteArray Number = QStringView(_text).mid(Start, _pos - Start).toLatin1();
         if (!IsReal) {
             qint64 IntValue = 0;
             const auto [End, Error] = std::from_chars(Number.constData(), Number.constData() + Number.size(), IntValue);
@@ -371,15 +371,15 @@ void write_value(QString& Out, const JsonValue& Value, const WriterStyle& Style,
 } // namespace
 
 bool JsonValue::to_bool(bool Fallback) const {
-    return is_bool() ? std::get<bool>(Data) : Fallback;
+    return is_bool() ? std::get<bool>(_data) : Fallback;
 }
 
 qint64 JsonValue::to_int(qint64 Fallback) const {
     if (is_int()) {
-        return std::get<qint64>(Data);
+        return std::get<qint64>(_data);
     }
     if (is_double()) {
-        const double D = std::get<double>(Data);
+        const double D = std::get<double>(_data);
         if (std::isfinite(D) && std::fabs(D) < 9.2e18) {
             return static_cast<qint64>(D);
         }
@@ -389,31 +389,31 @@ qint64 JsonValue::to_int(qint64 Fallback) const {
 
 double JsonValue::to_double(double Fallback) const {
     if (is_double()) {
-        return std::get<double>(Data);
+        return std::get<double>(_data);
     }
     if (is_int()) {
-        return static_cast<double>(std::get<qint64>(Data));
+        return static_cast<double>(std::get<qint64>(_data));
     }
     return Fallback;
 }
 
 QString JsonValue::to_string(const QString& Fallback) const {
-    return is_string() ? std::get<QString>(Data) : Fallback;
+    return is_string() ? std::get<QString>(_data) : Fallback;
 }
 
 const JsonValue::Array& JsonValue::items() const& {
-    return is_array() ? std::get<Array>(Data) : EMPTY_ARRAY;
+    return is_array() ? std::get<Array>(_data) : EMPTY_ARRAY;
 }
 
 JsonValue::Array& JsonValue::items() & {
     if (!is_array()) {
-        Data = Array{};
+        _data = Array{};
     }
-    return std::get<Array>(Data);
+    return std::get<Array>(_data);
 }
 
 JsonValue::Array JsonValue::items() && {
-    return is_array() ? std::move(std::get<Array>(Data)) : Array{};
+    return is_array() ? std::move(std::get<Array>(_data)) : Array{};
 }
 
 JsonValue::Array JsonValue::items() const&& {
@@ -449,18 +449,18 @@ qsizetype JsonValue::size() const {
 }
 
 const JsonValue::Object& JsonValue::members() const& {
-    return is_object() ? std::get<Object>(Data) : EMPTY_OBJECT;
+    return is_object() ? std::get<Object>(_data) : EMPTY_OBJECT;
 }
 
 JsonValue::Object& JsonValue::members() & {
     if (!is_object()) {
-        Data = Object{};
+        _data = Object{};
     }
-    return std::get<Object>(Data);
+    return std::get<Object>(_data);
 }
 
 JsonValue::Object JsonValue::members() && {
-    return is_object() ? std::move(std::get<Object>(Data)) : Object{};
+    return is_object() ? std::move(std::get<Object>(_data)) : Object{};
 }
 
 JsonValue::Object JsonValue::members() const&& {
@@ -512,10 +512,10 @@ bool JsonValue::operator==(const JsonValue& Other) const {
         }
         return to_double() == Other.to_double();
     }
-    return Data == Other.Data;
+    return _data == Other._data;
 }
 
-JsonParseError::JsonParseError(const QString& Message, qsizetype At) : AppError(Message), Position(At) {}
+JsonParseError::JsonParseError(const QString& Message, qsizetype At) : AppError(Message), _position(At) {}
 
 JsonValue parse_json(const QString& Text) { return Parser(Text).parse_document(); }
 

@@ -20,19 +20,19 @@ public:
 
     JsonValue() = default;
     JsonValue(std::nullptr_t) {}
-    JsonValue(bool Value) : Data(Value) {}
-    JsonValue(int Value) : Data(static_cast<qint64>(Value)) {}
-    JsonValue(qint64 Value) : Data(Value) {}
-    JsonValue(double Value) : Data(Value) {}
-    JsonValue(const QString& Value) : Data(Value) {}
-    JsonValue(const char* Value) : Data(QString::fromUtf8(Value)) {}
-    JsonValue(const Array& Value) : Data(Value) {}
-    JsonValue(const Object& Value) : Data(Value) {}
+    JsonValue(bool Value) : _data(Value) {}
+    JsonValue(int Value) : _data(static_cast<qint64>(Value)) {}
+    JsonValue(qint64 Value) : _data(Value) {}
+    JsonValue(double Value) : _data(Value) {}
+    JsonValue(const QString& Value) : _data(Value) {}
+    JsonValue(const char* Value) : _data(QString::fromUtf8(Value)) {}
+    JsonValue(const Array& Value) : _data(Value) {}
+    JsonValue(const Object& Value) : _data(Value) {}
 
     static JsonValue array() { return JsonValue(Array{}); }
     static JsonValue object() { return JsonValue(Object{}); }
 
-    Type type() const { return static_cast<Type>(Data.index()); }
+    Type type() const { return static_cast<Type>(_data.index()); }
     bool is_null() const { return type() == Type::Null; }
     bool is_bool() const { return type() == Type::Bool; }
     bool is_int() const { return type() == Type::Int; }
@@ -81,16 +81,16 @@ public:
     bool operator!=(const JsonValue& Other) const { return !(*this == Other); }
 
 private:
-    std::variant<std::monostate, bool, qint64, double, QString, Array, Object> Data;
+    std::variant<std::monostate, bool, qint64, double, QString, Array, Object> _data;
 };
 
 class JsonParseError : public AppError {
 public:
     JsonParseError(const QString& Message, qsizetype Position);
-    qsizetype position() const { return Position; }
+    qsizetype position() const { return _position; }
 
 private:
-    qsizetype Position;
+    qsizetype _position;
 };
 
 // Parses JSON text (also NaN, Infinity and -Infinity, as the program's older files may

@@ -29,13 +29,13 @@ double round_to_places(double Value, int Places) {
 }
 
 void NeumaierAccumulator::add(double Value) {
-    const double Next = Sum + Value;
-    if (std::fabs(Sum) >= std::fabs(Value)) {
-        Compensation += (Sum - Next) + Value;
+    const double Next = _sum + Value;
+    if (std::fabs(_sum) >= std::fabs(Value)) {
+        _compensation += (_sum - Next) + Value;
     } else {
-        Compensation += (Value - Next) + Sum;
+        _compensation += (Value - Next) + _sum;
     }
-    Sum = Next;
+    _sum = Next;
 }
 
 double neumaier_sum(const QVector<double>& Values) {

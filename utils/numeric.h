@@ -18,9 +18,9 @@ double neumaier_sum(std::initializer_list<double> Values);
 class NeumaierAccumulator {
 public:
     void add(double Value);
-    double total() const { return Sum + Compensation; }
+    double total() const { return _sum + _compensation; }
 
 private:
-    double Sum = 0.0;
-    double Compensation = 0.0;
+    double _sum = 0.0;
+    double _compensation = 0.0;
 };

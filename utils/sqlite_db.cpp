@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 #include <utility>
 
-SqliteError::SqliteError(const QString& Message, int ResultCode) : AppError(Message), Code(ResultCode) {}
+SqliteError::SqliteError(const QString& Message, int ResultCode) : AppError(Message), _code(ResultCode) {}
 
-SqliteConnection::SqliteConnection(const QString& DbPath, OpenMode Mode) : Path(DbPath) {
+SqliteConnection::SqliteConnection(const QString& DbPath, OpenMode Mode) : _path(DbPath) {
     int Flags = SQLITE_OPEN_FULLMUTEX;
     switch (Mode) {
     case OpenMode::ReadWriteCreate: Flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
@@ -13,33 +13,33 @@ SqliteConnection::SqliteConnection(const QString& DbPath, OpenMode Mode) : Path(
     case OpenMode::ReadOnly: Flags |= SQLITE_OPEN_READONLY; break;
     }
     const QByteArray Utf8 = DbPath.toUtf8();
-    const int Rc = sqlite3_open_v2(Utf8.constData(), &Db, Flags, nullptr);
+    const int Rc = sqlite3_open_v2(Utf8.constData(), &_db, Flags, nullptr);
     if (Rc != SQLITE_OK) {
-        const QString Detail = Db ? QString::fromUtf8(sqlite3_errmsg(Db)) : QString::fromUtf8(sqlite3_errstr(Rc));
-        sqlite3_close_v2(Db);
-        Db = nullptr;
+        const QString Detail = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(Rc));
+        sqlite3_close_v2(_db);
+        _db = nullptr;
         throw SqliteError(QStringLiteral("Could not open the database %1: %2").arg(DbPath, Detail), Rc);
     }
-    sqlite3_extended_result_codes(Db, 1);
-    sqlite3_busy_timeout(Db, 5000);
+    sqlite3_extended_result_codes(_db, 1);
+    sqlite3_busy_timeout(_db, 5000);
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection&& Other) noexcept
-    : Db(std::exchange(Other.Db, nullptr)), Path(std::move(Other.Path)) {}
+    : _db(std::exchange(Other._db, nullptr)), _path(std::move(Other._path)) {}
 
 SqliteConnection::~SqliteConnection() {
-    if (Db) {
-        sqlite3_close_v2(Db);
+    if (_db) {
+        sqlite3_close_v2(_db);
     }
 }
 
 void SqliteConnection::raise(const QString& What, int ResultCode) const {
-    throw SqliteError(QStringLiteral("%1: %2").arg(What, QString::fromUtf8(sqlite3_errmsg(Db))), ResultCode);
+    throw SqliteError(QStringLiteral("%1: %2").arg(What, QString::fromUtf8(sqlite3_errmsg(_db))), ResultCode);
 }
 
 void SqliteConnection::exec(const QString& Sql) {
     char* Error = nullptr;
-    const int Rc = sqlite3_exec(Db, Sql.toUtf8().constData(), nullptr, nullptr, &Error);
+    const int Rc = sqlite3_exec(_db, Sql.toUtf8().constData(), nullptr, nullptr, &Error);
     if (Rc != SQLITE_OK) {
         const QString Message = Error ? QString::fromUtf8(Error) : QString::fromUtf8(sqlite3_errstr(Rc));
         sqlite3_free(Error);
@@ -70,11 +70,11 @@ QVariant SqliteConnection::scalar(const QString& Sql, const QVariantList& Params
     return Statement.value(0);
 }
 
-qint64 SqliteConnection::last_insert_rowid() const { return sqlite3_last_insert_rowid(Db); }
+qint64 SqliteConnection::last_insert_rowid() const { return sqlite3_last_insert_rowid(_db); }
 
-int SqliteConnection::changes() const { return sqlite3_changes(Db); }
+int SqliteConnection::changes() const { return sqlite3_changes(_db); }
 
-bool SqliteConnection::in_transaction() const { return sqlite3_get_autocommit(Db) == 0; }
+bool SqliteConnection::in_transaction() const { return sqlite3_get_autocommit(_db) == 0; }
 
 bool SqliteConnection::has_table(const QString& Table) {
     return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"), {Table}).isValid();
@@ -89,32 +89,32 @@ QStringList SqliteConnection::column_names(const QString& Table) {
     return Names;
 }
 
-SqliteStatement::SqliteStatement(SqliteConnection& Owner, const QString& Sql) : Connection(&Owner) {
+SqliteStatement::SqliteStatement(SqliteConnection& Owner, const QString& Sql) : _connection(&Owner) {
     const QByteArray Utf8 = Sql.toUtf8();
-    const int Rc = sqlite3_prepare_v2(Owner.handle(), Utf8.constData(), static_cast<int>(Utf8.size()), &Stmt, nullptr);
+    const int Rc = sqlite3_prepare_v2(Owner.handle(), Utf8.constData(), static_cast<int>(Utf8.size()), &_stmt, nullptr);
     if (Rc != SQLITE_OK) {
         Owner.raise(QStringLiteral("Could not prepare a database statement"), Rc);
     }
 }
 
 SqliteStatement::~SqliteStatement() {
-    if (Stmt) {
-        sqlite3_finalize(Stmt);
+    if (_stmt) {
+        sqlite3_finalize(_stmt);
     }
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& Other) noexcept
-    : Connection(Other.Connection), Stmt(Other.Stmt), Columns(std::move(Other.Columns)) {
-    Other.Stmt = nullptr;
+    : _connection(Other._connection), _stmt(Other._stmt), _columns(std::move(Other._columns)) {
+    Other._stmt = nullptr;
 }
 
 void SqliteStatement::bind(int Index, const QVariant& Value) {
     int Rc = SQLITE_OK;
     if (!Value.isValid() || Value.isNull()) {
-        Rc = sqlite3_bind_null(Stmt, Index);
+        Rc = sqlite3_bind_null(_stmt, Index);
     } else {
         switch (Value.typeId()) {
-        case QMetaType::Bool: Rc = sqlite3_bind_int64(Stmt, Index, Value.toBool() ? 1 : 0); break;
+        case QMetaType::Bool: Rc = sqlite3_bind_int64(_stmt, Index, Value.toBool() ? 1 : 0); break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Long:
@@ -122,25 +122,25 @@ void SqliteStatement::bind(int Index, const QVariant& Value) {
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::ULong:
-        case QMetaType::ULongLong: Rc = sqlite3_bind_int64(Stmt, Index, Value.toLongLong()); break;
+        case QMetaType::ULongLong: Rc = sqlite3_bind_int64(_stmt, Index, Value.toLongLong()); break;
         case QMetaType::Double:
-        case QMetaType::Float: Rc = sqlite3_bind_double(Stmt, Index, Value.toDouble()); break;
+        case QMetaType::Float: Rc = sqlite3_bind_double(_stmt, Index, Value.toDouble()); break;
         case QMetaType::QByteArray: {
             const QByteArray Bytes = Value.toByteArray();
-            Rc = sqlite3_bind_blob64(Stmt, Index, Bytes.constData(), static_cast<sqlite3_uint64>(Bytes.size()),
+            Rc = sqlite3_bind_blob64(_stmt, Index, Bytes.constData(), static_cast<sqlite3_uint64>(Bytes.size()),
                                      SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray Text = Value.toString().toUtf8();
-            Rc = sqlite3_bind_text64(Stmt, Index, Text.constData(), static_cast<sqlite3_uint64>(Text.size()),
+            Rc = sqlite3_bind_text64(_stmt, Index, Text.constData(), static_cast<sqlite3_uint64>(Text.size()),
                                      SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         }
     }
     if (Rc != SQLITE_OK) {
-        Connection->raise(QStringLiteral("Could not bind a value"), Rc);
+        _connection->raise(QStringLiteral("Could not bind a value"), Rc);
     }
 }
 
@@ -151,54 +151,54 @@ void SqliteStatement::bind_all(const QVariantList& Values) {
 }
 
 bool SqliteStatement::step() {
-    const int Rc = sqlite3_step(Stmt);
+    const int Rc = sqlite3_step(_stmt);
     if (Rc == SQLITE_ROW) {
         return true;
     }
     if (Rc == SQLITE_DONE) {
         return false;
     }
-    Connection->raise(QStringLiteral("Database statement failed"), Rc);
+    _connection->raise(QStringLiteral("Database statement failed"), Rc);
 }
 
 void SqliteStatement::reset() {
-    sqlite3_reset(Stmt);
-    sqlite3_clear_bindings(Stmt);
+    sqlite3_reset(_stmt);
+    sqlite3_clear_bindings(_stmt);
 }
 
-int SqliteStatement::column_count() const { return sqlite3_column_count(Stmt); }
+int SqliteStatement::column_count() const { return sqlite3_column_count(_stmt); }
 
-QString SqliteStatement::column_name(int Index) const { return QString::fromUtf8(sqlite3_column_name(Stmt, Index)); }
+QString SqliteStatement::column_name(int Index) const { return QString::fromUtf8(sqlite3_column_name(_stmt, Index)); }
 
 bool SqliteStatement::has_column(const QString& Name) const {
-    if (Columns.isEmpty()) {
+    if (_columns.isEmpty()) {
         for (int I = 0; I < column_count(); ++I) {
-            Columns.insert(column_name(I), I);
+            _columns.insert(column_name(I), I);
         }
     }
-    return Columns.contains(Name);
+    return _columns.contains(Name);
 }
 
 int SqliteStatement::index_of(const QString& Name) const {
     if (!has_column(Name)) {
         throw SqliteError(QStringLiteral("No column named %1 in the result").arg(Name), SQLITE_ERROR);
     }
-    return Columns.value(Name);
+    return _columns.value(Name);
 }
 
 QVariant SqliteStatement::value(int Index) const {
-    switch (sqlite3_column_type(Stmt, Index)) {
-    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(Stmt, Index)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(Stmt, Index));
+    switch (sqlite3_column_type(_stmt, Index)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(_stmt, Index)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(_stmt, Index));
     case SQLITE_BLOB: {
-        const void* Data = sqlite3_column_blob(Stmt, Index);
-        const int Size = sqlite3_column_bytes(Stmt, Index);
+        const void* Data = sqlite3_column_blob(_stmt, Index);
+        const int Size = sqlite3_column_bytes(_stmt, Index);
         return QVariant(QByteArray(static_cast<const char*>(Data), Size));
     }
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
     default: {
-        const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, Index));
-        const int Size = sqlite3_column_bytes(Stmt, Index);
+        const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, Index));
+        const int Size = sqlite3_column_bytes(_stmt, Index);
         return QVariant(QString::fromUtf8(Text, Size));
     }
     }
@@ -208,35 +208,35 @@ QVariant SqliteStatement::value(const QString& Name) const { return value(index_
 
 QString SqliteStatement::text(const QString& Name) const {
     const int Index = index_of(Name);
-    if (sqlite3_column_type(Stmt, Index) == SQLITE_NULL) {
+    if (sqlite3_column_type(_stmt, Index) == SQLITE_NULL) {
         return QString();
     }
-    const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, Index));
-    return QString::fromUtf8(Text, sqlite3_column_bytes(Stmt, Index));
+    const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, Index));
+    return QString::fromUtf8(Text, sqlite3_column_bytes(_stmt, Index));
 }
 
-qint64 SqliteStatement::integer(const QString& Name) const { return sqlite3_column_int64(Stmt, index_of(Name)); }
+qint64 SqliteStatement::integer(const QString& Name) const { return sqlite3_column_int64(_stmt, index_of(Name)); }
 
-double SqliteStatement::real(const QString& Name) const { return sqlite3_column_double(Stmt, index_of(Name)); }
+double SqliteStatement::real(const QString& Name) const { return sqlite3_column_double(_stmt, index_of(Name)); }
 
 QByteArray SqliteStatement::blob(const QString& Name) const {
     const int Index = index_of(Name);
-    const void* Data = sqlite3_column_blob(Stmt, Index);
-    return QByteArray(static_cast<const char*>(Data), sqlite3_column_bytes(Stmt, Index));
+    const void* Data = sqlite3_column_blob(_stmt, Index);
+    return QByteArray(static_cast<const char*>(Data), sqlite3_column_bytes(_stmt, Index));
 }
 
 bool SqliteStatement::is_null(const QString& Name) const {
-    return sqlite3_column_type(Stmt, index_of(Name)) == SQLITE_NULL;
+    return sqlite3_column_type(_stmt, index_of(Name)) == SQLITE_NULL;
 }
 
-SqliteTransaction::SqliteTransaction(SqliteConnection& Owner, Kind Mode) : Connection(Owner) {
-    Connection.exec(Mode == Kind::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+SqliteTransaction::SqliteTransaction(SqliteConnection& Owner, Kind Mode) : _connection(Owner) {
+    _connection.exec(Mode == Kind::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
 SqliteTransaction::~SqliteTransaction() {
-    if (!Done && Connection.in_transaction()) {
+    if (!_done && _connection.in_transaction()) {
         try {
-            Connection.exec(QStringLiteral("ROLLBACK"));
+            _connection.exec(QStringLiteral("ROLLBACK"));
         } catch (...) {
             // The connection closes next; SQLite rolls back an open transaction then.
         }
@@ -244,8 +244,8 @@ SqliteTransaction::~SqliteTransaction() {
 }
 
 void SqliteTransaction::commit() {
-    Connection.exec(QStringLiteral("COMMIT"));
-    Done = true;
+    _connection.exec(QStringLiteral("COMMIT"));
+    _done = true;
 }
 
 QString sql_quote_identifier(const QString& Name) {

@@ -12,14 +12,14 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// An error reported by SQLite; Code is SQLite's primary or extended result code.
+// An error reported by SQLite; code() is SQLite's primary or extended result code.
 class SqliteError : public AppError {
 public:
     SqliteError(const QString& Message, int ResultCode);
-    int code() const { return Code; }
+    int code() const { return _code; }
 
 private:
-    int Code;
+    int _code;
 };
 
 class SqliteStatement;
@@ -38,8 +38,8 @@ public:
     SqliteConnection(SqliteConnection&& Other) noexcept;
     SqliteConnection& operator=(SqliteConnection&&) = delete;
 
-    sqlite3* handle() const { return Db; }
-    const QString& path() const { return Path; }
+    sqlite3* handle() const { return _db; }
+    const QString& path() const { return _path; }
 
     // Runs one or more statements without parameters (schema text, pragmas).
     void exec(const QString& Sql);
@@ -64,8 +64,8 @@ public:
     [[noreturn]] void raise(const QString& What, int ResultCode) const;
 
 private:
-    sqlite3* Db = nullptr;
-    QString Path;
+    sqlite3* _db = nullptr;
+    QString _path;
 };
 
 // A prepared statement. Values bind by position (1-based) from QVariant: an invalid
@@ -101,9 +101,9 @@ public:
 private:
     int index_of(const QString& Name) const;
 
-    SqliteConnection* Connection;
-    sqlite3_stmt* Stmt = nullptr;
-    mutable QHash<QString, int> Columns;
+    SqliteConnection* _connection;
+    sqlite3_stmt* _stmt = nullptr;
+    mutable QHash<QString, int> _columns;
 };
 
 // Begins a transaction on construction; rolls it back on destruction unless commit()
@@ -118,8 +118,8 @@ public:
     void commit();
 
 private:
-    SqliteConnection& Connection;
-    bool Done = false;
+    SqliteConnection& _connection;
+    bool _done = false;
 };
 
 // Writes a name as a double-quoted SQL identifier ("a""b").

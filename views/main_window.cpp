@@ -50,20 +50,20 @@ namespace {
 // the window itself takes the central widget, dock, menu bar and status bar.
 class IntoWindowLoader : public QUiLoader {
 public:
-    explicit IntoWindowLoader(QMainWindow* Window) : Target(Window) {}
+    explicit IntoWindowLoader(QMainWindow* Window) : _target(Window) {}
 
     QWidget* createWidget(const QString& ClassName, QWidget* Parent, const QString& Name) override {
-        if (Parent == nullptr && !IsTopLevelMade) {
-            IsTopLevelMade = true;
-            Target->setObjectName(Name);
-            return Target;
+        if (Parent == nullptr && !_is_top_level_made) {
+            _is_top_level_made = true;
+            _target->setObjectName(Name);
+            return _target;
         }
         return QUiLoader::createWidget(ClassName, Parent, Name);
     }
 
 private:
-    QMainWindow* Target;
-    bool IsTopLevelMade = false;
+    QMainWindow* _target;
+    bool _is_top_level_made = false;
 };
 
 class DesignerLayoutError : public AppError {

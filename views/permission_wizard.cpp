@@ -150,7 +150,7 @@ RecapPage::RecapPage(const QString& Title, const QStringList& BulletPoints, QWid
 }
 
 PermissionWizardDialog::PermissionWizardDialog(QWidget* Parent, const QString& SystemName, NetworkProbes NetworkChecks)
-    : QDialog(Parent), OsName(SystemName), Probes(std::move(NetworkChecks)) {
+    : QDialog(Parent), _os_name(SystemName), _probes(std::move(NetworkChecks)) {
     setWindowTitle(QStringLiteral("Tallowmere Setup"));
     setMinimumSize(480, 360);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -174,7 +174,7 @@ PermissionWizardDialog::PermissionWizardDialog(QWidget* Parent, const QString& S
 
 QList<QWidget*> PermissionWizardDialog::_build_pages() {
     QList<QWidget*> Pages;
-    if (OsName == QLatin1String("Darwin")) {
+    if (_os_name == QLatin1String("Darwin")) {
         Pages << new PermissionPage(
             QStringLiteral("Files & Folders"),
             QStringLiteral("Tallowmere reads grant call documents you attach (PDFs, DOCX) and writes exported "
@@ -186,7 +186,7 @@ QList<QWidget*> PermissionWizardDialog::_build_pages() {
                                                     "uses macOS's native Notification Center."),
                                      &request_notification_authorization,
                                      QStringLiteral("Enable Deadline Notifications"));
-        const NetworkProbes PageProbes = Probes;
+        const NetworkProbes PageProbes = _probes;
         Pages << new PermissionPage(
             QStringLiteral("Network"),
             QStringLiteral("Tallowmere works fully offline. Network access is used only for the one-time download "
@@ -194,7 +194,7 @@ QList<QWidget*> PermissionWizardDialog::_build_pages() {
                            "choose to use it. It also talks to its local AI engine on this same computer at "
                            "127.0.0.1 — never to anyone else's network."),
             [PageProbes] { return check_network_reachability(PageProbes); }, QStringLiteral("Check Network"));
-    } else if (OsName == QLatin1String("Windows")) {
+    } else if (_os_name == QLatin1String("Windows")) {
         Pages << new RecapPage(
             QStringLiteral("Permissions & Access"),
             {QStringLiteral("Read/write your Tallowmere_Data folder (your organization profiles, proposals, and "

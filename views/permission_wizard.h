@@ -90,6 +90,6 @@ public slots:
     void _update_next_button_text();
 
 private:
-    QString OsName;
-    NetworkProbes Probes;
+    QString _os_name;
+    NetworkProbes _probes;
 };

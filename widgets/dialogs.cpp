@@ -16,10 +16,10 @@ DialogHandlers& installed() {
 }  // namespace
 
 ScopedDialogHandlers::ScopedDialogHandlers(DialogHandlers Handlers)
-    : Previous(std::exchange(installed(), std::move(Handlers))) {}
+    : _previous(std::exchange(installed(), std::move(Handlers))) {}
 
 ScopedDialogHandlers::~ScopedDialogHandlers() {
-    installed() = std::move(Previous);
+    installed() = std::move(_previous);
 }
 
 int exec_dialog(QDialog& Dialog) {

@@ -46,7 +46,7 @@ public:
     ScopedDialogHandlers& operator=(const ScopedDialogHandlers&) = delete;
 
 private:
-    DialogHandlers Previous;
+    DialogHandlers _previous;
 };
 
 // A modal dialog the caller built: Dialog.exec(), or the installed handler.

@@ -38,10 +38,10 @@ void set_icon_ratio_override(std::optional<double> Ratio) {
     ratio_override() = Ratio;
 }
 
-ScopedIconRatio::ScopedIconRatio(double Ratio) : Previous(ratio_override()) {
+ScopedIconRatio::ScopedIconRatio(double Ratio) : _previous(ratio_override()) {
     ratio_override() = Ratio;
 }
 
 ScopedIconRatio::~ScopedIconRatio() {
-    ratio_override() = Previous;
+    ratio_override() = _previous;
 }

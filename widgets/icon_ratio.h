@@ -27,5 +27,5 @@ public:
     ScopedIconRatio& operator=(const ScopedIconRatio&) = delete;
 
 private:
-    std::optional<double> Previous;
+    std::optional<double> _previous;
 };

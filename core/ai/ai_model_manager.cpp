@@ -59,14 +59,14 @@ QString ollama_base_url() {
 
 AiModelManager::AiModelManager(const QString& InitialTag, QObject* Parent)
     : QObject(Parent),
-      ModelTag(InitialTag.isEmpty() ? MODEL_TAG() : InitialTag),
-      Server(std::make_unique<OllamaServerProcess>(server_pid_file(), &log_ai_error)) {}
+      _model_tag(InitialTag.isEmpty() ? MODEL_TAG() : InitialTag),
+      _server(std::make_unique<OllamaServerProcess>(server_pid_file(), &log_ai_error)) {}
 
 AiModelManager::~AiModelManager() {
     QPointer<ModelDownloadWorker> Worker;
     {
-        std::lock_guard Lock(FieldMutex);
-        Worker = DownloadWorker;
+        std::lock_guard Lock(_field_mutex);
+        Worker = _download_worker;
     }
     if (Worker != nullptr) {
         Worker->cancel();
@@ -74,7 +74,7 @@ AiModelManager::~AiModelManager() {
         keep_thread_until_finished(Worker);
     }
     // A follow-up still running uses this object.
-    while (FollowUpsRunning.load() > 0) {
+    while (_follow_ups_running.load() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -111,13 +111,13 @@ void AiModelManager::shutdown_shared_instance_at_exit() {
 }
 
 AiModelState AiModelManager::state() const {
-    std::lock_guard Lock(FieldMutex);
-    return State;
+    std::lock_guard Lock(_field_mutex);
+    return _state;
 }
 
 QString AiModelManager::model_tag() const {
-    std::lock_guard Lock(FieldMutex);
-    return ModelTag;
+    std::lock_guard Lock(_field_mutex);
+    return _model_tag;
 }
 
 ModelProfile AiModelManager::profile() const {
@@ -125,21 +125,21 @@ ModelProfile AiModelManager::profile() const {
 }
 
 AiDiagnosis AiModelManager::diagnosis() const {
-    std::lock_guard Lock(FieldMutex);
-    return Diagnosis;
+    std::lock_guard Lock(_field_mutex);
+    return _diagnosis;
 }
 
 void AiModelManager::set_state(AiModelState NewState) {
     {
-        std::lock_guard Lock(FieldMutex);
-        State = NewState;
+        std::lock_guard Lock(_field_mutex);
+        _state = NewState;
     }
     emit StateChanged(state_text(NewState));
 }
 
 void AiModelManager::set_diagnosis(const AiDiagnosis& NewDiagnosis) {
-    std::lock_guard Lock(FieldMutex);
-    Diagnosis = NewDiagnosis;
+    std::lock_guard Lock(_field_mutex);
+    _diagnosis = NewDiagnosis;
 }
 
 void AiModelManager::fail(AiModelState NewState, const AiDiagnosis& NewDiagnosis) {
@@ -148,12 +148,12 @@ void AiModelManager::fail(AiModelState NewState, const AiDiagnosis& NewDiagnosis
 }
 
 void AiModelManager::set_model_tag(const QString& Tag) {
-    std::lock_guard Lock(FieldMutex);
-    if (!is_known_model_tag(Tag) || Tag == ModelTag) {
+    std::lock_guard Lock(_field_mutex);
+    if (!is_known_model_tag(Tag) || Tag == _model_tag) {
         return;
     }
-    ModelTag = Tag;
-    State = AiModelState::NOT_CHECKED;
+    _model_tag = Tag;
+    _state = AiModelState::NOT_CHECKED;
 }
 
 std::optional<QStringList> AiModelManager::fetch_tags() {
@@ -220,7 +220,7 @@ bool AiModelManager::wait_for_server() {
 }
 
 bool AiModelManager::spawn_server() {
-    std::lock_guard Run(RunMutex);
+    std::lock_guard Run(_run_mutex);
     const QString Folder = model_data_dir();
     if (!QDir().mkpath(Folder)) {
         throw DataDirError(QStringLiteral("The model folder could not be created: ") + Folder);
@@ -233,20 +233,20 @@ bool AiModelManager::spawn_server() {
     Env.insert(QStringLiteral("OLLAMA_MODELS"), QDir(Folder).absolutePath());
     Env.insert(QStringLiteral("OLLAMA_MAX_LOADED_MODELS"), QStringLiteral("1"));
     Env.insert(QStringLiteral("OLLAMA_NUM_PARALLEL"), QString::number(parallel_slots()));
-    return Server->spawn(Env);
+    return _server->spawn(Env);
 }
 
 void AiModelManager::adopt_orphaned_server_once() {
-    std::lock_guard Run(RunMutex);
-    if (HasCheckedOrphan) {
+    std::lock_guard Run(_run_mutex);
+    if (_has_checked_orphan) {
         return;
     }
-    HasCheckedOrphan = true;
-    Server->adopt_orphan();
+    _has_checked_orphan = true;
+    _server->adopt_orphan();
 }
 
 AiModelState AiModelManager::ensure_ready() {
-    std::lock_guard Run(RunMutex);
+    std::lock_guard Run(_run_mutex);
     set_diagnosis(AiDiagnosis());
 
     if (!find_executable(QStringLiteral("ollama")).has_value()) {
@@ -283,8 +283,8 @@ AiModelState AiModelManager::ensure_ready() {
     if (const std::optional<QString> Fallback = installed_fallback_tag()) {
         log_ai_error(QStringLiteral("model_fallback:") + *Fallback);
         {
-            std::lock_guard Lock(FieldMutex);
-            ModelTag = *Fallback;
+            std::lock_guard Lock(_field_mutex);
+            _model_tag = *Fallback;
         }
         set_state(AiModelState::READY);
         return AiModelState::READY;
@@ -311,10 +311,10 @@ AiModelState AiModelManager::ensure_ready() {
 }
 
 bool AiModelManager::try_restart_server() {
-    if (RestartAttempted.exchange(true)) {
+    if (_restart_attempted.exchange(true)) {
         return false;
     }
-    std::lock_guard Run(RunMutex);
+    std::lock_guard Run(_run_mutex);
     if (!spawn_server()) {
         return false;
     }
@@ -337,15 +337,15 @@ void AiModelManager::shutdown() {
 }
 
 void AiModelManager::shutdown_impl(bool IsProcessExit) {
-    if (IsShutDown.exchange(true)) {
+    if (_is_shut_down.exchange(true)) {
         return;
     }
     try {
         if (!IsProcessExit) {
             QPointer<ModelDownloadWorker> Worker;
             {
-                std::lock_guard Lock(FieldMutex);
-                Worker = DownloadWorker;
+                std::lock_guard Lock(_field_mutex);
+                Worker = _download_worker;
             }
             if (Worker != nullptr && Worker->isRunning()) {
                 Worker->cancel();
@@ -355,8 +355,8 @@ void AiModelManager::shutdown_impl(bool IsProcessExit) {
         if (is_server_responding()) {
             unload_model();
         }
-        std::lock_guard Run(RunMutex);
-        Server->stop();
+        std::lock_guard Run(_run_mutex);
+        _server->stop();
     } catch (const std::exception& Error) {
         log_ai_error(QStringLiteral("shutdown_error:") + error_kind_name(Error));
     } catch (...) {
@@ -367,11 +367,11 @@ void AiModelManager::shutdown_impl(bool IsProcessExit) {
 ModelDownloadWorker* AiModelManager::start_download() {
     QPointer<ModelDownloadWorker> Previous;
     {
-        std::lock_guard Lock(FieldMutex);
-        if (DownloadWorker != nullptr && DownloadWorker->isRunning()) {
-            return DownloadWorker;
+        std::lock_guard Lock(_field_mutex);
+        if (_download_worker != nullptr && _download_worker->isRunning()) {
+            return _download_worker;
         }
-        Previous = DownloadWorker;
+        Previous = _download_worker;
     }
     set_diagnosis(AiDiagnosis());
     set_state(AiModelState::DOWNLOADING);
@@ -379,8 +379,8 @@ ModelDownloadWorker* AiModelManager::start_download() {
     connect(Worker, &ModelDownloadWorker::ProgressChanged, this, &AiModelManager::DownloadProgressChanged);
     connect(Worker, &ModelDownloadWorker::Finished, this, &AiModelManager::on_download_finished);
     {
-        std::lock_guard Lock(FieldMutex);
-        DownloadWorker = Worker;
+        std::lock_guard Lock(_field_mutex);
+        _download_worker = Worker;
     }
     if (Previous != nullptr) {
         keep_thread_until_finished(Previous);
@@ -390,32 +390,32 @@ ModelDownloadWorker* AiModelManager::start_download() {
 }
 
 void AiModelManager::cancel_download() {
-    std::lock_guard Lock(FieldMutex);
-    if (DownloadWorker != nullptr) {
-        DownloadWorker->cancel();
+    std::lock_guard Lock(_field_mutex);
+    if (_download_worker != nullptr) {
+        _download_worker->cancel();
     }
 }
 
 bool AiModelManager::is_download_follow_up_running() const {
-    return FollowUpsRunning.load() > 0;
+    return _follow_ups_running.load() > 0;
 }
 
 void AiModelManager::on_download_finished(bool Success, const QString& ErrorMessage) {
     // The follow-up asks the server and may run a full readiness check: never on the GUI
     // thread. Its outcome arrives through StateChanged.
-    ++FollowUpsRunning;
+    ++_follow_ups_running;
     run_in_background(
         nullptr,
         [this, Success, ErrorMessage] {
             settle_download(Success, ErrorMessage);
-            --FollowUpsRunning;
+            --_follow_ups_running;
             return true;
         },
         [](std::optional<bool>) {});
 }
 
 void AiModelManager::settle_download(bool Success, const QString& ErrorMessage) {
-    std::lock_guard Run(RunMutex);
+    std::lock_guard Run(_run_mutex);
     try {
         if (!Success && ErrorMessage == QLatin1String("cancelled")) {
             ensure_ready();
@@ -451,7 +451,7 @@ void AiModelManager::delete_model_blobs() {
 }
 
 void AiModelManager::remove_model() {
-    std::lock_guard Run(RunMutex);
+    std::lock_guard Run(_run_mutex);
     delete_model_blobs();
     ensure_ready();
 }

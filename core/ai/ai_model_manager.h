@@ -193,7 +193,7 @@ class ModelDownloadWorker : public QThread {
 public:
     explicit ModelDownloadWorker(const QString& ModelTag, QObject* Parent = nullptr);
     void cancel();
-    QString model_tag() const { return ModelTagToPull; }
+    QString model_tag() const { return _model_tag_to_pull; }
 
 signals:
     void ProgressChanged(int Percent, double MbDone, double MbTotal, const QString& Phase);
@@ -205,9 +205,9 @@ protected:
 private:
     void emit_progress(const JsonValue& Chunk);
 
-    QString ModelTagToPull;
-    std::atomic<bool> IsCancelled{false};
-    QHash<QString, QPair<qint64, qint64>> Layers;  // digest -> (completed, total) as last reported
+    QString _model_tag_to_pull;
+    std::atomic<bool> _is_cancelled{false};
+    QHash<QString, QPair<qint64, qint64>> _layers;  // digest -> (completed, total) as last reported
 };
 
 // ---- The manager -------------------------------------------------------------------
@@ -261,7 +261,7 @@ public:
     static AiDiagnosis certificate_diagnosis(bool CanStillTry = false);
 
     // For tests: the server record (call only while no check runs).
-    OllamaServerProcess& server_record() { return *Server; }
+    OllamaServerProcess& server_record() { return *_server; }
 
 signals:
     void StateChanged(const QString& State);
@@ -282,18 +282,18 @@ private:
     void adopt_orphaned_server_once();
     void delete_model_blobs();
 
-    mutable std::mutex FieldMutex;  // guards the fields below for short reads and writes
-    QString ModelTag;
-    AiModelState State = AiModelState::NOT_CHECKED;
-    AiDiagnosis Diagnosis;
-    QPointer<ModelDownloadWorker> DownloadWorker;
-    std::atomic<int> FollowUpsRunning{0};
+    mutable std::mutex _field_mutex;  // guards the fields below for short reads and writes
+    QString _model_tag;
+    AiModelState _state = AiModelState::NOT_CHECKED;
+    AiDiagnosis _diagnosis;
+    QPointer<ModelDownloadWorker> _download_worker;
+    std::atomic<int> _follow_ups_running{0};
 
-    // Serialises readiness checks, the download follow-up and every call into Server.
-    std::recursive_mutex RunMutex;
-    std::unique_ptr<OllamaServerProcess> Server;
-    bool HasCheckedOrphan = false;
+    // Serialises readiness checks, the download follow-up and every call into _server.
+    std::recursive_mutex _run_mutex;
+    std::unique_ptr<OllamaServerProcess> _server;
+    bool _has_checked_orphan = false;
 
-    std::atomic<bool> RestartAttempted{false};
-    std::atomic<bool> IsShutDown{false};
+    std::atomic<bool> _restart_attempted{false};
+    std::atomic<bool> _is_shut_down{false};
 };

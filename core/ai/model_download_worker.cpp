@@ -19,15 +19,15 @@ QString error_value_text(const JsonValue& Value) {
 }  // namespace
 
 ModelDownloadWorker::ModelDownloadWorker(const QString& ModelTag, QObject* Parent)
-    : QThread(Parent), ModelTagToPull(ModelTag) {}
+    : QThread(Parent), _model_tag_to_pull(ModelTag) {}
 
 void ModelDownloadWorker::cancel() {
-    IsCancelled = true;
+    _is_cancelled = true;
 }
 
 void ModelDownloadWorker::run() {
     JsonValue Body = JsonValue::object();
-    Body.insert(QStringLiteral("name"), ModelTagToPull);
+    Body.insert(QStringLiteral("name"), _model_tag_to_pull);
     Body.insert(QStringLiteral("stream"), true);
     bool IsFailed = false;
     QString FailureText;
@@ -53,7 +53,7 @@ void ModelDownloadWorker::run() {
     };
     try {
         const StreamEnd End = ollama_stream(QStringLiteral("/api/pull"), write_json(Body, JsonStyle::Compact).toUtf8(),
-                                            std::nullopt, OnLine, &IsCancelled);
+                                            std::nullopt, OnLine, &_is_cancelled);
         if (End == StreamEnd::Aborted) {
             emit Finished(false, QStringLiteral("cancelled"));
         } else if (IsFailed) {
@@ -77,11 +77,11 @@ void ModelDownloadWorker::emit_progress(const JsonValue& Chunk) {
     const qint64 Total = Chunk.value(QStringLiteral("total")).to_int(0);
     const qint64 Completed = Chunk.value(QStringLiteral("completed")).to_int(0);
     if (Digest.is_truthy() && Total != 0) {
-        Layers.insert(error_value_text(Digest), {Completed, Total});
+        _layers.insert(error_value_text(Digest), {Completed, Total});
     }
     qint64 TotalBytes = 0;
     qint64 DoneBytes = 0;
-    for (const auto& Layer : std::as_const(Layers)) {
+    for (const auto& Layer : std::as_const(_layers)) {
         DoneBytes += Layer.first;
         TotalBytes += Layer.second;
     }

@@ -110,16 +110,16 @@ void remove_pid_file(const QString& PidFile) {
 }
 
 OllamaServerProcess::OllamaServerProcess(const QString& PidFilePath, Logger LogFunction)
-    : PidFile(PidFilePath), Log(std::move(LogFunction)) {}
+    : _pid_file(PidFilePath), _log(std::move(LogFunction)) {}
 
 void OllamaServerProcess::write_pid_file(qint64 Pid) {
-    if (!QDir().mkpath(QFileInfo(PidFile).absolutePath())) {
-        Log(QStringLiteral("pid_file_write_failed:os_error"));
+    if (!QDir().mkpath(QFileInfo(_pid_file).absolutePath())) {
+        _log(QStringLiteral("pid_file_write_failed:os_error"));
         return;
     }
-    QSaveFile File(PidFile);
+    QSaveFile File(_pid_file);
     if (!File.open(QIODevice::WriteOnly) || File.write(QByteArray::number(Pid)) < 0 || !File.commit()) {
-        Log(QStringLiteral("pid_file_write_failed:") + kind_of_file_error(File.error()));
+        _log(QStringLiteral("pid_file_write_failed:") + kind_of_file_error(File.error()));
     }
 }
 
@@ -131,15 +131,15 @@ bool OllamaServerProcess::spawn(const QMap<QString, QString>& Env) {
     try {
         Pid = launch_server_process(Env);
     } catch (const ChildProcessError& Error) {
-        Log(QStringLiteral("spawn_failed:") + Error.kind());
+        _log(QStringLiteral("spawn_failed:") + Error.kind());
         return false;
     }
     if (Pid <= 0) {
-        Log(QStringLiteral("spawn_failed:no_pid"));
+        _log(QStringLiteral("spawn_failed:no_pid"));
         return false;
     }
-    ChildPid = Pid;
-    OwnedPid = Pid;
+    _child_pid = Pid;
+    _owned_pid = Pid;
     write_pid_file(Pid);
     return true;
 }
@@ -148,25 +148,25 @@ bool OllamaServerProcess::adopt_orphan() {
     if (is_owned()) {
         return is_owned_alive();
     }
-    const std::optional<qint64> Pid = read_pid_file(PidFile);
+    const std::optional<qint64> Pid = read_pid_file(_pid_file);
     if (!Pid.has_value() || !is_ollama_process(*Pid)) {
-        remove_pid_file(PidFile);
+        remove_pid_file(_pid_file);
         return false;
     }
-    OwnedPid = Pid;
-    ChildPid.reset();
-    Log(QStringLiteral("orphan_server_adopted"));
+    _owned_pid = Pid;
+    _child_pid.reset();
+    _log(QStringLiteral("orphan_server_adopted"));
     return true;
 }
 
 bool OllamaServerProcess::is_owned_alive() {
-    if (!OwnedPid.has_value()) {
+    if (!_owned_pid.has_value()) {
         return false;
     }
-    if (ChildPid.has_value()) {
-        return !wait_for_child(*ChildPid, 0.0);
+    if (_child_pid.has_value()) {
+        return !wait_for_child(*_child_pid, 0.0);
     }
-    return is_pid_alive(*OwnedPid);
+    return is_pid_alive(*_owned_pid);
 }
 
 bool OllamaServerProcess::is_pid_alive(qint64 Pid) {
@@ -185,8 +185,8 @@ bool OllamaServerProcess::is_pid_alive(qint64 Pid) {
 }
 
 bool OllamaServerProcess::wait_for_exit(double TimeoutSeconds) {
-    if (ChildPid.has_value()) {
-        return wait_for_child(*ChildPid, TimeoutSeconds);
+    if (_child_pid.has_value()) {
+        return wait_for_child(*_child_pid, TimeoutSeconds);
     }
     const auto Deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(TimeoutSeconds * 1000));
@@ -230,27 +230,27 @@ void OllamaServerProcess::signal_group(qint64 Pid, bool IsForced) {
 }
 
 void OllamaServerProcess::stop() {
-    if (!OwnedPid.has_value()) {
+    if (!_owned_pid.has_value()) {
         return;
     }
-    const qint64 Pid = *OwnedPid;
+    const qint64 Pid = *_owned_pid;
     try {
         if (is_owned_alive()) {
             signal_group(Pid, false);
             if (!wait_for_exit(GRACEFUL_STOP_TIMEOUT_S)) {
-                Log(QStringLiteral("server_stop_forced"));
+                _log(QStringLiteral("server_stop_forced"));
                 signal_group(Pid, true);
                 if (!wait_for_exit(FORCED_STOP_TIMEOUT_S)) {
-                    Log(QStringLiteral("server_stop_failed"));
+                    _log(QStringLiteral("server_stop_failed"));
                 }
             }
         }
     } catch (const ChildProcessError& Error) {
-        Log(QStringLiteral("server_stop_error:") + Error.kind());
+        _log(QStringLiteral("server_stop_error:") + Error.kind());
     } catch (const std::exception&) {
-        Log(QStringLiteral("server_stop_error:os_error"));
+        _log(QStringLiteral("server_stop_error:os_error"));
     }
-    ChildPid.reset();
-    OwnedPid.reset();
-    remove_pid_file(PidFile);
+    _child_pid.reset();
+    _owned_pid.reset();
+    remove_pid_file(_pid_file);
 }

@@ -45,9 +45,9 @@ public:
 
     OllamaServerProcess(const QString& PidFile, Logger Log);
 
-    bool is_owned() const { return OwnedPid.has_value(); }
-    std::optional<qint64> owned_pid() const { return OwnedPid; }
-    QString pid_file() const { return PidFile; }
+    bool is_owned() const { return _owned_pid.has_value(); }
+    std::optional<qint64> owned_pid() const { return _owned_pid; }
+    QString pid_file() const { return _pid_file; }
 
     // Launches a server (stopping an owned one that is still alive first) and records it.
     // True when it was launched; whether it answers is for the caller to find out.
@@ -67,8 +67,8 @@ private:
     static void signal_group(qint64 Pid, bool IsForced);
     void write_pid_file(qint64 Pid);
 
-    QString PidFile;
-    Logger Log;
-    std::optional<qint64> ChildPid;  // a child started by this run
-    std::optional<qint64> OwnedPid;  // started or adopted
+    QString _pid_file;
+    Logger _log;
+    std::optional<qint64> _child_pid;  // a child started by this run
+    std::optional<qint64> _owned_pid;  // started or adopted
 };

@@ -33,30 +33,30 @@ class InsertionOrderedMap {
 public:
     using Entry = std::pair<QString, Value>;
 
-    const QList<Entry>& entries() const { return Entries; }
-    bool is_empty() const { return Entries.isEmpty(); }
+    const QList<Entry>& entries() const { return _entries; }
+    bool is_empty() const { return _entries.isEmpty(); }
     bool contains(const QString& Key) const { return find(Key) != nullptr; }
     std::optional<Value> value(const QString& Key) const {
         const Value* Found = find(Key);
         return Found ? std::optional<Value>(*Found) : std::nullopt;
     }
     void insert(const QString& Key, const Value& NewValue) {
-        for (Entry& Item : Entries) {
+        for (Entry& Item : _entries) {
             if (Item.first == Key) {
                 Item.second = NewValue;
                 return;
             }
         }
-        Entries.append({Key, NewValue});
+        _entries.append({Key, NewValue});
     }
     void remove(const QString& Key) {
-        Entries.removeIf([&](const Entry& Item) { return Item.first == Key; });
+        _entries.removeIf([&](const Entry& Item) { return Item.first == Key; });
     }
     bool operator==(const InsertionOrderedMap&) const = default;
 
 private:
     const Value* find(const QString& Key) const {
-        for (const Entry& Item : Entries) {
+        for (const Entry& Item : _entries) {
             if (Item.first == Key) {
                 return &Item.second;
             }
@@ -64,7 +64,7 @@ private:
         return nullptr;
     }
 
-    QList<Entry> Entries;
+    QList<Entry> _entries;
 };
 
 // Map keys are e-mail addresses trimmed of Unicode white space and lower-cased; every

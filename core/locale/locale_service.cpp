@@ -356,7 +356,7 @@ LocaleService::LocaleService(std::shared_ptr<AppConfig> Config) : QObject(nullpt
 LocaleService::~LocaleService() = default;
 
 AppConfig LocaleService::snapshot() const {
-    QMutexLocker Lock(&ConfigMutex);
+    QMutexLocker Lock(&_config_mutex);
     return *_config;
 }
 
@@ -364,7 +364,7 @@ void LocaleService::change_settings(const std::function<void(AppConfig&)>& Chang
     AppConfig Changed = snapshot();
     Change(Changed);
     Changed.save();  // merges with the file: afterwards the copy holds what the file holds
-    QMutexLocker Lock(&ConfigMutex);
+    QMutexLocker Lock(&_config_mutex);
     *_config = Changed;
 }
 
@@ -372,7 +372,7 @@ void LocaleService::reload(std::shared_ptr<AppConfig> Config) {
     if (!Config) {
         Config = std::make_shared<AppConfig>(AppConfig::load());
     }
-    QMutexLocker Lock(&ConfigMutex);
+    QMutexLocker Lock(&_config_mutex);
     _config = std::move(Config);
 }
 

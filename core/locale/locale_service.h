@@ -170,6 +170,6 @@ private:
     void change_settings(const std::function<void(AppConfig&)>& Change);
     static QString format_with_settings(const AppConfig& Config, double Amount);
 
-    mutable QMutex ConfigMutex;  // guards the pointer and every read and write of the record
+    mutable QMutex _config_mutex;  // guards the pointer and every read and write of the record
     std::shared_ptr<AppConfig> _config;
 };

@@ -135,26 +135,26 @@ double contrast_in(const ColorTable& Table, const QString& ForegroundToken, cons
 } // namespace
 
 QString ColorTable::operator[](const QString& Name) const {
-    const auto Found = Values.constFind(Name);
-    if (Found == Values.constEnd()) {
+    const auto Found = _values.constFind(Name);
+    if (Found == _values.constEnd()) {
         throw std::out_of_range("no colour token " + Name.toStdString());
     }
     return *Found;
 }
 
 std::optional<QString> ColorTable::find(const QString& Name) const {
-    const auto Found = Values.constFind(Name);
-    if (Found == Values.constEnd()) {
+    const auto Found = _values.constFind(Name);
+    if (Found == _values.constEnd()) {
         return std::nullopt;
     }
     return *Found;
 }
 
 void ColorTable::set(const QString& Name, const QString& Value) {
-    if (!Values.contains(Name)) {
-        Names.append(Name);
+    if (!_values.contains(Name)) {
+        _names.append(Name);
     }
-    Values.insert(Name, Value);
+    _values.insert(Name, Value);
 }
 
 QString ThemeManager::color(const QString& TokenName) { return lookup_token(active_table(), TokenName); }

@@ -33,20 +33,20 @@ class ColorTable {
 public:
     // The value of Name; throws std::out_of_range when there is no such token.
     QString operator[](const QString& Name) const;
-    bool contains(const QString& Name) const { return Values.contains(Name); }
+    bool contains(const QString& Name) const { return _values.contains(Name); }
     // The value of Name, or nothing.
     std::optional<QString> find(const QString& Name) const;
     // Adds a token at the end, or changes the value of an existing one in place.
     void set(const QString& Name, const QString& Value);
     // Token names in table order.
-    const QStringList& names() const { return Names; }
-    qsizetype size() const { return Names.size(); }
-    bool isEmpty() const { return Names.isEmpty(); }
+    const QStringList& names() const { return _names; }
+    qsizetype size() const { return _names.size(); }
+    bool isEmpty() const { return _names.isEmpty(); }
     bool operator==(const ColorTable& Other) const = default;
 
 private:
-    QStringList Names;
-    QHash<QString, QString> Values;
+    QStringList _names;
+    QHash<QString, QString> _values;
 };
 
 // The colour factory: every colour of the interface by the meaning of its token. Never

@@ -208,7 +208,7 @@ pid_t run_on_launcher_thread(std::function<pid_t()> Work) {
 }  // namespace
 
 ChildProcessError::ChildProcessError(const QString& ErrorKind, const QString& Message)
-    : AppError(Message), Kind(ErrorKind) {}
+    : AppError(Message), _kind(ErrorKind) {}
 
 std::optional<QString> find_executable(const QString& Name) {
     const QString Path = QStandardPaths::findExecutable(Name);

@@ -17,10 +17,10 @@
 class ChildProcessError : public AppError {
 public:
     ChildProcessError(const QString& Kind, const QString& Message);
-    QString kind() const { return Kind; }
+    QString kind() const { return _kind; }
 
 private:
-    QString Kind;
+    QString _kind;
 };
 
 struct CommandResult {

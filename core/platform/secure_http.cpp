@@ -376,7 +376,7 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
 } // namespace
 
 NetworkError::NetworkError(NetworkErrorKind ErrorKind, const QString& Reason, int HttpStatusCode)
-    : AppError(Reason), Kind(ErrorKind), StatusCode(HttpStatusCode) {}
+    : AppError(Reason), _kind(ErrorKind), _status_code(HttpStatusCode) {}
 
 std::optional<QString> certificate_bundle_path() {
     try {

@@ -94,15 +94,15 @@ enum class NetworkErrorKind {
 class NetworkError : public AppError {
 public:
     NetworkError(NetworkErrorKind Kind, const QString& Reason, int HttpStatusCode = 0);
-    NetworkErrorKind kind() const { return Kind; }
+    NetworkErrorKind kind() const { return _kind; }
     // The reply's status for HttpStatus, else 0.
-    int http_status() const { return StatusCode; }
+    int http_status() const { return _status_code; }
     // The resolver's, socket layer's or TLS library's own words.
     QString reason() const { return message(); }
 
 private:
-    NetworkErrorKind Kind;
-    int StatusCode;
+    NetworkErrorKind _kind;
+    int _status_code;
 };
 
 // Carries out one exchange and returns the reply with its body read (up to the limit).

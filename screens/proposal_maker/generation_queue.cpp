@@ -14,39 +14,39 @@
 // ---- Workers ---------------------------------------------------------------------------
 
 WorkerProvider::WorkerProvider(std::shared_ptr<AiTextProvider> GivenProvider, TextProviderMaker GivenMaker)
-    : Provider(std::move(GivenProvider)), Maker(std::move(GivenMaker)) {}
+    : _provider(std::move(GivenProvider)), _maker(std::move(GivenMaker)) {}
 
 std::shared_ptr<AiTextProvider> WorkerProvider::obtain() {
     {
-        std::lock_guard Lock(Mutex);
-        if (Provider || !Maker) {
-            return Provider;
+        std::lock_guard Lock(_mutex);
+        if (_provider || !_maker) {
+            return _provider;
         }
     }
     std::shared_ptr<AiTextProvider> Made;
     try {
-        Made = std::shared_ptr<AiTextProvider>(Maker());
+        Made = std::shared_ptr<AiTextProvider>(_maker());
     } catch (...) {
         // No provider: the caller carries on without one.
     }
-    std::lock_guard Lock(Mutex);
-    Provider = Made;
-    if (IsAborted && Provider) {
-        Provider->abort_requests();
+    std::lock_guard Lock(_mutex);
+    _provider = Made;
+    if (_is_aborted && _provider) {
+        _provider->abort_requests();
     }
-    return Provider;
+    return _provider;
 }
 
 std::shared_ptr<AiTextProvider> WorkerProvider::current() const {
-    std::lock_guard Lock(Mutex);
-    return Provider;
+    std::lock_guard Lock(_mutex);
+    return _provider;
 }
 
 void WorkerProvider::abort() {
-    std::lock_guard Lock(Mutex);
-    IsAborted = true;
-    if (Provider) {
-        Provider->abort_requests();
+    std::lock_guard Lock(_mutex);
+    _is_aborted = true;
+    if (_provider) {
+        _provider->abort_requests();
     }
 }
 

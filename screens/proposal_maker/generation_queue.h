@@ -55,10 +55,10 @@ public:
     void abort();
 
 private:
-    mutable std::mutex Mutex;
-    std::shared_ptr<AiTextProvider> Provider;
-    TextProviderMaker Maker;
-    bool IsAborted = false;
+    mutable std::mutex _mutex;
+    std::shared_ptr<AiTextProvider> _provider;
+    TextProviderMaker _maker;
+    bool _is_aborted = false;
 };
 
 namespace generation_queue {

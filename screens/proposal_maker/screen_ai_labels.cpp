@@ -35,13 +35,13 @@ bool keeps_objects(const QString& Original, const QList<SpanEdit>& Spans) {
 // Closes the document's edit block however the pass ends.
 class EditBlockGuard {
 public:
-    explicit EditBlockGuard(QTextCursor& Target) : Cursor(Target) { Cursor.beginEditBlock(); }
-    ~EditBlockGuard() { Cursor.endEditBlock(); }
+    explicit EditBlockGuard(QTextCursor& Target) : _cursor(Target) { _cursor.beginEditBlock(); }
+    ~EditBlockGuard() { _cursor.endEditBlock(); }
     EditBlockGuard(const EditBlockGuard&) = delete;
     EditBlockGuard& operator=(const EditBlockGuard&) = delete;
 
 private:
-    QTextCursor& Cursor;
+    QTextCursor& _cursor;
 };
 
 // Replaces each span of the block with its new wording in the character format of the text

@@ -28,16 +28,16 @@ std::optional<int> whole_number(const QVariant& Value) {
 // Restores the bar's elide mode when a measurement ends, also by an exception.
 class ElideModeGuard {
 public:
-    ElideModeGuard(QTabBar* Bar_, Qt::TextElideMode Mode) : Bar(Bar_), Saved(Bar_->elideMode()) {
-        Bar->setElideMode(Mode);
+    ElideModeGuard(QTabBar* Bar_, Qt::TextElideMode Mode) : _bar(Bar_), _saved(Bar_->elideMode()) {
+        _bar->setElideMode(Mode);
     }
-    ~ElideModeGuard() { Bar->setElideMode(Saved); }
+    ~ElideModeGuard() { _bar->setElideMode(_saved); }
     ElideModeGuard(const ElideModeGuard&) = delete;
     ElideModeGuard& operator=(const ElideModeGuard&) = delete;
 
 private:
-    QTabBar* Bar;
-    Qt::TextElideMode Saved;
+    QTabBar* _bar;
+    Qt::TextElideMode _saved;
 };
 
 }  // namespace

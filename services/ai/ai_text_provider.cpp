@@ -200,7 +200,7 @@ QString OfflineTextProvider::rewrite(const QString& Text, const QString& Mode,
 // ---- Chat requests ---------------------------------------------------------------------
 
 ChatRequestError::ChatRequestError(const QString& KindName, const QString& Message)
-    : AppError(Message), Kind(KindName) {}
+    : AppError(Message), _kind(KindName) {}
 
 namespace ai_text_provider {
 
@@ -249,10 +249,10 @@ int reply_room(int NumCtx, const QString& SystemPrompt, const QString& UserPromp
 }
 
 QwenTextProvider::QwenTextProvider(const QString& Tag)
-    : ModelTag(Tag), Fallback(std::make_unique<OfflineTextProvider>()) {}
+    : _model_tag(Tag), _fallback(std::make_unique<OfflineTextProvider>()) {}
 
 void QwenTextProvider::abort_requests() {
-    IsAborted = true;
+    _is_aborted = true;
 }
 
 double QwenTextProvider::_resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
@@ -309,7 +309,7 @@ std::optional<QString> QwenTextProvider::_send_chat_request(const QString& Syste
     User.insert(QStringLiteral("role"), QStringLiteral("user"));
     User.insert(QStringLiteral("content"), UserPrompt);
     JsonValue Body = JsonValue::object();
-    Body.insert(QStringLiteral("model"), ModelTag);
+    Body.insert(QStringLiteral("model"), _model_tag);
     Body.insert(QStringLiteral("stream"), false);
     Body.insert(QStringLiteral("messages"), JsonValue(JsonValue::Array{System, User}));
     Body.insert(QStringLiteral("options"), Options);
@@ -336,7 +336,7 @@ std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, cons
         InFlightCall Counted;
         return _send_chat_request(SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict,
                                   Options.IsRegenerate, Options.Preferences, Options.SectionName,
-                                  Options.TemperatureFloor, &IsAborted);
+                                  Options.TemperatureFloor, &_is_aborted);
     } catch (const NetworkError& Error) {
         if (is_aborted(Error)) {
             return std::nullopt;
@@ -372,7 +372,7 @@ std::optional<EmbeddingVectors> QwenTextProvider::embed(const QStringList& Texts
     }
     try {
         JsonValue Payload = JsonValue::object();
-        Payload.insert(QStringLiteral("model"), ModelTag);
+        Payload.insert(QStringLiteral("model"), _model_tag);
         Payload.insert(QStringLiteral("input"), Inputs);
         Payload.insert(QStringLiteral("keep_alive"), KEEP_ALIVE);
         const JsonValue Reply = _post_json(QStringLiteral("/api/embed"), Payload);
@@ -404,7 +404,7 @@ std::optional<EmbeddingVectors> QwenTextProvider::embed(const QStringList& Texts
     try {
         for (const QString& Text : Texts) {
             JsonValue Payload = JsonValue::object();
-            Payload.insert(QStringLiteral("model"), ModelTag);
+            Payload.insert(QStringLiteral("model"), _model_tag);
             Payload.insert(QStringLiteral("prompt"), Text);
             const JsonValue Vector =
                 _post_json(QStringLiteral("/api/embeddings"), Payload).value(QStringLiteral("embedding"));
@@ -450,7 +450,7 @@ QString QwenTextProvider::_on_failure(const QString& SectionName, const NGOProfi
     if (NgoProfile.AIPreferences.leaves_section_empty_on_failure()) {
         return QString(QLatin1String(""));
     }
-    return Fallback->generate_section(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);
+    return _fallback->generate_section(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);
 }
 
 QString QwenTextProvider::generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
@@ -547,7 +547,7 @@ void QwenTextProvider::warm_up() {
     try {
         const int NumCtx = AiModelManager::instance().current_ram_profile().NumCtx;
         _send_chat_request(QString(), QStringLiteral("Hi"), NumCtx, JsonValue(KEEP_ALIVE), 1, false, std::nullopt,
-                           QString(), 0.0, &IsAborted);
+                           QString(), 0.0, &_is_aborted);
     } catch (const NetworkError&) {
         // The first section pays the load time instead.
     } catch (const JsonParseError&) {
@@ -611,7 +611,7 @@ QString QwenTextProvider::_postprocess_rewrite(const QString& RawText) {
 QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
                                   const std::optional<AIWritingPreferences>& Preferences) {
     const QString Source = trim_unicode(Text);
-    const auto FallBack = [&] { return Fallback->rewrite(Source, Mode, Preferences); };
+    const auto FallBack = [&] { return _fallback->rewrite(Source, Mode, Preferences); };
     const qsizetype SourceLength = code_point_count(Source);
     if (SourceLength < MIN_REWRITE_INPUT_CHARS || SourceLength > MAX_REWRITE_INPUT_CHARS) {
         return FallBack();

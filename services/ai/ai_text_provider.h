@@ -111,10 +111,10 @@ class ChatRequestError : public AppError {
 public:
     // KindName is what the AI error log shows after "chat_failed:".
     ChatRequestError(const QString& KindName, const QString& Message);
-    QString kind_name() const { return Kind; }
+    QString kind_name() const { return _kind; }
 
 private:
-    QString Kind;
+    QString _kind;
 };
 
 namespace ai_text_provider {
@@ -153,7 +153,7 @@ class QwenTextProvider : public AiTextProvider {
 public:
     explicit QwenTextProvider(const QString& ModelTag);
 
-    QString model_tag() const { return ModelTag; }
+    QString model_tag() const { return _model_tag; }
 
     QString generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
@@ -209,9 +209,9 @@ public:
     static JsonValue _post_json(const QString& Path, const JsonValue& Payload);
 
 private:
-    QString ModelTag;
-    std::unique_ptr<OfflineTextProvider> Fallback;
-    std::atomic<bool> IsAborted{false};
+    QString _model_tag;
+    std::unique_ptr<OfflineTextProvider> _fallback;
+    std::atomic<bool> _is_aborted{false};
 };
 
 // Every number of Text (digits with "." or "," groups), commas removed, sorted.

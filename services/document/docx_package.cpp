@@ -100,25 +100,25 @@ QByteArray serialize_package_xml(_xmlDoc* Doc) {
 
 DocxPackage::DocxPackage() = default;
 DocxPackage::DocxPackage(DocxPackage&& Other) noexcept
-    : Entries(std::move(Other.Entries)),
-      SourcePath(std::move(Other.SourcePath)),
-      Source(Other.Source),
+    : _entries(std::move(Other._entries)),
+      _source_path(std::move(Other._source_path)),
+      _source(Other._source),
       _unpacked_bytes(Other._unpacked_bytes) {
-    Other.Source = nullptr;
+    Other._source = nullptr;
 }
 DocxPackage& DocxPackage::operator=(DocxPackage&& Other) noexcept {
     if (this != &Other) {
-        if (Source) zip_discard(Source);
-        Entries = std::move(Other.Entries);
-        SourcePath = std::move(Other.SourcePath);
-        Source = Other.Source;
+        if (_source) zip_discard(_source);
+        _entries = std::move(Other._entries);
+        _source_path = std::move(Other._source_path);
+        _source = Other._source;
         _unpacked_bytes = Other._unpacked_bytes;
-        Other.Source = nullptr;
+        Other._source = nullptr;
     }
     return *this;
 }
 DocxPackage::~DocxPackage() {
-    if (Source) zip_discard(Source);
+    if (_source) zip_discard(_source);
 }
 
 DocxPackage DocxPackage::open(const QString& Path) {
@@ -132,8 +132,8 @@ DocxPackage DocxPackage::open(const QString& Path) {
         throw DocxPackageError(QStringLiteral("Could not read %1 as a Word document: %2").arg(Path, Message));
     }
     DocxPackage Package;
-    Package.Source = Archive;
-    Package.SourcePath = Path;
+    Package._source = Archive;
+    Package._source_path = Path;
     const zip_int64_t Count = zip_get_num_entries(Archive, 0);
     if (Count > MAX_PACKAGE_PARTS) {
         throw DocxPackageError(QStringLiteral("%1 is not a Word document this program can read: it holds %2 parts, "
@@ -146,7 +146,7 @@ DocxPackage DocxPackage::open(const QString& Path) {
         if (!EntryName) continue;
         const QString Name = QString::fromUtf8(EntryName);
         if (Name.endsWith(u'/')) continue;
-        Package.Entries.append({Name, QByteArray(), I, false});
+        Package._entries.append({Name, QByteArray(), I, false});
     }
     return Package;
 }
@@ -168,19 +168,19 @@ DocxPackage DocxPackage::from_folder(const QString& Folder) {
         if (!File.open(QIODevice::ReadOnly)) {
             throw DocxPackageError(QStringLiteral("Could not read %1.").arg(File.fileName()));
         }
-        Package.Entries.append({Name, File.readAll(), -1});
+        Package._entries.append({Name, File.readAll(), -1});
     }
     return Package;
 }
 
 DocxPackage::Entry* DocxPackage::find(const QString& Name) {
-    for (Entry& Item : Entries) {
+    for (Entry& Item : _entries) {
         if (Item.Name == Name) return &Item;
     }
     return nullptr;
 }
 const DocxPackage::Entry* DocxPackage::find(const QString& Name) const {
-    for (const Entry& Item : Entries) {
+    for (const Entry& Item : _entries) {
         if (Item.Name == Name) return &Item;
     }
     return nullptr;
@@ -188,7 +188,7 @@ const DocxPackage::Entry* DocxPackage::find(const QString& Name) const {
 
 QStringList DocxPackage::part_names() const {
     QStringList Names;
-    for (const Entry& Item : Entries) Names.append(Item.Name);
+    for (const Entry& Item : _entries) Names.append(Item.Name);
     return Names;
 }
 
@@ -200,7 +200,7 @@ bool DocxPackage::has_part(const QString& Name) const {
 // file's own claim and are never used to size anything.
 const QByteArray& DocxPackage::data_of(const Entry& Item) const {
     if (Item.IsUnpacked) return Item.Data;
-    const QString File = QFileInfo(SourcePath).fileName();
+    const QString File = QFileInfo(_source_path).fileName();
     const auto too_large = [&](const QString& What, qint64 Limit) {
         return DocxPackageError(QStringLiteral("%1 is not a Word document this program can read: %2 unpacks to more "
                                                "than %3 MB, far beyond any real document.")
@@ -211,9 +211,9 @@ const QByteArray& DocxPackage::data_of(const Entry& Item) const {
         return DocxPackageError(
             QStringLiteral("%1 is damaged: its part %2 could not be read (%3).").arg(File, Item.Name, Reason));
     };
-    zip_file_t* Part = zip_fopen_index(Source, static_cast<zip_uint64_t>(Item.SourceIndex), 0);
+    zip_file_t* Part = zip_fopen_index(_source, static_cast<zip_uint64_t>(Item.SourceIndex), 0);
     if (!Part) {
-        throw damaged(zip_message(zip_get_error(Source)));
+        throw damaged(zip_message(zip_get_error(_source)));
     }
     constexpr qint64 CHUNK_BYTES = 64 * 1024;
     QByteArray Data;
@@ -256,7 +256,7 @@ void DocxPackage::write_part(const QString& Name, const QByteArray& Bytes) {
         Item->IsUnpacked = true;
         return;
     }
-    Entries.append({Name, Bytes, -1});
+    _entries.append({Name, Bytes, -1});
 }
 
 QString DocxPackage::add_relationship(const QString& SourcePart, const QString& Target,
@@ -355,12 +355,12 @@ void DocxPackage::save(const QString& Path) const {
         zip_discard(Out);
         throw DocxPackageError(CannotWrite + QStringLiteral(": ") + Detail);
     };
-    for (const Entry& Item : Entries) {
+    for (const Entry& Item : _entries) {
         zip_source_t* Data = nullptr;
-        const bool Raw = Item.SourceIndex >= 0 && Source;
+        const bool Raw = Item.SourceIndex >= 0 && _source;
         if (Raw) {
             // The stored bytes as they are, still compressed.
-            Data = zip_source_zip(Out, Source, static_cast<zip_uint64_t>(Item.SourceIndex), ZIP_FL_COMPRESSED, 0, -1);
+            Data = zip_source_zip(Out, _source, static_cast<zip_uint64_t>(Item.SourceIndex), ZIP_FL_COMPRESSED, 0, -1);
         } else {
             Data = zip_source_buffer(Out, Item.Data.constData(), static_cast<zip_uint64_t>(Item.Data.size()), 0);
         }

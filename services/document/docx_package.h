@@ -76,9 +76,9 @@ private:
         qint64 SourceIndex = -1;          // index in the source ZIP file while unchanged
         mutable bool IsUnpacked = true;   // false while Data has not been read from the source
     };
-    QList<Entry> Entries;
-    QString SourcePath;
-    zip* Source = nullptr;
+    QList<Entry> _entries;
+    QString _source_path;
+    zip* _source = nullptr;
     mutable qint64 _unpacked_bytes = 0;  // bytes unpacked from the source so far
     Entry* find(const QString& Name);
     const Entry* find(const QString& Name) const;

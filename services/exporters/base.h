@@ -24,7 +24,7 @@ public:
     BaseExporter(const BaseExporter&) = delete;
     BaseExporter& operator=(const BaseExporter&) = delete;
 
-    const ExporterTexts& texts() const { return Texts; }
+    const ExporterTexts& texts() const { return _texts; }
 
     virtual void export_proposal(const Proposal& Record, const QString& FilePath) = 0;
 
@@ -35,8 +35,8 @@ public:
     static const ThemeDefinition& theme_for(const Proposal& Record);
 
 protected:
-    explicit BaseExporter(ExporterTexts FormatTexts) : Texts(std::move(FormatTexts)) {}
+    explicit BaseExporter(ExporterTexts FormatTexts) : _texts(std::move(FormatTexts)) {}
 
 private:
-    ExporterTexts Texts;
+    ExporterTexts _texts;
 };

@@ -192,9 +192,9 @@ WordDocument::WordDocument(const QString& BlankFolder) : Package(DocxPackage::fr
                              QStringLiteral("word/document.xml"), true);
     Styles = parse_package_xml(Package.read_part(QStringLiteral("word/styles.xml")), QStringLiteral("word/styles.xml"),
                                true);
-    Body = w_child(xmlDocGetRootElement(Main.get()), "body");
-    Section = Body ? w_child(Body, "sectPr") : nullptr;
-    if (!Section) throw ExportError(QStringLiteral("The blank Word document has no section."));
+    _body = w_child(xmlDocGetRootElement(Main.get()), "body");
+    _section = _body ? w_child(_body, "sectPr") : nullptr;
+    if (!_section) throw ExportError(QStringLiteral("The blank Word document has no section."));
 }
 
 WordDocument::~WordDocument() = default;
@@ -213,8 +213,8 @@ int WordDocument::style_count() const {
 }
 
 int WordDocument::text_width_twips() const {
-    xmlNodePtr Size = w_child(Section, "pgSz");
-    xmlNodePtr Margins = w_child(Section, "pgMar");
+    xmlNodePtr Size = w_child(_section, "pgSz");
+    xmlNodePtr Margins = w_child(_section, "pgMar");
     const int Width = Size ? w_attr(Size, "w").toInt() : 11906;
     const int Left = Margins ? w_attr(Margins, "left").toInt() : 0;
     const int Right = Margins ? w_attr(Margins, "right").toInt() : 0;
@@ -223,7 +223,7 @@ int WordDocument::text_width_twips() const {
 
 xmlNodePtr WordDocument::strip_paragraph(bool IsFooter) {
     const QString Kind = IsFooter ? QStringLiteral("footer") : QStringLiteral("header");
-    for (const Strip& Existing : Strips) {
+    for (const Strip& Existing : _strips) {
         if (Existing.PartName.contains(Kind)) return w_child(xmlDocGetRootElement(Existing.Doc.get()), "p");
     }
     Strip Made;
@@ -244,24 +244,24 @@ xmlNodePtr WordDocument::strip_paragraph(bool IsFooter) {
     const QString Id = Package.add_related_part(QStringLiteral("word/document.xml"), Made.PartName, QByteArray(),
                                                 IsFooter ? FOOTER_TYPE : HEADER_TYPE, REL_BASE + Kind);
     // References open the section's properties, headers before footers.
-    xmlNodePtr Reference = xmlNewNode(ns_of(Section, W_NS), BAD_CAST(IsFooter ? "footerReference" : "headerReference"));
+    xmlNodePtr Reference = xmlNewNode(ns_of(_section, W_NS), BAD_CAST(IsFooter ? "footerReference" : "headerReference"));
     w_set(Reference, "type", QStringLiteral("default"));
-    xmlSetNsProp(Reference, ns_of(Section, R_NS), BAD_CAST "id", x(utf8(Id)));
+    xmlSetNsProp(Reference, ns_of(_section, R_NS), BAD_CAST "id", x(utf8(Id)));
     xmlNodePtr Before = nullptr;
-    for (xmlNodePtr Child : w_children(Section)) {
+    for (xmlNodePtr Child : w_children(_section)) {
         if (!(is_w(Child, "headerReference") || (IsFooter && is_w(Child, "footerReference")))) {
             Before = Child;
             break;
         }
     }
-    Before ? xmlAddPrevSibling(Before, Reference) : xmlAddChild(Section, Reference);
-    Strips.push_back(std::move(Made));
+    Before ? xmlAddPrevSibling(Before, Reference) : xmlAddChild(_section, Reference);
+    _strips.push_back(std::move(Made));
     return Paragraph;
 }
 
 _xmlDoc* WordDocument::strip_document(bool IsFooter) const {
     const QString Kind = IsFooter ? QStringLiteral("footer") : QStringLiteral("header");
-    for (const Strip& Existing : Strips) {
+    for (const Strip& Existing : _strips) {
         if (Existing.PartName.contains(Kind)) return Existing.Doc.get();
     }
     return nullptr;
@@ -280,7 +280,7 @@ QString WordDocument::add_image(const QByteArray& Bytes, const QString& Extensio
 void WordDocument::save(const QString& Path) {
     Package.write_part(QStringLiteral("word/document.xml"), serialize_package_xml(Main.get()));
     Package.write_part(QStringLiteral("word/styles.xml"), serialize_package_xml(Styles.get()));
-    for (const Strip& Item : Strips) Package.write_part(Item.PartName, serialize_package_xml(Item.Doc.get()));
+    for (const Strip& Item : _strips) Package.write_part(Item.PartName, serialize_package_xml(Item.Doc.get()));
     Package.save(Path);
 }
 

@@ -40,8 +40,8 @@ public:
     // file moved into place).
     void save(const QString& Path);
 
-    _xmlNode* body() const { return Body; }
-    _xmlNode* section() const { return Section; }
+    _xmlNode* body() const { return _body; }
+    _xmlNode* section() const { return _section; }
     // The style id of the style named Name (names compare without case, as Word's do);
     // ExportError when the document defines no such style.
     QString style_id(const QString& Name) const;
@@ -53,7 +53,7 @@ public:
     _xmlDoc* strip_document(bool IsFooter) const;
     // Stores a picture file as a new media part; returns the relationship id.
     QString add_image(const QByteArray& Bytes, const QString& Extension);
-    int next_drawing_id() { return ++DrawingCount; }
+    int next_drawing_id() { return ++_drawing_count; }
     int style_count() const;
 
     DocxPackage Package;
@@ -65,10 +65,10 @@ private:
         QString PartName;
         XmlDocument Doc;
     };
-    _xmlNode* Body = nullptr;
-    _xmlNode* Section = nullptr;
-    std::vector<Strip> Strips;
-    int DrawingCount = 0;
+    _xmlNode* _body = nullptr;
+    _xmlNode* _section = nullptr;
+    std::vector<Strip> _strips;
+    int _drawing_count = 0;
 };
 
 // The folder of the blank document the writer starts from.

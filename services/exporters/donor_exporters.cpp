@@ -14,10 +14,10 @@ bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
         return false;
     }
     const QString Suffix = QLatin1Char('.') + QFileInfo(*Copy).suffix().toLower();
-    if (!SourceSuffixes.contains(Suffix)) {
+    if (!_source_suffixes.contains(Suffix)) {
         return false;
     }
-    if (SourceSuffixes == QStringList{QStringLiteral(".pdf")}) {
+    if (_source_suffixes == QStringList{QStringLiteral(".pdf")}) {
         const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Record);
         for (const auto& [Key, Value] : Plan->Extra) {
             if (Key == QLatin1String("form_fields")) {

@@ -20,11 +20,11 @@ public:
 
 protected:
     DonorTemplateExporter(ExporterTexts FormatTexts, QStringList Suffixes)
-        : BaseExporter(std::move(FormatTexts)), SourceSuffixes(std::move(Suffixes)) {}
+        : BaseExporter(std::move(FormatTexts)), _source_suffixes(std::move(Suffixes)) {}
     virtual QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record) = 0;
 
 private:
-    QStringList SourceSuffixes;
+    QStringList _source_suffixes;
 };
 
 class DonorDocxTemplateExporter : public DonorTemplateExporter {

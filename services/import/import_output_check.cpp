@@ -154,7 +154,7 @@ public:
         }
         std::sort(Order.begin(), Order.end());
         for (qsizetype Index = 0; Index < Order.size(); ++Index) {
-            Rank.insert(Order.at(Index).second, static_cast<int>(Index));
+            _rank.insert(Order.at(Index).second, static_cast<int>(Index));
         }
     }
 
@@ -162,7 +162,7 @@ public:
         QList<int> Ranks;
         Ranks.reserve(Words.size());
         for (const QString& Word : Words) {
-            Ranks << Rank.value(Word, -1);
+            Ranks << _rank.value(Word, -1);
         }
         std::sort(Ranks.begin(), Ranks.end());
         return Ranks;
@@ -172,15 +172,15 @@ public:
         if (Words.size() < MIN_DUPLICATE_WORDS) {
             return false;
         }
-        ++Probe;
+        ++_probe;
         const qsizetype Prefix = prefix_length(Words.size());
         for (qsizetype Index = 0; Index < Prefix; ++Index) {
-            for (const int Earlier : Postings.value(Words.at(Index))) {
-                if (Stamps.at(Earlier) == Probe) {
+            for (const int Earlier : _postings.value(Words.at(Index))) {
+                if (_stamps.at(Earlier) == _probe) {
                     continue;
                 }
-                Stamps[Earlier] = Probe;
-                if (sentence_meaning_detail::sorted_overlap(Words, Sets.at(Earlier)) >= NEAR_DUPLICATE_SHARE) {
+                _stamps[Earlier] = _probe;
+                if (sentence_meaning_detail::sorted_overlap(Words, _sets.at(Earlier)) >= NEAR_DUPLICATE_SHARE) {
                     return true;
                 }
             }
@@ -192,12 +192,12 @@ public:
         if (Words.size() < MIN_DUPLICATE_WORDS) {
             return;  // too short to be anyone's near-duplicate
         }
-        const int Index = static_cast<int>(Sets.size());
-        Sets << Words;
-        Stamps << 0;
+        const int Index = static_cast<int>(_sets.size());
+        _sets << Words;
+        _stamps << 0;
         const qsizetype Prefix = prefix_length(Words.size());
         for (qsizetype Word = 0; Word < Prefix; ++Word) {
-            Postings[Words.at(Word)] << Index;
+            _postings[Words.at(Word)] << Index;
         }
     }
 
@@ -209,11 +209,11 @@ private:
         return std::min(Size, Size - Needed + 1);
     }
 
-    QHash<QString, int> Rank;
-    QList<QList<int>> Sets;
-    QHash<int, QList<int>> Postings;
-    QList<int> Stamps;
-    int Probe = 0;
+    QHash<QString, int> _rank;
+    QList<QList<int>> _sets;
+    QHash<int, QList<int>> _postings;
+    QList<int> _stamps;
+    int _probe = 0;
 };
 
 }  // namespace

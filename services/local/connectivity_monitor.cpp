@@ -9,16 +9,16 @@ namespace {
 
 class QtSystemReachability : public SystemReachability {
 public:
-    explicit QtSystemReachability(QNetworkInformation* Backend) : Information(Backend) {
+    explicit QtSystemReachability(QNetworkInformation* Backend) : _information(Backend) {
         connect(Backend, &QNetworkInformation::reachabilityChanged, this,
                 [this](QNetworkInformation::Reachability) { emit ReachabilityChanged(); });
     }
 
     std::optional<bool> is_reachable() const override {
-        if (Information.isNull()) {
+        if (_information.isNull()) {
             return std::nullopt;
         }
-        switch (Information->reachability()) {
+        switch (_information->reachability()) {
         case QNetworkInformation::Reachability::Online:
             return true;
         case QNetworkInformation::Reachability::Disconnected:
@@ -33,7 +33,7 @@ public:
 
 private:
     // Owned by Qt, not by us.
-    QPointer<QNetworkInformation> Information;
+    QPointer<QNetworkInformation> _information;
 };
 
 } // namespace
@@ -84,16 +84,16 @@ std::unique_ptr<SystemReachability> load_system_reachability() {
 }
 
 ConnectivityMonitor::ConnectivityMonitor(QObject* Parent, ConnectivityOptions MonitorOptions)
-    : QObject(Parent), Options(std::move(MonitorOptions)) {
-    if (!Options.Probe) {
-        Options.Probe = [] { return head_reachable(); };
+    : QObject(Parent), _options(std::move(MonitorOptions)) {
+    if (!_options.Probe) {
+        _options.Probe = [] { return head_reachable(); };
     }
-    if (!Options.LoadSystemReachability) {
-        Options.LoadSystemReachability = &load_system_reachability;
+    if (!_options.LoadSystemReachability) {
+        _options.LoadSystemReachability = &load_system_reachability;
     }
     _retry_timer.setSingleShot(true);
     connect(&_retry_timer, &QTimer::timeout, this, [this] { _run_probe(); });
-    _clock.setInterval(Options.Timings.ClockIntervalMs);
+    _clock.setInterval(_options.Timings.ClockIntervalMs);
     connect(&_clock, &QTimer::timeout, this, [this] { _on_clock_tick(); });
 }
 
@@ -149,7 +149,7 @@ void ConnectivityMonitor::request_check(bool IsForced) {
     if (_state == ConnectivityState::TRYING) {
         return;
     }
-    if (!IsForced && _clock_ms - _last_probe_started_ms < Options.Timings.MinRecheckIntervalMs) {
+    if (!IsForced && _clock_ms - _last_probe_started_ms < _options.Timings.MinRecheckIntervalMs) {
         return;
     }
     _evaluate();
@@ -160,7 +160,7 @@ void ConnectivityMonitor::_load_network_information() {
         return;
     }
     _is_backend_loaded = true;
-    _network_information = Options.LoadSystemReachability();
+    _network_information = _options.LoadSystemReachability();
     if (_network_information) {
         connect(_network_information.get(), &SystemReachability::ReachabilityChanged, this,
                 [this] { _on_reachability_changed(); });
@@ -213,7 +213,7 @@ void ConnectivityMonitor::_run_probe() {
     }
     _last_probe_started_ms = _clock_ms;
     _is_probing = true;
-    _probe = run_in_background(this, Options.Probe, [this](std::optional<bool> IsReachable) {
+    _probe = run_in_background(this, _options.Probe, [this](std::optional<bool> IsReachable) {
         _is_probing = false;
         _on_probe_result(IsReachable.value_or(false));
     });
@@ -229,17 +229,17 @@ void ConnectivityMonitor::_on_probe_result(bool IsReachable) {
         _set_state(ConnectivityState::CONNECTED);
         return;
     }
-    if (_cycle_elapsed_ms >= Options.Timings.RetryCycleMs) {
+    if (_cycle_elapsed_ms >= _options.Timings.RetryCycleMs) {
         _retry_timer.stop();
         _set_state(ConnectivityState::DISCONNECTED);
         return;
     }
-    _cycle_elapsed_ms += Options.Timings.RetryIntervalMs;
-    _retry_timer.start(Options.Timings.RetryIntervalMs);
+    _cycle_elapsed_ms += _options.Timings.RetryIntervalMs;
+    _retry_timer.start(_options.Timings.RetryIntervalMs);
 }
 
 void ConnectivityMonitor::_on_clock_tick() {
-    _clock_ms += Options.Timings.ClockStepMs;
+    _clock_ms += _options.Timings.ClockStepMs;
 }
 
 void ConnectivityMonitor::_set_state(ConnectivityState NewState) {

@@ -105,7 +105,7 @@ private:
     void _set_state(ConnectivityState NewState);
     void _release_probe();
 
-    ConnectivityOptions Options;
+    ConnectivityOptions _options;
     ConnectivityState _state = ConnectivityState::TRYING;
     std::unique_ptr<SystemReachability> _network_information;
     bool _is_backend_loaded = false;

@@ -101,9 +101,9 @@ void remove_leftover_new_keys(const QString& Folder, const std::optional<QByteAr
 } // namespace
 
 SecureStorage::SecureStorage()
-    : DataDir(::data_dir()),
-      SecureFile(QDir(DataDir).filePath(QStringLiteral("secure_data.enc"))),
-      KeyFile(QDir(DataDir).filePath(QStringLiteral("storage.key"))),
+    : _data_dir(::data_dir()),
+      _secure_file(QDir(_data_dir).filePath(QStringLiteral("secure_data.enc"))),
+      _key_file(QDir(_data_dir).filePath(QStringLiteral("storage.key"))),
       _key(_get_or_create_key()) {}
 
 void SecureStorage::set_key_step_hook_for_tests(std::function<void(const QString& Step)> Hook) {
@@ -111,23 +111,23 @@ void SecureStorage::set_key_step_hook_for_tests(std::function<void(const QString
 }
 
 QByteArray SecureStorage::_get_or_create_key() {
-    if (!QFileInfo::exists(KeyFile)) {
+    if (!QFileInfo::exists(_key_file)) {
         create_key_file();
     } else if (const QByteArray Stored = read_key_file(); !fernet_key_is_valid(Stored)) {
         // A key cut short while it was first written (by a version that wrote it in
         // place) could never encrypt anything. With no data file nothing depends on it,
         // so it is kept aside and a new key made. With a data file it stays as it is.
-        if (QFileInfo::exists(SecureFile)) {
+        if (QFileInfo::exists(_secure_file)) {
             return Stored;
         }
-        if (!move_aside(KeyFile, QStringLiteral(".unusable-"))) {
-            throw SecureStorageError(QStringLiteral("Could not move the unusable key file %1 aside.").arg(KeyFile));
+        if (!move_aside(_key_file, QStringLiteral(".unusable-"))) {
+            throw SecureStorageError(QStringLiteral("Could not move the unusable key file %1 aside.").arg(_key_file));
         }
         log_exception(QStringLiteral("secure_storage"),
                       QStringLiteral("The key file held no usable key and no data used it; a new key was made."));
         create_key_file();
     } else {
-        remove_leftover_new_keys(DataDir, Stored);
+        remove_leftover_new_keys(_data_dir, Stored);
         return Stored;
     }
     // Whoever named a key first, this run or another, that key is the one on disk.
@@ -135,21 +135,21 @@ QByteArray SecureStorage::_get_or_create_key() {
 }
 
 QByteArray SecureStorage::read_key_file() const {
-    QFile File(KeyFile);
+    QFile File(_key_file);
     if (!File.open(QIODevice::ReadOnly)) {
-        throw SecureStorageError(QStringLiteral("Could not read the key file %1.").arg(KeyFile));
+        throw SecureStorageError(QStringLiteral("Could not read the key file %1.").arg(_key_file));
     }
     return File.readAll();
 }
 
 void SecureStorage::create_key_file() const {
-    remove_leftover_new_keys(DataDir);
+    remove_leftover_new_keys(_data_dir);
     const QByteArray NewKey = fernet_generate_key();
-    QByteArray Template = QFile::encodeName(QDir(DataDir).filePath(NEW_KEY_PREFIX + QStringLiteral("XXXXXX")));
+    QByteArray Template = QFile::encodeName(QDir(_data_dir).filePath(NEW_KEY_PREFIX + QStringLiteral("XXXXXX")));
     // Owner-only from the first byte (mkstemp creates 0600), never readable by others.
     const int Handle = ::mkostemp(Template.data(), O_CLOEXEC);
     if (Handle < 0) {
-        throw SecureStorageError(QStringLiteral("Could not create the key file %1.").arg(KeyFile));
+        throw SecureStorageError(QStringLiteral("Could not create the key file %1.").arg(_key_file));
     }
     ::fchmod(Handle, OWNER_ONLY);
     const ssize_t Written = ::write(Handle, NewKey.constData(), static_cast<size_t>(NewKey.size()));
@@ -157,28 +157,28 @@ void SecureStorage::create_key_file() const {
     ::close(Handle);
     if (Written != NewKey.size() || !IsSynced) {
         ::unlink(Template.constData());
-        throw SecureStorageError(QStringLiteral("Could not write the key file %1.").arg(KeyFile));
+        throw SecureStorageError(QStringLiteral("Could not write the key file %1.").arg(_key_file));
     }
     reach_key_step(QStringLiteral("written"));
     // The key file appears complete or not at all, and an existing key is never replaced.
-    const bool IsNamed = name_without_replacing(Template, QFile::encodeName(KeyFile));
+    const bool IsNamed = name_without_replacing(Template, QFile::encodeName(_key_file));
     const int NameError = errno;
     if (IsNamed) {
-        sync_folder(DataDir);
+        sync_folder(_data_dir);
         reach_key_step(QStringLiteral("named"));
     }
     ::unlink(Template.constData());
     if (!IsNamed && NameError != EEXIST) {
-        throw SecureStorageError(QStringLiteral("Could not create the key file %1.").arg(KeyFile));
+        throw SecureStorageError(QStringLiteral("Could not create the key file %1.").arg(_key_file));
     }
 }
 
 SecureStorage::FileState SecureStorage::read_file(JsonValue& Into) const {
     Into = JsonValue::object();
-    if (!QFileInfo::exists(SecureFile)) {
+    if (!QFileInfo::exists(_secure_file)) {
         return FileState::Missing;
     }
-    QFile File(SecureFile);
+    QFile File(_secure_file);
     if (!File.open(QIODevice::ReadOnly)) {
         return FileState::Unreadable;
     }
@@ -201,16 +201,16 @@ JsonValue SecureStorage::load_sensitive() const {
 }
 
 void SecureStorage::move_aside_unreadable() {
-    if (!move_aside(SecureFile, QStringLiteral(".unreadable-"))) {
+    if (!move_aside(_secure_file, QStringLiteral(".unreadable-"))) {
         throw SecureStorageError(
-            QStringLiteral("Could not move the unreadable file %1 aside; nothing was saved.").arg(SecureFile));
+            QStringLiteral("Could not move the unreadable file %1 aside; nothing was saved.").arg(_secure_file));
     }
 }
 
 void SecureStorage::save_sensitive(const JsonValue& Data) {
     if (!fernet_key_is_valid(_key)) {
         throw SecureStorageError(
-            QStringLiteral("The key file %1 does not hold a usable key; nothing was saved.").arg(KeyFile));
+            QStringLiteral("The key file %1 does not hold a usable key; nothing was saved.").arg(_key_file));
     }
     const QByteArray Token = fernet_encrypt(_key, write_json(Data, JsonStyle::Compact).toUtf8());
 
@@ -219,13 +219,13 @@ void SecureStorage::save_sensitive(const JsonValue& Data) {
         move_aside_unreadable();
     }
 
-    QSaveFile File(SecureFile);
+    QSaveFile File(_secure_file);
     if (!File.open(QIODevice::WriteOnly)) {
-        throw SecureStorageError(QStringLiteral("Could not write %1.").arg(SecureFile));
+        throw SecureStorageError(QStringLiteral("Could not write %1.").arg(_secure_file));
     }
     ::fchmod(File.handle(), OWNER_ONLY);
     if (!write_and_commit(File, Token)) {
-        throw SecureStorageError(QStringLiteral("Could not write %1.").arg(SecureFile));
+        throw SecureStorageError(QStringLiteral("Could not write %1.").arg(_secure_file));
     }
 }
 

@@ -41,9 +41,9 @@ public:
     // The stored text, or the empty text when the field is missing.
     QString get_sensitive_field(const QString& Key) const;
 
-    const QString& data_dir() const { return DataDir; }
-    const QString& secure_file() const { return SecureFile; }
-    const QString& key_file() const { return KeyFile; }
+    const QString& data_dir() const { return _data_dir; }
+    const QString& secure_file() const { return _secure_file; }
+    const QString& key_file() const { return _key_file; }
 
     // Test seam: called in the creating run once the new key is written and synced under
     // its temporary name ("written"), and once it has its final name ("named"), so a test
@@ -58,8 +58,8 @@ private:
     void create_key_file() const;
     void move_aside_unreadable();
 
-    QString DataDir;
-    QString SecureFile;
-    QString KeyFile;
+    QString _data_dir;
+    QString _secure_file;
+    QString _key_file;
     QByteArray _key;
 };

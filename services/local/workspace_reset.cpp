@@ -31,7 +31,7 @@ QString organization_or_default(const QString& OrganizationId) {
 } // namespace
 
 // The text is the database path alone; the screen words the failure itself.
-ResetBackupError::ResetBackupError(const QString& Path) : AppError(Path), DbPath(Path) {}
+ResetBackupError::ResetBackupError(const QString& Path) : AppError(Path), _db_path(Path) {}
 
 bool is_finder_draft(const ResetDraftCall& Call, const QStringList& FundNames) {
     const QString Title = fold_case(trim_unicode(Call.Title));
@@ -59,12 +59,12 @@ bool is_finder_draft(const ResetDraftCall& Call, const QStringList& FundNames) {
 RepositoryWorkspaceResetStores::RepositoryWorkspaceResetStores(ProposalRepository ProposalStore,
                                                                GrantCallRepository CallStore,
                                                                BudgetRepository BudgetStore, FundCallCache PageCache)
-    : Proposals(std::move(ProposalStore)),
-      Calls(std::move(CallStore)),
-      Budgets(std::move(BudgetStore)),
-      Cache(std::move(PageCache)) {}
+    : _proposals(std::move(ProposalStore)),
+      _calls(std::move(CallStore)),
+      _budgets(std::move(BudgetStore)),
+      _cache(std::move(PageCache)) {}
 
-QString RepositoryWorkspaceResetStores::db_path() const { return Proposals.db_path(); }
+QString RepositoryWorkspaceResetStores::db_path() const { return _proposals.db_path(); }
 
 // The database file may be gone (removed by hand after the stores were made): then there
 // is nothing to list or delete, and opening a store's connection would only create an
@@ -76,7 +76,7 @@ QList<ResetDraftCall> RepositoryWorkspaceResetStores::list_unedited_drafts(const
     if (!has_database()) {
         return Drafts;
     }
-    for (const GrantCall& Call : Calls.list_unedited_drafts(organization_or_default(OrganizationId))) {
+    for (const GrantCall& Call : _calls.list_unedited_drafts(organization_or_default(OrganizationId))) {
         Drafts.append(ResetDraftCall{Call.Id, Call.Title, Call.Description});
     }
     return Drafts;
@@ -86,23 +86,23 @@ int RepositoryWorkspaceResetStores::count_proposals(const QString& OrganizationI
     if (!has_database()) {
         return 0;
     }
-    return Proposals.count_for_organization(organization_or_default(OrganizationId));
+    return _proposals.count_for_organization(organization_or_default(OrganizationId));
 }
 
-int RepositoryWorkspaceResetStores::count_saved_files() { return Cache.count(); }
+int RepositoryWorkspaceResetStores::count_saved_files() { return _cache.count(); }
 
 QList<qint64> RepositoryWorkspaceResetStores::delete_proposals_for_organization(const QString& OrganizationId) {
     if (!has_database()) {
         return {};
     }
-    return Proposals.delete_for_organization(organization_or_default(OrganizationId));
+    return _proposals.delete_for_organization(organization_or_default(OrganizationId));
 }
 
 void RepositoryWorkspaceResetStores::delete_budget_for_proposal(qint64 ProposalId) {
     if (!has_database()) {
         return;
     }
-    Budgets.delete_budget_for_proposal(ProposalId);
+    _budgets.delete_budget_for_proposal(ProposalId);
 }
 
 QList<qint64> RepositoryWorkspaceResetStores::delete_draft_calls(const QString& OrganizationId,
@@ -110,10 +110,10 @@ QList<qint64> RepositoryWorkspaceResetStores::delete_draft_calls(const QString& 
     if (!has_database()) {
         return {};
     }
-    return Calls.delete_unedited_drafts(organization_or_default(OrganizationId), Ids);
+    return _calls.delete_unedited_drafts(organization_or_default(OrganizationId), Ids);
 }
 
-int RepositoryWorkspaceResetStores::clear_saved_files() { return Cache.clear(); }
+int RepositoryWorkspaceResetStores::clear_saved_files() { return _cache.clear(); }
 
 WorkspaceReset::WorkspaceReset(std::shared_ptr<WorkspaceResetStores> Stores, BackupRoutine Backup)
     : _stores(std::move(Stores)), _backup(Backup ? std::move(Backup) : BackupRoutine(&create_backup)) {}

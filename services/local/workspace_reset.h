@@ -24,10 +24,10 @@
 class ResetBackupError : public AppError {
 public:
     explicit ResetBackupError(const QString& DbPath);
-    const QString& db_path() const { return DbPath; }
+    const QString& db_path() const { return _db_path; }
 
 private:
-    QString DbPath;
+    QString _db_path;
 };
 
 // What a reset would remove, counted before the user confirms.
@@ -100,10 +100,10 @@ public:
 private:
     bool has_database() const;
 
-    ProposalRepository Proposals;
-    GrantCallRepository Calls;
-    BudgetRepository Budgets;
-    FundCallCache Cache;
+    ProposalRepository _proposals;
+    GrantCallRepository _calls;
+    BudgetRepository _budgets;
+    FundCallCache _cache;
 };
 
 // Takes the database path, returns the verified copy's path or nothing.

@@ -232,7 +232,7 @@ std::pair<QString, QStringList> MeaningChecker::drop_repeats(const QString& Text
 
 // ---- EmbeddingMeaningChecker -----------------------------------------------------------
 
-EmbeddingMeaningChecker::EmbeddingMeaningChecker(EmbedFn EmbedCallback) : Embed(std::move(EmbedCallback)) {}
+EmbeddingMeaningChecker::EmbeddingMeaningChecker(EmbedFn EmbedCallback) : _embed(std::move(EmbedCallback)) {}
 
 void EmbeddingMeaningChecker::prepare(const QStringList& Sentences) {
     if (!IsAvailable.load()) {
@@ -241,10 +241,10 @@ void EmbeddingMeaningChecker::prepare(const QStringList& Sentences) {
     QStringList Missing;
     {
         QSet<QString> Taken;
-        const QMutexLocker Locker(&Lock);
+        const QMutexLocker Locker(&_lock);
         for (const QString& Sentence : Sentences) {
             if (Taken.contains(Sentence) || !sentence_meaning_detail::is_checkable(Sentence) ||
-                Cache.contains(sentence_meaning_detail::key(Sentence))) {
+                _cache.contains(sentence_meaning_detail::key(Sentence))) {
                 continue;
             }
             Taken.insert(Sentence);
@@ -256,7 +256,7 @@ void EmbeddingMeaningChecker::prepare(const QStringList& Sentences) {
     }
     std::optional<QList<QList<double>>> Vectors;
     try {
-        Vectors = Embed(Missing);
+        Vectors = _embed(Missing);
     } catch (const std::exception&) {
         Vectors.reset();
     }
@@ -269,13 +269,13 @@ void EmbeddingMeaningChecker::prepare(const QStringList& Sentences) {
     for (const QList<double>& Vector : *Vectors) {
         Normalised << sentence_meaning_detail::normalise(Vector);
     }
-    const QMutexLocker Locker(&Lock);
-    if (Cache.size() + Missing.size() > MAX_CACHE) {
-        Cache.clear();
+    const QMutexLocker Locker(&_lock);
+    if (_cache.size() + Missing.size() > MAX_CACHE) {
+        _cache.clear();
     }
     for (qsizetype Index = 0; Index < Missing.size(); ++Index) {
         if (!Normalised.at(Index).isEmpty()) {
-            Cache.insert(sentence_meaning_detail::key(Missing.at(Index)),
+            _cache.insert(sentence_meaning_detail::key(Missing.at(Index)),
                          std::make_shared<const QList<double>>(Normalised.at(Index)));
         }
     }
@@ -291,20 +291,20 @@ void EmbeddingMeaningChecker::update_baseline(const QList<QList<double>>& Vector
     }
     for (qsizetype First = 0; First < Usable.size(); ++First) {
         for (qsizetype Second = First + 1; Second < Usable.size(); ++Second) {
-            BaselineSum += sentence_meaning_detail::dot(*Usable.at(First), *Usable.at(Second));
-            ++BaselineCount;
+            _baseline_sum += sentence_meaning_detail::dot(*Usable.at(First), *Usable.at(Second));
+            ++_baseline_count;
         }
     }
 }
 
 double EmbeddingMeaningChecker::baseline() const {
-    const QMutexLocker Locker(&Lock);
-    return BaselineCount == 0 ? 0.0 : BaselineSum / static_cast<double>(BaselineCount);
+    const QMutexLocker Locker(&_lock);
+    return _baseline_count == 0 ? 0.0 : _baseline_sum / static_cast<double>(_baseline_count);
 }
 
 qsizetype EmbeddingMeaningChecker::cache_size() const {
-    const QMutexLocker Locker(&Lock);
-    return Cache.size();
+    const QMutexLocker Locker(&_lock);
+    return _cache.size();
 }
 
 bool EmbeddingMeaningChecker::is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other,
@@ -312,9 +312,9 @@ bool EmbeddingMeaningChecker::is_same_by_model(const MeaningSentence& Sentence, 
     SharedVector A;
     SharedVector B;
     {
-        const QMutexLocker Locker(&Lock);
-        A = Cache.value(Sentence.Key);
-        B = Cache.value(Other.Key);
+        const QMutexLocker Locker(&_lock);
+        A = _cache.value(Sentence.Key);
+        B = _cache.value(Other.Key);
     }
     if (!A || !B || A->isEmpty() || B->isEmpty()) {
         return false;

@@ -110,17 +110,17 @@ protected:
 private:
     using SharedVector = std::shared_ptr<const QList<double>>;
 
-    // Adds the pairs of the first 40 usable vectors to the baseline; the caller holds Lock.
+    // Adds the pairs of the first 40 usable vectors to the baseline; the caller holds _lock.
     void update_baseline(const QList<QList<double>>& Vectors);
 
-    const EmbedFn Embed;
-    // Guards Cache, BaselineSum and BaselineCount. Never held while calling out or while
+    const EmbedFn _embed;
+    // Guards _cache, _baseline_sum and _baseline_count. Never held while calling out or while
     // taking it again: cached vectors are immutable shared values, so one fetched under
     // the lock stays valid after it is released, even if the cache is emptied meanwhile.
-    mutable QMutex Lock;
-    QHash<QString, SharedVector> Cache;
-    double BaselineSum = 0.0;
-    qint64 BaselineCount = 0;
+    mutable QMutex _lock;
+    QHash<QString, SharedVector> _cache;
+    double _baseline_sum = 0.0;
+    qint64 _baseline_count = 0;
 };
 
 class MeaningCheckerFactory {
