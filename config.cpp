@@ -63,11 +63,19 @@ void read_member(const JsonValue& Object, const char* Key, ConfigField<int>& Fie
     Field = static_cast<int>(std::clamp(std::round(Value), -1.0e9, 1.0e9));
 }
 
-JsonValue to_json_value(const QString& Value) { return JsonValue(Value); }
-JsonValue to_json_value(bool Value) { return JsonValue(Value); }
-JsonValue to_json_value(int Value) { return JsonValue(Value); }
+JsonValue to_json_value(const QString& Value) {
+    return JsonValue(Value);
+}
+JsonValue to_json_value(bool Value) {
+    return JsonValue(Value);
+}
+JsonValue to_json_value(int Value) {
+    return JsonValue(Value);
+}
 
-QString time_stamp() { return local_now().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
+QString time_stamp() {
+    return local_now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
 
 // Moves an unusable settings file aside so that nothing the user had is lost, and
 // records why. Returns false when it could not be moved.
@@ -116,14 +124,16 @@ std::optional<AppConfig> read_file(const QString& FilePath, const QString& Confi
 void write_file(const QString& FilePath, const QString& Text) {
     QSaveFile File(FilePath);
     if (!File.open(QIODevice::WriteOnly)) {
-        throw ConfigError(QStringLiteral("The settings could not be saved to %1: %2").arg(FilePath, File.errorString()));
+        throw ConfigError(
+            QStringLiteral("The settings could not be saved to %1: %2").arg(FilePath, File.errorString()));
     }
     if (!write_and_commit(File, Text.toUtf8())) {
-        throw ConfigError(QStringLiteral("The settings could not be saved to %1: %2").arg(FilePath, File.errorString()));
+        throw ConfigError(
+            QStringLiteral("The settings could not be saved to %1: %2").arg(FilePath, File.errorString()));
     }
 }
 
-} // namespace
+}  // namespace
 
 int snap_to_allowed_size(double Value) {
     int Best = ALLOWED_FONT_SIZES.back();
@@ -159,7 +169,8 @@ void AppConfig::validate() {
     font_large._value = ALLOWED_FONT_SIZES.at(LargeIndex);
 
     if (!one_of(base_font_tier._value, {"small", "medium", "large"})) base_font_tier._value = QStringLiteral("medium");
-    if (!one_of(currency_symbol_position._value, {"before", "after"})) currency_symbol_position._value = QStringLiteral("before");
+    if (!one_of(currency_symbol_position._value, {"before", "after"}))
+        currency_symbol_position._value = QStringLiteral("before");
     currency_decimals._value = std::max(std::min(currency_decimals._value, 3), 0);
     if (!one_of(number_format._value, {"US", "EU", "SPACE", "INDIAN"})) number_format._value = QStringLiteral("US");
     if (!one_of(date_format._value, {"DMY", "MDY", "ISO", "LONG"})) date_format._value = QStringLiteral("MDY");
@@ -186,7 +197,7 @@ AppConfig AppConfig::from_json(const JsonValue& Object, const QString& ConfigDir
         throw ConfigError(QStringLiteral("The setting \"db_path\" is not text."));
     }
     Record.db_path._value = StoredDbPath ? follow_moved_data_dir(StoredDbPath->to_string())
-                                        : QDir(ConfigDir).filePath(QStringLiteral("proposals.db"));
+                                         : QDir(ConfigDir).filePath(QStringLiteral("proposals.db"));
     // Whatever the file says, the program's own resources are used.
     Record.resources_path._value = resources_dir();
 
@@ -217,7 +228,9 @@ JsonValue AppConfig::to_json() const {
     return Object;
 }
 
-QString AppConfig::to_json_text() const { return write_json(to_json(), JsonStyle::Settings); }
+QString AppConfig::to_json_text() const {
+    return write_json(to_json(), JsonStyle::Settings);
+}
 
 bool AppConfig::operator==(const AppConfig& Other) const {
 #define TALLOWMERE_COMPARE_FIELD(Type, Name, Default) \
@@ -227,7 +240,9 @@ bool AppConfig::operator==(const AppConfig& Other) const {
     return true;
 }
 
-QString AppConfig::config_file_path() { return QDir(data_dir_path()).filePath(CONFIG_FILE_NAME); }
+QString AppConfig::config_file_path() {
+    return QDir(data_dir_path()).filePath(CONFIG_FILE_NAME);
+}
 
 AppConfig AppConfig::load() {
     const QString ConfigDir = data_dir();
@@ -255,15 +270,15 @@ void AppConfig::save() {
         OnDisk = read_file(FilePath, ConfigDir);
     } catch (const AppError& Error) {
         if (!move_aside(FilePath, Error)) {
-            throw ConfigError(QStringLiteral("The settings file %1 cannot be used and could not be moved aside.")
-                                  .arg(FilePath));
+            throw ConfigError(
+                QStringLiteral("The settings file %1 cannot be used and could not be moved aside.").arg(FilePath));
         }
     }
     AppConfig Merged = *this;
     if (OnDisk) {
         Merged = *OnDisk;
 #define TALLOWMERE_MERGE_FIELD(Type, Name, Default) \
-        if (Name._assigned) Merged.Name._value = Name._value;
+    if (Name._assigned) Merged.Name._value = Name._value;
         TALLOWMERE_CONFIG_FIELDS(TALLOWMERE_MERGE_FIELD)
 #undef TALLOWMERE_MERGE_FIELD
     }

@@ -48,35 +48,35 @@ private:
 };
 
 // Every setting: type, key (also the member name in config.json, in this order), default.
-#define TALLOWMERE_CONFIG_FIELDS(X)                                      \
-    X(QString, db_path, QString())                                      \
-    X(QString, resources_path, QString())                               \
-    X(QString, theme, QStringLiteral("light"))                          \
-    X(bool, auto_save, true)                                            \
-    X(bool, use_slm, true)                                              \
-    X(QString, slm_model, QStringLiteral("qwen2.5:0.5b"))               \
-    X(QString, ai_model_choice, QStringLiteral("auto"))                 \
-    X(bool, has_completed_permission_setup, false)                      \
-    X(QString, font_family, QString())                                  \
-    X(int, font_small, 12)                                              \
-    X(int, font_medium, 16)                                             \
-    X(int, font_large, 18)                                              \
-    X(QString, base_font_tier, QStringLiteral("medium"))                \
-    X(QString, region_source, QStringLiteral("default"))                \
-    X(QString, currency_territory, QStringLiteral("US"))                \
-    X(QString, currency_code, QStringLiteral("USD"))                    \
-    X(QString, currency_symbol_position, QStringLiteral("before"))      \
-    X(int, currency_decimals, 2)                                        \
-    X(bool, currency_show_code, false)                                  \
-    X(QString, number_format, QStringLiteral("US"))                     \
-    X(QString, date_format, QStringLiteral("MDY"))                      \
-    X(QString, language, QStringLiteral("en"))                          \
-    X(QString, paper_size, QStringLiteral("A4"))                        \
-    X(int, fiscal_year_start_month, 1)                                  \
-    X(QString, time_zone, QString())                                    \
-    X(QString, measurement_unit, QStringLiteral("cm"))                  \
-    X(bool, proposal_regenerate_warning_dismissed, false)               \
-    X(QString, dashboard_hero, QStringLiteral("deadlines"))            \
+#define TALLOWMERE_CONFIG_FIELDS(X)                                \
+    X(QString, db_path, QString())                                 \
+    X(QString, resources_path, QString())                          \
+    X(QString, theme, QStringLiteral("light"))                     \
+    X(bool, auto_save, true)                                       \
+    X(bool, use_slm, true)                                         \
+    X(QString, slm_model, QStringLiteral("qwen2.5:0.5b"))          \
+    X(QString, ai_model_choice, QStringLiteral("auto"))            \
+    X(bool, has_completed_permission_setup, false)                 \
+    X(QString, font_family, QString())                             \
+    X(int, font_small, 12)                                         \
+    X(int, font_medium, 16)                                        \
+    X(int, font_large, 18)                                         \
+    X(QString, base_font_tier, QStringLiteral("medium"))           \
+    X(QString, region_source, QStringLiteral("default"))           \
+    X(QString, currency_territory, QStringLiteral("US"))           \
+    X(QString, currency_code, QStringLiteral("USD"))               \
+    X(QString, currency_symbol_position, QStringLiteral("before")) \
+    X(int, currency_decimals, 2)                                   \
+    X(bool, currency_show_code, false)                             \
+    X(QString, number_format, QStringLiteral("US"))                \
+    X(QString, date_format, QStringLiteral("MDY"))                 \
+    X(QString, language, QStringLiteral("en"))                     \
+    X(QString, paper_size, QStringLiteral("A4"))                   \
+    X(int, fiscal_year_start_month, 1)                             \
+    X(QString, time_zone, QString())                               \
+    X(QString, measurement_unit, QStringLiteral("cm"))             \
+    X(bool, proposal_regenerate_warning_dismissed, false)          \
+    X(QString, dashboard_hero, QStringLiteral("deadlines"))        \
     X(QString, receipt_public_key, QString::fromLatin1(DEFAULT_RECEIPT_PUBLIC_KEY_HEX))
 
 // The user's settings, stored as config.json in the data folder. There is no shared

@@ -1,8 +1,8 @@
 // Times the two account operations that run on the GUI thread: sign_in (one bcrypt check,
 // then the session is saved) and sign_up (two bcrypt hashes, the new row, the session).
 // Goals on the development machine: sign_in under 0.4 s, sign_up under 0.8 s.
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QTemporaryDir>
 
 #include "core/auth/auth_service.h"
 
@@ -46,7 +46,7 @@ void BM_SignUp(benchmark::State& State) {
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_SignIn)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SignUp)->Unit(benchmark::kMillisecond)->MinTime(3.0);

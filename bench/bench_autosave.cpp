@@ -58,4 +58,6 @@ BENCHMARK(BM_EditorHtml)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+}

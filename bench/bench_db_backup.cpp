@@ -1,10 +1,10 @@
 // Measures a verified daily copy (online backup, integrity check, row counts) of a 50 MB
 // database against a plain online backup of the same file.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include "core/platform/db_backup.h"
 #include "utils/sqlite_db.h"
@@ -21,17 +21,17 @@ const QString& source_db() {
         qputenv("HOME", home().path().toUtf8());
         const QString DbPath = home().filePath(QStringLiteral("proposals.db"));
         SqliteConnection Db(DbPath);
-        Db.exec(QStringLiteral("CREATE TABLE proposals (Id INTEGER PRIMARY KEY, Title TEXT, ContentHtml TEXT);"
-                               "CREATE TABLE proposal_versions (Id INTEGER PRIMARY KEY, ProposalId INTEGER, "
-                               "Html BLOB); CREATE INDEX v_p ON proposal_versions(ProposalId);"));
+        Db.exec(
+            QStringLiteral("CREATE TABLE proposals (Id INTEGER PRIMARY KEY, Title TEXT, ContentHtml TEXT);"
+                           "CREATE TABLE proposal_versions (Id INTEGER PRIMARY KEY, ProposalId INTEGER, "
+                           "Html BLOB); CREATE INDEX v_p ON proposal_versions(ProposalId);"));
         SqliteTransaction Tx(Db);
         const QString Body = QString(2000, QLatin1Char('x'));
         const QByteArray Blob(6000, 'y');
         for (int I = 0; I < 6000; ++I) {
             Db.execute(QStringLiteral("INSERT INTO proposals (Title, ContentHtml) VALUES (?, ?)"),
                        {QStringLiteral("Proposal %1").arg(I), Body});
-            Db.execute(QStringLiteral("INSERT INTO proposal_versions (ProposalId, Html) VALUES (?, ?)"),
-                       {I, Blob});
+            Db.execute(QStringLiteral("INSERT INTO proposal_versions (ProposalId, Html) VALUES (?, ?)"), {I, Blob});
         }
         Tx.commit();
         return DbPath;

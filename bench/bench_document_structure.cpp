@@ -111,4 +111,6 @@ BENCHMARK(BM_MoveSectionThenRenumber)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QGuiApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QGuiApplication>(Argc, Argv);
+}

@@ -130,4 +130,6 @@ BENCHMARK(BM_ApplyThemeTypography)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv);
+}

@@ -49,4 +49,6 @@ BENCHMARK(BM_RibbonMeasureAndPlace)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv);
+}

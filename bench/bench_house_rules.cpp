@@ -54,4 +54,6 @@ BENCHMARK(BM_FinalSweepOfLongSection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QCoreApplication>(Argc, Argv);
+}

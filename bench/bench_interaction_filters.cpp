@@ -111,4 +111,6 @@ BENCHMARK(BM_DeliverMillionUnwatchedEvents)->ArgName("filters")->Arg(0)->Arg(1)-
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv);
+}

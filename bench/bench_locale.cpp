@@ -69,4 +69,6 @@ BENCHMARK(BM_ParseNumberScaleWord);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QCoreApplication>(Argc, Argv);
+}

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 #include <QtGlobal>
-#include <benchmark/benchmark.h>
 
 // The common main of the benchmarks: a Qt application of the kind the measured code
 // needs (drawn offscreen unless the caller chose a platform), then Google Benchmark's

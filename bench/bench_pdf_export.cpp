@@ -75,7 +75,8 @@ void report_settling() {
     std::printf("cover at %.0f %% of the text area, Contents at %.0f %%\n",
                 100.0 * cover_height_px(Before, Size.width()) / Size.height(),
                 100.0 * contents_height_px(Before, Size.width()) / Size.height());
-    std::printf("settle_first_pages, already settled: %.1f ms\n", settle_ms(proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)), true, 9, Size));
+    std::printf("settle_first_pages, already settled: %.1f ms\n",
+                settle_ms(proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)), true, 9, Size));
     std::printf("settle_first_pages, 60-row Contents and half-page cover: %.1f ms\n", settle_ms(Long, false, 5, Size));
 }
 

@@ -1,6 +1,6 @@
 // Saving a proposal of 1 MB of HTML and listing its 20 stored versions.
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QTemporaryDir>
 
 #include "repositories/proposal_repository.h"
 
@@ -28,8 +28,8 @@ struct Fixture {
         Record.ContentHtml = big_html();
         Record.Id = Store.save(Record);
         for (int I = 0; I < 20; ++I) {
-            Store.create_version(Record, QStringLiteral("v%1").arg(I), QStringLiteral("manual"), QStringLiteral("bench"),
-                                 true);
+            Store.create_version(Record, QStringLiteral("v%1").arg(I), QStringLiteral("manual"),
+                                 QStringLiteral("bench"), true);
         }
     }
 };
@@ -61,8 +61,8 @@ void BM_ListVersions20x1MB(benchmark::State& State) {
 void BM_CreateVersion1MB(benchmark::State& State) {
     Fixture& F = fixture();
     for (auto _ : State) {
-        benchmark::DoNotOptimize(
-            F.Store.create_version(F.Record, QStringLiteral("auto"), QStringLiteral("autosave"), QStringLiteral("bench")));
+        benchmark::DoNotOptimize(F.Store.create_version(F.Record, QStringLiteral("auto"), QStringLiteral("autosave"),
+                                                        QStringLiteral("bench")));
     }
 }
 

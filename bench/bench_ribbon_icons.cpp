@@ -26,4 +26,6 @@ BENCHMARK(BM_RibbonIconsAtRatio2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QGuiApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QGuiApplication>(Argc, Argv);
+}

@@ -76,4 +76,6 @@ BENCHMARK(BM_TypeNoMatch);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv);
+}

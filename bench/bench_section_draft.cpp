@@ -65,4 +65,6 @@ BENCHMARK(BM_PostprocessReply)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QCoreApplication>(Argc, Argv);
+}

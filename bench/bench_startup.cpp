@@ -85,4 +85,6 @@ BENCHMARK(BM_WarmStartToMainWindow)
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QCoreApplication>(Argc, Argv);
+}

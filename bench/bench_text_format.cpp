@@ -67,4 +67,6 @@ BENCHMARK(BM_BuildBodyHtmlFormattedSection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) { return run_benchmarks<QCoreApplication>(Argc, Argv); }
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QCoreApplication>(Argc, Argv);
+}

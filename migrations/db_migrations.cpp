@@ -17,7 +17,7 @@ bool has_pending_migrations(const QString& DbPath) {
     return stored_revision(Connection) != Head;
 }
 
-} // namespace
+}  // namespace
 
 void run_migrations(const QString& DbPath) {
     if (QFileInfo::exists(DbPath) && has_pending_migrations(DbPath)) {

@@ -41,9 +41,10 @@ qsizetype stored_index(const std::vector<Revision>& Chain, const std::optional<Q
 }
 
 void create_version_table(SqliteConnection& Connection) {
-    Connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS alembic_version ("
-                                   "version_num VARCHAR(32) NOT NULL, "
-                                   "CONSTRAINT alembic_version_pkc PRIMARY KEY (version_num))"));
+    Connection.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS alembic_version ("
+                       "version_num VARCHAR(32) NOT NULL, "
+                       "CONSTRAINT alembic_version_pkc PRIMARY KEY (version_num))"));
 }
 
 // Moves the one row from From (nothing: no row yet) to To (nothing: remove the row).
@@ -67,7 +68,7 @@ void record_revision(SqliteConnection& Connection, const std::optional<QString>&
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Revision> revision_chain() {
     const std::vector<Revision> Compiled = compiled_revisions();
@@ -77,7 +78,8 @@ std::vector<Revision> revision_chain() {
     for (const Revision& Candidate : Compiled) {
         if (!is_revision_id(Candidate.Id) || ById.contains(Candidate.Id) || !Candidate.Upgrade ||
             !Candidate.Downgrade) {
-            throw MigrationError(QStringLiteral("The schema revision %1 is malformed or defined twice.").arg(Candidate.Id));
+            throw MigrationError(
+                QStringLiteral("The schema revision %1 is malformed or defined twice.").arg(Candidate.Id));
         }
         ById.insert(Candidate.Id, &Candidate);
         if (Candidate.DownRevision.isEmpty()) {
@@ -104,7 +106,9 @@ std::vector<Revision> revision_chain() {
     return Chain;
 }
 
-QString head_revision() { return revision_chain().back().Id; }
+QString head_revision() {
+    return revision_chain().back().Id;
+}
 
 std::optional<QString> stored_revision(SqliteConnection& Connection) {
     if (!Connection.has_table(VERSION_TABLE_NAME)) {
@@ -137,8 +141,8 @@ void upgrade_database(const QString& DbPath, const QString& Target) {
     std::optional<QString> Recorded = stored_revision(Connection);
     const qsizetype StartIndex = stored_index(Chain, Recorded, DbPath);
     if (StartIndex > TargetIndex) {
-        throw MigrationError(QStringLiteral("The database %1 is at schema revision %2, newer than %3.")
-                                 .arg(DbPath, *Recorded, Target));
+        throw MigrationError(
+            QStringLiteral("The database %1 is at schema revision %2, newer than %3.").arg(DbPath, *Recorded, Target));
     }
     if (StartIndex == TargetIndex) {
         return;
@@ -166,8 +170,8 @@ void downgrade_database(const QString& DbPath, const QString& Target) {
     std::optional<QString> Recorded = stored_revision(Connection);
     const qsizetype StartIndex = stored_index(Chain, Recorded, DbPath);
     if (StartIndex < TargetIndex) {
-        throw MigrationError(QStringLiteral("The database %1 is below schema revision %2; nothing to downgrade.")
-                                 .arg(DbPath, Target));
+        throw MigrationError(
+            QStringLiteral("The database %1 is below schema revision %2; nothing to downgrade.").arg(DbPath, Target));
     }
     for (qsizetype I = StartIndex; I > TargetIndex; --I) {
         const Revision& Step = Chain[static_cast<size_t>(I)];

@@ -10,10 +10,10 @@ class SqliteConnection;
 // connection inside the runner's transaction: they never open a connection, begin a
 // transaction or commit, and they catch nothing.
 struct Revision {
-    QString Id;           // twelve lower-case hexadecimal digits
-    QString DownRevision; // the parent's id; empty for the root
-    QString Slug;         // lower-case words joined by underscores
-    QString Message;      // one-line description
+    QString Id;            // twelve lower-case hexadecimal digits
+    QString DownRevision;  // the parent's id; empty for the root
+    QString Slug;          // lower-case words joined by underscores
+    QString Message;       // one-line description
     void (*Upgrade)(SqliteConnection&) = nullptr;
     void (*Downgrade)(SqliteConnection&) = nullptr;
 };

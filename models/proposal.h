@@ -108,10 +108,9 @@ struct ThemeDefinition {
     QString ArtStyle;           // "orbits", "waves" or "strata"
 
     // The name, the fonts and the two descriptions have no default: every theme gives them.
-    ThemeDefinition(QString ThemeName, QString HeaderFont, QString BodyFont, QString HeaderFooterText,
-                    QString TocText, double MarginTop = DEFAULT_MARGIN_TOP_CM,
-                    double MarginBottom = DEFAULT_MARGIN_BOTTOM_CM, double MarginLeft = DEFAULT_MARGIN_LEFT_CM,
-                    double MarginRight = DEFAULT_MARGIN_RIGHT_CM,
+    ThemeDefinition(QString ThemeName, QString HeaderFont, QString BodyFont, QString HeaderFooterText, QString TocText,
+                    double MarginTop = DEFAULT_MARGIN_TOP_CM, double MarginBottom = DEFAULT_MARGIN_BOTTOM_CM,
+                    double MarginLeft = DEFAULT_MARGIN_LEFT_CM, double MarginRight = DEFAULT_MARGIN_RIGHT_CM,
                     QStringList Palette = {"#2f6fed", "#0d2a6b", "#9db8f7", "#f2a33a", "#9aa6b8"},
                     QString Art = QStringLiteral("orbits"))
         : Name(std::move(ThemeName)),

@@ -49,7 +49,9 @@ const QString SCHEMA = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_budget_template_categories_template ON budget_template_categories(TemplateId);"
     "CREATE INDEX IF NOT EXISTS idx_proposal_budget_lines_budget ON proposal_budget_lines(BudgetId);");
 
-QVariant optional_id(const std::optional<qint64>& Id) { return Id ? QVariant(*Id) : QVariant(); }
+QVariant optional_id(const std::optional<qint64>& Id) {
+    return Id ? QVariant(*Id) : QVariant();
+}
 
 std::optional<qint64> stored_optional_id(const SqliteStatement& Row, const QString& Column) {
     if (Row.is_null(Column)) {
@@ -58,7 +60,7 @@ std::optional<qint64> stored_optional_id(const SqliteStatement& Row, const QStri
     return Row.integer(Column);
 }
 
-} // namespace
+}  // namespace
 
 DuplicateTemplateNameError::DuplicateTemplateNameError(const QString& Name)
     : AppError(QStringLiteral("A template named \"%1\" already exists.").arg(Name)) {}
@@ -107,10 +109,10 @@ QList<BudgetTemplate> BudgetRepository::list_templates(const std::optional<QStri
     QList<BudgetTemplate> Templates;
     {
         SqliteStatement Row =
-            OrganizationId ? Connection.query(
-                                 QStringLiteral("SELECT * FROM budget_templates WHERE OrganizationId = ?") + Order,
-                                 {*OrganizationId})
-                           : Connection.query(QStringLiteral("SELECT * FROM budget_templates") + Order);
+            OrganizationId
+                ? Connection.query(QStringLiteral("SELECT * FROM budget_templates WHERE OrganizationId = ?") + Order,
+                                   {*OrganizationId})
+                : Connection.query(QStringLiteral("SELECT * FROM budget_templates") + Order);
         while (Row.step()) {
             Templates.append(row_to_template(Row));
         }
@@ -185,8 +187,7 @@ qint64 BudgetRepository::save_template(BudgetTemplate& Template) const {
             throw BudgetRecordNotFoundError(
                 QStringLiteral("The budget template \"%1\" no longer exists, so it was not saved.").arg(Template.Name));
         }
-        Connection.execute(QStringLiteral("DELETE FROM budget_template_categories WHERE TemplateId = ?"),
-                              {TemplateId});
+        Connection.execute(QStringLiteral("DELETE FROM budget_template_categories WHERE TemplateId = ?"), {TemplateId});
     }
     for (qsizetype Position = 0; Position < Template.Categories.size(); ++Position) {
         const BudgetTemplateCategory& Category = Template.Categories.at(Position);
@@ -347,7 +348,7 @@ qint64 BudgetRepository::save_budget(ProposalBudget& Budget) const {
         if (Line.ParentLocalId != 0 && NewIdByLocalId.contains(Line.ParentLocalId)) {
             Line.ParentId = NewIdByLocalId.value(Line.ParentLocalId);
             Connection.execute(QStringLiteral("UPDATE proposal_budget_lines SET ParentId = ? WHERE Id = ?"),
-                                  {*Line.ParentId, *Line.Id});
+                               {*Line.ParentId, *Line.Id});
         }
     }
     Transaction.commit();

@@ -11,28 +11,35 @@ namespace {
 
 bool is_empty_value(const JsonValue& Value) {
     switch (Value.type()) {
-    case JsonValue::Type::Null: return true;
-    case JsonValue::Type::Bool: return !Value.to_bool();
-    case JsonValue::Type::Int:
-    case JsonValue::Type::Double: return Value.to_double() == 0.0;
-    case JsonValue::Type::String: return Value.to_string().isEmpty();
-    case JsonValue::Type::Array:
-    case JsonValue::Type::Object: return Value.size() == 0;
+        case JsonValue::Type::Null:
+            return true;
+        case JsonValue::Type::Bool:
+            return !Value.to_bool();
+        case JsonValue::Type::Int:
+        case JsonValue::Type::Double:
+            return Value.to_double() == 0.0;
+        case JsonValue::Type::String:
+            return Value.to_string().isEmpty();
+        case JsonValue::Type::Array:
+        case JsonValue::Type::Object:
+            return Value.size() == 0;
     }
     return false;
 }
 
 bool safe_character(QChar Character) {
     switch (Character.category()) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other: return true;
-    default: return Character == u'-' || Character == u'_';
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
+            return true;
+        default:
+            return Character == u'-' || Character == u'_';
     }
 }
 
@@ -74,12 +81,11 @@ std::optional<JsonValue> read_json_file(const QString& Path) {
 }
 
 QStringList entries_matching(const QString& Folder, const QString& Pattern) {
-    return QDir(Folder).entryList(QStringList{Pattern},
-                                  QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System |
-                                      QDir::CaseSensitive);
+    return QDir(Folder).entryList(QStringList{Pattern}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                            QDir::System | QDir::CaseSensitive);
 }
 
-} // namespace
+}  // namespace
 
 FundCallCache::FundCallCache(const QString& Folder) : Directory(Folder) {}
 
@@ -150,7 +156,9 @@ int FundCallCache::clear() const {
 
 FundFeedCache::FundFeedCache(const QString& Folder, qint64 MaxAge) : Directory(Folder), MaxAgeSeconds(MaxAge) {}
 
-QString FundFeedCache::Path() const { return QDir(Directory).filePath(FEED_FILE_NAME); }
+QString FundFeedCache::Path() const {
+    return QDir(Directory).filePath(FEED_FILE_NAME);
+}
 
 std::pair<QVector<FundCall>, std::optional<QDateTime>> FundFeedCache::load() const {
     const std::optional<JsonValue> Data = read_json_file(Path());

@@ -118,7 +118,7 @@ QStringList stored_text_list(const SqliteStatement& Row, const QString& Column) 
     return from_json_safe<QStringList>(stored_list(Row, Column));
 }
 
-} // namespace
+}  // namespace
 
 GrantCallRepository::GrantCallRepository(const QString& Path) : _db_path(resolve_store_db_path(Path)) {
     // Each step takes effect by itself and is guarded, so an interrupted construction is
@@ -229,9 +229,11 @@ std::optional<GrantCall> GrantCallRepository::get_by_id(qint64 Id) const {
     try {
         return row_to_model(Row);
     } catch (const JsonParseError& Error) {
-        throw GrantCallStoreError(QStringLiteral("The grant call %1 could not be read: %2").arg(Id).arg(Error.message()));
+        throw GrantCallStoreError(
+            QStringLiteral("The grant call %1 could not be read: %2").arg(Id).arg(Error.message()));
     } catch (const JsonCodecError& Error) {
-        throw GrantCallStoreError(QStringLiteral("The grant call %1 could not be read: %2").arg(Id).arg(Error.message()));
+        throw GrantCallStoreError(
+            QStringLiteral("The grant call %1 could not be read: %2").arg(Id).arg(Error.message()));
     }
 }
 
@@ -266,8 +268,8 @@ QList<GrantCall> GrantCallRepository::list_by_organization(const QString& Organi
 
 int GrantCallRepository::count_by_organization(const QString& OrganizationId) const {
     SqliteConnection Connection = open_store_connection(_db_path);
-    return Connection.scalar(QStringLiteral("SELECT COUNT(*) FROM grant_calls WHERE OrganizationId = ?"),
-                             {OrganizationId})
+    return Connection
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM grant_calls WHERE OrganizationId = ?"), {OrganizationId})
         .toInt();
 }
 

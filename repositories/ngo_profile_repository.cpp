@@ -22,7 +22,7 @@ struct StoredRow {
     QString DataJson;
 };
 
-} // namespace
+}  // namespace
 
 OrganizationNameMismatchError::OrganizationNameMismatchError()
     : AppError(QStringLiteral("Typed name does not match the organization name on this profile.")) {}

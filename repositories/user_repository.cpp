@@ -24,7 +24,7 @@ const QString SCHEMA = QStringLiteral(
     " last_login_at TEXT"
     ")");
 
-} // namespace
+}  // namespace
 
 UserRepository::UserRepository(const QString& Path) : _db_path(resolve_store_db_path(Path)) {
     SqliteConnection Connection = open_store_connection(_db_path);
@@ -33,7 +33,9 @@ UserRepository::UserRepository(const QString& Path) : _db_path(resolve_store_db_
     Transaction.commit();
 }
 
-QString UserRepository::normalize_email(const QString& Email) { return trim_unicode(Email).toLower(); }
+QString UserRepository::normalize_email(const QString& Email) {
+    return trim_unicode(Email).toLower();
+}
 
 QString UserRepository::format_utc_timestamp(qint64 MicrosecondsSinceEpoch) {
     const qint64 Seconds = MicrosecondsSinceEpoch / 1'000'000;
@@ -45,7 +47,9 @@ QString UserRepository::format_utc_timestamp(qint64 MicrosecondsSinceEpoch) {
     return Text + QStringLiteral("+00:00");
 }
 
-QString UserRepository::utc_timestamp_now() { return format_utc_timestamp(utc_now_microseconds()); }
+QString UserRepository::utc_timestamp_now() {
+    return format_utc_timestamp(utc_now_microseconds());
+}
 
 UserAccount UserRepository::row_to_model(const SqliteStatement& Row) {
     std::optional<QString> LastLogin;
@@ -97,13 +101,13 @@ qint64 UserRepository::create(const UserAccount& User) const {
     const QString Now = utc_timestamp_now();
     SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
-    Connection.execute(QStringLiteral("INSERT INTO users (full_name, email, phone, country, organization_name,"
-                                      " password_hash, recovery_hash, role, created_at, last_login_at)"
-                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {User.FullName, normalize_email(User.Email), User.Phone, User.Country, User.OrganizationName,
-                        User.PasswordHash, User.RecoveryHash, User.Role,
-                        User.CreatedAt.isEmpty() ? Now : User.CreatedAt,
-                        User.LastLoginAt ? QVariant(*User.LastLoginAt) : QVariant()});
+    Connection.execute(
+        QStringLiteral("INSERT INTO users (full_name, email, phone, country, organization_name,"
+                       " password_hash, recovery_hash, role, created_at, last_login_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {User.FullName, normalize_email(User.Email), User.Phone, User.Country, User.OrganizationName, User.PasswordHash,
+         User.RecoveryHash, User.Role, User.CreatedAt.isEmpty() ? Now : User.CreatedAt,
+         User.LastLoginAt ? QVariant(*User.LastLoginAt) : QVariant()});
     const qint64 Id = Connection.last_insert_rowid();
     Transaction.commit();
     return Id;

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "config.h"
 #include "core/platform/app_paths.h"
@@ -11,13 +11,35 @@
 
 namespace {
 
-const char* FIELD_ORDER[] = {"db_path", "resources_path", "theme", "auto_save", "use_slm", "slm_model",
-                             "ai_model_choice", "has_completed_permission_setup", "font_family", "font_small",
-                             "font_medium", "font_large", "base_font_tier", "region_source", "currency_territory",
-                             "currency_code", "currency_symbol_position", "currency_decimals", "currency_show_code",
-                             "number_format", "date_format", "language", "paper_size", "fiscal_year_start_month",
-                             "time_zone", "measurement_unit", "proposal_regenerate_warning_dismissed",
-                             "dashboard_hero", "receipt_public_key"};
+const char* FIELD_ORDER[] = {"db_path",
+                             "resources_path",
+                             "theme",
+                             "auto_save",
+                             "use_slm",
+                             "slm_model",
+                             "ai_model_choice",
+                             "has_completed_permission_setup",
+                             "font_family",
+                             "font_small",
+                             "font_medium",
+                             "font_large",
+                             "base_font_tier",
+                             "region_source",
+                             "currency_territory",
+                             "currency_code",
+                             "currency_symbol_position",
+                             "currency_decimals",
+                             "currency_show_code",
+                             "number_format",
+                             "date_format",
+                             "language",
+                             "paper_size",
+                             "fiscal_year_start_month",
+                             "time_zone",
+                             "measurement_unit",
+                             "proposal_regenerate_warning_dismissed",
+                             "dashboard_hero",
+                             "receipt_public_key"};
 
 }  // namespace
 
@@ -117,8 +139,8 @@ TEST_F(Settings, LoadDoesNotRewriteTheFileAndSaveNormalisesIt) {
 }
 
 TEST_F(Settings, UnusableFileIsMovedAsideAndLogged) {
-    const QByteArray Unusable[] = {"", "not json", "[1, 2]", R"({"font_small": "14"})", R"({"db_path": 5})",
-                                   "{\"theme\": \"\xff\"}"};
+    const QByteArray Unusable[] = {
+        "", "not json", "[1, 2]", R"({"font_small": "14"})", R"({"db_path": 5})", "{\"theme\": \"\xff\"}"};
     int Expected = 0;
     for (const QByteArray& Text : Unusable) {
         write_config(Text);

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <gtest/gtest.h>
 
 // Headless code never includes a Qt Widgets header, so it can run on worker threads and
 // in tests without a display.

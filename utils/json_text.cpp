@@ -196,32 +196,48 @@ private:
             }
             const QChar E = _text.at(_pos++);
             switch (E.unicode()) {
-            case u'"': Result.append(u'"'); break;
-            case u'\\': Result.append(u'\\'); break;
-            case u'/': Result.append(u'/'); break;
-            case u'b': Result.append(u'\b'); break;
-            case u'f': Result.append(u'\f'); break;
-            case u'n': Result.append(u'\n'); break;
-            case u'r': Result.append(u'\r'); break;
-            case u't': Result.append(u'\t'); break;
-            case u'u': {
-                if (_pos + 4 > _text.size()) {
-                    fail(QStringLiteral("Invalid \\uXXXX escape"));
-                }
-                int Unit = 0;
-                for (int I = 0; I < 4; ++I) {
-                    const int D = hex_digit(_text.at(_pos + I));
-                    if (D < 0) {
+                case u'"':
+                    Result.append(u'"');
+                    break;
+                case u'\\':
+                    Result.append(u'\\');
+                    break;
+                case u'/':
+                    Result.append(u'/');
+                    break;
+                case u'b':
+                    Result.append(u'\b');
+                    break;
+                case u'f':
+                    Result.append(u'\f');
+                    break;
+                case u'n':
+                    Result.append(u'\n');
+                    break;
+                case u'r':
+                    Result.append(u'\r');
+                    break;
+                case u't':
+                    Result.append(u'\t');
+                    break;
+                case u'u': {
+                    if (_pos + 4 > _text.size()) {
                         fail(QStringLiteral("Invalid \\uXXXX escape"));
                     }
-                    Unit = Unit * 16 + D;
+                    int Unit = 0;
+                    for (int I = 0; I < 4; ++I) {
+                        const int D = hex_digit(_text.at(_pos + I));
+                        if (D < 0) {
+                            fail(QStringLiteral("Invalid \\uXXXX escape"));
+                        }
+                        Unit = Unit * 16 + D;
+                    }
+                    _pos += 4;
+                    Result.append(QChar(static_cast<char16_t>(Unit)));
+                    break;
                 }
-                _pos += 4;
-                Result.append(QChar(static_cast<char16_t>(Unit)));
-                break;
-            }
-            default:
-                fail(QStringLiteral("Invalid escape"));
+                default:
+                    fail(QStringLiteral("Invalid escape"));
             }
         }
     }
@@ -284,14 +300,29 @@ void append_escaped(QString& Out, const QString& Value, bool AsciiOnly) {
     for (const QChar C : Value) {
         const char16_t U = C.unicode();
         switch (U) {
-        case u'"': Out.append(QStringLiteral("\\\"")); continue;
-        case u'\\': Out.append(QStringLiteral("\\\\")); continue;
-        case u'\n': Out.append(QStringLiteral("\\n")); continue;
-        case u'\r': Out.append(QStringLiteral("\\r")); continue;
-        case u'\t': Out.append(QStringLiteral("\\t")); continue;
-        case u'\b': Out.append(QStringLiteral("\\b")); continue;
-        case u'\f': Out.append(QStringLiteral("\\f")); continue;
-        default: break;
+            case u'"':
+                Out.append(QStringLiteral("\\\""));
+                continue;
+            case u'\\':
+                Out.append(QStringLiteral("\\\\"));
+                continue;
+            case u'\n':
+                Out.append(QStringLiteral("\\n"));
+                continue;
+            case u'\r':
+                Out.append(QStringLiteral("\\r"));
+                continue;
+            case u'\t':
+                Out.append(QStringLiteral("\\t"));
+                continue;
+            case u'\b':
+                Out.append(QStringLiteral("\\b"));
+                continue;
+            case u'\f':
+                Out.append(QStringLiteral("\\f"));
+                continue;
+            default:
+                break;
         }
         if (U < 0x20 || (AsciiOnly && U > 0x7E)) {
             Out.append(QStringLiteral("\\u%1").arg(static_cast<uint>(U), 4, 16, QLatin1Char('0')));
@@ -305,8 +336,8 @@ void append_escaped(QString& Out, const QString& Value, bool AsciiOnly) {
 struct WriterStyle {
     int Indent;  // 0: one line
     bool AsciiOnly;
-    bool IsTight = false;     // one line without blanks: "," and ":"
-    bool IsSorted = false;    // object members by code point of their names
+    bool IsTight = false;   // one line without blanks: "," and ":"
+    bool IsSorted = false;  // object members by code point of their names
 };
 
 // Orders by Unicode code point, which UTF-16 unit order gets wrong for characters above
@@ -319,13 +350,24 @@ bool code_point_less(const QString& Left, const QString& Right) {
 
 void write_value(QString& Out, const JsonValue& Value, const WriterStyle& Style, int Level) {
     switch (Value.type()) {
-    case JsonValue::Type::Null: Out.append(QStringLiteral("null")); return;
-    case JsonValue::Type::Bool: Out.append(Value.to_bool() ? QStringLiteral("true") : QStringLiteral("false")); return;
-    case JsonValue::Type::Int: Out.append(QString::number(Value.to_int())); return;
-    case JsonValue::Type::Double: Out.append(format_json_double(Value.to_double())); return;
-    case JsonValue::Type::String: append_escaped(Out, Value.to_string(), Style.AsciiOnly); return;
-    case JsonValue::Type::Array:
-    case JsonValue::Type::Object: break;
+        case JsonValue::Type::Null:
+            Out.append(QStringLiteral("null"));
+            return;
+        case JsonValue::Type::Bool:
+            Out.append(Value.to_bool() ? QStringLiteral("true") : QStringLiteral("false"));
+            return;
+        case JsonValue::Type::Int:
+            Out.append(QString::number(Value.to_int()));
+            return;
+        case JsonValue::Type::Double:
+            Out.append(format_json_double(Value.to_double()));
+            return;
+        case JsonValue::Type::String:
+            append_escaped(Out, Value.to_string(), Style.AsciiOnly);
+            return;
+        case JsonValue::Type::Array:
+        case JsonValue::Type::Object:
+            break;
     }
     const bool IsObject = Value.is_object();
     const qsizetype Count = IsObject ? Value.members().size() : Value.items().size();
@@ -368,7 +410,7 @@ void write_value(QString& Out, const JsonValue& Value, const WriterStyle& Style,
     Out.append(Close);
 }
 
-} // namespace
+}  // namespace
 
 bool JsonValue::to_bool(bool Fallback) const {
     return is_bool() ? std::get<bool>(_data) : Fallback;
@@ -420,7 +462,9 @@ JsonValue::Array JsonValue::items() const&& {
     return items();
 }
 
-void JsonValue::append(const JsonValue& Item) { items().append(Item); }
+void JsonValue::append(const JsonValue& Item) {
+    items().append(Item);
+}
 
 bool JsonValue::is_truthy() const {
     switch (type()) {
@@ -467,7 +511,9 @@ JsonValue::Object JsonValue::members() const&& {
     return members();
 }
 
-bool JsonValue::contains(const QString& Key) const { return find(Key) != nullptr; }
+bool JsonValue::contains(const QString& Key) const {
+    return find(Key) != nullptr;
+}
 
 const JsonValue* JsonValue::find(const QString& Key) const& {
     for (const Member& Entry : members()) {
@@ -517,7 +563,9 @@ bool JsonValue::operator==(const JsonValue& Other) const {
 
 JsonParseError::JsonParseError(const QString& Message, qsizetype At) : AppError(Message), _position(At) {}
 
-JsonValue parse_json(const QString& Text) { return Parser(Text).parse_document(); }
+JsonValue parse_json(const QString& Text) {
+    return Parser(Text).parse_document();
+}
 
 JsonValue parse_json_utf8(const QByteArray& Utf8) {
     QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -535,11 +583,21 @@ JsonValue parse_json_utf8(const QByteArray& Utf8) {
 QString write_json(const JsonValue& Value, JsonStyle Style) {
     WriterStyle Settings{0, true};
     switch (Style) {
-    case JsonStyle::Settings: Settings = {4, true}; break;
-    case JsonStyle::Compact: Settings = {0, true}; break;
-    case JsonStyle::Cache: Settings = {2, false}; break;
-    case JsonStyle::StateFile: Settings = {2, true}; break;
-    case JsonStyle::Canonical: Settings = {0, true, true, true}; break;
+        case JsonStyle::Settings:
+            Settings = {4, true};
+            break;
+        case JsonStyle::Compact:
+            Settings = {0, true};
+            break;
+        case JsonStyle::Cache:
+            Settings = {2, false};
+            break;
+        case JsonStyle::StateFile:
+            Settings = {2, true};
+            break;
+        case JsonStyle::Canonical:
+            Settings = {0, true, true, true};
+            break;
     }
     QString Out;
     write_value(Out, Value, Settings, 0);

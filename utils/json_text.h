@@ -44,7 +44,7 @@ public:
 
     // Typed reads; a value of another type gives Fallback.
     bool to_bool(bool Fallback = false) const;
-    qint64 to_int(qint64 Fallback = 0) const;   // a real is truncated toward zero
+    qint64 to_int(qint64 Fallback = 0) const;  // a real is truncated toward zero
     double to_double(double Fallback = 0.0) const;
     QString to_string(const QString& Fallback = QString()) const;
     // Truth as a Python reader of the same text sees it: false for null, false, 0, 0.0, "",
@@ -101,10 +101,10 @@ JsonValue parse_json(const QString& Text);
 JsonValue parse_json_utf8(const QByteArray& Utf8);
 
 enum class JsonStyle {
-    Settings,  // indent 4, ASCII only (\u escapes of UTF-16 units), no final line break
-    Compact,   // one line, ", " and ": ", ASCII only with lower-case \uXXXX
-    Cache,     // indent 2, UTF-8 as it is
-    StateFile, // indent 2, ASCII only with lower-case \uXXXX, no final line break
+    Settings,   // indent 4, ASCII only (\u escapes of UTF-16 units), no final line break
+    Compact,    // one line, ", " and ": ", ASCII only with lower-case \uXXXX
+    Cache,      // indent 2, UTF-8 as it is
+    StateFile,  // indent 2, ASCII only with lower-case \uXXXX, no final line break
     // The text a signature covers: one line without any blank (",", ":"), members of
     // every object sorted by the code points of their names, ASCII only with lower-case
     // \uXXXX (a character above U+FFFF as its surrogate pair). Equal values always give

@@ -22,7 +22,7 @@ QStringList tokens_of(const QString& Text) {
     return Tokens;
 }
 
-} // namespace
+}  // namespace
 
 QList<SpanEdit> differing_spans(const QString& Original, const QString& Changed) {
     const QStringList Old = tokens_of(Original);

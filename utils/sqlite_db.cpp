@@ -8,9 +8,15 @@ SqliteError::SqliteError(const QString& Message, int ResultCode) : AppError(Mess
 SqliteConnection::SqliteConnection(const QString& DbPath, OpenMode Mode) : _path(DbPath) {
     int Flags = SQLITE_OPEN_FULLMUTEX;
     switch (Mode) {
-    case OpenMode::ReadWriteCreate: Flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
-    case OpenMode::ReadWrite: Flags |= SQLITE_OPEN_READWRITE; break;
-    case OpenMode::ReadOnly: Flags |= SQLITE_OPEN_READONLY; break;
+        case OpenMode::ReadWriteCreate:
+            Flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+            break;
+        case OpenMode::ReadWrite:
+            Flags |= SQLITE_OPEN_READWRITE;
+            break;
+        case OpenMode::ReadOnly:
+            Flags |= SQLITE_OPEN_READONLY;
+            break;
     }
     const QByteArray Utf8 = DbPath.toUtf8();
     const int Rc = sqlite3_open_v2(Utf8.constData(), &_db, Flags, nullptr);
@@ -47,7 +53,9 @@ void SqliteConnection::exec(const QString& Sql) {
     }
 }
 
-SqliteStatement SqliteConnection::prepare(const QString& Sql) { return SqliteStatement(*this, Sql); }
+SqliteStatement SqliteConnection::prepare(const QString& Sql) {
+    return SqliteStatement(*this, Sql);
+}
 
 SqliteStatement SqliteConnection::query(const QString& Sql, const QVariantList& Params) {
     SqliteStatement Statement(*this, Sql);
@@ -70,11 +78,17 @@ QVariant SqliteConnection::scalar(const QString& Sql, const QVariantList& Params
     return Statement.value(0);
 }
 
-qint64 SqliteConnection::last_insert_rowid() const { return sqlite3_last_insert_rowid(_db); }
+qint64 SqliteConnection::last_insert_rowid() const {
+    return sqlite3_last_insert_rowid(_db);
+}
 
-int SqliteConnection::changes() const { return sqlite3_changes(_db); }
+int SqliteConnection::changes() const {
+    return sqlite3_changes(_db);
+}
 
-bool SqliteConnection::in_transaction() const { return sqlite3_get_autocommit(_db) == 0; }
+bool SqliteConnection::in_transaction() const {
+    return sqlite3_get_autocommit(_db) == 0;
+}
 
 bool SqliteConnection::has_table(const QString& Table) {
     return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"), {Table}).isValid();
@@ -114,29 +128,35 @@ void SqliteStatement::bind(int Index, const QVariant& Value) {
         Rc = sqlite3_bind_null(_stmt, Index);
     } else {
         switch (Value.typeId()) {
-        case QMetaType::Bool: Rc = sqlite3_bind_int64(_stmt, Index, Value.toBool() ? 1 : 0); break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong: Rc = sqlite3_bind_int64(_stmt, Index, Value.toLongLong()); break;
-        case QMetaType::Double:
-        case QMetaType::Float: Rc = sqlite3_bind_double(_stmt, Index, Value.toDouble()); break;
-        case QMetaType::QByteArray: {
-            const QByteArray Bytes = Value.toByteArray();
-            Rc = sqlite3_bind_blob64(_stmt, Index, Bytes.constData(), static_cast<sqlite3_uint64>(Bytes.size()),
-                                     SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray Text = Value.toString().toUtf8();
-            Rc = sqlite3_bind_text64(_stmt, Index, Text.constData(), static_cast<sqlite3_uint64>(Text.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
+            case QMetaType::Bool:
+                Rc = sqlite3_bind_int64(_stmt, Index, Value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                Rc = sqlite3_bind_int64(_stmt, Index, Value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                Rc = sqlite3_bind_double(_stmt, Index, Value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray Bytes = Value.toByteArray();
+                Rc = sqlite3_bind_blob64(_stmt, Index, Bytes.constData(), static_cast<sqlite3_uint64>(Bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray Text = Value.toString().toUtf8();
+                Rc = sqlite3_bind_text64(_stmt, Index, Text.constData(), static_cast<sqlite3_uint64>(Text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
         }
     }
     if (Rc != SQLITE_OK) {
@@ -166,9 +186,13 @@ void SqliteStatement::reset() {
     sqlite3_clear_bindings(_stmt);
 }
 
-int SqliteStatement::column_count() const { return sqlite3_column_count(_stmt); }
+int SqliteStatement::column_count() const {
+    return sqlite3_column_count(_stmt);
+}
 
-QString SqliteStatement::column_name(int Index) const { return QString::fromUtf8(sqlite3_column_name(_stmt, Index)); }
+QString SqliteStatement::column_name(int Index) const {
+    return QString::fromUtf8(sqlite3_column_name(_stmt, Index));
+}
 
 bool SqliteStatement::has_column(const QString& Name) const {
     if (_columns.isEmpty()) {
@@ -188,23 +212,28 @@ int SqliteStatement::index_of(const QString& Name) const {
 
 QVariant SqliteStatement::value(int Index) const {
     switch (sqlite3_column_type(_stmt, Index)) {
-    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(_stmt, Index)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(_stmt, Index));
-    case SQLITE_BLOB: {
-        const void* Data = sqlite3_column_blob(_stmt, Index);
-        const int Size = sqlite3_column_bytes(_stmt, Index);
-        return QVariant(QByteArray(static_cast<const char*>(Data), Size));
-    }
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    default: {
-        const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, Index));
-        const int Size = sqlite3_column_bytes(_stmt, Index);
-        return QVariant(QString::fromUtf8(Text, Size));
-    }
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(_stmt, Index)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(_stmt, Index));
+        case SQLITE_BLOB: {
+            const void* Data = sqlite3_column_blob(_stmt, Index);
+            const int Size = sqlite3_column_bytes(_stmt, Index);
+            return QVariant(QByteArray(static_cast<const char*>(Data), Size));
+        }
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        default: {
+            const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, Index));
+            const int Size = sqlite3_column_bytes(_stmt, Index);
+            return QVariant(QString::fromUtf8(Text, Size));
+        }
     }
 }
 
-QVariant SqliteStatement::value(const QString& Name) const { return value(index_of(Name)); }
+QVariant SqliteStatement::value(const QString& Name) const {
+    return value(index_of(Name));
+}
 
 QString SqliteStatement::text(const QString& Name) const {
     const int Index = index_of(Name);
@@ -215,9 +244,13 @@ QString SqliteStatement::text(const QString& Name) const {
     return QString::fromUtf8(Text, sqlite3_column_bytes(_stmt, Index));
 }
 
-qint64 SqliteStatement::integer(const QString& Name) const { return sqlite3_column_int64(_stmt, index_of(Name)); }
+qint64 SqliteStatement::integer(const QString& Name) const {
+    return sqlite3_column_int64(_stmt, index_of(Name));
+}
 
-double SqliteStatement::real(const QString& Name) const { return sqlite3_column_double(_stmt, index_of(Name)); }
+double SqliteStatement::real(const QString& Name) const {
+    return sqlite3_column_double(_stmt, index_of(Name));
+}
 
 QByteArray SqliteStatement::blob(const QString& Name) const {
     const int Index = index_of(Name);

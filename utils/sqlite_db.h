@@ -91,10 +91,10 @@ public:
     QString column_name(int Index) const;
     bool has_column(const QString& Name) const;
     QVariant value(int Index) const;
-    QVariant value(const QString& Name) const;   // throws SqliteError for an unknown column
-    QString text(const QString& Name) const;     // NULL reads as empty text
-    qint64 integer(const QString& Name) const;   // NULL reads as 0
-    double real(const QString& Name) const;      // NULL reads as 0.0
+    QVariant value(const QString& Name) const;  // throws SqliteError for an unknown column
+    QString text(const QString& Name) const;    // NULL reads as empty text
+    qint64 integer(const QString& Name) const;  // NULL reads as 0
+    double real(const QString& Name) const;     // NULL reads as 0.0
     QByteArray blob(const QString& Name) const;
     bool is_null(const QString& Name) const;
 

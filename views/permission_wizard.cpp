@@ -92,7 +92,7 @@ PermissionResult check_network_reachability(const NetworkProbes& Probes) {
     const bool HasOllama = Probes.ServerResponding && Probes.ServerResponding();
     const QString Internet =
         HasInternet ? QStringLiteral("Internet: reachable")
-                           : QStringLiteral("Internet: not reachable right now (fine — the app works fully offline)");
+                    : QStringLiteral("Internet: not reachable right now (fine — the app works fully offline)");
     const QString Engine =
         HasOllama
             ? QStringLiteral("Local AI engine: detected")
@@ -101,7 +101,7 @@ PermissionResult check_network_reachability(const NetworkProbes& Probes) {
 }
 
 PermissionPage::PermissionPage(const QString& Title, const QString& Explanation, PermissionRequestFn RequestFn,
-                                 const QString& ButtonText, QWidget* Parent)
+                               const QString& ButtonText, QWidget* Parent)
     : QWidget(Parent), _request_fn(std::move(RequestFn)) {
     auto* Layout = new QVBoxLayout(this);
     Layout->setSpacing(10);
@@ -182,10 +182,10 @@ QList<QWidget*> PermissionWizardDialog::_build_pages() {
                            "folder. macOS will ask you to confirm this the first time."),
             &request_files_and_folders_access, QStringLiteral("Allow Files & Folders Access"));
         Pages << new PermissionPage(QStringLiteral("Notifications"),
-                                     QStringLiteral("Tallowmere can remind you before a grant deadline passes. This "
-                                                    "uses macOS's native Notification Center."),
-                                     &request_notification_authorization,
-                                     QStringLiteral("Enable Deadline Notifications"));
+                                    QStringLiteral("Tallowmere can remind you before a grant deadline passes. This "
+                                                   "uses macOS's native Notification Center."),
+                                    &request_notification_authorization,
+                                    QStringLiteral("Enable Deadline Notifications"));
         const NetworkProbes PageProbes = _probes;
         Pages << new PermissionPage(
             QStringLiteral("Network"),

@@ -50,7 +50,7 @@ class PermissionPage : public QWidget {
     Q_OBJECT
 public:
     PermissionPage(const QString& Title, const QString& Explanation, PermissionRequestFn RequestFn,
-                    const QString& ButtonText, QWidget* Parent = nullptr);
+                   const QString& ButtonText, QWidget* Parent = nullptr);
 
     PermissionRequestFn _request_fn;
     bool WasAttempted = false;

@@ -162,7 +162,7 @@ void ConnectivityIndicatorWidget::_on_blink_tick() {
     _is_blink_on = !_is_blink_on;
     // The off half is a blank of the icon's exact size, so the panel never re-lays out.
     setPixmap(_is_blink_on ? _current_pixmap(_state)
-                         : ConnectivityIconFactory::blank_pixmap(ICON_SIZE_PX, devicePixelRatioF()));
+                           : ConnectivityIconFactory::blank_pixmap(ICON_SIZE_PX, devicePixelRatioF()));
 }
 
 void ConnectivityIndicatorWidget::_stop_blinking() {

@@ -176,9 +176,7 @@ ContactDialog::ContactDialog(QWidget* Parent) : QDialog(Parent) {
     // The link opens the prepared e-mail, never the bare address.
     email_label->setOpenExternalLinks(false);
     email_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    connect(email_label, &QLabel::linkActivated, this, [this](const QString&) {
-        write_email();
-    });
+    connect(email_label, &QLabel::linkActivated, this, [this](const QString&) { write_email(); });
     Layout->addWidget(email_label);
     Layout->addWidget(_muted_label(_version_text()));
 

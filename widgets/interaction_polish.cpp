@@ -6,11 +6,11 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QStyle>
-#include <QStyleOptionTab>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <algorithm>
 #include <typeinfo>
 

@@ -1,13 +1,13 @@
 #include "core/auth/auth_service.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <crypt.h>
-#include <cstdlib>
-#include <mutex>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <QCryptographicHash>
+#include <QFile>
+#include <cstdlib>
+#include <mutex>
 
 #include "config.h"
 #include "constants.h"
@@ -194,7 +194,7 @@ void name_unnamed_profile(const QString& DbPath, const QString& OrganizationName
     Profiles.save(Profile);
 }
 
-} // namespace
+}  // namespace
 
 bool is_valid_email(const QString& Email) {
     return EMAIL_PATTERN.match(trim_unicode(Email)).hasMatch();

@@ -169,7 +169,7 @@ private:
     UserRepository _repo;
     SecureStorage _secure;
     QString _machine_hash;
-    QByteArray _state_key;          // empty until the first save
+    QByteArray _state_key;  // empty until the first save
     bool _is_state_key_stored = false;
     QString _changed_lock_until;    // end of the locks begun for a removed or changed auth.state
     QString _session_token_hash;    // SHA-256 hex of the current token, "" for none

@@ -1,12 +1,12 @@
 #include "core/auth/auth_state.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <type_traits>
 
 #include "core/platform/app_paths.h"
@@ -69,7 +69,7 @@ AuthState state_from_json(const JsonValue& Object) {
     return State;
 }
 
-} // namespace
+}  // namespace
 
 QString auth_state_path() {
     return QDir(data_dir()).filePath(QStringLiteral("auth.state"));

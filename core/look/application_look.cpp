@@ -14,7 +14,7 @@ void dress(QApplication& App) {
     App.setStyleSheet(app_stylesheet());
 }
 
-} // namespace
+}  // namespace
 
 void apply_application_look(QApplication& App, const AppConfig& Config) {
     FontManager::reload(Config);

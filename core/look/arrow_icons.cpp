@@ -22,7 +22,9 @@
 namespace {
 
 // A plain QCoreApplication has no platform plug-in: no fonts, no pixmaps.
-bool gui_application_exists() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool gui_application_exists() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 // Keyed by theme too, so that drawings in one theme's colours never serve another.
 QString cache_key(const QString& Direction, int WidthPx, int HeightPx, const QString& ColorToken) {
@@ -52,9 +54,8 @@ bool make_private_folder(const QString& Folder) {
         return false;
     }
     // Others may not read or replace the images the stylesheet points at.
-    return QFile::setPermissions(Folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ExeOwner | QFileDevice::ReadUser |
-                                             QFileDevice::WriteUser | QFileDevice::ExeUser);
+    return QFile::setPermissions(Folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 QPixmap paint_arrow(const QString& Direction, int Width, int Height, const QColor& Fill) {
@@ -84,7 +85,7 @@ QPixmap paint_arrow(const QString& Direction, int Width, int Height, const QColo
     return Image;
 }
 
-} // namespace
+}  // namespace
 
 const QStringList& ARROW_DIRECTIONS() {
     static const QStringList Directions{QStringLiteral("up"), QStringLiteral("down"), QStringLiteral("left"),
@@ -134,9 +135,9 @@ QString ArrowIconFactory::png_path(const QString& Direction, int WidthPx, int He
         return QString();
     }
     // One pass over the pattern, so a "%" in the token name stays as written.
-    const QString FileName = QStringLiteral("arrow_%1_%2x%3_%4_%5x.png")
-                                 .arg(Direction, QString::number(WidthPx), QString::number(HeightPx), ColorToken,
-                                      QString::number(Scale));
+    const QString FileName =
+        QStringLiteral("arrow_%1_%2x%3_%4_%5x.png")
+            .arg(Direction, QString::number(WidthPx), QString::number(HeightPx), ColorToken, QString::number(Scale));
     // The token name is part of the file name: keep it inside the folder.
     if (FileName.contains(QLatin1Char('/')) || FileName.contains(QLatin1Char('\\'))) {
         return QString();

@@ -13,7 +13,9 @@
 namespace {
 
 // A plain QCoreApplication has no platform plug-in: no fonts, no pixmaps.
-bool gui_application_exists() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool gui_application_exists() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 struct FontState {
     // One object for the whole process: emptied and refilled, never replaced.
@@ -38,7 +40,7 @@ int tier_size(const QString& Tier) {
     return *Found;
 }
 
-} // namespace
+}  // namespace
 
 FontSizeTable DEFAULT_SIZES() {
     const QStringList TierNames{QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};

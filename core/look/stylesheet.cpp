@@ -20,9 +20,13 @@ QString rule(const QString& Selector, std::initializer_list<QString> Declaration
     return Text + QStringLiteral(" }\n");
 }
 
-QString c(const char* Token) { return COLORS[QString::fromLatin1(Token)]; }
+QString c(const char* Token) {
+    return COLORS[QString::fromLatin1(Token)];
+}
 
-QString px(int Value) { return QString::number(Value) + QStringLiteral("px"); }
+QString px(int Value) {
+    return QString::number(Value) + QStringLiteral("px");
+}
 
 QString scroll_arrow_rule(const QString& SubControl, const QString& Direction) {
     const QString Url = ArrowIconFactory::url(Direction, SCROLL_ARROW_WIDTH_PX, SCROLL_ARROW_HEIGHT_PX);
@@ -38,7 +42,7 @@ QString scroll_arrow_rule(const QString& SubControl, const QString& Direction) {
                  QStringLiteral("height: ") + px(Height)});
 }
 
-} // namespace
+}  // namespace
 
 QString app_stylesheet() {
     return chrome_stylesheet() + button_stylesheet() + text_input_stylesheet() + dropdown_stylesheet() +
@@ -50,11 +54,12 @@ QString chrome_stylesheet() {
     const QString Button = px(SCROLL_BUTTON_PX);
     const QString Thickness = px(SCROLL_BAR_THICKNESS_PX);
     const auto line_rule = [&](const char* Selector, const char* Position, const char* Extent) {
-        return rule(QString::fromLatin1(Selector),
-                    {QStringLiteral("subcontrol-origin: margin"),
-                     QStringLiteral("subcontrol-position: ") + QString::fromLatin1(Position),
-                     QString::fromLatin1(Extent) + QStringLiteral(": ") + Button, QStringLiteral("background: transparent"),
-                     QStringLiteral("border: none"), QStringLiteral("border-radius: 3px")});
+        return rule(
+            QString::fromLatin1(Selector),
+            {QStringLiteral("subcontrol-origin: margin"),
+             QStringLiteral("subcontrol-position: ") + QString::fromLatin1(Position),
+             QString::fromLatin1(Extent) + QStringLiteral(": ") + Button, QStringLiteral("background: transparent"),
+             QStringLiteral("border: none"), QStringLiteral("border-radius: 3px")});
     };
     QString Sheet;
     Sheet += rule(QStringLiteral("QMainWindow, QDialog"), {QStringLiteral("background-color: ") + c("window")});
@@ -64,9 +69,10 @@ QString chrome_stylesheet() {
     Sheet += rule(QStringLiteral("QScrollBar:horizontal"),
                   {QStringLiteral("background: transparent"), QStringLiteral("height: ") + Thickness,
                    QStringLiteral("margin: 0px %1 0px %1").arg(Button)});
-    Sheet += rule(QStringLiteral("QScrollBar::handle:vertical, QScrollBar::handle:horizontal"),
-                  {QStringLiteral("background: ") + c("border"), QStringLiteral("border-radius: 3px"),
-                   QStringLiteral("min-height: 24px"), QStringLiteral("min-width: 24px"), QStringLiteral("margin: 1px")});
+    Sheet +=
+        rule(QStringLiteral("QScrollBar::handle:vertical, QScrollBar::handle:horizontal"),
+             {QStringLiteral("background: ") + c("border"), QStringLiteral("border-radius: 3px"),
+              QStringLiteral("min-height: 24px"), QStringLiteral("min-width: 24px"), QStringLiteral("margin: 1px")});
     Sheet += rule(QStringLiteral("QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover"),
                   {QStringLiteral("background: ") + c("border_strong")});
     Sheet += line_rule("QScrollBar::sub-line:vertical", "top", "height");
@@ -81,14 +87,15 @@ QString chrome_stylesheet() {
     Sheet += scroll_arrow_rule(QStringLiteral("down-arrow:vertical"), QStringLiteral("down"));
     Sheet += scroll_arrow_rule(QStringLiteral("left-arrow:horizontal"), QStringLiteral("left"));
     Sheet += scroll_arrow_rule(QStringLiteral("right-arrow:horizontal"), QStringLiteral("right"));
-    Sheet += rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page"), {QStringLiteral("background: transparent")});
+    Sheet +=
+        rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page"), {QStringLiteral("background: transparent")});
     return Sheet;
 }
 
 QString accent_band_stylesheet(const QString& ObjectName, int TopRadius) {
-    const QString Corners = TopRadius == 0 ? QString()
-                                           : QStringLiteral(" border-top-left-radius:%1px; border-top-right-radius:%1px;")
-                                                 .arg(TopRadius);
+    const QString Corners =
+        TopRadius == 0 ? QString()
+                       : QStringLiteral(" border-top-left-radius:%1px; border-top-right-radius:%1px;").arg(TopRadius);
     return QStringLiteral("#%1{background-color:%2; border:none;%3}").arg(ObjectName, c("accent_soft"), Corners);
 }
 
@@ -96,13 +103,13 @@ QString button_stylesheet() {
     QString Sheet;
     Sheet += rule(QStringLiteral("QPushButton"),
                   {QStringLiteral("background-color: ") + c("surface"), QStringLiteral("color: ") + c("text"),
-                   QStringLiteral("border: 1px solid ") + c("border"), QStringLiteral("border-radius: ") + px(RADIUS_CONTROL),
-                   QStringLiteral("padding: 5px 12px")});
-    Sheet += rule(QStringLiteral("QPushButton:hover"),
-                  {QStringLiteral("background-color: ") + c("surface_alt"), QStringLiteral("border-color: ") + c("border_strong")});
+                   QStringLiteral("border: 1px solid ") + c("border"),
+                   QStringLiteral("border-radius: ") + px(RADIUS_CONTROL), QStringLiteral("padding: 5px 12px")});
+    Sheet += rule(QStringLiteral("QPushButton:hover"), {QStringLiteral("background-color: ") + c("surface_alt"),
+                                                        QStringLiteral("border-color: ") + c("border_strong")});
     Sheet += rule(QStringLiteral("QPushButton:pressed"), {QStringLiteral("background-color: ") + c("surface_sunken")});
-    Sheet += rule(QStringLiteral("QPushButton:disabled"),
-                  {QStringLiteral("background-color: ") + c("surface_sunken"), QStringLiteral("color: ") + c("text_disabled")});
+    Sheet += rule(QStringLiteral("QPushButton:disabled"), {QStringLiteral("background-color: ") + c("surface_sunken"),
+                                                           QStringLiteral("color: ") + c("text_disabled")});
     return Sheet;
 }
 
@@ -118,9 +125,11 @@ QString text_input_stylesheet() {
     Sheet += rule(QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus"),
                   {QStringLiteral("border: %1 solid %2").arg(px(FOCUS_RING_WIDTH), c("focus_ring")),
                    QStringLiteral("padding: 3px 7px")});
-    Sheet += rule(QStringLiteral("QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled"),
-                  {QStringLiteral("background-color: ") + c("surface_sunken"), QStringLiteral("color: ") + c("text_disabled")});
-    Sheet += rule(QStringLiteral("QLineEdit[readOnly=\"true\"]"), {QStringLiteral("background-color: ") + c("surface_alt")});
+    Sheet += rule(
+        QStringLiteral("QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled"),
+        {QStringLiteral("background-color: ") + c("surface_sunken"), QStringLiteral("color: ") + c("text_disabled")});
+    Sheet +=
+        rule(QStringLiteral("QLineEdit[readOnly=\"true\"]"), {QStringLiteral("background-color: ") + c("surface_alt")});
     return Sheet;
 }
 
@@ -128,12 +137,13 @@ QString dropdown_stylesheet() {
     QString Sheet;
     // selection-color and selection-background-color also go into the view's palette, so
     // the highlighted text stops being white where the style does not paint the fill.
-    Sheet += rule(QStringLiteral("QComboBox QAbstractItemView"),
-                  {QStringLiteral("background-color: ") + c("surface"), QStringLiteral("color: ") + c("text"),
-                   QStringLiteral("border: %1 solid %2").arg(px(POPUP_BORDER_PX), c("border")),
-                   QStringLiteral("border-radius: ") + px(RADIUS_MENU), QStringLiteral("padding: ") + px(POPUP_PADDING_PX),
-                   QStringLiteral("outline: none"), QStringLiteral("selection-background-color: ") + c("accent_soft"),
-                   QStringLiteral("selection-color: ") + c("text")});
+    Sheet +=
+        rule(QStringLiteral("QComboBox QAbstractItemView"),
+             {QStringLiteral("background-color: ") + c("surface"), QStringLiteral("color: ") + c("text"),
+              QStringLiteral("border: %1 solid %2").arg(px(POPUP_BORDER_PX), c("border")),
+              QStringLiteral("border-radius: ") + px(RADIUS_MENU), QStringLiteral("padding: ") + px(POPUP_PADDING_PX),
+              QStringLiteral("outline: none"), QStringLiteral("selection-background-color: ") + c("accent_soft"),
+              QStringLiteral("selection-color: ") + c("text")});
     Sheet += rule(QStringLiteral("QComboBox QAbstractItemView::item"),
                   {QStringLiteral("color: ") + c("text"), QStringLiteral("padding: 4px 8px"),
                    QStringLiteral("min-height: 24px"), QStringLiteral("border-radius: ") + px(RADIUS_INNER)});
@@ -151,17 +161,18 @@ QString dropdown_stylesheet() {
     Sheet += rule(QStringLiteral("QComboBox:focus"),
                   {QStringLiteral("border: %1 solid %2").arg(px(FOCUS_RING_WIDTH), c("focus_ring")),
                    QStringLiteral("padding: 2px 7px")});
-    Sheet += rule(QStringLiteral("QComboBox:disabled"),
-                  {QStringLiteral("background-color: ") + c("surface_sunken"), QStringLiteral("color: ") + c("text_disabled")});
+    Sheet += rule(QStringLiteral("QComboBox:disabled"), {QStringLiteral("background-color: ") + c("surface_sunken"),
+                                                         QStringLiteral("color: ") + c("text_disabled")});
     return Sheet;
 }
 
 QString menu_stylesheet() {
     QString Sheet;
-    Sheet += rule(QStringLiteral("QMenu"),
-                  {QStringLiteral("background-color: ") + c("surface"), QStringLiteral("color: ") + c("text"),
-                   QStringLiteral("border: %1 solid %2").arg(px(POPUP_BORDER_PX), c("border")),
-                   QStringLiteral("border-radius: ") + px(RADIUS_MENU), QStringLiteral("padding: ") + px(POPUP_PADDING_PX)});
+    Sheet +=
+        rule(QStringLiteral("QMenu"),
+             {QStringLiteral("background-color: ") + c("surface"), QStringLiteral("color: ") + c("text"),
+              QStringLiteral("border: %1 solid %2").arg(px(POPUP_BORDER_PX), c("border")),
+              QStringLiteral("border-radius: ") + px(RADIUS_MENU), QStringLiteral("padding: ") + px(POPUP_PADDING_PX)});
     Sheet += rule(QStringLiteral("QMenu::item"),
                   {QStringLiteral("background-color: transparent"), QStringLiteral("color: ") + c("text"),
                    QStringLiteral("padding: 6px 24px 6px 12px"), QStringLiteral("border-radius: ") + px(RADIUS_INNER)});
@@ -193,8 +204,8 @@ QString tooltip_stylesheet() {
     // Both colours: tooltips inherit nothing from the palette under an application sheet.
     return rule(QStringLiteral("QToolTip"),
                 {QStringLiteral("background-color: ") + c("surface"), QStringLiteral("color: ") + c("text"),
-                 QStringLiteral("border: 1px solid ") + c("border"), QStringLiteral("border-radius: ") + px(RADIUS_INNER),
-                 QStringLiteral("padding: 4px 8px")});
+                 QStringLiteral("border: 1px solid ") + c("border"),
+                 QStringLiteral("border-radius: ") + px(RADIUS_INNER), QStringLiteral("padding: 4px 8px")});
 }
 
 QString tab_stylesheet() {
@@ -212,14 +223,15 @@ QString tab_stylesheet() {
                    QStringLiteral("font-weight: bold")});
     Sheet += rule(QStringLiteral("QTabBar::tab:selected"),
                   {QStringLiteral("color: ") + c("text"), QStringLiteral("background: ") + c("surface"),
-                   QStringLiteral("border-color: ") + c("border"), QStringLiteral("border-bottom: 2px solid ") + c("accent"),
-                   QStringLiteral("font-weight: bold")});
+                   QStringLiteral("border-color: ") + c("border"),
+                   QStringLiteral("border-bottom: 2px solid ") + c("accent"), QStringLiteral("font-weight: bold")});
     Sheet += rule(QStringLiteral("QTabBar::tab:disabled"), {QStringLiteral("color: ") + c("text_disabled")});
     return Sheet;
 }
 
 QString clickable_text_stylesheet() {
-    return QStringLiteral("QPushButton:hover, QToolButton:hover { font-weight: bold; }\n"
-                          "QPushButton:checked, QToolButton:checked { font-weight: bold; }\n"
-                          "QPushButton:disabled:hover, QToolButton:disabled:hover { font-weight: normal; }\n");
+    return QStringLiteral(
+        "QPushButton:hover, QToolButton:hover { font-weight: bold; }\n"
+        "QPushButton:checked, QToolButton:checked { font-weight: bold; }\n"
+        "QPushButton:disabled:hover, QToolButton:disabled:hover { font-weight: normal; }\n");
 }

@@ -3,12 +3,12 @@
 #include <QString>
 
 // Control constants, in logical pixels. Screens and widgets use them in their own rules.
-inline constexpr int FOCUS_RING_WIDTH = 2;   // keyboard-focus border (item views take 1 px)
-inline constexpr int RADIUS_CONTROL = 8;     // inputs, combo boxes, buttons, tab tops
-inline constexpr int RADIUS_POPUP = 10;      // cards and panels
-inline constexpr int RADIUS_INNER = 6;       // rows inside popups, tooltips, small chrome
-inline constexpr int POPUP_PADDING_PX = 4;   // inner padding of combo popups and menus
-inline constexpr int POPUP_BORDER_PX = 1;    // border of combo popups and menus
+inline constexpr int FOCUS_RING_WIDTH = 2;  // keyboard-focus border (item views take 1 px)
+inline constexpr int RADIUS_CONTROL = 8;    // inputs, combo boxes, buttons, tab tops
+inline constexpr int RADIUS_POPUP = 10;     // cards and panels
+inline constexpr int RADIUS_INNER = 6;      // rows inside popups, tooltips, small chrome
+inline constexpr int POPUP_PADDING_PX = 4;  // inner padding of combo popups and menus
+inline constexpr int POPUP_BORDER_PX = 1;   // border of combo popups and menus
 // A popup's corners follow its rows' corners out through its padding and border.
 inline constexpr int RADIUS_MENU = RADIUS_INNER + POPUP_PADDING_PX + POPUP_BORDER_PX;
 inline constexpr const char* TAB_PADDING = "8px 14px";

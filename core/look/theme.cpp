@@ -116,10 +116,10 @@ int hex_field(const QString& Digits, qsizetype Position, const QString& Original
     const int Value = Field.size() == 2 ? Field.toInt(&Ok, 16) : 0;
     // toInt accepts a sign or blanks; a channel is exactly two hexadecimal digits.
     const bool AllHex = Field.size() == 2 && std::all_of(Field.begin(), Field.end(), [](QChar Char) {
-        return (Char >= QLatin1Char('0') && Char <= QLatin1Char('9')) ||
-               (Char >= QLatin1Char('a') && Char <= QLatin1Char('f')) ||
-               (Char >= QLatin1Char('A') && Char <= QLatin1Char('F'));
-    });
+                            return (Char >= QLatin1Char('0') && Char <= QLatin1Char('9')) ||
+                                   (Char >= QLatin1Char('a') && Char <= QLatin1Char('f')) ||
+                                   (Char >= QLatin1Char('A') && Char <= QLatin1Char('F'));
+                        });
     if (!Ok || !AllHex) {
         throw ColorValueError(QStringLiteral("'%1' is not a colour of the form #rrggbb.").arg(Original));
     }
@@ -132,7 +132,7 @@ double contrast_in(const ColorTable& Table, const QString& ForegroundToken, cons
     return contrast_ratio(Foreground, Background);
 }
 
-} // namespace
+}  // namespace
 
 QString ColorTable::operator[](const QString& Name) const {
     const auto Found = _values.constFind(Name);
@@ -157,17 +157,29 @@ void ColorTable::set(const QString& Name, const QString& Value) {
     _values.insert(Name, Value);
 }
 
-QString ThemeManager::color(const QString& TokenName) { return lookup_token(active_table(), TokenName); }
+QString ThemeManager::color(const QString& TokenName) {
+    return lookup_token(active_table(), TokenName);
+}
 
-QString ThemeManager::theme_name() { return QString::fromLatin1(THEME_NAME); }
+QString ThemeManager::theme_name() {
+    return QString::fromLatin1(THEME_NAME);
+}
 
-ColorTable ThemeManager::tokens() { return active_table(); }
+ColorTable ThemeManager::tokens() {
+    return active_table();
+}
 
-QString ColorsView::operator[](const QString& Name) const { return colors_copy()[Name]; }
+QString ColorsView::operator[](const QString& Name) const {
+    return colors_copy()[Name];
+}
 
-bool ColorsView::contains(const QString& Name) const { return colors_copy().contains(Name); }
+bool ColorsView::contains(const QString& Name) const {
+    return colors_copy().contains(Name);
+}
 
-const ColorTable& ColorsView::table() const { return colors_copy(); }
+const ColorTable& ColorsView::table() const {
+    return colors_copy();
+}
 
 const ColorRoles& COLOR_ROLES() {
     static const ColorRoles Roles{
@@ -233,14 +245,15 @@ QStringList contrast_floor_failures(const ColorTable& Tokens) {
         // A ratio equal to its floor passes.
         if (Ratio < Pair.Minimum) {
             Failures.append(QStringLiteral("%1 on %2: %3:1 (needs %4:1)")
-                                .arg(Foreground, Background, format_fixed(Ratio, 2),
-                                     format_json_double(Pair.Minimum)));
+                                .arg(Foreground, Background, format_fixed(Ratio, 2), format_json_double(Pair.Minimum)));
         }
     }
     return Failures;
 }
 
-void assert_contrast_floor() { assert_contrast_floor(active_table()); }
+void assert_contrast_floor() {
+    assert_contrast_floor(active_table());
+}
 
 void assert_contrast_floor(const ColorTable& Tokens) {
     const QStringList Failures = contrast_floor_failures(Tokens);

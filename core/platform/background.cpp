@@ -46,19 +46,18 @@ BackgroundRun run_in_background_any(QObject* Parent, BackgroundOptions Options, 
     // The thread has no parent: a parent destroyed mid-run would destroy a running thread,
     // which aborts the program. The thread keeper deletes it once it has finished. It has
     // no event loop: it ends as soon as the call has returned.
-    QThread* Thread = QThread::create(
-        [Relay, Callable = std::move(Callable), Deliver = std::move(Deliver)]() mutable {
-            std::any Result = make_call(Callable);
-            // What the call captured goes here, on the worker.
-            Callable = nullptr;
-            QMetaObject::invokeMethod(
-                Relay,
-                [Relay, Deliver = std::move(Deliver), Result = std::move(Result)] {
-                    Relay->deleteLater();
-                    Deliver(Result);
-                },
-                Qt::QueuedConnection);
-        });
+    QThread* Thread = QThread::create([Relay, Callable = std::move(Callable), Deliver = std::move(Deliver)]() mutable {
+        std::any Result = make_call(Callable);
+        // What the call captured goes here, on the worker.
+        Callable = nullptr;
+        QMetaObject::invokeMethod(
+            Relay,
+            [Relay, Deliver = std::move(Deliver), Result = std::move(Result)] {
+                Relay->deleteLater();
+                Deliver(Result);
+            },
+            Qt::QueuedConnection);
+    });
     if (HasReceiver) {
         // A receiver that goes away stops the call; the connection ends with the thread.
         QObject::connect(Parent, &QObject::destroyed, Thread, [Cancel] { Cancel.cancel(); });

@@ -84,7 +84,7 @@ struct CallResult {
     using Type = std::invoke_result_t<Callable&, Args&...>;
 };
 template <class Callable, class... Args>
-    requires TAKES_CANCEL<Callable, Args...>
+requires TAKES_CANCEL<Callable, Args...>
 struct CallResult<Callable, Args...> {
     using Type = std::invoke_result_t<Callable&, const CancelToken&, Args&...>;
 };
@@ -109,17 +109,15 @@ using BackgroundResult =
 // it must not touch widgets. The destruction of Parent cancels the run. Its thread is never
 // destroyed while it runs: it finishes unobserved and is deleted when it ends.
 template <class Callable, class Handler, class... Args>
-    requires background_detail::BackgroundCallable<Callable, Args...>
-BackgroundRun run_in_background(QObject* Parent, BackgroundOptions Options, Callable Call, Handler OnFinished,
-                                Args... CallArgs) {
+requires background_detail::BackgroundCallable<Callable, Args...> BackgroundRun
+run_in_background(QObject* Parent, BackgroundOptions Options, Callable Call, Handler OnFinished, Args... CallArgs) {
     using Result = typename background_detail::CallResult<Callable, Args...>::Type;
     static_assert(!std::is_void_v<Result>, "the background call must return a value");
     using Delivered = BackgroundResult<Result>;
     auto Wrapped = [Call = std::move(Call), Bound = std::make_tuple(std::move(CallArgs)...),
                     Cancel = Options.Cancel]() mutable -> std::any {
         if constexpr (background_detail::TAKES_CANCEL<Callable, Args...>) {
-            return std::any(std::apply(
-                [&](auto&... Values) { return Call(std::as_const(Cancel), Values...); }, Bound));
+            return std::any(std::apply([&](auto&... Values) { return Call(std::as_const(Cancel), Values...); }, Bound));
         } else {
             return std::any(std::apply(Call, Bound));
         }
@@ -136,8 +134,10 @@ BackgroundRun run_in_background(QObject* Parent, BackgroundOptions Options, Call
 
 // The same without a staleness check or a token of the caller's.
 template <class Callable, class Handler, class... Args>
-    requires background_detail::BackgroundCallable<Callable, Args...>
-BackgroundRun run_in_background(QObject* Parent, Callable Call, Handler OnFinished, Args... CallArgs) {
+requires background_detail::BackgroundCallable<Callable, Args...> BackgroundRun run_in_background(QObject* Parent,
+                                                                                                  Callable Call,
+                                                                                                  Handler OnFinished,
+                                                                                                  Args... CallArgs) {
     return run_in_background(Parent, BackgroundOptions{}, std::move(Call), std::move(OnFinished),
                              std::move(CallArgs)...);
 }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
-#include <QProcess>
 #include <windows.h>
+#include <QProcess>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -85,8 +85,8 @@ QString resolve_or_throw(const QString& Program) {
 // ErrorPipe and ends.
 // ParentPid above 0 ties the child to that parent's life (Linux): it gets SIGTERM when the
 // parent ends, and ends at once when the parent is already gone.
-[[noreturn]] void exec_child(const char* Path, char** Argv, char** Envp, int ErrorPipe, int StdoutFd,
-                             bool IsNewSession, pid_t ParentPid) {
+[[noreturn]] void exec_child(const char* Path, char** Argv, char** Envp, int ErrorPipe, int StdoutFd, bool IsNewSession,
+                             pid_t ParentPid) {
 #ifdef Q_OS_LINUX
     if (ParentPid > 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -323,7 +323,8 @@ bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
 CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds) {
     const QString Path = find_executable(Program).value_or(QString());
     if (Path.isEmpty()) {
-        throw ChildProcessError(QStringLiteral("not_found"), Program + QStringLiteral(" was not found on the search path"));
+        throw ChildProcessError(QStringLiteral("not_found"),
+                                Program + QStringLiteral(" was not found on the search path"));
     }
     QProcess Process;
     Process.setStandardInputFile(QProcess::nullDevice());
@@ -346,7 +347,8 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
 qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, const QMap<QString, QString>& Env) {
     const QString Path = find_executable(Program).value_or(QString());
     if (Path.isEmpty()) {
-        throw ChildProcessError(QStringLiteral("not_found"), Program + QStringLiteral(" was not found on the search path"));
+        throw ChildProcessError(QStringLiteral("not_found"),
+                                Program + QStringLiteral(" was not found on the search path"));
     }
     QProcess Process;
     QProcessEnvironment Environment;
@@ -359,9 +361,8 @@ qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, con
     Process.setStandardInputFile(QProcess::nullDevice());
     Process.setStandardOutputFile(QProcess::nullDevice());
     Process.setStandardErrorFile(QProcess::nullDevice());
-    Process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* Arguments) {
-        Arguments->flags |= CREATE_NEW_PROCESS_GROUP;
-    });
+    Process.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments* Arguments) { Arguments->flags |= CREATE_NEW_PROCESS_GROUP; });
     qint64 Pid = 0;
     if (!Process.startDetached(&Pid)) {
         throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("cannot start ") + Program);

@@ -1,12 +1,12 @@
 #include "core/platform/db_backup.h"
 
+#include <sqlite3.h>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <sqlite3.h>
 
 #include "core/platform/app_paths.h"
 #include "utils/app_error.h"
@@ -37,14 +37,19 @@ void after_step(BackupStep Step, const QString& PartialPath) {
 
 // The partial copy and whatever SQLite kept beside it while writing it.
 void remove_partial(const QString& PartialPath) {
-    for (const QString& Suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString& Suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile::remove(PartialPath + Suffix);
     }
 }
 
-QString today_name() { return local_today().toString(Qt::ISODate); }
+QString today_name() {
+    return local_today().toString(Qt::ISODate);
+}
 
-QString today_folder() { return QDir(backups_dir()).filePath(today_name()); }
+QString today_folder() {
+    return QDir(backups_dir()).filePath(today_name());
+}
 
 // "proposals.db" -> ("proposals", ".db"); the suffix is the last extension with its dot.
 std::pair<QString, QString> stem_and_suffix(const QString& DbPath) {
@@ -130,9 +135,11 @@ QString free_destination(const QString& Folder, const QString& DbPath) {
     return Candidate;
 }
 
-} // namespace
+}  // namespace
 
-void set_backup_step_hook(std::function<void(BackupStep, const QString&)> Hook) { step_hook() = std::move(Hook); }
+void set_backup_step_hook(std::function<void(BackupStep, const QString&)> Hook) {
+    step_hook() = std::move(Hook);
+}
 
 QString partial_backup_path(const QString& FinalPath) {
     const QFileInfo Final(FinalPath);
@@ -154,7 +161,9 @@ void remove_partial_backups() {
     }
 }
 
-QString backups_dir() { return data_subdir(QStringLiteral("backups")); }
+QString backups_dir() {
+    return data_subdir(QStringLiteral("backups"));
+}
 
 bool has_backed_up_today(const QString& DbPath) {
     const QDir Today(today_folder());
@@ -162,8 +171,9 @@ bool has_backed_up_today(const QString& DbPath) {
         return false;
     }
     const auto [Stem, Suffix] = stem_and_suffix(DbPath);
-    const QRegularExpression Pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(Stem) + QStringLiteral(".*") + QRegularExpression::escape(Suffix)),
+    const QRegularExpression Pattern(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(Stem) + QStringLiteral(".*") +
+                                            QRegularExpression::escape(Suffix)),
         QRegularExpression::DotMatchesEverythingOption);
     const QStringList Entries = Today.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& Entry : Entries) {
@@ -229,8 +239,8 @@ QMap<QString, qint64> table_row_counts(const QString& DbPath) {
     }
     QMap<QString, qint64> Counts;
     for (const QString& Name : Names) {
-        Counts.insert(Name, Connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + sql_quote_identifier(Name))
-                                .toLongLong());
+        Counts.insert(
+            Name, Connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + sql_quote_identifier(Name)).toLongLong());
     }
     return Counts;
 }

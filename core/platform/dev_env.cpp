@@ -15,7 +15,7 @@ QString read_variable(const QString& FullName) {
     return QString::fromUtf8(Raw);
 }
 
-} // namespace
+}  // namespace
 
 QString env_with_legacy(const QString& Name, const QString& Default) {
     const QString Current = read_variable(QString::fromLatin1(ENV_PREFIX) + Name);

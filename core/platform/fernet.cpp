@@ -1,10 +1,10 @@
 #include "core/platform/fernet.h"
 
-#include <QtEndian>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <QtEndian>
 #include <memory>
 
 #include "utils/clock.h"
@@ -22,7 +22,8 @@ struct KeyParts {
 };
 
 KeyParts split_key(const QByteArray& Key) {
-    const auto Decoded = QByteArray::fromBase64Encoding(Key.trimmed(), BASE64_URL | QByteArray::AbortOnBase64DecodingErrors);
+    const auto Decoded =
+        QByteArray::fromBase64Encoding(Key.trimmed(), BASE64_URL | QByteArray::AbortOnBase64DecodingErrors);
     if (!Decoded || Decoded.decoded.size() != 32 || Key.trimmed().size() != 44) {
         throw FernetError(QStringLiteral("the encryption key is not a valid Fernet key"));
     }
@@ -41,8 +42,7 @@ QByteArray hmac_sha256(const QByteArray& Key, const QByteArray& Data) {
 }
 
 QByteArray aes_128_cbc(bool IsEncrypting, const QByteArray& Key, const QByteArray& Iv, const QByteArray& Input) {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> Context(EVP_CIPHER_CTX_new(),
-                                                                          &EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> Context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!Context ||
         EVP_CipherInit_ex(Context.get(), EVP_aes_128_cbc(), nullptr,
                           reinterpret_cast<const unsigned char*>(Key.constData()),
@@ -62,7 +62,7 @@ QByteArray aes_128_cbc(bool IsEncrypting, const QByteArray& Key, const QByteArra
     return Output;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray fernet_generate_key() {
     QByteArray Raw(32, Qt::Uninitialized);

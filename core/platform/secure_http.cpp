@@ -1,17 +1,17 @@
 #include "core/platform/secure_http.h"
 
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QUrl>
 #include <cerrno>
 #include <cmath>
-#include <curl/curl.h>
 #include <mutex>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-#include <openssl/x509_vfy.h>
 
 #include "core/platform/app_paths.h"
 
@@ -81,8 +81,7 @@ std::optional<QString> bundle_path_locked() {
 
 bool is_loopback_host(const QString& Host) {
     const QString Lower = Host.toLower();
-    return Lower == QLatin1String("localhost") || Lower == QLatin1String("127.0.0.1") ||
-           Lower == QLatin1String("::1");
+    return Lower == QLatin1String("localhost") || Lower == QLatin1String("127.0.0.1") || Lower == QLatin1String("::1");
 }
 
 // Whether a connection to Host stays inside this computer: localhost, 127.0.0.0/8, ::1.
@@ -109,34 +108,34 @@ bool redirect_allowed(const QUrl& Start, const QUrl& Target) {
 
 NetworkErrorKind kind_of(CURLcode Code) {
     switch (Code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return NetworkErrorKind::Timeout;
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-        return NetworkErrorKind::Refused;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return NetworkErrorKind::Dns;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return NetworkErrorKind::Certificate;
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return NetworkErrorKind::InvalidUrl;
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_GOT_NOTHING:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-    case CURLE_BAD_CONTENT_ENCODING:
-        return NetworkErrorKind::Protocol;
-    default:
-        return NetworkErrorKind::Other;
+        case CURLE_OPERATION_TIMEDOUT:
+            return NetworkErrorKind::Timeout;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+            return NetworkErrorKind::Refused;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return NetworkErrorKind::Dns;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return NetworkErrorKind::Certificate;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return NetworkErrorKind::InvalidUrl;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return NetworkErrorKind::Protocol;
+        default:
+            return NetworkErrorKind::Other;
     }
 }
 
@@ -240,8 +239,7 @@ struct StreamOptions {
 
 SingleReply exchange_once(const QString& Url, const QByteArray& Method,
                           const QList<QPair<QByteArray, QByteArray>>& Headers, const QByteArray& Body,
-                          qint64 MaxBodyBytes, std::optional<double> TimeoutSeconds,
-                          const StreamOptions& Stream = {}) {
+                          qint64 MaxBodyBytes, std::optional<double> TimeoutSeconds, const StreamOptions& Stream = {}) {
     CURL* Handle = curl_easy_init();
     if (Handle == nullptr) {
         throw NetworkError(NetworkErrorKind::Other, QStringLiteral("could not create a connection handle"));
@@ -290,8 +288,7 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
         curl_easy_setopt(Handle, CURLOPT_CONNECTTIMEOUT_MS, Millis);
         // No byte for this long counts as a stalled wait for data.
         curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_TIME,
-                         std::max(1L, static_cast<long>(std::ceil(*TimeoutSeconds))));
+        curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(*TimeoutSeconds))));
     }
 
     if (Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
@@ -333,11 +330,11 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     if (State.IsAborted) {
         throw_aborted();
     }
-    const bool IsStoppedOnPurpose = Code == CURLE_WRITE_ERROR &&
-                                    (State.IsTruncated || State.IsErrorBodySkipped || State.IsStoppedByReader);
+    const bool IsStoppedOnPurpose =
+        Code == CURLE_WRITE_ERROR && (State.IsTruncated || State.IsErrorBodySkipped || State.IsStoppedByReader);
     if (Code != CURLE_OK && !IsStoppedOnPurpose) {
-        const QString Reason = ErrorText[0] != '\0' ? QString::fromUtf8(ErrorText)
-                                                    : QString::fromUtf8(curl_easy_strerror(Code));
+        const QString Reason =
+            ErrorText[0] != '\0' ? QString::fromUtf8(ErrorText) : QString::fromUtf8(curl_easy_strerror(Code));
         NetworkErrorKind Kind = kind_of(Code);
         long OsError = 0;
         if (Code == CURLE_COULDNT_CONNECT && curl_easy_getinfo(Handle, CURLINFO_OS_ERRNO, &OsError) == CURLE_OK &&
@@ -373,7 +370,7 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     return Reply;
 }
 
-} // namespace
+}  // namespace
 
 NetworkError::NetworkError(NetworkErrorKind ErrorKind, const QString& Reason, int HttpStatusCode)
     : AppError(Reason), _kind(ErrorKind), _status_code(HttpStatusCode) {}
@@ -465,8 +462,8 @@ HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSe
 
 namespace {
 
-HttpResponse run_exchange(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
-                          const StreamOptions& Stream, bool* IsStoppedByReader) {
+HttpResponse run_exchange(const HttpRequest& Request, std::optional<double> TimeoutSeconds, const StreamOptions& Stream,
+                          bool* IsStoppedByReader) {
     ensure_curl_initialised();
     const QUrl Start(Request.Url);
     const QString Scheme = Start.scheme().toLower();
@@ -496,8 +493,8 @@ HttpResponse run_exchange(const HttpRequest& Request, std::optional<double> Time
                                    QStringLiteral("refused a redirect to an address that is not https"));
             }
             const QByteArray UpperMethod = Method.toUpper();
-            const bool KeepsMethod = Reply.Status == 307 || Reply.Status == 308 || UpperMethod == "HEAD" ||
-                                     (UpperMethod == "GET");
+            const bool KeepsMethod =
+                Reply.Status == 307 || Reply.Status == 308 || UpperMethod == "HEAD" || (UpperMethod == "GET");
             if (!KeepsMethod) {
                 Method = "GET";
                 Body.clear();
@@ -509,8 +506,8 @@ HttpResponse run_exchange(const HttpRequest& Request, std::optional<double> Time
             continue;
         }
         if (Reply.Status < 200 || Reply.Status > 299) {
-            throw NetworkError(NetworkErrorKind::HttpStatus,
-                               QStringLiteral("HTTP Error %1").arg(Reply.Status), Reply.Status);
+            throw NetworkError(NetworkErrorKind::HttpStatus, QStringLiteral("HTTP Error %1").arg(Reply.Status),
+                               Reply.Status);
         }
         HttpResponse Response;
         Response.Status = Reply.Status;
@@ -526,15 +523,15 @@ HttpResponse run_exchange(const HttpRequest& Request, std::optional<double> Time
     throw NetworkError(NetworkErrorKind::Protocol, QStringLiteral("too many redirects"));
 }
 
-} // namespace
+}  // namespace
 
 HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
                      const std::atomic<bool>* AbortFlag) {
     return run_exchange(Request, TimeoutSeconds, StreamOptions{nullptr, AbortFlag}, nullptr);
 }
 
-StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
-                        const LineHandler& OnLine, const std::atomic<bool>* AbortFlag) {
+StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds, const LineHandler& OnLine,
+                        const std::atomic<bool>* AbortFlag) {
     bool IsStoppedByReader = false;
     try {
         run_exchange(Request, TimeoutSeconds, StreamOptions{&OnLine, AbortFlag}, &IsStoppedByReader);

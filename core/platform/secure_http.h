@@ -63,16 +63,16 @@ struct HttpRequest {
     QString Url;
     QByteArray Method = "GET";  // GET, POST, HEAD, ...
     QList<QPair<QByteArray, QByteArray>> Headers;
-    QByteArray Body;            // sent when not empty
+    QByteArray Body;                               // sent when not empty
     qint64 MaxBodyBytes = DEFAULT_MAX_BODY_BYTES;  // the rest of a longer body is not read
 };
 
 struct HttpResponse {
     int Status = 0;
-    QString FinalUrl;           // after redirects
+    QString FinalUrl;  // after redirects
     QByteArray ContentType;
-    QByteArray Body;            // at most MaxBodyBytes
-    bool IsTruncated = false;   // the body went on beyond MaxBodyBytes
+    QByteArray Body;           // at most MaxBodyBytes
+    bool IsTruncated = false;  // the body went on beyond MaxBodyBytes
 };
 
 // Why an exchange failed. Callers decide by kind, never by the wording of the reason.
@@ -87,8 +87,8 @@ enum class NetworkErrorKind {
     InvalidUrl,        // no request can be formed from the address
     Protocol,          // the reply broke off or did not follow HTTP
     Other,
-    Unreachable,       // the network or the host cannot be routed to
-    Aborted,           // the caller's abort flag was set while the exchange ran
+    Unreachable,  // the network or the host cannot be routed to
+    Aborted,      // the caller's abort flag was set while the exchange ran
 };
 
 class NetworkError : public AppError {
@@ -110,10 +110,8 @@ private:
 // whole exchange; nothing means no time-out. A wait for data counts the time-out in whole
 // seconds, rounded up, and may run up to one second longer than that: libcurl samples its
 // low-speed limit about once a second. Throws NetworkError.
-HttpResponse urlopen(const HttpRequest& Request,
-                     std::optional<double> TimeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
-HttpResponse urlopen(const QString& Url,
-                     std::optional<double> TimeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
+HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
+HttpResponse urlopen(const QString& Url, std::optional<double> TimeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
 
 // Whether the URL's host is this computer (localhost, 127.0.0.1, ::1).
 bool is_loopback_url(const QString& Url);
@@ -129,9 +127,9 @@ HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSe
 
 // How a streamed exchange ended.
 enum class StreamEnd {
-    Completed,       // the reply body ended
-    StoppedByReader, // the line handler asked for no more
-    Aborted,         // *AbortFlag became true
+    Completed,        // the reply body ended
+    StoppedByReader,  // the line handler asked for no more
+    Aborted,          // *AbortFlag became true
 };
 
 // Receives one line of a streamed reply body, without its line end; false stops reading.
@@ -144,5 +142,5 @@ using LineHandler = std::function<bool(const QByteArray& Line)>;
 // second while the exchange waits, so an abort also ends a stalled wait. Failures
 // (connection, error status, a stream that breaks off) throw NetworkError; an abort
 // returns Aborted.
-StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
-                        const LineHandler& OnLine, const std::atomic<bool>* AbortFlag = nullptr);
+StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds, const LineHandler& OnLine,
+                        const std::atomic<bool>* AbortFlag = nullptr);

@@ -43,7 +43,7 @@ QString label_of(Action TheAction) {
     return LABELS.contains(TheAction) ? LABELS[TheAction] : action_value(TheAction);
 }
 
-} // namespace
+}  // namespace
 
 QString action_value(Action TheAction) {
     const ActionEntry* Entry = entry(TheAction);
@@ -55,7 +55,9 @@ QString LabelsView::operator[](Action TheAction) const {
     return Entry != nullptr ? QString::fromUtf8(Entry->Label) : QString();
 }
 
-bool LabelsView::contains(Action TheAction) const { return entry(TheAction) != nullptr; }
+bool LabelsView::contains(Action TheAction) const {
+    return entry(TheAction) != nullptr;
+}
 
 QKeySequence key_sequence(Action TheAction) {
     const ActionEntry* Entry = entry(TheAction);
@@ -63,7 +65,9 @@ QKeySequence key_sequence(Action TheAction) {
     return Entry != nullptr ? QKeySequence(Entry->Key) : QKeySequence();
 }
 
-QString shortcut_hint(Action TheAction) { return key_sequence(TheAction).toString(QKeySequence::NativeText); }
+QString shortcut_hint(Action TheAction) {
+    return key_sequence(TheAction).toString(QKeySequence::NativeText);
+}
 
 QShortcut* bind(QWidget* Owner, Action TheAction, std::function<void()> Slot, Qt::ShortcutContext Context) {
     const QKeySequence Sequence = key_sequence(TheAction);

@@ -17,10 +17,9 @@ class QWidget;
 // Application shortcuts by meaning; Qt maps each to the running platform's standard keys.
 enum class Action { NEW, OPEN, SAVE, SAVE_AS, EXPORT, FIND, UNDO, REDO, PREFERENCES, CLOSE, QUIT, HELP, DELETE };
 
-inline constexpr std::array<Action, 13> ALL_ACTIONS{Action::NEW,   Action::OPEN,        Action::SAVE,  Action::SAVE_AS,
-                                                   Action::EXPORT, Action::FIND,       Action::UNDO,  Action::REDO,
-                                                   Action::PREFERENCES, Action::CLOSE, Action::QUIT,  Action::HELP,
-                                                   Action::DELETE};
+inline constexpr std::array<Action, 13> ALL_ACTIONS{
+    Action::NEW,  Action::OPEN,        Action::SAVE,  Action::SAVE_AS, Action::EXPORT, Action::FIND,  Action::UNDO,
+    Action::REDO, Action::PREFERENCES, Action::CLOSE, Action::QUIT,    Action::HELP,   Action::DELETE};
 
 // The action's text value: its name in lower case ("save_as").
 QString action_value(Action TheAction);

@@ -47,7 +47,9 @@ TallowmereApplication::~TallowmereApplication() {
     set_unhandled_error_presenter({});
 }
 
-bool TallowmereApplication::notify(QObject* Receiver, QEvent* Event) { return deliver_event_guarded(Receiver, Event); }
+bool TallowmereApplication::notify(QObject* Receiver, QEvent* Event) {
+    return deliver_event_guarded(Receiver, Event);
+}
 
 bool deliver_event_guarded(QObject* Receiver, QEvent* Event) {
     try {

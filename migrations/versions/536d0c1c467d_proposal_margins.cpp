@@ -17,9 +17,13 @@ void upgrade(SqliteConnection& Connection) {
 // The columns and their values stay.
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_536d0c1c467d() {
-    return {QStringLiteral("536d0c1c467d"), QStringLiteral("39ddf2193d5a"), QStringLiteral("proposal_margins"),
-            QStringLiteral("proposal margins (margin ruler)"), &upgrade, &downgrade};
+    return {QStringLiteral("536d0c1c467d"),
+            QStringLiteral("39ddf2193d5a"),
+            QStringLiteral("proposal_margins"),
+            QStringLiteral("proposal margins (margin ruler)"),
+            &upgrade,
+            &downgrade};
 }

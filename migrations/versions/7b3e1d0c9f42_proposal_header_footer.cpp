@@ -16,9 +16,13 @@ void upgrade(SqliteConnection& Connection) {
 // The columns and their values stay.
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_7b3e1d0c9f42() {
-    return {QStringLiteral("7b3e1d0c9f42"), QStringLiteral("536d0c1c467d"), QStringLiteral("proposal_header_footer"),
-            QStringLiteral("proposal page header & footer"), &upgrade, &downgrade};
+    return {QStringLiteral("7b3e1d0c9f42"),
+            QStringLiteral("536d0c1c467d"),
+            QStringLiteral("proposal_header_footer"),
+            QStringLiteral("proposal page header & footer"),
+            &upgrade,
+            &downgrade};
 }

@@ -62,9 +62,9 @@ void upgrade(SqliteConnection& Connection) {
 
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_9625fa0ab9ea() {
-    return {QStringLiteral("9625fa0ab9ea"), QString(), QStringLiteral("baseline_schema"),
-            QStringLiteral("baseline schema"), &upgrade, &downgrade};
+    return {QStringLiteral("9625fa0ab9ea"),    QString(), QStringLiteral("baseline_schema"),
+            QStringLiteral("baseline schema"), &upgrade,  &downgrade};
 }

@@ -14,9 +14,13 @@ void upgrade(SqliteConnection& Connection) {
 // The columns and their values stay.
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_a3d9f5e2c871() {
-    return {QStringLiteral("a3d9f5e2c871"), QStringLiteral("e7c3a9d15f20"), QStringLiteral("proposal_template_id"),
-            QStringLiteral("proposal template id"), &upgrade, &downgrade};
+    return {QStringLiteral("a3d9f5e2c871"),
+            QStringLiteral("e7c3a9d15f20"),
+            QStringLiteral("proposal_template_id"),
+            QStringLiteral("proposal template id"),
+            &upgrade,
+            &downgrade};
 }

@@ -14,9 +14,13 @@ void upgrade(SqliteConnection& Connection) {
 // The columns and their values stay.
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_a91c4d7e2b05() {
-    return {QStringLiteral("a91c4d7e2b05"), QStringLiteral("c4a71f2b6e08"), QStringLiteral("proposal_imported_from"),
-            QStringLiteral("proposal imported-source flag"), &upgrade, &downgrade};
+    return {QStringLiteral("a91c4d7e2b05"),
+            QStringLiteral("c4a71f2b6e08"),
+            QStringLiteral("proposal_imported_from"),
+            QStringLiteral("proposal imported-source flag"),
+            &upgrade,
+            &downgrade};
 }

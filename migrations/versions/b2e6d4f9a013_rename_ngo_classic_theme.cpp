@@ -19,14 +19,22 @@ void rename_theme(SqliteConnection& Connection, const QString& From, const QStri
     Connection.execute(QStringLiteral("UPDATE proposals SET ThemeName = ? WHERE ThemeName = ?"), {To, From});
 }
 
-void upgrade(SqliteConnection& Connection) { rename_theme(Connection, OLD_THEME_NAME, NEW_THEME_NAME); }
+void upgrade(SqliteConnection& Connection) {
+    rename_theme(Connection, OLD_THEME_NAME, NEW_THEME_NAME);
+}
 
 // Every "Classic" proposal goes back to the old name, also one first saved after the upgrade.
-void downgrade(SqliteConnection& Connection) { rename_theme(Connection, NEW_THEME_NAME, OLD_THEME_NAME); }
+void downgrade(SqliteConnection& Connection) {
+    rename_theme(Connection, NEW_THEME_NAME, OLD_THEME_NAME);
+}
 
-} // namespace
+}  // namespace
 
 Revision revision_b2e6d4f9a013() {
-    return {QStringLiteral("b2e6d4f9a013"), QStringLiteral("a3d9f5e2c871"), QStringLiteral("rename_ngo_classic_theme"),
-            QStringLiteral("rename NGO Classic theme"), &upgrade, &downgrade};
+    return {QStringLiteral("b2e6d4f9a013"),
+            QStringLiteral("a3d9f5e2c871"),
+            QStringLiteral("rename_ngo_classic_theme"),
+            QStringLiteral("rename NGO Classic theme"),
+            &upgrade,
+            &downgrade};
 }

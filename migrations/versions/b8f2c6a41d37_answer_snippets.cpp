@@ -34,9 +34,13 @@ void downgrade(SqliteConnection& Connection) {
     Connection.exec(QStringLiteral("DROP TABLE IF EXISTS answer_snippets"));
 }
 
-} // namespace
+}  // namespace
 
 Revision revision_b8f2c6a41d37() {
-    return {QStringLiteral("b8f2c6a41d37"), QStringLiteral("a91c4d7e2b05"), QStringLiteral("answer_snippets"),
-            QStringLiteral("answer library snippets"), &upgrade, &downgrade};
+    return {QStringLiteral("b8f2c6a41d37"),
+            QStringLiteral("a91c4d7e2b05"),
+            QStringLiteral("answer_snippets"),
+            QStringLiteral("answer library snippets"),
+            &upgrade,
+            &downgrade};
 }

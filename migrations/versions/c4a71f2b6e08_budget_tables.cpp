@@ -56,9 +56,13 @@ void upgrade(SqliteConnection& Connection) {
 // The budget tables, their rows and indexes stay.
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_c4a71f2b6e08() {
-    return {QStringLiteral("c4a71f2b6e08"), QStringLiteral("7b3e1d0c9f42"), QStringLiteral("budget_tables"),
-            QStringLiteral("budget templates & per-proposal budgets"), &upgrade, &downgrade};
+    return {QStringLiteral("c4a71f2b6e08"),
+            QStringLiteral("7b3e1d0c9f42"),
+            QStringLiteral("budget_tables"),
+            QStringLiteral("budget templates & per-proposal budgets"),
+            &upgrade,
+            &downgrade};
 }

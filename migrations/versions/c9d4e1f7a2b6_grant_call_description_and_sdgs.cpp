@@ -18,10 +18,13 @@ void upgrade(SqliteConnection& Connection) {
 
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_c9d4e1f7a2b6() {
-    return {QStringLiteral("c9d4e1f7a2b6"), QStringLiteral("b2e6d4f9a013"),
+    return {QStringLiteral("c9d4e1f7a2b6"),
+            QStringLiteral("b2e6d4f9a013"),
             QStringLiteral("grant_call_description_and_sdgs"),
-            QStringLiteral("grant call: Description, SDGs and the manual-SDG flag"), &upgrade, &downgrade};
+            QStringLiteral("grant call: Description, SDGs and the manual-SDG flag"),
+            &upgrade,
+            &downgrade};
 }

@@ -14,9 +14,13 @@ void upgrade(SqliteConnection& Connection) {
 // The columns and their values stay.
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_d3e5a7c81b64() {
-    return {QStringLiteral("d3e5a7c81b64"), QStringLiteral("b8f2c6a41d37"), QStringLiteral("proposal_preserve_source_formatting"),
-            QStringLiteral("proposal preserve-source-formatting flag"), &upgrade, &downgrade};
+    return {QStringLiteral("d3e5a7c81b64"),
+            QStringLiteral("b8f2c6a41d37"),
+            QStringLiteral("proposal_preserve_source_formatting"),
+            QStringLiteral("proposal preserve-source-formatting flag"),
+            &upgrade,
+            &downgrade};
 }

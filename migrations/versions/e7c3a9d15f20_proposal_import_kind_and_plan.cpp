@@ -15,9 +15,13 @@ void upgrade(SqliteConnection& Connection) {
 // The columns and their values stay.
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_e7c3a9d15f20() {
-    return {QStringLiteral("e7c3a9d15f20"), QStringLiteral("f1a6c8b204e9"), QStringLiteral("proposal_import_kind_and_plan"),
-            QStringLiteral("proposal import kind + import plan"), &upgrade, &downgrade};
+    return {QStringLiteral("e7c3a9d15f20"),
+            QStringLiteral("f1a6c8b204e9"),
+            QStringLiteral("proposal_import_kind_and_plan"),
+            QStringLiteral("proposal import kind + import plan"),
+            &upgrade,
+            &downgrade};
 }

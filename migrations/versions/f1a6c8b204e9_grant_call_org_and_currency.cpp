@@ -26,10 +26,13 @@ void upgrade(SqliteConnection& Connection) {
 // The columns, the filled-in owners and the index stay.
 void downgrade(SqliteConnection&) {}
 
-} // namespace
+}  // namespace
 
 Revision revision_f1a6c8b204e9() {
-    return {QStringLiteral("f1a6c8b204e9"), QStringLiteral("d3e5a7c81b64"), QStringLiteral("grant_call_org_and_currency"),
-            QStringLiteral("grant call: per-organization scoping and a numeric funding ceiling"), &upgrade,
+    return {QStringLiteral("f1a6c8b204e9"),
+            QStringLiteral("d3e5a7c81b64"),
+            QStringLiteral("grant_call_org_and_currency"),
+            QStringLiteral("grant call: per-organization scoping and a numeric funding ceiling"),
+            &upgrade,
             &downgrade};
 }

@@ -29,8 +29,9 @@ QString lockout_message(int SecondsLeft) {
 }
 
 QString changed_records_lock_message(int SecondsLeft) {
-    return QStringLiteral("Sign-in is paused for your security: the sign-in records on this computer were changed or "
-                          "removed outside Tallowmere. Try again in ") +
+    return QStringLiteral(
+               "Sign-in is paused for your security: the sign-in records on this computer were changed or "
+               "removed outside Tallowmere. Try again in ") +
            QString::number(SecondsLeft) + QStringLiteral(" s, or use “Forgot password?” with your recovery code.");
 }
 

@@ -2,10 +2,10 @@
 
 #include <QChar>
 #include <QEvent>
-#include <QLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>

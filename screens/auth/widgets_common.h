@@ -99,4 +99,3 @@ QString field_error_text(const QString& Message);
 // any script), else 1, plus 1 from 12 code points on, plus 1 for a symbol (anything but
 // ASCII letters and digits) or, failing that, mixed ASCII case. Pure; any thread.
 int password_strength(const QString& Password);
-

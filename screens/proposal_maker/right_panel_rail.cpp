@@ -11,7 +11,7 @@
 LeadingTabAlignmentStyle::LeadingTabAlignmentStyle() : QProxyStyle() {}
 
 int LeadingTabAlignmentStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
-                                         QStyleHintReturn* ReturnData) const {
+                                        QStyleHintReturn* ReturnData) const {
     if (Hint == QStyle::SH_TabBar_Alignment) {
         return static_cast<int>(Qt::AlignLeft);
     }

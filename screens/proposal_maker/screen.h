@@ -7,15 +7,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QSizeF>
-#include <QVariant>
-#include <QVariantMap>
-#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextListFormat>
 #include <QThread>
 #include <QVariant>
+#include <QVariantMap>
 #include <QWidget>
 #include <array>
 #include <functional>

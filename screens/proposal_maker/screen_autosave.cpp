@@ -88,8 +88,7 @@ void ProposalMakerScreen::_refresh_autosave_label() {
         autosave_label->setText(AUTOSAVE_LABEL_SAMPLES[0]);
         return;
     }
-    autosave_label->setText(
-        autosave_label_text(static_cast<double>(_last_autosave_at->secsTo(local_now()))));
+    autosave_label->setText(autosave_label_text(static_cast<double>(_last_autosave_at->secsTo(local_now()))));
 }
 
 void ProposalMakerScreen::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned) {

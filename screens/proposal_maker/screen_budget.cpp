@@ -34,10 +34,9 @@ void ProposalMakerScreen::_refresh_donor_reqs_panel() {
                                              QStringLiteral("/") + QString::number(Total) + QStringLiteral(")"));
     const int Pending = Total - Met;
     if (donor_reqs_warning_label) {
-        donor_reqs_warning_label->setText(
-            Pending != 0 ? QStringLiteral("\u26A0 ") + QString::number(Pending) +
-                               QStringLiteral(" donor requirement(s) pending")
-                         : QString());
+        donor_reqs_warning_label->setText(Pending != 0 ? QStringLiteral("\u26A0 ") + QString::number(Pending) +
+                                                             QStringLiteral(" donor requirement(s) pending")
+                                                       : QString());
     }
 }
 

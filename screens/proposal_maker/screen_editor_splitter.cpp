@@ -80,7 +80,8 @@ QSplitter* ProposalMakerScreen::_build_editor_splitter() {
     right_tabs->addTab(answer_panel, ANSWERS_TAB_LABEL);
     right_tabs->tabBar()->setUsesScrollButtons(false);
     right_tabs->tabBar()->setDrawBase(false);
-    for (QWidget* Page : std::initializer_list<QWidget*>{sections_panel, donor_reqs_panel, budget_panel, answer_panel}) {
+    for (QWidget* Page :
+         std::initializer_list<QWidget*>{sections_panel, donor_reqs_panel, budget_panel, answer_panel}) {
         Page->setContentsMargins(8, 8, 8, 8);
     }
     right_tabs->tabBar()->setElideMode(Qt::ElideNone);

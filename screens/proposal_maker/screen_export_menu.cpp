@@ -214,25 +214,24 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
         const std::optional<qint64> ProposalId = _proposal->Id;
         const QString Label = Texts.Label;
         const QPointer<ProposalMakerScreen> Self(this);
-        start_donor_export(
-                std::move(Exporter), *_proposal, FilePath,
-                [this, Self, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
-                    // The file is written or not whatever the screen shows now; only a screen
-                    // still showing that proposal reports it, and an error nobody sees is logged.
-                    if (Self.isNull() || !_is_alive() || !_proposal || _proposal->Id != ProposalId) {
-                        if (!ErrorText.isEmpty()) {
-                            log_exception(QStringLiteral("Export into the donor's file, reported after its "
-                                                         "proposal was closed"),
-                                          ErrorText);
-                        }
-                        return;
-                    }
-                    if (ErrorText.isEmpty()) {
-                        show_exported(this, WrittenPath);
-                    } else {
-                        show_export_error(this, Label, ErrorText);
-                    }
-                });
+        start_donor_export(std::move(Exporter), *_proposal, FilePath,
+                           [this, Self, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
+                               // The file is written or not whatever the screen shows now; only a screen
+                               // still showing that proposal reports it, and an error nobody sees is logged.
+                               if (Self.isNull() || !_is_alive() || !_proposal || _proposal->Id != ProposalId) {
+                                   if (!ErrorText.isEmpty()) {
+                                       log_exception(QStringLiteral("Export into the donor's file, reported after its "
+                                                                    "proposal was closed"),
+                                                     ErrorText);
+                                   }
+                                   return;
+                               }
+                               if (ErrorText.isEmpty()) {
+                                   show_exported(this, WrittenPath);
+                               } else {
+                                   show_export_error(this, Label, ErrorText);
+                               }
+                           });
         return;
     }
     try {

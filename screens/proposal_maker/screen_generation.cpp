@@ -98,8 +98,7 @@ void ProposalMakerScreen::_start_generation_queue(const QStringList& SectionName
     }
 
     connect(Queue, &GenerationQueueController::WarmingUp, this, &ProposalMakerScreen::_on_queue_warming_up);
-    connect(Queue, &GenerationQueueController::ProgressChanged, this,
-            &ProposalMakerScreen::_on_queue_progress_changed);
+    connect(Queue, &GenerationQueueController::ProgressChanged, this, &ProposalMakerScreen::_on_queue_progress_changed);
     connect(Queue, &GenerationQueueController::SectionCompleted, this,
             &ProposalMakerScreen::_on_queue_section_completed);
     connect(Queue, &GenerationQueueController::SectionRegenerated, this,

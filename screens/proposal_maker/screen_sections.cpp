@@ -122,7 +122,8 @@ void ProposalMakerScreen::_on_section_move_requested(const QString& Name, const 
     _refresh_sections_panel();
     _perform_autosave();
     const QString Where = BeforeName.isEmpty() ? QStringLiteral("to the end") : QStringLiteral("before ") + BeforeName;
-    show_toast(this, QStringLiteral("Moved ") + Name + QStringLiteral(" ") + Where + QStringLiteral(" \u00B7 Ctrl+Z to undo"),
+    show_toast(this,
+               QStringLiteral("Moved ") + Name + QStringLiteral(" ") + Where + QStringLiteral(" \u00B7 Ctrl+Z to undo"),
                QStringLiteral("success"));
 }
 

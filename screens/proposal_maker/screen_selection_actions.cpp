@@ -33,7 +33,7 @@ ExpandProvider::ExpandProvider(Complete CompleteFn, FactList Facts, std::shared_
     : _complete(std::move(CompleteFn)), _facts(std::move(Facts)), _allowed(std::move(Allowed)) {}
 
 QString ExpandProvider::rewrite(const QString& Text, const QString& /*Mode*/,
-                                 const std::optional<AIWritingPreferences>& /*Preferences*/) const {
+                                const std::optional<AIWritingPreferences>& /*Preferences*/) const {
     return expand_passage(Text, _complete, _facts, _allowed.get());
 }
 
@@ -213,8 +213,8 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
     _selection_rewrite_source = SelectedText;
 
     const bool IsModelBacked = _is_model_in_use && _is_model_in_use();
-    auto Rewrite =
-        std::make_shared<SelectionRewriteCall>(_create_text_provider, SelectedText, ActionKey, _ngo_profile.AIPreferences);
+    auto Rewrite = std::make_shared<SelectionRewriteCall>(_create_text_provider, SelectedText, ActionKey,
+                                                          _ngo_profile.AIPreferences);
     if (ActionKey == QLatin1String("expand")) {
         // The facts are read here, on the thread that owns the records; the worker only
         // reads what it is given.
@@ -225,8 +225,8 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
             FactTexts.append(Fact.second);
         }
         FactTexts.append(SelectedText);
-        Rewrite->set_expand_facts(Outline.AllFacts, std::make_shared<const AllowedFacts>(
-                                                       build_allowed_facts(FactTexts, local_today())));
+        Rewrite->set_expand_facts(Outline.AllFacts,
+                                  std::make_shared<const AllowedFacts>(build_allowed_facts(FactTexts, local_today())));
     }
     const QString Label = _action_label(ActionKey);
     _show_ai_action_message(IsModelBacked ? Label + QStringLiteral("\u2026")

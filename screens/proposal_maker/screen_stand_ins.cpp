@@ -42,7 +42,6 @@ QString ProposalMakerScreen::_section_visuals_html(const QString& /*SectionName*
 
 void ProposalMakerScreen::_save_import_plan() {}
 
-
 // ---- Answers and budget tabs ----------------------------------------------------------
 
 QList<QVariantMap> ProposalMakerScreen::_evaluate_budget_caps(const QList<QVariantMap>& Compliance) const {

@@ -115,7 +115,7 @@ SectionRowWidget::SectionRowWidget(const QString& Name_, bool IsSubSection, bool
 }
 
 void SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge, bool IsCurrent,
-                                  bool IsDuplicate, bool HasBodyContent) {
+                                 bool IsDuplicate, bool HasBodyContent) {
     const int Small = FONTS["small"];
     if (IsPresent) {
         const bool IsOwnHeading = Origin == ORIGIN_MANUAL || Origin == ORIGIN_GENERATED;

@@ -114,7 +114,7 @@ class SectionRowWidget : public QWidget {
 
 public:
     explicit SectionRowWidget(const QString& Name, bool IsSubSection = false, bool IsDraggable = false,
-                               QWidget* parent = nullptr);
+                              QWidget* parent = nullptr);
 
     // Paints the section's state onto the row. The badge shown is the first that holds
     // of: the generation badge, the duplicate warning, the empty warning (present

@@ -65,8 +65,7 @@ XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, boo
     // and no entity can even be declared.
     int Options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (DropBlankText) Options |= XML_PARSE_NOBLANKS;
-    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> Parser(xmlNewParserCtxt(),
-                                                                               &xmlFreeParserCtxt);
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> Parser(xmlNewParserCtxt(), &xmlFreeParserCtxt);
     if (!Parser) throw DocxPackageError(QStringLiteral("The XML reader could not start."));
     bool HasDtd = false;
     Parser->_private = &HasDtd;

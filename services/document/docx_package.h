@@ -73,8 +73,8 @@ private:
         QString Name;
         // Filled on first read for a part of the source file (reading changes no content).
         mutable QByteArray Data;
-        qint64 SourceIndex = -1;          // index in the source ZIP file while unchanged
-        mutable bool IsUnpacked = true;   // false while Data has not been read from the source
+        qint64 SourceIndex = -1;         // index in the source ZIP file while unchanged
+        mutable bool IsUnpacked = true;  // false while Data has not been read from the source
     };
     QList<Entry> _entries;
     QString _source_path;

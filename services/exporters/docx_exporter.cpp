@@ -244,7 +244,8 @@ xmlNodePtr WordDocument::strip_paragraph(bool IsFooter) {
     const QString Id = Package.add_related_part(QStringLiteral("word/document.xml"), Made.PartName, QByteArray(),
                                                 IsFooter ? FOOTER_TYPE : HEADER_TYPE, REL_BASE + Kind);
     // References open the section's properties, headers before footers.
-    xmlNodePtr Reference = xmlNewNode(ns_of(_section, W_NS), BAD_CAST(IsFooter ? "footerReference" : "headerReference"));
+    xmlNodePtr Reference =
+        xmlNewNode(ns_of(_section, W_NS), BAD_CAST(IsFooter ? "footerReference" : "headerReference"));
     w_set(Reference, "type", QStringLiteral("default"));
     xmlSetNsProp(Reference, ns_of(_section, R_NS), BAD_CAST "id", x(utf8(Id)));
     xmlNodePtr Before = nullptr;

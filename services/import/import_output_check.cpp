@@ -95,7 +95,6 @@ int word_count(const QString& Text) {
     return Count;
 }
 
-
 // The comparison key of a sentence: its words, lower-cased, joined by single spaces.
 QString normal_key(const QString& Text) {
     return words_of(lower_case(Text)).join(u' ');

@@ -1,6 +1,5 @@
 #include "services/local/auth_api_client.h"
 
-
 std::optional<JsonValue> post_service_json(const QString& Path, const JsonValue& PayloadDict) {
     HttpRequest Request;
     Request.Url = service_base_url() + Path;
@@ -11,8 +10,7 @@ std::optional<JsonValue> post_service_json(const QString& Path, const JsonValue&
 }
 
 std::optional<JsonValue> request_otp(const QString& Email, const QString& Phone, const QString& OrganizationName,
-                                     const QString& Country, const QString& MachineHash,
-                                     const QString& AppVersion) {
+                                     const QString& Country, const QString& MachineHash, const QString& AppVersion) {
     JsonValue Payload = JsonValue::object();
     Payload.insert(QStringLiteral("email"), Email);
     Payload.insert(QStringLiteral("phone"), Phone);

@@ -14,7 +14,6 @@
 
 inline constexpr double AUTH_REQUEST_TIMEOUT_SECONDS = 10.0;
 
-
 // Posts PayloadDict as JSON to the base URL followed by Path ("/..."); the reply's JSON
 // object, or nothing.
 std::optional<JsonValue> post_service_json(const QString& Path, const JsonValue& PayloadDict);
@@ -22,8 +21,7 @@ std::optional<JsonValue> post_service_json(const QString& Path, const JsonValue&
 // Asks the service to e-mail a one-time code; the reply's object ("status": "sent",
 // "rate_limited", "invalid_email", ...) or nothing.
 std::optional<JsonValue> request_otp(const QString& Email, const QString& Phone, const QString& OrganizationName,
-                                     const QString& Country, const QString& MachineHash,
-                                     const QString& AppVersion);
+                                     const QString& Country, const QString& MachineHash, const QString& AppVersion);
 // Checks a typed code; the reply's object ("status", "attempts_left", "receipt") or nothing.
 // The receipt is handed over untouched: checking it is the caller's task.
 std::optional<JsonValue> verify_otp(const QString& Email, const QString& Code, const QString& MachineHash);

@@ -19,14 +19,14 @@ public:
             return std::nullopt;
         }
         switch (_information->reachability()) {
-        case QNetworkInformation::Reachability::Online:
-            return true;
-        case QNetworkInformation::Reachability::Disconnected:
-        case QNetworkInformation::Reachability::Local:
-        case QNetworkInformation::Reachability::Site:
-            return false;
-        case QNetworkInformation::Reachability::Unknown:
-            break;
+            case QNetworkInformation::Reachability::Online:
+                return true;
+            case QNetworkInformation::Reachability::Disconnected:
+            case QNetworkInformation::Reachability::Local:
+            case QNetworkInformation::Reachability::Site:
+                return false;
+            case QNetworkInformation::Reachability::Unknown:
+                break;
         }
         return std::nullopt;
     }
@@ -36,16 +36,16 @@ private:
     QPointer<QNetworkInformation> _information;
 };
 
-} // namespace
+}  // namespace
 
 QString connectivity_state_text(ConnectivityState State) {
     switch (State) {
-    case ConnectivityState::CONNECTED:
-        return QStringLiteral("connected");
-    case ConnectivityState::DISCONNECTED:
-        return QStringLiteral("disconnected");
-    case ConnectivityState::TRYING:
-        break;
+        case ConnectivityState::CONNECTED:
+            return QStringLiteral("connected");
+        case ConnectivityState::DISCONNECTED:
+            return QStringLiteral("disconnected");
+        case ConnectivityState::TRYING:
+            break;
     }
     return QStringLiteral("trying");
 }

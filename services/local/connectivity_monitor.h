@@ -16,8 +16,8 @@ enum class ConnectivityState { CONNECTED, DISCONNECTED, TRYING };
 QString connectivity_state_text(ConnectivityState State);
 
 // HEAD request to the service base URL followed by "/": any HTTP reply (error statuses and
-// redirects the opener refuses to follow included) is true, every transport failure false. Blocks up to TimeoutSeconds per
-// network step; never throws. Only the probe worker calls it.
+// redirects the opener refuses to follow included) is true, every transport failure false. Blocks up to TimeoutSeconds
+// per network step; never throws. Only the probe worker calls it.
 bool head_reachable(double TimeoutSeconds = 3.0);
 
 // What the operating system says about reachability. The default one wraps Qt's

@@ -1,5 +1,8 @@
 #include "services/local/secure_storage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,9 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/platform/app_paths.h"
 #include "core/platform/crash_logger.h"
@@ -98,7 +98,7 @@ void remove_leftover_new_keys(const QString& Folder, const std::optional<QByteAr
     }
 }
 
-} // namespace
+}  // namespace
 
 SecureStorage::SecureStorage()
     : _data_dir(::data_dir()),

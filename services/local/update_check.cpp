@@ -21,8 +21,7 @@ QString form_encode(const QString& Value) {
     for (const char Byte : Value.toUtf8()) {
         const auto Code = static_cast<unsigned char>(Byte);
         const bool IsKept = (Code >= 'A' && Code <= 'Z') || (Code >= 'a' && Code <= 'z') ||
-                            (Code >= '0' && Code <= '9') || Code == '_' || Code == '.' || Code == '-' ||
-                            Code == '~';
+                            (Code >= '0' && Code <= '9') || Code == '_' || Code == '.' || Code == '-' || Code == '~';
         if (IsKept) {
             Encoded += QLatin1Char(Byte);
         } else if (Code == ' ') {

@@ -28,7 +28,7 @@ QString organization_or_default(const QString& OrganizationId) {
     return OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
 }
 
-} // namespace
+}  // namespace
 
 // The text is the database path alone; the screen words the failure itself.
 ResetBackupError::ResetBackupError(const QString& Path) : AppError(Path), _db_path(Path) {}
@@ -64,12 +64,16 @@ RepositoryWorkspaceResetStores::RepositoryWorkspaceResetStores(ProposalRepositor
       _budgets(std::move(BudgetStore)),
       _cache(std::move(PageCache)) {}
 
-QString RepositoryWorkspaceResetStores::db_path() const { return _proposals.db_path(); }
+QString RepositoryWorkspaceResetStores::db_path() const {
+    return _proposals.db_path();
+}
 
 // The database file may be gone (removed by hand after the stores were made): then there
 // is nothing to list or delete, and opening a store's connection would only create an
 // empty file.
-bool RepositoryWorkspaceResetStores::has_database() const { return QFileInfo::exists(db_path()); }
+bool RepositoryWorkspaceResetStores::has_database() const {
+    return QFileInfo::exists(db_path());
+}
 
 QList<ResetDraftCall> RepositoryWorkspaceResetStores::list_unedited_drafts(const QString& OrganizationId) {
     QList<ResetDraftCall> Drafts;
@@ -89,7 +93,9 @@ int RepositoryWorkspaceResetStores::count_proposals(const QString& OrganizationI
     return _proposals.count_for_organization(organization_or_default(OrganizationId));
 }
 
-int RepositoryWorkspaceResetStores::count_saved_files() { return _cache.count(); }
+int RepositoryWorkspaceResetStores::count_saved_files() {
+    return _cache.count();
+}
 
 QList<qint64> RepositoryWorkspaceResetStores::delete_proposals_for_organization(const QString& OrganizationId) {
     if (!has_database()) {
@@ -106,14 +112,16 @@ void RepositoryWorkspaceResetStores::delete_budget_for_proposal(qint64 ProposalI
 }
 
 QList<qint64> RepositoryWorkspaceResetStores::delete_draft_calls(const QString& OrganizationId,
-                                                                const QList<qint64>& Ids) {
+                                                                 const QList<qint64>& Ids) {
     if (!has_database()) {
         return {};
     }
     return _calls.delete_unedited_drafts(organization_or_default(OrganizationId), Ids);
 }
 
-int RepositoryWorkspaceResetStores::clear_saved_files() { return _cache.clear(); }
+int RepositoryWorkspaceResetStores::clear_saved_files() {
+    return _cache.clear();
+}
 
 WorkspaceReset::WorkspaceReset(std::shared_ptr<WorkspaceResetStores> Stores, BackupRoutine Backup)
     : _stores(std::move(Stores)), _backup(Backup ? std::move(Backup) : BackupRoutine(&create_backup)) {}

@@ -34,8 +34,8 @@ private:
 struct ResetPlan {
     QString OrganizationId;
     int ProposalCount = 0;
-    QList<qint64> DraftCallIds;     // ascending
-    QStringList DraftCallTitles;    // as stored, same order
+    QList<qint64> DraftCallIds;   // ascending
+    QStringList DraftCallTitles;  // as stored, same order
     int SavedFileCount = 0;
     bool IsEmpty() const { return ProposalCount == 0 && DraftCallIds.isEmpty() && SavedFileCount == 0; }
 };

@@ -276,7 +276,7 @@ void EmbeddingMeaningChecker::prepare(const QStringList& Sentences) {
     for (qsizetype Index = 0; Index < Missing.size(); ++Index) {
         if (!Normalised.at(Index).isEmpty()) {
             _cache.insert(sentence_meaning_detail::key(Missing.at(Index)),
-                         std::make_shared<const QList<double>>(Normalised.at(Index)));
+                          std::make_shared<const QList<double>>(Normalised.at(Index)));
         }
     }
     update_baseline(Normalised);

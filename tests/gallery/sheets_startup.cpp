@@ -1,6 +1,7 @@
 // Gallery sheets: Start-up: the splash, failures and the permission wizard.
 #include "tests/gallery/gallery_sheet.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>

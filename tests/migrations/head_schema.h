@@ -3,6 +3,7 @@
 // Shared by the schema tests: the tables a database has at the newest revision, written
 // out column by column, and helpers that read a database back for comparison.
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <gtest/gtest.h>
 #include <vector>
 
 #include "core/platform/db_backup.h"
@@ -20,7 +20,7 @@ struct ExpectedColumn {
     const char* Name;
     const char* Type;
     int NotNull;
-    const char* Default; // as PRAGMA table_info reports it; nullptr for none
+    const char* Default;  // as PRAGMA table_info reports it; nullptr for none
     int Pk;
 };
 
@@ -185,8 +185,7 @@ inline QStringList expected_columns(const ExpectedTable& Table) {
 
 inline QStringList actual_columns(SqliteConnection& Connection, const QString& Table) {
     QStringList Lines;
-    SqliteStatement Info =
-        Connection.query(QStringLiteral("PRAGMA table_info(%1)").arg(sql_quote_identifier(Table)));
+    SqliteStatement Info = Connection.query(QStringLiteral("PRAGMA table_info(%1)").arg(sql_quote_identifier(Table)));
     while (Info.step()) {
         Lines << describe_column(Info.text("name"), Info.text("type"), Info.integer("notnull"),
                                  Info.value("dflt_value"), Info.integer("pk"));
@@ -300,9 +299,11 @@ inline void seed_rows(SqliteConnection& Connection) {
         const char* Sql;
         QVariantList Values;
     } Rows[] = {
-        {"ngo_profiles", "INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?)",
+        {"ngo_profiles",
+         "INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?)",
          {"default", "{\"Name\": \"Acme \\u00e9\"}", When, When}},
-        {"grant_calls", "INSERT INTO grant_calls (Title, MaxFunding, CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?)",
+        {"grant_calls",
+         "INSERT INTO grant_calls (Title, MaxFunding, CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?)",
          {"Clean water", "up to EUR 50,000", When, When}},
         {"proposals",
          "INSERT INTO proposals (OrganizationId, Title, ContentHtml, ThemeName, CreatedAt, UpdatedAt)"
@@ -323,9 +324,11 @@ inline void seed_rows(SqliteConnection& Connection) {
         {"budget_templates",
          "INSERT INTO budget_templates (OrganizationId, Name, CreatedAt, UpdatedAt) VALUES (?, ?, ?, ?)",
          {"default", "Standard", When, When}},
-        {"budget_template_categories", "INSERT INTO budget_template_categories (TemplateId, Name) VALUES (?, ?)",
+        {"budget_template_categories",
+         "INSERT INTO budget_template_categories (TemplateId, Name) VALUES (?, ?)",
          {1, "Staff"}},
-        {"proposal_budgets", "INSERT INTO proposal_budgets (ProposalId, CreatedAt, UpdatedAt) VALUES (?, ?, ?)",
+        {"proposal_budgets",
+         "INSERT INTO proposal_budgets (ProposalId, CreatedAt, UpdatedAt) VALUES (?, ?, ?)",
          {1, When, When}},
         {"proposal_budget_lines", "INSERT INTO proposal_budget_lines (BudgetId, Name) VALUES (?, ?)", {1, "Travel"}},
         {"answer_snippets",

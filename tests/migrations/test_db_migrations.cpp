@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "core/platform/db_backup.h"
 #include "migrations/db_migrations.h"
@@ -100,7 +100,8 @@ TEST_F(DbMigrationsTest, EveryEarlierRevisionReachesHeadWithItsRowsAfterOneCopy)
         for (const QString& Table : TablesBefore) {
             QStringList Expected = table_rows(Reference, Table);
             if (Table == QLatin1String("proposals") && !ThemeRenamed) {
-                Expected.replaceInStrings(QStringLiteral("ThemeName=NGO Classic,"), QStringLiteral("ThemeName=Classic,"));
+                Expected.replaceInStrings(QStringLiteral("ThemeName=NGO Classic,"),
+                                          QStringLiteral("ThemeName=Classic,"));
             }
             EXPECT_EQ(table_rows(Connection, Table), Expected) << Table.toStdString();
         }
@@ -123,7 +124,8 @@ TEST_F(DbMigrationsTest, TablesMadeByTheStoresAreCopiedThenCompletedInPlace) {
         {QStringLiteral(
              "CREATE TABLE IF NOT EXISTS proposals (Id INTEGER PRIMARY KEY AUTOINCREMENT, OrganizationId TEXT NOT NULL,"
              " GrantCallId INTEGER, Title TEXT NOT NULL, DonorName TEXT, ContentHtml TEXT,"
-             " Status TEXT NOT NULL DEFAULT 'Draft', ThemeName TEXT NOT NULL DEFAULT 'Classic', CustomSectionNames TEXT,"
+             " Status TEXT NOT NULL DEFAULT 'Draft', ThemeName TEXT NOT NULL DEFAULT 'Classic', CustomSectionNames "
+             "TEXT,"
              " MarginTopCm REAL NOT NULL DEFAULT 2.5, MarginBottomCm REAL NOT NULL DEFAULT 2.5,"
              " MarginLeftCm REAL NOT NULL DEFAULT 2.5, MarginRightCm REAL NOT NULL DEFAULT 2.5,"
              " HeaderText TEXT NOT NULL DEFAULT '', FooterText TEXT NOT NULL DEFAULT '',"
@@ -141,8 +143,9 @@ TEST_F(DbMigrationsTest, TablesMadeByTheStoresAreCopiedThenCompletedInPlace) {
              " UpdatedAt TEXT NOT NULL, OrganizationId TEXT DEFAULT 'default', MaxFundingAmount REAL DEFAULT NULL,"
              " MaxFundingCurrency TEXT DEFAULT '', Description TEXT DEFAULT '', Sdgs TEXT DEFAULT '[]',"
              " IsSdgSelectionManual INTEGER DEFAULT 0)"),
-         QStringLiteral("INSERT INTO grant_calls (Title, OrganizationId, CreatedAt, UpdatedAt)"
-                        " VALUES ('No owner', NULL, 't', 't'), ('Empty owner', '', 't', 't'), ('Acme', 'acme', 't', 't')"),
+         QStringLiteral(
+             "INSERT INTO grant_calls (Title, OrganizationId, CreatedAt, UpdatedAt)"
+             " VALUES ('No owner', NULL, 't', 't'), ('Empty owner', '', 't', 't'), ('Acme', 'acme', 't', 't')"),
          QStringLiteral("CREATE TABLE IF NOT EXISTS answer_snippets (Id INTEGER PRIMARY KEY AUTOINCREMENT,"
                         " OrganizationId TEXT NOT NULL, Label TEXT NOT NULL, BodyHtml TEXT NOT NULL DEFAULT '',"
                         " BodyText TEXT NOT NULL DEFAULT '', SectionKey TEXT NOT NULL DEFAULT '',"
@@ -191,7 +194,8 @@ TEST_F(DbMigrationsTest, UnknownStoredRevisionFailsAfterTheCopyAndChangesNothing
     {
         SqliteConnection Connection(db_path());
         seed_rows(Connection);
-        Connection.execute(QStringLiteral("UPDATE alembic_version SET version_num = ?"), {QStringLiteral("0123456789ab")});
+        Connection.execute(QStringLiteral("UPDATE alembic_version SET version_num = ?"),
+                           {QStringLiteral("0123456789ab")});
     }
     const QByteArray Before = read_test_file(db_path());
 
@@ -219,7 +223,8 @@ TEST_F(DbMigrationsTest, CopyThatFailsVerificationStopsBeforeTheUpgrade) {
         SqliteConnection Connection(db_path());
         Connection.exec(QStringLiteral("CREATE TABLE filler (Text TEXT)"));
         for (int I = 0; I < 200; ++I) {
-            Connection.execute(QStringLiteral("INSERT INTO filler (Text) VALUES (?)"), {QString(1000, QLatin1Char('a'))});
+            Connection.execute(QStringLiteral("INSERT INTO filler (Text) VALUES (?)"),
+                               {QString(1000, QLatin1Char('a'))});
         }
         PageSize = Connection.scalar(QStringLiteral("PRAGMA page_size")).toInt();
     }
@@ -240,4 +245,4 @@ TEST_F(DbMigrationsTest, CopyThatFailsVerificationStopsBeforeTheUpgrade) {
     EXPECT_TRUE(backup_copies().isEmpty());
 }
 
-} // namespace
+}  // namespace

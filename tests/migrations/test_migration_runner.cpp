@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "migrations/migration_runner.h"
 #include "tests/migrations/head_schema.h"
@@ -116,10 +116,12 @@ TEST_F(MigrationRunnerTest, RunningTheWholeChainAgainChangesNothing) {
 TEST_F(MigrationRunnerTest, FailingRevisionLeavesTheDatabaseAtItsOldRevision) {
     upgrade_database(db_path(), QStringLiteral("39ddf2193d5a"));
     // The theme rename, ten revisions later, then fails on its UPDATE.
-    exec(QStringLiteral("INSERT INTO proposals (OrganizationId, Title, ThemeName, CreatedAt, UpdatedAt)"
-                        " VALUES ('default', 'Old', 'NGO Classic', 't', 't')"));
-    exec(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON proposals"
-                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    exec(
+        QStringLiteral("INSERT INTO proposals (OrganizationId, Title, ThemeName, CreatedAt, UpdatedAt)"
+                       " VALUES ('default', 'Old', 'NGO Classic', 't', 't')"));
+    exec(
+        QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON proposals"
+                       " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const QStringList Before = database_dump(db_path());
 
     EXPECT_THROW(upgrade_database(db_path()), SqliteError);
@@ -128,27 +130,32 @@ TEST_F(MigrationRunnerTest, FailingRevisionLeavesTheDatabaseAtItsOldRevision) {
 }
 
 TEST_F(MigrationRunnerTest, ColumnRevisionsAddOnlyMissingColumnsAndKeepExistingOnes) {
-    exec(QStringLiteral(
-        "CREATE TABLE proposals (Id INTEGER PRIMARY KEY AUTOINCREMENT, OrganizationId TEXT NOT NULL, Title TEXT NOT NULL,"
-        " ThemeName TEXT NOT NULL DEFAULT 'Classic', HeaderText INTEGER DEFAULT 7, ImportKind TEXT, CreatedAt TEXT NOT NULL, UpdatedAt TEXT NOT NULL)"));
-    exec(QStringLiteral("CREATE TABLE grant_calls (Id INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT NOT NULL,"
-                        " Sdgs TEXT NOT NULL DEFAULT 'none', CreatedAt TEXT NOT NULL, UpdatedAt TEXT NOT NULL)"));
-    exec(QStringLiteral("INSERT INTO proposals (OrganizationId, Title, ImportKind, CreatedAt, UpdatedAt)"
-                        " VALUES ('default', 'Old', 'outline', 't', 't')"));
+    exec(
+        QStringLiteral("CREATE TABLE proposals (Id INTEGER PRIMARY KEY AUTOINCREMENT, OrganizationId TEXT NOT NULL, "
+                       "Title TEXT NOT NULL,"
+                       " ThemeName TEXT NOT NULL DEFAULT 'Classic', HeaderText INTEGER DEFAULT 7, ImportKind TEXT, "
+                       "CreatedAt TEXT NOT NULL, UpdatedAt TEXT NOT NULL)"));
+    exec(
+        QStringLiteral("CREATE TABLE grant_calls (Id INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT NOT NULL,"
+                       " Sdgs TEXT NOT NULL DEFAULT 'none', CreatedAt TEXT NOT NULL, UpdatedAt TEXT NOT NULL)"));
+    exec(
+        QStringLiteral("INSERT INTO proposals (OrganizationId, Title, ImportKind, CreatedAt, UpdatedAt)"
+                       " VALUES ('default', 'Old', 'outline', 't', 't')"));
 
     upgrade_database(db_path());
 
     SqliteConnection Connection(db_path(), SqliteConnection::OpenMode::ReadOnly);
-    EXPECT_EQ(Connection.column_names(QStringLiteral("proposals")),
-              (QStringList{"Id", "OrganizationId", "Title", "ThemeName", "HeaderText", "ImportKind", "CreatedAt", "UpdatedAt",
-                           "MarginTopCm", "MarginBottomCm", "MarginLeftCm", "MarginRightCm", "FooterText",
-                           "ShowPageNumbers", "ImportedFrom", "PreserveSourceFormatting", "ImportPlanJson",
-                           "TemplateId"}));
+    EXPECT_EQ(
+        Connection.column_names(QStringLiteral("proposals")),
+        (QStringList{"Id", "OrganizationId", "Title", "ThemeName", "HeaderText", "ImportKind", "CreatedAt", "UpdatedAt",
+                     "MarginTopCm", "MarginBottomCm", "MarginLeftCm", "MarginRightCm", "FooterText", "ShowPageNumbers",
+                     "ImportedFrom", "PreserveSourceFormatting", "ImportPlanJson", "TemplateId"}));
     EXPECT_EQ(actual_columns(Connection, QStringLiteral("proposals")).at(4),
               QStringLiteral("HeaderText INTEGER notnull=0 default=7 pk=0"));
     EXPECT_EQ(table_rows(Connection, QStringLiteral("proposals")),
               QStringList{QStringLiteral(
-                  "Id=1, OrganizationId=default, Title=Old, ThemeName=Classic, HeaderText=7, ImportKind=outline, CreatedAt=t, UpdatedAt=t,"
+                  "Id=1, OrganizationId=default, Title=Old, ThemeName=Classic, HeaderText=7, ImportKind=outline, "
+                  "CreatedAt=t, UpdatedAt=t,"
                   " MarginTopCm=2.5, MarginBottomCm=2.5, MarginLeftCm=2.5, MarginRightCm=2.5, FooterText=,"
                   " ShowPageNumbers=1, ImportedFrom=, PreserveSourceFormatting=0, ImportPlanJson=, TemplateId=")});
     EXPECT_EQ(Connection.column_names(QStringLiteral("grant_calls")),
@@ -172,10 +179,8 @@ TEST_F(MigrationRunnerTest, ThemeRenameMatchesTheExactOldNameAndDowngradeWritesI
         const char* AfterUpgrade;
         const char* AfterDowngrade;
     } Cases[] = {
-        {"NGO Classic", "Classic", "NGO Classic"},
-        {"Classic", "Classic", "NGO Classic"},
-        {"ngo classic", "ngo classic", "ngo classic"},
-        {"NGO Classic ", "NGO Classic ", "NGO Classic "},
+        {"NGO Classic", "Classic", "NGO Classic"},     {"Classic", "Classic", "NGO Classic"},
+        {"ngo classic", "ngo classic", "ngo classic"}, {"NGO Classic ", "NGO Classic ", "NGO Classic "},
         {"Modern Blue", "Modern Blue", "Modern Blue"},
     };
     upgrade_database(db_path(), QStringLiteral("a3d9f5e2c871"));
@@ -203,7 +208,8 @@ TEST_F(MigrationRunnerTest, ThemeRenameMatchesTheExactOldNameAndDowngradeWritesI
     QMap<QString, QString> Downgraded = themes();
     EXPECT_EQ(revision(), QStringLiteral("a3d9f5e2c871"));
     for (const auto& Case : Cases) {
-        EXPECT_EQ(Upgraded.value(QString::fromLatin1(Case.Stored)), QString::fromLatin1(Case.AfterUpgrade)) << Case.Stored;
+        EXPECT_EQ(Upgraded.value(QString::fromLatin1(Case.Stored)), QString::fromLatin1(Case.AfterUpgrade))
+            << Case.Stored;
         EXPECT_EQ(Downgraded.value(QString::fromLatin1(Case.Stored)), QString::fromLatin1(Case.AfterDowngrade))
             << Case.Stored;
     }
@@ -241,8 +247,9 @@ TEST_F(MigrationRunnerTest, RecordedRevisionProblemsFailBeforeAnythingRuns) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         QFile::remove(db_path());
-        exec(QStringLiteral("CREATE TABLE alembic_version (version_num VARCHAR(32) NOT NULL,"
-                            " CONSTRAINT alembic_version_pkc PRIMARY KEY (version_num))"));
+        exec(
+            QStringLiteral("CREATE TABLE alembic_version (version_num VARCHAR(32) NOT NULL,"
+                           " CONSTRAINT alembic_version_pkc PRIMARY KEY (version_num))"));
         for (const QString& Row : Case.Rows) {
             SqliteConnection Connection(db_path());
             Connection.execute(QStringLiteral("INSERT INTO alembic_version (version_num) VALUES (?)"), {Row});
@@ -258,4 +265,4 @@ TEST_F(MigrationRunnerTest, RecordedRevisionProblemsFailBeforeAnythingRuns) {
     }
 }
 
-} // namespace
+}  // namespace

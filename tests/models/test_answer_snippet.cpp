@@ -91,10 +91,10 @@ TEST(AnswerSnippet, SectionKeyFor) {
     for (const QString& Value : Map) {
         Canonical.insert(Value);
     }
-    EXPECT_EQ(Canonical, (QSet<QString>{"cover letter", "executive summary", "project overview", "problem statement",
-                                        "objectives", "general objective", "specific objectives", "beneficiaries",
-                                        "methodology", "timeline", "budget", "risk analysis", "m&e",
-                                        "sustainability", "annexures"}));
+    EXPECT_EQ(Canonical,
+              (QSet<QString>{"cover letter", "executive summary", "project overview", "problem statement", "objectives",
+                             "general objective", "specific objectives", "beneficiaries", "methodology", "timeline",
+                             "budget", "risk analysis", "m&e", "sustainability", "annexures"}));
 }
 
 TEST(AnswerSnippet, MatchingAndEmptiness) {

@@ -25,7 +25,6 @@ TEST(Proposal, NewRecordsHaveDocumentedDefaults) {
     EXPECT_EQ(Version.Trigger, "manual");
     EXPECT_FALSE(Version.IsManual || Version.IsPinned);
 
-
     // A section's name and a theme's name, fonts and descriptions must be given.
     static_assert(!std::is_default_constructible_v<SectionDefinition>);
     static_assert(!std::is_default_constructible_v<ThemeDefinition>);

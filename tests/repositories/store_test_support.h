@@ -3,11 +3,11 @@
 // Shared by the database store tests: each store runs against a database brought to the
 // newest revision by the schema chain and against a file that does not exist yet.
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "core/platform/crash_logger.h"
@@ -67,8 +67,8 @@ protected:
     QString DbPath;
 };
 
-#define INSTANTIATE_STORE_TESTS(Suite)                                                                         \
-    INSTANTIATE_TEST_SUITE_P(Databases, Suite,                                                                 \
+#define INSTANTIATE_STORE_TESTS(Suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Databases, Suite,                                                              \
                              ::testing::Values(StartingDatabase::ChainAtHead, StartingDatabase::NoFileYet), \
                              starting_database_name)
 

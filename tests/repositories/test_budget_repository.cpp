@@ -41,7 +41,7 @@ QStringList template_names(const QList<BudgetTemplate>& Templates) {
     return Names;
 }
 
-} // namespace
+}  // namespace
 
 class BudgetStore : public StoreTest {
 protected:
@@ -52,8 +52,8 @@ protected:
 
 TEST_P(BudgetStore, CreatesItsFourTablesAndTwoIndexesOnce) {
     const BudgetRepository Store(DbPath);
-    for (const char* Table : {"budget_templates", "budget_template_categories", "proposal_budgets",
-                              "proposal_budget_lines"}) {
+    for (const char* Table :
+         {"budget_templates", "budget_template_categories", "proposal_budgets", "proposal_budget_lines"}) {
         expect_head_columns(Table);
     }
     {
@@ -127,10 +127,8 @@ TEST_P(BudgetStore, TemplateNamesAreUniquePerOrganisationIgnoringTheCaseOfAToZ) 
         const char* Organization;
         bool IsClash;
     } Cases[] = {
-        {"Staff Costs", "staff COSTS", "org", true},
-        {"Staff Costs", "Staff Costs", "org", true},
-        {"Staff Costs", "Staff Costs", "other", false},
-        {"Staff Costs", "Staff Costs ", "org", false},
+        {"Staff Costs", "staff COSTS", "org", true},    {"Staff Costs", "Staff Costs", "org", true},
+        {"Staff Costs", "Staff Costs", "other", false}, {"Staff Costs", "Staff Costs ", "org", false},
         {"Caf\u00e9", "CAF\u00c9", "org", false},  // accented letters are compared as they are
         {"Caf\u00e9", "caf\u00e9", "org", true},
     };
@@ -143,7 +141,8 @@ TEST_P(BudgetStore, TemplateNamesAreUniquePerOrganisationIgnoringTheCaseOfAToZ) 
         BudgetTemplate Existing = named_template(QString::fromUtf8(Case.Existing), Organization);
         Existing.Categories = {category(QStringLiteral("Staff"), 60.0)};
         Store.save_template(Existing);
-        BudgetTemplate Fresh = named_template(QString::fromUtf8(Case.New), QString::fromUtf8(Case.Organization) + Suffix);
+        BudgetTemplate Fresh =
+            named_template(QString::fromUtf8(Case.New), QString::fromUtf8(Case.Organization) + Suffix);
         if (Case.IsClash) {
             try {
                 Store.save_template(Fresh);
@@ -189,8 +188,7 @@ TEST_P(BudgetStore, TemplatesListMostRecentlyUsedFirstThenByName) {
     run_sql(QStringLiteral("UPDATE budget_templates SET LastUsedAt = '2020-01-01T00:00:00' WHERE Id = ?"),
             {*Delta->Id});
     // An old save time, so that a use stamping it with the current time would show.
-    run_sql(QStringLiteral("UPDATE budget_templates SET UpdatedAt = '2019-05-06T07:08:09' WHERE Id = ?"),
-            {*Gamma->Id});
+    run_sql(QStringLiteral("UPDATE budget_templates SET UpdatedAt = '2019-05-06T07:08:09' WHERE Id = ?"), {*Gamma->Id});
     Store.mark_template_used(*Gamma->Id);
     // A use is not an edit.
     EXPECT_EQ(Store.get_template(*Gamma->Id)->UpdatedAt, QStringLiteral("2019-05-06T07:08:09"));
@@ -395,8 +393,9 @@ TEST_P(BudgetStore, SavingABudgetWhoseSecondLineIsRefusedLeavesEverythingAsItWas
     Stored.ProposalId = 3;
     Stored.Lines = {line(QStringLiteral("Staff"), 10.0, 1)};
     Store.save_budget(Stored);
-    run_sql(QStringLiteral("CREATE TRIGGER refuse_nurse BEFORE INSERT ON proposal_budget_lines "
-                           "WHEN NEW.Name = 'Nurse' BEGIN SELECT RAISE(ABORT, 'no nurses'); END"));
+    run_sql(
+        QStringLiteral("CREATE TRIGGER refuse_nurse BEFORE INSERT ON proposal_budget_lines "
+                       "WHEN NEW.Name = 'Nurse' BEGIN SELECT RAISE(ABORT, 'no nurses'); END"));
     const QStringList Before = database_dump(DbPath);
 
     ProposalBudget Fresh;

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "repositories/fund_call_cache.h"
 #include "tests/support/temp_home.h"
@@ -99,7 +99,8 @@ TEST_F(FundCache, FeedListKeepsUsableRowsAndItsTime) {
     Second.DurationDays.reset();
     Second.EligibleCountries = {GLOBAL_COUNTRY};
     Feed.save({sample_fund(QStringLiteral("a")), Second}, At);
-    EXPECT_TRUE(read_test_file(Feed.Path()).startsWith("{\n  \"fetched_at\": \"2026-12-16T10:15:30\",\n  \"funds\": ["));
+    EXPECT_TRUE(
+        read_test_file(Feed.Path()).startsWith("{\n  \"fetched_at\": \"2026-12-16T10:15:30\",\n  \"funds\": ["));
 
     const auto [Rows, FetchedAt] = Feed.load();
     ASSERT_EQ(Rows.size(), 2);

@@ -1,5 +1,5 @@
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 #include "repositories/grant_call_repository.h"
 #include "tests/repositories/store_test_support.h"
@@ -51,7 +51,7 @@ const QString OLD_TABLE = QStringLiteral(
     " FocusAreas TEXT, MaxFunding TEXT, Deadline TEXT, RequiredDocuments TEXT, KeyPoints TEXT, Checklist TEXT,"
     " Status TEXT NOT NULL DEFAULT 'draft', CreatedAt TEXT NOT NULL, UpdatedAt TEXT NOT NULL)");
 
-} // namespace
+}  // namespace
 
 class GrantCallStore : public StoreTest {
 protected:
@@ -260,8 +260,9 @@ TEST_F(GrantCallOlderTable, GainsTheMissingColumnsAndItsRowsReadWithTheirDefault
     {
         SqliteConnection Connection(DbPath);
         Connection.exec(OLD_TABLE);
-        Connection.execute(QStringLiteral("INSERT INTO grant_calls (Title, DonorName, FocusAreas, CreatedAt,"
-                                          " UpdatedAt) VALUES ('Old call', NULL, NULL, 't', 't')"));
+        Connection.execute(
+            QStringLiteral("INSERT INTO grant_calls (Title, DonorName, FocusAreas, CreatedAt,"
+                           " UpdatedAt) VALUES ('Old call', NULL, NULL, 't', 't')"));
         // One newer column already there: the others still follow in their order.
         Connection.exec(QStringLiteral("ALTER TABLE grant_calls ADD COLUMN OrganizationId TEXT DEFAULT 'default'"));
     }

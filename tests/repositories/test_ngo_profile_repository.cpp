@@ -1,5 +1,5 @@
-#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <QFileInfo>
 
 #include "config.h"
 #include "repositories/ngo_profile_repository.h"
@@ -46,8 +46,8 @@ NGOProfile full_profile(const QString& OrganizationId) {
     Profile.BankAccountNumber = QStringLiteral("0012345");
     Profile.BankIfsc = QStringLiteral("SBIN0000001");
     Profile.FcraAccountNumber = QStringLiteral("FCRA-9");
-    Profile.FundingHistory = {{QStringLiteral("2023"), QStringLiteral("A Trust"), QStringLiteral("10 lakh"),
-                               QStringLiteral("WASH")}};
+    Profile.FundingHistory = {
+        {QStringLiteral("2023"), QStringLiteral("A Trust"), QStringLiteral("10 lakh"), QStringLiteral("WASH")}};
     Profile.ImpactMetrics = {{QStringLiteral("Wells"), QStringLiteral("120")}};
     Profile.SuccessStories = {{QStringLiteral("Khed"), QStringLiteral("A well."), QStringLiteral("/s.jpg")}};
     Profile.GalleryPhotos = {{QStringLiteral("/g.jpg"), QStringLiteral("Well"), QStringLiteral("WASH"), true}};
@@ -63,8 +63,8 @@ NGOProfile full_profile(const QString& OrganizationId) {
     Profile.AIPreferences.Tone = QStringLiteral("Persuasive");
     Profile.AIPreferences.BannedTerms = {{QStringLiteral("beneficiaries"), QStringLiteral("participants")}};
     Profile.AIPreferences.Seed = 9007199254740993LL;
-    Profile.AIPreferences.SectionRules = {{QStringLiteral("Budget"), QStringLiteral("Prose"), 120,
-                                           QStringLiteral("Simple"), QStringLiteral("High")}};
+    Profile.AIPreferences.SectionRules = {
+        {QStringLiteral("Budget"), QStringLiteral("Prose"), 120, QStringLiteral("Simple"), QStringLiteral("High")}};
     Profile.ProposalsGeneratedCount = 4;
     return Profile;
 }
@@ -75,7 +75,7 @@ struct ProfileRow {
     QString UpdatedAt;
 };
 
-} // namespace
+}  // namespace
 
 class ProfileStore : public StoreTest {
 protected:
@@ -204,10 +204,12 @@ TEST_P(ProfileStore, DocumentsOfOtherShapesStillRead) {
 TEST_P(ProfileStore, AnUnreadableDocumentIsSkippedInTheListAndLogged) {
     const NGOProfileRepository Store(DbPath);
     Store.get_or_create(QStringLiteral("first"));
-    run_sql(QStringLiteral("INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt)"
-                           " VALUES ('broken', '{not json', 't', 't')"));
-    run_sql(QStringLiteral("INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt)"
-                           " VALUES ('wrong-shape', '[1, 2]', 't', 't')"));
+    run_sql(
+        QStringLiteral("INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt)"
+                       " VALUES ('broken', '{not json', 't', 't')"));
+    run_sql(
+        QStringLiteral("INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt)"
+                       " VALUES ('wrong-shape', '[1, 2]', 't', 't')"));
     Store.get_or_create(QStringLiteral("last"));
 
     const QList<NGOProfile> Listed = Store.list_all();

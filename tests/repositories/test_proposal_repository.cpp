@@ -163,14 +163,10 @@ TEST_P(ProposalStore, ListSkipsAnUnreadableRowAndLogsIt) {
         bool Readable;
         QStringList Names;
     } Cases[] = {
-        {nullptr, true, {}},
-        {"", true, {}},
-        {"null", true, {}},
-        {"[\"A\", \"B\"]", true, {QStringLiteral("A"), QStringLiteral("B")}},
-        {"[\"A\",", false, {}},
-        {"not json", false, {}},
-        {"{\"A\": 1}", false, {}},
-        {"[1, 2]", false, {}},
+        {nullptr, true, {}},       {"", true, {}},
+        {"null", true, {}},        {"[\"A\", \"B\"]", true, {QStringLiteral("A"), QStringLiteral("B")}},
+        {"[\"A\",", false, {}},    {"not json", false, {}},
+        {"{\"A\": 1}", false, {}}, {"[1, 2]", false, {}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Stored ? Case.Stored : "NULL");

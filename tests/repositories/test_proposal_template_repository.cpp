@@ -8,7 +8,9 @@
 
 namespace {
 
-QString test_data_dir() { return QStringLiteral(TALLOWMERE_TEST_DATA_DIR); }
+QString test_data_dir() {
+    return QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+}
 
 QByteArray small_catalogue() {
     return read_test_file(test_data_dir() + QStringLiteral("/template_catalogue/small_catalogue.json"));

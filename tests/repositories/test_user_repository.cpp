@@ -1,5 +1,5 @@
-#include <QDateTime>
 #include <gtest/gtest.h>
+#include <QDateTime>
 
 #include "repositories/user_repository.h"
 #include "tests/repositories/store_test_support.h"
@@ -23,7 +23,7 @@ void expect_recent_utc(const QString& Stamp) {
     EXPECT_LE(qAbs(When.secsTo(QDateTime::currentDateTimeUtc())), 5) << Stamp.toStdString();
 }
 
-} // namespace
+}  // namespace
 
 class UserStore : public StoreTest {};
 
@@ -33,9 +33,9 @@ TEST_P(UserStore, FirstAccountRoundTripsWithEveryField) {
     EXPECT_FALSE(Store.has_any_account());
     EXPECT_TRUE(Store.list_all().isEmpty());
 
-    const UserAccount Given = account(QStringLiteral("  Ana.Silva@Example.ORG\t"),
-                                      QStringLiteral("2026-03-05T14:07:09.123456+00:00"),
-                                      QStringLiteral("2026-03-06T08:00:00+00:00"));
+    const UserAccount Given =
+        account(QStringLiteral("  Ana.Silva@Example.ORG\t"), QStringLiteral("2026-03-05T14:07:09.123456+00:00"),
+                QStringLiteral("2026-03-06T08:00:00+00:00"));
     const UserAccount Copy = Given;
     EXPECT_EQ(Store.create(Given), 1);
     EXPECT_EQ(Given, Copy);  // neither Id nor Email is written back
@@ -63,7 +63,8 @@ TEST_P(UserStore, AddressesAreTrimmedAndLowerCasedEverywhere) {
     ASSERT_EQ(sql_value(QStringLiteral("SELECT email FROM users")).toString(), Stored);
 
     const QStringList Spellings = {Stored, QStringLiteral("ANA.SILVA@EXAMPLE.ORG"),
-                                   QStringLiteral("\t ana.Silva@example.org \n"), QStringLiteral("\u2003Ana.silva@EXAMPLE.org")};
+                                   QStringLiteral("\t ana.Silva@example.org \n"),
+                                   QStringLiteral("\u2003Ana.silva@EXAMPLE.org")};
     for (const QString& Spelling : Spellings) {
         const std::optional<UserAccount> Found = Store.get_by_email(Spelling);
         ASSERT_TRUE(Found.has_value()) << Spelling.toStdString();

@@ -1,6 +1,7 @@
 // Checks the shipped template catalogue as a whole: a broken entry here would only show
 // when a writer opens the picker or builds a proposal from that one template.
 
+#include <gtest/gtest.h>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include "core/platform/app_paths.h"
 #include "utils/json_text.h"
@@ -17,11 +17,10 @@ namespace {
 
 // The visual kinds the proposal builder knows how to draw.
 const QSet<QString> VISUAL_KEYS = {
-    QStringLiteral("art_cover"),     QStringLiteral("art_band"), QStringLiteral("kpi"),
-    QStringLiteral("bar"),           QStringLiteral("line"),     QStringLiteral("donut"),
-    QStringLiteral("gantt"),         QStringLiteral("results_chain"), QStringLiteral("process"),
-    QStringLiteral("pictogram"),     QStringLiteral("risk"),     QStringLiteral("photo"),
-    QStringLiteral("funding"),       QStringLiteral("milestones"),
+    QStringLiteral("art_cover"), QStringLiteral("art_band"),   QStringLiteral("kpi"),   QStringLiteral("bar"),
+    QStringLiteral("line"),      QStringLiteral("donut"),      QStringLiteral("gantt"), QStringLiteral("results_chain"),
+    QStringLiteral("process"),   QStringLiteral("pictogram"),  QStringLiteral("risk"),  QStringLiteral("photo"),
+    QStringLiteral("funding"),   QStringLiteral("milestones"),
 };
 const QSet<QString> THEME_NAMES = {QStringLiteral("Classic"), QStringLiteral("Modern Blue"),
                                    QStringLiteral("Formal Tender")};
@@ -124,7 +123,8 @@ TEST(ProposalTemplateCatalogue, IsPlainUtf8JsonWithAnIsoCheckedOnDate) {
     const JsonValue CheckedOn = catalogue().value(QStringLiteral("CheckedOn"));
     ASSERT_TRUE(CheckedOn.is_string());
     const QString Date = CheckedOn.to_string();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(Date).hasMatch()) << Date.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(Date).hasMatch())
+        << Date.toStdString();
     EXPECT_TRUE(QDate::fromString(Date, Qt::ISODate).isValid()) << Date.toStdString();
 }
 

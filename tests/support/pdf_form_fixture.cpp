@@ -94,8 +94,7 @@ void add_field(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, QMap<QByteAr
     pdf_drop_obj(Ctx, Widget);
 }
 
-void read_field(fz_context* Ctx, pdf_obj* Field, const QString& Prefix, PdfFormReading& Reading,
-                QList<int>& Visited) {
+void read_field(fz_context* Ctx, pdf_obj* Field, const QString& Prefix, PdfFormReading& Reading, QList<int>& Visited) {
     // A form whose field tree loops back on itself is read as far as the loop.
     if (pdf_is_indirect(Ctx, Field)) {
         if (Visited.contains(pdf_to_num(Ctx, Field))) {

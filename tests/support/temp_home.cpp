@@ -28,7 +28,7 @@ void apply_env(const char* Name, const std::optional<QByteArray>& Value) {
     }
 }
 
-} // namespace
+}  // namespace
 
 TemporaryHome::TemporaryHome() : Dir(std::make_unique<QTemporaryDir>()) {
     if (!Dir->isValid()) {
@@ -59,9 +59,13 @@ TemporaryHome::~TemporaryHome() {
     QFile::setPermissions(Dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QString TemporaryHome::path() const { return Dir->path(); }
+QString TemporaryHome::path() const {
+    return Dir->path();
+}
 
-QString TemporaryHome::data_dir() const { return Dir->path() + QStringLiteral("/Tallowmere_Data"); }
+QString TemporaryHome::data_dir() const {
+    return Dir->path() + QStringLiteral("/Tallowmere_Data");
+}
 
 void TemporaryHome::set_env(const char* Name, const std::optional<QByteArray>& Value) {
     if (!Saved.contains(QByteArray(Name))) {
@@ -70,9 +74,13 @@ void TemporaryHome::set_env(const char* Name, const std::optional<QByteArray>& V
     apply_env(Name, Value);
 }
 
-void TempHomeTest::SetUp() { Home = std::make_unique<TemporaryHome>(); }
+void TempHomeTest::SetUp() {
+    Home = std::make_unique<TemporaryHome>();
+}
 
-void TempHomeTest::TearDown() { Home.reset(); }
+void TempHomeTest::TearDown() {
+    Home.reset();
+}
 
 QString move_home_deep(TemporaryHome& Home, int DataDirLength) {
     const QString DataName = QStringLiteral("/Tallowmere_Data");

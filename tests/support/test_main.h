@@ -1,8 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 
 using AppFactory = std::function<std::unique_ptr<QCoreApplication>(int&, char**)>;

@@ -11,19 +11,31 @@
 namespace {
 
 template <typename Value>
-concept CanFind = requires(Value&& Json) { std::forward<Value>(Json).find(QString()); };
+concept CanFind = requires(Value&& Json) {
+    std::forward<Value>(Json).find(QString());
+};
 
-} // namespace
+}  // namespace
 
 TEST(JsonDouble, ShortestRoundTripText) {
     const struct {
         double Value;
         const char* Text;
     } Cases[] = {
-        {1.0, "1.0"},          {0.1, "0.1"},          {1e-07, "1e-07"},       {1e16, "1e+16"},
-        {1e15, "1000000000000000.0"}, {0.0001, "0.0001"}, {0.00001, "1e-05"}, {-2.5, "-2.5"},
-        {-0.0, "-0.0"},        {123.456, "123.456"},  {1.5e-10, "1.5e-10"},  {1.2345e20, "1.2345e+20"},
-        {0.30000000000000004, "0.30000000000000004"}, {100.0, "100.0"},
+        {1.0, "1.0"},
+        {0.1, "0.1"},
+        {1e-07, "1e-07"},
+        {1e16, "1e+16"},
+        {1e15, "1000000000000000.0"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {-2.5, "-2.5"},
+        {-0.0, "-0.0"},
+        {123.456, "123.456"},
+        {1.5e-10, "1.5e-10"},
+        {1.2345e20, "1.2345e+20"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {100.0, "100.0"},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(format_json_double(Case.Value), QString::fromLatin1(Case.Text)) << Case.Text;
@@ -89,8 +101,8 @@ TEST(JsonText, CanonicalTextSortsByCodePointAtEveryLevel) {
 }
 
 TEST(JsonText, RejectsMalformedText) {
-    const char* Bad[] = {"", "{", "[1,]", "{\"a\" 1}", "01", "\"tab\there\"", "[1] 2", "{'a': 1}", "\"\\x\"",
-                         "nul", "[1e]"};
+    const char* Bad[] = {"",      "{",        "[1,]",    "{\"a\" 1}", "01",  "\"tab\there\"",
+                         "[1] 2", "{'a': 1}", "\"\\x\"", "nul",       "[1e]"};
     for (const char* Text : Bad) {
         EXPECT_THROW(parse_json(QString::fromUtf8(Text)), JsonParseError) << Text;
     }
@@ -104,8 +116,8 @@ TEST(JsonText, TruthFollowsTheValueNotItsPresence) {
         const char* Text;
         bool IsTruthy;
     } Cases[] = {
-        {"null", false}, {"false", false}, {"true", true},   {"0", false},        {"0.0", false},
-        {"-2", true},    {"0.5", true},    {"\"\"", false},  {"\"no\"", true},    {"[]", false},
+        {"null", false}, {"false", false}, {"true", true},          {"0", false},     {"0.0", false},
+        {"-2", true},    {"0.5", true},    {"\"\"", false},         {"\"no\"", true}, {"[]", false},
         {"[0]", true},   {"{}", false},    {"{\"a\": null}", true},
     };
     for (const auto& Case : Cases) {

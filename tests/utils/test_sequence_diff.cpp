@@ -12,7 +12,7 @@ QString applied(QString Text, const QList<SpanEdit>& Spans) {
     return Text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SequenceDiff, SpansTurnTheOriginalIntoTheChangedText) {
     const struct {

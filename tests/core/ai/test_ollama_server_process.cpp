@@ -253,9 +253,8 @@ TEST_F(ServerProcess, TheServerIsToldTheLoopbackAddressTheProgramCalls) {
         const QList<QByteArray> Env =
             read_test_file(QStringLiteral("/proc/%1/environ").arg(*Record.owned_pid())).split('\0');
         EXPECT_EQ(Env.count("OLLAMA_HOST=" + Row.Told), 1);
-        EXPECT_EQ(std::count_if(Env.cbegin(), Env.cend(), [](const QByteArray& Item) {
-                      return Item.startsWith("OLLAMA_HOST=");
-                  }),
+        EXPECT_EQ(std::count_if(Env.cbegin(), Env.cend(),
+                                [](const QByteArray& Item) { return Item.startsWith("OLLAMA_HOST="); }),
                   1);
         Record.stop();
     }

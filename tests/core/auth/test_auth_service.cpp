@@ -1,9 +1,9 @@
+#include <crypt.h>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <crypt.h>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "core/auth/auth_service.h"
@@ -52,7 +52,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(CredentialRules, OneEmailRule) {
     const struct {

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include "core/auth/auth_state.h"
 #include "repositories/user_repository.h"
@@ -42,7 +42,7 @@ AuthState fixture_state() {
 
 class AuthStateFile : public TempHomeTest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(AuthStateFile, WritesTheSignedLayoutAndReadsItBack) {
     save_state(fixture_state(), KEY);

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "core/look/arrow_icons.h"
 #include "core/look/theme.h"
@@ -14,14 +14,16 @@ namespace {
 
 using ArrowIconTest = TempHomeTest;
 
-int alpha_at(const QImage& Image, int X, int Y) { return qAlpha(Image.pixel(X, Y)); }
+int alpha_at(const QImage& Image, int X, int Y) {
+    return qAlpha(Image.pixel(X, Y));
+}
 
-} // namespace
+}  // namespace
 
 TEST_F(ArrowIconTest, PaintsEachDirectionAtTwiceItsSize) {
     const struct {
         const char* Direction;
-        int Width, Height;      // image size at scale 2
+        int Width, Height;         // image size at scale 2
         QPoint Tip, Base, Corner;  // a point inside the tip, the middle of the base, an empty corner
         const char* FileName;
     } Cases[] = {
@@ -49,10 +51,11 @@ TEST_F(ArrowIconTest, FolderIsPrivateToTheUser) {
     const QString Path = ArrowIconFactory::png_path(QStringLiteral("up"), 8, 5);
     ASSERT_FALSE(Path.isEmpty());
     EXPECT_TRUE(Path.startsWith(home() + QLatin1Char('/'))) << qPrintable(Path);
-    EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(QStringLiteral("tallowmere_ui/arrow_up_8x5_text_muted_2x.png"))));
+    EXPECT_FALSE(
+        QFileInfo::exists(QDir::temp().filePath(QStringLiteral("tallowmere_ui/arrow_up_8x5_text_muted_2x.png"))));
     const QFile::Permissions Permissions = QFileInfo(ArrowIconFactory::cache_folder()).permissions();
-    EXPECT_FALSE(Permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                QFileDevice::WriteOther));
+    EXPECT_FALSE(Permissions &
+                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
 }
 
 TEST_F(ArrowIconTest, InvalidArgumentsGiveNothing) {

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QLabel>
-#include <gtest/gtest.h>
 
 #include "config.h"
 #include "core/look/font_manager.h"
@@ -18,7 +18,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FontManagerTest, StoredSizesSnapToTheThreeTiers) {
     const struct {

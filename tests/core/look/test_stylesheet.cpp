@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QRegularExpression>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include "core/look/stylesheet.h"
 
@@ -50,7 +50,7 @@ QStringList declarations_of(const QList<Rule>& Rules, const QString& Selector) {
     return {QStringLiteral("<no rule>")};
 }
 
-} // namespace
+}  // namespace
 
 // Without a GUI application no arrow image can be painted: the sheet leaves the arrow
 // rules out and stays whole.
@@ -144,24 +144,28 @@ TEST(Stylesheet, DeclarationsOfTheStates) {
         {"QComboBox QAbstractItemView::item:hover", {"background-color: #eff6ff", "color: #171717"}},
         {"QComboBox QAbstractItemView::item:selected", {"background-color: #eff6ff", "color: #171717"}},
         {"QComboBox QAbstractItemView::item:disabled", {"color: #a1a1a1", "background-color: transparent"}},
-        {"QComboBox", {"background-color: #ffffff", "color: #171717", "border: 1px solid #858585",
-                       "border-radius: 8px", "padding: 3px 8px"}},
+        {"QComboBox",
+         {"background-color: #ffffff", "color: #171717", "border: 1px solid #858585", "border-radius: 8px",
+          "padding: 3px 8px"}},
         {"QComboBox:focus", {"border: 2px solid #155dfc", "padding: 2px 7px"}},
-        {"QMenu", {"background-color: #ffffff", "color: #171717", "border: 1px solid #e5e5e5", "border-radius: 11px",
-                   "padding: 4px"}},
-        {"QMenu::item", {"background-color: transparent", "color: #171717", "padding: 6px 24px 6px 12px",
-                         "border-radius: 6px"}},
+        {"QMenu",
+         {"background-color: #ffffff", "color: #171717", "border: 1px solid #e5e5e5", "border-radius: 11px",
+          "padding: 4px"}},
+        {"QMenu::item",
+         {"background-color: transparent", "color: #171717", "padding: 6px 24px 6px 12px", "border-radius: 6px"}},
         {"QMenu::separator", {"height: 1px", "background-color: #e5e5e5", "margin: 4px 8px"}},
         {"QCheckBox, QRadioButton", {"border: 2px solid transparent", "border-radius: 6px", "padding: 1px"}},
         {"QAbstractItemView:focus", {"border: 1px solid #155dfc"}},
         {"QTabBar::tab:focus", {"border: 2px solid #155dfc"}},
-        {"QToolTip", {"background-color: #ffffff", "color: #171717", "border: 1px solid #e5e5e5",
-                      "border-radius: 6px", "padding: 4px 8px"}},
+        {"QToolTip",
+         {"background-color: #ffffff", "color: #171717", "border: 1px solid #e5e5e5", "border-radius: 6px",
+          "padding: 4px 8px"}},
         {"QTabBar::tab",
          {"color: #171717", "background: transparent", "border: 1px solid transparent", "border-top-left-radius: 8px",
           "border-top-right-radius: 8px", "padding: 8px 14px", "margin-right: 2px", "min-height: 18px"}},
-        {"QTabBar::tab:selected", {"color: #171717", "background: #ffffff", "border-color: #e5e5e5",
-                                   "border-bottom: 2px solid #155dfc", "font-weight: bold"}},
+        {"QTabBar::tab:selected",
+         {"color: #171717", "background: #ffffff", "border-color: #e5e5e5", "border-bottom: 2px solid #155dfc",
+          "font-weight: bold"}},
         {"QPushButton:disabled:hover, QToolButton:disabled:hover", {"font-weight: normal"}},
     };
     for (const auto& Case : Cases) {

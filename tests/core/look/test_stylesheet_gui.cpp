@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -12,7 +13,6 @@
 #include <QTabBar>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include "config.h"
 #include "core/look/application_look.h"
@@ -64,7 +64,7 @@ void show_every_control() {
 
 using StylesheetGuiTest = TempHomeTest;
 
-} // namespace
+}  // namespace
 
 TEST_F(StylesheetGuiTest, FourArrowRulesBetweenPressedAndPageRules) {
     const QString Sheet = app_stylesheet();

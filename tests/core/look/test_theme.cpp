@@ -27,14 +27,18 @@ QString error_of(const std::function<void()>& Call) {
     return QStringLiteral("<no error>");
 }
 
-} // namespace
+}  // namespace
 
 TEST(Theme, TokensByMeaning) {
     const struct {
         const char* Token;
         const char* Value;
-    } Cases[] = {{"danger", "#c0392b"},   {"page", "#ffffff"},          {"window", "#ffffff"},
-                 {"text", "#171717"},     {"status_not_met_soft", "#f8ebe8"}, {"nav_settings_soft", "#e2e8f0"},
+    } Cases[] = {{"danger", "#c0392b"},
+                 {"page", "#ffffff"},
+                 {"window", "#ffffff"},
+                 {"text", "#171717"},
+                 {"status_not_met_soft", "#f8ebe8"},
+                 {"nav_settings_soft", "#e2e8f0"},
                  {"nav_sign_out_soft", "#e2e8f0"}};
     for (const auto& Case : Cases) {
         EXPECT_EQ(ThemeManager::color(QString::fromLatin1(Case.Token)), QString::fromLatin1(Case.Value)) << Case.Token;
@@ -47,7 +51,8 @@ TEST(Theme, TokensByMeaning) {
     EXPECT_EQ(Tokens.names().first(), QStringLiteral("window"));
     EXPECT_EQ(Tokens.names().last(), QStringLiteral("status_not_met_soft"));
     for (const QString& Name : Tokens.names()) {
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^#[0-9a-f]{6}$")).match(Tokens[Name]).hasMatch()) << qPrintable(Name);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^#[0-9a-f]{6}$")).match(Tokens[Name]).hasMatch())
+            << qPrintable(Name);
         if (Name.startsWith(QLatin1String("nav_")) && Name != QLatin1String("nav_rail") &&
             !Name.endsWith(QLatin1String("_soft"))) {
             EXPECT_TRUE(Tokens.contains(Name + QStringLiteral("_soft"))) << qPrintable(Name);
@@ -74,16 +79,17 @@ TEST(Theme, UnknownTokenListsTheKnownOnes) {
     }
     EXPECT_THROW(ThemeManager::color(QStringLiteral("red")), ColorTokenError);
     // The foreground's bad name is the one reported.
-    EXPECT_TRUE(error_of([] { token_contrast(QStringLiteral("fg_bad"), QStringLiteral("bg_bad")); })
-                    .startsWith(QStringLiteral("Unknown colour token 'fg_bad'.")));
+    EXPECT_TRUE(error_of([] {
+                    token_contrast(QStringLiteral("fg_bad"), QStringLiteral("bg_bad"));
+                }).startsWith(QStringLiteral("Unknown colour token 'fg_bad'.")));
 }
 
 TEST(Contrast, LuminanceAndRatio) {
     const struct {
         const char* Colour;
         double Luminance;
-    } Cases[] = {{"#ffffff", 1.0}, {"#000000", 0.0}, {"ffffff", 1.0}, {"##ffffff", 1.0}, {"#ffffff80", 1.0},
-                 {"#FFFFFF", 1.0}};
+    } Cases[] = {{"#ffffff", 1.0},  {"#000000", 0.0},   {"ffffff", 1.0},
+                 {"##ffffff", 1.0}, {"#ffffff80", 1.0}, {"#FFFFFF", 1.0}};
     for (const auto& Case : Cases) {
         EXPECT_DOUBLE_EQ(relative_luminance(QString::fromLatin1(Case.Colour)), Case.Luminance) << Case.Colour;
     }
@@ -107,10 +113,10 @@ TEST(Contrast, KeyPairsMeetTheirFloors) {
         const char* Background;
         double Floor;
     } Pairs[] = {
-        {"text", "surface", 4.5},         {"text", "window", 4.5},           {"text_muted", "surface", 4.5},
-        {"text_muted", "nav_rail", 4.5},  {"on_accent", "accent", 4.5},      {"on_accent", "danger", 4.5},
-        {"accent", "surface", 4.5},       {"danger", "surface", 4.5},        {"warning", "warning_soft", 4.5},
-        {"focus_ring", "surface", 3.0},   {"border_input", "surface", 3.0},  {"nav_budget", "nav_rail", 3.0},
+        {"text", "surface", 4.5},        {"text", "window", 4.5},          {"text_muted", "surface", 4.5},
+        {"text_muted", "nav_rail", 4.5}, {"on_accent", "accent", 4.5},     {"on_accent", "danger", 4.5},
+        {"accent", "surface", 4.5},      {"danger", "surface", 4.5},       {"warning", "warning_soft", 4.5},
+        {"focus_ring", "surface", 3.0},  {"border_input", "surface", 3.0}, {"nav_budget", "nav_rail", 3.0},
         {"border", "surface", 1.25},
     };
     for (const auto& Pair : Pairs) {
@@ -134,8 +140,7 @@ TEST(Contrast, BrokenTokensAreAllReported) {
         const char* Value;
         const char* Message;
     } Cases[] = {
-        {"border", "#ebebeb",
-         "Colour tokens below their contrast floor:\n  border on surface: 1.19:1 (needs 1.25:1)"},
+        {"border", "#ebebeb", "Colour tokens below their contrast floor:\n  border on surface: 1.19:1 (needs 1.25:1)"},
         {"text_muted", "#777777",
          "Colour tokens below their contrast floor:\n"
          "  text_muted on surface: 4.48:1 (needs 4.5:1)\n"

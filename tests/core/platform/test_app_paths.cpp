@@ -1,13 +1,13 @@
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include "core/platform/app_paths.h"
 #include "core/platform/dev_env.h"
@@ -162,9 +162,9 @@ TEST_F(EnvLookup, CurrentPrefixThenFormerThenDefault) {
                             Case.Current ? std::optional<QByteArray>(Case.Current) : std::nullopt);
         temp_home().set_env("CINDERBROOK_SERVICE_BASE_URL",
                             Case.Legacy ? std::optional<QByteArray>(Case.Legacy) : std::nullopt);
-        const QString Result = Case.Default ? env_with_legacy(QStringLiteral("SERVICE_BASE_URL"),
-                                                              QString::fromUtf8(Case.Default))
-                                            : env_with_legacy(QStringLiteral("SERVICE_BASE_URL"));
+        const QString Result =
+            Case.Default ? env_with_legacy(QStringLiteral("SERVICE_BASE_URL"), QString::fromUtf8(Case.Default))
+                         : env_with_legacy(QStringLiteral("SERVICE_BASE_URL"));
         EXPECT_EQ(Result, QString::fromUtf8(Case.Expected));
     }
 }

@@ -25,7 +25,6 @@ protected:
     }
 };
 
-
 TEST_F(BackgroundRunnerTest, ImmediateResultArrivesOnceOnTheGuiThreadAfterTheCallReturns) {
     QObject Receiver;
     int Calls = 0;
@@ -113,7 +112,8 @@ TEST_F(BackgroundRunnerTest, ResultForAStaleTokenIsDroppedAndTheCurrentOneDelive
         },
         Keep);
     Shown.advance();
-    run_in_background(&Receiver, BackgroundOptions{Shown.current_check(), {}}, [] { return 2; }, Keep);
+    run_in_background(
+        &Receiver, BackgroundOptions{Shown.current_check(), {}}, [] { return 2; }, Keep);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Delivered.isEmpty(); }, 10000));
     ReleaseFirst.release();
     // A run queues its result before its thread ends, so none is still on its way after this.
@@ -125,8 +125,8 @@ TEST_F(BackgroundRunnerTest, ResultForAStaleTokenIsDroppedAndTheCurrentOneDelive
     int ShownRecord = 7;
     std::optional<int> ForRecord;
     run_in_background(
-        &Receiver, BackgroundOptions{[&ShownRecord, Asked = 7] { return ShownRecord == Asked; }, {}},
-        [] { return 70; }, [&](std::optional<int> Result) { ForRecord = Result; });
+        &Receiver, BackgroundOptions{[&ShownRecord, Asked = 7] { return ShownRecord == Asked; }, {}}, [] { return 70; },
+        [&](std::optional<int> Result) { ForRecord = Result; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ForRecord.has_value(); }, 10000));
     EXPECT_EQ(ForRecord, 70);
 }
@@ -202,8 +202,8 @@ TEST_F(BackgroundRunnerTest, ReceiverDestroyedMidRunCancelsTheCall) {
 TEST_F(BackgroundRunnerTest, ThreadEndsWithoutTheCallingThreadAndTheResultFollows) {
     QObject Receiver;
     std::optional<int> Received;
-    const BackgroundRun Run = run_in_background(&Receiver, [] { return 5; },
-                                                [&](std::optional<int> Result) { Received = Result; });
+    const BackgroundRun Run = run_in_background(
+        &Receiver, [] { return 5; }, [&](std::optional<int> Result) { Received = Result; });
     // Waiting here must not hold the thread up: it ends before its result is handed over.
     ASSERT_TRUE(Run.Thread->wait(QDeadlineTimer(10000)));
     EXPECT_FALSE(Received.has_value());

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <csignal>
 
 #include "core/platform/db_backup.h"
@@ -14,14 +14,17 @@
 
 namespace {
 
-QString today() { return QDate::currentDate().toString(Qt::ISODate); }
+QString today() {
+    return QDate::currentDate().toString(Qt::ISODate);
+}
 
 void make_database(const QString& Path, int Rows) {
     SqliteConnection Db(Path);
-    Db.exec(QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);"
-                           "CREATE INDEX items_name ON items(name);"
-                           "CREATE TABLE \"odd\"\"name\" (x);"
-                           "CREATE TABLE alembic_version (version_num VARCHAR(32) NOT NULL);"));
+    Db.exec(
+        QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);"
+                       "CREATE INDEX items_name ON items(name);"
+                       "CREATE TABLE \"odd\"\"name\" (x);"
+                       "CREATE TABLE alembic_version (version_num VARCHAR(32) NOT NULL);"));
     SqliteTransaction Tx(Db);
     for (int I = 0; I < Rows; ++I) {
         Db.execute(QStringLiteral("INSERT INTO items (name) VALUES (?)"), {QStringLiteral("row %1").arg(I)});
@@ -44,7 +47,9 @@ protected:
         TempHomeTest::TearDown();
     }
     QString backups() const { return home() + QStringLiteral("/Tallowmere_Data/backups"); }
-    QStringList today_files() const { return QDir(backups() + QLatin1Char('/') + today()).entryList(QDir::Files | QDir::Hidden); }
+    QStringList today_files() const {
+        return QDir(backups() + QLatin1Char('/') + today()).entryList(QDir::Files | QDir::Hidden);
+    }
     QString DbPath;
 };
 
@@ -146,8 +151,8 @@ TEST_F(Backups, APartialCopyWithAHotJournalIsRemovedAndNeverCounts) {
         const QString Partial = partial_backup_path(Folder + QStringLiteral("/proposals.db"));
         ASSERT_TRUE(QDir().mkpath(Folder));
         make_database(Partial, 5);
-        kill_writer_inside_transaction(Partial, QStringLiteral("INSERT INTO items (name) VALUES (hex(randomblob(400)))"),
-                                       300);
+        kill_writer_inside_transaction(Partial,
+                                       QStringLiteral("INSERT INTO items (name) VALUES (hex(randomblob(400)))"), 300);
     }
     write_test_file(OldDay + QStringLiteral("/proposals.db"), "an older finished copy");
     EXPECT_FALSE(has_backed_up_today(DbPath));
@@ -189,7 +194,10 @@ TEST_F(Backups, CopyStepFailureThrowsAndLeavesNothingBehind) {
 }
 
 TEST_F(Backups, DatabaseWithoutTablesVerifies) {
-    { SqliteConnection Db(DbPath); Db.exec(QStringLiteral("PRAGMA user_version = 3")); }
+    {
+        SqliteConnection Db(DbPath);
+        Db.exec(QStringLiteral("PRAGMA user_version = 3"));
+    }
     EXPECT_TRUE(create_backup(DbPath).has_value());
 }
 

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <thread>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "core/ai/ollama_client.h"
 #include "core/platform/secure_http.h"
@@ -42,7 +42,7 @@ NetworkErrorKind error_kind_of(const HttpRequest& Request, double TimeoutSeconds
     return NetworkErrorKind::Other;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TrustStoreStatusRecord, DerivedProperties) {
     const struct {
@@ -156,7 +156,8 @@ TEST(TrustStore, ThisMachineHasAuthorities) {
 namespace {
 
 // Self-signed, basicConstraints CA:TRUE.
-const QByteArray AUTHORITY_PEM = "-----BEGIN CERTIFICATE-----\n"
+const QByteArray AUTHORITY_PEM =
+    "-----BEGIN CERTIFICATE-----\n"
     "MIIBoDCCAUegAwIBAgIUUSPi3QgX+/pZSxZtFC0flD9NLJowCgYIKoZIzj0EAwIw\n"
     "HTEbMBkGA1UEAwwSU3RhbmQtaW4gQXV0aG9yaXR5MCAXDTI2MTIxNzExMDYzNFoY\n"
     "DzIxMjYxMTIzMTEwNjM0WjAdMRswGQYDVQQDDBJTdGFuZC1pbiBBdXRob3JpdHkw\n"
@@ -168,7 +169,8 @@ const QByteArray AUTHORITY_PEM = "-----BEGIN CERTIFICATE-----\n"
     "k3cCIDlWqq6UM/01V2M5RgFvXhRLCUyJUEnIGPXo3FagQ7vX\n"
     "-----END CERTIFICATE-----\n";
 // Self-signed server certificate, basicConstraints CA:FALSE.
-const QByteArray SERVER_PEM = "-----BEGIN CERTIFICATE-----\n"
+const QByteArray SERVER_PEM =
+    "-----BEGIN CERTIFICATE-----\n"
     "MIIBmjCCAUCgAwIBAgIUR9OWPOpKr82SHIjsuOrq33mhq58wCgYIKoZIzj0EAwIw\n"
     "GzEZMBcGA1UEAwwQbGVhZi5leGFtcGxlLm9yZzAgFw0yNjEyMTcxMTA2MzRaGA8y\n"
     "MTI2MTEyMzExMDYzNFowGzEZMBcGA1UEAwwQbGVhZi5leGFtcGxlLm9yZzBZMBMG\n"
@@ -180,7 +182,7 @@ const QByteArray SERVER_PEM = "-----BEGIN CERTIFICATE-----\n"
     "kgko6FcbSKmQu5pB/TpQEZGyG1IcRhZxFhz8zede\n"
     "-----END CERTIFICATE-----\n";
 
-} // namespace
+}  // namespace
 
 TEST(TrustStore, CountsOnlyCertificateAuthorities) {
     // The default trust locations follow SSL_CERT_FILE and SSL_CERT_DIR.
@@ -386,7 +388,8 @@ TEST(Urlopen, OnlyRequestsToOtherComputersGoThroughAProxy) {
 
     // The model server, plain and streamed, by address and by name.
     ModelServerStub Model;
-    const QByteArray Whole = R"({"model": "m", "stream": false, "messages": [{"role": "user", "content": "Our proposal"}]})";
+    const QByteArray Whole =
+        R"({"model": "m", "stream": false, "messages": [{"role": "user", "content": "Our proposal"}]})";
     const QByteArray Streamed = R"({"model": "m", "messages": [{"role": "user", "content": "Our proposal"}]})";
     for (const QByteArray& Host : {Model.host_value(), "localhost:" + QByteArray::number(Model.port())}) {
         Home.set_env("OLLAMA_HOST", Host);

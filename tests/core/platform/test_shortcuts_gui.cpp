@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QPointer>
 #include <QShortcut>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "core/platform/shortcuts.h"
@@ -41,7 +41,7 @@ std::optional<Action> action_without_keys() {
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Shortcuts, EachMeaningTakesThePlatformsFirstKey) {
     ASSERT_EQ(std::size(ACTION_TABLE), ALL_ACTIONS.size());
@@ -53,8 +53,9 @@ TEST(Shortcuts, EachMeaningTakesThePlatformsFirstKey) {
         EXPECT_EQ(LABELS[Entry.TheAction], Label);
         EXPECT_EQ(key_sequence(Entry.TheAction), First) << Entry.Value;
         EXPECT_EQ(shortcut_hint(Entry.TheAction), First.toString(QKeySequence::NativeText)) << Entry.Value;
-        EXPECT_EQ(describe(Entry.TheAction),
-                  First.isEmpty() ? Label : QStringLiteral("%1 (%2)").arg(Label, First.toString(QKeySequence::NativeText)))
+        EXPECT_EQ(
+            describe(Entry.TheAction),
+            First.isEmpty() ? Label : QStringLiteral("%1 (%2)").arg(Label, First.toString(QKeySequence::NativeText)))
             << Entry.Value;
     }
 }
@@ -66,9 +67,12 @@ TEST(Shortcuts, KeysOnLinux) {
         const char* Hint;
         const char* Tooltip;
     } Cases[] = {
-        {Action::SAVE, "Ctrl+S", "Save (Ctrl+S)"},      {Action::NEW, "Ctrl+N", "New proposal (Ctrl+N)"},
-        {Action::OPEN, "Ctrl+O", "Open proposal (Ctrl+O)"}, {Action::EXPORT, "Ctrl+P", "Export (Ctrl+P)"},
-        {Action::FIND, "Ctrl+F", "Search (Ctrl+F)"},    {Action::UNDO, "Ctrl+Z", "Undo (Ctrl+Z)"},
+        {Action::SAVE, "Ctrl+S", "Save (Ctrl+S)"},
+        {Action::NEW, "Ctrl+N", "New proposal (Ctrl+N)"},
+        {Action::OPEN, "Ctrl+O", "Open proposal (Ctrl+O)"},
+        {Action::EXPORT, "Ctrl+P", "Export (Ctrl+P)"},
+        {Action::FIND, "Ctrl+F", "Search (Ctrl+F)"},
+        {Action::UNDO, "Ctrl+Z", "Undo (Ctrl+Z)"},
         {Action::HELP, "F1", "Help (F1)"},
     };
     for (const auto& Case : Cases) {
@@ -94,7 +98,10 @@ TEST(Shortcuts, BindingOnAWidgetAndAMenuItem) {
     EXPECT_EQ(Bound->context(), Qt::WindowShortcut);
     emit Bound->activated();
     EXPECT_EQ(Saves, 1);
-    EXPECT_EQ(bind(Owner.get(), Action::FIND, [] {}, Qt::ApplicationShortcut)->context(), Qt::ApplicationShortcut);
+    EXPECT_EQ(bind(
+                  Owner.get(), Action::FIND, [] {}, Qt::ApplicationShortcut)
+                  ->context(),
+              Qt::ApplicationShortcut);
     Owner.reset();
     EXPECT_TRUE(Bound.isNull());  // ends with its owner
 

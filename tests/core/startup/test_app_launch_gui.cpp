@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <functional>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <csignal>
+#include <functional>
 
 #include "constants.h"
 #include "core/auth/auth_service.h"

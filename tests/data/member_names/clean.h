@@ -1,8 +1,8 @@
 // Declarations the member name check must pass: every private or protected data member is
 // _snake_case, and nothing else in a class looks like a data member to it.
 #include <QString>
-#include <functional>
 #include <QStringList>
+#include <functional>
 
 namespace fixture {
 
@@ -34,7 +34,10 @@ private:
     friend class Record;
     const char* _text = "class Bad { int Pascal; };";  // int Pascal;
     /* QString Hidden; */
-    std::function<void(int, bool)> _on_change = [](int Width, bool Wide) { (void)Width; (void)Wide; };
+    std::function<void(int, bool)> _on_change = [](int Width, bool Wide) {
+        (void)Width;
+        (void)Wide;
+    };
     QList<QPair<QString, int>> _pairs{{QStringLiteral("a"), 1}};
     Mode _mode = Mode::Plain;
     unsigned _flag : 1;

@@ -32,8 +32,7 @@ inline QStringList cut_text(QWidget& Window) {
     };
     const QList<QWidget*> Widgets = Window.findChildren<QWidget*>();
     for (QWidget* Widget : Widgets) {
-        if (!Widget->isVisibleTo(&Window) || !Widget->window()->isAncestorOf(Widget) ||
-            Widget->window() != &Window) {
+        if (!Widget->isVisibleTo(&Window) || !Widget->window()->isAncestorOf(Widget) || Widget->window() != &Window) {
             continue;
         }
         QSize Needed;

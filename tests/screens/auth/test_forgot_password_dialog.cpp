@@ -2,11 +2,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QThread>
-#include <QPointer>
 #include <QTest>
+#include <QThread>
 
 #include "core/auth/auth_service.h"
 #include "screens/auth/forgot_password_dialog.h"

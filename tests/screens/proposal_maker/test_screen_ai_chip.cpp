@@ -29,8 +29,8 @@ protected:
         Screen = std::make_unique<ProposalMakerScreen>();
         EXPECT_EQ(Screen->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
         Screen->show();  // the check starts on the first show
-        EXPECT_TRUE(wait_until([this] { return Screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); },
-                               30000));
+        EXPECT_TRUE(wait_until(
+            [this] { return Screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); }, 30000));
         return Screen.get();
     }
 
@@ -56,24 +56,24 @@ TEST_P(MakerAiChipStates, ChipNamesThePublicModelAndTurnsGreenOnlyWhenReady) {
     EXPECT_EQ(Chip->accessibleName(), Each.Text);
     EXPECT_FALSE(Chip->accessibleName().contains(manager().model_tag()));
     const QString Dot = Each.IsReady ? COLORS["success"] : COLORS["text_disabled"];
-    EXPECT_TRUE(Chip->text().startsWith(QStringLiteral("<span style=\"color:") + Dot + QStringLiteral("\">\u25CF</span> ")))
+    EXPECT_TRUE(
+        Chip->text().startsWith(QStringLiteral("<span style=\"color:") + Dot + QStringLiteral("\">\u25CF</span> ")))
         << Chip->text().toStdString();
     EXPECT_EQ(Chip->styleSheet().contains(COLORS["success_soft"]), Each.IsReady);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, MakerAiChipStates,
-    ::testing::Values(
-        ChipCase{"ready_larger_model",
-                 [](MakerAiChipTest& Test) {
-                     Test.Server.set_models({QString::fromLatin1(MODEL_TAG_LARGE)});
-                     Test.use_manager(QString::fromLatin1(MODEL_TAG_LARGE));
-                 },
-                 QStringLiteral("Quillet Plus \u00B7 ready \u00B7 offline"), true},
-        ChipCase{"engine_missing", [](MakerAiChipTest& Test) { Test.remove_ollama_from_path(); },
-                 QStringLiteral("Quillet Lite \u00B7 offline drafting (AI engine not installed)"), false},
-        ChipCase{"model_not_downloaded", [](MakerAiChipTest& Test) { Test.Server.set_models({}); },
-                 QStringLiteral("Quillet Lite \u00B7 offline drafting (not downloaded)"), false}),
+    ::testing::Values(ChipCase{"ready_larger_model",
+                               [](MakerAiChipTest& Test) {
+                                   Test.Server.set_models({QString::fromLatin1(MODEL_TAG_LARGE)});
+                                   Test.use_manager(QString::fromLatin1(MODEL_TAG_LARGE));
+                               },
+                               QStringLiteral("Quillet Plus \u00B7 ready \u00B7 offline"), true},
+                      ChipCase{"engine_missing", [](MakerAiChipTest& Test) { Test.remove_ollama_from_path(); },
+                               QStringLiteral("Quillet Lite \u00B7 offline drafting (AI engine not installed)"), false},
+                      ChipCase{"model_not_downloaded", [](MakerAiChipTest& Test) { Test.Server.set_models({}); },
+                               QStringLiteral("Quillet Lite \u00B7 offline drafting (not downloaded)"), false}),
     [](const ::testing::TestParamInfo<ChipCase>& Info) { return std::string(Info.param.Name); });
 
 // The check may start the model server, so it waits for the screen's first show and runs

@@ -66,7 +66,6 @@ protected:
     std::optional<ProposalBudget> stored_budget() const {
         return BudgetRepository().get_budget_for_proposal(*Screen->_proposal->Id);
     }
-
 };
 
 GrantCall call_with(const QString& MaxFunding, const QStringList& Checklist = {}) {
@@ -84,11 +83,10 @@ GrantCall call_with(const QString& MaxFunding, const QStringList& Checklist = {}
 // ---- Donor requirements ---------------------------------------------------------------
 
 TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatusBand) {
-    const QStringList Points{QStringLiteral("Describe the monitoring framework"),
-                             QStringLiteral("Explain community sustainability"),
-                             QStringLiteral("Include beneficiary numbers"),
-                             QStringLiteral("Attach audited financial statements"),
-                             QStringLiteral("Provide registration certificates")};
+    const QStringList Points{
+        QStringLiteral("Describe the monitoring framework"), QStringLiteral("Explain community sustainability"),
+        QStringLiteral("Include beneficiary numbers"), QStringLiteral("Attach audited financial statements"),
+        QStringLiteral("Provide registration certificates")};
     const QString Text = QStringLiteral(
         "<h1>Methodology</h1><p>Our monitoring framework tracks every describe step. Community sustainability is "
         "explained. We include beneficiary numbers.</p>");
@@ -98,16 +96,18 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
         QString Label;
         QString Warning;
     };
-    for (const Case& Each : {Case{"no call", std::nullopt, QStringLiteral("Donor Reqs"), QString()},
-                             Case{"empty checklist", call_with(QString()), QStringLiteral("Donor Reqs (0/0)"), QString()},
-                             Case{"three of five", call_with(QString(), Points), QStringLiteral("Donor Reqs (3/5)"),
-                                  QStringLiteral("\u26A0 2 donor requirement(s) pending")}}) {
+    for (const Case& Each :
+         {Case{"no call", std::nullopt, QStringLiteral("Donor Reqs"), QString()},
+          Case{"empty checklist", call_with(QString()), QStringLiteral("Donor Reqs (0/0)"), QString()},
+          Case{"three of five", call_with(QString(), Points), QStringLiteral("Donor Reqs (3/5)"),
+               QStringLiteral("\u26A0 2 donor requirement(s) pending")}}) {
         SCOPED_TRACE(Each.Name);
         open(Text, Each.Call);
         Screen->_refresh_donor_reqs_panel();
         EXPECT_EQ(Screen->_tab_state_labels.value(Screen->donor_reqs_tab_index), Each.Label);
         EXPECT_EQ(Screen->donor_reqs_warning_label->text(), Each.Warning);
-        EXPECT_EQ(Screen->donor_reqs_panel->list_widget->count(), std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));
+        EXPECT_EQ(Screen->donor_reqs_panel->list_widget->count(),
+                  std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));
     }
 }
 
@@ -122,8 +122,7 @@ TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSetti
         double Total;
     };
     for (const Case& Each : {Case{std::nullopt, 0.0}, Case{QString(), 0.0}, Case{QStringLiteral("to be agreed"), 0.0},
-                             Case{QStringLiteral("USD 50,000"), 50000.0},
-                             Case{QStringLiteral("25 lakh"), 2500000.0},
+                             Case{QStringLiteral("USD 50,000"), 50000.0}, Case{QStringLiteral("25 lakh"), 2500000.0},
                              Case{QStringLiteral("1.5 million"), 1500000.0}}) {
         SCOPED_TRACE(Each.MaxFunding.value_or(QStringLiteral("(no call)")).toStdString());
         open(QStringLiteral("<p>Text</p>"),
@@ -143,7 +142,8 @@ TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget
     open(QStringLiteral("<p>Text</p>"));
     ProposalBudget Budget = *Screen->_budget;
     Budget.TotalAmount = 5000.0;
-    Budget.Lines = {line(1, QStringLiteral("Staff"), 1000.0, 20.0, true), line(2, QStringLiteral("Activities"), 4000.0, 80.0),
+    Budget.Lines = {line(1, QStringLiteral("Staff"), 1000.0, 20.0, true),
+                    line(2, QStringLiteral("Activities"), 4000.0, 80.0),
                     line(3, QStringLiteral("Training"), 200.0, 4.0, false, 2),
                     line(4, QStringLiteral("Field work"), 3800.0, 76.0, false, 2)};
     Screen->_budget = Budget;
@@ -181,9 +181,10 @@ TEST_F(MakerBudgetTest, ATemplateCountsAsAppliedOnlyWhenItsNameIsTheBudgets) {
         std::optional<qint64> Id;
         bool Expected;
     };
-    for (const Case& Each : {Case{QString(), std::nullopt, true}, Case{QString(), A.Id, false},
-                             Case{QStringLiteral("Lean"), std::nullopt, false}, Case{QStringLiteral("Lean"), A.Id, true},
-                             Case{QStringLiteral("Lean"), B.Id, false}, Case{QStringLiteral("Lean"), 987654, false}}) {
+    for (const Case& Each :
+         {Case{QString(), std::nullopt, true}, Case{QString(), A.Id, false},
+          Case{QStringLiteral("Lean"), std::nullopt, false}, Case{QStringLiteral("Lean"), A.Id, true},
+          Case{QStringLiteral("Lean"), B.Id, false}, Case{QStringLiteral("Lean"), 987654, false}}) {
         Screen->_budget->SourceTemplateName = Each.Current;
         EXPECT_EQ(Screen->_is_template_already_applied(Each.Id), Each.Expected)
             << Each.Current.toStdString() << " / " << Each.Id.value_or(-1);
@@ -191,8 +192,8 @@ TEST_F(MakerBudgetTest, ATemplateCountsAsAppliedOnlyWhenItsNameIsTheBudgets) {
 }
 
 TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUsed) {
-    const BudgetTemplate A = stored_template(QStringLiteral("Lean"), {{QStringLiteral("Staff"), 60.0},
-                                                                      {QStringLiteral("Travel"), 40.0}});
+    const BudgetTemplate A =
+        stored_template(QStringLiteral("Lean"), {{QStringLiteral("Staff"), 60.0}, {QStringLiteral("Travel"), 40.0}});
     const BudgetTemplate B = stored_template(QStringLiteral("Field"), {{QStringLiteral("Travel"), 100.0}});
     open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
     const ProposalBudget Before = *Screen->_budget;

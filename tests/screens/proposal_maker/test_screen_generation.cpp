@@ -12,14 +12,14 @@
 #include <atomic>
 #include <memory>
 
+#include <QLabel>
+#include <QListWidget>
 #include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
-#include <QLabel>
-#include <QListWidget>
 #include "widgets/dialogs.h"
 
 namespace {
@@ -134,7 +134,8 @@ struct QuestionAnswerer {
 };
 
 const QString EMPTY_SECTIONS = QStringLiteral("<h1>Executive Summary</h1><p></p><h1>Budget</h1><p></p>");
-const QString MIXED_SECTIONS = QStringLiteral("<h1>3. Objectives</h1><p>Our goals are written.</p><h1>Budget</h1><p></p>");
+const QString MIXED_SECTIONS =
+    QStringLiteral("<h1>3. Objectives</h1><p>Our goals are written.</p><h1>Budget</h1><p></p>");
 
 }  // namespace
 
@@ -233,7 +234,11 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
 
     ASSERT_TRUE(wait_until([this] { return G->DraftsStarted == 2; }, 20000));
     ASSERT_TRUE(wait_until(
-        [this] { return Screen->sections_panel->generation_status_label->text().startsWith(QStringLiteral("Generating 2 of 3")); }, 5000));
+        [this] {
+            return Screen->sections_panel->generation_status_label->text().startsWith(
+                QStringLiteral("Generating 2 of 3"));
+        },
+        5000));
     EXPECT_EQ(Screen->sections_panel->generation_status_label->text(),
               QStringLiteral("Generating 2 of 3 \u00B7 \"Timeline\" \u00B7 streaming into editor"));
     EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Executive Summary")), GENERATION_BADGE_DONE);

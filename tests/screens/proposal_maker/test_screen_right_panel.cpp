@@ -43,7 +43,6 @@ protected:
     }
 
     static QVariant stored(const QString& Key) { return QSettings().value(Key); }
-
 };
 
 // ---- Labels ---------------------------------------------------------------------------

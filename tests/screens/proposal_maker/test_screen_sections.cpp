@@ -12,11 +12,11 @@
 #include <QTextTable>
 #include <memory>
 
+#include <QListWidget>
 #include "core/look/theme.h"
 #include "screens/proposal_maker/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
-#include <QListWidget>
 #include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
 
@@ -68,7 +68,6 @@ protected:
     }
 
     QString stored_html() const { return ProposalRepository().get_by_id(*Screen->_proposal->Id)->ContentHtml; }
-
 };
 
 // Answers every box with Answer and records its text.
@@ -100,7 +99,8 @@ TEST_F(MakerSectionsTest, CaretSectionFollowsTheLastHeadingAtOrBeforeTheCaret) {
                              Case{QStringLiteral("Goals text."), 3, QStringLiteral("Objectives")},
                              Case{QStringLiteral("Overall aim."), 1, QStringLiteral("General Objective")}}) {
         put_caret(block(Each.CaretBlock).position() + Each.Offset);
-        EXPECT_EQ(Screen->_current_section_name(Screen->_current_sections()), Each.Expected) << Each.CaretBlock.toStdString();
+        EXPECT_EQ(Screen->_current_section_name(Screen->_current_sections()), Each.Expected)
+            << Each.CaretBlock.toStdString();
     }
     EXPECT_EQ(ProposalMakerScreen::_heading_level_for(QStringLiteral("Objectives")), 1);
     EXPECT_EQ(ProposalMakerScreen::_heading_level_for(QStringLiteral("Specific Objectives")), 2);
@@ -160,7 +160,8 @@ TEST_F(MakerSectionsTest, TickInsertsAtTheCaretAsOneUndoStepAndSavesAtOnce) {
     };
     for (const Case& Each :
          {Case{QStringLiteral("Budget"), QStringLiteral("Summary text."), 1, QStringLiteral("Summary text.")},
-          Case{QStringLiteral("Specific Objectives"), QStringLiteral("Goals text."), 2, QStringLiteral("Goals text.")}}) {
+          Case{QStringLiteral("Specific Objectives"), QStringLiteral("Goals text."), 2,
+               QStringLiteral("Goals text.")}}) {
         SCOPED_TRACE(Each.Name.toStdString());
         open_with(THREE_SECTIONS);
         const QString PlainBefore = document()->toPlainText();
@@ -208,8 +209,9 @@ TEST_F(MakerSectionsTest, CustomAddRefusesNamesOfKnownSectionsAndJumpsToPresentO
     EXPECT_EQ(Boxes.size(), 2);
     EXPECT_EQ(Screen->_proposal->CustomSectionNames, QStringList{QStringLiteral("Our Partners")});
     EXPECT_EQ(block(QStringLiteral("Our Partners")).blockFormat().headingLevel(), 1);
-    EXPECT_TRUE(ProposalRepository().get_by_id(*Screen->_proposal->Id)->CustomSectionNames.contains(
-        QStringLiteral("Our Partners")));
+    EXPECT_TRUE(ProposalRepository()
+                    .get_by_id(*Screen->_proposal->Id)
+                    ->CustomSectionNames.contains(QStringLiteral("Our Partners")));
     Screen->_on_custom_section_add_requested(QStringLiteral("our partners"));
     EXPECT_EQ(Boxes.size(), 3);
     EXPECT_EQ(Screen->_proposal->CustomSectionNames.size(), 1);
@@ -227,9 +229,9 @@ TEST_F(MakerSectionsTest, RemoveAsksOnlyWhenTheSectionHasTextAndIsOneUndoStep) {
     };
     const QString Empty = QStringLiteral("<h1>Budget</h1><p></p><h1>Timeline</h1><p>Months.</p>");
     const QString Written = QStringLiteral("<h1>Budget</h1><p>Costs.</p><h1>Timeline</h1><p>Months.</p>");
-    for (const Case& Each : {Case{"empty", Empty, QMessageBox::No, 0, true},
-                             Case{"written, No", Written, QMessageBox::No, 1, false},
-                             Case{"written, Yes", Written, QMessageBox::Yes, 1, true}}) {
+    for (const Case& Each :
+         {Case{"empty", Empty, QMessageBox::No, 0, true}, Case{"written, No", Written, QMessageBox::No, 1, false},
+          Case{"written, Yes", Written, QMessageBox::Yes, 1, true}}) {
         SCOPED_TRACE(Each.Name);
         open_with(Each.Html);
         QStringList Boxes;
@@ -240,7 +242,8 @@ TEST_F(MakerSectionsTest, RemoveAsksOnlyWhenTheSectionHasTextAndIsOneUndoStep) {
 
         EXPECT_EQ(Boxes.size(), Each.ExpectedQuestions);
         if (Each.ExpectedQuestions > 0) {
-            EXPECT_EQ(Boxes[0], QStringLiteral("Remove Section: \"Budget\" has content. Remove the heading and its text?"));
+            EXPECT_EQ(Boxes[0],
+                      QStringLiteral("Remove Section: \"Budget\" has content. Remove the heading and its text?"));
         }
         EXPECT_EQ(block(QStringLiteral("Budget")).isValid(), !Each.IsRemoved);
         EXPECT_TRUE(block(QStringLiteral("Timeline")).isValid());
@@ -260,13 +263,14 @@ TEST_F(MakerSectionsTest, DragMoveRenumbersSavesAndOneUndoRestoresAll) {
         QString Before;
         QStringList ExpectedHeadings;
     };
-    for (const Case& Each :
-         {Case{QStringLiteral("Objectives"), QStringLiteral("Executive Summary"),
-               {QStringLiteral("1. Objectives"), QStringLiteral("2. Executive Summary"),
-                QStringLiteral("3. Problem Statement")}},
-          Case{QStringLiteral("Executive Summary"), QString(),
-               {QStringLiteral("1. Problem Statement"), QStringLiteral("2. Objectives"),
-                QStringLiteral("3. Executive Summary")}}}) {
+    for (const Case& Each : {Case{QStringLiteral("Objectives"),
+                                  QStringLiteral("Executive Summary"),
+                                  {QStringLiteral("1. Objectives"), QStringLiteral("2. Executive Summary"),
+                                   QStringLiteral("3. Problem Statement")}},
+                             Case{QStringLiteral("Executive Summary"),
+                                  QString(),
+                                  {QStringLiteral("1. Problem Statement"), QStringLiteral("2. Objectives"),
+                                   QStringLiteral("3. Executive Summary")}}}) {
         SCOPED_TRACE(Each.Moving.toStdString());
         open_with(THREE_SECTIONS);
         const QString PlainBefore = document()->toPlainText();
@@ -300,7 +304,7 @@ TEST_F(MakerSectionsTest, DropsThatChangeNothingLeaveNoUndoStepAndSaveNothing) {
     const int UndoStepsBefore = document()->availableUndoSteps();
     for (const auto& [Moving, Before] : QList<std::pair<QString, QString>>{
              {QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement")},  // already in front of it
-             {QStringLiteral("Budget"), QString()},                                         // not in the document
+             {QStringLiteral("Budget"), QString()},                                       // not in the document
              {QStringLiteral("Objectives"), QStringLiteral("Nowhere")}}) {
         Screen->_on_section_move_requested(Moving, Before);
     }
@@ -309,8 +313,9 @@ TEST_F(MakerSectionsTest, DropsThatChangeNothingLeaveNoUndoStepAndSaveNothing) {
 }
 
 TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
-    open_with(QStringLiteral("<h2>Executive Summary</h2><p>a</p><h2>Objectives</h2><p>b</p>"
-                             "<h3>Our Partners</h3><p>c</p>"));
+    open_with(
+        QStringLiteral("<h2>Executive Summary</h2><p>a</p><h2>Objectives</h2><p>b</p>"
+                       "<h3>Our Partners</h3><p>c</p>"));
     Screen->_proposal->CustomSectionNames = {QStringLiteral("Our Partners")};
     Screen->_refresh_sections_panel();
     EXPECT_EQ(checklist_draggable_names(*Screen->sections_panel),
@@ -322,7 +327,8 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
 
 TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
     open_with(QStringLiteral("<h1>About Us</h1><p>x</p><h1>Budget</h1><p>y</p><h1>Our Team</h1><p>z</p>"));
-    EXPECT_EQ(Screen->_proposal->CustomSectionNames, (QStringList{QStringLiteral("About Us"), QStringLiteral("Our Team")}));
+    EXPECT_EQ(Screen->_proposal->CustomSectionNames,
+              (QStringList{QStringLiteral("About Us"), QStringLiteral("Our Team")}));
     EXPECT_TRUE(checklist_row_names(*Screen->sections_panel).contains(QStringLiteral("Our Team")));
     EXPECT_FALSE(Screen->_adopt_document_sections());
     EXPECT_EQ(Screen->_proposal->CustomSectionNames.size(), 2);
@@ -331,13 +337,13 @@ TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
 // ---- Moving a section of an imported proposal -----------------------------------------
 
 TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePlan) {
-    open_with(QStringLiteral(
-        "<h1>Contents</h1>"
-        "<table><tr><td><a name=\"tm-toc-a\"></a>Alpha</td><td>2</td></tr>"
-        "<tr><td><a name=\"tm-toc-b\"></a>Beta</td><td>3</td></tr>"
-        "<tr><td>Annex list</td><td>9</td></tr></table>"
-        "<h1><a name=\"tm-sec-a\"></a>Alpha</h1><p>Alpha body.</p>"
-        "<h1><a name=\"tm-sec-b\"></a>Beta</h1><p>Beta body.</p>"));
+    open_with(
+        QStringLiteral("<h1>Contents</h1>"
+                       "<table><tr><td><a name=\"tm-toc-a\"></a>Alpha</td><td>2</td></tr>"
+                       "<tr><td><a name=\"tm-toc-b\"></a>Beta</td><td>3</td></tr>"
+                       "<tr><td>Annex list</td><td>9</td></tr></table>"
+                       "<h1><a name=\"tm-sec-a\"></a>Alpha</h1><p>Alpha body.</p>"
+                       "<h1><a name=\"tm-sec-b\"></a>Beta</h1><p>Beta body.</p>"));
     ImportPlan Plan;
     for (const QString& Id : {QStringLiteral("gone"), QStringLiteral("a"), QStringLiteral("b")}) {
         PlanItem Item;
@@ -356,12 +362,14 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
         }
         return Rows;
     };
-    ASSERT_EQ(row_texts(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Annex list")}));
+    ASSERT_EQ(row_texts(),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Annex list")}));
     const QString PlainBefore = document()->toPlainText();
 
     Screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
 
-    EXPECT_EQ(row_texts(), (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Annex list")}));
+    EXPECT_EQ(row_texts(),
+              (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Annex list")}));
     EXPECT_EQ(block(QStringLiteral("Beta")).next().text(), QStringLiteral("3"));  // the cell moved whole
     QStringList PlanOrder;
     for (const PlanItem& Item : Screen->_import_plan->Items) {
@@ -374,8 +382,9 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
 }
 
 TEST_F(MakerSectionsTest, AMoveSettlesTheFirstPagesInsideItsOneUndoStep) {
-    open_with(QStringLiteral("<p>Clean Water for Twelve Villages</p><h1>Contents</h1><p>Alpha</p><p>Beta</p>"
-                             "<h1>Alpha</h1><p>Alpha body.</p><h1>Beta</h1><p>Beta body.</p>"));
+    open_with(
+        QStringLiteral("<p>Clean Water for Twelve Villages</p><h1>Contents</h1><p>Alpha</p><p>Beta</p>"
+                       "<h1>Alpha</h1><p>Alpha body.</p><h1>Beta</h1><p>Beta body.</p>"));
     ASSERT_FALSE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
     const QString PlainBefore = document()->toPlainText();
 

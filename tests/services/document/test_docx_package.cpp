@@ -46,32 +46,32 @@ struct ZeroPart {
 zip_int64_t zero_part(void* User, void* Data, zip_uint64_t Length, zip_source_cmd_t Command) {
     auto* Part = static_cast<ZeroPart*>(User);
     switch (Command) {
-    case ZIP_SOURCE_OPEN:
-        Part->Done = 0;
-        return 0;
-    case ZIP_SOURCE_READ: {
-        const zip_uint64_t Count = std::min(Length, Part->Size - Part->Done);
-        std::memset(Data, 0, Count);
-        Part->Done += Count;
-        return static_cast<zip_int64_t>(Count);
-    }
-    case ZIP_SOURCE_STAT: {
-        auto* Stat = static_cast<zip_stat_t*>(Data);
-        zip_stat_init(Stat);
-        Stat->size = Part->Size;
-        Stat->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&Part->Error, Data, Length);
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-        return 0;
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-        return -1;
+        case ZIP_SOURCE_OPEN:
+            Part->Done = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t Count = std::min(Length, Part->Size - Part->Done);
+            std::memset(Data, 0, Count);
+            Part->Done += Count;
+            return static_cast<zip_int64_t>(Count);
+        }
+        case ZIP_SOURCE_STAT: {
+            auto* Stat = static_cast<zip_stat_t*>(Data);
+            zip_stat_init(Stat);
+            Stat->size = Part->Size;
+            Stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&Part->Error, Data, Length);
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return -1;
     }
 }
 
@@ -108,7 +108,8 @@ void claim_unpacked_size(const QString& Path, const QByteArray& Part, quint32 Si
          {std::tuple<QByteArray, int, int, int>{QByteArray("PK\x03\x04"), 26, 30, 22},
           std::tuple<QByteArray, int, int, int>{QByteArray("PK\x01\x02"), 28, 46, 24}}) {
         for (qsizetype At = Bytes.indexOf(Signature); At >= 0; At = Bytes.indexOf(Signature, At + 4)) {
-            const int Length = static_cast<uchar>(Bytes[At + NameLength]) | static_cast<uchar>(Bytes[At + NameLength + 1]) << 8;
+            const int Length =
+                static_cast<uchar>(Bytes[At + NameLength]) | static_cast<uchar>(Bytes[At + NameLength + 1]) << 8;
             if (Bytes.mid(At + NameAt, Length) == Part) {
                 put(At + SizeAt, Size);
                 ++Patched;
@@ -254,7 +255,8 @@ TEST(DocxPackage, ReadingStopsAtTheCapsInsteadOfTrustingTheArchive) {
     // Each part under its own cap, together over the package's.
     const QString Many = Folder.filePath(QStringLiteral("many.docx"));
     QList<std::pair<QString, zip_uint64_t>> Parts;
-    for (int Index = 1; Index <= 5; ++Index) Parts.append({QStringLiteral("word/media/pad%1.bin").arg(Index), 60u << 20});
+    for (int Index = 1; Index <= 5; ++Index)
+        Parts.append({QStringLiteral("word/media/pad%1.bin").arg(Index), 60u << 20});
     write_padded_docx(Many, Parts);
 
     const struct {
@@ -263,10 +265,13 @@ TEST(DocxPackage, ReadingStopsAtTheCapsInsteadOfTrustingTheArchive) {
         QStringList Reads;
         QString Message;
     } Cases[] = {
-        {"a part of 200 MB of zeros", Bomb, {"word/document.xml"},
+        {"a part of 200 MB of zeros",
+         Bomb,
+         {"word/document.xml"},
          "bomb.docx is not a Word document this program can read: its part word/document.xml unpacks to more "
          "than 64 MB, far beyond any real document."},
-        {"five parts of 60 MB", Many,
+        {"five parts of 60 MB",
+         Many,
          {"word/media/pad1.bin", "word/media/pad2.bin", "word/media/pad3.bin", "word/media/pad4.bin",
           "word/media/pad5.bin"},
          "many.docx is not a Word document this program can read: what is read of it unpacks to more than 256 MB, "

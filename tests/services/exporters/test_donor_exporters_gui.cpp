@@ -199,8 +199,8 @@ TEST_F(DonorExporters, FieldParentLoopsEndInAClearError) {
             DonorPdfFormExporter().export_proposal(Item, Target);
             ADD_FAILURE() << Case.Name << ": no error";
         } catch (const AppError& Error) {
-            EXPECT_TRUE(Error.message().contains("loops back on itself")) << Case.Name << ": "
-                                                                           << Error.message().toStdString();
+            EXPECT_TRUE(Error.message().contains("loops back on itself"))
+                << Case.Name << ": " << Error.message().toStdString();
         }
         EXPECT_FALSE(QDir(home() + "/loops/out").exists() && !QDir(home() + "/loops/out").isEmpty()) << Case.Name;
     }

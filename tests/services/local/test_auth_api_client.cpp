@@ -125,8 +125,7 @@ TEST_F(AuthApiClient, UnusableRepliesGiveNothing) {
         {"null", MakerServiceStub::json(200, "null")},
         {"not UTF-8", MakerServiceStub::json(200, "{\"status\": \"\xff\"}")},
         {"broken off", Broken},
-        {"redirect to http",
-         MakerServiceStub::redirect(307, (Elsewhere.base_url() + "/auth/otp/request").toUtf8())},
+        {"redirect to http", MakerServiceStub::redirect(307, (Elsewhere.base_url() + "/auth/otp/request").toUtf8())},
     };
     for (const auto& Case : Cases) {
         Service.set_reply("POST", "/auth/otp/request", Case.Reply);
@@ -139,8 +138,9 @@ TEST_F(AuthApiClient, RefusedAddressesSendNothing) {
     MakerServiceStub Service;
     MakerServiceStub Elsewhere("127.0.0.2");  // plain HTTP to another computer
     const QString Port = QString::number(Service.port());
-    for (const QString& Base : {QStringLiteral("HTTP://127.0.0.1:") + Port, QStringLiteral("http://localhost@127.0.0.1:") + Port,
-                                QStringLiteral("127.0.0.1:") + Port, QStringLiteral("///"), Elsewhere.base_url()}) {
+    for (const QString& Base :
+         {QStringLiteral("HTTP://127.0.0.1:") + Port, QStringLiteral("http://localhost@127.0.0.1:") + Port,
+          QStringLiteral("127.0.0.1:") + Port, QStringLiteral("///"), Elsewhere.base_url()}) {
         temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", Base.toUtf8());
         EXPECT_FALSE(request_for(QStringLiteral("amina@example.org")).has_value()) << Base.toStdString();
         EXPECT_FALSE(verify_otp(QStringLiteral("amina@example.org"), QStringLiteral("1"), QStringLiteral("m")))

@@ -234,8 +234,8 @@ TEST_F(WorkspaceResetTest, RunDeletesWhatExistsNowButSparesDraftsSavedMeanwhile)
 // A proposal whose row cannot be read is deleted with the others, so the confirmation
 // counts it too.
 TEST_F(WorkspaceResetTest, PlanCountsEveryProposalTheRunDeletes) {
-    SqliteConnection(DbPath).execute(
-        QStringLiteral("UPDATE proposals SET CustomSectionNames = '{broken' WHERE Id = ?"), {ProposalA2});
+    SqliteConnection(DbPath).execute(QStringLiteral("UPDATE proposals SET CustomSectionNames = '{broken' WHERE Id = ?"),
+                                     {ProposalA2});
     const WorkspaceReset Reset = make_reset();
     const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
     EXPECT_EQ(Plan.ProposalCount, 2);
