@@ -5,6 +5,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TALLOWMERE_BUILD_DIR:-$ROOT/build}"
 
 bash "$ROOT/scripts/setup.sh"
+# The house format: every C++ file of ours as clang-format (.clang-format) writes it.
+if git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  if ! git -C "$ROOT" ls-files -z '*.cpp' '*.h' | (cd "$ROOT" && xargs -0 clang-format --dry-run --Werror); then
+    echo "Some files differ from the house format: run clang-format -i on them." >&2
+    exit 1
+  fi
+fi
 # CI fails on any warning in our own code; a local build only shows them.
 WERROR=OFF
 [ -n "${CI:-}" ] && WERROR=ON
