@@ -1,6 +1,7 @@
 # Fails when a private or protected data member of a class is not named _snake_case.
 # cmake -DSourceDir=<source root> [-DStamp=<file written when the check passes>] -P check_member_names.cmake
-# Without -DFiles=<absolute paths> it reads every file of the program's layers.
+# Without -DFiles=<absolute paths> it reads every file of the program's layers and of the test
+# suite (but not the sample files under tests/data/).
 #
 # A crude reader, not a compiler: it drops comments, strings and preprocessor lines, splits the
 # rest at braces and semicolons, follows class bodies and their access labels, and takes a
@@ -16,6 +17,8 @@ if(NOT Files)
     tallowmere_layer_files("${SourceDir}" ${Layer} LayerFiles)
     list(APPEND Files ${LayerFiles})
   endforeach()
+  tallowmere_test_files("${SourceDir}" TestFiles)
+  list(APPEND Files ${TestFiles})
 endif()
 
 # Drops raw string literals, R"delim( ... )delim", from the text in VarName.

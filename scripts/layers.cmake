@@ -58,3 +58,22 @@ function(tallowmere_layer_files SourceDir Layer OutVar)
   endforeach()
   set(${OutVar} "${Files}" PARENT_SCOPE)
 endfunction()
+
+# Every source and header of the test suite, by absolute path, in OutVar. The sample files
+# under tests/data/ are inputs of the tests, not code of the suite, and stay out.
+function(tallowmere_test_files SourceDir OutVar)
+  set(Watch "")
+  if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set(Watch CONFIGURE_DEPENDS)
+  endif()
+  file(GLOB_RECURSE Found ${Watch} "${SourceDir}/tests/*.cpp" "${SourceDir}/tests/*.h"
+    "${SourceDir}/tests/*.inc")
+  set(Files "")
+  foreach(Path IN LISTS Found)
+    file(RELATIVE_PATH RelPath "${SourceDir}" "${Path}")
+    if(NOT RelPath MATCHES "^tests/data/")
+      list(APPEND Files "${Path}")
+    endif()
+  endforeach()
+  set(${OutVar} "${Files}" PARENT_SCOPE)
+endfunction()

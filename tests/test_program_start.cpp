@@ -43,13 +43,13 @@ public:
         for (auto It = ExtraEnv.cbegin(); It != ExtraEnv.cend(); ++It) {
             Env.insert(It.key(), It.value());
         }
-        Process.setProcessEnvironment(Env);
-        Process.start(QStringLiteral(TALLOWMERE_EXECUTABLE), {});
+        _process.setProcessEnvironment(Env);
+        _process.start(QStringLiteral(TALLOWMERE_EXECUTABLE), {});
     }
     ~RunningProgram() {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.kill();
-            Process.waitForFinished(10000);
+        if (_process.state() != QProcess::NotRunning) {
+            _process.kill();
+            _process.waitForFinished(10000);
         }
     }
 
@@ -59,7 +59,7 @@ public:
         QElapsedTimer Clock;
         Clock.start();
         while (true) {
-            const bool HasExited = Process.state() == QProcess::NotRunning || Process.waitForFinished(50);
+            const bool HasExited = _process.state() == QProcess::NotRunning || _process.waitForFinished(50);
             read();
             if (Output.contains(Marker) || Errors.contains(Marker)) {
                 return true;
@@ -71,24 +71,24 @@ public:
     }
     // Until the program has exited on its own; false when it still runs after TimeoutMs.
     bool wait_for_exit(int TimeoutMs = START_TIMEOUT_MS) {
-        const bool HasExited = Process.state() == QProcess::NotRunning || Process.waitForFinished(TimeoutMs);
+        const bool HasExited = _process.state() == QProcess::NotRunning || _process.waitForFinished(TimeoutMs);
         read();
         return HasExited;
     }
-    void send(int Signal) const { ::kill(static_cast<pid_t>(Process.processId()), Signal); }
-    bool is_normal_exit() const { return Process.exitStatus() == QProcess::NormalExit; }
-    int exit_code() const { return Process.exitCode(); }
+    void send(int Signal) const { ::kill(static_cast<pid_t>(_process.processId()), Signal); }
+    bool is_normal_exit() const { return _process.exitStatus() == QProcess::NormalExit; }
+    int exit_code() const { return _process.exitCode(); }
 
     QString Output;
     QString Errors;
 
 private:
     void read() {
-        Output += QString::fromUtf8(Process.readAllStandardOutput());
-        Errors += QString::fromUtf8(Process.readAllStandardError());
+        Output += QString::fromUtf8(_process.readAllStandardOutput());
+        Errors += QString::fromUtf8(_process.readAllStandardError());
     }
 
-    QProcess Process;
+    QProcess _process;
 };
 
 struct ProgramRun {
@@ -128,14 +128,14 @@ protected:
     }
 
     std::unique_ptr<RunningProgram> start(const QMap<QString, QString>& ExtraEnv = {}) {
-        return std::make_unique<RunningProgram>(home(), Service.base_url(), ExtraEnv);
+        return std::make_unique<RunningProgram>(home(), _service.base_url(), ExtraEnv);
     }
 
     // Runs the program until it exits or Marker appears on its standard output or
     // ErrorMarker on its standard error; then it is ended. The start-up windows are
     // modal, so a run that reaches one waits there until it is ended.
     ProgramRun run_program(const QString& Marker, const QString& ErrorMarker = QString()) {
-        RunningProgram Program(home(), Service.base_url());
+        RunningProgram Program(home(), _service.base_url());
         QElapsedTimer Clock;
         Clock.start();
         ProgramRun Result;
@@ -167,7 +167,7 @@ protected:
 
     int geo_requests() const {
         int Count = 0;
-        for (const auto& Request : Service.requests()) {
+        for (const auto& Request : _service.requests()) {
             Count += Request.Path == "/geo" ? 1 : 0;
         }
         return Count;
@@ -175,13 +175,13 @@ protected:
 
     QString data() const { return home() + QStringLiteral("/Tallowmere_Data"); }
 
-    MakerServiceStub Service;
+    MakerServiceStub _service;
 };
 
 TEST_F(ProgramStart, FirstStartPreparesTheDataThenWaitsAtTheSignInWindow) {
-    Service.set_country(QStringLiteral("in"));
+    _service.set_country(QStringLiteral("in"));
     {
-        RunningProgram First(home(), Service.base_url());
+        RunningProgram First(home(), _service.base_url());
         ASSERT_TRUE(First.wait_for(SIGN_IN_SHOWN)) << First.Errors.toStdString();
         // The sign-in window is on screen and the program waits there, for as long as
         // nobody answers it.
@@ -264,7 +264,7 @@ TEST_F(ProgramStart, StartsAfterACrashInsideAWrite) {
 TEST_F(ProgramStart, AFailingStepIsReportedAndLoggedInsteadOfOpeningAnyWindow) {
     // A database that is not one: the daily copy refuses it.
     write_test_file(data() + QStringLiteral("/proposals.db"), QByteArray(8192, 'x'));
-    RunningProgram Failed(home(), Service.base_url());
+    RunningProgram Failed(home(), _service.base_url());
     ASSERT_TRUE(Failed.wait_for(QStringLiteral("Start-up failed: "))) << Failed.Errors.toStdString();
     // The failure box waits for an answer; a termination request closes it like "Quit".
     Failed.send(SIGTERM);

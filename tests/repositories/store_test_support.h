@@ -27,10 +27,10 @@ protected:
     void SetUp() override {
         TempHomeTest::SetUp();
         // A folder that does not exist yet, so constructing a store must create it.
-        DbPath = home() + QStringLiteral("/stores/nested/proposals.db");
+        _db_path = home() + QStringLiteral("/stores/nested/proposals.db");
         if (GetParam() == StartingDatabase::ChainAtHead) {
-            QDir().mkpath(QFileInfo(DbPath).absolutePath());
-            upgrade_database(DbPath);
+            QDir().mkpath(QFileInfo(_db_path).absolutePath());
+            upgrade_database(_db_path);
         }
     }
 
@@ -38,18 +38,18 @@ protected:
 
     // Runs one statement on its own connection, as another program might.
     int run_sql(const QString& Sql, const QVariantList& Params = {}) const {
-        SqliteConnection Connection(DbPath);
+        SqliteConnection Connection(_db_path);
         return Connection.execute(Sql, Params);
     }
 
     QVariant sql_value(const QString& Sql, const QVariantList& Params = {}) const {
-        SqliteConnection Connection(DbPath);
+        SqliteConnection Connection(_db_path);
         return Connection.scalar(Sql, Params);
     }
 
     // The table has exactly the columns a database at the newest revision has.
     void expect_head_columns(const char* Table) const {
-        SqliteConnection Connection(DbPath, SqliteConnection::OpenMode::ReadOnly);
+        SqliteConnection Connection(_db_path, SqliteConnection::OpenMode::ReadOnly);
         for (const ExpectedTable& Expected : head_tables()) {
             if (QString::fromLatin1(Expected.Name) == QLatin1String(Table)) {
                 EXPECT_EQ(actual_columns(Connection, QString::fromLatin1(Table)), expected_columns(Expected)) << Table;
@@ -64,7 +64,7 @@ protected:
         return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
     }
 
-    QString DbPath;
+    QString _db_path;
 };
 
 #define INSTANTIATE_STORE_TESTS(Suite)                                                                      \

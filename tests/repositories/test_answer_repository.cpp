@@ -32,20 +32,20 @@ class AnswerStore : public TempHomeTest, public ::testing::WithParamInterface<Da
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        Path = prepare_database(home(), GetParam());
-        Store.emplace(Path);
+        _path = prepare_database(home(), GetParam());
+        _store.emplace(_path);
     }
 
-    AnswerSnippet add(AnswerSnippet Snippet) { return Store->save(Snippet); }
+    AnswerSnippet add(AnswerSnippet Snippet) { return _store->save(Snippet); }
 
     // Makes the ordering independent of the clock: UsedCount and UpdatedAt set directly.
     void set_order(qint64 Id, int UsedCount, const QString& UpdatedAt) {
-        execute_sql(Path, QStringLiteral("UPDATE answer_snippets SET UsedCount=?, UpdatedAt=? WHERE Id=?"),
+        execute_sql(_path, QStringLiteral("UPDATE answer_snippets SET UsedCount=?, UpdatedAt=? WHERE Id=?"),
                     {UsedCount, UpdatedAt, Id});
     }
 
-    QString Path;
-    std::optional<AnswerRepository> Store;
+    QString _path;
+    std::optional<AnswerRepository> _store;
 };
 
 TEST_P(AnswerStore, SavesEveryFieldAndUpdatesOnlyTheEditableOnes) {
@@ -56,14 +56,14 @@ TEST_P(AnswerStore, SavesEveryFieldAndUpdatesOnlyTheEditableOnes) {
                 {QStringLiteral("Water"), QStringLiteral("water"), QStringLiteral("health")});
     Snippet.OrganizationId = QStringLiteral("org-2");
     Snippet.UsedCount = 3;
-    AnswerSnippet& Returned = Store->save(Snippet);
+    AnswerSnippet& Returned = _store->save(Snippet);
     EXPECT_EQ(&Returned, &Snippet);
     ASSERT_TRUE(Snippet.Id);
     EXPECT_EQ(Snippet.CreatedAt, Snippet.UpdatedAt);
     EXPECT_TRUE(QDateTime::fromString(Snippet.CreatedAt, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).isValid());
 
     {
-        SqliteConnection Connection(Path, SqliteConnection::OpenMode::ReadOnly);
+        SqliteConnection Connection(_path, SqliteConnection::OpenMode::ReadOnly);
         SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM answer_snippets"));
         ASSERT_TRUE(Row.step());
         EXPECT_EQ(Row.text(QStringLiteral("Tags")), QStringLiteral("Water, water, health"));
@@ -72,9 +72,9 @@ TEST_P(AnswerStore, SavesEveryFieldAndUpdatesOnlyTheEditableOnes) {
     }
     AnswerSnippet Expected = Snippet;
     Expected.Tags = {QStringLiteral("water"), QStringLiteral("health")};
-    EXPECT_EQ(Store->get(*Snippet.Id), Expected);
+    EXPECT_EQ(_store->get(*Snippet.Id), Expected);
 
-    execute_sql(Path, QStringLiteral("UPDATE answer_snippets SET UpdatedAt='2000-01-01T00:00:00'"));
+    execute_sql(_path, QStringLiteral("UPDATE answer_snippets SET UpdatedAt='2000-01-01T00:00:00'"));
     AnswerSnippet Edited = Expected;
     Edited.Label = QStringLiteral("Monitoring");
     Edited.BodyHtml = QStringLiteral("<p>New text</p>");
@@ -83,9 +83,9 @@ TEST_P(AnswerStore, SavesEveryFieldAndUpdatesOnlyTheEditableOnes) {
     Edited.OrganizationId = QStringLiteral("elsewhere");
     Edited.UsedCount = 99;
     Edited.CreatedAt = QStringLiteral("1999-01-01T00:00:00");
-    Store->save(Edited);
+    _store->save(Edited);
     EXPECT_NE(Edited.UpdatedAt, QStringLiteral("2000-01-01T00:00:00"));
-    const AnswerSnippet Stored = *Store->get(*Snippet.Id);
+    const AnswerSnippet Stored = *_store->get(*Snippet.Id);
     EXPECT_EQ(Stored.Label, QStringLiteral("Monitoring"));
     EXPECT_EQ(Stored.BodyHtml, QStringLiteral("<p>New text</p>"));
     EXPECT_TRUE(Stored.SectionKey.isEmpty() && Stored.Tags.isEmpty());
@@ -96,23 +96,23 @@ TEST_P(AnswerStore, SavesEveryFieldAndUpdatesOnlyTheEditableOnes) {
 
     AnswerSnippet Dated = snippet(QStringLiteral("Dated"));
     Dated.CreatedAt = QStringLiteral("2025-06-01T12:00:00");
-    Store->save(Dated);
-    EXPECT_EQ(Store->get(*Dated.Id)->CreatedAt, QStringLiteral("2025-06-01T12:00:00"));
-    EXPECT_FALSE(Store->get(4242));
+    _store->save(Dated);
+    EXPECT_EQ(_store->get(*Dated.Id)->CreatedAt, QStringLiteral("2025-06-01T12:00:00"));
+    EXPECT_FALSE(_store->get(4242));
 }
 
 TEST_P(AnswerStore, SavingADeletedSnippetFailsAndLeavesTheRecordAlone) {
     const qint64 Id = *add(snippet(QStringLiteral("Mission"))).Id;
     // Stamps from another day, so that a save writing the time into the record shows.
-    execute_sql(Path, QStringLiteral("UPDATE answer_snippets SET CreatedAt='2000-01-01T00:00:00', "
-                                     "UpdatedAt='2000-01-02T00:00:00'"));
-    AnswerSnippet Snippet = *Store->get(Id);
-    Store->delete_snippet(Id);
+    execute_sql(_path, QStringLiteral("UPDATE answer_snippets SET CreatedAt='2000-01-01T00:00:00', "
+                                      "UpdatedAt='2000-01-02T00:00:00'"));
+    AnswerSnippet Snippet = *_store->get(Id);
+    _store->delete_snippet(Id);
     Snippet.Label = QStringLiteral("Edited elsewhere");
     const AnswerSnippet Before = Snippet;
-    EXPECT_THROW(Store->save(Snippet), AnswerStoreError);
+    EXPECT_THROW(_store->save(Snippet), AnswerStoreError);
     EXPECT_EQ(Snippet, Before);
-    EXPECT_EQ(Store->count(DEFAULT_ORGANIZATION_ID), 0);
+    EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 0);
 
     const AnswerSnippet Next = add(snippet(QStringLiteral("Next")));
     EXPECT_GT(*Next.Id, *Before.Id) << "a deleted id is never given out again";
@@ -150,12 +150,12 @@ TEST_P(AnswerStore, SearchMatchesWhatWasTypedLiterally) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Search);
-        QStringList Found = labels(Store->list_snippets(DEFAULT_ORGANIZATION_ID, QString::fromUtf8(Case.Search)));
+        QStringList Found = labels(_store->list_snippets(DEFAULT_ORGANIZATION_ID, QString::fromUtf8(Case.Search)));
         Found.sort();
         EXPECT_EQ(Found, Case.Labels);
     }
-    EXPECT_EQ(Store->list_snippets(DEFAULT_ORGANIZATION_ID).size(), 10);
-    EXPECT_EQ(Store->list_snippets(DEFAULT_ORGANIZATION_ID, QString()).size(), 10);
+    EXPECT_EQ(_store->list_snippets(DEFAULT_ORGANIZATION_ID).size(), 10);
+    EXPECT_EQ(_store->list_snippets(DEFAULT_ORGANIZATION_ID, QString()).size(), 10);
 }
 
 TEST_P(AnswerStore, TagFilterIsAnEscapedSubstringOfTheTagsText) {
@@ -176,8 +176,8 @@ TEST_P(AnswerStore, TagFilterIsAnEscapedSubstringOfTheTagsText) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Tag);
-        QStringList Found =
-            labels(Store->list_snippets(DEFAULT_ORGANIZATION_ID, QString(), std::nullopt, QString::fromUtf8(Case.Tag)));
+        QStringList Found = labels(
+            _store->list_snippets(DEFAULT_ORGANIZATION_ID, QString(), std::nullopt, QString::fromUtf8(Case.Tag)));
         Found.sort();
         EXPECT_EQ(Found, Case.Labels);
     }
@@ -197,10 +197,10 @@ TEST_P(AnswerStore, GroupsAndOrdersBySectionUseAndRecency) {
 
     const QStringList All{QStringLiteral("any-twin"), QStringLiteral("any"), QStringLiteral("budget-used"),
                           QStringLiteral("risk"), QStringLiteral("budget-new")};
-    EXPECT_EQ(labels(Store->list_snippets(DEFAULT_ORGANIZATION_ID)), All);
-    EXPECT_EQ(labels(Store->list_snippets(DEFAULT_ORGANIZATION_ID, QString(), ANY_SECTION_KEY)),
+    EXPECT_EQ(labels(_store->list_snippets(DEFAULT_ORGANIZATION_ID)), All);
+    EXPECT_EQ(labels(_store->list_snippets(DEFAULT_ORGANIZATION_ID, QString(), ANY_SECTION_KEY)),
               (QStringList{QStringLiteral("any-twin"), QStringLiteral("any")}));
-    EXPECT_EQ(labels(Store->list_snippets(DEFAULT_ORGANIZATION_ID, QString(), QStringLiteral("budget"))),
+    EXPECT_EQ(labels(_store->list_snippets(DEFAULT_ORGANIZATION_ID, QString(), QStringLiteral("budget"))),
               (QStringList{QStringLiteral("budget-used"), QStringLiteral("budget-new")}));
 
     const struct {
@@ -223,12 +223,12 @@ TEST_P(AnswerStore, GroupsAndOrdersBySectionUseAndRecency) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Key);
         const SectionSnippets Groups =
-            Store->snippets_for_section(DEFAULT_ORGANIZATION_ID, QString::fromLatin1(Case.Key));
+            _store->snippets_for_section(DEFAULT_ORGANIZATION_ID, QString::fromLatin1(Case.Key));
         EXPECT_EQ(labels(Groups.Matching), Case.Matching);
         EXPECT_EQ(labels(Groups.Others), Case.Others);
     }
     const SectionSnippets Searched =
-        Store->snippets_for_section(DEFAULT_ORGANIZATION_ID, QStringLiteral("budget"), QStringLiteral("USED"));
+        _store->snippets_for_section(DEFAULT_ORGANIZATION_ID, QStringLiteral("budget"), QStringLiteral("USED"));
     EXPECT_EQ(labels(Searched.Matching), QStringList{QStringLiteral("budget-used")});
     EXPECT_TRUE(Searched.Others.isEmpty());
 }
@@ -244,16 +244,16 @@ TEST_P(AnswerStore, TagsKeysAndCountsStayWithinTheOrganisation) {
     Foreign.OrganizationId = QStringLiteral("other");
     add(Foreign);
 
-    EXPECT_EQ(Store->all_tags(DEFAULT_ORGANIZATION_ID),
+    EXPECT_EQ(_store->all_tags(DEFAULT_ORGANIZATION_ID),
               (QStringList{QStringLiteral("education"), QStringLiteral("health"), QStringLiteral("healthcare"),
                            QStringLiteral("water")}));
-    EXPECT_EQ(Store->section_keys(DEFAULT_ORGANIZATION_ID),
+    EXPECT_EQ(_store->section_keys(DEFAULT_ORGANIZATION_ID),
               (QStringList{QStringLiteral("budget"), QStringLiteral("risk")}));
-    EXPECT_EQ(Store->count(DEFAULT_ORGANIZATION_ID), 4);
-    EXPECT_EQ(Store->count(QStringLiteral("other")), 1);
-    EXPECT_EQ(Store->count(QStringLiteral("nobody")), 0);
-    EXPECT_TRUE(Store->all_tags(QStringLiteral("nobody")).isEmpty());
-    EXPECT_EQ(labels(Store->list_snippets(QStringLiteral("other"))), QStringList{QStringLiteral("e")});
+    EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 4);
+    EXPECT_EQ(_store->count(QStringLiteral("other")), 1);
+    EXPECT_EQ(_store->count(QStringLiteral("nobody")), 0);
+    EXPECT_TRUE(_store->all_tags(QStringLiteral("nobody")).isEmpty());
+    EXPECT_EQ(labels(_store->list_snippets(QStringLiteral("other"))), QStringList{QStringLiteral("e")});
 }
 
 // Tags that are prefixes of one another, more of them than a short insertion sort
@@ -286,19 +286,19 @@ TEST_P(AnswerStore, AllTagsAreInCodePointOrderEveryTime) {
         QStringLiteral("\u00e9cole"), QStringLiteral("\uFF5E"),       QStringLiteral("\U0001F600 smile"),
     };
     for (int Run = 0; Run < 20; ++Run) {
-        ASSERT_EQ(Store->all_tags(DEFAULT_ORGANIZATION_ID), Expected) << "run " << Run;
+        ASSERT_EQ(_store->all_tags(DEFAULT_ORGANIZATION_ID), Expected) << "run " << Run;
     }
 }
 
 TEST_P(AnswerStore, RecordingAUseCountsWithoutTouchingTheSaveTime) {
     const AnswerSnippet Saved = add(snippet(QStringLiteral("Mission")));
-    execute_sql(Path, QStringLiteral("UPDATE answer_snippets SET UpdatedAt='2000-01-01T00:00:00'"));
-    EXPECT_EQ(Store->record_use(*Saved.Id), 1);
-    EXPECT_EQ(Store->record_use(*Saved.Id), 2);
-    const AnswerSnippet Used = *Store->get(*Saved.Id);
+    execute_sql(_path, QStringLiteral("UPDATE answer_snippets SET UpdatedAt='2000-01-01T00:00:00'"));
+    EXPECT_EQ(_store->record_use(*Saved.Id), 1);
+    EXPECT_EQ(_store->record_use(*Saved.Id), 2);
+    const AnswerSnippet Used = *_store->get(*Saved.Id);
     EXPECT_EQ(Used.UsedCount, 2);
     EXPECT_EQ(Used.UpdatedAt, QStringLiteral("2000-01-01T00:00:00"));
-    EXPECT_EQ(Store->record_use(*Saved.Id + 100), 0);
+    EXPECT_EQ(_store->record_use(*Saved.Id + 100), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, AnswerStore, ::testing::Values(DatabaseKind::ChainHead, DatabaseKind::StoreCreated),

@@ -51,13 +51,13 @@ protected:
 };
 
 TEST_P(BudgetStore, CreatesItsFourTablesAndTwoIndexesOnce) {
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     for (const char* Table :
          {"budget_templates", "budget_template_categories", "proposal_budgets", "proposal_budget_lines"}) {
         expect_head_columns(Table);
     }
     {
-        SqliteConnection Connection(DbPath, SqliteConnection::OpenMode::ReadOnly);
+        SqliteConnection Connection(_db_path, SqliteConnection::OpenMode::ReadOnly);
         const QMap<QString, QString> Indexes = named_indexes(Connection);
         EXPECT_EQ(Indexes.value(QStringLiteral("idx_budget_template_categories_template")),
                   QStringLiteral("budget_template_categories(TemplateId)"));
@@ -66,16 +66,16 @@ TEST_P(BudgetStore, CreatesItsFourTablesAndTwoIndexesOnce) {
     }
     BudgetTemplate Template = named_template(QStringLiteral("Kept"));
     Store.save_template(Template);
-    const QStringList Before = database_dump(DbPath);
-    const BudgetRepository Again(DbPath);
-    EXPECT_EQ(database_dump(DbPath), Before);
+    const QStringList Before = database_dump(_db_path);
+    const BudgetRepository Again(_db_path);
+    EXPECT_EQ(database_dump(_db_path), Before);
     if (starts_at_head()) {
-        expect_head_schema(DbPath);
+        expect_head_schema(_db_path);
     }
 }
 
 TEST_P(BudgetStore, TemplateRoundTripsWithCategoriesInListOrder) {
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     BudgetTemplate Template = named_template(QStringLiteral("Standard \u20b9"));
     Template.CreatedAt = QStringLiteral("2025-01-02T03:04:05");
     Template.Categories = {category(QStringLiteral("Staff"), 45.5, true, 7), category(QStringLiteral("Travel"), 0.1),
@@ -132,7 +132,7 @@ TEST_P(BudgetStore, TemplateNamesAreUniquePerOrganisationIgnoringTheCaseOfAToZ) 
         {"Caf\u00e9", "CAF\u00c9", "org", false},  // accented letters are compared as they are
         {"Caf\u00e9", "caf\u00e9", "org", true},
     };
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     int CaseNumber = 0;
     for (const auto& Case : Cases) {
         // Each case in an organisation of its own.
@@ -171,7 +171,7 @@ TEST_P(BudgetStore, TemplateNamesAreUniquePerOrganisationIgnoringTheCaseOfAToZ) 
 }
 
 TEST_P(BudgetStore, TemplatesListMostRecentlyUsedFirstThenByName) {
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     for (const char* Name : {"beta", "Alpha", "gamma", "Delta"}) {
         BudgetTemplate Template = named_template(QString::fromLatin1(Name));
         Store.save_template(Template);
@@ -202,7 +202,7 @@ TEST_P(BudgetStore, TemplatesListMostRecentlyUsedFirstThenByName) {
 }
 
 TEST_P(BudgetStore, DuplicateCopiesCategoriesWithFreshStamps) {
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     BudgetTemplate Source = named_template(QStringLiteral("Source"));
     Source.CreatedAt = QStringLiteral("2020-01-01T00:00:00");
     Source.LastUsedAt = QStringLiteral("2020-02-01T00:00:00");
@@ -222,29 +222,29 @@ TEST_P(BudgetStore, DuplicateCopiesCategoriesWithFreshStamps) {
     EXPECT_EQ(Copy.Categories.at(1).DefaultPercent, 70.0);
     EXPECT_EQ(Copy.Categories.at(1).SortOrder, 1);
 
-    const QStringList Before = database_dump(DbPath);
+    const QStringList Before = database_dump(_db_path);
     EXPECT_FALSE(Store.duplicate_template(999, QStringLiteral("Ghost")).has_value());
     Store.delete_template(999);
-    EXPECT_EQ(database_dump(DbPath), Before);
+    EXPECT_EQ(database_dump(_db_path), Before);
 }
 
 TEST_P(BudgetStore, SavingATemplateWhoseRowIsGoneRaisesAndWritesNothing) {
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     BudgetTemplate Template = named_template(QStringLiteral("Gone"));
     Template.Categories = {category(QStringLiteral("Staff"), 50.0)};
     Store.save_template(Template);
     Store.delete_template(*Template.Id);
     EXPECT_EQ(count("budget_template_categories"), 0);
-    const QStringList Before = database_dump(DbPath);
+    const QStringList Before = database_dump(_db_path);
 
     EXPECT_THROW(Store.save_template(Template), BudgetRecordNotFoundError);
     Template.Categories.clear();
     EXPECT_THROW(Store.save_template(Template), BudgetRecordNotFoundError);
-    EXPECT_EQ(database_dump(DbPath), Before);
+    EXPECT_EQ(database_dump(_db_path), Before);
 }
 
 TEST_P(BudgetStore, BudgetLinesKeepTheirParentsAcrossSaveAndLoad) {
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     ProposalBudget Budget;
     Budget.ProposalId = 12;
     Budget.TotalAmount = 1000.1;
@@ -309,7 +309,7 @@ TEST_P(BudgetStore, BudgetLinesKeepTheirParentsAcrossSaveAndLoad) {
 }
 
 TEST_P(BudgetStore, AProposalKeepsOneBudgetWhoseLinesAreReplaced) {
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     ProposalBudget First;
     First.ProposalId = 5;
     First.CreatedAt = QStringLiteral("2020-01-01T00:00:00");
@@ -359,13 +359,13 @@ TEST_P(BudgetStore, AProposalKeepsOneBudgetWhoseLinesAreReplaced) {
 }
 
 TEST_P(BudgetStore, SavingABudgetWhoseRowIsGoneRaisesAndLeavesEverythingAsItWas) {
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     ProposalBudget Budget;
     Budget.ProposalId = 8;
     Budget.Lines = {line(QStringLiteral("Staff"), 10.0, 1), line(QStringLiteral("Nurse"), 5.0, 2, 1)};
     Store.save_budget(Budget);
     Store.delete_budget_for_proposal(8);
-    const QStringList Before = database_dump(DbPath);
+    const QStringList Before = database_dump(_db_path);
 
     for (const bool HasLines : {true, false}) {
         ProposalBudget Stale = Budget;
@@ -382,13 +382,13 @@ TEST_P(BudgetStore, SavingABudgetWhoseRowIsGoneRaisesAndLeavesEverythingAsItWas)
     const ProposalBudget Unchanged = Orphan;
     EXPECT_THROW(Store.save_budget(Orphan), SqliteError);
     EXPECT_EQ(Orphan, Unchanged);
-    EXPECT_EQ(database_dump(DbPath), Before);
+    EXPECT_EQ(database_dump(_db_path), Before);
 }
 
 // The first line already has its row (and an id) when the second one's insert fails:
 // nothing of the attempt reaches the caller's record or the file.
 TEST_P(BudgetStore, SavingABudgetWhoseSecondLineIsRefusedLeavesEverythingAsItWas) {
-    const BudgetRepository Store(DbPath);
+    const BudgetRepository Store(_db_path);
     ProposalBudget Stored;
     Stored.ProposalId = 3;
     Stored.Lines = {line(QStringLiteral("Staff"), 10.0, 1)};
@@ -396,7 +396,7 @@ TEST_P(BudgetStore, SavingABudgetWhoseSecondLineIsRefusedLeavesEverythingAsItWas
     run_sql(
         QStringLiteral("CREATE TRIGGER refuse_nurse BEFORE INSERT ON proposal_budget_lines "
                        "WHEN NEW.Name = 'Nurse' BEGIN SELECT RAISE(ABORT, 'no nurses'); END"));
-    const QStringList Before = database_dump(DbPath);
+    const QStringList Before = database_dump(_db_path);
 
     ProposalBudget Fresh;
     Fresh.ProposalId = 4;
@@ -407,7 +407,7 @@ TEST_P(BudgetStore, SavingABudgetWhoseSecondLineIsRefusedLeavesEverythingAsItWas
         EXPECT_THROW(Store.save_budget(*Budget), SqliteError);
         EXPECT_EQ(*Budget, Unchanged) << *Budget->ProposalId;
         EXPECT_FALSE(Budget->Lines.at(0).Id.has_value()) << *Budget->ProposalId;
-        EXPECT_EQ(database_dump(DbPath), Before) << *Budget->ProposalId;
+        EXPECT_EQ(database_dump(_db_path), Before) << *Budget->ProposalId;
     }
 }
 

@@ -66,24 +66,24 @@ protected:
 };
 
 TEST_P(GrantCallStore, CreatesItsTableOnceWithEveryColumnAndTheIndex) {
-    const GrantCallRepository Store(DbPath);
+    const GrantCallRepository Store(_db_path);
     expect_head_columns("grant_calls");
     {
-        SqliteConnection Connection(DbPath, SqliteConnection::OpenMode::ReadOnly);
+        SqliteConnection Connection(_db_path, SqliteConnection::OpenMode::ReadOnly);
         EXPECT_EQ(named_indexes(Connection).value(QStringLiteral("ix_grant_calls_organization")),
                   QStringLiteral("grant_calls(OrganizationId)"));
     }
     Store.save(titled(QStringLiteral("Kept")));
-    const QStringList Before = database_dump(DbPath);
-    const GrantCallRepository Again(DbPath);
-    EXPECT_EQ(database_dump(DbPath), Before);
+    const QStringList Before = database_dump(_db_path);
+    const GrantCallRepository Again(_db_path);
+    EXPECT_EQ(database_dump(_db_path), Before);
     if (starts_at_head()) {
-        expect_head_schema(DbPath);
+        expect_head_schema(_db_path);
     }
 }
 
 TEST_P(GrantCallStore, EveryFieldRoundTripsWithListsAsCompactAsciiJson) {
-    const GrantCallRepository Store(DbPath);
+    const GrantCallRepository Store(_db_path);
     const GrantCall Call = full_call();
     const qint64 Id = Store.save(Call);
     EXPECT_FALSE(Call.Id.has_value());
@@ -126,21 +126,21 @@ TEST_P(GrantCallStore, EveryFieldRoundTripsWithListsAsCompactAsciiJson) {
 }
 
 TEST_P(GrantCallStore, SavingACallWhoseRowIsGoneRaisesAndWritesNothing) {
-    const GrantCallRepository Store(DbPath);
+    const GrantCallRepository Store(_db_path);
     GrantCall Call = titled(QStringLiteral("Deleted meanwhile"));
     Call.Id = Store.save(Call);
     Store.delete_grant_call(*Call.Id);
-    const QStringList Before = database_dump(DbPath);
+    const QStringList Before = database_dump(_db_path);
     for (const qint64 Id : {*Call.Id, qint64(0), qint64(999)}) {
         Call.Id = Id;
         EXPECT_THROW(Store.save(Call), GrantCallStoreError) << Id;
     }
-    EXPECT_EQ(database_dump(DbPath), Before);
+    EXPECT_EQ(database_dump(_db_path), Before);
     EXPECT_FALSE(Store.get_by_id(999).has_value());
 }
 
 TEST_P(GrantCallStore, OrganisationListsCountsAndUneditedDrafts) {
-    const GrantCallRepository Store(DbPath);
+    const GrantCallRepository Store(_db_path);
     const qint64 Untouched = Store.save(titled(QStringLiteral("untouched"), QString()));  // stored as default
     const qint64 Edited = Store.save(titled(QStringLiteral("edited")));
     const qint64 Kept = Store.save(titled(QStringLiteral("kept"), DEFAULT_ORGANIZATION_ID, GRANT_CALL_STATUS_SAVED));
@@ -180,7 +180,7 @@ TEST_P(GrantCallStore, OrganisationListsCountsAndUneditedDrafts) {
 }
 
 TEST_P(GrantCallStore, StoredListTextsThatMeanNoItems) {
-    const GrantCallRepository Store(DbPath);
+    const GrantCallRepository Store(_db_path);
     const qint64 Id = Store.save(full_call());
     for (const QVariant& Stored : {QVariant(QStringLiteral("[]")), QVariant(), QVariant(QString::fromLatin1("")),
                                    QVariant(QStringLiteral("null"))}) {
@@ -197,7 +197,7 @@ TEST_P(GrantCallStore, StoredListTextsThatMeanNoItems) {
 }
 
 TEST_P(GrantCallStore, AnUnreadableRowIsSkippedInListsAndLogged) {
-    const GrantCallRepository Store(DbPath);
+    const GrantCallRepository Store(_db_path);
     const struct {
         const char* Column;
         const char* Stored;
@@ -231,7 +231,7 @@ TEST_P(GrantCallStore, AnUnreadableRowIsSkippedInListsAndLogged) {
 }
 
 TEST_P(GrantCallStore, DeleteManyCountsTheRowsThatWent) {
-    const GrantCallRepository Store(DbPath);
+    const GrantCallRepository Store(_db_path);
     const qint64 First = Store.save(titled(QStringLiteral("first")));
     const qint64 Second = Store.save(titled(QStringLiteral("second")));
     const qint64 Third = Store.save(titled(QStringLiteral("third")));
@@ -245,10 +245,10 @@ TEST_P(GrantCallStore, DeleteManyCountsTheRowsThatWent) {
     EXPECT_EQ(Store.save(titled(QStringLiteral("fourth"))), Third + 1);
 
     // Nothing to delete opens no database at all.
-    ASSERT_TRUE(QFile::remove(DbPath));
+    ASSERT_TRUE(QFile::remove(_db_path));
     EXPECT_EQ(Store.delete_many({}), 0);
     EXPECT_EQ(Store.delete_many({std::nullopt, std::nullopt}), 0);
-    EXPECT_FALSE(QFile::exists(DbPath));
+    EXPECT_FALSE(QFile::exists(_db_path));
 }
 
 INSTANTIATE_STORE_TESTS(GrantCallStore);

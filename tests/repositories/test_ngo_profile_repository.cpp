@@ -80,7 +80,7 @@ struct ProfileRow {
 class ProfileStore : public StoreTest {
 protected:
     ProfileRow row(qint64 Id) const {
-        SqliteConnection Connection(DbPath);
+        SqliteConnection Connection(_db_path);
         SqliteStatement Row = Connection.query(
             QStringLiteral("SELECT DataJson, CreatedAt, UpdatedAt FROM ngo_profiles WHERE Id = ?"), {Id});
         EXPECT_TRUE(Row.step()) << "no row " << Id;
@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_P(ProfileStore, StartsEmptyAndCreatesTheDefaultProfileOnce) {
-    const NGOProfileRepository Store(DbPath);
+    const NGOProfileRepository Store(_db_path);
     expect_head_columns("ngo_profiles");
     EXPECT_FALSE(Store.get_by_organization().has_value());
     EXPECT_TRUE(Store.list_all().isEmpty());
@@ -110,16 +110,16 @@ TEST_P(ProfileStore, StartsEmptyAndCreatesTheDefaultProfileOnce) {
 
     EXPECT_EQ(Store.get_or_create(), Created);
     EXPECT_EQ(row_count(), 1);
-    const QStringList Before = database_dump(DbPath);
-    const NGOProfileRepository Again(DbPath);
-    EXPECT_EQ(database_dump(DbPath), Before);
+    const QStringList Before = database_dump(_db_path);
+    const NGOProfileRepository Again(_db_path);
+    EXPECT_EQ(database_dump(_db_path), Before);
     if (starts_at_head()) {
-        expect_head_schema(DbPath);
+        expect_head_schema(_db_path);
     }
 }
 
 TEST_P(ProfileStore, EveryFieldRoundTripsAsOneAsciiDocument) {
-    const NGOProfileRepository Store(DbPath);
+    const NGOProfileRepository Store(_db_path);
     const NGOProfile Profile = full_profile(QStringLiteral("org-\u00e9"));
     // The fixture must really move every field away from its default.
     const NGOProfile Blank;
@@ -161,7 +161,7 @@ TEST_P(ProfileStore, EveryFieldRoundTripsAsOneAsciiDocument) {
 }
 
 TEST_P(ProfileStore, SaveRewritesTheOrganisationsRowAndKeepsItsCreationTime) {
-    const NGOProfileRepository Store(DbPath);
+    const NGOProfileRepository Store(_db_path);
     NGOProfile Profile = Store.get_or_create();
     run_sql(QStringLiteral("UPDATE ngo_profiles SET CreatedAt = '2020-01-01T00:00:00', UpdatedAt = CreatedAt"));
 
@@ -185,7 +185,7 @@ TEST_P(ProfileStore, SaveRewritesTheOrganisationsRowAndKeepsItsCreationTime) {
 }
 
 TEST_P(ProfileStore, DocumentsOfOtherShapesStillRead) {
-    const NGOProfileRepository Store(DbPath);
+    const NGOProfileRepository Store(_db_path);
     run_sql(QStringLiteral("INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt)"
                            " VALUES ('default', ?, 't', 't')"),
             {QStringLiteral("{\"Id\": 40, \"OrganizationId\": \"default\", \"NGOName\": \"Old \\u20b9\","
@@ -202,7 +202,7 @@ TEST_P(ProfileStore, DocumentsOfOtherShapesStillRead) {
 }
 
 TEST_P(ProfileStore, AnUnreadableDocumentIsSkippedInTheListAndLogged) {
-    const NGOProfileRepository Store(DbPath);
+    const NGOProfileRepository Store(_db_path);
     Store.get_or_create(QStringLiteral("first"));
     run_sql(
         QStringLiteral("INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt)"
@@ -241,7 +241,7 @@ TEST_P(ProfileStore, DeleteNeedsTheExactNameTyped) {
         {"Asha Trust", "", false},
         {"", "Asha Trust", false},
     };
-    const NGOProfileRepository Store(DbPath);
+    const NGOProfileRepository Store(_db_path);
     for (const auto& Case : Cases) {
         NGOProfile Profile = Store.get_or_create(QStringLiteral("org"));
         Profile.NGOName = QString::fromUtf8(Case.Stored);
@@ -266,7 +266,7 @@ TEST_P(ProfileStore, DeleteNeedsTheExactNameTyped) {
 }
 
 TEST_P(ProfileStore, ARecreatedDefaultProfileComesLast) {
-    const NGOProfileRepository Store(DbPath);
+    const NGOProfileRepository Store(_db_path);
     const NGOProfile First = Store.get_or_create();
     Store.get_or_create(QStringLiteral("other"));
     ASSERT_TRUE(Store.delete_profile(DEFAULT_ORGANIZATION_ID, QString()));

@@ -86,13 +86,13 @@ class ProposalStore : public TempHomeTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        Path = prepare_database(home(), GetParam());
+        _path = prepare_database(home(), GetParam());
     }
-    QString Path;
+    QString _path;
 };
 
 TEST_P(ProposalStore, RoundTripsEveryFieldAndKeepsCreatedAtOnUpdate) {
-    const ProposalRepository Store(Path);
+    const ProposalRepository Store(_path);
     const Proposal Record = full_proposal();
     const qint64 Id = Store.save(Record);
     EXPECT_EQ(Record, full_proposal()) << "the record passed in stays unchanged";
@@ -104,10 +104,10 @@ TEST_P(ProposalStore, RoundTripsEveryFieldAndKeepsCreatedAtOnUpdate) {
     Expected.UpdatedAt = Stored->UpdatedAt;
     EXPECT_EQ(*Stored, Expected);
     EXPECT_TRUE(is_timestamp(Stored->UpdatedAt)) << Stored->UpdatedAt.toStdString();
-    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT CustomSectionNames FROM proposals")).toString(),
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT CustomSectionNames FROM proposals")).toString(),
               QStringLiteral("[\"Gender lens\", \"Caf\\u00e9 \\u0928\\u092e\\u0938\\u094d\\u0924\\u0947\"]"));
 
-    execute_sql(Path, QStringLiteral("UPDATE proposals SET UpdatedAt='2000-01-01T00:00:00'"));
+    execute_sql(_path, QStringLiteral("UPDATE proposals SET UpdatedAt='2000-01-01T00:00:00'"));
     Proposal Changed = *Stored;
     Changed.Title = QStringLiteral("Renamed");
     Changed.CustomSectionNames.clear();
@@ -118,20 +118,20 @@ TEST_P(ProposalStore, RoundTripsEveryFieldAndKeepsCreatedAtOnUpdate) {
     EXPECT_TRUE(Reread.CustomSectionNames.isEmpty());
     EXPECT_EQ(Reread.CreatedAt, Record.CreatedAt) << "an update never rewrites CreatedAt";
     EXPECT_NE(Reread.UpdatedAt, QStringLiteral("2000-01-01T00:00:00"));
-    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT CustomSectionNames FROM proposals")).toString(),
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT CustomSectionNames FROM proposals")).toString(),
               QStringLiteral("[]"));
 }
 
 TEST_P(ProposalStore, InsertWithoutCreatedAtStampsBothTimesAlike) {
-    const ProposalRepository Store(Path);
+    const ProposalRepository Store(_path);
     Proposal Record = titled(QStringLiteral("Fresh"));
     Record.ImportKind.clear();
     Record.TemplateId = QString();
     const Proposal Stored = *Store.get_by_id(Store.save(Record));
     EXPECT_TRUE(is_timestamp(Stored.CreatedAt));
     EXPECT_EQ(Stored.CreatedAt, Stored.UpdatedAt);
-    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT ImportKind || '|' || ImportPlanJson || '|' || TemplateId "
-                                              "FROM proposals"))
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT ImportKind || '|' || ImportPlanJson || '|' || TemplateId "
+                                               "FROM proposals"))
                   .toString(),
               QStringLiteral("||"));
     EXPECT_FALSE(Record.Id);
@@ -139,13 +139,13 @@ TEST_P(ProposalStore, InsertWithoutCreatedAtStampsBothTimesAlike) {
 }
 
 TEST_P(ProposalStore, SavingADeletedProposalFailsAndWritesNothing) {
-    const ProposalRepository Store(Path);
+    const ProposalRepository Store(_path);
     Proposal Record = titled(QStringLiteral("Gone"));
     Record.Id = Store.save(Record);
     Store.delete_for_organization();
     Record.Title = QStringLiteral("Edited after the reset");
     EXPECT_THROW(Store.save(Record), ProposalStoreError);
-    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT COUNT(*) FROM proposals")).toInt(), 0);
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT COUNT(*) FROM proposals")).toInt(), 0);
 
     Record.Id = 9999;
     try {
@@ -157,7 +157,7 @@ TEST_P(ProposalStore, SavingADeletedProposalFailsAndWritesNothing) {
 }
 
 TEST_P(ProposalStore, ListSkipsAnUnreadableRowAndLogsIt) {
-    const ProposalRepository Store(Path);
+    const ProposalRepository Store(_path);
     const struct {
         const char* Stored;
         bool Readable;
@@ -170,11 +170,11 @@ TEST_P(ProposalStore, ListSkipsAnUnreadableRowAndLogsIt) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Stored ? Case.Stored : "NULL");
-        execute_sql(Path, QStringLiteral("DELETE FROM proposals"));
+        execute_sql(_path, QStringLiteral("DELETE FROM proposals"));
         QFile::remove(crash_log_file());
         const qint64 Good = Store.save(titled(QStringLiteral("Good")));
         const qint64 Odd = Store.save(titled(QStringLiteral("Odd")));
-        execute_sql(Path, QStringLiteral("UPDATE proposals SET CustomSectionNames=? WHERE Id=?"),
+        execute_sql(_path, QStringLiteral("UPDATE proposals SET CustomSectionNames=? WHERE Id=?"),
                     {Case.Stored ? QVariant(QString::fromUtf8(Case.Stored)) : QVariant(), Odd});
 
         const QList<Proposal> Listed = Store.list_all();
@@ -193,7 +193,7 @@ TEST_P(ProposalStore, ListSkipsAnUnreadableRowAndLogsIt) {
 }
 
 TEST_P(ProposalStore, ReadsByGrantCallAndOrganisation) {
-    const ProposalRepository Store(Path);
+    const ProposalRepository Store(_path);
     Proposal Older = titled(QStringLiteral("Older"));
     Older.GrantCallId = 5;
     Proposal Newer = titled(QStringLiteral("Newer"), QStringLiteral("other"));
@@ -201,11 +201,11 @@ TEST_P(ProposalStore, ReadsByGrantCallAndOrganisation) {
     const qint64 OlderId = Store.save(Older);
     const qint64 NewerId = Store.save(Newer);
     const qint64 MiddleId = Store.save(titled(QStringLiteral("Middle")));
-    execute_sql(Path, QStringLiteral("UPDATE proposals SET UpdatedAt=? WHERE Id=?"),
+    execute_sql(_path, QStringLiteral("UPDATE proposals SET UpdatedAt=? WHERE Id=?"),
                 {QStringLiteral("2026-01-01T10:00:00"), OlderId});
-    execute_sql(Path, QStringLiteral("UPDATE proposals SET UpdatedAt=? WHERE Id=?"),
+    execute_sql(_path, QStringLiteral("UPDATE proposals SET UpdatedAt=? WHERE Id=?"),
                 {QStringLiteral("2026-03-01T10:00:00"), NewerId});
-    execute_sql(Path, QStringLiteral("UPDATE proposals SET UpdatedAt=? WHERE Id=?"),
+    execute_sql(_path, QStringLiteral("UPDATE proposals SET UpdatedAt=? WHERE Id=?"),
                 {QStringLiteral("2026-02-01T10:00:00"), MiddleId});
 
     EXPECT_EQ(Store.get_by_grant_call_id(5)->Title, QStringLiteral("Newer"));
@@ -220,7 +220,7 @@ TEST_P(ProposalStore, ReadsByGrantCallAndOrganisation) {
 }
 
 TEST_P(ProposalStore, DeletesOneOrganisationWithItsVersionsOnly) {
-    const ProposalRepository Store(Path);
+    const ProposalRepository Store(_path);
     Proposal First = titled(QStringLiteral("First"));
     First.Id = Store.save(First);
     Proposal Second = titled(QStringLiteral("Second"));
@@ -237,7 +237,7 @@ TEST_P(ProposalStore, DeletesOneOrganisationWithItsVersionsOnly) {
     EXPECT_TRUE(Store.delete_for_organization(QStringLiteral("nobody")).isEmpty());
     EXPECT_EQ(Store.delete_for_organization(QString()), (QList<qint64>{*First.Id, *Second.Id}));
     EXPECT_EQ(titles(Store.list_all()), QStringList{QStringLiteral("Foreign")});
-    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT group_concat(ProposalId) FROM proposal_versions")).toString(),
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT group_concat(ProposalId) FROM proposal_versions")).toString(),
               QString::number(*Foreign.Id));
     EXPECT_TRUE(Store.delete_for_organization().isEmpty());
     EXPECT_EQ(Store.count_for_organization(), 0);
@@ -245,7 +245,7 @@ TEST_P(ProposalStore, DeletesOneOrganisationWithItsVersionsOnly) {
 
 TEST_P(ProposalStore, CountsProposalsCreatedFromTheFirstDayOfTheQuarter) {
     const PinnedClock Clock(QDateTime(QDate(2026, 5, 10), QTime(12, 0)));
-    const ProposalRepository Store(Path);
+    const ProposalRepository Store(_path);
     const QDate Start = quarter_start(local_today());
     ASSERT_EQ(Start, QDate(2026, 4, 1));
     const QString FirstSecond = Start.toString(Qt::ISODate) + QStringLiteral("T00:00:00");
@@ -270,9 +270,9 @@ TEST_P(ProposalStore, CountsProposalsCreatedFromTheFirstDayOfTheQuarter) {
 }
 
 TEST_P(ProposalStore, ImportPlanUpdateTouchesNothingElse) {
-    const ProposalRepository Store(Path);
+    const ProposalRepository Store(_path);
     const qint64 Id = Store.save(full_proposal());
-    execute_sql(Path, QStringLiteral("UPDATE proposals SET UpdatedAt='2000-01-01T00:00:00'"));
+    execute_sql(_path, QStringLiteral("UPDATE proposals SET UpdatedAt='2000-01-01T00:00:00'"));
     const Proposal Before = *Store.get_by_id(Id);
 
     Store.update_import_plan(Id, QStringLiteral("{\"Notes\": [\"x\"]}"));
@@ -281,14 +281,14 @@ TEST_P(ProposalStore, ImportPlanUpdateTouchesNothingElse) {
     EXPECT_EQ(*Store.get_by_id(Id), Expected);
 
     Store.update_import_plan(Id, QString());
-    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT quote(ImportPlanJson) FROM proposals")).toString(),
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT quote(ImportPlanJson) FROM proposals")).toString(),
               QStringLiteral("''"));
     Store.update_import_plan(Id + 1, QStringLiteral("{}"));
-    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT COUNT(*) FROM proposals")).toInt(), 1);
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT COUNT(*) FROM proposals")).toInt(), 1);
 }
 
 TEST_P(ProposalStore, ReadsStoredValuesTolerantly) {
-    const ProposalRepository Store(Path);
+    const ProposalRepository Store(_path);
     const qint64 Id = Store.save(titled(QStringLiteral("Raw")));
     const struct {
         const char* Assignment;
@@ -305,16 +305,16 @@ TEST_P(ProposalStore, ReadsStoredValuesTolerantly) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Assignment);
-        execute_sql(Path, QStringLiteral("UPDATE proposals SET %1").arg(QString::fromLatin1(Case.Assignment)));
+        execute_sql(_path, QStringLiteral("UPDATE proposals SET %1").arg(QString::fromLatin1(Case.Assignment)));
         EXPECT_TRUE(Case.Check(*Store.get_by_id(Id)));
     }
 }
 
 TEST_P(ProposalStore, ConstructingAgainChangesNothing) {
-    { const ProposalRepository Store(Path); }
-    const QStringList Before = database_dump(Path);
-    { const ProposalRepository Store(Path); }
-    EXPECT_EQ(database_dump(Path), Before);
+    { const ProposalRepository Store(_path); }
+    const QStringList Before = database_dump(_path);
+    { const ProposalRepository Store(_path); }
+    EXPECT_EQ(database_dump(_path), Before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ProposalStore,

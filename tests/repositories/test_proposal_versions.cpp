@@ -34,25 +34,25 @@ class ProposalVersions : public TempHomeTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        Path = prepare_database(home(), GetParam());
-        Store.emplace(Path);
-        Saved.Title = QStringLiteral("Wells");
-        Saved.ContentHtml = QStringLiteral("<p>first text</p>");
-        Saved.Id = Store->save(Saved);
+        _path = prepare_database(home(), GetParam());
+        _store.emplace(_path);
+        _saved.Title = QStringLiteral("Wells");
+        _saved.ContentHtml = QStringLiteral("<p>first text</p>");
+        _saved.Id = _store->save(_saved);
     }
 
     ProposalVersion add(bool IsManual = false, bool IsPinned = false, const QString& Html = QString()) {
-        Proposal Record = Saved;
+        Proposal Record = _saved;
         if (!Html.isNull()) {
             Record.ContentHtml = Html;
         }
-        return Store->create_version(Record, QStringLiteral("label"),
-                                     IsManual ? VERSION_TRIGGER_MANUAL : VERSION_TRIGGER_AUTO_POLISH,
-                                     QStringLiteral("Asha"), IsManual, IsPinned);
+        return _store->create_version(Record, QStringLiteral("label"),
+                                      IsManual ? VERSION_TRIGGER_MANUAL : VERSION_TRIGGER_AUTO_POLISH,
+                                      QStringLiteral("Asha"), IsManual, IsPinned);
     }
 
     qint64 version_id(int Number) const {
-        for (const ProposalVersion& Version : Store->list_versions(*Saved.Id)) {
+        for (const ProposalVersion& Version : _store->list_versions(*_saved.Id)) {
             if (Version.VersionNumber == Number) {
                 return *Version.Id;
             }
@@ -62,28 +62,28 @@ protected:
 
     QList<Shape> shapes() const {
         QList<Shape> Out;
-        for (const ProposalVersion& Version : Store->list_versions(*Saved.Id)) {
+        for (const ProposalVersion& Version : _store->list_versions(*_saved.Id)) {
             Out.prepend({Version.VersionNumber, Version.IsManual, Version.IsPinned});
         }
         return Out;
     }
 
-    QString Path;
-    std::optional<ProposalRepository> Store;
-    Proposal Saved;
+    QString _path;
+    std::optional<ProposalRepository> _store;
+    Proposal _saved;
 };
 
 TEST_P(ProposalVersions, StoresACompressedSnapshotAndReadsEveryFieldBack) {
     const QString Html = QStringLiteral("<h1>R\u00e9sum\u00e9</h1><p>\ufeffone two&nbsp;three</p>");
-    const ProposalVersion Created = Store->create_version(
+    const ProposalVersion Created = _store->create_version(
         [&] {
-            Proposal P = Saved;
+            Proposal P = _saved;
             P.ContentHtml = Html;
             return P;
         }(),
         QStringLiteral("Before polish"), VERSION_TRIGGER_AUTO_POLISH, QStringLiteral("Asha"), false, true);
     ASSERT_TRUE(Created.Id);
-    EXPECT_EQ(Created.ProposalId, *Saved.Id);
+    EXPECT_EQ(Created.ProposalId, *_saved.Id);
     EXPECT_EQ(Created.VersionNumber, 1);
     EXPECT_EQ(Created.Label, QStringLiteral("Before polish"));
     EXPECT_EQ(Created.CreatedBy, QStringLiteral("Asha"));
@@ -92,58 +92,58 @@ TEST_P(ProposalVersions, StoresACompressedSnapshotAndReadsEveryFieldBack) {
     EXPECT_EQ(Created.WordCount, 4);
     EXPECT_TRUE(Created.IsPinned);
     EXPECT_FALSE(Created.IsManual);
-    EXPECT_EQ(Store->get_version(*Created.Id), Created);
-    EXPECT_EQ(Store->list_versions(*Saved.Id), QList<ProposalVersion>{Created});
+    EXPECT_EQ(_store->get_version(*Created.Id), Created);
+    EXPECT_EQ(_store->list_versions(*_saved.Id), QList<ProposalVersion>{Created});
 
     const QByteArray Blob =
-        scalar_sql(Path, QStringLiteral("SELECT ContentCompressed FROM proposal_versions")).toByteArray();
+        scalar_sql(_path, QStringLiteral("SELECT ContentCompressed FROM proposal_versions")).toByteArray();
     EXPECT_TRUE(Blob.startsWith("\x78\x9c"));
     EXPECT_EQ(Blob, zlib_of(Html.toUtf8()));
 
     const ProposalVersion Empty = add(false, false, QStringLiteral(""));
     EXPECT_EQ(Empty.WordCount, 0);
-    EXPECT_EQ(Store->get_version(*Empty.Id)->ContentHtml, QString());
+    EXPECT_EQ(_store->get_version(*Empty.Id)->ContentHtml, QString());
     EXPECT_EQ(
-        scalar_sql(Path, QStringLiteral("SELECT ContentCompressed FROM proposal_versions WHERE Id=?"), {*Empty.Id})
+        scalar_sql(_path, QStringLiteral("SELECT ContentCompressed FROM proposal_versions WHERE Id=?"), {*Empty.Id})
             .toByteArray(),
         zlib_of(QByteArray()));
 
-    execute_sql(Path, QStringLiteral("UPDATE proposal_versions SET Label=NULL, CreatedBy=NULL"));
-    const ProposalVersion Bare = *Store->get_version(*Created.Id);
+    execute_sql(_path, QStringLiteral("UPDATE proposal_versions SET Label=NULL, CreatedBy=NULL"));
+    const ProposalVersion Bare = *_store->get_version(*Created.Id);
     EXPECT_TRUE(Bare.Label.isEmpty() && Bare.CreatedBy.isEmpty());
 
-    EXPECT_FALSE(Store->get_version(987654));
-    EXPECT_TRUE(Store->list_versions(987654).isEmpty());
+    EXPECT_FALSE(_store->get_version(987654));
+    EXPECT_TRUE(_store->list_versions(987654).isEmpty());
 }
 
 TEST_P(ProposalVersions, RefusesAProposalThatWasNeverSaved) {
-    Proposal Unsaved = Saved;
+    Proposal Unsaved = _saved;
     Unsaved.Id.reset();
     try {
-        Store->create_version(Unsaved, QStringLiteral("x"), VERSION_TRIGGER_MANUAL, QStringLiteral("Asha"), true);
+        _store->create_version(Unsaved, QStringLiteral("x"), VERSION_TRIGGER_MANUAL, QStringLiteral("Asha"), true);
         FAIL() << "an unsaved proposal has no versions";
     } catch (const ProposalStoreError& Error) {
         EXPECT_EQ(Error.message(), QStringLiteral("Cannot version an unsaved proposal."));
     }
-    EXPECT_EQ(scalar_sql(Path, QStringLiteral("SELECT COUNT(*) FROM proposal_versions")).toInt(), 0);
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT COUNT(*) FROM proposal_versions")).toInt(), 0);
 }
 
 TEST_P(ProposalVersions, NumbersPerProposalAndReusesOnlyTheHighestNumber) {
-    Proposal Other = Saved;
-    Other.Id = Store->save([&] {
-        Proposal P = Saved;
+    Proposal Other = _saved;
+    Other.Id = _store->save([&] {
+        Proposal P = _saved;
         P.Id.reset();
         return P;
     }());
     for (int I = 0; I < 3; ++I) {
-        Store->create_version(Other, QStringLiteral("o"), VERSION_TRIGGER_MANUAL, QStringLiteral("x"), true);
+        _store->create_version(Other, QStringLiteral("o"), VERSION_TRIGGER_MANUAL, QStringLiteral("x"), true);
     }
     EXPECT_EQ(add(true).VersionNumber, 1) << "other proposals' numbers play no part";
     const ProposalVersion Second = add(true);
     const ProposalVersion Third = add(true);
-    Store->delete_version(*Third.Id);
+    _store->delete_version(*Third.Id);
     EXPECT_EQ(add(true).VersionNumber, 3) << "the highest number is given again";
-    Store->delete_version(*Second.Id);
+    _store->delete_version(*Second.Id);
     EXPECT_EQ(add(true).VersionNumber, 4) << "a gap below the highest number stays";
     EXPECT_EQ(shapes(), (QList<Shape>{{1, true, false}, {3, true, false}, {4, true, false}}));
 }
@@ -172,7 +172,7 @@ TEST_P(ProposalVersions, PrunesOnlyTheOldestAutomaticVersions) {
     EXPECT_EQ(shapes(), Expected) << "the next automatic version pushes out the oldest automatic one";
 
     // Unpinning version 2 makes it automatic again: 21 stay until the next creation removes two.
-    Store->set_pinned(version_id(2), false);
+    _store->set_pinned(version_id(2), false);
     EXPECT_EQ(shapes().size(), Expected.size());
     add();
     QList<int> Automatic;
@@ -193,52 +193,52 @@ TEST_P(ProposalVersions, DeletesOnlyManualVersions) {
     const ProposalVersion PinnedManual = add(true, true);
     for (const ProposalVersion& Refused : {Automatic, PinnedAutomatic}) {
         try {
-            Store->delete_version(*Refused.Id);
+            _store->delete_version(*Refused.Id);
             FAIL() << "an automatic version was deleted";
         } catch (const VersionNotDeletableError& Error) {
             EXPECT_EQ(Error.message(), QStringLiteral("Only manual versions can be deleted."));
         }
     }
-    Store->delete_version(*PinnedManual.Id);
-    Store->delete_version(99999);
+    _store->delete_version(*PinnedManual.Id);
+    _store->delete_version(99999);
     EXPECT_EQ(shapes(), (QList<Shape>{{1, false, false}, {2, false, true}}));
 }
 
 TEST_P(ProposalVersions, RenamesAndPinsWithoutTouchingTheSnapshot) {
     const ProposalVersion Version = add();
-    Store->rename_version(*Version.Id, QStringLiteral("  Board draft  "));
-    Store->set_pinned(*Version.Id, true);
+    _store->rename_version(*Version.Id, QStringLiteral("  Board draft  "));
+    _store->set_pinned(*Version.Id, true);
     ProposalVersion Expected = Version;
     Expected.Label = QStringLiteral("  Board draft  ");
     Expected.IsPinned = true;
-    EXPECT_EQ(*Store->get_version(*Version.Id), Expected);
-    Store->rename_version(*Version.Id, QString());
-    EXPECT_EQ(Store->get_version(*Version.Id)->Label, QString());
-    Store->rename_version(5555, QStringLiteral("nobody"));
-    Store->set_pinned(5555, true);
+    EXPECT_EQ(*_store->get_version(*Version.Id), Expected);
+    _store->rename_version(*Version.Id, QString());
+    EXPECT_EQ(_store->get_version(*Version.Id)->Label, QString());
+    _store->rename_version(5555, QStringLiteral("nobody"));
+    _store->set_pinned(5555, true);
 }
 
 TEST_P(ProposalVersions, RestoreTakesTheSafetySnapshotFirstThenTheRestoredVersion) {
     for (int N = 1; N <= 7; ++N) {
         add(N % 2 == 0, false, QStringLiteral("<p>text of %1</p>").arg(N));
     }
-    const qint64 Third = *Store->list_versions(*Saved.Id).at(4).Id;
-    execute_sql(Path, QStringLiteral("UPDATE proposals SET UpdatedAt='2001-01-01T00:00:00'"));
-    const Proposal Before = *Store->get_by_id(*Saved.Id);
+    const qint64 Third = *_store->list_versions(*_saved.Id).at(4).Id;
+    execute_sql(_path, QStringLiteral("UPDATE proposals SET UpdatedAt='2001-01-01T00:00:00'"));
+    const Proposal Before = *_store->get_by_id(*_saved.Id);
 
-    const Proposal Restored = Store->restore_version(*Saved.Id, Third, QStringLiteral("Ravi"));
+    const Proposal Restored = _store->restore_version(*_saved.Id, Third, QStringLiteral("Ravi"));
     Proposal Expected = Before;
     Expected.ContentHtml = QStringLiteral("<p>text of 3</p>");
     EXPECT_EQ(Restored, Expected) << "the returned record is the one handed to save";
 
-    const Proposal Stored = *Store->get_by_id(*Saved.Id);
+    const Proposal Stored = *_store->get_by_id(*_saved.Id);
     EXPECT_EQ(Stored.ContentHtml, QStringLiteral("<p>text of 3</p>"));
     EXPECT_NE(Stored.UpdatedAt, Before.UpdatedAt);
     Proposal Unchanged = Stored;
     Unchanged.UpdatedAt = Before.UpdatedAt;
     EXPECT_EQ(Unchanged, Expected);
 
-    const QList<ProposalVersion> Versions = Store->list_versions(*Saved.Id);
+    const QList<ProposalVersion> Versions = _store->list_versions(*_saved.Id);
     ASSERT_EQ(Versions.size(), 9);
     const ProposalVersion& Restoring = Versions.at(0);
     const ProposalVersion& Safety = Versions.at(1);
@@ -261,24 +261,24 @@ TEST_P(ProposalVersions, RestoresTheOldestVersionEvenWhenItsSafetySnapshotPrunes
     for (int N = 1; N <= MAX_AUTO_VERSIONS_PER_PROPOSAL; ++N) {
         add(false, false, QStringLiteral("<p>auto %1</p>").arg(N));
     }
-    const ProposalVersion Oldest = Store->list_versions(*Saved.Id).last();
+    const ProposalVersion Oldest = _store->list_versions(*_saved.Id).last();
     ASSERT_EQ(Oldest.VersionNumber, 1);
-    const Proposal Restored = Store->restore_version(*Saved.Id, *Oldest.Id, QStringLiteral("Ravi"));
+    const Proposal Restored = _store->restore_version(*_saved.Id, *Oldest.Id, QStringLiteral("Ravi"));
     EXPECT_EQ(Restored.ContentHtml, QStringLiteral("<p>auto 1</p>"));
-    EXPECT_EQ(Store->get_by_id(*Saved.Id)->ContentHtml, QStringLiteral("<p>auto 1</p>"));
-    EXPECT_FALSE(Store->get_version(*Oldest.Id));
-    EXPECT_EQ(Store->list_versions(*Saved.Id).at(0).Label, QStringLiteral("Restored from v1"));
+    EXPECT_EQ(_store->get_by_id(*_saved.Id)->ContentHtml, QStringLiteral("<p>auto 1</p>"));
+    EXPECT_FALSE(_store->get_version(*Oldest.Id));
+    EXPECT_EQ(_store->list_versions(*_saved.Id).at(0).Label, QStringLiteral("Restored from v1"));
 }
 
 TEST_P(ProposalVersions, RestoreRefusesMissingAndForeignVersionsWithoutWriting) {
     const ProposalVersion Own = add();
-    Proposal Other = Saved;
+    Proposal Other = _saved;
     Other.Id.reset();
     Other.ContentHtml = QStringLiteral("<p>someone else's text</p>");
-    Other.Id = Store->save(Other);
+    Other.Id = _store->save(Other);
     const ProposalVersion Foreign =
-        Store->create_version(Other, QStringLiteral("o"), VERSION_TRIGGER_MANUAL, QStringLiteral("x"), true);
-    const QStringList Before = database_dump(Path);
+        _store->create_version(Other, QStringLiteral("o"), VERSION_TRIGGER_MANUAL, QStringLiteral("x"), true);
+    const QStringList Before = database_dump(_path);
 
     const struct {
         const char* Name;
@@ -287,18 +287,18 @@ TEST_P(ProposalVersions, RestoreRefusesMissingAndForeignVersionsWithoutWriting) 
         const char* Message;
     } Cases[] = {
         {"missing proposal", 777, *Own.Id, "Proposal or version not found."},
-        {"missing version", *Saved.Id, 777, "Proposal or version not found."},
-        {"another proposal's version", *Saved.Id, *Foreign.Id, "The version belongs to another proposal."},
+        {"missing version", *_saved.Id, 777, "Proposal or version not found."},
+        {"another proposal's version", *_saved.Id, *Foreign.Id, "The version belongs to another proposal."},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         try {
-            Store->restore_version(Case.ProposalId, Case.VersionId, QStringLiteral("Ravi"));
+            _store->restore_version(Case.ProposalId, Case.VersionId, QStringLiteral("Ravi"));
             ADD_FAILURE() << "the restore went ahead";
         } catch (const ProposalStoreError& Error) {
             EXPECT_EQ(Error.message(), QString::fromLatin1(Case.Message));
         }
-        EXPECT_EQ(database_dump(Path), Before);
+        EXPECT_EQ(database_dump(_path), Before);
     }
 }
 
@@ -316,17 +316,17 @@ TEST_P(ProposalVersions, ListSkipsAnUnreadableSnapshotAndLogsIt) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        execute_sql(Path, QStringLiteral("DELETE FROM proposal_versions"));
+        execute_sql(_path, QStringLiteral("DELETE FROM proposal_versions"));
         QFile::remove(crash_log_file());
         const ProposalVersion Good = add(true, false, QStringLiteral("<p>ok</p>"));
         const ProposalVersion Broken = add(true);
-        execute_sql(Path, QStringLiteral("UPDATE proposal_versions SET ContentCompressed=? WHERE Id=?"),
+        execute_sql(_path, QStringLiteral("UPDATE proposal_versions SET ContentCompressed=? WHERE Id=?"),
                     {Case.Blob, *Broken.Id});
 
-        EXPECT_EQ(Store->list_versions(*Saved.Id), QList<ProposalVersion>{Good});
+        EXPECT_EQ(_store->list_versions(*_saved.Id), QList<ProposalVersion>{Good});
         EXPECT_TRUE(crash_log_text().contains(QStringLiteral("Skipped version %1").arg(*Broken.Id)))
             << crash_log_text().toStdString();
-        EXPECT_THROW(Store->get_version(*Broken.Id), UnreadableRowError);
+        EXPECT_THROW(_store->get_version(*Broken.Id), UnreadableRowError);
     }
 }
 

@@ -26,15 +26,15 @@ class StoreConnection : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        DbPath = resolve_store_db_path(home() + QStringLiteral("/stores/nested/proposals.db"));
-        SqliteConnection Setup(DbPath);
+        _db_path = resolve_store_db_path(home() + QStringLiteral("/stores/nested/proposals.db"));
+        SqliteConnection Setup(_db_path);
         Setup.exec(LINKED_TABLES);
     }
-    QString DbPath;
+    QString _db_path;
 };
 
 TEST_F(StoreConnection, DefaultsEnforceForeignKeysAndWaitFiveSecondsForALock) {
-    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteConnection Connection = open_store_connection(_db_path);
     EXPECT_EQ(Connection.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     EXPECT_EQ(Connection.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
 
@@ -51,7 +51,7 @@ TEST_F(StoreConnection, DefaultsEnforceForeignKeysAndWaitFiveSecondsForALock) {
 }
 
 TEST_F(StoreConnection, OptionsAreWhatTheConnectionGets) {
-    SqliteConnection Connection = open_store_connection(DbPath, {.ForeignKeys = false, .BusyTimeoutMs = 250});
+    SqliteConnection Connection = open_store_connection(_db_path, {.ForeignKeys = false, .BusyTimeoutMs = 250});
     EXPECT_EQ(Connection.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 0);
     EXPECT_EQ(Connection.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 250);
     Connection.execute(QStringLiteral("INSERT INTO children (ParentId) VALUES (7)"));
@@ -65,7 +65,7 @@ TEST_F(StoreConnection, StoresStampRowsWithThePinnedClock) {
     const QString Stamp = QStringLiteral("2026-03-04T23:59:30");
     EXPECT_EQ(local_timestamp_now(), Stamp);
 
-    const ProposalRepository Proposals(DbPath);
+    const ProposalRepository Proposals(_db_path);
     Proposal Record;
     Record.Title = QStringLiteral("Wells");
     Record.OrganizationId = DEFAULT_ORGANIZATION_ID;
@@ -75,7 +75,7 @@ TEST_F(StoreConnection, StoresStampRowsWithThePinnedClock) {
     EXPECT_EQ(Proposals.create_version(Record, QStringLiteral("Draft"), QStringLiteral("manual"), QString()).CreatedAt,
               QStringLiteral("2026-03-05T00:00:15"));
 
-    const AnswerRepository Answers(DbPath);
+    const AnswerRepository Answers(_db_path);
     AnswerSnippet Snippet;
     Snippet.OrganizationId = DEFAULT_ORGANIZATION_ID;
     Snippet.Label = QStringLiteral("Mission");

@@ -28,7 +28,7 @@ void expect_recent_utc(const QString& Stamp) {
 class UserStore : public StoreTest {};
 
 TEST_P(UserStore, FirstAccountRoundTripsWithEveryField) {
-    const UserRepository Store(DbPath);
+    const UserRepository Store(_db_path);
     expect_head_columns("users");
     EXPECT_FALSE(Store.has_any_account());
     EXPECT_TRUE(Store.list_all().isEmpty());
@@ -49,15 +49,15 @@ TEST_P(UserStore, FirstAccountRoundTripsWithEveryField) {
     EXPECT_FALSE(Store.get_by_id(2).has_value());
 
     if (starts_at_head()) {
-        expect_head_schema(DbPath);
+        expect_head_schema(_db_path);
     }
-    const QStringList Before = database_dump(DbPath);
-    const UserRepository Again(DbPath);
-    EXPECT_EQ(database_dump(DbPath), Before);
+    const QStringList Before = database_dump(_db_path);
+    const UserRepository Again(_db_path);
+    EXPECT_EQ(database_dump(_db_path), Before);
 }
 
 TEST_P(UserStore, AddressesAreTrimmedAndLowerCasedEverywhere) {
-    const UserRepository Store(DbPath);
+    const UserRepository Store(_db_path);
     Store.create(account(QStringLiteral("\u00a0Ana.Silva@Example.ORG ")));
     const QString Stored = QStringLiteral("ana.silva@example.org");
     ASSERT_EQ(sql_value(QStringLiteral("SELECT email FROM users")).toString(), Stored);
@@ -83,7 +83,7 @@ TEST_P(UserStore, AddressesAreTrimmedAndLowerCasedEverywhere) {
     expect_recent_utc(*Updated.LastLoginAt);
 
     // Another spelling of a stored address is refused by the table and changes nothing.
-    const QStringList Before = database_dump(DbPath);
+    const QStringList Before = database_dump(_db_path);
     for (const QString& Spelling : Spellings) {
         EXPECT_THROW(Store.create(account(Spelling)), SqliteError) << Spelling.toStdString();
     }
@@ -91,11 +91,11 @@ TEST_P(UserStore, AddressesAreTrimmedAndLowerCasedEverywhere) {
     Store.update_password_hash(QStringLiteral("nobody@example.org"), QStringLiteral("x"));
     Store.update_recovery_hash(QStringLiteral("nobody@example.org"), QStringLiteral("x"));
     Store.record_login(QStringLiteral("nobody@example.org"));
-    EXPECT_EQ(database_dump(DbPath), Before);
+    EXPECT_EQ(database_dump(_db_path), Before);
 }
 
 TEST_P(UserStore, CreationTimesAreUtcTextAndAccountsListInCreationOrder) {
-    const UserRepository Store(DbPath);
+    const UserRepository Store(_db_path);
     for (const char* Email : {"zed@example.org", "amy@example.org", "mo@example.org"}) {
         Store.create(account(QString::fromLatin1(Email)));
     }

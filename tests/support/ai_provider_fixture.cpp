@@ -11,20 +11,20 @@ void AiProviderTest::SetUp() {
 
 void AiProviderTest::TearDown() {
     AiModelManager::set_instance_for_tests(nullptr);
-    if (Manager) {
-        Manager->shutdown();
-        Manager.reset();
+    if (_manager) {
+        _manager->shutdown();
+        _manager.reset();
     }
     AiRuntimeTest::TearDown();
 }
 
 void AiProviderTest::use_manager(const QString& Tag) {
     AiModelManager::set_instance_for_tests(nullptr);
-    if (Manager) {
-        Manager->shutdown();
+    if (_manager) {
+        _manager->shutdown();
     }
-    Manager = std::make_unique<AiModelManager>(Tag);
-    AiModelManager::set_instance_for_tests(Manager.get());
+    _manager = std::make_unique<AiModelManager>(Tag);
+    AiModelManager::set_instance_for_tests(_manager.get());
 }
 
 QList<JsonValue> AiProviderTest::chat_bodies() const {

@@ -24,7 +24,7 @@ protected:
 public:
     // Replaces the test's manager by one on Tag.
     void use_manager(const QString& Tag);
-    AiModelManager& manager() { return *Manager; }
+    AiModelManager& manager() { return *_manager; }
 
     // The bodies of the chat requests the stand-in got, in order.
     QList<JsonValue> chat_bodies() const;
@@ -32,7 +32,7 @@ public:
     ModelServerStub Server;
 
 private:
-    std::unique_ptr<AiModelManager> Manager;
+    std::unique_ptr<AiModelManager> _manager;
 };
 
 // Runs Work on a thread of its own and waits for it: model calls never run on the thread

@@ -39,31 +39,31 @@ void AiRuntimeTest::remove_ollama_from_path() {
 }
 
 void AiRuntimeTest::set_free_ram_mb(std::optional<qint64> Mb) {
-    FreeRamMb = Mb;
+    _free_ram_mb = Mb;
     apply_probes();
 }
 
 void AiRuntimeTest::set_total_ram_mb(std::optional<qint64> Mb) {
-    TotalRamMb = Mb;
+    _total_ram_mb = Mb;
     apply_probes();
 }
 
 void AiRuntimeTest::set_free_disk_bytes(std::optional<qint64> Bytes) {
-    FreeDiskBytes = Bytes;
+    _free_disk_bytes = Bytes;
     apply_probes();
 }
 
 void AiRuntimeTest::set_unreachable_hosts(const QMap<QString, QString>& ReasonByUrl) {
-    Unreachable = ReasonByUrl;
+    _unreachable = ReasonByUrl;
     apply_probes();
 }
 
 void AiRuntimeTest::apply_probes() {
     HostProbes Probes;
-    Probes.AvailableRamMb = [Mb = FreeRamMb] { return Mb; };
-    Probes.TotalRamMb = [Mb = TotalRamMb] { return Mb; };
-    Probes.FreeDiskBytes = [Bytes = FreeDiskBytes](const QString&) { return Bytes; };
-    Probes.ProbeHost = [Reasons = Unreachable, Mutex = ProbedMutex, List = Probed](const QString& Url, int) {
+    Probes.AvailableRamMb = [Mb = _free_ram_mb] { return Mb; };
+    Probes.TotalRamMb = [Mb = _total_ram_mb] { return Mb; };
+    Probes.FreeDiskBytes = [Bytes = _free_disk_bytes](const QString&) { return Bytes; };
+    Probes.ProbeHost = [Reasons = _unreachable, Mutex = _probed_mutex, List = _probed](const QString& Url, int) {
         {
             std::lock_guard Lock(*Mutex);
             List->append(Url);
@@ -103,8 +103,8 @@ int AiRuntimeTest::serve_count() const {
 }
 
 QStringList AiRuntimeTest::probed_hosts() const {
-    std::lock_guard Lock(*ProbedMutex);
-    return *Probed;
+    std::lock_guard Lock(*_probed_mutex);
+    return *_probed;
 }
 
 std::optional<qint64> AiRuntimeTest::recorded_pid(const QString& Name) const {

@@ -47,12 +47,12 @@ public:
 private:
     void apply_probes();
 
-    std::optional<qint64> FreeRamMb = 8000;
-    std::optional<qint64> TotalRamMb = 16384;
-    std::optional<qint64> FreeDiskBytes = qint64(10) * 1024 * 1024 * 1024;
-    QMap<QString, QString> Unreachable;
-    std::shared_ptr<std::mutex> ProbedMutex = std::make_shared<std::mutex>();
-    std::shared_ptr<QStringList> Probed = std::make_shared<QStringList>();
+    std::optional<qint64> _free_ram_mb = 8000;
+    std::optional<qint64> _total_ram_mb = 16384;
+    std::optional<qint64> _free_disk_bytes = qint64(10) * 1024 * 1024 * 1024;
+    QMap<QString, QString> _unreachable;
+    std::shared_ptr<std::mutex> _probed_mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<QStringList> _probed = std::make_shared<QStringList>();
 };
 
 // Whether a process is gone (or only waits to be collected).

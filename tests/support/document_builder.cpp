@@ -2,21 +2,21 @@
 
 #include <QTextTable>
 
-DocumentBuilder::DocumentBuilder(QTextDocument& Document) : Cursor(&Document) {
-    Cursor.movePosition(QTextCursor::End);
-    IsFirst = Document.characterCount() <= 1;
+DocumentBuilder::DocumentBuilder(QTextDocument& Document) : _cursor(&Document) {
+    _cursor.movePosition(QTextCursor::End);
+    _is_first = Document.characterCount() <= 1;
 }
 
 int DocumentBuilder::block(const QTextBlockFormat& Format, const QTextCharFormat& CharFormat) {
-    if (IsFirst) {
-        Cursor.setBlockFormat(Format);
-        Cursor.setBlockCharFormat(CharFormat);
-        Cursor.setCharFormat(CharFormat);
-        IsFirst = false;
+    if (_is_first) {
+        _cursor.setBlockFormat(Format);
+        _cursor.setBlockCharFormat(CharFormat);
+        _cursor.setCharFormat(CharFormat);
+        _is_first = false;
     } else {
-        Cursor.insertBlock(Format, CharFormat);
+        _cursor.insertBlock(Format, CharFormat);
     }
-    return Cursor.block().position();
+    return _cursor.block().position();
 }
 
 int DocumentBuilder::heading(const QString& Text, int Level, QTextFormat::PageBreakFlags Policy) {
@@ -24,7 +24,7 @@ int DocumentBuilder::heading(const QString& Text, int Level, QTextFormat::PageBr
     Format.setHeadingLevel(Level);
     Format.setPageBreakPolicy(Policy);
     const int Start = block(Format);
-    Cursor.insertText(Text);
+    _cursor.insertText(Text);
     return Start;
 }
 
@@ -33,7 +33,7 @@ int DocumentBuilder::paragraph(const QString& Text, QTextFormat::PageBreakFlags 
     QTextBlockFormat Format;
     Format.setPageBreakPolicy(Policy);
     const int Start = block(Format);
-    Cursor.insertText(Text, CharFormat);
+    _cursor.insertText(Text, CharFormat);
     return Start;
 }
 
@@ -41,15 +41,15 @@ int DocumentBuilder::table(const QList<QStringList>& Cells, const QTextTableForm
     // Inserted at the end of the current block, the table stands after it.
     const int Rows = static_cast<int>(Cells.size());
     const int Columns = Rows > 0 ? static_cast<int>(Cells.first().size()) : 0;
-    QTextTable* Table = Cursor.insertTable(Rows, Columns, Format);
+    QTextTable* Table = _cursor.insertTable(Rows, Columns, Format);
     for (int Row = 0; Row < Rows; ++Row) {
         for (int Column = 0; Column < Columns; ++Column) {
             Table->cellAt(Row, Column).firstCursorPosition().insertText(Cells.at(Row).at(Column));
         }
     }
     const int First = Table->firstPosition();
-    Cursor.setPosition(Table->lastPosition() + 1);
+    _cursor.setPosition(Table->lastPosition() + 1);
     // The block after a table is where the next block is written.
-    IsFirst = true;
+    _is_first = true;
     return First;
 }

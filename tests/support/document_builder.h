@@ -21,9 +21,9 @@ public:
     // A table of plain cell texts; returns its first position. The cursor stands after it.
     int table(const QList<QStringList>& Cells, const QTextTableFormat& Format = QTextTableFormat());
 
-    QTextCursor& cursor() { return Cursor; }
+    QTextCursor& cursor() { return _cursor; }
 
 private:
-    QTextCursor Cursor;
-    bool IsFirst = true;
+    QTextCursor _cursor;
+    bool _is_first = true;
 };

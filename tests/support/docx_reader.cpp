@@ -52,11 +52,11 @@ xmlXPathObjectPtr evaluate(xmlXPathContextPtr Ctx, const QString& XPath) {
 
 }  // namespace
 
-XmlQuery::XmlQuery(const QByteArray& Bytes) : Owned(true) {
+XmlQuery::XmlQuery(const QByteArray& Bytes) : _owned(true) {
     xmlParserCtxtPtr Parser = xmlNewParserCtxt();
-    Doc = xmlCtxtReadMemory(Parser, Bytes.constData(), static_cast<int>(Bytes.size()), nullptr, nullptr,
-                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!Doc) {
+    _doc = xmlCtxtReadMemory(Parser, Bytes.constData(), static_cast<int>(Bytes.size()), nullptr, nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!_doc) {
         const xmlError* Error = xmlCtxtGetLastError(Parser);
         ADD_FAILURE() << "the XML does not parse: " << (Error ? error_text(*Error) : QString()).toStdString() << "\n"
                       << Bytes.left(200).toStdString();
@@ -64,12 +64,12 @@ XmlQuery::XmlQuery(const QByteArray& Bytes) : Owned(true) {
     xmlFreeParserCtxt(Parser);
 }
 
-XmlQuery::XmlQuery(_xmlDoc* Borrowed) : Doc(Borrowed) {
-    if (!Doc) ADD_FAILURE() << "no XML document to query";
+XmlQuery::XmlQuery(_xmlDoc* Borrowed) : _doc(Borrowed) {
+    if (!_doc) ADD_FAILURE() << "no XML document to query";
 }
 
 XmlQuery::~XmlQuery() {
-    if (Owned && Doc) xmlFreeDoc(Doc);
+    if (_owned && _doc) xmlFreeDoc(_doc);
 }
 
 int XmlQuery::count(const QString& XPath) const {
@@ -77,8 +77,8 @@ int XmlQuery::count(const QString& XPath) const {
 }
 
 QString XmlQuery::text(const QString& XPath) const {
-    if (!Doc) return {};
-    Context Ctx(Doc);
+    if (!_doc) return {};
+    Context Ctx(_doc);
     xmlXPathObjectPtr Result = evaluate(Ctx.Ptr, XPath);
     if (!Result) return QStringLiteral("<bad xpath>");
     const QString Out = from_xml(xmlXPathCastToString(Result));
@@ -88,8 +88,8 @@ QString XmlQuery::text(const QString& XPath) const {
 
 QStringList XmlQuery::texts(const QString& XPath) const {
     QStringList Out;
-    if (!Doc) return Out;
-    Context Ctx(Doc);
+    if (!_doc) return Out;
+    Context Ctx(_doc);
     xmlXPathObjectPtr Result = evaluate(Ctx.Ptr, XPath);
     if (!Result) return {QStringLiteral("<bad xpath>")};
     if (Result->nodesetval) {

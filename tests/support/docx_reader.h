@@ -27,8 +27,8 @@ public:
     QStringList texts(const QString& XPath) const;
 
 private:
-    _xmlDoc* Doc = nullptr;
-    bool Owned = false;
+    _xmlDoc* _doc = nullptr;
+    bool _owned = false;
 };
 
 // One part of a saved Word package; an empty text when the file or part is missing.

@@ -9,22 +9,22 @@
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t Bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &Saved);
+        ::getrlimit(RLIMIT_FSIZE, &_saved);
         PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit Lowered = Saved;
+        rlimit Lowered = _saved;
         Lowered.rlim_cur = Bytes;
-        Applied = ::setrlimit(RLIMIT_FSIZE, &Lowered) == 0;
+        _applied = ::setrlimit(RLIMIT_FSIZE, &Lowered) == 0;
     }
     ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &Saved);
+        ::setrlimit(RLIMIT_FSIZE, &_saved);
         std::signal(SIGXFSZ, PreviousHandler);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool applied() const { return Applied; }
+    bool applied() const { return _applied; }
 
 private:
-    rlimit Saved{};
+    rlimit _saved{};
     void (*PreviousHandler)(int) = SIG_DFL;
-    bool Applied = false;
+    bool _applied = false;
 };

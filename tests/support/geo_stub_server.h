@@ -19,18 +19,18 @@ public:
 
     // http://127.0.0.1:<port>
     QString base_url() const;
-    int port() const { return Port; }
+    int port() const { return _port; }
     void respond(int Status, const QByteArray& Body, int DelayMs = 0);
     int request_count() const;
     // Request line and headers of the last request.
     QByteArray last_request() const;
 
 private:
-    mutable std::mutex Mutex;
-    int Status = 200;
-    QByteArray Body;
-    int DelayMs = 0;
-    int Port = 0;
+    mutable std::mutex _mutex;
+    int _status = 200;
+    QByteArray _body;
+    int _delay_ms = 0;
+    int _port = 0;
     // Last, so that it stops (and stops reading the answer above) before the rest goes.
-    std::unique_ptr<LoopbackHttpServer> Server;
+    std::unique_ptr<LoopbackHttpServer> _server;
 };

@@ -89,8 +89,8 @@ void TestBudgetTemplates::refresh() {
 
 void MainWindowFixture::SetUp() {
     TempHomeTest::SetUp();
-    Service = std::make_unique<MakerServiceStub>();
-    Service->point_at(temp_home());
+    _service = std::make_unique<MakerServiceStub>();
+    _service->point_at(temp_home());
     MotionFactory::set_reduced_motion(true);
     register_image_resources();
     static const bool Registered = [] {
@@ -106,12 +106,12 @@ void MainWindowFixture::SetUp() {
 
 void MainWindowFixture::TearDown() {
     ConnectivityMonitor::instance()->stop();
-    for (const QPointer<QThread>& Check : Checks) {
+    for (const QPointer<QThread>& Check : _checks) {
         // Never leave a check running once the stand-in and its address are gone.
         EXPECT_TRUE(QTest::qWaitFor([&] { return Check.isNull(); }, 10000));
     }
     AuthService::reset_instance_for_tests();
-    Service.reset();
+    _service.reset();
     TempHomeTest::TearDown();
 }
 
@@ -121,7 +121,7 @@ std::unique_ptr<MainWindow> MainWindowFixture::make_window() {
     if (Window == nullptr) {
         throw std::logic_error("MainWindow was not registered as the view");
     }
-    Checks.append(Window->_update_check_thread);
+    _checks.append(Window->_update_check_thread);
     return std::unique_ptr<MainWindow>(Window);
 }
 

@@ -77,6 +77,6 @@ protected:
     // placeholders); TearDown puts the placeholders back.
     void use_contract_screens();
 
-    std::unique_ptr<MakerServiceStub> Service;
-    QList<QPointer<QThread>> Checks;
+    std::unique_ptr<MakerServiceStub> _service;
+    QList<QPointer<QThread>> _checks;
 };

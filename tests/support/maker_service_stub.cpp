@@ -21,8 +21,8 @@ MakerServiceStub::Request from_server_request(const LoopbackHttpServer::Request&
 }  // namespace
 
 MakerServiceStub::MakerServiceStub(const char* ListenAddress)
-    : Address(QString::fromLatin1(ListenAddress)),
-      Server(std::make_unique<LoopbackHttpServer>(
+    : _address(QString::fromLatin1(ListenAddress)),
+      _server(std::make_unique<LoopbackHttpServer>(
           [this](const LoopbackHttpServer::Request& Incoming) {
               const Reply Answer = answer(from_server_request(Incoming));
               LoopbackHttpServer::Reply Sent;
@@ -35,16 +35,16 @@ MakerServiceStub::MakerServiceStub(const char* ListenAddress)
               return Sent;
           },
           ListenAddress)) {
-    Port = Server->port();
+    _port = _server->port();
 }
 
 MakerServiceStub::~MakerServiceStub() {
     // Stop serving before the scripted answers go.
-    Server.reset();
+    _server.reset();
 }
 
 QString MakerServiceStub::base_url() const {
-    return QStringLiteral("http://%1:%2").arg(Address).arg(Port);
+    return QStringLiteral("http://%1:%2").arg(_address).arg(_port);
 }
 
 void MakerServiceStub::point_at(TemporaryHome& Home) const {
@@ -52,13 +52,13 @@ void MakerServiceStub::point_at(TemporaryHome& Home) const {
 }
 
 void MakerServiceStub::set_reply(const QByteArray& Method, const QByteArray& Path, const Reply& Answer) {
-    std::lock_guard Lock(Mutex);
-    Overrides.insert({Method.toUpper(), Path}, Answer);
+    std::lock_guard Lock(_mutex);
+    _overrides.insert({Method.toUpper(), Path}, Answer);
 }
 
 void MakerServiceStub::clear_reply(const QByteArray& Method, const QByteArray& Path) {
-    std::lock_guard Lock(Mutex);
-    Overrides.remove({Method.toUpper(), Path});
+    std::lock_guard Lock(_mutex);
+    _overrides.remove({Method.toUpper(), Path});
 }
 
 MakerServiceStub::Reply MakerServiceStub::json(int Status, const QByteArray& Body) {
@@ -77,23 +77,23 @@ MakerServiceStub::Reply MakerServiceStub::redirect(int Status, const QByteArray&
 }
 
 void MakerServiceStub::set_latest_version(const QString& Version) {
-    std::lock_guard Lock(Mutex);
-    LatestVersion = Version;
+    std::lock_guard Lock(_mutex);
+    _latest_version = Version;
 }
 
 void MakerServiceStub::set_country(const QString& Code) {
-    std::lock_guard Lock(Mutex);
-    Country = Code;
+    std::lock_guard Lock(_mutex);
+    _country = Code;
 }
 
 void MakerServiceStub::set_otp_code(const QString& Code) {
-    std::lock_guard Lock(Mutex);
-    OtpCode = Code;
+    std::lock_guard Lock(_mutex);
+    _otp_code = Code;
 }
 
 QString MakerServiceStub::otp_code() const {
-    std::lock_guard Lock(Mutex);
-    return OtpCode;
+    std::lock_guard Lock(_mutex);
+    return _otp_code;
 }
 
 namespace {
@@ -132,27 +132,27 @@ QString MakerServiceStub::sign_receipt(const QString& Email, const QString& Mach
 }
 
 void MakerServiceStub::set_receipt_time(const QString& VerifiedAt) {
-    std::lock_guard Lock(Mutex);
-    ReceiptTime = VerifiedAt;
+    std::lock_guard Lock(_mutex);
+    _receipt_time = VerifiedAt;
 }
 
 QList<MakerServiceStub::Request> MakerServiceStub::requests() const {
     QList<Request> Received;
-    for (const LoopbackHttpServer::Request& Incoming : Server->requests()) {
+    for (const LoopbackHttpServer::Request& Incoming : _server->requests()) {
         Received.append(from_server_request(Incoming));
     }
     return Received;
 }
 
 int MakerServiceStub::count(const QByteArray& Method, const QByteArray& Path) const {
-    return Server->count(Method, Path);
+    return _server->count(Method, Path);
 }
 
 MakerServiceStub::Reply MakerServiceStub::answer(const Request& Incoming) {
     {
-        std::lock_guard Lock(Mutex);
-        const auto Found = Overrides.constFind({Incoming.Method, Incoming.Path});
-        if (Found != Overrides.cend()) {
+        std::lock_guard Lock(_mutex);
+        const auto Found = _overrides.constFind({Incoming.Method, Incoming.Path});
+        if (Found != _overrides.cend()) {
             return *Found;
         }
     }
@@ -160,14 +160,14 @@ MakerServiceStub::Reply MakerServiceStub::answer(const Request& Incoming) {
 }
 
 MakerServiceStub::Reply MakerServiceStub::built_in(const Request& Incoming) {
-    std::lock_guard Lock(Mutex);
+    std::lock_guard Lock(_mutex);
     const QByteArray& Path = Incoming.Path;
     if (Incoming.Method == "HEAD" && Path == "/") {
         return json(200, QByteArray());
     }
     if (Incoming.Method == "GET" && Path == "/geo") {
         JsonValue Body = JsonValue::object();
-        Body.insert(QStringLiteral("country"), Country);
+        Body.insert(QStringLiteral("country"), _country);
         Body.insert(QStringLiteral("source"), QStringLiteral("stand-in"));
         return json(200, json_bytes(Body));
     }
@@ -175,11 +175,11 @@ MakerServiceStub::Reply MakerServiceStub::built_in(const Request& Incoming) {
         const QUrlQuery Query(QString::fromUtf8(Incoming.Query));
         const QString Current = Query.queryItemValue(QStringLiteral("current_version"), QUrl::FullyDecoded);
         JsonValue Body = JsonValue::object();
-        Body.insert(QStringLiteral("latest_version"), LatestVersion);
+        Body.insert(QStringLiteral("latest_version"), _latest_version);
         Body.insert(QStringLiteral("minimum_supported_version"), QStringLiteral("1.0.0"));
-        Body.insert(QStringLiteral("update_available"), Current != LatestVersion);
+        Body.insert(QStringLiteral("update_available"), Current != _latest_version);
         Body.insert(QStringLiteral("download_url"), QStringLiteral("https://downloads.example.org/tallowmere-") +
-                                                        LatestVersion + QStringLiteral(".exe"));
+                                                        _latest_version + QStringLiteral(".exe"));
         Body.insert(QStringLiteral("release_notes_url"), QStringLiteral("https://downloads.example.org/notes"));
         return json(200, json_bytes(Body));
     }
@@ -198,22 +198,22 @@ MakerServiceStub::Reply MakerServiceStub::built_in(const Request& Incoming) {
             if (!Email.contains(QLatin1Char('@'))) {
                 Body.insert(QStringLiteral("status"), QStringLiteral("invalid_email"));
             } else {
-                Pending.insert(Key, PendingCode{OtpCode, 3});
+                _pending.insert(Key, PendingCode{_otp_code, 3});
                 Body.insert(QStringLiteral("status"), QStringLiteral("sent"));
                 Body.insert(QStringLiteral("retry_after_seconds"), 60);
             }
             return json(200, json_bytes(Body));
         }
-        auto Found = Pending.find(Key);
-        if (Found == Pending.end()) {
+        auto Found = _pending.find(Key);
+        if (Found == _pending.end()) {
             Body.insert(QStringLiteral("status"), QStringLiteral("expired"));
             Body.insert(QStringLiteral("attempts_left"), 0);
         } else if (Found->AttemptsLeft <= 0) {
             Body.insert(QStringLiteral("status"), QStringLiteral("too_many_attempts"));
             Body.insert(QStringLiteral("attempts_left"), 0);
         } else if (Sent.value(QStringLiteral("code")).to_string() == Found->Code) {
-            Pending.erase(Found);
-            const QString VerifiedAt = ReceiptTime.isEmpty() ? UserRepository::utc_timestamp_now() : ReceiptTime;
+            _pending.erase(Found);
+            const QString VerifiedAt = _receipt_time.isEmpty() ? UserRepository::utc_timestamp_now() : _receipt_time;
             JsonValue Receipt = JsonValue::object();
             Receipt.insert(QStringLiteral("email"), Email);
             Receipt.insert(QStringLiteral("machine_hash"), Machine);

@@ -62,7 +62,7 @@ public:
     MakerServiceStub(const MakerServiceStub&) = delete;
     MakerServiceStub& operator=(const MakerServiceStub&) = delete;
 
-    quint16 port() const { return Port; }
+    quint16 port() const { return _port; }
     // "http://<address>:<port>"
     QString base_url() const;
     void point_at(TemporaryHome& Home) const;
@@ -92,19 +92,19 @@ private:
     Reply answer(const Request& Incoming);
     Reply built_in(const Request& Incoming);
 
-    QString Address;
-    quint16 Port = 0;
-    mutable std::mutex Mutex;
-    QMap<QPair<QByteArray, QByteArray>, Reply> Overrides;
-    QString LatestVersion = QStringLiteral("1.0.0");
-    QString Country = QStringLiteral("DE");
-    QString OtpCode = QStringLiteral("123456");
-    QString ReceiptTime;
+    QString _address;
+    quint16 _port = 0;
+    mutable std::mutex _mutex;
+    QMap<QPair<QByteArray, QByteArray>, Reply> _overrides;
+    QString _latest_version = QStringLiteral("1.0.0");
+    QString _country = QStringLiteral("DE");
+    QString _otp_code = QStringLiteral("123456");
+    QString _receipt_time;
     struct PendingCode {
         QString Code;
         int AttemptsLeft = 3;
     };
-    QMap<QString, PendingCode> Pending;  // by email + "\n" + machine_hash
+    QMap<QString, PendingCode> _pending;  // by email + "\n" + machine_hash
     // Last, so that it stops (and stops calling answer) before the rest goes.
-    std::unique_ptr<LoopbackHttpServer> Server;
+    std::unique_ptr<LoopbackHttpServer> _server;
 };

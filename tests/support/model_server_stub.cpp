@@ -60,21 +60,21 @@ ModelServerStub::Request from_server_request(const LoopbackHttpServer::Request& 
 }  // namespace
 
 ModelServerStub::ModelServerStub(quint16 WantedPort)
-    : Server(std::make_unique<LoopbackHttpServer>(
+    : _server(std::make_unique<LoopbackHttpServer>(
           [this](const LoopbackHttpServer::Request& Incoming) {
               return to_server_reply(answer_for(from_server_request(Incoming)));
           },
           "127.0.0.1", WantedPort)) {
-    Port = Server->port();
+    _port = _server->port();
 }
 
 ModelServerStub::~ModelServerStub() {
     // Stop serving before the scripted answers go.
-    Server.reset();
+    _server.reset();
 }
 
 QByteArray ModelServerStub::host_value() const {
-    return "127.0.0.1:" + QByteArray::number(Port);
+    return "127.0.0.1:" + QByteArray::number(_port);
 }
 
 quint16 ModelServerStub::free_port() {
@@ -88,33 +88,33 @@ quint16 ModelServerStub::free_port() {
 }
 
 void ModelServerStub::set_models(const QStringList& Tags) {
-    std::lock_guard Lock(Mutex);
-    Installed = Tags;
+    std::lock_guard Lock(_mutex);
+    _installed = Tags;
 }
 
 QStringList ModelServerStub::models() const {
-    std::lock_guard Lock(Mutex);
-    return Installed;
+    std::lock_guard Lock(_mutex);
+    return _installed;
 }
 
 void ModelServerStub::set_pull_installs(bool IsInstalled) {
-    std::lock_guard Lock(Mutex);
-    PullInstalls = IsInstalled;
+    std::lock_guard Lock(_mutex);
+    _pull_installs = IsInstalled;
 }
 
 void ModelServerStub::set_chat_text(const QString& Text) {
-    std::lock_guard Lock(Mutex);
-    ChatText = Text;
+    std::lock_guard Lock(_mutex);
+    _chat_text = Text;
 }
 
 void ModelServerStub::set_reply(const QByteArray& Method, const QByteArray& Path, const Reply& Answer) {
-    std::lock_guard Lock(Mutex);
-    Scripted.insert({Method.toUpper(), Path}, Answer);
+    std::lock_guard Lock(_mutex);
+    _scripted.insert({Method.toUpper(), Path}, Answer);
 }
 
 void ModelServerStub::queue_replies(const QByteArray& Method, const QByteArray& Path, const QList<Reply>& Answers) {
-    std::lock_guard Lock(Mutex);
-    Queued[{Method.toUpper(), Path}].append(Answers);
+    std::lock_guard Lock(_mutex);
+    _queued[{Method.toUpper(), Path}].append(Answers);
 }
 
 ModelServerStub::Reply ModelServerStub::chat(const QString& Text) {
@@ -146,27 +146,27 @@ ModelServerStub::Reply ModelServerStub::stream(const QList<QByteArray>& Lines, i
 
 QList<ModelServerStub::Request> ModelServerStub::requests() const {
     QList<Request> Received;
-    for (const LoopbackHttpServer::Request& Incoming : Server->requests()) {
+    for (const LoopbackHttpServer::Request& Incoming : _server->requests()) {
         Received.append(from_server_request(Incoming));
     }
     return Received;
 }
 
 int ModelServerStub::count(const QByteArray& Method, const QByteArray& Path) const {
-    return Server->count(Method, Path);
+    return _server->count(Method, Path);
 }
 
 bool ModelServerStub::wait_for_request(const QByteArray& Method, const QByteArray& Path, int TimeoutMs) const {
-    return Server->wait_for_request(Method, Path, TimeoutMs);
+    return _server->wait_for_request(Method, Path, TimeoutMs);
 }
 
 ModelServerStub::Reply ModelServerStub::answer_for(const Request& Incoming) {
-    std::lock_guard Lock(Mutex);
-    if (auto Next = Queued.find({Incoming.Method, Incoming.Path}); Next != Queued.end() && !Next->isEmpty()) {
+    std::lock_guard Lock(_mutex);
+    if (auto Next = _queued.find({Incoming.Method, Incoming.Path}); Next != _queued.end() && !Next->isEmpty()) {
         return Next->takeFirst();
     }
-    const auto Found = Scripted.constFind({Incoming.Method, Incoming.Path});
-    if (Found != Scripted.cend()) {
+    const auto Found = _scripted.constFind({Incoming.Method, Incoming.Path});
+    if (Found != _scripted.cend()) {
         return *Found;
     }
     JsonValue Sent;
@@ -185,7 +185,7 @@ ModelServerStub::Reply ModelServerStub::answer_for(const Request& Incoming) {
     }
     if (Incoming.Method == "GET" && Path == "/api/tags") {
         JsonValue List = JsonValue::array();
-        for (const QString& Tag : std::as_const(Installed)) {
+        for (const QString& Tag : std::as_const(_installed)) {
             JsonValue Entry = JsonValue::object();
             Entry.insert(QStringLiteral("name"), Tag);
             Entry.insert(QStringLiteral("model"), Tag);
@@ -195,8 +195,8 @@ ModelServerStub::Reply ModelServerStub::answer_for(const Request& Incoming) {
         return json(200, compact(Body));
     }
     if (Incoming.Method == "POST" && Path == "/api/pull") {
-        if (PullInstalls && !Installed.contains(Model)) {
-            Installed.append(Model);
+        if (_pull_installs && !_installed.contains(Model)) {
+            _installed.append(Model);
         }
         return stream({pull_line("pulling manifest"), pull_line("pulling aa11", "sha256:aa11", 600, 300),
                        pull_line("pulling bb22", "sha256:bb22", 400, 100),
@@ -207,7 +207,7 @@ ModelServerStub::Reply ModelServerStub::answer_for(const Request& Incoming) {
     if (Incoming.Method == "POST" && Path == "/api/generate") {
         Body.insert(QStringLiteral("model"), Model);
         Body.insert(QStringLiteral("response"),
-                    Sent.value(QStringLiteral("prompt")).to_string().isEmpty() ? QString() : ChatText);
+                    Sent.value(QStringLiteral("prompt")).to_string().isEmpty() ? QString() : _chat_text);
         Body.insert(QStringLiteral("done"), true);
         return json(200, compact(Body));
     }
@@ -223,10 +223,10 @@ ModelServerStub::Reply ModelServerStub::answer_for(const Request& Incoming) {
             return compact(Chunk);
         };
         if (!Sent.value(QStringLiteral("stream")).to_bool(true)) {
-            return json(200, ChatChunk(ChatText, true));
+            return json(200, ChatChunk(_chat_text, true));
         }
         QList<QByteArray> Lines;
-        for (const QString& Word : ChatText.split(QLatin1Char(' '))) {
+        for (const QString& Word : _chat_text.split(QLatin1Char(' '))) {
             Lines.append(ChatChunk(Lines.isEmpty() ? Word : QLatin1Char(' ') + Word, false));
         }
         Lines.append(ChatChunk(QString(), true));

@@ -52,7 +52,7 @@ public:
     ModelServerStub(const ModelServerStub&) = delete;
     ModelServerStub& operator=(const ModelServerStub&) = delete;
 
-    quint16 port() const { return Port; }
+    quint16 port() const { return _port; }
     // "127.0.0.1:<port>", the value for OLLAMA_HOST.
     QByteArray host_value() const;
     // A loopback port that was free a moment ago.
@@ -79,13 +79,13 @@ public:
 private:
     Reply answer_for(const Request& Incoming);
 
-    mutable std::mutex Mutex;
-    QMap<QPair<QByteArray, QByteArray>, Reply> Scripted;
-    QMap<QPair<QByteArray, QByteArray>, QList<Reply>> Queued;
-    QStringList Installed;
-    bool PullInstalls = true;
-    QString ChatText = QStringLiteral("A stand-in reply from the local model.");
-    quint16 Port = 0;
+    mutable std::mutex _mutex;
+    QMap<QPair<QByteArray, QByteArray>, Reply> _scripted;
+    QMap<QPair<QByteArray, QByteArray>, QList<Reply>> _queued;
+    QStringList _installed;
+    bool _pull_installs = true;
+    QString _chat_text = QStringLiteral("A stand-in reply from the local model.");
+    quint16 _port = 0;
     // Last, so that it stops (and stops calling answer_for) before the rest goes.
-    std::unique_ptr<LoopbackHttpServer> Server;
+    std::unique_ptr<LoopbackHttpServer> _server;
 };

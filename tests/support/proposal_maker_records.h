@@ -64,7 +64,7 @@ inline void store_profile(const QString& OrganizationId, const QString& Name) {
 class MessageBoxLog {
 public:
     MessageBoxLog()
-        : Handlers(std::make_unique<ScopedDialogHandlers>(DialogHandlers{.Exec = [this](QDialog& Dialog) {
+        : _handlers(std::make_unique<ScopedDialogHandlers>(DialogHandlers{.Exec = [this](QDialog& Dialog) {
               if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
                   Boxes.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
               }
@@ -74,5 +74,5 @@ public:
     QStringList Boxes;
 
 private:
-    std::unique_ptr<ScopedDialogHandlers> Handlers;
+    std::unique_ptr<ScopedDialogHandlers> _handlers;
 };

@@ -11,14 +11,14 @@
 class ProposalMakerScreenTest : public TempHomeTest {
 protected:
     void TearDown() override {
-        close_maker_screen(Screen);
+        close_maker_screen(_screen);
         TempHomeTest::TearDown();
     }
 
     ProposalMakerScreen* make_screen() {
-        Screen = std::make_unique<ProposalMakerScreen>();
-        return Screen.get();
+        _screen = std::make_unique<ProposalMakerScreen>();
+        return _screen.get();
     }
 
-    std::unique_ptr<ProposalMakerScreen> Screen;
+    std::unique_ptr<ProposalMakerScreen> _screen;
 };

@@ -13,16 +13,16 @@
 class ProposalMakerScreensTest : public TempHomeTest {
 protected:
     void TearDown() override {
-        for (auto& Screen : Screens) {
+        for (auto& Screen : _screens) {
             close_maker_screen(Screen);
         }
         TempHomeTest::TearDown();
     }
 
     ProposalMakerScreen* make_screen() {
-        Screens.push_back(std::make_unique<ProposalMakerScreen>());
-        return Screens.back().get();
+        _screens.push_back(std::make_unique<ProposalMakerScreen>());
+        return _screens.back().get();
     }
 
-    std::vector<std::unique_ptr<ProposalMakerScreen>> Screens;
+    std::vector<std::unique_ptr<ProposalMakerScreen>> _screens;
 };

@@ -11,18 +11,18 @@ bool is_platform_notice(const QString& Message) {
 
 }  // namespace
 
-QtMessageCapture::QtMessageCapture() : Outer(ACTIVE) {
+QtMessageCapture::QtMessageCapture() : _outer(ACTIVE) {
     ACTIVE = this;
-    Previous = qInstallMessageHandler(&QtMessageCapture::handle);
+    _previous = qInstallMessageHandler(&QtMessageCapture::handle);
 }
 
 QtMessageCapture::~QtMessageCapture() {
-    ACTIVE = Outer;
-    qInstallMessageHandler(Previous);
+    ACTIVE = _outer;
+    qInstallMessageHandler(_previous);
 }
 
 void QtMessageCapture::handle(QtMsgType, const QMessageLogContext&, const QString& Message) {
     if (ACTIVE != nullptr && !is_platform_notice(Message)) {
-        ACTIVE->Messages.append(Message);
+        ACTIVE->_messages.append(Message);
     }
 }

@@ -15,14 +15,14 @@ public:
     QtMessageCapture(const QtMessageCapture&) = delete;
     QtMessageCapture& operator=(const QtMessageCapture&) = delete;
 
-    QStringList messages() const { return Messages; }
+    QStringList messages() const { return _messages; }
     // One message per line, for a test's failure text.
-    QString text() const { return Messages.join(QLatin1Char('\n')); }
+    QString text() const { return _messages.join(QLatin1Char('\n')); }
 
 private:
     static void handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Message);
 
-    QStringList Messages;
-    QtMessageHandler Previous = nullptr;
-    QtMessageCapture* Outer = nullptr;
+    QStringList _messages;
+    QtMessageHandler _previous = nullptr;
+    QtMessageCapture* _outer = nullptr;
 };

@@ -30,11 +30,11 @@ void apply_env(const char* Name, const std::optional<QByteArray>& Value) {
 
 }  // namespace
 
-TemporaryHome::TemporaryHome() : Dir(std::make_unique<QTemporaryDir>()) {
-    if (!Dir->isValid()) {
+TemporaryHome::TemporaryHome() : _dir(std::make_unique<QTemporaryDir>()) {
+    if (!_dir->isValid()) {
         throw std::runtime_error("could not create a temporary home folder");
     }
-    const QString Root = Dir->path();
+    const QString Root = _dir->path();
     QDir(Root).mkpath(QStringLiteral(".config"));
     QDir(Root).mkpath(QStringLiteral(".local/share"));
     QDir(Root).mkpath(QStringLiteral(".cache"));
@@ -51,35 +51,35 @@ TemporaryHome::TemporaryHome() : Dir(std::make_unique<QTemporaryDir>()) {
 }
 
 TemporaryHome::~TemporaryHome() {
-    for (auto It = Saved.cbegin(); It != Saved.cend(); ++It) {
+    for (auto It = _saved.cbegin(); It != _saved.cend(); ++It) {
         apply_env(It.key().constData(), It.value());
     }
     reset_legacy_migration_state_for_tests();
     // Make the folder writable again so that removal succeeds after permission tests.
-    QFile::setPermissions(Dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString TemporaryHome::path() const {
-    return Dir->path();
+    return _dir->path();
 }
 
 QString TemporaryHome::data_dir() const {
-    return Dir->path() + QStringLiteral("/Tallowmere_Data");
+    return _dir->path() + QStringLiteral("/Tallowmere_Data");
 }
 
 void TemporaryHome::set_env(const char* Name, const std::optional<QByteArray>& Value) {
-    if (!Saved.contains(QByteArray(Name))) {
-        Saved.insert(QByteArray(Name), current_env(Name));
+    if (!_saved.contains(QByteArray(Name))) {
+        _saved.insert(QByteArray(Name), current_env(Name));
     }
     apply_env(Name, Value);
 }
 
 void TempHomeTest::SetUp() {
-    Home = std::make_unique<TemporaryHome>();
+    _home = std::make_unique<TemporaryHome>();
 }
 
 void TempHomeTest::TearDown() {
-    Home.reset();
+    _home.reset();
 }
 
 QString move_home_deep(TemporaryHome& Home, int DataDirLength) {

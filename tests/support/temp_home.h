@@ -25,8 +25,8 @@ public:
     void set_env(const char* Name, const std::optional<QByteArray>& Value);
 
 private:
-    std::unique_ptr<QTemporaryDir> Dir;
-    QMap<QByteArray, std::optional<QByteArray>> Saved;
+    std::unique_ptr<QTemporaryDir> _dir;
+    QMap<QByteArray, std::optional<QByteArray>> _saved;
 };
 
 // Base fixture: each test gets its own TemporaryHome.
@@ -34,11 +34,11 @@ class TempHomeTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    QString home() const { return Home->path(); }
-    TemporaryHome& temp_home() { return *Home; }
+    QString home() const { return _home->path(); }
+    TemporaryHome& temp_home() { return *_home; }
 
 private:
-    std::unique_ptr<TemporaryHome> Home;
+    std::unique_ptr<TemporaryHome> _home;
 };
 
 // Moves HOME to a folder nested so deep that the data folder's path is DataDirLength

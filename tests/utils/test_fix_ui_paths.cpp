@@ -74,13 +74,13 @@ class FixUiPathsTest : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        ASSERT_TRUE(Root.isValid());
-        RootPath = QFileInfo(Root.path()).canonicalFilePath();
+        ASSERT_TRUE(_root.isValid());
+        _root_path = QFileInfo(_root.path()).canonicalFilePath();
     }
-    QString path(const QString& Relative) const { return QDir(RootPath).filePath(Relative); }
+    QString path(const QString& Relative) const { return QDir(_root_path).filePath(Relative); }
 
-    QTemporaryDir Root;
-    QString RootPath;
+    QTemporaryDir _root;
+    QString _root_path;
 };
 
 }  // namespace
@@ -89,7 +89,7 @@ TEST_F(FixUiPathsTest, RewritesTheTreeOnceAndLeavesLinksAndBundlePathsAlone) {
     write_test_file(path(QStringLiteral("ui/OuterMostWindow.ui")), MAIN_UI);
     write_test_file(path(QStringLiteral("ui/dialogs/Welcome.ui")), DIALOG_UI);
     int Status = -1;
-    const QString Output = run_command({QStringLiteral("--root"), RootPath}, Status);
+    const QString Output = run_command({QStringLiteral("--root"), _root_path}, Status);
     EXPECT_EQ(Status, 0);
 
     const QString Main = QString::fromUtf8(read_test_file(path(QStringLiteral("ui/OuterMostWindow.ui"))));
@@ -123,7 +123,7 @@ TEST_F(FixUiPathsTest, RewritesTheTreeOnceAndLeavesLinksAndBundlePathsAlone) {
     // A second run finds nothing to change.
     const QByteArray Before = read_test_file(path(QStringLiteral("ui/OuterMostWindow.ui")));
     const QString Again =
-        run_command({QStringLiteral("--root=") + RootPath, QStringLiteral("--ui-dir"), QStringLiteral("ui")}, Status);
+        run_command({QStringLiteral("--root=") + _root_path, QStringLiteral("--ui-dir"), QStringLiteral("ui")}, Status);
     EXPECT_EQ(Status, 0);
     EXPECT_EQ(Again.count(QStringLiteral("\u2139\ufe0f  No changes needed: ")), 2) << Again.toStdString();
     EXPECT_TRUE(Again.contains(QStringLiteral("\U0001F389 Done! 0/2 files updated.")));
@@ -139,7 +139,8 @@ TEST_F(FixUiPathsTest, ResourcesFolderIsReachedRelativeToEachFile) {
                  {"a.ui", "resources"},
                  {"resources/a.ui", "."}};
     for (const auto& Case : Cases) {
-        EXPECT_EQ(rel_to_resources(path(QString::fromLatin1(Case.File)), RootPath), QString::fromLatin1(Case.Relative))
+        EXPECT_EQ(rel_to_resources(path(QString::fromLatin1(Case.File)), _root_path),
+                  QString::fromLatin1(Case.Relative))
             << Case.File;
     }
 }
@@ -147,7 +148,7 @@ TEST_F(FixUiPathsTest, ResourcesFolderIsReachedRelativeToEachFile) {
 TEST_F(FixUiPathsTest, NoDesignerFilesPrintsTheHeaderAndSaysSo) {
     int Status = -1;
     const QString Output = run_command(
-        {QStringLiteral("--root"), RootPath, QStringLiteral("--ui-dir"), QStringLiteral("missing")}, Status);
+        {QStringLiteral("--root"), _root_path, QStringLiteral("--ui-dir"), QStringLiteral("missing")}, Status);
     EXPECT_EQ(Status, 0);
     EXPECT_EQ(Output, QStringLiteral("\U0001F527 Tallowmere UI Path Fixer\nUI Folder     : ") +
                           path(QStringLiteral("missing")) + QStringLiteral("\nResources     : ") +
@@ -157,9 +158,9 @@ TEST_F(FixUiPathsTest, NoDesignerFilesPrintsTheHeaderAndSaysSo) {
 TEST_F(FixUiPathsTest, RefusedOptionsTouchNothing) {
     write_test_file(path(QStringLiteral("ui/a.ui")), DIALOG_UI);
     const QStringList Refused[] = {
-        {QStringLiteral("--root"), RootPath, QStringLiteral("--verbose")},
+        {QStringLiteral("--root"), _root_path, QStringLiteral("--verbose")},
         {QStringLiteral("--root")},
-        {QStringLiteral("--ui-dir"), QStringLiteral("--root"), RootPath},
+        {QStringLiteral("--ui-dir"), QStringLiteral("--root"), _root_path},
     };
     for (const QStringList& Arguments : Refused) {
         int Status = -1;
@@ -184,7 +185,7 @@ TEST_F(FixUiPathsTest, AFileThatIsNotUtf8StopsTheRunWithoutASummary) {
     write_test_file(path(QStringLiteral("ui/bad.ui")), QByteArray("<pixmap>a\xff.png</pixmap>"));
     int Status = -1;
     QString Errors;
-    const QString Output = run_command({QStringLiteral("--root"), RootPath}, Status, &Errors);
+    const QString Output = run_command({QStringLiteral("--root"), _root_path}, Status, &Errors);
     EXPECT_EQ(Status, 1);
     EXPECT_TRUE(Errors.contains(QStringLiteral("bad.ui is not UTF-8 text"))) << Errors.toStdString();
     EXPECT_FALSE(Output.contains(QStringLiteral("Done!")));

@@ -70,8 +70,8 @@ protected:
     void SetUp() override {
         TempHomeTest::SetUp();
         // The window's update check and connectivity probe go to a loopback stand-in.
-        Service = std::make_unique<MakerServiceStub>();
-        Service->point_at(temp_home());
+        _service = std::make_unique<MakerServiceStub>();
+        _service->point_at(temp_home());
         MotionFactory::set_reduced_motion(true);
         register_image_resources();
         static const bool Registered = [] {
@@ -86,12 +86,12 @@ protected:
 
     void TearDown() override {
         ConnectivityMonitor::instance()->stop();
-        for (const QPointer<QThread>& Check : Checks) {
+        for (const QPointer<QThread>& Check : _checks) {
             // Never leave a check running once the stand-in and its address are gone.
             EXPECT_TRUE(QTest::qWaitFor([&] { return Check.isNull(); }, 10000));
         }
         AuthService::reset_instance_for_tests();
-        Service.reset();
+        _service.reset();
         TempHomeTest::TearDown();
     }
 
@@ -101,18 +101,18 @@ protected:
         if (Window == nullptr) {
             throw std::logic_error("MainWindow was not registered as the view");
         }
-        Checks.append(Window->_update_check_thread);
+        _checks.append(Window->_update_check_thread);
         return std::unique_ptr<MainWindow>(Window);
     }
 
     std::unique_ptr<FloorWindow> make_floor_window() {
         auto Window = std::make_unique<FloorWindow>(std::make_shared<MainViewModel>());
-        Checks.append(Window->_update_check_thread);
+        _checks.append(Window->_update_check_thread);
         return Window;
     }
 
-    std::unique_ptr<MakerServiceStub> Service;
-    QList<QPointer<QThread>> Checks;
+    std::unique_ptr<MakerServiceStub> _service;
+    QList<QPointer<QThread>> _checks;
 };
 
 TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
@@ -355,11 +355,11 @@ TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
 }
 
 TEST_F(MainWindowTest, BannerAnnouncesTheStandInServicesVersion) {
-    Service->set_latest_version(QStringLiteral("2.0.0"));
+    _service->set_latest_version(QStringLiteral("2.0.0"));
     auto Window = make_window();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->_update_banner->isHidden(); }, 10000));
     EXPECT_EQ(Window->_update_banner_label->text(), QStringLiteral("Tallowmere 2.0.0 is available."));
-    EXPECT_EQ(Service->count("GET", "/version"), 1);
+    EXPECT_EQ(_service->count("GET", "/version"), 1);
 }
 
 TEST_F(MainWindowTest, ExitCheckAsksOnlyWhenWorkWouldBeLost) {

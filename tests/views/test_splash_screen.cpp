@@ -53,12 +53,12 @@ protected:
 
     TerritoryFetcher counting_fetcher(const QByteArray& Reply) {
         return [this, Reply](const TerritoryRequest&) -> std::optional<QByteArray> {
-            ++Requests;
+            ++_requests;
             return Reply;
         };
     }
 
-    int Requests = 0;
+    int _requests = 0;
 };
 
 }  // namespace
@@ -95,7 +95,7 @@ TEST_F(Splash, AFirstStartShowsEveryStepPreparesTheDataAndGuessesTheTerritoryOnc
                                   QStringLiteral("Ready")}));
     EXPECT_EQ(Finished, 1);
     EXPECT_TRUE(Failures.isEmpty());
-    EXPECT_EQ(Requests, 1);
+    EXPECT_EQ(_requests, 1);
     EXPECT_EQ(AppConfig::load().region_source.value(), QStringLiteral("detected"));
     SqliteConnection Db(AppConfig::load().db_path.value());
     EXPECT_EQ(Db.scalar(QStringLiteral("SELECT COUNT(*) FROM ngo_profiles WHERE OrganizationId = 'default'")).toInt(),
@@ -104,7 +104,7 @@ TEST_F(Splash, AFirstStartShowsEveryStepPreparesTheDataAndGuessesTheTerritoryOnc
     // Once detected, no further request.
     run_start(counting_fetcher(R"({"country": "de"})"), Finished, Failures);
     EXPECT_EQ(Finished, 1);
-    EXPECT_EQ(Requests, 1);
+    EXPECT_EQ(_requests, 1);
 }
 
 TEST_F(Splash, AFailedOrThrowingTerritoryGuessStillFinishesAndTriesAgainNextTime) {
@@ -112,7 +112,7 @@ TEST_F(Splash, AFailedOrThrowingTerritoryGuessStillFinishesAndTriesAgainNextTime
     QStringList Failures;
     run_start(
         [this](const TerritoryRequest&) -> std::optional<QByteArray> {
-            ++Requests;
+            ++_requests;
             throw std::runtime_error("resolver exploded");
         },
         Finished, Failures);
@@ -120,7 +120,7 @@ TEST_F(Splash, AFailedOrThrowingTerritoryGuessStillFinishesAndTriesAgainNextTime
     EXPECT_TRUE(Failures.isEmpty());
     EXPECT_EQ(AppConfig::load().region_source.value(), QStringLiteral("default"));
     run_start(counting_fetcher(QByteArray()), Finished, Failures);
-    EXPECT_EQ(Requests, 2);
+    EXPECT_EQ(_requests, 2);
 }
 
 TEST_F(Splash, ARefusedMigrationBackupFailsTheStartAfterItsStepAndIsLogged) {
@@ -152,6 +152,6 @@ TEST_F(Splash, ARefusedMigrationBackupFailsTheStartAfterItsStepAndIsLogged) {
                   QStringLiteral(" -- migration aborted."));
     EXPECT_EQ(Steps.last(), QStringLiteral("Applying migrations…"));
     EXPECT_FALSE(Steps.contains(QStringLiteral("Loading profiles…")));
-    EXPECT_EQ(Requests, 0);
+    EXPECT_EQ(_requests, 0);
     EXPECT_TRUE(QString::fromUtf8(read_test_file(crash_log_file())).contains(QStringLiteral("] startup\n")));
 }

@@ -23,86 +23,86 @@ protected:
         // The shared service reads this test's own settings file.
         LocaleService::instance().reload();
         LocaleService::instance().set_currency(QStringLiteral("US"), QStringLiteral("USD"));
-        auto* Layout = new QVBoxLayout(&Window);
-        Input = new CurrencyInput;
-        Other = new QLineEdit;
-        Layout->addWidget(Input);
-        Layout->addWidget(Other);
-        Window.show();
-        QApplication::setActiveWindow(&Window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+        auto* Layout = new QVBoxLayout(&_window);
+        _input = new CurrencyInput;
+        _other = new QLineEdit;
+        Layout->addWidget(_input);
+        Layout->addWidget(_other);
+        _window.show();
+        QApplication::setActiveWindow(&_window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&_window));
         // Each test starts with the input idle.
-        Other->setFocus(Qt::TabFocusReason);
+        _other->setFocus(Qt::TabFocusReason);
     }
 
     void focus_input() {
-        Input->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(Input->hasFocus());
+        _input->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(_input->hasFocus());
     }
     void leave_input() {
-        Other->setFocus(Qt::TabFocusReason);
-        ASSERT_FALSE(Input->hasFocus());
+        _other->setFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(_input->hasFocus());
     }
     // Types Text over whatever the field shows and tabs away: one commit.
     void type_and_leave(const QString& Text) {
         focus_input();
-        Input->selectAll();
-        QTest::keyClick(Input, Qt::Key_Delete);
-        QTest::keyClicks(Input, Text);
+        _input->selectAll();
+        QTest::keyClick(_input, Qt::Key_Delete);
+        QTest::keyClicks(_input, Text);
         leave_input();
     }
 
-    QWidget Window;
-    CurrencyInput* Input = nullptr;
-    QLineEdit* Other = nullptr;
+    QWidget _window;
+    CurrencyInput* _input = nullptr;
+    QLineEdit* _other = nullptr;
 };
 
 }  // namespace
 
 TEST_F(CurrencyInputTest, DisplayFaceWhileIdleEditingFaceWhileFocused) {
-    EXPECT_EQ(Input->placeholderText(), QStringLiteral("e.g. $50,000.00"));
-    EXPECT_TRUE(Input->text().isEmpty());
-    EXPECT_TRUE(Input->isClearButtonEnabled());
+    EXPECT_EQ(_input->placeholderText(), QStringLiteral("e.g. $50,000.00"));
+    EXPECT_TRUE(_input->text().isEmpty());
+    EXPECT_TRUE(_input->isClearButtonEnabled());
 
-    Input->set_amount(1234.5);
-    EXPECT_EQ(Input->text(), QStringLiteral("$1,234.50"));
+    _input->set_amount(1234.5);
+    EXPECT_EQ(_input->text(), QStringLiteral("$1,234.50"));
     focus_input();
-    EXPECT_EQ(Input->text(), QStringLiteral("1,234.50"));
-    EXPECT_EQ(Input->selectedText(), Input->text());
-    EXPECT_EQ(Input->display_text(), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(_input->text(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(_input->selectedText(), _input->text());
+    EXPECT_EQ(_input->display_text(), QStringLiteral("$1,234.50"));
     leave_input();
-    EXPECT_EQ(Input->text(), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(_input->text(), QStringLiteral("$1,234.50"));
 
     // Words are kept trimmed and look the same in both faces.
-    Input->set_text_value(QStringLiteral("  Up to five lakh rupees per year "));
-    EXPECT_FALSE(Input->amount());
-    EXPECT_EQ(Input->display_text(), QStringLiteral("Up to five lakh rupees per year"));
+    _input->set_text_value(QStringLiteral("  Up to five lakh rupees per year "));
+    EXPECT_FALSE(_input->amount());
+    EXPECT_EQ(_input->display_text(), QStringLiteral("Up to five lakh rupees per year"));
     focus_input();
-    EXPECT_EQ(Input->text(), QStringLiteral("Up to five lakh rupees per year"));
+    EXPECT_EQ(_input->text(), QStringLiteral("Up to five lakh rupees per year"));
     leave_input();
-    EXPECT_EQ(Input->text(), QStringLiteral("Up to five lakh rupees per year"));
+    EXPECT_EQ(_input->text(), QStringLiteral("Up to five lakh rupees per year"));
 
     // Seeding while focused shows the editing face; text that parses shows formatted.
     focus_input();
-    Input->set_text_value(QStringLiteral("USD 2500"));
-    EXPECT_EQ(Input->text(), QStringLiteral("2,500.00"));
-    EXPECT_EQ(Input->display_text(), QStringLiteral("$2,500.00"));
+    _input->set_text_value(QStringLiteral("USD 2500"));
+    EXPECT_EQ(_input->text(), QStringLiteral("2,500.00"));
+    EXPECT_EQ(_input->display_text(), QStringLiteral("$2,500.00"));
 }
 
 TEST_F(CurrencyInputTest, ReturnCommitsAndKeepsEditing) {
-    QSignalSpy Spy(Input, &CurrencyInput::AmountChanged);
+    QSignalSpy Spy(_input, &CurrencyInput::AmountChanged);
     focus_input();
-    QTest::keyClicks(Input, QStringLiteral("5 lakh"));
+    QTest::keyClicks(_input, QStringLiteral("5 lakh"));
     // Until a commit the typed text is not the value.
-    EXPECT_FALSE(Input->amount());
-    QTest::keyClick(Input, Qt::Key_Return);
-    ASSERT_TRUE(Input->amount());
-    EXPECT_EQ(*Input->amount(), 500000.0);
+    EXPECT_FALSE(_input->amount());
+    QTest::keyClick(_input, Qt::Key_Return);
+    ASSERT_TRUE(_input->amount());
+    EXPECT_EQ(*_input->amount(), 500000.0);
     EXPECT_EQ(Spy.count(), 1);
-    EXPECT_TRUE(Input->hasFocus());
-    EXPECT_EQ(Input->text(), QStringLiteral("500,000.00"));
+    EXPECT_TRUE(_input->hasFocus());
+    EXPECT_EQ(_input->text(), QStringLiteral("500,000.00"));
     leave_input();
-    EXPECT_EQ(Input->text(), QStringLiteral("$500,000.00"));
+    EXPECT_EQ(_input->text(), QStringLiteral("$500,000.00"));
     EXPECT_EQ(Spy.count(), 1);
 }
 
@@ -128,63 +128,63 @@ TEST_F(CurrencyInputTest, AmountChangedOnlyWhenTheNumberChanges) {
         {"words to number", QStringLiteral("tbc"), QStringLiteral("7k"), 7000.0, QStringLiteral("$7,000.00"), 1},
     };
     for (const auto& Case : Cases) {
-        Input->set_text_value(Case.Seed);
-        QSignalSpy Spy(Input, &CurrencyInput::AmountChanged);
+        _input->set_text_value(Case.Seed);
+        QSignalSpy Spy(_input, &CurrencyInput::AmountChanged);
         type_and_leave(Case.Typed);
-        EXPECT_EQ(Input->amount(), Case.Amount) << Case.Name;
-        EXPECT_EQ(Input->display_text(), Case.Display) << Case.Name;
+        EXPECT_EQ(_input->amount(), Case.Amount) << Case.Name;
+        EXPECT_EQ(_input->display_text(), Case.Display) << Case.Name;
         EXPECT_EQ(Spy.count(), Case.Emissions) << Case.Name;
     }
 
     // Seeding never emits, whatever it changes; an absent text clears like clear_value.
-    QSignalSpy Spy(Input, &CurrencyInput::AmountChanged);
-    Input->set_amount(10.0);
-    Input->set_text_value(QStringLiteral("20"));
-    Input->set_text_value(std::nullopt);
-    EXPECT_FALSE(Input->amount());
-    EXPECT_TRUE(Input->text().isEmpty());
-    Input->set_amount(30.0);
-    Input->clear_value();
-    EXPECT_TRUE(Input->display_text().isEmpty());
+    QSignalSpy Spy(_input, &CurrencyInput::AmountChanged);
+    _input->set_amount(10.0);
+    _input->set_text_value(QStringLiteral("20"));
+    _input->set_text_value(std::nullopt);
+    EXPECT_FALSE(_input->amount());
+    EXPECT_TRUE(_input->text().isEmpty());
+    _input->set_amount(30.0);
+    _input->clear_value();
+    EXPECT_TRUE(_input->display_text().isEmpty());
     EXPECT_EQ(Spy.count(), 0);
 }
 
 // Leaving the field commits once; the line edit's own editingFinished that follows must
 // not read back the rounded display face.
 TEST_F(CurrencyInputTest, FocusOutCommitsOnceAndKeepsTheTypedValue) {
-    QSignalSpy Spy(Input, &CurrencyInput::AmountChanged);
+    QSignalSpy Spy(_input, &CurrencyInput::AmountChanged);
     type_and_leave(QStringLiteral("1234.567"));
-    ASSERT_TRUE(Input->amount());
-    EXPECT_EQ(*Input->amount(), 1234.567);
+    ASSERT_TRUE(_input->amount());
+    EXPECT_EQ(*_input->amount(), 1234.567);
     EXPECT_EQ(Spy.count(), 1);
-    EXPECT_EQ(Input->text(), QStringLiteral("$1,234.57"));
+    EXPECT_EQ(_input->text(), QStringLiteral("$1,234.57"));
 
     // In and out again without typing: the amount is not replaced by its rounded face.
     focus_input();
     leave_input();
-    EXPECT_EQ(*Input->amount(), 1234.567);
+    EXPECT_EQ(*_input->amount(), 1234.567);
     EXPECT_EQ(Spy.count(), 1);
 }
 
 TEST_F(CurrencyInputTest, CurrencyChangeRendersWithoutSignal) {
-    QSignalSpy Spy(Input, &CurrencyInput::AmountChanged);
-    Input->set_amount(1234.5);
+    QSignalSpy Spy(_input, &CurrencyInput::AmountChanged);
+    _input->set_amount(1234.5);
     LocaleService::instance().set_currency(QStringLiteral("IN"), QStringLiteral("INR"));
-    EXPECT_EQ(Input->text(), QStringLiteral("\u20b91,234.50"));
-    EXPECT_EQ(Input->placeholderText(), QStringLiteral("e.g. \u20b950,000.00"));
-    EXPECT_EQ(Input->currency_code(), QStringLiteral("INR"));
-    EXPECT_EQ(*Input->amount(), 1234.5);
+    EXPECT_EQ(_input->text(), QStringLiteral("\u20b91,234.50"));
+    EXPECT_EQ(_input->placeholderText(), QStringLiteral("e.g. \u20b950,000.00"));
+    EXPECT_EQ(_input->currency_code(), QStringLiteral("INR"));
+    EXPECT_EQ(*_input->amount(), 1234.5);
 
     // While focused: the editing face of the committed amount replaces what was typed.
     focus_input();
-    QTest::keyClicks(Input, QStringLiteral("99"));
+    QTest::keyClicks(_input, QStringLiteral("99"));
     LocaleService::instance().set_currency(QStringLiteral("JP"), QStringLiteral("JPY"));
-    EXPECT_EQ(Input->text(), QStringLiteral("1,234"));
+    EXPECT_EQ(_input->text(), QStringLiteral("1,234"));
     EXPECT_EQ(Spy.count(), 0);
 }
 
 TEST_F(CurrencyInputTest, QueuedCurrencyChangeReachesOnlyLivingInputs) {
-    Input->set_amount(1000.0);
+    _input->set_amount(1000.0);
     QPointer<CurrencyInput> Doomed = new CurrencyInput;
     Doomed->set_amount(5.0);
     // The settings change without a signal; the signal then comes from another thread.
@@ -196,9 +196,9 @@ TEST_F(CurrencyInputTest, QueuedCurrencyChangeReachesOnlyLivingInputs) {
     Worker->start();
     ASSERT_TRUE(Worker->wait(5000));
     delete Worker;
-    EXPECT_EQ(Input->text(), QStringLiteral("$1,000.00"));
+    EXPECT_EQ(_input->text(), QStringLiteral("$1,000.00"));
 
     delete Doomed.data();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Input->text(), QStringLiteral("\u00a31,000.00"));
+    EXPECT_EQ(_input->text(), QStringLiteral("\u00a31,000.00"));
 }

@@ -26,10 +26,10 @@ class UrlCatcher : public QObject {
     Q_OBJECT
 
 public:
-    explicit UrlCatcher(const QString& ForScheme) : Scheme(ForScheme) {
-        QDesktopServices::setUrlHandler(Scheme, this, "take");
+    explicit UrlCatcher(const QString& ForScheme) : _scheme(ForScheme) {
+        QDesktopServices::setUrlHandler(_scheme, this, "take");
     }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(Scheme); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(_scheme); }
 
     QList<QUrl> Urls;
 
@@ -37,7 +37,7 @@ public slots:
     void take(const QUrl& Url) { Urls.append(Url); }
 
 private:
-    QString Scheme;
+    QString _scheme;
 };
 
 QStringList row_texts(const QMenu* Menu) {

@@ -23,20 +23,20 @@ public slots:
 class RevealTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Folder.isValid());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &Recorder, "open");
+        ASSERT_TRUE(_folder.isValid());
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &_recorder, "open");
     }
     void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
     QString make_file(const QString& Name) {
-        const QString Path = Folder.filePath(Name);
+        const QString Path = _folder.filePath(Name);
         QFile File(Path);
         EXPECT_TRUE(File.open(QIODevice::WriteOnly));
         return Path;
     }
 
-    QTemporaryDir Folder;
-    UrlRecorder Recorder;
+    QTemporaryDir _folder;
+    UrlRecorder _recorder;
 };
 
 }  // namespace
@@ -44,17 +44,17 @@ protected:
 TEST_F(RevealTest, OpensTheFolderThatHoldsTheTarget) {
     const QString Exported = make_file(QStringLiteral("Proposal \"draft\" & notes; $(v2).docx"));
     EXPECT_TRUE(reveal_in_file_manager(Exported));
-    ASSERT_TRUE(QDir().mkdir(Folder.filePath(QStringLiteral("Exports"))));
-    EXPECT_TRUE(reveal_in_file_manager(Folder.filePath(QStringLiteral("Exports"))));
-    const QList<QUrl> Expected{QUrl::fromLocalFile(Folder.path()), QUrl::fromLocalFile(Folder.path())};
-    EXPECT_EQ(Recorder.Opened, Expected);
+    ASSERT_TRUE(QDir().mkdir(_folder.filePath(QStringLiteral("Exports"))));
+    EXPECT_TRUE(reveal_in_file_manager(_folder.filePath(QStringLiteral("Exports"))));
+    const QList<QUrl> Expected{QUrl::fromLocalFile(_folder.path()), QUrl::fromLocalFile(_folder.path())};
+    EXPECT_EQ(_recorder.Opened, Expected);
 }
 
 TEST_F(RevealTest, NothingToShowAnswersFalseAndOpensNothing) {
-    EXPECT_FALSE(reveal_in_file_manager(Folder.filePath(QStringLiteral("missing.pdf"))));
+    EXPECT_FALSE(reveal_in_file_manager(_folder.filePath(QStringLiteral("missing.pdf"))));
     EXPECT_FALSE(reveal_in_file_manager(QString()));
     EXPECT_FALSE(reveal_in_file_manager(make_file(QStringLiteral("a.pdf")) + QChar(0) + QStringLiteral("b")));
-    EXPECT_TRUE(Recorder.Opened.isEmpty());
+    EXPECT_TRUE(_recorder.Opened.isEmpty());
 }
 
 TEST(RevealLabel, IsThePlatformsWording) {

@@ -49,30 +49,30 @@ QString highlighted_label(const PopupParts& Parts) {
 class SearchableComboBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Box = new SearchableComboBox(QStringLiteral("No matches for '{}'"), &Window);
-        Box->setFixedWidth(200);
-        Box->add_item(QStringLiteral("C\u00f4te d\u2019Ivoire [XOF]"), QStringLiteral("CI"),
-                      QStringLiteral("F CFA \u00b7 West African CFA Franc"));
-        Box->add_item(QStringLiteral("India [INR]"), QStringLiteral("IN"), QStringLiteral("\u20b9 \u00b7 Indian Rupee"),
-                      QStringLiteral("Indian Rupee"));
-        Box->add_item(QStringLiteral("Norway [NOK]"), QStringLiteral("NO"), QStringLiteral("kr"));
-        Box->add_item(QStringLiteral("\u00d8stfold"), QStringLiteral("OF"));
-        Box->add_item(QStringLiteral("Denmark"), QStringLiteral("DK"));
-        Window.resize(300, 60);
-        Window.show();
-        QApplication::setActiveWindow(&Window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        _box = new SearchableComboBox(QStringLiteral("No matches for '{}'"), &_window);
+        _box->setFixedWidth(200);
+        _box->add_item(QStringLiteral("C\u00f4te d\u2019Ivoire [XOF]"), QStringLiteral("CI"),
+                       QStringLiteral("F CFA \u00b7 West African CFA Franc"));
+        _box->add_item(QStringLiteral("India [INR]"), QStringLiteral("IN"),
+                       QStringLiteral("\u20b9 \u00b7 Indian Rupee"), QStringLiteral("Indian Rupee"));
+        _box->add_item(QStringLiteral("Norway [NOK]"), QStringLiteral("NO"), QStringLiteral("kr"));
+        _box->add_item(QStringLiteral("\u00d8stfold"), QStringLiteral("OF"));
+        _box->add_item(QStringLiteral("Denmark"), QStringLiteral("DK"));
+        _window.resize(300, 60);
+        _window.show();
+        QApplication::setActiveWindow(&_window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&_window));
     }
 
     PopupParts open() {
-        Box->showPopup();
-        PopupParts Parts = popup_of(*Box);
+        _box->showPopup();
+        PopupParts Parts = popup_of(*_box);
         EXPECT_NE(Parts.Popup, nullptr);
         return Parts;
     }
 
-    QWidget Window;
-    SearchableComboBox* Box = nullptr;
+    QWidget _window;
+    SearchableComboBox* _box = nullptr;
 };
 
 const QString COTE = QStringLiteral("C\u00f4te d\u2019Ivoire [XOF]");
@@ -222,18 +222,18 @@ TEST_F(SearchableComboBoxTest, PopupSizeAndPlace) {
         {400, 40, {400, 360}},
     };
     for (const auto& Case : Cases) {
-        Box->setFixedWidth(Case.BoxWidth);
-        for (int Row = 0; Row < Box->count(); ++Row) {
-            Box->model()->setData(Box->model()->index(Row, 0),
-                                  Case.RowHeight > 0 ? QVariant(QSize(50, Case.RowHeight)) : QVariant(),
-                                  Qt::SizeHintRole);
+        _box->setFixedWidth(Case.BoxWidth);
+        for (int Row = 0; Row < _box->count(); ++Row) {
+            _box->model()->setData(_box->model()->index(Row, 0),
+                                   Case.RowHeight > 0 ? QVariant(QSize(50, Case.RowHeight)) : QVariant(),
+                                   Qt::SizeHintRole);
         }
         const PopupParts Parts = open();
         EXPECT_TRUE(Parts.Popup->isVisible());
         EXPECT_EQ(Parts.Popup->size(), Case.Size) << Case.BoxWidth << " / " << Case.RowHeight;
         // Below the box, left-aligned with it (the offscreen platform may shift a new
         // window by its pretend frame of 2 px).
-        const QPoint Offset = Parts.Popup->pos() - Box->mapToGlobal(QPoint(0, Box->height()));
+        const QPoint Offset = Parts.Popup->pos() - _box->mapToGlobal(QPoint(0, _box->height()));
         EXPECT_LE(Offset.manhattanLength(), 4) << Offset.x() << ", " << Offset.y();
         QTest::keyClick(Parts.Search, Qt::Key_Escape);
         EXPECT_FALSE(Parts.Popup->isVisible());
@@ -269,16 +269,16 @@ TEST_F(SearchableComboBoxTest, FilterIgnoresCaseAndMarksAndCountsBlanks) {
 }
 
 TEST_F(SearchableComboBoxTest, NoMatchRowIsOneInertRow) {
-    QSignalSpy Spy(Box, &SearchableComboBox::CurrentValueChanged);
+    QSignalSpy Spy(_box, &SearchableComboBox::CurrentValueChanged);
     const PopupParts Parts = open();
-    auto* Model = qobject_cast<QStandardItemModel*>(Box->model());
+    auto* Model = qobject_cast<QStandardItemModel*>(_box->model());
     ASSERT_NE(Model, nullptr);
     for (int Round = 0; Round < 2; ++Round) {
         QTest::keyClicks(Parts.Search, QStringLiteral("xy"));
         EXPECT_EQ(shown_labels(Parts), QStringList{QStringLiteral("No matches for 'xy'")});
         QTest::keyClick(Parts.Search, Qt::Key_Z);
         EXPECT_EQ(shown_labels(Parts), QStringList{QStringLiteral("No matches for 'xyz'")});
-        EXPECT_EQ(Box->model()->rowCount(), 6);
+        EXPECT_EQ(_box->model()->rowCount(), 6);
         // One item for the box's life, taken out of the model and put back, never remade:
         // a mark left on it in the first round is still there in the second.
         constexpr int MARK_ROLE = Qt::UserRole + 50;
@@ -302,12 +302,12 @@ TEST_F(SearchableComboBoxTest, NoMatchRowIsOneInertRow) {
         QTest::keyClick(Parts.Search, Qt::Key_Backspace);
         QTest::keyClick(Parts.Search, Qt::Key_Backspace);
         QTest::keyClick(Parts.Search, Qt::Key_Backspace);
-        EXPECT_EQ(Box->model()->rowCount(), 5);
+        EXPECT_EQ(_box->model()->rowCount(), 5);
         EXPECT_EQ(shown_labels(Parts).size(), 5);
         EXPECT_EQ(highlighted_label(Parts), COTE);
     }
     EXPECT_EQ(Spy.count(), 0);
-    EXPECT_EQ(Box->currentText(), COTE);
+    EXPECT_EQ(_box->currentText(), COTE);
 
     SearchableComboBox Other(QStringLiteral("No currency matches '{}'"));
     Other.add_item(QStringLiteral("India [INR]"), QStringLiteral("IN"));
@@ -317,7 +317,7 @@ TEST_F(SearchableComboBoxTest, NoMatchRowIsOneInertRow) {
 }
 
 TEST_F(SearchableComboBoxTest, KeysMoveCommitAndClose) {
-    QSignalSpy Spy(Box, &SearchableComboBox::CurrentValueChanged);
+    QSignalSpy Spy(_box, &SearchableComboBox::CurrentValueChanged);
     PopupParts Parts = open();
     EXPECT_EQ(highlighted_label(Parts), COTE);
     QTest::keyClick(Parts.Search, Qt::Key_Up);
@@ -333,7 +333,7 @@ TEST_F(SearchableComboBoxTest, KeysMoveCommitAndClose) {
     // Escape closes without a pick.
     QTest::keyClick(Parts.Search, Qt::Key_Escape);
     EXPECT_FALSE(Parts.Popup->isVisible());
-    EXPECT_EQ(Box->currentText(), COTE);
+    EXPECT_EQ(_box->currentText(), COTE);
     EXPECT_EQ(Spy.count(), 0);
 
     // Filter, move down, Enter: one pick of the highlighted row, then closed.
@@ -343,7 +343,7 @@ TEST_F(SearchableComboBoxTest, KeysMoveCommitAndClose) {
     QTest::keyClick(Parts.Search, Qt::Key_Down);
     QTest::keyClick(Parts.Search, Qt::Key_Enter, Qt::ShiftModifier);
     EXPECT_FALSE(Parts.Popup->isVisible());
-    EXPECT_EQ(Box->current_value().toString(), QStringLiteral("IN"));
+    EXPECT_EQ(_box->current_value().toString(), QStringLiteral("IN"));
     ASSERT_EQ(Spy.count(), 1);
     EXPECT_EQ(Spy.at(0).at(0).toString(), QStringLiteral("IN"));
 
@@ -359,22 +359,22 @@ TEST_F(SearchableComboBoxTest, KeysMoveCommitAndClose) {
     const QModelIndex NorwayRow = Parts.List->model()->index(2, 0);
     QTest::mouseClick(Parts.List->viewport(), Qt::LeftButton, {}, Parts.List->visualRect(NorwayRow).center());
     EXPECT_FALSE(Parts.Popup->isVisible());
-    EXPECT_EQ(Box->current_value().toString(), QStringLiteral("NO"));
+    EXPECT_EQ(_box->current_value().toString(), QStringLiteral("NO"));
     EXPECT_EQ(Spy.count(), 2);
 }
 
 TEST_F(SearchableComboBoxTest, ReopenedPopupStartsFresh) {
-    Box->set_current_value(QStringLiteral("NO"));
+    _box->set_current_value(QStringLiteral("NO"));
     PopupParts Parts = open();
     QTest::keyClicks(Parts.Search, QStringLiteral("zz"));
     QTest::keyClick(Parts.Search, Qt::Key_Escape);
-    EXPECT_EQ(Box->currentText(), NORWAY);
+    EXPECT_EQ(_box->currentText(), NORWAY);
 
     const PopupParts Again = open();
     EXPECT_EQ(Again.Popup, Parts.Popup) << "built once";
     EXPECT_TRUE(Again.Search->text().isEmpty());
     EXPECT_EQ(shown_labels(Again).size(), 5);
-    EXPECT_EQ(Box->model()->rowCount(), 5);
+    EXPECT_EQ(_box->model()->rowCount(), 5);
     EXPECT_EQ(highlighted_label(Again), NORWAY);
     EXPECT_TRUE(Again.Search->hasFocus());
 }

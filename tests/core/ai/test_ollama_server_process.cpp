@@ -35,10 +35,10 @@ protected:
     }
 
     OllamaServerProcess make_record() {
-        return OllamaServerProcess(server_pid_file(), [this](const QString& Code) { Logged.append(Code); });
+        return OllamaServerProcess(server_pid_file(), [this](const QString& Code) { _logged.append(Code); });
     }
 
-    QStringList Logged;
+    QStringList _logged;
 };
 
 // A live process that is not the model server, under a name that contains "ollama".
@@ -62,7 +62,7 @@ TEST_F(ServerProcess, PidFilesThatNameNoServerAreRemovedAndNothingIsSignalled) {
         EXPECT_FALSE(Record.is_owned());
         EXPECT_FALSE(QFile::exists(server_pid_file()));
     }
-    EXPECT_TRUE(Logged.isEmpty());
+    EXPECT_TRUE(_logged.isEmpty());
     EXPECT_FALSE(is_process_gone(Impostor));
     ::kill(static_cast<pid_t>(Impostor), SIGKILL);
     wait_for_child(Impostor, 5);
@@ -83,13 +83,13 @@ TEST_F(ServerProcess, SpawnRecordsTheChildAndAGracefulStopEndsOwnership) {
     EXPECT_TRUE(is_process_gone(Pid));
     EXPECT_FALSE(Record.is_owned());
     EXPECT_FALSE(QFile::exists(server_pid_file()));
-    EXPECT_TRUE(Logged.isEmpty());
+    EXPECT_TRUE(_logged.isEmpty());
 
     // Nothing owned: a stop signals nothing and leaves a PID file alone.
     write_test_file(server_pid_file(), "12345");
     Record.stop();
     EXPECT_TRUE(QFile::exists(server_pid_file()));
-    EXPECT_TRUE(Logged.isEmpty());
+    EXPECT_TRUE(_logged.isEmpty());
 }
 
 TEST_F(ServerProcess, AStubbornServerIsKilledWithItsWholeGroup) {
@@ -102,7 +102,7 @@ TEST_F(ServerProcess, AStubbornServerIsKilledWithItsWholeGroup) {
     const qint64 Runner = *recorded_pid(QStringLiteral("child.pid"));
 
     Record.stop();
-    EXPECT_EQ(Logged, QStringList{QStringLiteral("server_stop_forced")});
+    EXPECT_EQ(_logged, QStringList{QStringLiteral("server_stop_forced")});
     EXPECT_TRUE(is_process_gone(Pid));
     EXPECT_TRUE(wait_until([&] { return is_process_gone(Runner); }, 2000));
     EXPECT_FALSE(QFile::exists(server_pid_file()));
@@ -122,7 +122,7 @@ TEST_F(ServerProcess, SpawnReplacesAnOwnedServerAndReportsLaunchFailures) {
     QMap<QString, QString> NoOllama = current_env();
     remove_ollama_from_path();
     EXPECT_FALSE(Record.spawn(NoOllama));
-    EXPECT_EQ(Logged, QStringList{QStringLiteral("spawn_failed:not_found")});
+    EXPECT_EQ(_logged, QStringList{QStringLiteral("spawn_failed:not_found")});
     EXPECT_FALSE(Record.is_owned());
     EXPECT_FALSE(QFile::exists(server_pid_file()));
 }
@@ -132,8 +132,8 @@ TEST_F(ServerProcess, AnUnwritablePidFileStillLeavesTheServerOwned) {
     OllamaServerProcess Record = make_record();
     EXPECT_TRUE(Record.spawn(current_env()));
     EXPECT_TRUE(Record.is_owned());
-    ASSERT_EQ(Logged.size(), 1);
-    EXPECT_TRUE(Logged.first().startsWith(QStringLiteral("pid_file_write_failed:")));
+    ASSERT_EQ(_logged.size(), 1);
+    EXPECT_TRUE(_logged.first().startsWith(QStringLiteral("pid_file_write_failed:")));
     QDir(server_pid_file()).removeRecursively();
     Record.stop();
 }

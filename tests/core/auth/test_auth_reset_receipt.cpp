@@ -21,7 +21,7 @@ class ReceiptKeyTest : public AuthScreenTest {
 protected:
     void SetUp() override {
         AuthScreenTest::SetUp();
-        Stub.point_at(temp_home());
+        _stub.point_at(temp_home());
         add_quick_account(EMAIL, QStringLiteral("old-pass-1"));
     }
     void TearDown() override {
@@ -56,7 +56,7 @@ protected:
         return AuthService::instance().submit_password_reset_otp(Email, QStringLiteral("123456"), NewPassword);
     }
 
-    MakerServiceStub Stub;
+    MakerServiceStub _stub;
 };
 
 QString signed_with_pem(const QString& PemPath, const QByteArray& Message) {
@@ -103,7 +103,7 @@ TEST_F(ReceiptKeyTest, TheSettingNamesTheKeyThatSignsReceipts) {
         QFile::remove(crash_log_file());
         ASSERT_TRUE(AuthService::instance().request_password_reset_otp(EMAIL).has_value());
         const OtpResetResult Result =
-            AuthService::instance().submit_password_reset_otp(EMAIL, Stub.otp_code(), QStringLiteral("new-pass-1"));
+            AuthService::instance().submit_password_reset_otp(EMAIL, _stub.otp_code(), QStringLiteral("new-pass-1"));
         EXPECT_EQ(Result.IsReset, Case.IsReset) << Case.Name;
         EXPECT_EQ(Result.Status, Case.IsReset ? QStringLiteral("ok") : QStringLiteral("invalid_receipt")) << Case.Name;
         // A setting that holds no key falls back to the built-in one and says so in the log.
@@ -138,10 +138,10 @@ TEST_F(ReceiptKeyTest, TheKeyScriptMakesAPairWhosePublicHalfTheSettingTakes) {
     };
 
     // Signed by the new private key: refused under the built-in key, taken under its public half.
-    Stub.set_reply("POST", "/auth/otp/verify", verified_reply(EMAIL, sign));
+    _stub.set_reply("POST", "/auth/otp/verify", verified_reply(EMAIL, sign));
     EXPECT_EQ(submit(EMAIL, QStringLiteral("new-pass-1")).Status, QStringLiteral("invalid_receipt"));
     set_receipt_setting(PublicHex);
-    Stub.set_reply("POST", "/auth/otp/verify", verified_reply(EMAIL, sign));
+    _stub.set_reply("POST", "/auth/otp/verify", verified_reply(EMAIL, sign));
     EXPECT_TRUE(submit(EMAIL, QStringLiteral("new-pass-1")).IsReset);
 
     // A second run never replaces the key that the service already uses.
@@ -155,11 +155,11 @@ TEST_F(ReceiptKeyTest, TheKeyScriptMakesAPairWhosePublicHalfTheSettingTakes) {
 TEST_F(ReceiptKeyTest, AResetForAnAddressWithoutAnAccountFailsAndSaysSo) {
     AuthService::set_receipt_public_key_for_tests(MakerServiceStub::receipt_public_key());
     // Even a receipt the service signed for that address stores nothing anywhere.
-    Stub.set_reply("POST", "/auth/otp/verify",
-                   verified_reply(QStringLiteral("nobody@example.org"), &MakerServiceStub::sign_receipt));
+    _stub.set_reply("POST", "/auth/otp/verify",
+                    verified_reply(QStringLiteral("nobody@example.org"), &MakerServiceStub::sign_receipt));
 
     const OtpResetResult Result = submit(QStringLiteral(" Nobody@Example.org "), QStringLiteral("new-pass-1"));
     EXPECT_FALSE(Result.IsReset);
     EXPECT_EQ(Result.Status, QStringLiteral("not_found"));
-    EXPECT_EQ(Stub.count("POST", "/auth/otp/verify"), 0) << "the code is not spent on an address with no account";
+    EXPECT_EQ(_stub.count("POST", "/auth/otp/verify"), 0) << "the code is not spent on an address with no account";
 }

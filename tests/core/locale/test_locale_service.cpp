@@ -163,76 +163,76 @@ class LocaleServiceTest : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        Config = std::make_shared<AppConfig>(AppConfig::load());
-        Service = std::make_unique<LocaleService>(Config);
+        _config = std::make_shared<AppConfig>(AppConfig::load());
+        _service = std::make_unique<LocaleService>(_config);
     }
     void configure(const QString& Territory, const QString& Currency,
                    const QString& NumberFormat = QStringLiteral("US"),
                    const QString& Position = QStringLiteral("before"), bool ShowCode = false, int Decimals = 2) {
-        Config->currency_territory = Territory;
-        Config->currency_code = Currency;
-        Config->number_format = NumberFormat;
-        Config->currency_symbol_position = Position;
-        Config->currency_show_code = ShowCode;
-        Config->currency_decimals = Decimals;
+        _config->currency_territory = Territory;
+        _config->currency_code = Currency;
+        _config->number_format = NumberFormat;
+        _config->currency_symbol_position = Position;
+        _config->currency_show_code = ShowCode;
+        _config->currency_decimals = Decimals;
     }
     static AppConfig saved() { return AppConfig::load(); }
 
-    std::shared_ptr<AppConfig> Config;
-    std::unique_ptr<LocaleService> Service;
+    std::shared_ptr<AppConfig> _config;
+    std::unique_ptr<LocaleService> _service;
 };
 
 TEST_F(LocaleServiceTest, FormatsAmountsInTheConfiguredCurrency) {
-    EXPECT_EQ(Service->format_currency(1234.5), QStringLiteral("$1,234.50"));
-    EXPECT_EQ(Service->format_currency(-1234.5), QStringLiteral("$-1,234.50"));
-    EXPECT_EQ(Service->format_currency(-0.004), QStringLiteral("$-0.00"));
-    EXPECT_EQ(Service->format_currency(0.004), QStringLiteral("$0.00"));
-    EXPECT_EQ(Service->sample_amount_hint(), QStringLiteral("e.g. $50,000.00"));
-    EXPECT_EQ(Service->format_amount_for_editing(-1234.5), QStringLiteral("-1,234.50"));
-    EXPECT_EQ(Service->preview_sample(), QStringLiteral("$1,234,567.89 \u00b7 03/04/2026"));
+    EXPECT_EQ(_service->format_currency(1234.5), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(_service->format_currency(-1234.5), QStringLiteral("$-1,234.50"));
+    EXPECT_EQ(_service->format_currency(-0.004), QStringLiteral("$-0.00"));
+    EXPECT_EQ(_service->format_currency(0.004), QStringLiteral("$0.00"));
+    EXPECT_EQ(_service->sample_amount_hint(), QStringLiteral("e.g. $50,000.00"));
+    EXPECT_EQ(_service->format_amount_for_editing(-1234.5), QStringLiteral("-1,234.50"));
+    EXPECT_EQ(_service->preview_sample(), QStringLiteral("$1,234,567.89 \u00b7 03/04/2026"));
 
-    Config->currency_show_code = true;
-    EXPECT_EQ(Service->format_currency(1234.5), QStringLiteral("$1,234.50 USD"));
+    _config->currency_show_code = true;
+    EXPECT_EQ(_service->format_currency(1234.5), QStringLiteral("$1,234.50 USD"));
 
     configure("DE", "EUR", "EU", "after", true);
-    EXPECT_EQ(Service->format_currency(1234.5), QStringLiteral("1.234,50 \u20ac EUR"));
-    Config->date_format = QStringLiteral("LONG");
-    EXPECT_EQ(Service->preview_sample(), QStringLiteral("1.234.567,89 \u20ac EUR \u00b7 4 March 2026"));
-    Config->currency_show_code = false;
-    EXPECT_EQ(Service->format_currency(-1234.5), QStringLiteral("-1.234,50 \u20ac"));
+    EXPECT_EQ(_service->format_currency(1234.5), QStringLiteral("1.234,50 \u20ac EUR"));
+    _config->date_format = QStringLiteral("LONG");
+    EXPECT_EQ(_service->preview_sample(), QStringLiteral("1.234.567,89 \u20ac EUR \u00b7 4 March 2026"));
+    _config->currency_show_code = false;
+    EXPECT_EQ(_service->format_currency(-1234.5), QStringLiteral("-1.234,50 \u20ac"));
 
     configure("IN", "INR", "INDIAN");
-    EXPECT_EQ(Service->format_currency(1234567.89), QStringLiteral("\u20b912,34,567.89"));
-    EXPECT_EQ(Service->sample_amount_hint(), QStringLiteral("e.g. \u20b950,000.00"));
-    Config->date_format = QStringLiteral("DMY");
-    EXPECT_EQ(Service->preview_sample(), QStringLiteral("\u20b912,34,567.89 \u00b7 04/03/2026"));
-    EXPECT_EQ(Service->parse_currency(QStringLiteral("\u20b9 5 lakh")), 500000.0);
-    EXPECT_EQ(Service->parse_currency(QString()), std::nullopt);
-    EXPECT_EQ(Service->format_configured_date(QDate(2026, 3, 4)), QStringLiteral("04/03/2026"));
-    Config->date_format = QStringLiteral("LONG");
-    EXPECT_EQ(Service->format_configured_date(QDate(2026, 3, 4)), QStringLiteral("4 March 2026"));
+    EXPECT_EQ(_service->format_currency(1234567.89), QStringLiteral("\u20b912,34,567.89"));
+    EXPECT_EQ(_service->sample_amount_hint(), QStringLiteral("e.g. \u20b950,000.00"));
+    _config->date_format = QStringLiteral("DMY");
+    EXPECT_EQ(_service->preview_sample(), QStringLiteral("\u20b912,34,567.89 \u00b7 04/03/2026"));
+    EXPECT_EQ(_service->parse_currency(QStringLiteral("\u20b9 5 lakh")), 500000.0);
+    EXPECT_EQ(_service->parse_currency(QString()), std::nullopt);
+    EXPECT_EQ(_service->format_configured_date(QDate(2026, 3, 4)), QStringLiteral("04/03/2026"));
+    _config->date_format = QStringLiteral("LONG");
+    EXPECT_EQ(_service->format_configured_date(QDate(2026, 3, 4)), QStringLiteral("4 March 2026"));
 
     configure("KE", "KES");
-    EXPECT_EQ(Service->format_currency(1234.5), QStringLiteral("KES1,234.50"));
+    EXPECT_EQ(_service->format_currency(1234.5), QStringLiteral("KES1,234.50"));
     configure("JP", "JPY", "US", "before", false, 0);
-    EXPECT_EQ(Service->format_currency(1234.5), QStringLiteral("\u00a51,234"));
+    EXPECT_EQ(_service->format_currency(1234.5), QStringLiteral("\u00a51,234"));
 }
 
 TEST_F(LocaleServiceTest, UnknownStoredCurrencyFallsBack) {
     configure("XX", "USD");
-    EXPECT_EQ(Service->current_currency_row(), *find_row(u"AS", u"USD"));
-    EXPECT_EQ(Service->currency_symbol(), QStringLiteral("$"));
-    EXPECT_EQ(Service->currency_code(), QStringLiteral("USD"));
+    EXPECT_EQ(_service->current_currency_row(), *find_row(u"AS", u"USD"));
+    EXPECT_EQ(_service->currency_symbol(), QStringLiteral("$"));
+    EXPECT_EQ(_service->currency_code(), QStringLiteral("USD"));
 
     configure("IN", "XYZ");
-    EXPECT_EQ(Service->current_currency_row(), *find_row(u"US", u"USD"));
-    EXPECT_EQ(Service->currency_code(), QStringLiteral("USD"));
-    EXPECT_EQ(Service->territory(), QStringLiteral("IN"));
-    EXPECT_EQ(Service->region().Country, QStringLiteral("India"));
+    EXPECT_EQ(_service->current_currency_row(), *find_row(u"US", u"USD"));
+    EXPECT_EQ(_service->currency_code(), QStringLiteral("USD"));
+    EXPECT_EQ(_service->territory(), QStringLiteral("IN"));
+    EXPECT_EQ(_service->region().Country, QStringLiteral("India"));
 }
 
 TEST_F(LocaleServiceTest, SetCurrencySavesAndAnnouncesOnlyTablePairs) {
-    QSignalSpy Changed(Service.get(), &LocaleService::CurrencyChanged);
+    QSignalSpy Changed(_service.get(), &LocaleService::CurrencyChanged);
     const struct {
         const char* Territory;
         const char* Currency;
@@ -241,61 +241,61 @@ TEST_F(LocaleServiceTest, SetCurrencySavesAndAnnouncesOnlyTablePairs) {
     } Cases[] = {{"JP", "JPY", std::nullopt, 0}, {"BH", "BHD", std::nullopt, 3}, {"IN", "INR", 1, 1}};
     for (const auto& Case : Cases) {
         Changed.clear();
-        Service->set_currency(Case.Territory, Case.Currency, std::nullopt, Case.Decimals);
+        _service->set_currency(Case.Territory, Case.Currency, std::nullopt, Case.Decimals);
         EXPECT_EQ(Changed.count(), 1) << Case.Currency;
         const AppConfig OnDisk = saved();
         EXPECT_EQ(OnDisk.currency_territory.value(), QString(Case.Territory));
         EXPECT_EQ(OnDisk.currency_code.value(), QString(Case.Currency));
         EXPECT_EQ(OnDisk.currency_decimals.value(), Case.ExpectedDecimals);
-        EXPECT_EQ(Service->decimals(), Case.ExpectedDecimals);
+        EXPECT_EQ(_service->decimals(), Case.ExpectedDecimals);
         EXPECT_EQ(OnDisk.region_source.value(), QStringLiteral("default"));
     }
 
-    Service->set_currency("DE", "EUR", QStringLiteral("after"), std::nullopt, true);
+    _service->set_currency("DE", "EUR", QStringLiteral("after"), std::nullopt, true);
     EXPECT_EQ(saved().currency_symbol_position.value(), QStringLiteral("after"));
     EXPECT_TRUE(saved().currency_show_code.value());
-    Service->set_currency("US", "USD");
+    _service->set_currency("US", "USD");
     EXPECT_EQ(saved().currency_symbol_position.value(), QStringLiteral("after"));  // absent: left alone
     EXPECT_TRUE(saved().currency_show_code.value());
 
     Changed.clear();
-    Service->set_currency("IN", "USD");
-    Service->set_currency("in", "inr");
+    _service->set_currency("IN", "USD");
+    _service->set_currency("in", "inr");
     EXPECT_EQ(Changed.count(), 0);
     EXPECT_EQ(saved().currency_territory.value(), QStringLiteral("US"));
-    EXPECT_EQ(Service->territory(), QStringLiteral("US"));
+    EXPECT_EQ(_service->territory(), QStringLiteral("US"));
 }
 
 TEST_F(LocaleServiceTest, DetectedTerritoryIsAdoptedOnlyOnFirstRun) {
-    QSignalSpy Changed(Service.get(), &LocaleService::CurrencyChanged);
-    EXPECT_FALSE(Service->apply_detected_territory("AQ"));
-    EXPECT_FALSE(Service->apply_detected_territory("in"));
-    EXPECT_EQ(Service->region_source(), QStringLiteral("default"));
+    QSignalSpy Changed(_service.get(), &LocaleService::CurrencyChanged);
+    EXPECT_FALSE(_service->apply_detected_territory("AQ"));
+    EXPECT_FALSE(_service->apply_detected_territory("in"));
+    EXPECT_EQ(_service->region_source(), QStringLiteral("default"));
     EXPECT_EQ(Changed.count(), 0);
 
-    EXPECT_TRUE(Service->apply_detected_territory("IN"));
+    EXPECT_TRUE(_service->apply_detected_territory("IN"));
     EXPECT_EQ(Changed.count(), 1);
     const AppConfig OnDisk = saved();
     EXPECT_EQ(OnDisk.currency_territory.value(), QStringLiteral("IN"));
     EXPECT_EQ(OnDisk.currency_code.value(), QStringLiteral("INR"));
     EXPECT_EQ(OnDisk.currency_decimals.value(), 2);
     EXPECT_EQ(OnDisk.region_source.value(), QStringLiteral("detected"));
-    EXPECT_FALSE(Service->apply_detected_territory("ZW"));
+    EXPECT_FALSE(_service->apply_detected_territory("ZW"));
     EXPECT_EQ(Changed.count(), 1);
 
-    Service->mark_region_chosen_by_user();
+    _service->mark_region_chosen_by_user();
     EXPECT_EQ(saved().region_source.value(), QStringLiteral("user"));
-    EXPECT_FALSE(Service->apply_detected_territory("JP"));
+    EXPECT_FALSE(_service->apply_detected_territory("JP"));
     // Already "user": nothing is saved, so a change made to the file meanwhile survives.
     AppConfig Elsewhere = AppConfig::load();
     Elsewhere.region_source = QStringLiteral("detected");
     Elsewhere.save();
-    Service->mark_region_chosen_by_user();
+    _service->mark_region_chosen_by_user();
     EXPECT_EQ(saved().region_source.value(), QStringLiteral("detected"));
 
     // A first run in Zimbabwe adopts its first row, USD.
     LocaleService Fresh(std::make_shared<AppConfig>(AppConfig::load()));
-    Service->reload();  // re-read: no longer the fixture's record
+    _service->reload();  // re-read: no longer the fixture's record
     Fresh.reload();
     EXPECT_FALSE(Fresh.apply_detected_territory("ZW"));
     AppConfig Reset = AppConfig::load();
@@ -309,19 +309,19 @@ TEST_F(LocaleServiceTest, DetectedTerritoryIsAdoptedOnlyOnFirstRun) {
 
 TEST_F(LocaleServiceTest, ReloadSharesTheGivenRecordOrRereadsTheFile) {
     auto ScreenRecord = std::make_shared<AppConfig>(AppConfig::load());
-    Service->reload(ScreenRecord);
+    _service->reload(ScreenRecord);
     ScreenRecord->number_format = QStringLiteral("EU");
-    EXPECT_EQ(Service->format_currency(1234.5), QStringLiteral("$1.234,50"));
-    Service->set_currency("JP", "JPY");
+    EXPECT_EQ(_service->format_currency(1234.5), QStringLiteral("$1.234,50"));
+    _service->set_currency("JP", "JPY");
     EXPECT_EQ(ScreenRecord->currency_decimals.value(), 0);  // written into the shared record
 
     AppConfig Elsewhere = AppConfig::load();
     Elsewhere.number_format = QStringLiteral("INDIAN");
     Elsewhere.save();
-    EXPECT_EQ(Service->number_format_key(), QStringLiteral("EU"));  // not re-read by itself
-    Service->reload();
-    EXPECT_EQ(Service->number_format_key(), QStringLiteral("INDIAN"));
-    EXPECT_EQ(Service->currency_code(), QStringLiteral("JPY"));
+    EXPECT_EQ(_service->number_format_key(), QStringLiteral("EU"));  // not re-read by itself
+    _service->reload();
+    EXPECT_EQ(_service->number_format_key(), QStringLiteral("INDIAN"));
+    EXPECT_EQ(_service->currency_code(), QStringLiteral("JPY"));
 }
 
 // Every amount the service writes reads back as the same value, rounded to the configured
@@ -340,10 +340,10 @@ TEST_F(LocaleServiceTest, EveryFormattedAmountParsesBack) {
                         configure(Row.TerritoryCode.toString(), Row.CurrencyCode.toString(), Key.toString(), Position,
                                   ShowCode, Places);
                         for (const double Amount : Amounts) {
-                            const QString Text = Service->format_currency(Amount);
+                            const QString Text = _service->format_currency(Amount);
                             const double Expected =
                                 std::strtod(format_fixed(Amount, Places).toLatin1().constData(), nullptr);
-                            const std::optional<double> Parsed = Service->parse_currency(Text);
+                            const std::optional<double> Parsed = _service->parse_currency(Text);
                             ++Checked;
                             if (!Parsed || *Parsed != Expected) {
                                 Failures.append(Text + QStringLiteral(" (") + Key.toString() + QStringLiteral(") -> ") +
@@ -368,7 +368,7 @@ TEST_F(LocaleServiceTest, FormattingOnAWorkerWhileTheCurrencyChangesSeesWholeSet
     QString Torn;
     QThread* Worker = QThread::create([&] {
         while (!Stop.load()) {
-            const QString Text = Service->format_currency(1234.5);
+            const QString Text = _service->format_currency(1234.5);
             if (Text != QStringLiteral("$1,234.50") && Text != QStringLiteral("\u00a51,234") && Torn.isEmpty()) {
                 Torn = Text;
             }
@@ -377,8 +377,8 @@ TEST_F(LocaleServiceTest, FormattingOnAWorkerWhileTheCurrencyChangesSeesWholeSet
     });
     Worker->start();
     for (int Change = 0; Change < 300; ++Change) {
-        Service->set_currency(Change % 2 == 0 ? QStringLiteral("JP") : QStringLiteral("US"),
-                              Change % 2 == 0 ? QStringLiteral("JPY") : QStringLiteral("USD"));
+        _service->set_currency(Change % 2 == 0 ? QStringLiteral("JP") : QStringLiteral("US"),
+                               Change % 2 == 0 ? QStringLiteral("JPY") : QStringLiteral("USD"));
     }
     Stop = true;
     ASSERT_TRUE(Worker->wait(10000));

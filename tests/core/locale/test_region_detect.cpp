@@ -15,11 +15,11 @@ protected:
     void SetUp() override {
         TempHomeTest::SetUp();
         temp_home().set_env("CINDERBROOK_SERVICE_BASE_URL", std::nullopt);
-        point_at(Server.base_url());
+        point_at(_server.base_url());
     }
     void point_at(const QString& BaseUrl) { temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", BaseUrl.toUtf8()); }
 
-    GeoStubServer Server;
+    GeoStubServer _server;
 };
 
 TEST(RegionDetect, GuessRunsOnlyWhileTheSourceIsDefault) {
@@ -62,17 +62,17 @@ TEST_F(RegionDetectTest, ReadsTheCountryFromTheStartOfTheReply) {
         {500, R"({"country":"in"})", std::nullopt},
     };
     for (const auto& Case : Cases) {
-        Server.respond(Case.Status, Case.Body);
+        _server.respond(Case.Status, Case.Body);
         EXPECT_EQ(detect_territory(), Case.Expected) << Case.Status << " " << Case.Body.toStdString();
     }
-    const QByteArray Request = Server.last_request();
+    const QByteArray Request = _server.last_request();
     EXPECT_TRUE(Request.startsWith("GET /geo HTTP/1.1\r\n")) << Request.toStdString();
     EXPECT_TRUE(Request.contains("\nUser-Agent: Tallowmere-Desktop")) << Request.toStdString();
 }
 
 TEST_F(RegionDetectTest, SlowOrAbsentServiceGivesNothing) {
     // The 2 s time-out may run up to a second long; the reply would come well after that.
-    Server.respond(200, R"({"country":"in"})", 5000);
+    _server.respond(200, R"({"country":"in"})", 5000);
     QElapsedTimer Timer;
     Timer.start();
     EXPECT_EQ(detect_territory(), std::nullopt);
@@ -130,22 +130,22 @@ TEST_F(RegionDetectTest, BaseUrlOverrideAndSchemeRule) {
 
 TEST_F(RegionDetectTest, FirstRunAdoptsTheGuessOnce) {
     auto Service = std::make_unique<LocaleService>(std::make_shared<AppConfig>(AppConfig::load()));
-    Server.respond(200, R"({"country":"in"})");
+    _server.respond(200, R"({"country":"in"})");
     EXPECT_TRUE(guess_territory_at_startup(*Service, default_territory_fetcher()));
     EXPECT_EQ(Service->currency_code(), QStringLiteral("INR"));
     const AppConfig OnDisk = AppConfig::load();
     EXPECT_EQ(OnDisk.currency_territory.value(), QStringLiteral("IN"));
     EXPECT_EQ(OnDisk.currency_code.value(), QStringLiteral("INR"));
     EXPECT_EQ(OnDisk.region_source.value(), QStringLiteral("detected"));
-    EXPECT_EQ(Server.request_count(), 1);
+    EXPECT_EQ(_server.request_count(), 1);
 
     // The next start, and one after the user chose, ask nothing.
-    Server.respond(200, R"({"country":"jp"})");
+    _server.respond(200, R"({"country":"jp"})");
     Service = std::make_unique<LocaleService>(std::make_shared<AppConfig>(AppConfig::load()));
     EXPECT_FALSE(guess_territory_at_startup(*Service, default_territory_fetcher()));
     Service->mark_region_chosen_by_user();
     EXPECT_FALSE(guess_territory_at_startup(*Service, default_territory_fetcher()));
-    EXPECT_EQ(Server.request_count(), 1);
+    EXPECT_EQ(_server.request_count(), 1);
     EXPECT_EQ(Service->currency_code(), QStringLiteral("INR"));
 }
 
@@ -165,10 +165,10 @@ TEST_F(RegionDetectTest, UnusableGuessChangesNothingAndTriesAgainNextStart) {
                  {200, R"({"country":"in"})", 60000}};
     int Expected = 0;
     for (const auto& Case : Cases) {
-        Server.respond(Case.Status, Case.Body, Case.DelayMs);
+        _server.respond(Case.Status, Case.Body, Case.DelayMs);
         LocaleService Service(std::make_shared<AppConfig>(AppConfig::load()));
         EXPECT_FALSE(guess_territory_at_startup(Service, default_territory_fetcher())) << Case.Body.toStdString();
-        EXPECT_EQ(Server.request_count(), ++Expected);
+        EXPECT_EQ(_server.request_count(), ++Expected);
         EXPECT_EQ(Service.currency_code(), QStringLiteral("USD"));
         EXPECT_EQ(Service.region_source(), QStringLiteral("default"));
         EXPECT_EQ(read_test_file(AppConfig::config_file_path()), Before);

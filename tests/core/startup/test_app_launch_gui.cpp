@@ -40,7 +40,7 @@ class StartupFailure : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &Recorder, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &_recorder, "open");
     }
     void TearDown() override {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
@@ -71,7 +71,7 @@ protected:
         return nullptr;
     }
 
-    UrlRecorder Recorder;
+    UrlRecorder _recorder;
 };
 
 }  // namespace
@@ -110,7 +110,7 @@ TEST_F(StartupFailure, TheBoxShowsTheLogUnderTheHomeSignAndTheErrorOnlyInItsDeta
     EXPECT_TRUE(Seen[2].contains(QString::fromLatin1(SUPPORT_EMAIL)));
     EXPECT_FALSE(Seen[2].contains(QStringLiteral("first line")));
     EXPECT_EQ(Seen[3], QStringLiteral("MigrationBackupFailedError: first line\nsecond line"));
-    EXPECT_TRUE(Recorder.Opened.isEmpty());
+    EXPECT_TRUE(_recorder.Opened.isEmpty());
 
     const StartupFailureBox Failure = make_startup_failure_box(QStringLiteral("x"));
     const QList<QAbstractButton*> Buttons = Failure.Box->buttons();
@@ -123,12 +123,12 @@ TEST_F(StartupFailure, TheBoxShowsTheLogUnderTheHomeSignAndTheErrorOnlyInItsDeta
 TEST_F(StartupFailure, RevealShowsTheLogsFolderOrNothingWhenThereIsNone) {
     const auto Reveal = [](QMessageBox& Box) { button(Box, REVEAL_ACTION_LABEL)->click(); };
     run_failure(Reveal);
-    EXPECT_TRUE(Recorder.Opened.isEmpty());  // no logs folder yet: nothing to show
+    EXPECT_TRUE(_recorder.Opened.isEmpty());  // no logs folder yet: nothing to show
 
     log_exception(QStringLiteral("startup"), std::runtime_error("broken"));
     run_failure(Reveal);
-    ASSERT_EQ(Recorder.Opened.size(), 1);
-    EXPECT_EQ(QDir::cleanPath(Recorder.Opened.first().toLocalFile()), QFileInfo(crash_log_file()).absolutePath());
+    ASSERT_EQ(_recorder.Opened.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(_recorder.Opened.first().toLocalFile()), QFileInfo(crash_log_file()).absolutePath());
 }
 
 TEST_F(StartupFailure, AFailedStartEndsTheEventLoopWithStatusOne) {

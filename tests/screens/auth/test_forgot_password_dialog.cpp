@@ -37,19 +37,19 @@ class ForgotPasswordDialogTest : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        Stub = std::make_unique<MakerServiceStub>();
-        Stub->point_at(temp_home());
+        _stub = std::make_unique<MakerServiceStub>();
+        _stub->point_at(temp_home());
         AuthService::set_receipt_public_key_for_tests(MakerServiceStub::receipt_public_key());
         const SignUpResult Made = AuthService::instance().sign_up(
             QStringLiteral("Amina Okafor"), EMAIL, QStringLiteral("+254700000000"), QStringLiteral("Kenya"),
             QStringLiteral("Lake Basin Trust"), QStringLiteral("old-pass-1"));
         ASSERT_TRUE(Made.Success);
-        RecoveryCode = Made.RecoveryCode.value();
+        _recovery_code = Made.RecoveryCode.value();
     }
     void TearDown() override {
         AuthService::set_receipt_public_key_for_tests({});
         AuthService::reset_instance_for_tests();
-        Stub.reset();
+        _stub.reset();
         TempHomeTest::TearDown();
     }
 
@@ -78,8 +78,8 @@ protected:
         return AuthService::instance().sign_in(EMAIL, Password).Status == QStringLiteral("ok");
     }
 
-    std::unique_ptr<MakerServiceStub> Stub;
-    QString RecoveryCode;
+    std::unique_ptr<MakerServiceStub> _stub;
+    QString _recovery_code;
 };
 
 }  // namespace
@@ -116,7 +116,7 @@ TEST_F(ForgotPasswordDialogTest, FieldsAreCheckedInOrderAndTypingClearsOnlyThatE
         QString Message;
     } Cases[] = {
         {"   ", "", "", Tab->_email_error, MESSAGE_EMAIL},
-        {"amina@example", RecoveryCode, NEW_PASSWORD, Tab->_email_error, MESSAGE_EMAIL},
+        {"amina@example", _recovery_code, NEW_PASSWORD, Tab->_email_error, MESSAGE_EMAIL},
         {EMAIL, "  ", "", Tab->_recovery_code_error, MESSAGE_RECOVERY_CODE},
         {EMAIL, "WRONG", "short1a", Tab->_new_password_error, MESSAGE_PASSWORD},
         {EMAIL, "WRONG", "lettersonly", Tab->_new_password_error, MESSAGE_PASSWORD},
@@ -160,7 +160,7 @@ TEST_F(ForgotPasswordDialogTest, RecoveryCodeResetsInAnyCaseWithDashes) {
     Dialog->_tabs->setCurrentWidget(Tab);
 
     // A code of another account's length, and an address with no account: one message.
-    fill(Tab, Tab->_recovery_code_input, QStringLiteral("nobody@example.org"), RecoveryCode, NEW_PASSWORD);
+    fill(Tab, Tab->_recovery_code_input, QStringLiteral("nobody@example.org"), _recovery_code, NEW_PASSWORD);
     QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
     EXPECT_TRUE(is_showing(Tab->_recovery_code_error, MESSAGE_RECOVERY_MISMATCH));
     EXPECT_TRUE(Tab->_recovery_code_input->hasFocus());
@@ -168,7 +168,7 @@ TEST_F(ForgotPasswordDialogTest, RecoveryCodeResetsInAnyCaseWithDashes) {
     EXPECT_TRUE(signs_in_with(QStringLiteral("old-pass-1")));
 
     fill(Tab, Tab->_recovery_code_input, QStringLiteral(" AMINA@example.org "),
-         QStringLiteral(" ") + group_recovery_code(RecoveryCode).toLower(), NEW_PASSWORD);
+         QStringLiteral(" ") + group_recovery_code(_recovery_code).toLower(), NEW_PASSWORD);
     QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(Dialog->isVisible());
@@ -187,7 +187,7 @@ TEST_F(ForgotPasswordDialogTest, SendCodeShowsEachAnswerWhereItBelongs) {
     ASSERT_TRUE(wait_idle(Tab));
     EXPECT_TRUE(is_showing(Tab->_email_error, MESSAGE_NOT_FOUND));
     EXPECT_TRUE(Tab->_email_input->hasFocus());
-    EXPECT_EQ(Stub->count("POST", "/auth/otp/request"), 0);
+    EXPECT_EQ(_stub->count("POST", "/auth/otp/request"), 0);
 
     // An invalid address sends nothing either.
     Tab->_email_input->setText(QStringLiteral("amina"));
@@ -209,7 +209,7 @@ TEST_F(ForgotPasswordDialogTest, SendCodeShowsEachAnswerWhereItBelongs) {
         {MakerServiceStub::json(200, R"({"answer": 1})"), Tab->_email_error, MESSAGE_SEND_FAILED},
     };
     for (const auto& Case : Cases) {
-        Stub->set_reply("POST", "/auth/otp/request", Case.Reply);
+        _stub->set_reply("POST", "/auth/otp/request", Case.Reply);
         Tab->_code_input->setFocus();
         QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
         EXPECT_FALSE(Tab->_send_button->isEnabled());
@@ -221,7 +221,7 @@ TEST_F(ForgotPasswordDialogTest, SendCodeShowsEachAnswerWhereItBelongs) {
     }
     EXPECT_EQ(Tab->_send_button->text(), QStringLiteral("Send code"));
 
-    Stub->clear_reply("POST", "/auth/otp/request");
+    _stub->clear_reply("POST", "/auth/otp/request");
     QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
     EXPECT_EQ(Tab->_send_button->text(), QStringLiteral("Send new code"));
@@ -271,14 +271,14 @@ TEST_F(ForgotPasswordDialogTest, ResetWithTheEmailedCode) {
         {MakerServiceStub::json(500, "{}"), Tab->_form_error, MESSAGE_RESET_OFFLINE},
     };
     for (const auto& Case : Cases) {
-        Stub->set_reply("POST", "/auth/otp/verify", Case.Reply);
+        _stub->set_reply("POST", "/auth/otp/verify", Case.Reply);
         QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
         ASSERT_TRUE(wait_idle(Tab));
         EXPECT_TRUE(is_showing(Case.Error, Case.Message)) << Case.Message.toStdString();
     }
     EXPECT_EQ(Tab->_code_input->text(), QStringLiteral("000000"));
     EXPECT_EQ(Tab->_new_password_input->text(), NEW_PASSWORD);
-    Stub->clear_reply("POST", "/auth/otp/verify");
+    _stub->clear_reply("POST", "/auth/otp/verify");
 
     // An address with no account on this computer resets nothing and says so at the address.
     fill(Tab, Tab->_code_input, QStringLiteral("nobody@example.org"), QStringLiteral("123456"), NEW_PASSWORD);
@@ -293,7 +293,7 @@ TEST_F(ForgotPasswordDialogTest, ResetWithTheEmailedCode) {
     QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
     AuthService::set_receipt_public_key_for_tests({});  // the built-in key: not the stand-in's
-    fill(Tab, Tab->_code_input, Tab->_email_input->text(), Stub->otp_code(), NEW_PASSWORD);
+    fill(Tab, Tab->_code_input, Tab->_email_input->text(), _stub->otp_code(), NEW_PASSWORD);
     QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
     EXPECT_TRUE(is_showing(Tab->_code_error, MESSAGE_RESET_FAILED));
@@ -303,7 +303,7 @@ TEST_F(ForgotPasswordDialogTest, ResetWithTheEmailedCode) {
     AuthService::set_receipt_public_key_for_tests(MakerServiceStub::receipt_public_key());
     QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
-    fill(Tab, Tab->_code_input, Tab->_email_input->text(), Stub->otp_code(), NEW_PASSWORD);
+    fill(Tab, Tab->_code_input, Tab->_email_input->text(), _stub->otp_code(), NEW_PASSWORD);
     QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog->result() == QDialog::Accepted; }, 15000));
     EXPECT_FALSE(Dialog->isVisible());
@@ -322,7 +322,7 @@ TEST_F(ForgotPasswordDialogTest, EnterPressesTheVisibleTabsResetOnly) {
     QTest::keyClick(Online->_email_input, Qt::Key_Return);
     EXPECT_TRUE(is_showing(Online->_code_error, MESSAGE_CODE));
     EXPECT_TRUE(Recovery->_recovery_code_error->isHidden());
-    EXPECT_EQ(Stub->count("POST", "/auth/otp/request"), 0);
+    EXPECT_EQ(_stub->count("POST", "/auth/otp/request"), 0);
 
     Dialog->_tabs->setCurrentWidget(Recovery);
     EXPECT_FALSE(Online->_reset_button->isDefault());
@@ -356,7 +356,7 @@ TEST_F(ForgotPasswordDialogTest, ClosingWaitsForACodeCheckInFlight) {
     // Long enough that every attempt below is made before the answer, however loaded the
     // machine: none of them waits on the event loop.
     Slow.DelayMs = 2500;
-    Stub->set_reply("POST", "/auth/otp/verify", Slow);
+    _stub->set_reply("POST", "/auth/otp/verify", Slow);
 
     fill(Tab, Tab->_code_input, EMAIL, QStringLiteral("123456"), NEW_PASSWORD);
     QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
@@ -370,7 +370,7 @@ TEST_F(ForgotPasswordDialogTest, ClosingWaitsForACodeCheckInFlight) {
     RecoveryCodeResetTab* Recovery = Dialog->_recovery_tab;
     Dialog->_tabs->setCurrentWidget(Recovery);
     const QString OtherPassword = QStringLiteral("other-pass-77");
-    fill(Recovery, Recovery->_recovery_code_input, EMAIL, RecoveryCode, OtherPassword);
+    fill(Recovery, Recovery->_recovery_code_input, EMAIL, _recovery_code, OtherPassword);
     EXPECT_FALSE(Recovery->_reset_button->isEnabled());
     QTest::mouseClick(Recovery->_reset_button, Qt::LeftButton);
     Recovery->_new_password_input->setFocus();
@@ -391,7 +391,7 @@ TEST_F(ForgotPasswordDialogTest, AnswerAfterTheDialogIsGoneIsDropped) {
     OnlineResetTab* Tab = Dialog->_online_tab;
     MakerServiceStub::Reply Slow = MakerServiceStub::json(200, R"({"status": "sent"})");
     Slow.DelayMs = 1000;
-    Stub->set_reply("POST", "/auth/otp/request", Slow);
+    _stub->set_reply("POST", "/auth/otp/request", Slow);
     QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
     ASSERT_FALSE(Tab->_threads.isEmpty());
     const QPointer<QThread> Thread = Tab->_threads.last().Thread;

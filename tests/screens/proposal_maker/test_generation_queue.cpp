@@ -61,83 +61,83 @@ void wait_for_gate(const std::atomic<bool>& Gate, const std::atomic<bool>& Abort
 
 class ScriptedProvider : public OfflineTextProvider {
 public:
-    explicit ScriptedProvider(std::shared_ptr<Script> Given) : S(std::move(Given)) {}
+    explicit ScriptedProvider(std::shared_ptr<Script> Given) : _s(std::move(Given)) {}
 
     QString generate_section(const QString& SectionName, const NGOProfile&, const std::optional<GrantCall>&,
                              bool IsRegenerate, const QString& SkillText) override {
-        ++S->DraftsInFlight;
-        wait_for_gate(S->IsDraftGateOpen, S->IsAborted, S->IsAbortSlow);
-        --S->DraftsInFlight;
-        std::lock_guard Lock(S->Mutex);
-        S->Drafted.append(IsRegenerate ? SectionName + QStringLiteral(" (regenerate)") : SectionName);
-        S->SkillTexts.append(SkillText);
-        if (S->FailuresLeft.value(SectionName) > 0) {
-            S->FailuresLeft[SectionName] -= 1;
+        ++_s->DraftsInFlight;
+        wait_for_gate(_s->IsDraftGateOpen, _s->IsAborted, _s->IsAbortSlow);
+        --_s->DraftsInFlight;
+        std::lock_guard Lock(_s->Mutex);
+        _s->Drafted.append(IsRegenerate ? SectionName + QStringLiteral(" (regenerate)") : SectionName);
+        _s->SkillTexts.append(SkillText);
+        if (_s->FailuresLeft.value(SectionName) > 0) {
+            _s->FailuresLeft[SectionName] -= 1;
             throw std::runtime_error("scripted failure");
         }
         return QStringLiteral("Draft of %1.").arg(SectionName);
     }
     void warm_up() override {
-        ++S->WarmUps;
-        wait_for_gate(S->IsWarmUpGateOpen, S->IsAborted, S->IsAbortSlow);
+        ++_s->WarmUps;
+        wait_for_gate(_s->IsWarmUpGateOpen, _s->IsAborted, _s->IsAbortSlow);
     }
     void end_batch() override {
-        ++S->EndBatches;
-        if (S->IsEndBatchFailing) {
+        ++_s->EndBatches;
+        if (_s->IsEndBatchFailing) {
             throw std::runtime_error("the model server has stopped");
         }
     }
-    void abort_requests() override { S->IsAborted = true; }
+    void abort_requests() override { _s->IsAborted = true; }
 
 private:
-    std::shared_ptr<Script> S;
+    std::shared_ptr<Script> _s;
 };
 
 class GenerationQueue : public AiProviderTest {
 protected:
     void SetUp() override {
         AiProviderTest::SetUp();
-        Editor = std::make_unique<ProposalEditor>();
-        Controller = std::make_unique<GenerationQueueController>(Editor.get(), sample_ngo_profile(),
-                                                                 sample_grant_call(), QStringLiteral("Skill"));
-        use_scripted_provider(*Controller);
-        Controller->get_sections = [this] { return detect_sections(*Editor->document()); };
-        log_signals(*Controller);
+        _editor = std::make_unique<ProposalEditor>();
+        _controller = std::make_unique<GenerationQueueController>(_editor.get(), sample_ngo_profile(),
+                                                                  sample_grant_call(), QStringLiteral("Skill"));
+        use_scripted_provider(*_controller);
+        _controller->get_sections = [this] { return detect_sections(*_editor->document()); };
+        log_signals(*_controller);
     }
 
     void TearDown() override {
-        S->IsDraftGateOpen = true;
-        S->IsWarmUpGateOpen = true;
-        Controller.reset();
-        Editor.reset();
+        _s->IsDraftGateOpen = true;
+        _s->IsWarmUpGateOpen = true;
+        _controller.reset();
+        _editor.reset();
         EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
         AiProviderTest::TearDown();
     }
 
     void use_scripted_provider(GenerationQueueController& Queue) {
-        Queue.create_provider = [Shared = S] { return std::make_unique<ScriptedProvider>(Shared); };
+        Queue.create_provider = [Shared = _s] { return std::make_unique<ScriptedProvider>(Shared); };
     }
 
     void log_signals(GenerationQueueController& Queue) {
-        QObject::connect(&Queue, &GenerationQueueController::WarmingUp, [this] { Events << "warming up"; });
+        QObject::connect(&Queue, &GenerationQueueController::WarmingUp, [this] { _events << "warming up"; });
         QObject::connect(&Queue, &GenerationQueueController::ProgressChanged,
                          [this](int Index, int Total, const QString& Name) {
-                             Events << QStringLiteral("%1/%2 %3").arg(Index).arg(Total).arg(Name);
+                             _events << QStringLiteral("%1/%2 %3").arg(Index).arg(Total).arg(Name);
                          });
         QObject::connect(&Queue, &GenerationQueueController::SectionCompleted,
-                         [this](const QString& Name) { Events << "completed " + Name; });
+                         [this](const QString& Name) { _events << "completed " + Name; });
         QObject::connect(&Queue, &GenerationQueueController::SectionRegenerated,
-                         [this](const QString& Name) { Events << "regenerated " + Name; });
+                         [this](const QString& Name) { _events << "regenerated " + Name; });
         QObject::connect(&Queue, &GenerationQueueController::SectionFailed,
-                         [this](const QString& Name) { Events << "failed " + Name; });
-        QObject::connect(&Queue, &GenerationQueueController::QueueFinished, [this] { Events << "finished"; });
+                         [this](const QString& Name) { _events << "failed " + Name; });
+        QObject::connect(&Queue, &GenerationQueueController::QueueFinished, [this] { _events << "finished"; });
     }
 
     bool wait_for_event(const QString& Event, int TimeoutMs = 10000) {
-        return wait_until([&] { return Events.contains(Event); }, TimeoutMs);
+        return wait_until([&] { return _events.contains(Event); }, TimeoutMs);
     }
     bool wait_for_count(const QString& Event, int Count, int TimeoutMs = 10000) {
-        return wait_until([&] { return Events.count(Event) >= Count; }, TimeoutMs);
+        return wait_until([&] { return _events.count(Event) >= Count; }, TimeoutMs);
     }
     // Runs the event loop for a while, so that whatever would happen, happens.
     static void settle(int Milliseconds = 700) {
@@ -146,24 +146,24 @@ protected:
 
     // Headings (with an optional body line each) in this order.
     void build_document(const QList<std::pair<QString, QString>>& Sections) {
-        DocumentBuilder Builder(*Editor->document());
+        DocumentBuilder Builder(*_editor->document());
         for (const auto& [Heading, Body] : Sections) {
             Builder.heading(Heading);
             if (!Body.isEmpty()) {
                 Builder.paragraph(Body);
             }
         }
-        Editor->document()->clearUndoRedoStacks();
+        _editor->document()->clearUndoRedoStacks();
     }
     int heading_position(const QString& Name) {
-        return find_status(detect_sections(*Editor->document()), Name)->HeadingBlock->StartPosition;
+        return find_status(detect_sections(*_editor->document()), Name)->HeadingBlock->StartPosition;
     }
-    QString text() const { return Editor->document()->toPlainText(); }
+    QString text() const { return _editor->document()->toPlainText(); }
 
-    std::shared_ptr<Script> S = std::make_shared<Script>();
-    std::unique_ptr<ProposalEditor> Editor;
-    std::unique_ptr<GenerationQueueController> Controller;
-    QStringList Events;
+    std::shared_ptr<Script> _s = std::make_shared<Script>();
+    std::unique_ptr<ProposalEditor> _editor;
+    std::unique_ptr<GenerationQueueController> _controller;
+    QStringList _events;
 };
 
 // ---- Order and start -------------------------------------------------------------------
@@ -182,56 +182,57 @@ TEST_F(GenerationQueue, QueuesTheNamesInDocumentOrderWithoutRepeats) {
          {"Executive Summary", "Budget", "Partnerships", "Background"}},
         {{"budget", "Budget ", "Annexures"}, {"Annexures", "budget", "Budget "}},
     };
-    S->IsWarmUpGateOpen = false;
+    _s->IsWarmUpGateOpen = false;
     for (const Case& Row : Cases) {
-        Controller->start(Row.Given);
-        EXPECT_EQ(Controller->queue(), Row.Queued) << Row.Given.join(", ").toStdString();
-        EXPECT_EQ(Controller->total(), Row.Queued.size());
-        EXPECT_TRUE(Controller->is_running());
-        Controller->cancel();
+        _controller->start(Row.Given);
+        EXPECT_EQ(_controller->queue(), Row.Queued) << Row.Given.join(", ").toStdString();
+        EXPECT_EQ(_controller->total(), Row.Queued.size());
+        EXPECT_TRUE(_controller->is_running());
+        _controller->cancel();
     }
     EXPECT_EQ(generation_queue::_canonical_section_order().size(), 16);
     EXPECT_EQ(generation_queue::_canonical_section_order().at(5), QStringLiteral("General Objective"));
 }
 
 TEST_F(GenerationQueue, AnEmptyBatchWarmsUpAndFinishes) {
-    Controller->start({});
+    _controller->start({});
     ASSERT_TRUE(wait_for_event("finished"));
     settle(100);
-    EXPECT_EQ(Events, (QStringList{"warming up", "finished"}));
-    EXPECT_EQ(S->WarmUps, 1);
-    EXPECT_EQ(S->EndBatches, 1);
-    EXPECT_FALSE(Controller->is_running());
+    EXPECT_EQ(_events, (QStringList{"warming up", "finished"}));
+    EXPECT_EQ(_s->WarmUps, 1);
+    EXPECT_EQ(_s->EndBatches, 1);
+    EXPECT_FALSE(_controller->is_running());
 }
 
 // ---- Placement -------------------------------------------------------------------------
 
 TEST_F(GenerationQueue, PlacesEachDraftByItsPathAsOneUndoStep) {
-    DocumentBuilder Builder(*Editor->document());
+    DocumentBuilder Builder(*_editor->document());
     Builder.heading("Executive Summary");
     Builder.paragraph("Old summary text.");
     Builder.table({{"Item", "Cost"}, {"Books", "100"}});
     Builder.heading("Budget");
     Builder.heading("Annexures");
     Builder.paragraph("List of annexures.");
-    Editor->document()->clearUndoRedoStacks();
+    _editor->document()->clearUndoRedoStacks();
     const QString Original = text();
 
     QStringList Inserted;
-    Controller->on_section_inserted = [&Inserted](const QString& Name) { Inserted << Name; };
-    Controller->build_section_extras = [](const QString& Name) {
+    _controller->on_section_inserted = [&Inserted](const QString& Name) { Inserted << Name; };
+    _controller->build_section_extras = [](const QString& Name) {
         return QStringLiteral("<p>Chart for %1</p>").arg(Name);
     };
-    Controller->get_section_hint = [](const QString& Name) {
+    _controller->get_section_hint = [](const QString& Name) {
         return Name == "Budget" ? QStringLiteral("Costs per year") : QString();
     };
-    Controller->start({"Conclusion", "Budget", "Executive Summary"});
+    _controller->start({"Conclusion", "Budget", "Executive Summary"});
     ASSERT_TRUE(wait_for_event("finished", 15000));
 
-    EXPECT_EQ(Events, (QStringList{"warming up", "1/3 Executive Summary", "regenerated Executive Summary", "2/3 Budget",
-                                   "completed Budget", "3/3 Conclusion", "completed Conclusion", "finished"}));
-    EXPECT_EQ(S->drafted(), (QStringList{"Executive Summary (regenerate)", "Budget", "Conclusion"}));
-    EXPECT_EQ(S->SkillTexts, (QStringList{"Skill", "Skill\n\nCosts per year", "Skill"}));
+    EXPECT_EQ(_events,
+              (QStringList{"warming up", "1/3 Executive Summary", "regenerated Executive Summary", "2/3 Budget",
+                           "completed Budget", "3/3 Conclusion", "completed Conclusion", "finished"}));
+    EXPECT_EQ(_s->drafted(), (QStringList{"Executive Summary (regenerate)", "Budget", "Conclusion"}));
+    EXPECT_EQ(_s->SkillTexts, (QStringList{"Skill", "Skill\n\nCosts per year", "Skill"}));
     EXPECT_EQ(Inserted, (QStringList{"Executive Summary", "Budget", "Conclusion"}));
 
     const QString After = text();
@@ -246,26 +247,26 @@ TEST_F(GenerationQueue, PlacesEachDraftByItsPathAsOneUndoStep) {
     const int ConclusionHeading = After.indexOf(QStringLiteral("Conclusion"));
     EXPECT_GT(ConclusionHeading, After.indexOf("Chart for Budget"));
     EXPECT_LT(ConclusionHeading, After.indexOf("Annexures"));
-    EXPECT_TRUE(find_status(detect_sections(*Editor->document()), "Conclusion")->IsPresent);
+    EXPECT_TRUE(find_status(detect_sections(*_editor->document()), "Conclusion")->IsPresent);
     EXPECT_EQ(After.count(AI_BANNER_PREFIX), 3);
 
     // One Ctrl+Z takes back one section, the last first.
-    QTest::keyClick(Editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(_editor.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(text().contains("Draft of Conclusion."));
     EXPECT_TRUE(text().contains("Draft of Budget."));
-    QTest::keyClick(Editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(_editor.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(text().contains("Draft of Budget."));
     EXPECT_TRUE(text().contains("Draft of Executive Summary."));
-    QTest::keyClick(Editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(_editor.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(text(), Original);
 }
 
 TEST_F(GenerationQueue, WithoutSectionsEveryDraftGetsANewHeadingAtTheEnd) {
     build_document({{"Budget", "Our costs."}});
-    Controller->get_sections = nullptr;
-    Controller->start({"Budget"});
+    _controller->get_sections = nullptr;
+    _controller->start({"Budget"});
     ASSERT_TRUE(wait_for_event("finished"));
-    EXPECT_EQ(Events.mid(1), (QStringList{"1/1 Budget", "completed Budget", "finished"}));
+    EXPECT_EQ(_events.mid(1), (QStringList{"1/1 Budget", "completed Budget", "finished"}));
     EXPECT_TRUE(text().contains("Our costs."));
     EXPECT_GT(text().lastIndexOf("Budget"), text().indexOf("Our costs."));
 }
@@ -308,42 +309,42 @@ TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
          true},
     };
     for (const Case& Row : Cases) {
-        Editor->clear();
-        Events.clear();
+        _editor->clear();
+        _events.clear();
         int Calls = 0;
-        GenerationQueueController Queue(Editor.get(), sample_ngo_profile(), std::nullopt, QStringLiteral("Skill"));
+        GenerationQueueController Queue(_editor.get(), sample_ngo_profile(), std::nullopt, QStringLiteral("Skill"));
         use_scripted_provider(Queue);
-        Queue.get_sections = [this] { return detect_sections(*Editor->document()); };
+        Queue.get_sections = [this] { return detect_sections(*_editor->document()); };
         Queue.build_section_extras = [](const QString&) { return QStringLiteral("<p>Chart</p>"); };
         log_signals(Queue);
         Row.Arrange(Queue, Calls);
         Queue.start({"Conclusion"});
         ASSERT_TRUE(wait_for_event("finished")) << Row.Name;
-        EXPECT_EQ(Events.mid(2), Row.Outcome) << Row.Name;
+        EXPECT_EQ(_events.mid(2), Row.Outcome) << Row.Name;
         EXPECT_EQ(text().contains("Draft of Conclusion."), Row.IsTextPlaced) << Row.Name;
         // Placed once, even after the retry replaced what the failed attempt left.
         EXPECT_LE(text().count("Draft of Conclusion."), 1) << Row.Name;
     }
-    EXPECT_EQ(S->SkillTexts.first(), QStringLiteral("Skill"));
+    EXPECT_EQ(_s->SkillTexts.first(), QStringLiteral("Skill"));
 }
 
 // ---- Step loop -------------------------------------------------------------------------
 
 TEST_F(GenerationQueue, TheSectionBeingTypedInWaitsItsTurn) {
     build_document({{"Executive Summary", ""}, {"Budget", ""}, {"Conclusion", ""}});
-    QTextCursor Caret = Editor->textCursor();
+    QTextCursor Caret = _editor->textCursor();
     Caret.setPosition(heading_position("Executive Summary") + 3);
-    Editor->setTextCursor(Caret);
-    Controller->start({"Executive Summary", "Budget", "Conclusion"});
+    _editor->setTextCursor(Caret);
+    _controller->start({"Executive Summary", "Budget", "Conclusion"});
     ASSERT_TRUE(wait_for_event("finished", 15000));
-    EXPECT_EQ(Events,
+    EXPECT_EQ(_events,
               (QStringList{"warming up", "1/3 Budget", "completed Budget", "2/3 Conclusion", "completed Conclusion",
                            "3/3 Executive Summary", "completed Executive Summary", "finished"}));
 }
 
 TEST_F(GenerationQueue, TheCaretTestSpansFromAHeadingToTheNextOne) {
     build_document({{"Objectives", "Aims."}, {"General Objective", "Goal."}, {"Budget", "Costs."}});
-    const QList<SectionStatus> Flat = flatten_sections(detect_sections(*Editor->document()));
+    const QList<SectionStatus> Flat = flatten_sections(detect_sections(*_editor->document()));
     const auto Section = [&Flat](const QString& Name) { return *find_status(Flat, Name); };
     const int Objectives = heading_position("Objectives");
     const int General = heading_position("General Objective");
@@ -360,53 +361,53 @@ TEST_F(GenerationQueue, TheCaretTestSpansFromAHeadingToTheNextOne) {
         {Objectives, "Budget", false},        {General + 2, "Specific Objectives", false},
     };
     for (const Case& Row : Cases) {
-        QTextCursor Caret = Editor->textCursor();
+        QTextCursor Caret = _editor->textCursor();
         Caret.setPosition(Row.Caret);
-        Editor->setTextCursor(Caret);
-        EXPECT_EQ(Controller->_cursor_within_section(Section(Row.Name), Flat), Row.IsInside)
+        _editor->setTextCursor(Caret);
+        EXPECT_EQ(_controller->_cursor_within_section(Section(Row.Name), Flat), Row.IsInside)
             << Row.Name.toStdString() << " at " << Row.Caret;
     }
 }
 
 TEST_F(GenerationQueue, PauseHaltsAfterTheSectionInHandAndResumeGoesOn) {
     // Paused during the wait before drafting: that section is still drafted.
-    Controller->start({"Budget", "Conclusion", "Timeline"});
+    _controller->start({"Budget", "Conclusion", "Timeline"});
     ASSERT_TRUE(wait_for_event("1/3 Timeline"));
-    Controller->pause();
+    _controller->pause();
     ASSERT_TRUE(wait_for_event("completed Timeline"));
     settle();
-    EXPECT_EQ(Events.last(), QStringLiteral("completed Timeline"));
-    EXPECT_TRUE(Controller->is_running());
+    EXPECT_EQ(_events.last(), QStringLiteral("completed Timeline"));
+    EXPECT_TRUE(_controller->is_running());
 
     // Paused while drafting: the draft is placed, then nothing more.
-    S->IsDraftGateOpen = false;
-    Controller->resume();
-    ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
-    Controller->pause();
-    Controller->resume();  // resumed with the draft still in flight: no second draft
-    Controller->pause();
-    S->IsDraftGateOpen = true;
+    _s->IsDraftGateOpen = false;
+    _controller->resume();
+    ASSERT_TRUE(wait_until([this] { return _s->DraftsInFlight == 1; }, 5000));
+    _controller->pause();
+    _controller->resume();  // resumed with the draft still in flight: no second draft
+    _controller->pause();
+    _s->IsDraftGateOpen = true;
     ASSERT_TRUE(wait_for_event("completed Budget"));
     settle();
-    EXPECT_EQ(Events.last(), QStringLiteral("completed Budget"));
+    EXPECT_EQ(_events.last(), QStringLiteral("completed Budget"));
 
-    Controller->resume();
+    _controller->resume();
     ASSERT_TRUE(wait_for_event("finished"));
-    EXPECT_EQ(S->drafted(), (QStringList{"Timeline", "Budget", "Conclusion"}));
-    EXPECT_EQ(Events.count("finished"), 1);
+    EXPECT_EQ(_s->drafted(), (QStringList{"Timeline", "Budget", "Conclusion"}));
+    EXPECT_EQ(_events.count("finished"), 1);
 }
 
 TEST_F(GenerationQueue, PauseDuringTheWarmUpHoldsTheFirstSection) {
-    S->IsWarmUpGateOpen = false;
-    Controller->start({"Budget"});
-    Controller->pause();
-    S->IsWarmUpGateOpen = true;
+    _s->IsWarmUpGateOpen = false;
+    _controller->start({"Budget"});
+    _controller->pause();
+    _s->IsWarmUpGateOpen = true;
     settle();
-    EXPECT_EQ(Events, QStringList{"warming up"});
-    EXPECT_TRUE(Controller->is_running());
-    Controller->resume();
+    EXPECT_EQ(_events, QStringList{"warming up"});
+    EXPECT_TRUE(_controller->is_running());
+    _controller->resume();
     ASSERT_TRUE(wait_for_event("finished"));
-    EXPECT_EQ(Events.mid(1), (QStringList{"1/1 Budget", "completed Budget", "finished"}));
+    EXPECT_EQ(_events.mid(1), (QStringList{"1/1 Budget", "completed Budget", "finished"}));
 }
 
 TEST_F(GenerationQueue, CancelEndsTheBatchAtOnce) {
@@ -430,144 +431,144 @@ TEST_F(GenerationQueue, CancelEndsTheBatchAtOnce) {
          {"Budget"}},
     };
     for (const Case& Row : Cases) {
-        Editor->clear();
-        Events.clear();
-        S = std::make_shared<Script>();
+        _editor->clear();
+        _events.clear();
+        _s = std::make_shared<Script>();
         if (Row.IsDraftFailing) {
-            S->FailuresLeft = {{"Budget", 1}};
+            _s->FailuresLeft = {{"Budget", 1}};
         }
-        use_scripted_provider(*Controller);
-        S->IsWarmUpGateOpen = Row.At != WARM_UP;
-        S->IsDraftGateOpen = Row.At != DRAFTING;
-        Controller->start({"Budget", "Conclusion"});
+        use_scripted_provider(*_controller);
+        _s->IsWarmUpGateOpen = Row.At != WARM_UP;
+        _s->IsDraftGateOpen = Row.At != DRAFTING;
+        _controller->start({"Budget", "Conclusion"});
         switch (Row.At) {
             case WARM_UP:
-                ASSERT_TRUE(wait_until([this] { return S->WarmUps == 1; }, 5000));
+                ASSERT_TRUE(wait_until([this] { return _s->WarmUps == 1; }, 5000));
                 break;
             case WAIT:
                 ASSERT_TRUE(wait_for_event("1/2 Budget"));
                 break;
             case DRAFTING:
-                ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
+                ASSERT_TRUE(wait_until([this] { return _s->DraftsInFlight == 1; }, 5000));
                 break;
         }
-        Controller->cancel();
-        EXPECT_EQ(Events.count("finished"), 1) << Row.Name;
-        EXPECT_FALSE(Controller->is_running()) << Row.Name;
-        S->IsWarmUpGateOpen = true;
-        S->IsDraftGateOpen = true;
+        _controller->cancel();
+        EXPECT_EQ(_events.count("finished"), 1) << Row.Name;
+        EXPECT_FALSE(_controller->is_running()) << Row.Name;
+        _s->IsWarmUpGateOpen = true;
+        _s->IsDraftGateOpen = true;
         settle(1000);
-        EXPECT_EQ(Events, Row.Events) << Row.Name;
-        EXPECT_EQ(S->drafted(), Row.Drafted) << Row.Name;
+        EXPECT_EQ(_events, Row.Events) << Row.Name;
+        EXPECT_EQ(_s->drafted(), Row.Drafted) << Row.Name;
         // A retry after the cancel only queues the name.
-        Controller->retry("Timeline");
+        _controller->retry("Timeline");
         settle(600);
-        EXPECT_EQ(S->drafted(), Row.Drafted) << Row.Name;
-        EXPECT_FALSE(Controller->is_running()) << Row.Name;
+        EXPECT_EQ(_s->drafted(), Row.Drafted) << Row.Name;
+        EXPECT_FALSE(_controller->is_running()) << Row.Name;
     }
-    Controller->cancel();
-    Controller->cancel();
-    EXPECT_EQ(Events.count("finished"), 3);
+    _controller->cancel();
+    _controller->cancel();
+    EXPECT_EQ(_events.count("finished"), 3);
 }
 
 TEST_F(GenerationQueue, RetryAfterTheEndDraftsOneMoreWithoutAWarmUp) {
-    Controller->start({"Budget", "Timeline", "Conclusion"});
+    _controller->start({"Budget", "Timeline", "Conclusion"});
     ASSERT_TRUE(wait_for_event("finished", 15000));
-    Events.clear();
-    Controller->retry("Budget");
+    _events.clear();
+    _controller->retry("Budget");
     ASSERT_TRUE(wait_for_event("finished"));
-    EXPECT_EQ(Events, (QStringList{"4/4 Budget", "regenerated Budget", "finished"}));
-    EXPECT_EQ(S->WarmUps, 1);
-    EXPECT_EQ(S->drafted().last(), QStringLiteral("Budget (regenerate)"));
+    EXPECT_EQ(_events, (QStringList{"4/4 Budget", "regenerated Budget", "finished"}));
+    EXPECT_EQ(_s->WarmUps, 1);
+    EXPECT_EQ(_s->drafted().last(), QStringLiteral("Budget (regenerate)"));
 }
 
 // ---- Failures and the end of a batch ---------------------------------------------------
 
 TEST_F(GenerationQueue, AFailedSectionIsTriedOnceMoreThenReported) {
-    S->FailuresLeft = {{"Executive Summary", 1}, {"Budget", 2}};
-    Controller->start({"Conclusion", "Budget", "Executive Summary"});
+    _s->FailuresLeft = {{"Executive Summary", 1}, {"Budget", 2}};
+    _controller->start({"Conclusion", "Budget", "Executive Summary"});
     ASSERT_TRUE(wait_for_event("finished", 20000));
-    EXPECT_EQ(Events, (QStringList{"warming up", "1/3 Executive Summary", "1/3 Executive Summary",
-                                   "completed Executive Summary", "2/3 Budget", "2/3 Budget", "failed Budget",
-                                   "3/3 Conclusion", "completed Conclusion", "finished"}));
+    EXPECT_EQ(_events, (QStringList{"warming up", "1/3 Executive Summary", "1/3 Executive Summary",
+                                    "completed Executive Summary", "2/3 Budget", "2/3 Budget", "failed Budget",
+                                    "3/3 Conclusion", "completed Conclusion", "finished"}));
     EXPECT_FALSE(text().contains("Draft of Budget."));
 
     // Queued again by retry after its report, it is reported on its next failure at once.
-    Events.clear();
-    S->FailuresLeft = {{"Budget", 1}};
-    Controller->retry("Budget");
+    _events.clear();
+    _s->FailuresLeft = {{"Budget", 1}};
+    _controller->retry("Budget");
     ASSERT_TRUE(wait_for_event("finished"));
-    EXPECT_EQ(Events, (QStringList{"4/4 Budget", "failed Budget", "finished"}));
+    EXPECT_EQ(_events, (QStringList{"4/4 Budget", "failed Budget", "finished"}));
 
     // A new batch gives every section a fresh silent retry.
-    Events.clear();
-    S->FailuresLeft = {{"Budget", 1}};
-    Controller->start({"Budget"});
+    _events.clear();
+    _s->FailuresLeft = {{"Budget", 1}};
+    _controller->start({"Budget"});
     ASSERT_TRUE(wait_for_event("finished"));
-    EXPECT_EQ(Events, (QStringList{"warming up", "1/1 Budget", "1/1 Budget", "completed Budget", "finished"}));
+    EXPECT_EQ(_events, (QStringList{"warming up", "1/1 Budget", "1/1 Budget", "completed Budget", "finished"}));
 }
 
 TEST_F(GenerationQueue, TheBatchFinishesEvenWhenTheProviderCannotEndIt) {
-    S->IsEndBatchFailing = true;
-    Controller->start({"Budget"});
+    _s->IsEndBatchFailing = true;
+    _controller->start({"Budget"});
     ASSERT_TRUE(wait_for_event("finished"));
-    ASSERT_TRUE(wait_until([this] { return S->EndBatches == 1; }, 5000));
-    EXPECT_EQ(Events, (QStringList{"warming up", "1/1 Budget", "completed Budget", "finished"}));
+    ASSERT_TRUE(wait_until([this] { return _s->EndBatches == 1; }, 5000));
+    EXPECT_EQ(_events, (QStringList{"warming up", "1/1 Budget", "completed Budget", "finished"}));
 }
 
 TEST_F(GenerationQueue, ADeliveryForAnotherProposalIsDropped) {
     bool IsCurrent = true;
-    Controller->is_batch_current = [&IsCurrent] { return IsCurrent; };
-    S->IsDraftGateOpen = false;
-    Controller->start({"Budget"});
-    ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
+    _controller->is_batch_current = [&IsCurrent] { return IsCurrent; };
+    _s->IsDraftGateOpen = false;
+    _controller->start({"Budget"});
+    ASSERT_TRUE(wait_until([this] { return _s->DraftsInFlight == 1; }, 5000));
     IsCurrent = false;
-    S->IsDraftGateOpen = true;
-    ASSERT_TRUE(wait_until([this] { return S->drafted().size() == 1; }, 5000));
+    _s->IsDraftGateOpen = true;
+    ASSERT_TRUE(wait_until([this] { return _s->drafted().size() == 1; }, 5000));
     settle();
-    EXPECT_EQ(Events, (QStringList{"warming up", "1/1 Budget"}));
+    EXPECT_EQ(_events, (QStringList{"warming up", "1/1 Budget"}));
     EXPECT_TRUE(text().isEmpty());
-    EXPECT_FALSE(Controller->is_running()) << "the worker is no longer counted";
+    EXPECT_FALSE(_controller->is_running()) << "the worker is no longer counted";
 }
 
 // ---- Teardown --------------------------------------------------------------------------
 
 TEST_F(GenerationQueue, TeardownWithADraftInFlight) {
     // The editor goes first: the late draft changes nothing and emits nothing.
-    S->IsDraftGateOpen = false;
-    Controller->start({"Budget"});
-    ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
-    Editor.reset();
-    S->IsDraftGateOpen = true;
+    _s->IsDraftGateOpen = false;
+    _controller->start({"Budget"});
+    ASSERT_TRUE(wait_until([this] { return _s->DraftsInFlight == 1; }, 5000));
+    _editor.reset();
+    _s->IsDraftGateOpen = true;
     settle();
-    EXPECT_EQ(Events, (QStringList{"warming up", "1/1 Budget"}));
+    EXPECT_EQ(_events, (QStringList{"warming up", "1/1 Budget"}));
 
     // The controller goes: its worker is kept until its thread ends, its call aborted.
-    Editor = std::make_unique<ProposalEditor>();
-    auto Queue = std::make_unique<GenerationQueueController>(Editor.get(), sample_ngo_profile(), std::nullopt);
+    _editor = std::make_unique<ProposalEditor>();
+    auto Queue = std::make_unique<GenerationQueueController>(_editor.get(), sample_ngo_profile(), std::nullopt);
     use_scripted_provider(*Queue);
-    S->IsDraftGateOpen = false;
+    _s->IsDraftGateOpen = false;
     Queue->start({"Timeline"});
-    ASSERT_TRUE(wait_until([this] { return S->DraftsInFlight == 1; }, 5000));
-    S->IsAbortSlow = true;
+    ASSERT_TRUE(wait_until([this] { return _s->DraftsInFlight == 1; }, 5000));
+    _s->IsAbortSlow = true;
     Queue.reset();
     EXPECT_EQ(kept_thread_count(), 1);
-    EXPECT_TRUE(S->IsAborted);
-    S->IsDraftGateOpen = true;
+    EXPECT_TRUE(_s->IsAborted);
+    _s->IsDraftGateOpen = true;
     EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 5000));
     EXPECT_TRUE(text().isEmpty());
 
     // The same during the warm-up.
-    S = std::make_shared<Script>();
-    Queue = std::make_unique<GenerationQueueController>(Editor.get(), sample_ngo_profile(), std::nullopt);
+    _s = std::make_shared<Script>();
+    Queue = std::make_unique<GenerationQueueController>(_editor.get(), sample_ngo_profile(), std::nullopt);
     use_scripted_provider(*Queue);
-    S->IsWarmUpGateOpen = false;
+    _s->IsWarmUpGateOpen = false;
     Queue->start({"Timeline"});
-    ASSERT_TRUE(wait_until([this] { return S->WarmUps == 1; }, 5000));
+    ASSERT_TRUE(wait_until([this] { return _s->WarmUps == 1; }, 5000));
     Queue.reset();
-    EXPECT_TRUE(S->IsAborted);
+    EXPECT_TRUE(_s->IsAborted);
     EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 5000));
-    EXPECT_EQ(S->drafted(), QStringList());
+    EXPECT_EQ(_s->drafted(), QStringList());
 }
 
 // ---- Real providers --------------------------------------------------------------------
@@ -576,11 +577,11 @@ TEST_F(GenerationQueue, TheOfflineProviderDraftsThroughTheSamePath) {
     AppConfig Config = AppConfig::load();
     Config.use_slm = false;
     Config.save();
-    Controller->create_provider = [] { return AiTextProviderFactory::create(); };
-    Controller->start({"Executive Summary"});
+    _controller->create_provider = [] { return AiTextProviderFactory::create(); };
+    _controller->start({"Executive Summary"});
     ASSERT_TRUE(wait_for_event("finished"));
-    EXPECT_NE(dynamic_cast<OfflineTextProvider*>(Controller->provider()), nullptr);
-    EXPECT_EQ(Events.mid(1), (QStringList{"1/1 Executive Summary", "completed Executive Summary", "finished"}));
+    EXPECT_NE(dynamic_cast<OfflineTextProvider*>(_controller->provider()), nullptr);
+    EXPECT_EQ(_events.mid(1), (QStringList{"1/1 Executive Summary", "completed Executive Summary", "finished"}));
     EXPECT_GT(text().size(), 100);
     EXPECT_EQ(Server.count("POST", "/api/chat"), 0);
 }
@@ -592,7 +593,7 @@ TEST_F(GenerationQueue, TheWindowStaysResponsiveWhileASlowModelWorks) {
     Slow.DelayMs = 5000;
     Server.set_reply("POST", "/api/chat", Slow);
     set_free_ram_mb(3000);
-    Controller->create_provider = [] { return AiTextProviderFactory::create(); };
+    _controller->create_provider = [] { return AiTextProviderFactory::create(); };
 
     QEventLoop Loop;
     QElapsedTimer SinceTick;
@@ -600,13 +601,13 @@ TEST_F(GenerationQueue, TheWindowStaysResponsiveWhileASlowModelWorks) {
     QTimer Ticker;
     Ticker.setInterval(10);
     QObject::connect(&Ticker, &QTimer::timeout, [&] { LongestGap = std::max(LongestGap, SinceTick.restart()); });
-    QObject::connect(Controller.get(), &GenerationQueueController::QueueFinished, &Loop, &QEventLoop::quit);
+    QObject::connect(_controller.get(), &GenerationQueueController::QueueFinished, &Loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &Loop, &QEventLoop::quit);
     Ticker.start();
     SinceTick.start();
-    Controller->start({"Problem Statement"});
+    _controller->start({"Problem Statement"});
     Loop.exec();
-    ASSERT_TRUE(Events.contains("finished"));
+    ASSERT_TRUE(_events.contains("finished"));
     // The unload runs after the signal, on a kept worker.
     EXPECT_TRUE(wait_until(
         [this] {
@@ -617,7 +618,7 @@ TEST_F(GenerationQueue, TheWindowStaysResponsiveWhileASlowModelWorks) {
     SinceTick.restart();
     Ticker.stop();
 
-    EXPECT_NE(dynamic_cast<QwenTextProvider*>(Controller->provider()), nullptr);
+    EXPECT_NE(dynamic_cast<QwenTextProvider*>(_controller->provider()), nullptr);
     EXPECT_TRUE(text().contains("1,200 girls"));
     // A model call on the window's thread would stall it for the whole 5 s reply; a loaded
     // machine can still delay a 10 ms tick by a scheduler slice or two.

@@ -423,7 +423,7 @@ TEST_F(ProposalMakerScreenTest, TheRegisteredScreenWorksOnTheContextsDatabase) {
     std::unique_ptr<QWidget> Made = ScreenFactory::create(QStringLiteral("ProposalMaker"));
     auto* Screen = qobject_cast<ProposalMakerScreen*>(Made.get());
     ASSERT_NE(Screen, nullptr);
-    Screens.emplace_back(static_cast<ProposalMakerScreen*>(Made.release()));
+    _screens.emplace_back(static_cast<ProposalMakerScreen*>(Made.release()));
     EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Screen), nullptr);
     EXPECT_NE(dynamic_cast<SavesPendingWork*>(Screen), nullptr);
     for (const QString& Path : {Screen->_ngo_repository.db_path(), Screen->_grant_call_repository.db_path(),

@@ -21,20 +21,21 @@ namespace {
 class MakerAiChipTest : public AiProviderTest {
 protected:
     void TearDown() override {
-        close_maker_screen(Screen);
+        close_maker_screen(_screen);
         AiProviderTest::TearDown();
     }
 
     ProposalMakerScreen* checked_screen() {
-        Screen = std::make_unique<ProposalMakerScreen>();
-        EXPECT_EQ(Screen->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
-        Screen->show();  // the check starts on the first show
+        _screen = std::make_unique<ProposalMakerScreen>();
+        EXPECT_EQ(_screen->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
+        _screen->show();  // the check starts on the first show
         EXPECT_TRUE(wait_until(
-            [this] { return Screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); }, 30000));
-        return Screen.get();
+            [this] { return _screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); },
+            30000));
+        return _screen.get();
     }
 
-    std::unique_ptr<ProposalMakerScreen> Screen;
+    std::unique_ptr<ProposalMakerScreen> _screen;
 };
 
 }  // namespace
@@ -82,25 +83,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MakerAiChipTest, TheReadinessCheckWaitsForTheFirstShowAndRunsOnce) {
     AiModelManager Runtime(QString::fromLatin1(MODEL_TAG_SMALL));
     QSignalSpy Checks(&Runtime, &AiModelManager::StateChanged);  // one per finished check
-    Screen = std::make_unique<ProposalMakerScreen>(AppContext(StoreFactory(), LocaleService::instance(), Runtime));
+    _screen = std::make_unique<ProposalMakerScreen>(AppContext(StoreFactory(), LocaleService::instance(), Runtime));
     EXPECT_FALSE(Checks.wait(1000));
     EXPECT_EQ(Runtime.state(), AiModelState::NOT_CHECKED);
 
-    Screen->show();
+    _screen->show();
     EXPECT_TRUE(wait_until(
-        [this] { return Screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); }, 30000));
+        [this] { return _screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); }, 30000));
     EXPECT_EQ(Checks.count(), 1);
     EXPECT_EQ(Runtime.state(), AiModelState::READY);
 
-    Screen->hide();
-    Screen->show();
+    _screen->hide();
+    _screen->show();
     EXPECT_FALSE(Checks.wait(1000));
     EXPECT_EQ(Checks.count(), 1);
 }
 
 TEST_F(MakerAiChipTest, PolishButtonSaysWhatAClickWillDoForTheOpenDocument) {
-    Screen = std::make_unique<ProposalMakerScreen>();
-    QPushButton* Button = Screen->ai_polish_all_button;
+    _screen = std::make_unique<ProposalMakerScreen>();
+    QPushButton* Button = _screen->ai_polish_all_button;
     EXPECT_EQ(Button->toolTip(), POLISH_TOOLTIP_WORDING);
     EXPECT_EQ(Button->accessibleName(), QStringLiteral("Improve the wording of the whole proposal"));
 
@@ -120,7 +121,7 @@ TEST_F(MakerAiChipTest, PolishButtonSaysWhatAClickWillDoForTheOpenDocument) {
         Record.Title = QString::fromLatin1(Each.Name);
         Record.ImportedFrom = Each.ImportedFrom;
         Record.ImportKind = Each.ImportKind;
-        ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(ProposalRepository().save(Record))));
+        ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(ProposalRepository().save(Record))));
         EXPECT_EQ(Button->toolTip(), Each.IsRegenerate ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING);
         EXPECT_EQ(Button->accessibleName(), Each.IsRegenerate
                                                 ? QStringLiteral("Regenerate every section of this imported proposal")

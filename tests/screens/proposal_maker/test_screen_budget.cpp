@@ -24,11 +24,11 @@ protected:
             Record.GrantCallId = GrantCallRepository().save(*Call);
         }
         const qint64 Id = ProposalRepository().save(Record);
-        if (!Screen) {
-            Screen = std::make_unique<ProposalMakerScreen>();
+        if (!_screen) {
+            _screen = std::make_unique<ProposalMakerScreen>();
         }
-        EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
-        return Screen.get();
+        EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
+        return _screen.get();
     }
 
     static BudgetTemplate stored_template(const QString& Name, const QList<std::pair<QString, double>>& Shares) {
@@ -64,7 +64,7 @@ protected:
     }
 
     std::optional<ProposalBudget> stored_budget() const {
-        return BudgetRepository().get_budget_for_proposal(*Screen->_proposal->Id);
+        return BudgetRepository().get_budget_for_proposal(*_screen->_proposal->Id);
     }
 };
 
@@ -103,10 +103,10 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
                QStringLiteral("\u26A0 2 donor requirement(s) pending")}}) {
         SCOPED_TRACE(Each.Name);
         open(Text, Each.Call);
-        Screen->_refresh_donor_reqs_panel();
-        EXPECT_EQ(Screen->_tab_state_labels.value(Screen->donor_reqs_tab_index), Each.Label);
-        EXPECT_EQ(Screen->donor_reqs_warning_label->text(), Each.Warning);
-        EXPECT_EQ(Screen->donor_reqs_panel->list_widget->count(),
+        _screen->_refresh_donor_reqs_panel();
+        EXPECT_EQ(_screen->_tab_state_labels.value(_screen->donor_reqs_tab_index), Each.Label);
+        EXPECT_EQ(_screen->donor_reqs_warning_label->text(), Each.Warning);
+        EXPECT_EQ(_screen->donor_reqs_panel->list_widget->count(),
                   std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));
     }
 }
@@ -127,11 +127,11 @@ TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSetti
         SCOPED_TRACE(Each.MaxFunding.value_or(QStringLiteral("(no call)")).toStdString());
         open(QStringLiteral("<p>Text</p>"),
              Each.MaxFunding ? std::optional<GrantCall>(call_with(*Each.MaxFunding)) : std::nullopt);
-        ASSERT_TRUE(Screen->_budget);
-        EXPECT_DOUBLE_EQ(Screen->_budget->TotalAmount, Each.Total);
-        EXPECT_EQ(Screen->_budget->CurrencyCode, QStringLiteral("INR"));
-        EXPECT_EQ(Screen->_budget->ProposalId, Screen->_proposal->Id);
-        EXPECT_TRUE(Screen->_budget->Lines.isEmpty());
+        ASSERT_TRUE(_screen->_budget);
+        EXPECT_DOUBLE_EQ(_screen->_budget->TotalAmount, Each.Total);
+        EXPECT_EQ(_screen->_budget->CurrencyCode, QStringLiteral("INR"));
+        EXPECT_EQ(_screen->_budget->ProposalId, _screen->_proposal->Id);
+        EXPECT_TRUE(_screen->_budget->Lines.isEmpty());
         EXPECT_FALSE(stored_budget());  // stored only by the first change
     }
 }
@@ -140,15 +140,15 @@ TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSetti
 
 TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget) {
     open(QStringLiteral("<p>Text</p>"));
-    ProposalBudget Budget = *Screen->_budget;
+    ProposalBudget Budget = *_screen->_budget;
     Budget.TotalAmount = 5000.0;
     Budget.Lines = {line(1, QStringLiteral("Staff"), 1000.0, 20.0, true),
                     line(2, QStringLiteral("Activities"), 4000.0, 80.0),
                     line(3, QStringLiteral("Training"), 200.0, 4.0, false, 2),
                     line(4, QStringLiteral("Field work"), 3800.0, 76.0, false, 2)};
-    Screen->_budget = Budget;
+    _screen->_budget = Budget;
 
-    Screen->_on_budget_total_edited(50000.0);
+    _screen->_on_budget_total_edited(50000.0);
 
     const std::optional<ProposalBudget> Stored = stored_budget();
     ASSERT_TRUE(Stored);
@@ -166,7 +166,7 @@ TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget
     AppConfig Settings = AppConfig::load();
     Settings.currency_decimals = 0;
     Settings.save();
-    Screen->_on_budget_total_edited(1234.56);
+    _screen->_on_budget_total_edited(1234.56);
     EXPECT_DOUBLE_EQ(stored_budget()->TotalAmount, 1235.0);
 }
 
@@ -185,8 +185,8 @@ TEST_F(MakerBudgetTest, ATemplateCountsAsAppliedOnlyWhenItsNameIsTheBudgets) {
          {Case{QString(), std::nullopt, true}, Case{QString(), A.Id, false},
           Case{QStringLiteral("Lean"), std::nullopt, false}, Case{QStringLiteral("Lean"), A.Id, true},
           Case{QStringLiteral("Lean"), B.Id, false}, Case{QStringLiteral("Lean"), 987654, false}}) {
-        Screen->_budget->SourceTemplateName = Each.Current;
-        EXPECT_EQ(Screen->_is_template_already_applied(Each.Id), Each.Expected)
+        _screen->_budget->SourceTemplateName = Each.Current;
+        EXPECT_EQ(_screen->_is_template_already_applied(Each.Id), Each.Expected)
             << Each.Current.toStdString() << " / " << Each.Id.value_or(-1);
     }
 }
@@ -196,45 +196,45 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
         stored_template(QStringLiteral("Lean"), {{QStringLiteral("Staff"), 60.0}, {QStringLiteral("Travel"), 40.0}});
     const BudgetTemplate B = stored_template(QStringLiteral("Field"), {{QStringLiteral("Travel"), 100.0}});
     open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
-    const ProposalBudget Before = *Screen->_budget;
+    const ProposalBudget Before = *_screen->_budget;
 
     // Cancel: the budget and the store stay as they were.
     std::optional<ProposalBudget> Seen;
-    Screen->_budget_editor_runner = [&](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int) {
+    _screen->_budget_editor_runner = [&](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int) {
         Seen = Working;
         EXPECT_EQ(Templates.size(), 2);
-        EXPECT_EQ(*Screen->_budget, Before);  // untouched while the editor is open
+        EXPECT_EQ(*_screen->_budget, Before);  // untouched while the editor is open
         return std::optional<ProposalBudget>();
     };
-    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    _screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
     ASSERT_TRUE(Seen);
     EXPECT_EQ(Seen->SourceTemplateName, QStringLiteral("Lean"));
     ASSERT_EQ(Seen->Lines.size(), 2);
     EXPECT_DOUBLE_EQ(Seen->Lines[0].Amount, 6000.0);
-    EXPECT_EQ(*Screen->_budget, Before);
+    EXPECT_EQ(*_screen->_budget, Before);
     EXPECT_FALSE(stored_budget());
 
     // OK after switching to another template inside the editor: stored with that one, and
     // the template opened first is not marked used.
-    Screen->_budget_editor_runner = [&](const ProposalBudget& Working, const QList<BudgetTemplate>&, int Decimals) {
+    _screen->_budget_editor_runner = [&](const ProposalBudget& Working, const QList<BudgetTemplate>&, int Decimals) {
         ProposalBudget Edited(Working);
         apply_template_to_budget(Edited, &B, Decimals);
         return std::optional<ProposalBudget>(Edited);
     };
-    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    _screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
     ASSERT_TRUE(stored_budget());
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Field"));
     EXPECT_TRUE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
 
     // Accepting the template that was opened marks it used; reopening the applied one
     // applies nothing and marks nothing.
-    Screen->_budget_editor_runner = [](const ProposalBudget& Working, const QList<BudgetTemplate>&, int) {
+    _screen->_budget_editor_runner = [](const ProposalBudget& Working, const QList<BudgetTemplate>&, int) {
         return std::optional<ProposalBudget>(Working);
     };
-    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    _screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
     EXPECT_FALSE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
-    Screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
-    Screen->_on_budget_template_open(QStringLiteral("deleted template"));
+    _screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    _screen->_on_budget_template_open(QStringLiteral("deleted template"));
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Lean"));
     EXPECT_TRUE(BudgetRepository().get_template(*B.Id)->LastUsedAt.isEmpty());
 }

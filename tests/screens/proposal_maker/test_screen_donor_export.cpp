@@ -25,13 +25,13 @@ protected:
     void SetUp() override {
         ProposalMakerScreenTest::SetUp();
         register_exporters();
-        Handlers.Exec = [this](QDialog& Dialog) {
+        _handlers.Exec = [this](QDialog& Dialog) {
             if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
-                Boxes.append(Box->windowTitle() + QStringLiteral(": ") + Box->detailedText());
+                _boxes.append(Box->windowTitle() + QStringLiteral(": ") + Box->detailedText());
             }
             return int(QDialog::Rejected);
         };
-        Handlers.SaveFile = [this](QWidget*, const QString&, const QString&, const QString&) { return Target; };
+        _handlers.SaveFile = [this](QWidget*, const QString&, const QString&, const QString&) { return _target; };
         QDir().mkpath(home() + QStringLiteral("/out"));
     }
 
@@ -60,7 +60,7 @@ protected:
 
     QStringList toast_texts() const {
         QStringList Texts;
-        for (Toast* Item : Screen->findChildren<Toast*>()) {
+        for (Toast* Item : _screen->findChildren<Toast*>()) {
             for (QLabel* Label : Item->findChildren<QLabel*>()) {
                 if (Label->text().startsWith(QStringLiteral("Exported"))) Texts.append(Label->text());
             }
@@ -68,9 +68,9 @@ protected:
         return Texts;
     }
 
-    DialogHandlers Handlers;
-    QStringList Boxes;
-    QString Target;
+    DialogHandlers _handlers;
+    QStringList _boxes;
+    QString _target;
 };
 
 }  // namespace
@@ -78,45 +78,45 @@ protected:
 // The donor's file is filled on a worker: the screen returns at once, and the result comes
 // back through the event loop, as a toast or as the error box with the reader's own words.
 TEST_F(DonorExportScreenTest, DonorFormIsFilledOffTheWindowsThread) {
-    const ScopedDialogHandlers Scope(Handlers);
+    const ScopedDialogHandlers Scope(_handlers);
     const QString Form = home() + QStringLiteral("/in/form.pdf");
     write_pdf_form(Form, FORM);
     ProposalMakerScreen* Maker = screen_with_donor_form(Form);
-    Target = home() + QStringLiteral("/out/Form.pdf");
+    _target = home() + QStringLiteral("/out/Form.pdf");
 
     Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
     // Nothing is reported before the event loop runs: the fill did not hold the window.
     EXPECT_TRUE(toast_texts().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(toast_texts(), QStringList{"Exported \"Form.pdf\""}, 60000);
-    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
-    EXPECT_EQ(read_pdf_form(Target).Fields.value("org").Value, "Green Fields Trust");
+    EXPECT_TRUE(_boxes.isEmpty()) << _boxes.join('\n').toStdString();
+    EXPECT_EQ(read_pdf_form(_target).Fields.value("org").Value, "Green Fields Trust");
 
     // A damaged form (a field that is its own parent) ends in the error box, not a freeze.
     const QString Loop = home() + QStringLiteral("/in/loop.pdf");
     write_pdf_form(Loop, FORM);
     loop_pdf_field_parents(Loop, QStringLiteral("org"), 1);
     Maker->_proposal->ImportPlanJson = donor_plan(Loop);
-    Target = home() + QStringLiteral("/out/Loop.pdf");
+    _target = home() + QStringLiteral("/out/Loop.pdf");
     Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
-    QTRY_COMPARE_WITH_TIMEOUT(Boxes.size(), 1, 60000);
-    EXPECT_TRUE(Boxes.first().startsWith("Export: The donor's PDF form cannot be filled: its fields are damaged"))
-        << Boxes.first().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(Target));
+    QTRY_COMPARE_WITH_TIMEOUT(_boxes.size(), 1, 60000);
+    EXPECT_TRUE(_boxes.first().startsWith("Export: The donor's PDF form cannot be filled: its fields are damaged"))
+        << _boxes.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(_target));
 }
 
 // A result that comes back after another proposal was opened is not shown on it; the
 // file is written all the same.
 TEST_F(DonorExportScreenTest, ResultForAProposalNoLongerShownIsDropped) {
-    const ScopedDialogHandlers Scope(Handlers);
+    const ScopedDialogHandlers Scope(_handlers);
     const QString Form = home() + QStringLiteral("/in/form.pdf");
     write_pdf_form(Form, FORM);
     ProposalMakerScreen* Maker = screen_with_donor_form(Form);
-    Target = home() + QStringLiteral("/out/Form.pdf");
+    _target = home() + QStringLiteral("/out/Form.pdf");
     Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
     Maker->open_blank_proposal();
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Target), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(_target), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(running_donor_export_count(), 0, 60000);
     QApplication::processEvents();
     EXPECT_TRUE(toast_texts().isEmpty());
-    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+    EXPECT_TRUE(_boxes.isEmpty()) << _boxes.join('\n').toStdString();
 }

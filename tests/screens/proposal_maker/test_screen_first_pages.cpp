@@ -16,14 +16,14 @@ namespace {
 class ScreenFirstPagesTest : public TempHomeTest {
 protected:
     void TearDown() override {
-        if (Screen && Screen->_ai_check_worker) {
-            Screen->_ai_check_worker->wait();
+        if (_screen && _screen->_ai_check_worker) {
+            _screen->_ai_check_worker->wait();
         }
-        Screen.reset();
+        _screen.reset();
         TempHomeTest::TearDown();
     }
 
-    std::unique_ptr<ProposalMakerScreen> Screen;
+    std::unique_ptr<ProposalMakerScreen> _screen;
 };
 
 }  // namespace
@@ -31,9 +31,9 @@ protected:
 // The page the fits measure against is A4 less the proposal's own margins and strips, and
 // the settling made inside a caller's edit block undoes with the caller's change.
 TEST_F(ScreenFirstPagesTest, SettlesAgainstTheProposalsPageInsideTheCallersStep) {
-    Screen = std::make_unique<ProposalMakerScreen>();
-    EXPECT_FALSE(Screen->_page_content_size());
-    EXPECT_FALSE(Screen->_settle_first_pages_in_edit_block().IsChanged());
+    _screen = std::make_unique<ProposalMakerScreen>();
+    EXPECT_FALSE(_screen->_page_content_size());
+    EXPECT_FALSE(_screen->_settle_first_pages_in_edit_block().IsChanged());
 
     Proposal Record;
     Record.Title = QStringLiteral("Clean Water");
@@ -48,25 +48,25 @@ TEST_F(ScreenFirstPagesTest, SettlesAgainstTheProposalsPageInsideTheCallersStep)
         "<h1 style=\"page-break-before:always;\">Contents</h1><p>1. Summary</p>"
         "<h1>1. Summary</h1><p>The villages keep the wells in repair.</p>");
     const qint64 Id = ProposalRepository().save(Record);
-    ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
-    Screen->resize(1280, 800);
-    Screen->show();
+    ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
+    _screen->resize(1280, 800);
+    _screen->show();
     QApplication::processEvents();
-    ASSERT_TRUE(Screen->_proposal);
+    ASSERT_TRUE(_screen->_proposal);
 
-    const std::optional<QSizeF> Size = Screen->_page_content_size();
+    const std::optional<QSizeF> Size = _screen->_page_content_size();
     ASSERT_TRUE(Size);
     EXPECT_EQ(*Size, content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 3.0, 2.0, 2.5, 2.0,
-                                     header_footer_height_cm(*Screen->_proposal)));
+                                     header_footer_height_cm(*_screen->_proposal)));
     EXPECT_LT(Size->height(), content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 3.0, 2.0, 2.5, 2.0, 0.0).height());
 
-    QTextDocument* Document = Screen->editor->document();
+    QTextDocument* Document = _screen->editor->document();
     const QString Before = Document->toHtml();
     QTextCursor Move(Document);
     Move.beginEditBlock();
     Move.movePosition(QTextCursor::End);
     Move.insertText(QStringLiteral(" Moved."));
-    const FirstPagesResult Result = Screen->_settle_first_pages_in_edit_block();
+    const FirstPagesResult Result = _screen->_settle_first_pages_in_edit_block();
     Move.endEditBlock();
     EXPECT_TRUE(Result.IsContentsIsolated);
     EXPECT_TRUE(Result.IsCoverFitted);

@@ -30,11 +30,11 @@ protected:
     // bold, 11 pt), " ", "plain" (14 pt), then a second paragraph "second".
     ProposalMakerScreen* make_screen() {
         ProposalMakerScreenTest::make_screen();
-        Screen->_has_auto_opened = true;
-        Screen->_show_editor();
-        Screen->resize(1280, 800);
-        Screen->show();
-        QApplication::setActiveWindow(Screen.get());
+        _screen->_has_auto_opened = true;
+        _screen->_show_editor();
+        _screen->resize(1280, 800);
+        _screen->show();
+        QApplication::setActiveWindow(_screen.get());
         QApplication::processEvents();
         set_default_font();
         QTextCursor Cursor(document());
@@ -53,10 +53,10 @@ protected:
         Cursor.insertBlock();
         Cursor.insertText(QStringLiteral("second"), sized(14));
         document()->clearUndoRedoStacks();
-        return Screen.get();
+        return _screen.get();
     }
 
-    QTextDocument* document() const { return Screen->editor->document(); }
+    QTextDocument* document() const { return _screen->editor->document(); }
 
     void set_default_font() const {
         QFont Default(QStringLiteral("DejaVu Sans"));
@@ -66,9 +66,9 @@ protected:
 
     // Picks Text from the size box's list, as a click on the item does.
     void choose_size(const QString& Text) {
-        const int Row = Screen->font_size_combo->findText(Text);
-        Screen->font_size_combo->setCurrentIndex(Row);
-        emit Screen->font_size_combo->activated(Row);
+        const int Row = _screen->font_size_combo->findText(Text);
+        _screen->font_size_combo->setCurrentIndex(Row);
+        emit _screen->font_size_combo->activated(Row);
     }
 
     // Puts the caret at Position, or selects [Position, End) when End is given.
@@ -78,19 +78,19 @@ protected:
         if (End >= 0) {
             Cursor.setPosition(End, QTextCursor::KeepAnchor);
         }
-        Screen->editor->setTextCursor(Cursor);
+        _screen->editor->setTextCursor(Cursor);
     }
 
     void refresh_at(int Position, int End = -1) {
         place(Position, End);
-        Screen->_refresh_format_controls();
+        _screen->_refresh_format_controls();
     }
 
     // Types Text into the size box and presses Return there.
     void enter_size(const QString& Text) {
-        Screen->font_size_combo->setFocus();
-        Screen->font_size_combo->setEditText(Text);
-        QTest::keyClick(Screen->font_size_combo->lineEdit(), Qt::Key_Return);
+        _screen->font_size_combo->setFocus();
+        _screen->font_size_combo->setEditText(Text);
+        QTest::keyClick(_screen->font_size_combo->lineEdit(), Qt::Key_Return);
     }
 
     QTextCharFormat format_at(int Position) const {

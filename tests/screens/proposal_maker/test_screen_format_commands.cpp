@@ -23,17 +23,17 @@ class FormatCommandsTest : public ProposalMakerScreenTest {
 protected:
     void SetUp() override {
         ProposalMakerScreenTest::SetUp();
-        Maker = make_screen();
+        _maker = make_screen();
     }
 
-    QTextDocument* document() const { return Maker->editor->document(); }
+    QTextDocument* document() const { return _maker->editor->document(); }
 
     // Puts the caret at Position, or selects from Anchor to Position.
     void place(int Position, std::optional<int> Anchor = std::nullopt) {
         QTextCursor Cursor(document());
         Cursor.setPosition(Anchor.value_or(Position));
         Cursor.setPosition(Position, QTextCursor::KeepAnchor);
-        Maker->editor->setTextCursor(Cursor);
+        _maker->editor->setTextCursor(Cursor);
     }
 
     QTextCharFormat format_at(int Position) const {
@@ -42,7 +42,7 @@ protected:
         return Cursor.charFormat();
     }
 
-    ProposalMakerScreen* Maker = nullptr;
+    ProposalMakerScreen* _maker = nullptr;
 };
 
 }  // namespace
@@ -75,17 +75,17 @@ TEST_F(FormatCommandsTest, BoldItalicUnderlineFlipByTheCharacterAtTheCaret) {
          [](const QTextCharFormat& Format) { return !Format.fontUnderline(); }},
     };
     for (const Case& Each : Cases) {
-        Maker->editor->setHtml(Each.Html);
+        _maker->editor->setHtml(Each.Html);
         place(Each.Position, Each.Anchor);
-        Maker->_toggle_char_format(Each.Kind);
+        _maker->_toggle_char_format(Each.Kind);
         EXPECT_TRUE(Each.Expected(format_at(Each.CheckPosition + 1))) << Each.Name;
     }
 
     // Caret inside a bold word: the text typed next is plain, the word stays bold.
-    Maker->editor->setHtml(QStringLiteral("<p><b>strong</b></p>"));
+    _maker->editor->setHtml(QStringLiteral("<p><b>strong</b></p>"));
     place(3);
-    Maker->_toggle_char_format(QStringLiteral("bold"));
-    Maker->editor->textCursor().insertText(QStringLiteral("x"));
+    _maker->_toggle_char_format(QStringLiteral("bold"));
+    _maker->editor->textCursor().insertText(QStringLiteral("x"));
     EXPECT_EQ(format_at(4).fontWeight(), QFont::Normal);
     EXPECT_EQ(format_at(3).fontWeight(), QFont::Bold);
     EXPECT_EQ(document()->toPlainText(), QStringLiteral("strxong"));
@@ -93,7 +93,7 @@ TEST_F(FormatCommandsTest, BoldItalicUnderlineFlipByTheCharacterAtTheCaret) {
 
 TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
     // The second paragraph carries a size adjustment, which would override a point size.
-    Maker->editor->setHtml(QStringLiteral("<p>Intro line</p><p>Our approach</p><p>Next one</p>"));
+    _maker->editor->setHtml(QStringLiteral("<p>Intro line</p><p>Our approach</p><p>Next one</p>"));
     {
         QTextCursor Second(document()->findBlockByNumber(1));
         Second.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -102,7 +102,7 @@ TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
         Second.mergeCharFormat(Adjusted);
     }
     place(document()->findBlockByNumber(1).position() + 3);
-    Maker->_apply_heading(2);
+    _maker->_apply_heading(2);
     const QTextBlock Heading = document()->findBlockByNumber(1);
     EXPECT_EQ(Heading.blockFormat().headingLevel(), 2);
     EXPECT_EQ(document()->findBlockByNumber(0).blockFormat().headingLevel(), 0) << "the paragraph above stays";
@@ -116,41 +116,41 @@ TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
 
     // H1 over the end of one paragraph and the start of the next: both become level 1,
     // only the selected characters grow.
-    Maker->editor->setHtml(QStringLiteral("<p>first part</p><p>second part</p>"));
+    _maker->editor->setHtml(QStringLiteral("<p>first part</p><p>second part</p>"));
     place(document()->findBlockByNumber(1).position() + 6, 6);  // "part" .. "second"
-    Maker->_apply_heading(1);
+    _maker->_apply_heading(1);
     EXPECT_EQ(document()->findBlockByNumber(0).blockFormat().headingLevel(), 1);
     EXPECT_EQ(document()->findBlockByNumber(1).blockFormat().headingLevel(), 1);
     EXPECT_EQ(format_at(8).fontPointSize(), 20.0);
     EXPECT_NE(format_at(3).fontPointSize(), 20.0);
     EXPECT_NE(format_at(document()->findBlockByNumber(1).position() + 9).fontPointSize(), 20.0);
 
-    Maker->editor->setHtml(QStringLiteral("<p>third</p>"));
+    _maker->editor->setHtml(QStringLiteral("<p>third</p>"));
     place(2);
-    Maker->_apply_heading(3);
+    _maker->_apply_heading(3);
     EXPECT_EQ(format_at(2).fontPointSize(), 13.0);
     EXPECT_EQ(document()->firstBlock().blockFormat().headingLevel(), 3);
 }
 
 TEST_F(FormatCommandsTest, AlignmentCarriesTheCaretParagraphsPropertiesAndListsAlwaysStartNew) {
-    Maker->editor->setHtml(QStringLiteral("<h2>Goal</h2><p>Body text</p>"));
+    _maker->editor->setHtml(QStringLiteral("<h2>Goal</h2><p>Body text</p>"));
     // Selected from the body back up into the heading: the caret ends in the heading.
     place(2, document()->lastBlock().position() + 4);
-    Maker->_set_alignment(Qt::AlignCenter);
+    _maker->_set_alignment(Qt::AlignCenter);
     EXPECT_EQ(document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(document()->lastBlock().blockFormat().headingLevel(), 2);
 
-    Maker->editor->setHtml(QStringLiteral("<p>alone</p><p>other</p>"));
+    _maker->editor->setHtml(QStringLiteral("<p>alone</p><p>other</p>"));
     place(2);
-    Maker->_set_alignment(Qt::AlignRight);
+    _maker->_set_alignment(Qt::AlignRight);
     EXPECT_EQ(document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_NE(document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 
-    Maker->editor->setHtml(QStringLiteral("<ul><li>one</li><li>two</li></ul>"));
+    _maker->editor->setHtml(QStringLiteral("<ul><li>one</li><li>two</li></ul>"));
     const QTextList* Bullets = document()->firstBlock().textList();
     ASSERT_NE(Bullets, nullptr);
     place(document()->lastBlock().position() + 1);
-    Maker->_apply_list(QTextListFormat::ListDecimal);
+    _maker->_apply_list(QTextListFormat::ListDecimal);
     const QTextList* Numbered = document()->lastBlock().textList();
     ASSERT_NE(Numbered, nullptr);
     EXPECT_NE(Numbered, document()->firstBlock().textList());
@@ -173,7 +173,7 @@ TEST_F(FormatCommandsTest, TablesAskRowsThenColumnsWithinTheirBounds) {
         {"columns cancelled", 4, std::nullopt, 0, 0},
     };
     for (const Case& Each : Cases) {
-        Maker->editor->setHtml(QStringLiteral("<p>Before</p>"));
+        _maker->editor->setHtml(QStringLiteral("<p>Before</p>"));
         QStringList Asked;
         ScopedDialogHandlers Answers({.Exec = [&](QDialog& Dialog) {
             auto& Input = dynamic_cast<QInputDialog&>(Dialog);
@@ -187,7 +187,7 @@ TEST_F(FormatCommandsTest, TablesAskRowsThenColumnsWithinTheirBounds) {
             return int(QDialog::Accepted);
         }});
         place(6);
-        Maker->_on_insert_table_clicked();
+        _maker->_on_insert_table_clicked();
         QTextTable* Table = nullptr;
         for (QTextBlock Block = document()->begin(); Block.isValid() && !Table; Block = Block.next()) {
             Table = QTextCursor(Block).currentTable();
@@ -226,12 +226,12 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
                                           Asked = Caption + QStringLiteral(" | ") + Filter;
                                           return Answer;
                                       }});
-    Maker->editor->setHtml(QStringLiteral("<p>Photo: </p>"));
+    _maker->editor->setHtml(QStringLiteral("<p>Photo: </p>"));
     place(7);
-    Maker->_on_insert_image_clicked();
+    _maker->_on_insert_image_clicked();
     EXPECT_EQ(Asked, QStringLiteral("Insert Image | Images (*.png *.jpg *.jpeg *.gif)"));
 
-    const QString Html = Maker->editor->toHtml();
+    const QString Html = _maker->editor->toHtml();
     const QString Folder = home() + QStringLiteral("/Tallowmere_Data/imported_images");
     const QStringList Copies = QDir(Folder).entryList(QDir::Files);
     ASSERT_EQ(Copies.size(), 1);
@@ -249,18 +249,18 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
     const QString Before = document()->toPlainText();
     for (const QString& Each : {QString(), Chosen}) {
         Answer = Each;
-        Maker->_on_insert_image_clicked();
+        _maker->_on_insert_image_clicked();
         EXPECT_EQ(document()->toPlainText(), Before);
     }
     EXPECT_EQ(Boxes, QStringList{QStringLiteral("Insert Image")});
 }
 
 TEST_F(FormatCommandsTest, ARibbonChangeOfAnOpenProposalReachesAutosave) {
-    Maker->open_blank_proposal();
-    Maker->editor->setPlainText(QStringLiteral("Plain"));
-    Maker->_perform_autosave();
+    _maker->open_blank_proposal();
+    _maker->editor->setPlainText(QStringLiteral("Plain"));
+    _maker->_perform_autosave();
     place(5, 0);
-    Maker->_apply_heading(1);
-    EXPECT_TRUE(Maker->_autosave_timer->isActive());
-    EXPECT_TRUE(Maker->_has_unsaved_changes());
+    _maker->_apply_heading(1);
+    EXPECT_TRUE(_maker->_autosave_timer->isActive());
+    EXPECT_TRUE(_maker->_has_unsaved_changes());
 }

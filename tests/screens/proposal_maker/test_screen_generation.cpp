@@ -34,25 +34,25 @@ struct Gate {
 
 class GatedProvider : public OfflineTextProvider {
 public:
-    explicit GatedProvider(std::shared_ptr<Gate> Given) : G(std::move(Given)) {}
+    explicit GatedProvider(std::shared_ptr<Gate> Given) : _g(std::move(Given)) {}
 
     QString generate_section(const QString& SectionName, const NGOProfile&, const std::optional<GrantCall>&, bool,
                              const QString&) override {
-        const int Turn = G->DraftsStarted++;
+        const int Turn = _g->DraftsStarted++;
         QElapsedTimer Timer;
         Timer.start();
-        while (Turn >= G->DraftsAllowed && !G->IsAborted && Timer.elapsed() < 20000) {
+        while (Turn >= _g->DraftsAllowed && !_g->IsAborted && Timer.elapsed() < 20000) {
             QThread::msleep(5);
         }
-        ++G->DraftsFinished;
+        ++_g->DraftsFinished;
         return QStringLiteral("Drafted %1 text.").arg(SectionName);
     }
     void warm_up() override {}
     void end_batch() override {}
-    void abort_requests() override { G->IsAborted = true; }
+    void abort_requests() override { _g->IsAborted = true; }
 
 private:
-    std::shared_ptr<Gate> G;
+    std::shared_ptr<Gate> _g;
 };
 
 class MakerGenerationTest : public AiProviderTest {
@@ -65,8 +65,8 @@ protected:
     }
 
     void TearDown() override {
-        G->DraftsAllowed = 1000;
-        close_maker_screen(Screen);
+        _g->DraftsAllowed = 1000;
+        close_maker_screen(_screen);
         EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
         AiProviderTest::TearDown();
     }
@@ -79,18 +79,18 @@ protected:
     }
 
     ProposalMakerScreen* open(qint64 Id) {
-        if (!Screen) {
-            Screen = std::make_unique<ProposalMakerScreen>();
-            Screen->_generation_provider_maker = [Shared = G] { return std::make_unique<GatedProvider>(Shared); };
+        if (!_screen) {
+            _screen = std::make_unique<ProposalMakerScreen>();
+            _screen->_generation_provider_maker = [Shared = _g] { return std::make_unique<GatedProvider>(Shared); };
         }
-        EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
-        return Screen.get();
+        EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
+        return _screen.get();
     }
 
     bool wait_for_batch_end() {
-        return wait_until([this] { return !Screen->_generation_queue || !Screen->_generation_queue->is_running(); },
+        return wait_until([this] { return !_screen->_generation_queue || !_screen->_generation_queue->is_running(); },
                           20000) &&
-               wait_until([this] { return !Screen->sections_panel->_is_generating; }, 5000);
+               wait_until([this] { return !_screen->sections_panel->_is_generating; }, 5000);
     }
 
     static QStringList version_labels(qint64 Id) {
@@ -103,8 +103,8 @@ protected:
 
     QString stored_html(qint64 Id) const { return ProposalRepository().get_by_id(Id)->ContentHtml; }
 
-    std::shared_ptr<Gate> G = std::make_shared<Gate>();
-    std::unique_ptr<ProposalMakerScreen> Screen;
+    std::shared_ptr<Gate> _g = std::make_shared<Gate>();
+    std::unique_ptr<ProposalMakerScreen> _screen;
 };
 
 // Answers the regenerate question with Answer, ticking "Don't ask again" when asked to.
@@ -143,28 +143,28 @@ TEST_F(MakerGenerationTest, EmptySectionsStartABatchWithoutAskingAndEndWithBadge
     const qint64 Id = store(QStringLiteral("Water"), EMPTY_SECTIONS);
     open(Id);
     // Nothing to pause, resume or cancel before the first batch.
-    Screen->_on_pause_requested();
-    Screen->_on_resume_requested();
-    Screen->_on_cancel_requested();
+    _screen->_on_pause_requested();
+    _screen->_on_resume_requested();
+    _screen->_on_cancel_requested();
     QuestionAnswerer Questions;
     const ScopedDialogHandlers Answer(Questions.handlers());
 
     const QStringList Names{QStringLiteral("Executive Summary"), QStringLiteral("Budget"), QStringLiteral("Timeline")};
-    Screen->_on_generate_requested(Names);
+    _screen->_on_generate_requested(Names);
 
     EXPECT_EQ(Questions.Asked, 0);
     EXPECT_EQ(version_labels(Id), QStringList{QStringLiteral("Before batch section generation")});
     EXPECT_EQ(ProposalRepository().list_versions(Id)[0].Trigger, VERSION_TRIGGER_AUTO_BATCH_GEN);
-    EXPECT_EQ(Screen->_generation_badges.size(), 3);
-    EXPECT_EQ(Screen->_generation_badges.value(QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
-    EXPECT_TRUE(Screen->sections_panel->_is_generating);
-    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
+    EXPECT_EQ(_screen->_generation_badges.size(), 3);
+    EXPECT_EQ(_screen->_generation_badges.value(QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
+    EXPECT_TRUE(_screen->sections_panel->_is_generating);
+    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
 
     ASSERT_TRUE(wait_for_batch_end());
-    EXPECT_TRUE(Screen->_generation_badges.isEmpty());
+    EXPECT_TRUE(_screen->_generation_badges.isEmpty());
     for (const QString& Name : Names) {
         EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted ") + Name)) << Name.toStdString();
-        EXPECT_EQ(find_status_by_key(Screen->_current_sections(), Name)->Origin, ORIGIN_GENERATED);
+        EXPECT_EQ(find_status_by_key(_screen->_current_sections(), Name)->Origin, ORIGIN_GENERATED);
     }
 }
 
@@ -177,23 +177,23 @@ TEST_F(MakerGenerationTest, WrittenTextIsAskedAboutOncePerProposalAndSnapshotsBe
     const QStringList Names{QStringLiteral("Objectives"), QStringLiteral("Budget")};
 
     open(First);
-    Screen->_on_generate_requested(Names);
+    _screen->_on_generate_requested(Names);
     EXPECT_EQ(Questions.Asked, 1);
     EXPECT_EQ(version_labels(First).value(0), QStringLiteral("Before regenerating section text"));
     ASSERT_TRUE(wait_for_batch_end());
 
-    Screen->_on_generate_requested(Names);
+    _screen->_on_generate_requested(Names);
     EXPECT_EQ(Questions.Asked, 1);
     ASSERT_TRUE(wait_for_batch_end());
 
     open(Second);
     Questions.Answer = QMessageBox::Cancel;
-    Screen->_on_generate_requested(Names);
+    _screen->_on_generate_requested(Names);
     EXPECT_EQ(Questions.Asked, 2);
     EXPECT_TRUE(version_labels(Second).isEmpty());  // cancelled: no snapshot, no batch
-    EXPECT_FALSE(Screen->sections_panel->_is_generating);
+    EXPECT_FALSE(_screen->sections_panel->_is_generating);
     // Asked counts whatever the answer was.
-    Screen->_on_generate_requested(Names);
+    _screen->_on_generate_requested(Names);
     EXPECT_EQ(Questions.Asked, 2);
     ASSERT_TRUE(wait_for_batch_end());
 }
@@ -210,15 +210,15 @@ TEST_F(MakerGenerationTest, DontAskAgainWithCancelStartsNothingAndSilencesTheQue
     Questions.TicksDontAsk = true;
     const ScopedDialogHandlers Answer(Questions.handlers());
 
-    Screen->_on_generate_requested({QStringLiteral("Objectives")});
+    _screen->_on_generate_requested({QStringLiteral("Objectives")});
     EXPECT_EQ(Questions.Asked, 1);
-    EXPECT_FALSE(Screen->_generation_queue);
+    EXPECT_FALSE(_screen->_generation_queue);
     EXPECT_TRUE(AppConfig::load().proposal_regenerate_warning_dismissed.value());
     EXPECT_EQ(AppConfig::load().currency_code.value(), QStringLiteral("INR"));
 
     // As after a restart: the proposal is no longer remembered, the setting still holds.
-    Screen->_regenerate_warned_proposal_ids.clear();
-    Screen->_on_generate_requested({QStringLiteral("Objectives")});
+    _screen->_regenerate_warned_proposal_ids.clear();
+    _screen->_on_generate_requested({QStringLiteral("Objectives")});
     EXPECT_EQ(Questions.Asked, 1);
     ASSERT_TRUE(wait_for_batch_end());
 }
@@ -228,59 +228,59 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
     // the batch runs in document order: Executive Summary, Timeline, Budget.
     const qint64 Id = store(QStringLiteral("Water"), QStringLiteral("<p>Cover</p>") + EMPTY_SECTIONS);
     open(Id);
-    G->DraftsAllowed = 1;
-    Screen->_on_generate_requested(
+    _g->DraftsAllowed = 1;
+    _screen->_on_generate_requested(
         {QStringLiteral("Executive Summary"), QStringLiteral("Budget"), QStringLiteral("Timeline")});
 
-    ASSERT_TRUE(wait_until([this] { return G->DraftsStarted == 2; }, 20000));
+    ASSERT_TRUE(wait_until([this] { return _g->DraftsStarted == 2; }, 20000));
     ASSERT_TRUE(wait_until(
         [this] {
-            return Screen->sections_panel->generation_status_label->text().startsWith(
+            return _screen->sections_panel->generation_status_label->text().startsWith(
                 QStringLiteral("Generating 2 of 3"));
         },
         5000));
-    EXPECT_EQ(Screen->sections_panel->generation_status_label->text(),
+    EXPECT_EQ(_screen->sections_panel->generation_status_label->text(),
               QStringLiteral("Generating 2 of 3 \u00B7 \"Timeline\" \u00B7 streaming into editor"));
-    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Executive Summary")), GENERATION_BADGE_DONE);
-    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_GENERATING);
-    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
+    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Executive Summary")), GENERATION_BADGE_DONE);
+    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_GENERATING);
+    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted Executive Summary")));
     // While the batch runs the order is locked: drags are off and a drop moves nothing.
-    EXPECT_FALSE(Screen->sections_panel->list_widget->dragEnabled());
-    const QString Plain = Screen->editor->toPlainText();
-    Screen->_on_section_move_requested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
-    EXPECT_EQ(Screen->editor->toPlainText(), Plain);
+    EXPECT_FALSE(_screen->sections_panel->list_widget->dragEnabled());
+    const QString Plain = _screen->editor->toPlainText();
+    _screen->_on_section_move_requested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
+    EXPECT_EQ(_screen->editor->toPlainText(), Plain);
     // A second request while one runs is dropped without a snapshot.
-    Screen->_on_generate_requested({QStringLiteral("Timeline")});
+    _screen->_on_generate_requested({QStringLiteral("Timeline")});
     EXPECT_EQ(ProposalRepository().list_versions(Id).size(), 1);
 
-    Screen->_on_cancel_requested();
-    EXPECT_FALSE(Screen->sections_panel->_is_generating);
-    EXPECT_TRUE(Screen->_generation_badges.isEmpty());
-    EXPECT_NE(checklist_badge(*Screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
-    EXPECT_TRUE(Screen->sections_panel->list_widget->dragEnabled());
+    _screen->_on_cancel_requested();
+    EXPECT_FALSE(_screen->sections_panel->_is_generating);
+    EXPECT_TRUE(_screen->_generation_badges.isEmpty());
+    EXPECT_NE(checklist_badge(*_screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
+    EXPECT_TRUE(_screen->sections_panel->list_widget->dragEnabled());
 
     // The draft that was on its worker still lands in this same proposal.
-    G->DraftsAllowed = 1000;
+    _g->DraftsAllowed = 1000;
     EXPECT_TRUE(wait_until([&] { return stored_html(Id).contains(QStringLiteral("Drafted Timeline")); }, 20000));
-    EXPECT_FALSE(Screen->editor->toPlainText().contains(QStringLiteral("Drafted Budget")));
+    EXPECT_FALSE(_screen->editor->toPlainText().contains(QStringLiteral("Drafted Budget")));
 }
 
 TEST_F(MakerGenerationTest, ADraftInFlightNeverLandsInAProposalOpenedMeanwhile) {
     const qint64 First = store(QStringLiteral("First"), EMPTY_SECTIONS);
     const qint64 Second = store(QStringLiteral("Second"), QStringLiteral("<h1>Budget</h1><p>Second's own costs.</p>"));
     open(First);
-    G->DraftsAllowed = 0;
-    Screen->_on_generate_requested({QStringLiteral("Budget")});
-    ASSERT_TRUE(wait_until([this] { return G->DraftsStarted == 1; }, 20000));
+    _g->DraftsAllowed = 0;
+    _screen->_on_generate_requested({QStringLiteral("Budget")});
+    ASSERT_TRUE(wait_until([this] { return _g->DraftsStarted == 1; }, 20000));
 
     open(Second);
     const QString SecondStored = stored_html(Second);
-    G->DraftsAllowed = 1000;
-    ASSERT_TRUE(wait_until([this] { return G->DraftsFinished == 1; }, 20000));
+    _g->DraftsAllowed = 1000;
+    ASSERT_TRUE(wait_until([this] { return _g->DraftsFinished == 1; }, 20000));
     QTest::qWait(300);  // the delivery reaches the GUI thread
 
-    EXPECT_FALSE(Screen->editor->toPlainText().contains(QStringLiteral("Drafted")));
+    EXPECT_FALSE(_screen->editor->toPlainText().contains(QStringLiteral("Drafted")));
     EXPECT_EQ(stored_html(Second), SecondStored);
     EXPECT_FALSE(stored_html(First).contains(QStringLiteral("Drafted")));
 }

@@ -66,8 +66,8 @@ protected:
 
     static QString stored_html(qint64 Id) { return ProposalRepository().get_by_id(Id)->ContentHtml; }
 
-    MessageBoxLog Log;
-    QStringList& Boxes = Log.Boxes;
+    MessageBoxLog _log;
+    QStringList& _boxes = _log.Boxes;
 };
 
 }  // namespace
@@ -129,7 +129,7 @@ TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrg
         EXPECT_FALSE(Screen->editor_splitter->isHidden()) << Each.Name;
         EXPECT_TRUE(Screen->empty_state_widget->isHidden()) << Each.Name;
     }
-    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(_boxes.isEmpty()) << _boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ProposalLifecycleTest, ACallTwiceReopensItsProposalAndAMissingCallOpensNothing) {
@@ -150,7 +150,7 @@ TEST_F(ProposalLifecycleTest, ACallTwiceReopensItsProposalAndAMissingCallOpensNo
     EXPECT_EQ(ProposalRepository().list_all().size(), 2);
 
     EXPECT_FALSE(Screen->open_new_from_grant_call(987654));
-    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Grant Call Not Found: That grant call could not be loaded.")});
+    EXPECT_EQ(_boxes, QStringList{QStringLiteral("Grant Call Not Found: That grant call could not be loaded.")});
     EXPECT_EQ(*Screen->_proposal->Id, First);
     EXPECT_FALSE(Screen->open_saved_proposal(987654));
     EXPECT_EQ(*Screen->_proposal->Id, First);

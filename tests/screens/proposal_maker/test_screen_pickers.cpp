@@ -36,8 +36,8 @@ protected:
         emit Combo->activated(Row);
     }
 
-    MessageBoxLog Log;
-    QStringList& Boxes = Log.Boxes;
+    MessageBoxLog _log;
+    QStringList& _boxes = _log.Boxes;
 };
 
 }  // namespace
@@ -103,7 +103,7 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
     choose(Maker->grant_call_combo, Maker->grant_call_combo->findData(Funded));
     EXPECT_FALSE(Maker->_grant_call);
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->GrantCallId, Funded);
-    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_TRUE(_boxes.isEmpty());
 }
 
 TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitchesTheProfileInUse) {
@@ -124,11 +124,11 @@ TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitches
     // Nothing of the open proposal changes; a name of blanks counts as no name.
     EXPECT_EQ(ProposalRepository().get_by_id(*Maker->_proposal->Id)->OrganizationId, DEFAULT_ORGANIZATION_ID);
     EXPECT_FALSE(Maker->_require_ngo_profile());
-    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Profile Required: Please complete your Profile (at least the "
-                                                "organization name) before generating or exporting a proposal.")});
+    EXPECT_EQ(_boxes, QStringList{QStringLiteral("Profile Required: Please complete your Profile (at least the "
+                                                 "organization name) before generating or exporting a proposal.")});
     choose(Maker->ngo_profile_combo, 0);
     EXPECT_TRUE(Maker->_require_ngo_profile());
-    EXPECT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(_boxes.size(), 1);
 }
 
 TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {

@@ -142,7 +142,7 @@ TEST_F(ProposalRibbonTest, ClosingTheScreenDuringACheckNeitherAbortsNorBlocks) {
                                   .Thread;
     const QPointer<QThread> Watched(Maker->_ai_check_worker);
 
-    Screen.reset();  // returns at once although the check still runs
+    _screen.reset();  // returns at once although the check still runs
     EXPECT_TRUE(Watched);
     EXPECT_EQ(kept_thread_count(), KeptBefore + 1);
 

@@ -35,13 +35,13 @@ protected:
         Record.Title = QStringLiteral("Clean Water");
         Record.ContentHtml = Html;
         const qint64 Id = ProposalRepository().save(Record);
-        close_maker_screen(Screen);
-        Screen = std::make_unique<ProposalMakerScreen>();
-        EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
-        return Screen.get();
+        close_maker_screen(_screen);
+        _screen = std::make_unique<ProposalMakerScreen>();
+        EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
+        return _screen.get();
     }
 
-    QTextDocument* document() const { return Screen->editor->document(); }
+    QTextDocument* document() const { return _screen->editor->document(); }
 
     // The block whose text is Text; invalid when none.
     QTextBlock block(const QString& Text) const {
@@ -54,9 +54,9 @@ protected:
     }
 
     void put_caret(int Position) {
-        QTextCursor Cursor = Screen->editor->textCursor();
+        QTextCursor Cursor = _screen->editor->textCursor();
         Cursor.setPosition(Position);
-        Screen->editor->setTextCursor(Cursor);
+        _screen->editor->setTextCursor(Cursor);
     }
 
     QStringList block_texts() const {
@@ -67,7 +67,7 @@ protected:
         return Texts;
     }
 
-    QString stored_html() const { return ProposalRepository().get_by_id(*Screen->_proposal->Id)->ContentHtml; }
+    QString stored_html() const { return ProposalRepository().get_by_id(*_screen->_proposal->Id)->ContentHtml; }
 };
 
 // Answers every box with Answer and records its text.
@@ -99,7 +99,7 @@ TEST_F(MakerSectionsTest, CaretSectionFollowsTheLastHeadingAtOrBeforeTheCaret) {
                              Case{QStringLiteral("Goals text."), 3, QStringLiteral("Objectives")},
                              Case{QStringLiteral("Overall aim."), 1, QStringLiteral("General Objective")}}) {
         put_caret(block(Each.CaretBlock).position() + Each.Offset);
-        EXPECT_EQ(Screen->_current_section_name(Screen->_current_sections()), Each.Expected)
+        EXPECT_EQ(_screen->_current_section_name(_screen->_current_sections()), Each.Expected)
             << Each.CaretBlock.toStdString();
     }
     EXPECT_EQ(ProposalMakerScreen::_heading_level_for(QStringLiteral("Objectives")), 1);
@@ -111,24 +111,24 @@ TEST_F(MakerSectionsTest, CaretSectionFollowsTheLastHeadingAtOrBeforeTheCaret) {
 
 TEST_F(MakerSectionsTest, TickOfAPresentSectionJumpsToItsBodyAndFlashesWithoutEditing) {
     open_with(THREE_SECTIONS);
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::setActiveWindow(Screen.get());
+    _screen->resize(1280, 800);
+    _screen->show();
+    QApplication::setActiveWindow(_screen.get());
     const QStringList Before = block_texts();
     const int UndoStepsBefore = document()->availableUndoSteps();
 
-    Screen->_on_section_checkbox_clicked(QStringLiteral("Objectives"));
+    _screen->_on_section_checkbox_clicked(QStringLiteral("Objectives"));
 
     EXPECT_EQ(block_texts(), Before);  // no second heading
-    EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Goals text.")).position());
-    EXPECT_TRUE(Screen->editor->hasFocus());
-    EXPECT_EQ(Screen->_current_section_name(Screen->_current_sections()), QStringLiteral("Objectives"));
+    EXPECT_EQ(_screen->editor->textCursor().position(), block(QStringLiteral("Goals text.")).position());
+    EXPECT_TRUE(_screen->editor->hasFocus());
+    EXPECT_EQ(_screen->_current_section_name(_screen->_current_sections()), QStringLiteral("Objectives"));
     // The flash is a view-only highlight: no undo step, nothing stored, gone after 700 ms.
-    ASSERT_EQ(Screen->editor->extraSelections().size(), 1);
-    EXPECT_EQ(Screen->editor->extraSelections()[0].cursor.selectedText(), QStringLiteral("3. Objectives"));
-    EXPECT_EQ(Screen->editor->extraSelections()[0].format.background().color(), QColor(COLORS["accent_soft"]));
+    ASSERT_EQ(_screen->editor->extraSelections().size(), 1);
+    EXPECT_EQ(_screen->editor->extraSelections()[0].cursor.selectedText(), QStringLiteral("3. Objectives"));
+    EXPECT_EQ(_screen->editor->extraSelections()[0].format.background().color(), QColor(COLORS["accent_soft"]));
     EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen->editor->extraSelections().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return _screen->editor->extraSelections().isEmpty(); }, 2000));
     EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
 }
 
@@ -138,17 +138,17 @@ TEST_F(MakerSectionsTest, FlashesLeaveOtherExtraSelectionsAndEachOtherAlone) {
     Other.cursor = QTextCursor(document());
     Other.cursor.setPosition(1);
     Other.cursor.setPosition(3, QTextCursor::KeepAnchor);
-    Screen->editor->setExtraSelections({Other});
+    _screen->editor->setExtraSelections({Other});
 
-    Screen->_on_section_jump_requested(QStringLiteral("Executive Summary"));
+    _screen->_on_section_jump_requested(QStringLiteral("Executive Summary"));
     QTest::qWait(300);
-    Screen->_on_section_jump_requested(QStringLiteral("Problem Statement"));
-    EXPECT_EQ(Screen->editor->extraSelections().size(), 3);
+    _screen->_on_section_jump_requested(QStringLiteral("Problem Statement"));
+    EXPECT_EQ(_screen->editor->extraSelections().size(), 3);
     // The first flash ends on its own time; the second and the other selection stay.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen->editor->extraSelections().size() == 2; }, 2000));
-    EXPECT_EQ(Screen->editor->extraSelections()[1].cursor.selectedText(), QStringLiteral("2. Problem Statement"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen->editor->extraSelections().size() == 1; }, 2000));
-    EXPECT_EQ(Screen->editor->extraSelections()[0].cursor.selectionStart(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return _screen->editor->extraSelections().size() == 2; }, 2000));
+    EXPECT_EQ(_screen->editor->extraSelections()[1].cursor.selectedText(), QStringLiteral("2. Problem Statement"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return _screen->editor->extraSelections().size() == 1; }, 2000));
+    EXPECT_EQ(_screen->editor->extraSelections()[0].cursor.selectionStart(), 1);
 }
 
 TEST_F(MakerSectionsTest, TickInsertsAtTheCaretAsOneUndoStepAndSavesAtOnce) {
@@ -167,15 +167,15 @@ TEST_F(MakerSectionsTest, TickInsertsAtTheCaretAsOneUndoStepAndSavesAtOnce) {
         const QString PlainBefore = document()->toPlainText();
         put_caret(block(Each.CaretBlock).position() + 3);
 
-        Screen->_on_section_checkbox_clicked(Each.Name);
+        _screen->_on_section_checkbox_clicked(Each.Name);
 
         const QTextBlock Heading = block(Each.Name);
         ASSERT_TRUE(Heading.isValid());
         EXPECT_EQ(Heading.previous().text(), Each.ExpectedBefore);
         EXPECT_EQ(Heading.blockFormat().headingLevel(), Each.ExpectedLevel);
         EXPECT_TRUE(Heading.next().text().isEmpty());
-        EXPECT_EQ(Screen->editor->textCursor().position(), Heading.next().position());
-        EXPECT_EQ(find_status_by_key(Screen->_current_sections(), Each.Name)->Origin, ORIGIN_MANUAL);
+        EXPECT_EQ(_screen->editor->textCursor().position(), Heading.next().position());
+        EXPECT_EQ(find_status_by_key(_screen->_current_sections(), Each.Name)->Origin, ORIGIN_MANUAL);
         EXPECT_TRUE(stored_html().contains(Each.Name));
 
         document()->undo();
@@ -193,28 +193,28 @@ TEST_F(MakerSectionsTest, CustomAddRefusesNamesOfKnownSectionsAndJumpsToPresentO
 
     // Listed only (not in the document): named in the box, nothing inserted.
     const QStringList Before = block_texts();
-    Screen->_on_custom_section_add_requested(QStringLiteral("budget"));
+    _screen->_on_custom_section_add_requested(QStringLiteral("budget"));
     EXPECT_EQ(Boxes.value(0), QStringLiteral("Section Already Exists: \"budget\" is the same section as \"Budget\", "
                                              "which is already in this proposal."));
     EXPECT_EQ(block_texts(), Before);
-    EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Problem text.")).position());
+    EXPECT_EQ(_screen->editor->textCursor().position(), block(QStringLiteral("Problem text.")).position());
 
     // Present: after the box the caret goes to it.
-    Screen->_on_custom_section_add_requested(QStringLiteral("Aims and Objectives"));
+    _screen->_on_custom_section_add_requested(QStringLiteral("Aims and Objectives"));
     EXPECT_TRUE(Boxes.value(1).contains(QStringLiteral("the same section as \"Objectives\"")));
-    EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Goals text.")).position());
+    EXPECT_EQ(_screen->editor->textCursor().position(), block(QStringLiteral("Goals text.")).position());
 
     // A new name: listed, inserted at level 1, then itself a duplicate.
-    Screen->_on_custom_section_add_requested(QStringLiteral("Our Partners"));
+    _screen->_on_custom_section_add_requested(QStringLiteral("Our Partners"));
     EXPECT_EQ(Boxes.size(), 2);
-    EXPECT_EQ(Screen->_proposal->CustomSectionNames, QStringList{QStringLiteral("Our Partners")});
+    EXPECT_EQ(_screen->_proposal->CustomSectionNames, QStringList{QStringLiteral("Our Partners")});
     EXPECT_EQ(block(QStringLiteral("Our Partners")).blockFormat().headingLevel(), 1);
     EXPECT_TRUE(ProposalRepository()
-                    .get_by_id(*Screen->_proposal->Id)
+                    .get_by_id(*_screen->_proposal->Id)
                     ->CustomSectionNames.contains(QStringLiteral("Our Partners")));
-    Screen->_on_custom_section_add_requested(QStringLiteral("our partners"));
+    _screen->_on_custom_section_add_requested(QStringLiteral("our partners"));
     EXPECT_EQ(Boxes.size(), 3);
-    EXPECT_EQ(Screen->_proposal->CustomSectionNames.size(), 1);
+    EXPECT_EQ(_screen->_proposal->CustomSectionNames.size(), 1);
 }
 
 // ---- Remove ---------------------------------------------------------------------------
@@ -238,7 +238,7 @@ TEST_F(MakerSectionsTest, RemoveAsksOnlyWhenTheSectionHasTextAndIsOneUndoStep) {
         const ScopedDialogHandlers Answer(answer_boxes(Boxes, Each.Answer));
         const QString PlainBefore = document()->toPlainText();
 
-        Screen->_on_section_remove_requested(QStringLiteral("Budget"));
+        _screen->_on_section_remove_requested(QStringLiteral("Budget"));
 
         EXPECT_EQ(Boxes.size(), Each.ExpectedQuestions);
         if (Each.ExpectedQuestions > 0) {
@@ -275,7 +275,7 @@ TEST_F(MakerSectionsTest, DragMoveRenumbersSavesAndOneUndoRestoresAll) {
         open_with(THREE_SECTIONS);
         const QString PlainBefore = document()->toPlainText();
 
-        Screen->_on_section_move_requested(Each.Moving, Each.Before);
+        _screen->_on_section_move_requested(Each.Moving, Each.Before);
 
         QStringList Headings;
         for (QTextBlock Block = document()->begin(); Block.isValid(); Block = Block.next()) {
@@ -306,7 +306,7 @@ TEST_F(MakerSectionsTest, DropsThatChangeNothingLeaveNoUndoStepAndSaveNothing) {
              {QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement")},  // already in front of it
              {QStringLiteral("Budget"), QString()},                                       // not in the document
              {QStringLiteral("Objectives"), QStringLiteral("Nowhere")}}) {
-        Screen->_on_section_move_requested(Moving, Before);
+        _screen->_on_section_move_requested(Moving, Before);
     }
     EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
     EXPECT_EQ(stored_html(), StoredBefore);
@@ -316,22 +316,22 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
     open_with(
         QStringLiteral("<h2>Executive Summary</h2><p>a</p><h2>Objectives</h2><p>b</p>"
                        "<h3>Our Partners</h3><p>c</p>"));
-    Screen->_proposal->CustomSectionNames = {QStringLiteral("Our Partners")};
-    Screen->_refresh_sections_panel();
-    EXPECT_EQ(checklist_draggable_names(*Screen->sections_panel),
+    _screen->_proposal->CustomSectionNames = {QStringLiteral("Our Partners")};
+    _screen->_refresh_sections_panel();
+    EXPECT_EQ(checklist_draggable_names(*_screen->sections_panel),
               (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Objectives")}));
-    EXPECT_TRUE(Screen->sections_panel->list_widget->dragEnabled());
+    EXPECT_TRUE(_screen->sections_panel->list_widget->dragEnabled());
 }
 
 // ---- Adoption -------------------------------------------------------------------------
 
 TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
     open_with(QStringLiteral("<h1>About Us</h1><p>x</p><h1>Budget</h1><p>y</p><h1>Our Team</h1><p>z</p>"));
-    EXPECT_EQ(Screen->_proposal->CustomSectionNames,
+    EXPECT_EQ(_screen->_proposal->CustomSectionNames,
               (QStringList{QStringLiteral("About Us"), QStringLiteral("Our Team")}));
-    EXPECT_TRUE(checklist_row_names(*Screen->sections_panel).contains(QStringLiteral("Our Team")));
-    EXPECT_FALSE(Screen->_adopt_document_sections());
-    EXPECT_EQ(Screen->_proposal->CustomSectionNames.size(), 2);
+    EXPECT_TRUE(checklist_row_names(*_screen->sections_panel).contains(QStringLiteral("Our Team")));
+    EXPECT_FALSE(_screen->_adopt_document_sections());
+    EXPECT_EQ(_screen->_proposal->CustomSectionNames.size(), 2);
 }
 
 // ---- Moving a section of an imported proposal -----------------------------------------
@@ -350,7 +350,7 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
         Item.SourceId = Id;
         Plan.Items.append(Item);
     }
-    Screen->_import_plan = Plan;
+    _screen->_import_plan = Plan;
     // The first cells of the Contents table, top to bottom.
     const auto row_texts = [this] {
         QStringList Rows;
@@ -366,13 +366,13 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
               (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Annex list")}));
     const QString PlainBefore = document()->toPlainText();
 
-    Screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
+    _screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
 
     EXPECT_EQ(row_texts(),
               (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Annex list")}));
     EXPECT_EQ(block(QStringLiteral("Beta")).next().text(), QStringLiteral("3"));  // the cell moved whole
     QStringList PlanOrder;
-    for (const PlanItem& Item : Screen->_import_plan->Items) {
+    for (const PlanItem& Item : _screen->_import_plan->Items) {
         PlanOrder.append(Item.SourceId);
     }
     EXPECT_EQ(PlanOrder, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("gone")}));
@@ -388,7 +388,7 @@ TEST_F(MakerSectionsTest, AMoveSettlesTheFirstPagesInsideItsOneUndoStep) {
     ASSERT_FALSE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
     const QString PlainBefore = document()->toPlainText();
 
-    Screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
+    _screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
 
     EXPECT_LT(block(QStringLiteral("Beta")).position(), block(QStringLiteral("Alpha body.")).position());
     EXPECT_TRUE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
@@ -401,22 +401,22 @@ TEST_F(MakerSectionsTest, AMoveSettlesTheFirstPagesInsideItsOneUndoStep) {
 
 TEST_F(MakerSectionsTest, TheChecklistsRequestsEditTheDocumentAndTheChecklistFollows) {
     open_with(THREE_SECTIONS);
-    EXPECT_EQ(checklist_row_names(*Screen->sections_panel).mid(0, 3),
+    EXPECT_EQ(checklist_row_names(*_screen->sections_panel).mid(0, 3),
               (QStringList{QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
                            QStringLiteral("Objectives")}));
     put_caret(block(QStringLiteral("Goals text.")).position());
 
-    emit Screen->sections_panel->SectionCheckboxClicked(QStringLiteral("Budget"));
+    emit _screen->sections_panel->SectionCheckboxClicked(QStringLiteral("Budget"));
     EXPECT_TRUE(block(QStringLiteral("Budget")).isValid());
     // Present, and still without text.
-    EXPECT_EQ(checklist_badge(*Screen->sections_panel, QStringLiteral("Budget")), EMPTY_BADGE_TEXT);
+    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Budget")), EMPTY_BADGE_TEXT);
 
-    emit Screen->sections_panel->SectionMoveRequested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
-    EXPECT_EQ(checklist_row_names(*Screen->sections_panel).first(), QStringLiteral("Budget"));
+    emit _screen->sections_panel->SectionMoveRequested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
+    EXPECT_EQ(checklist_row_names(*_screen->sections_panel).first(), QStringLiteral("Budget"));
 
-    emit Screen->sections_panel->SectionJumpRequested(QStringLiteral("Problem Statement"));
-    EXPECT_EQ(Screen->editor->textCursor().position(), block(QStringLiteral("Problem text.")).position());
+    emit _screen->sections_panel->SectionJumpRequested(QStringLiteral("Problem Statement"));
+    EXPECT_EQ(_screen->editor->textCursor().position(), block(QStringLiteral("Problem text.")).position());
 
-    emit Screen->sections_panel->SectionRemoveRequested(QStringLiteral("Budget"));
+    emit _screen->sections_panel->SectionRemoveRequested(QStringLiteral("Budget"));
     EXPECT_FALSE(block(QStringLiteral("Budget")).isValid());
 }

@@ -51,26 +51,26 @@ public:
         std::atomic<int> CompleteCalls{0};
         QString LastRewriteText;
     };
-    explicit FakeProvider(Script& Target) : Shared(Target) {}
+    explicit FakeProvider(Script& Target) : _shared(Target) {}
     QString generate_section(const QString&, const NGOProfile&, const std::optional<GrantCall>&, bool,
                              const QString&) override {
         return QString();
     }
     QString polish(const QString& Text, const std::optional<AIWritingPreferences>&) override { return Text; }
     QString rewrite(const QString& Text, const QString&, const std::optional<AIWritingPreferences>&) override {
-        Shared.LastRewriteText = Text;
-        if (Shared.Release != nullptr) {
-            Shared.Release->acquire();
+        _shared.LastRewriteText = Text;
+        if (_shared.Release != nullptr) {
+            _shared.Release->acquire();
         }
-        return Shared.Reply;
+        return _shared.Reply;
     }
     std::optional<QString> complete(const QString&, const QString&, int, double) override {
-        const int Index = Shared.CompleteCalls++;
-        return Index < Shared.Completions.size() ? Shared.Completions.at(Index) : std::nullopt;
+        const int Index = _shared.CompleteCalls++;
+        return Index < _shared.Completions.size() ? _shared.Completions.at(Index) : std::nullopt;
     }
 
 private:
-    Script& Shared;
+    Script& _shared;
 };
 
 // The screen with the two export hooks a later feature fills made observable.
@@ -88,15 +88,15 @@ template <typename Base>
 class WritingAidsFixture : public Base {
 protected:
     void TearDown() override {
-        if (Screen) {
-            if (Screen->_ai_check_worker) {
-                Screen->_ai_check_worker->wait();
+        if (_screen) {
+            if (_screen->_ai_check_worker) {
+                _screen->_ai_check_worker->wait();
             }
-            if (Screen->_selection_rewrite_worker) {
-                Screen->_selection_rewrite_worker->wait();
+            if (_screen->_selection_rewrite_worker) {
+                _screen->_selection_rewrite_worker->wait();
             }
         }
-        Screen.reset();
+        _screen.reset();
         QApplication::processEvents();
         Base::TearDown();
     }
@@ -104,37 +104,37 @@ protected:
     // A screen whose profile has a name, with a blank proposal open and the scripted text
     // source; IsModel says whether the local model counts as in use.
     TestScreen* make_screen(bool IsModel = false) {
-        Screen = std::make_unique<TestScreen>();
-        NGOProfile Profile = Screen->_ngo_repository.get_or_create(Screen->_selected_organization_id);
+        _screen = std::make_unique<TestScreen>();
+        NGOProfile Profile = _screen->_ngo_repository.get_or_create(_screen->_selected_organization_id);
         Profile.NGOName = QStringLiteral("Green Fields Trust");
-        Screen->_ngo_repository.save(Profile);
-        Screen->_refresh_ai_context();
-        Screen->open_blank_proposal();
-        Screen->_create_text_provider = [this] { return std::make_unique<FakeProvider>(Shared); };
-        Screen->_is_model_in_use = [IsModel] { return IsModel; };
-        return Screen.get();
+        _screen->_ngo_repository.save(Profile);
+        _screen->_refresh_ai_context();
+        _screen->open_blank_proposal();
+        _screen->_create_text_provider = [this] { return std::make_unique<FakeProvider>(_shared); };
+        _screen->_is_model_in_use = [IsModel] { return IsModel; };
+        return _screen.get();
     }
 
     // Selects From..To of the document in the editor.
     void select(int From, int To) {
-        QTextCursor Cursor(Screen->editor->document());
+        QTextCursor Cursor(_screen->editor->document());
         Cursor.setPosition(From);
         Cursor.setPosition(To, QTextCursor::KeepAnchor);
-        Screen->editor->setTextCursor(Cursor);
+        _screen->editor->setTextCursor(Cursor);
     }
 
     void finish_worker() {
-        ASSERT_TRUE(Screen->_selection_rewrite_worker);
-        Screen->_selection_rewrite_worker->wait();
+        ASSERT_TRUE(_screen->_selection_rewrite_worker);
+        _screen->_selection_rewrite_worker->wait();
         QApplication::processEvents();
     }
 
-    QString message() const { return Screen->ai_action_label->text(); }
+    QString message() const { return _screen->ai_action_label->text(); }
 
     // The texts of the toasts on the screen, oldest first.
     QStringList toast_texts() const {
         QStringList Texts;
-        for (Toast* Item : Screen->findChildren<Toast*>()) {
+        for (Toast* Item : _screen->findChildren<Toast*>()) {
             for (QLabel* Label : Item->findChildren<QLabel*>()) {
                 if (!Label->text().isEmpty() && Label->text().size() > 2) {
                     Texts.append(Label->text());
@@ -144,8 +144,8 @@ protected:
         return Texts;
     }
 
-    FakeProvider::Script Shared;
-    std::unique_ptr<TestScreen> Screen;
+    FakeProvider::Script _shared;
+    std::unique_ptr<TestScreen> _screen;
 };
 
 using WritingAidsTest = WritingAidsFixture<TempHomeTest>;
@@ -228,12 +228,12 @@ TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
         const QString Original = QStringLiteral("Intro.\nFirst paragraph.\nSecond paragraph.\nOutro.");
         Maker->editor->setPlainText(Original);
         select(7, 41);  // across two paragraphs
-        Shared.Reply = Case.Reply;
+        _shared.Reply = Case.Reply;
         emit Maker->editor->SelectionActionRequested(Case.Key);
         EXPECT_EQ(message(), Case.Working) << Case.Key.toStdString();
         EXPECT_TRUE(Maker->editor->isReadOnly());
         finish_worker();
-        EXPECT_EQ(Shared.LastRewriteText, QStringLiteral("First paragraph.\nSecond paragraph."));
+        EXPECT_EQ(_shared.LastRewriteText, QStringLiteral("First paragraph.\nSecond paragraph."));
         EXPECT_FALSE(Maker->editor->isReadOnly());
         EXPECT_EQ(message(), Case.Outcome) << Case.Key.toStdString();
         if (Case.Outcome.endsWith(UNDO_TEXT)) {
@@ -247,14 +247,14 @@ TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
             Maker->editor->undo();
         }
         EXPECT_EQ(Maker->editor->toPlainText(), Original) << Case.Key.toStdString();
-        Screen.reset();
+        _screen.reset();
     }
 }
 
 TEST_F(WritingAidsTest, ASecondRequestWaitsAndTheFirstStillApplies) {
     QSemaphore Release;
-    Shared.Release = &Release;
-    Shared.Reply = QStringLiteral("Completely different words here.");
+    _shared.Release = &Release;
+    _shared.Reply = QStringLiteral("Completely different words here.");
     TestScreen* Maker = make_screen();
     Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
     select(0, 26);
@@ -267,7 +267,7 @@ TEST_F(WritingAidsTest, ASecondRequestWaitsAndTheFirstStillApplies) {
     EXPECT_EQ(Maker->_selection_rewrite_worker, First);
     Release.release();
     finish_worker();
-    EXPECT_EQ(Maker->editor->toPlainText(), Shared.Reply);
+    EXPECT_EQ(Maker->editor->toPlainText(), _shared.Reply);
 }
 
 TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
@@ -292,8 +292,8 @@ TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
     };
     for (const auto& Case : Cases) {
         QSemaphore Release;
-        Shared.Release = &Release;
-        Shared.Reply = QStringLiteral("New words here.");
+        _shared.Release = &Release;
+        _shared.Reply = QStringLiteral("New words here.");
         TestScreen* Maker = make_screen();
         Maker->editor->setPlainText(QStringLiteral("Before. Old text here. After."));
         select(8, 22);
@@ -309,14 +309,14 @@ TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
         } else {
             EXPECT_EQ(Maker->editor->toPlainText(), Case.Expected) << Case.Name;
         }
-        Screen.reset();
+        _screen.reset();
     }
 }
 
 TEST_F(WritingAidsTest, AResultAfterClosingIsDroppedAndTheThreadKept) {
     QSemaphore Release;
-    Shared.Release = &Release;
-    Shared.Reply = QStringLiteral("Too late to land.");
+    _shared.Release = &Release;
+    _shared.Reply = QStringLiteral("Too late to land.");
     TestScreen* Maker = make_screen();
     Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
     select(0, 26);
@@ -325,7 +325,7 @@ TEST_F(WritingAidsTest, AResultAfterClosingIsDroppedAndTheThreadKept) {
     if (Maker->_ai_check_worker) {
         Maker->_ai_check_worker->wait();
     }
-    Screen.reset();
+    _screen.reset();
     EXPECT_GE(kept_thread_count(), 1);
     Release.release();
     for (int Pass = 0; Pass < 100 && Worker; ++Pass) {
@@ -343,7 +343,7 @@ TEST_F(WritingAidsTest, ExpandGrowsTheSelectionAndReportsTheWordsOfEachClick) {
     select(0, static_cast<int>(Passage.size()));
     // The model's reply keeps the passage's own figure and invents one; only the first
     // sentence stays, and the top-up brings the rest.
-    Shared.Completions = {
+    _shared.Completions = {
         QStringLiteral("Sure, here is more: Each of the 340 farmers now keeps simple records "
                        "of the season. They harvested 9,999 tonnes more.")};
     emit Maker->editor->SelectionActionRequested(QStringLiteral("expand"));
@@ -359,8 +359,8 @@ TEST_F(WritingAidsTest, ExpandGrowsTheSelectionAndReportsTheWordsOfEachClick) {
     EXPECT_EQ(Maker->editor->textCursor().selectedText(), Grown);
 
     // The second click acts on the grown passage and counts only its own words.
-    Shared.Completions.clear();
-    Shared.CompleteCalls = 0;
+    _shared.Completions.clear();
+    _shared.CompleteCalls = 0;
     emit Maker->editor->SelectionActionRequested(QStringLiteral("expand"));
     finish_worker();
     const QString Again = Maker->editor->toPlainText();
@@ -424,7 +424,7 @@ TEST_F(WritingAidsTest, ClearAiLabelsCountsRemovesAndUndoesInOneStep) {
             Undo->click();
             EXPECT_EQ(Maker->editor->toPlainText(), Case.Text);
         }
-        Screen.reset();
+        _screen.reset();
     }
 }
 
@@ -644,6 +644,6 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         EXPECT_EQ(QFileInfo::exists(Log.SavePath), Case.IsWritten);
         EXPECT_EQ(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).size(), Case.IsWritten ? 1 : 0);
         EXPECT_EQ(Maker->ImportReportOpened, Case.ReportOpened);
-        Screen.reset();
+        _screen.reset();
     }
 }

@@ -14,16 +14,16 @@ class Skills : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        Folder = QDir(home()).filePath(QStringLiteral("skills"));
-        QDir().mkpath(Folder);
-        set_skills_directory_for_tests(Folder);
+        _folder = QDir(home()).filePath(QStringLiteral("skills"));
+        QDir().mkpath(_folder);
+        set_skills_directory_for_tests(_folder);
     }
     void TearDown() override {
         set_skills_directory_for_tests(QString());
         TempHomeTest::TearDown();
     }
     void write_skill(const QString& Name, const QByteArray& Bytes) {
-        write_test_file(QDir(Folder).filePath(Name + QStringLiteral(".md")), Bytes);
+        write_test_file(QDir(_folder).filePath(Name + QStringLiteral(".md")), Bytes);
     }
     QStringList log_codes() const {
         QStringList Codes;
@@ -38,7 +38,7 @@ protected:
         return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
     }
 
-    QString Folder;
+    QString _folder;
 };
 
 Proposal imported(const QString& From, const QString& Kind) {

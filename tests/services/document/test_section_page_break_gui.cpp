@@ -23,31 +23,31 @@ double line_height() {
 // out without margins (as the measuring copy is): the top margin of each line fills the gap.
 class Lines {
 public:
-    explicit Lines(QTextDocument& Document) : Build(Document), Height(line_height()) {}
+    explicit Lines(QTextDocument& Document) : _build(Document), _height(line_height()) {}
     // A line at the top of its page (the first line, or one that breaks before); returns its start.
     int top_line(double PageTop, QTextFormat::PageBreakFlags Policy = QTextFormat::PageBreak_Auto) {
-        return add(0, PageTop + Height, Policy);
+        return add(0, PageTop + _height, Policy);
     }
     // A line whose bottom edge is at Bottom.
     int line_ending_at(double Bottom, QTextFormat::PageBreakFlags Policy = QTextFormat::PageBreak_Auto) {
-        return add(Bottom - Height - LastBottom, Bottom, Policy);
+        return add(Bottom - _height - _last_bottom, Bottom, Policy);
     }
-    DocumentBuilder& builder() { return Build; }
-    double height() const { return Height; }
+    DocumentBuilder& builder() { return _build; }
+    double height() const { return _height; }
 
 private:
     int add(double TopMargin, double Bottom, QTextFormat::PageBreakFlags Policy) {
         QTextBlockFormat Format;
         Format.setTopMargin(TopMargin);
         Format.setPageBreakPolicy(Policy);
-        const int Start = Build.block(Format);
-        Build.cursor().insertText(QStringLiteral("x"));
-        LastBottom = Bottom;
+        const int Start = _build.block(Format);
+        _build.cursor().insertText(QStringLiteral("x"));
+        _last_bottom = Bottom;
         return Start;
     }
-    DocumentBuilder Build;
-    double Height;
-    double LastBottom = 0;
+    DocumentBuilder _build;
+    double _height;
+    double _last_bottom = 0;
 };
 
 int end_of(const QTextDocument& Document) {

@@ -19,9 +19,9 @@ class DonorDocxFill : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        Source = home() + "/template.docx";
-        DocxPackage::from_folder(TALLOWMERE_TEST_DATA_DIR "/donor_template/small_template").save(Source);
-        Output = home() + "/out.docx";
+        _source = home() + "/template.docx";
+        DocxPackage::from_folder(TALLOWMERE_TEST_DATA_DIR "/donor_template/small_template").save(_source);
+        _output = home() + "/out.docx";
     }
 
     static Proposal proposal_with(const QStringList& Headings, const QString& Html) {
@@ -50,7 +50,7 @@ protected:
     // Each body element of the written file, as "p:text" (with "+" inside a control),
     // "tbl" or "sectPr".
     QStringList written_body() const {
-        const DocxPackage Package = DocxPackage::open(Output);
+        const DocxPackage Package = DocxPackage::open(_output);
         const XmlDocument Doc = parse_package_xml(Package.read_part("word/document.xml"), "document");
         xmlNode* Body = xmlDocGetRootElement(Doc.get())->children;
         while (Body && Body->type != XML_ELEMENT_NODE) {
@@ -67,7 +67,7 @@ protected:
         return Items;
     }
 
-    QString Source, Output;
+    QString _source, _output;
 };
 
 const QString EDITOR_HTML = QStringLiteral("<p>Cover</p>") +
@@ -88,7 +88,7 @@ const QString EDITOR_HTML = QStringLiteral("<p>Cover</p>") +
 
 TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     const Proposal Item = proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML);
-    EXPECT_EQ(fill_docx_template(Source, Output, Item), QStringList());
+    EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
     // Under "Budget", a line half in italic stays; one with six of ten characters in italic
     // (a run's trailing space counts) is guidance and goes.
     EXPECT_EQ(written_body(),
@@ -96,8 +96,8 @@ TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
                            "p:We train farmers.", "p:Second paragraph.", "p:", "p:Budget", "p:Costs paid", "tbl",
                            "p:Budget answer.", "p+:Budget", "p+:Second budget answer.", "sectPr"}));
 
-    const DocxPackage Written = DocxPackage::open(Output);
-    const DocxPackage Original = DocxPackage::open(Source);
+    const DocxPackage Written = DocxPackage::open(_output);
+    const DocxPackage Original = DocxPackage::open(_source);
     EXPECT_EQ(Written.read_part("word/styles.xml"), Original.read_part("word/styles.xml"));
     const QString Xml = QString::fromUtf8(Written.read_part("word/document.xml"));
     // the root keeps its namespace declarations, including the ignorable one
@@ -123,14 +123,14 @@ TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
 TEST_F(DonorDocxFill, MissingQuestionStopsMatchingAndIsReported) {
     const Proposal Item = proposal_with({"1. Summary", "Not in the template at all", "Budget"},
                                         EDITOR_HTML + section("s9", "Extra", "", {"Only in the editor."}));
-    const QStringList Problems = fill_docx_template(Source, Output, Item);
+    const QStringList Problems = fill_docx_template(_source, _output, Item);
     EXPECT_EQ(Problems, QStringList({"question missing: not in the template at all", "answer missing for s2",
                                      "answer missing for s3", "answer missing for s9"}));
 }
 
 TEST_F(DonorDocxFill, UnreadableWrittenFileIsOneProblem) {
-    write_test_file(Output, "not a zip file");
-    const QStringList Problems = donor_template_exporter::_check_docx(Output, {{"budget", "s1"}}, {}, 2);
+    write_test_file(_output, "not a zip file");
+    const QStringList Problems = donor_template_exporter::_check_docx(_output, {{"budget", "s1"}}, {}, 2);
     ASSERT_EQ(Problems.size(), 1);
     EXPECT_TRUE(Problems[0].startsWith("the written file does not open (")) << Problems[0].toStdString();
     EXPECT_TRUE(Problems[0].endsWith(")"));

@@ -69,9 +69,9 @@ bool has_rule(const QImage& Sheet, double Dpi, double YPt, double LeftPt, double
 
 class PdfExport : public ::testing::Test {
 protected:
-    QTemporaryDir Dir;
-    QString path(const QString& Name) const { return Dir.filePath(Name); }
-    QStringList leftovers() const { return QDir(Dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files); }
+    QTemporaryDir _dir;
+    QString path(const QString& Name) const { return _dir.filePath(Name); }
+    QStringList leftovers() const { return QDir(_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files); }
 };
 
 }  // namespace

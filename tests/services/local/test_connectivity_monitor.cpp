@@ -71,31 +71,31 @@ protected:
     std::unique_ptr<ConnectivityMonitor> make_monitor(bool HasBackend, ConnectivityTimings Timings = fast_timings()) {
         ConnectivityOptions Options;
         Options.Timings = Timings;
-        Options.Probe = Probe.function();
+        Options.Probe = _probe.function();
         Options.LoadSystemReachability = [this, HasBackend]() -> std::unique_ptr<SystemReachability> {
             if (!HasBackend) {
                 return nullptr;
             }
             auto Made = std::make_unique<FakeReachability>();
-            Made->Verdict = InitialVerdict;
-            System = Made.get();
+            Made->Verdict = _initial_verdict;
+            _system = Made.get();
             return Made;
         };
         auto Monitor = std::make_unique<ConnectivityMonitor>(nullptr, Options);
         QObject::connect(Monitor.get(), &ConnectivityMonitor::StateChanged,
-                         [this](ConnectivityState State) { Emitted.append(State); });
+                         [this](ConnectivityState State) { _emitted.append(State); });
         return Monitor;
     }
 
     void TearDown() override {
-        Probe.release();
+        _probe.release();
         TempHomeTest::TearDown();
     }
 
-    FakeProbe Probe;
-    std::optional<bool> InitialVerdict;
-    FakeReachability* System = nullptr;
-    QList<ConnectivityState> Emitted;
+    FakeProbe _probe;
+    std::optional<bool> _initial_verdict;
+    FakeReachability* _system = nullptr;
+    QList<ConnectivityState> _emitted;
 };
 
 }  // namespace
@@ -106,8 +106,8 @@ TEST_F(ConnectivityMonitorTest, SystemVerdictSendsNoRequest) {
         ConnectivityState Expected;
     } Cases[] = {{true, ConnectivityState::CONNECTED}, {false, ConnectivityState::DISCONNECTED}};
     for (const auto& Case : Cases) {
-        Emitted.clear();
-        InitialVerdict = Case.Verdict;
+        _emitted.clear();
+        _initial_verdict = Case.Verdict;
         auto Monitor = make_monitor(true);
         EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
         EXPECT_FALSE(Monitor->is_online());
@@ -115,10 +115,10 @@ TEST_F(ConnectivityMonitorTest, SystemVerdictSendsNoRequest) {
         Monitor->start();
         Monitor->start();
         EXPECT_EQ(Monitor->state(), Case.Expected);
-        EXPECT_EQ(Emitted, QList<ConnectivityState>{Case.Expected});
+        EXPECT_EQ(_emitted, QList<ConnectivityState>{Case.Expected});
         EXPECT_EQ(Monitor->is_online(), Case.Expected == ConnectivityState::CONNECTED);
     }
-    EXPECT_EQ(Probe.Calls.load(), 0);
+    EXPECT_EQ(_probe.Calls.load(), 0);
 }
 
 TEST_F(ConnectivityMonitorTest, ProbesTheStandInWithoutBackend) {
@@ -158,85 +158,85 @@ TEST_F(ConnectivityMonitorTest, FailedCycleEndsDisconnectedAndStaysQuiet) {
     Monitor->start();
     EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->state() == ConnectivityState::DISCONNECTED; }, 5000));
-    EXPECT_EQ(Probe.Calls.load(), 13);
-    EXPECT_EQ(Emitted, QList<ConnectivityState>{ConnectivityState::DISCONNECTED});
+    EXPECT_EQ(_probe.Calls.load(), 13);
+    EXPECT_EQ(_emitted, QList<ConnectivityState>{ConnectivityState::DISCONNECTED});
     QTest::qWait(100);
-    EXPECT_EQ(Probe.Calls.load(), 13);
+    EXPECT_EQ(_probe.Calls.load(), 13);
 
     // A forced check starts a new cycle, which a success ends at once.
-    Probe.Answer = true;
+    _probe.Answer = true;
     Monitor->request_check(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->is_online(); }, 5000));
-    EXPECT_EQ(Emitted, (QList<ConnectivityState>{ConnectivityState::DISCONNECTED, ConnectivityState::TRYING,
-                                                 ConnectivityState::CONNECTED}));
-    EXPECT_EQ(Probe.Calls.load(), 14);
+    EXPECT_EQ(_emitted, (QList<ConnectivityState>{ConnectivityState::DISCONNECTED, ConnectivityState::TRYING,
+                                                  ConnectivityState::CONNECTED}));
+    EXPECT_EQ(_probe.Calls.load(), 14);
 }
 
 TEST_F(ConnectivityMonitorTest, RequestCheckRules) {
-    InitialVerdict = true;
+    _initial_verdict = true;
     auto Monitor = make_monitor(true);
     // Not started: it starts the monitor.
     Monitor->request_check();
     EXPECT_TRUE(Monitor->is_started());
     EXPECT_TRUE(Monitor->is_online());
-    const int AfterStart = System->Asks;
+    const int AfterStart = _system->Asks;
 
     // Within the floor since the clock's start: only a forced check evaluates.
     if (Monitor->clock_ms() < 10000) {
         Monitor->request_check();
-        EXPECT_EQ(System->Asks, AfterStart);
+        EXPECT_EQ(_system->Asks, AfterStart);
     }
     Monitor->request_check(true);
-    EXPECT_EQ(System->Asks, AfterStart + 1);
+    EXPECT_EQ(_system->Asks, AfterStart + 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->clock_ms() >= 10000; }, 5000));
     Monitor->request_check();
-    EXPECT_EQ(System->Asks, AfterStart + 2);
-    EXPECT_EQ(Probe.Calls.load(), 0);
+    EXPECT_EQ(_system->Asks, AfterStart + 2);
+    EXPECT_EQ(_probe.Calls.load(), 0);
 
     // While trying, nothing happens, forced or not; the probe is not doubled.
-    Probe.hold();
-    System->Verdict.reset();
+    _probe.hold();
+    _system->Verdict.reset();
     Monitor->request_check(true);
     EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
-    const int WhileTrying = System->Asks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return _probe.Calls.load() == 1; }, 5000));
+    const int WhileTrying = _system->Asks;
     Monitor->request_check(true);
     Monitor->request_check();
-    EXPECT_EQ(System->Asks, WhileTrying);
-    Probe.Answer = true;
-    Probe.release();
+    EXPECT_EQ(_system->Asks, WhileTrying);
+    _probe.Answer = true;
+    _probe.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Monitor->is_online(); }, 5000));
-    EXPECT_EQ(Probe.Calls.load(), 1);
+    EXPECT_EQ(_probe.Calls.load(), 1);
 }
 
 TEST_F(ConnectivityMonitorTest, SystemChangeDuringProbeWins) {
     auto Monitor = make_monitor(true);  // the system has no opinion at first
-    Probe.hold();
+    _probe.hold();
     Monitor->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return _probe.Calls.load() == 1; }, 5000));
 
     // Still no opinion: a fresh cycle, the probe in flight is not doubled.
-    System->change(std::nullopt);
+    _system->change(std::nullopt);
     EXPECT_EQ(Monitor->state(), ConnectivityState::TRYING);
     QTest::qWait(30);
-    EXPECT_EQ(Probe.Calls.load(), 1);
+    EXPECT_EQ(_probe.Calls.load(), 1);
 
     // The system's verdict stands against the later probe result.
-    System->change(true);
+    _system->change(true);
     EXPECT_EQ(Monitor->state(), ConnectivityState::CONNECTED);
-    Probe.Answer = false;
-    Probe.release();
+    _probe.Answer = false;
+    _probe.release();
     QTest::qWait(100);
     EXPECT_EQ(Monitor->state(), ConnectivityState::CONNECTED);
-    EXPECT_EQ(Probe.Calls.load(), 1);
+    EXPECT_EQ(_probe.Calls.load(), 1);
 
-    System->change(false);
+    _system->change(false);
     EXPECT_EQ(Monitor->state(), ConnectivityState::DISCONNECTED);
-    EXPECT_EQ(Emitted, (QList<ConnectivityState>{ConnectivityState::CONNECTED, ConnectivityState::DISCONNECTED}));
+    EXPECT_EQ(_emitted, (QList<ConnectivityState>{ConnectivityState::CONNECTED, ConnectivityState::DISCONNECTED}));
 }
 
 TEST_F(ConnectivityMonitorTest, SecondsSinceLastSuccessFollowTheClock) {
-    InitialVerdict = true;
+    _initial_verdict = true;
     auto Monitor = make_monitor(true);
     Monitor->start();
     EXPECT_EQ(Monitor->seconds_since_last_success(), std::optional<qint64>(0));
@@ -251,9 +251,9 @@ TEST_F(ConnectivityMonitorTest, SecondsSinceLastSuccessFollowTheClock) {
 
 TEST_F(ConnectivityMonitorTest, StopAndTeardownNeverDestroyARunningProbe) {
     auto Monitor = make_monitor(false);
-    Probe.hold();
+    _probe.hold();
     Monitor->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return _probe.Calls.load() == 1; }, 5000));
     QElapsedTimer Clock;
     Clock.start();
     // The hanging probe is not waited for.
@@ -263,24 +263,24 @@ TEST_F(ConnectivityMonitorTest, StopAndTeardownNeverDestroyARunningProbe) {
     // The hanging probe's later answer does not move a stopped monitor; destroying the
     // monitor meanwhile must not abort the process.
     Monitor.reset();
-    Probe.Answer = true;
-    Probe.release();
+    _probe.Answer = true;
+    _probe.release();
     QTest::qWait(100);
-    EXPECT_EQ(Probe.Calls.load(), 1);
+    EXPECT_EQ(_probe.Calls.load(), 1);
 }
 
 TEST_F(ConnectivityMonitorTest, StoppedMonitorIgnoresAProbeAnswerAlreadyQueued) {
     auto Monitor = make_monitor(false);
-    Probe.hold();
+    _probe.hold();
     Monitor->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Probe.Calls.load() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _probe.Calls.load() == 1; }, 5000));
     ASSERT_EQ(Monitor->state(), ConnectivityState::TRYING);
     QList<ConnectivityState> Changes;
     QObject::connect(Monitor.get(), &ConnectivityMonitor::StateChanged,
                      [&Changes](ConnectivityState NewState) { Changes.append(NewState); });
 
-    Probe.Answer = true;
-    Probe.release();
+    _probe.Answer = true;
+    _probe.release();
     // The answer may be on its way here already; stop() drops it.
     Monitor->stop();
     QTest::qWait(100);

@@ -54,43 +54,45 @@ class WorkspaceResetTest : public TempHomeTest {
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
-        DbPath = home() + QStringLiteral("/proposals.db");
-        CacheDir = home() + QStringLiteral("/fund_calls");
-        QDir().mkpath(CacheDir);
+        _db_path = home() + QStringLiteral("/proposals.db");
+        _cache_dir = home() + QStringLiteral("/fund_calls");
+        QDir().mkpath(_cache_dir);
         for (const char* Name : {"call_1.json", "_open_funds.json"}) {
-            write_test_file(CacheDir + "/" + Name, "{}");
+            write_test_file(_cache_dir + "/" + Name, "{}");
         }
-        write_test_file(CacheDir + "/call_2.json.tmp", "{");
-        write_test_file(CacheDir + "/readme.txt", "keep");
-        upgrade_database(DbPath);
-        SqliteConnection Db(DbPath);
+        write_test_file(_cache_dir + "/call_2.json.tmp", "{");
+        write_test_file(_cache_dir + "/readme.txt", "keep");
+        upgrade_database(_db_path);
+        SqliteConnection Db(_db_path);
         Db.execute(QStringLiteral("INSERT INTO ngo_profiles (OrganizationId, DataJson, CreatedAt, UpdatedAt) "
                                   "VALUES ('ngo-a', '{}', ?, ?)"),
                    {STAMP, STAMP});
-        ProposalA1 = add_proposal(Db, QStringLiteral("ngo-a"), true);
-        ProposalB = add_proposal(Db, QStringLiteral("ngo-b"), true);
-        ProposalA2 = add_proposal(Db, QStringLiteral("ngo-a"), false);
-        FinderDraft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE);
-        LegacyDraft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Kenya Grant Call"),
-                               QStringLiteral("Country match from Tallowmere"));
-        TypedDraft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("My own call"), QStringLiteral("notes"));
-        SavedCall =
+        _proposal_a1 = add_proposal(Db, QStringLiteral("ngo-a"), true);
+        _proposal_b = add_proposal(Db, QStringLiteral("ngo-b"), true);
+        _proposal_a2 = add_proposal(Db, QStringLiteral("ngo-a"), false);
+        _finder_draft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE);
+        _legacy_draft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Kenya Grant Call"),
+                                 QStringLiteral("Country match from Tallowmere"));
+        _typed_draft = add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("My own call"), QStringLiteral("notes"));
+        _saved_call =
             add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE, QStringLiteral("saved"));
-        EditedDraft =
+        _edited_draft =
             add_call(Db, QStringLiteral("ngo-a"), QStringLiteral("Water Fund"), SOURCE, QStringLiteral("draft"), LATER);
-        OtherOrgDraft = add_call(Db, QStringLiteral("ngo-b"), QStringLiteral("Water Fund"), SOURCE);
+        _other_org_draft = add_call(Db, QStringLiteral("ngo-b"), QStringLiteral("Water Fund"), SOURCE);
     }
 
     WorkspaceReset make_reset(BackupRoutine Backup = {}) {
         auto Stores = std::make_shared<RepositoryWorkspaceResetStores>(
-            ProposalRepository(DbPath), GrantCallRepository(DbPath), BudgetRepository(DbPath), FundCallCache(CacheDir));
+            ProposalRepository(_db_path), GrantCallRepository(_db_path), BudgetRepository(_db_path),
+            FundCallCache(_cache_dir));
         return WorkspaceReset(Stores, std::move(Backup));
     }
 
-    QString DbPath;
-    QString CacheDir;
-    qint64 ProposalA1 = 0, ProposalA2 = 0, ProposalB = 0;
-    qint64 FinderDraft = 0, LegacyDraft = 0, TypedDraft = 0, SavedCall = 0, EditedDraft = 0, OtherOrgDraft = 0;
+    QString _db_path;
+    QString _cache_dir;
+    qint64 _proposal_a1 = 0, _proposal_a2 = 0, _proposal_b = 0;
+    qint64 _finder_draft = 0, _legacy_draft = 0, _typed_draft = 0, _saved_call = 0, _edited_draft = 0,
+           _other_org_draft = 0;
 };
 
 }  // namespace
@@ -130,19 +132,19 @@ TEST_F(WorkspaceResetTest, PlanCountsThenRunRemovesOnlyThatOrganisation) {
     const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {QStringLiteral("Water Fund")});
     EXPECT_EQ(Plan.OrganizationId, QStringLiteral("ngo-a"));
     EXPECT_EQ(Plan.ProposalCount, 2);
-    EXPECT_EQ(Plan.DraftCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
+    EXPECT_EQ(Plan.DraftCallIds, (QList<qint64>{_finder_draft, _legacy_draft}));
     EXPECT_EQ(Plan.DraftCallTitles, (QStringList{"Water Fund", "Kenya Grant Call"}));
     EXPECT_EQ(Plan.SavedFileCount, 2);
     EXPECT_FALSE(Plan.IsEmpty());
     // Planning changed nothing.
-    EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3);
+    EXPECT_EQ(count(_db_path, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3);
 
     const ResetResult Result = Reset.run(Plan);
     ASSERT_TRUE(Result.BackupPath.has_value());
     EXPECT_EQ(count(*Result.BackupPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3);
     EXPECT_EQ(count(*Result.BackupPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls")), 6);
-    EXPECT_EQ(Result.DeletedProposalIds, (QList<qint64>{ProposalA1, ProposalA2}));
-    EXPECT_EQ(Result.DeletedCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
+    EXPECT_EQ(Result.DeletedProposalIds, (QList<qint64>{_proposal_a1, _proposal_a2}));
+    EXPECT_EQ(Result.DeletedCallIds, (QList<qint64>{_finder_draft, _legacy_draft}));
     EXPECT_EQ(Result.DeletedFileCount, 3);  // the partial write counts too
 
     const struct {
@@ -157,29 +159,29 @@ TEST_F(WorkspaceResetTest, PlanCountsThenRunRemovesOnlyThatOrganisation) {
         {"SELECT COUNT(*) FROM ngo_profiles", 1},
     };
     for (const auto& Check : Remaining) {
-        EXPECT_EQ(count(DbPath, QString::fromLatin1(Check.Sql)), Check.Expected) << Check.Sql;
+        EXPECT_EQ(count(_db_path, QString::fromLatin1(Check.Sql)), Check.Expected) << Check.Sql;
     }
-    EXPECT_EQ(count(DbPath, QStringLiteral("SELECT ProposalId FROM proposal_budgets")), ProposalB);
-    SqliteConnection Db(DbPath);
+    EXPECT_EQ(count(_db_path, QStringLiteral("SELECT ProposalId FROM proposal_budgets")), _proposal_b);
+    SqliteConnection Db(_db_path);
     QList<qint64> CallsLeft;
     SqliteStatement Rows = Db.query(QStringLiteral("SELECT Id FROM grant_calls ORDER BY Id"));
     while (Rows.step()) {
         CallsLeft.append(Rows.integer(QStringLiteral("Id")));
     }
-    EXPECT_EQ(CallsLeft, (QList<qint64>{TypedDraft, SavedCall, EditedDraft, OtherOrgDraft}));
-    EXPECT_EQ(QDir(CacheDir).entryList(QDir::Files), QStringList{"readme.txt"});
+    EXPECT_EQ(CallsLeft, (QList<qint64>{_typed_draft, _saved_call, _edited_draft, _other_org_draft}));
+    EXPECT_EQ(QDir(_cache_dir).entryList(QDir::Files), QStringList{"readme.txt"});
 }
 
 TEST_F(WorkspaceResetTest, EmptyOrganisationAndEmptyPlan) {
     const WorkspaceReset Reset = make_reset();
-    QDir(CacheDir).removeRecursively();
+    QDir(_cache_dir).removeRecursively();
     const ResetPlan Plan = Reset.plan(QString(), {});
     EXPECT_EQ(Plan.OrganizationId, QStringLiteral("default"));
     EXPECT_TRUE(Plan.IsEmpty());
 
-    SqliteConnection(DbPath).execute(QStringLiteral("INSERT INTO proposals (OrganizationId, Title, CreatedAt, "
-                                                    "UpdatedAt) VALUES ('default', 'T', ?, ?)"),
-                                     {STAMP, STAMP});
+    SqliteConnection(_db_path).execute(QStringLiteral("INSERT INTO proposals (OrganizationId, Title, CreatedAt, "
+                                                      "UpdatedAt) VALUES ('default', 'T', ?, ?)"),
+                                       {STAMP, STAMP});
     ResetPlan Unnamed = Plan;
     Unnamed.OrganizationId.clear();
     const ResetResult Result = Reset.run(Unnamed);
@@ -203,12 +205,12 @@ TEST_F(WorkspaceResetTest, FailedBackupDeletesNothing) {
             Reset.run(Plan);
             ADD_FAILURE() << Case.Name;
         } catch (const ResetBackupError& Error) {
-            EXPECT_EQ(Error.db_path(), DbPath) << Case.Name;
-            EXPECT_EQ(Error.message(), DbPath) << Case.Name;
+            EXPECT_EQ(Error.db_path(), _db_path) << Case.Name;
+            EXPECT_EQ(Error.message(), _db_path) << Case.Name;
         }
-        EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3) << Case.Name;
-        EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls")), 6) << Case.Name;
-        EXPECT_EQ(QDir(CacheDir).entryList(QDir::Files).size(), 4) << Case.Name;
+        EXPECT_EQ(count(_db_path, QStringLiteral("SELECT COUNT(*) FROM proposals")), 3) << Case.Name;
+        EXPECT_EQ(count(_db_path, QStringLiteral("SELECT COUNT(*) FROM grant_calls")), 6) << Case.Name;
+        EXPECT_EQ(QDir(_cache_dir).entryList(QDir::Files).size(), 4) << Case.Name;
     }
 }
 
@@ -216,30 +218,30 @@ TEST_F(WorkspaceResetTest, RunDeletesWhatExistsNowButSparesDraftsSavedMeanwhile)
     const WorkspaceReset Reset = make_reset();
     const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
     {
-        SqliteConnection Db(DbPath);
+        SqliteConnection Db(_db_path);
         add_proposal(Db, QStringLiteral("ngo-a"), true);
         // The user saved the finder draft after the confirmation was shown.
         Db.execute(QStringLiteral("UPDATE grant_calls SET Status = 'saved', UpdatedAt = ? WHERE Id = ?"),
-                   {LATER, FinderDraft});
+                   {LATER, _finder_draft});
     }
     const ResetResult Result = Reset.run(Plan);
     EXPECT_EQ(Result.DeletedProposalIds.size(), 3);
     // Only the calls that went: the intake screen closes their tabs.
-    EXPECT_EQ(Plan.DraftCallIds, (QList<qint64>{FinderDraft, LegacyDraft}));
-    EXPECT_EQ(Result.DeletedCallIds, QList<qint64>{LegacyDraft});
-    EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM grant_calls WHERE Id = ?"), {FinderDraft}), 1);
-    EXPECT_EQ(count(DbPath, QStringLiteral("SELECT COUNT(*) FROM proposal_budgets")), 1);
+    EXPECT_EQ(Plan.DraftCallIds, (QList<qint64>{_finder_draft, _legacy_draft}));
+    EXPECT_EQ(Result.DeletedCallIds, QList<qint64>{_legacy_draft});
+    EXPECT_EQ(count(_db_path, QStringLiteral("SELECT COUNT(*) FROM grant_calls WHERE Id = ?"), {_finder_draft}), 1);
+    EXPECT_EQ(count(_db_path, QStringLiteral("SELECT COUNT(*) FROM proposal_budgets")), 1);
 }
 
 // A proposal whose row cannot be read is deleted with the others, so the confirmation
 // counts it too.
 TEST_F(WorkspaceResetTest, PlanCountsEveryProposalTheRunDeletes) {
-    SqliteConnection(DbPath).execute(QStringLiteral("UPDATE proposals SET CustomSectionNames = '{broken' WHERE Id = ?"),
-                                     {ProposalA2});
+    SqliteConnection(_db_path).execute(
+        QStringLiteral("UPDATE proposals SET CustomSectionNames = '{broken' WHERE Id = ?"), {_proposal_a2});
     const WorkspaceReset Reset = make_reset();
     const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
     EXPECT_EQ(Plan.ProposalCount, 2);
-    EXPECT_EQ(Reset.run(Plan).DeletedProposalIds, (QList<qint64>{ProposalA1, ProposalA2}));
+    EXPECT_EQ(Reset.run(Plan).DeletedProposalIds, (QList<qint64>{_proposal_a1, _proposal_a2}));
 }
 
 TEST_F(WorkspaceResetTest, WithoutDatabaseNoBackupIsMade) {
@@ -249,12 +251,12 @@ TEST_F(WorkspaceResetTest, WithoutDatabaseNoBackupIsMade) {
         return std::optional<QString>();
     });
     // The stores made the file; it went after they were made.
-    ASSERT_TRUE(QFile::remove(DbPath));
+    ASSERT_TRUE(QFile::remove(_db_path));
     const ResetPlan Plan = Reset.plan(QStringLiteral("ngo-a"), {});
     EXPECT_EQ(Plan.ProposalCount, 0);
     const ResetResult Result = Reset.run(Plan);
     EXPECT_EQ(BackupCalls, 0);
     EXPECT_FALSE(Result.BackupPath.has_value());
     EXPECT_EQ(Result.DeletedFileCount, 3);
-    EXPECT_FALSE(QFileInfo::exists(DbPath));
+    EXPECT_FALSE(QFileInfo::exists(_db_path));
 }
