@@ -109,70 +109,43 @@ inline constexpr int RIGHT_PANEL_SHARE_PERCENT = 30;
 inline constexpr int RIGHT_PANEL_TOGGLE_BUTTON_PX = 32;
 inline constexpr int RIGHT_PANEL_TOGGLE_ICON_PX = 24;
 inline constexpr int RIGHT_RAIL_TOGGLE_ICON_PX = 22;
-inline const QString RIGHT_PANEL_COLLAPSED_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelCollapsed");
-inline const QString RIGHT_PANEL_WIDTH_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelWidth");
-inline const QString RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelActiveTab");
-inline const QString SECTIONS_TAB_LABEL = QStringLiteral("Sections");
-inline const QString DONOR_REQS_TAB_LABEL = QStringLiteral("Donor Reqs");
-inline const QString ANSWERS_TAB_LABEL = QStringLiteral("Answers");
+extern const QString RIGHT_PANEL_COLLAPSED_SETTINGS_KEY;
+extern const QString RIGHT_PANEL_WIDTH_SETTINGS_KEY;
+extern const QString RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY;
+extern const QString SECTIONS_TAB_LABEL;
+extern const QString DONOR_REQS_TAB_LABEL;
+extern const QString ANSWERS_TAB_LABEL;
 // The Budget tab's label while the proposal has no budget.
-inline const QString TAB_LABEL_EMPTY = QStringLiteral("Budget");
-inline const QString TAB_ATTENTION_DOT = QStringLiteral("\u2022");
+extern const QString TAB_LABEL_EMPTY;
+extern const QString TAB_ATTENTION_DOT;
 
 // ---- Texts ----------------------------------------------------------------------------
-inline const QString TEMPLATES_BUTTON_LABEL = QStringLiteral("Templates");
-inline const QString TEMPLATES_BUTTON_TOOLTIP = QStringLiteral(
-    "Start a new proposal from one of 100 templates \u2014 general formats, Indian CSR and government, UN, EU, "
-    "embassy and research funders, and sector proposals");
-inline const QString IMPORT_BUTTON_LABEL = QStringLiteral("Import");
-inline const QString IMPORT_BUTTON_TOOLTIP = QStringLiteral(
-    "Import an existing proposal (.docx or .pdf) as a new proposal.\nIts full text, headings, lists "
-    "and tables open in the editor.");
-inline const QString CLEAR_AI_LABELS_LABEL = QStringLiteral("Clear AI Labels");
-inline const QString CLEAR_AI_LABELS_TOOLTIP = QStringLiteral(
-    "Removes every \u201C\u26A1 AI-generated \u2014 edit freely\u201D line in one click (Undo brings "
-    "them back)");
-inline const QString POLISH_TOOLTIP_WORDING =
-    QStringLiteral("Improve the wording of every paragraph. Your text stays yours.");
-inline const QString POLISH_TOOLTIP_REGENERATE = QStringLiteral(
-    "Rewrite every section of this imported document from your Profile\nand the linked grant call. A version is "
-    "saved first, so the imported\ntext is always recoverable from \U0001F552 History.");
-inline const QString NO_GRANT_CALL_TITLE = QStringLiteral("[Project title]");
-inline const QString CREATED_BY = QStringLiteral("You");
-inline const QString BUDGET_SECTION_NAME = QStringLiteral("Budget");
-inline const QString WAITING_FOR_MODEL_REASON =
-    QStringLiteral("Waiting for the AI model \u2014 they are written automatically once it is ready");
+extern const QString TEMPLATES_BUTTON_LABEL;
+extern const QString TEMPLATES_BUTTON_TOOLTIP;
+extern const QString IMPORT_BUTTON_LABEL;
+extern const QString IMPORT_BUTTON_TOOLTIP;
+extern const QString CLEAR_AI_LABELS_LABEL;
+extern const QString CLEAR_AI_LABELS_TOOLTIP;
+extern const QString POLISH_TOOLTIP_WORDING;
+extern const QString POLISH_TOOLTIP_REGENERATE;
+extern const QString NO_GRANT_CALL_TITLE;
+extern const QString CREATED_BY;
+extern const QString BUDGET_SECTION_NAME;
+extern const QString WAITING_FOR_MODEL_REASON;
 
 // Texts of the header's choosers and of a new proposal.
-inline const QString NO_GRANT_CALL_ITEM = QStringLiteral("No grant call linked");
-inline const QString OPEN_PROPOSAL_PLACEHOLDER = QStringLiteral("\u2014 select a saved proposal \u2014");
-inline const QString PROFILE_INCOMPLETE_ITEM = QStringLiteral("\u26A0 Profile incomplete");
-inline const QString GRANT_CALL_ITEM_PREFIX = QStringLiteral("\U0001F517 ");
-inline const QString UNTITLED_PROPOSAL_TITLE = QStringLiteral("Untitled Proposal");
+extern const QString NO_GRANT_CALL_ITEM;
+extern const QString OPEN_PROPOSAL_PLACEHOLDER;
+extern const QString PROFILE_INCOMPLETE_ITEM;
+extern const QString GRANT_CALL_ITEM_PREFIX;
+extern const QString UNTITLED_PROPOSAL_TITLE;
 
 // Chip text of the AI status by runtime state; "{model}" takes the public model name.
-inline const std::array<std::pair<AiModelState, QString>, 9> AI_STATUS_TEXT{{
-    {AiModelState::NOT_CHECKED, QStringLiteral("Checking AI\u2026")},
-    {AiModelState::OLLAMA_NOT_INSTALLED, QStringLiteral("{model} \u00B7 offline drafting (AI engine not installed)")},
-    {AiModelState::UNAVAILABLE, QStringLiteral("{model} \u00B7 offline drafting (AI service unavailable)")},
-    {AiModelState::LOW_MEMORY, QStringLiteral("{model} \u00B7 offline drafting (low memory)")},
-    {AiModelState::NEEDS_INTERNET_FOR_FIRST_DOWNLOAD,
-     QStringLiteral("{model} \u00B7 offline drafting (needs internet once)")},
-    {AiModelState::INSUFFICIENT_DISK, QStringLiteral("{model} \u00B7 offline drafting (insufficient disk)")},
-    {AiModelState::DOWNLOAD_AVAILABLE, QStringLiteral("{model} \u00B7 offline drafting (not downloaded)")},
-    {AiModelState::DOWNLOADING, QStringLiteral("{model} \u00B7 downloading\u2026")},
-    {AiModelState::READY, QStringLiteral("{model} \u00B7 ready \u00B7 offline")},
-}};
+extern const std::array<std::pair<AiModelState, QString>, 9> AI_STATUS_TEXT;
 
 // The widest texts the status band's autosave label can show: before the first save, then
 // the widest of each age form (59 s, 59 min, 23 h, over a day).
-inline const std::array<QString, 5> AUTOSAVE_LABEL_SAMPLES{
-    QStringLiteral("Not saved yet"),
-    QStringLiteral("Saved \u00B7 59 s ago \u00B7 offline"),
-    QStringLiteral("Saved \u00B7 59 min ago \u00B7 offline"),
-    QStringLiteral("Saved \u00B7 23 h ago \u00B7 offline"),
-    QStringLiteral("Saved \u00B7 over a day ago \u00B7 offline"),
-};
+extern const std::array<QString, 5> AUTOSAVE_LABEL_SAMPLES;
 // "Saved · <age> · offline"; the age shows at most two digits per unit (59 s, 59 min, 23 h)
 // and a negative age (a clock set back) reads "just now".
 QString autosave_label_text(double SecondsAgo);
@@ -188,7 +161,7 @@ struct TabStateLabel {
 };
 TabStateLabel split_tab_state_label(const QString& Label);
 
-inline const std::array<QString, 1> WORD_COUNT_LABEL_SAMPLES{QStringLiteral("88,888 words \u00B7 Page 888 of 888")};
+extern const std::array<QString, 1> WORD_COUNT_LABEL_SAMPLES;
 
 // ---- Chrome style helpers (screen_style.cpp) ------------------------------------------
 
@@ -219,14 +192,12 @@ QString _side_tabs_stylesheet();
 // The heading flash after a jump to a section.
 inline constexpr int HEADING_FLASH_MS = 700;
 
-inline const QString REGENERATE_TITLE = QStringLiteral("Regenerate Section");
-inline const QString REGENERATE_TEXT =
-    QStringLiteral("Regenerate replaces the current text of this section. (Ctrl+Z undoes it.)");
-inline const QString REGENERATE_DONT_ASK = QStringLiteral("Don't ask again");
-inline const QString SECTION_ORDER_LOCKED_TOAST =
-    QStringLiteral("Sections can be moved once the writing has finished.");
-inline const QString POLISH_NAME_REGENERATE = QStringLiteral("Regenerate every section of this imported proposal");
-inline const QString POLISH_NAME_WORDING = QStringLiteral("Improve the wording of the whole proposal");
+extern const QString REGENERATE_TITLE;
+extern const QString REGENERATE_TEXT;
+extern const QString REGENERATE_DONT_ASK;
+extern const QString SECTION_ORDER_LOCKED_TOAST;
+extern const QString POLISH_NAME_REGENERATE;
+extern const QString POLISH_NAME_WORDING;
 
 // ---- The screen -----------------------------------------------------------------------
 

@@ -717,3 +717,45 @@ std::pair<int, int> DonorReqsPanel::compliance_counts(const QList<QVariantMap>& 
     }));
     return {Met, static_cast<int>(Compliance.size())};
 }
+
+// The texts and tables the header declares, made once for the whole program.
+
+const QMap<QString, QString> ORIGIN_BADGE_TEXT{
+    {ORIGIN_AUTO, QStringLiteral("auto")},
+    {ORIGIN_MANUAL, QStringLiteral("\u270E added")},
+    {ORIGIN_GENERATED, QStringLiteral("\u26A1 generated")},
+};
+const QString GENERATION_BADGE_DONE = QStringLiteral("\u2705 done");
+const QString GENERATION_BADGE_GENERATING = QStringLiteral("\u23F3 generating\u2026");
+const QString GENERATION_BADGE_QUEUED = QStringLiteral("\u25FB queued");
+const QString GENERATION_BADGE_RETRY = QStringLiteral("\u26A0 retry");
+const QString GENERATION_BADGE_REGENERATED = QStringLiteral("\u267B regenerated");
+const QString DUPLICATE_BADGE_TEXT = QStringLiteral("\u26A0 duplicate heading in document");
+const QString EMPTY_BADGE_TEXT = QStringLiteral("\u25AB empty");
+const QString GENERATE_LABEL_NONE = QStringLiteral("\u26A1 Generate section");
+const QString GENERATE_TOOLTIP_NONE = QStringLiteral("Select a section to generate");
+const QString DRAG_HANDLE_TEXT = QStringLiteral("\u2261");
+const QString DRAG_HANDLE_TOOLTIP = QStringLiteral("Drag to reorder");
+const QString PAUSE_LABEL = QStringLiteral("\u23F8 Pause");
+const QString RESUME_LABEL = QStringLiteral("\u25B6 Resume");
+const QString CANCEL_LABEL = QStringLiteral("\u2716 Cancel");
+const QString PAUSE_TOOLTIP = QStringLiteral("Pause after the current section");
+const QString RESUME_TOOLTIP = QStringLiteral("Resume generating the remaining sections");
+const QString CANCEL_TOOLTIP = QStringLiteral("Cancel remaining \u2014 finished sections are kept");
+const QString PAUSE_ACCESSIBLE_NAME = QStringLiteral("Pause generation");
+const QString RESUME_ACCESSIBLE_NAME = QStringLiteral("Resume generation");
+const QString CANCEL_ACCESSIBLE_NAME = QStringLiteral("Cancel remaining sections");
+const QString SECTIONS_HINT_TEXT = QStringLiteral(
+    "Ctrl/Shift-click to multi-select \u00B7 drag \u2261 to reorder \u00B7 runs in document order \u00B7 "
+    "\u2716 Cancel keeps finished sections");
+const QString ADD_CUSTOM_SECTION_LABEL = QStringLiteral("\uFF0B Custom section");
+const QString ADD_CUSTOM_SECTION_TITLE = QStringLiteral("Add Custom Section");
+const QString ADD_CUSTOM_SECTION_PROMPT = QStringLiteral("Section name:");
+const QString REMOVE_SECTION_ACTION_TEXT = QStringLiteral("\u2715 Remove Section");
+const QString WARMING_UP_TEXT = QStringLiteral("Loading AI model\u2026");
+const QString DUPLICATE_BADGE_TOOLTIP = QStringLiteral("This heading appears more than once in the document.");
+const QString EMPTY_BADGE_TOOLTIP =
+    QStringLiteral("Heading added, no text yet \u2014 \u26A1 Generate will write into it.");
+const QString NO_GRANT_CALL_REQUIREMENTS_TEXT =
+    QStringLiteral("No Grant Call linked \u2014 link one to see donor requirements.");
+const QString NO_REQUIREMENTS_LISTED_TEXT = QStringLiteral("The linked grant call lists no requirements.");

@@ -35,56 +35,48 @@ class QResizeEvent;
 // ---- Texts ----------------------------------------------------------------------------
 
 // Badge of a present section's row by the origin of its heading.
-inline const QMap<QString, QString> ORIGIN_BADGE_TEXT{
-    {ORIGIN_AUTO, QStringLiteral("auto")},
-    {ORIGIN_MANUAL, QStringLiteral("\u270E added")},
-    {ORIGIN_GENERATED, QStringLiteral("\u26A1 generated")},
-};
+extern const QMap<QString, QString> ORIGIN_BADGE_TEXT;
 // Generation badges: the screen marks sections with these while a batch runs.
-inline const QString GENERATION_BADGE_DONE = QStringLiteral("\u2705 done");
-inline const QString GENERATION_BADGE_GENERATING = QStringLiteral("\u23F3 generating\u2026");
-inline const QString GENERATION_BADGE_QUEUED = QStringLiteral("\u25FB queued");
-inline const QString GENERATION_BADGE_RETRY = QStringLiteral("\u26A0 retry");
-inline const QString GENERATION_BADGE_REGENERATED = QStringLiteral("\u267B regenerated");
-inline const QString DUPLICATE_BADGE_TEXT = QStringLiteral("\u26A0 duplicate heading in document");
-inline const QString EMPTY_BADGE_TEXT = QStringLiteral("\u25AB empty");
+extern const QString GENERATION_BADGE_DONE;
+extern const QString GENERATION_BADGE_GENERATING;
+extern const QString GENERATION_BADGE_QUEUED;
+extern const QString GENERATION_BADGE_RETRY;
+extern const QString GENERATION_BADGE_REGENERATED;
+extern const QString DUPLICATE_BADGE_TEXT;
+extern const QString EMPTY_BADGE_TEXT;
 
 // Item data roles of a checklist row: its section name, and whether it may be dragged.
 inline constexpr int SECTION_NAME_ROLE = Qt::UserRole;
 inline constexpr int SECTION_DRAGGABLE_ROLE = Qt::UserRole + 1;
 
-inline const QString GENERATE_LABEL_NONE = QStringLiteral("\u26A1 Generate section");
-inline const QString GENERATE_TOOLTIP_NONE = QStringLiteral("Select a section to generate");
-inline const QString DRAG_HANDLE_TEXT = QStringLiteral("\u2261");
-inline const QString DRAG_HANDLE_TOOLTIP = QStringLiteral("Drag to reorder");
+extern const QString GENERATE_LABEL_NONE;
+extern const QString GENERATE_TOOLTIP_NONE;
+extern const QString DRAG_HANDLE_TEXT;
+extern const QString DRAG_HANDLE_TOOLTIP;
 // What a button's own padding and frame take from its width.
 inline constexpr int GENERATE_LABEL_PADDING_PX = 36;
-inline const QString PAUSE_LABEL = QStringLiteral("\u23F8 Pause");
-inline const QString RESUME_LABEL = QStringLiteral("\u25B6 Resume");
-inline const QString CANCEL_LABEL = QStringLiteral("\u2716 Cancel");
-inline const QString PAUSE_TOOLTIP = QStringLiteral("Pause after the current section");
-inline const QString RESUME_TOOLTIP = QStringLiteral("Resume generating the remaining sections");
-inline const QString CANCEL_TOOLTIP = QStringLiteral("Cancel remaining \u2014 finished sections are kept");
-inline const QString PAUSE_ACCESSIBLE_NAME = QStringLiteral("Pause generation");
-inline const QString RESUME_ACCESSIBLE_NAME = QStringLiteral("Resume generation");
-inline const QString CANCEL_ACCESSIBLE_NAME = QStringLiteral("Cancel remaining sections");
+extern const QString PAUSE_LABEL;
+extern const QString RESUME_LABEL;
+extern const QString CANCEL_LABEL;
+extern const QString PAUSE_TOOLTIP;
+extern const QString RESUME_TOOLTIP;
+extern const QString CANCEL_TOOLTIP;
+extern const QString PAUSE_ACCESSIBLE_NAME;
+extern const QString RESUME_ACCESSIBLE_NAME;
+extern const QString CANCEL_ACCESSIBLE_NAME;
 
-inline const QString SECTIONS_HINT_TEXT = QStringLiteral(
-    "Ctrl/Shift-click to multi-select \u00B7 drag \u2261 to reorder \u00B7 runs in document order \u00B7 "
-    "\u2716 Cancel keeps finished sections");
-inline const QString ADD_CUSTOM_SECTION_LABEL = QStringLiteral("\uFF0B Custom section");
-inline const QString ADD_CUSTOM_SECTION_TITLE = QStringLiteral("Add Custom Section");
-inline const QString ADD_CUSTOM_SECTION_PROMPT = QStringLiteral("Section name:");
+extern const QString SECTIONS_HINT_TEXT;
+extern const QString ADD_CUSTOM_SECTION_LABEL;
+extern const QString ADD_CUSTOM_SECTION_TITLE;
+extern const QString ADD_CUSTOM_SECTION_PROMPT;
 inline constexpr int CUSTOM_SECTION_DIALOG_MIN_WIDTH_PX = 360;
-inline const QString REMOVE_SECTION_ACTION_TEXT = QStringLiteral("\u2715 Remove Section");
-inline const QString WARMING_UP_TEXT = QStringLiteral("Loading AI model\u2026");
-inline const QString DUPLICATE_BADGE_TOOLTIP = QStringLiteral("This heading appears more than once in the document.");
-inline const QString EMPTY_BADGE_TOOLTIP =
-    QStringLiteral("Heading added, no text yet \u2014 \u26A1 Generate will write into it.");
+extern const QString REMOVE_SECTION_ACTION_TEXT;
+extern const QString WARMING_UP_TEXT;
+extern const QString DUPLICATE_BADGE_TOOLTIP;
+extern const QString EMPTY_BADGE_TOOLTIP;
 
-inline const QString NO_GRANT_CALL_REQUIREMENTS_TEXT =
-    QStringLiteral("No Grant Call linked \u2014 link one to see donor requirements.");
-inline const QString NO_REQUIREMENTS_LISTED_TEXT = QStringLiteral("The linked grant call lists no requirements.");
+extern const QString NO_GRANT_CALL_REQUIREMENTS_TEXT;
+extern const QString NO_REQUIREMENTS_LISTED_TEXT;
 
 // The Generate button's (label, tooltip) for the chosen names in the given order. The
 // label is elided at the right to WidthPx in Font; a width of 0 or less, or no font,
