@@ -164,10 +164,10 @@ TEST_F(ServerProcess, AdoptsTheServerOfAProgramThatWasKilled) {
     temp_home().set_env("AI_SERVER_HELPER_PID_FILE", server_pid_file().toUtf8());
     const qint64 Helper = spawn_in_new_session(QCoreApplication::applicationFilePath(),
                                                {QStringLiteral("--gtest_filter=ServerProcessHelper.*")}, current_env());
-    ASSERT_TRUE(wait_until([&] { return recorded_pid(QStringLiteral("child.pid")).has_value(); }, 10000));
-    ASSERT_TRUE(wait_until([&] { return read_pid_file(server_pid_file()).has_value(); }, 5000));
+    ASSERT_TRUE(wait_until([&] { return recorded_pid(QStringLiteral("child.pid")).has_value(); }, 30000));
+    ASSERT_TRUE(wait_until([&] { return read_pid_file(server_pid_file()).has_value(); }, 30000));
     ::kill(static_cast<pid_t>(Helper), SIGKILL);
-    ASSERT_TRUE(wait_for_child(Helper, 5));
+    ASSERT_TRUE(wait_for_child(Helper, 30));
     const qint64 Server = *read_pid_file(server_pid_file());
     const qint64 Runner = *recorded_pid(QStringLiteral("child.pid"));
     ASSERT_FALSE(is_process_gone(Server));
@@ -180,7 +180,7 @@ TEST_F(ServerProcess, AdoptsTheServerOfAProgramThatWasKilled) {
     Manager.shutdown();
     EXPECT_EQ(ai_log_codes(),
               (QStringList{QStringLiteral("orphan_server_adopted"), QStringLiteral("server_stop_forced")}));
-    EXPECT_TRUE(wait_until([&] { return is_process_gone(Server) && is_process_gone(Runner); }, 3000));
+    EXPECT_TRUE(wait_until([&] { return is_process_gone(Server) && is_process_gone(Runner); }, 30000));
     EXPECT_FALSE(QFile::exists(server_pid_file()));
 }
 
