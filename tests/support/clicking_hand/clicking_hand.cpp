@@ -18,7 +18,7 @@ class ClickingHandPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "clicking_hand.json")
 
 public:
-    QObject* create(const QString& /*Key*/, const QString& /*Specification*/) override {
+    QObject* create(const QString& /*Key*/, const QString& /*Parameters*/) override {
         const QString Label = qEnvironmentVariable("CLICKING_HAND_BUTTON");
         // Qt deletes what create() returns when the application goes.
         auto* Look = new QTimer;
