@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_maker_probe.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void BM_PerformAutosave(benchmark::State& State) {
         Screen->_perform_autosave();
     }
     State.counters["pages"] = Screen->editor->page_count();
-    State.counters["html_kb"] = static_cast<double>(Screen->_proposal->ContentHtml.size()) / 1024.0;
+    State.counters["html_kb"] =
+        static_cast<double>(ProposalMakerProbe::open(Screen).record()->ContentHtml.size()) / 1024.0;
     if (Screen->_ai_check_worker) {
         Screen->_ai_check_worker->wait();
     }

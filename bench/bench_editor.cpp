@@ -12,7 +12,7 @@
 
 #include "bench/bench_main.h"
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "services/document/body_typography.h"
 #include "services/document/print_layout.h"
 #include "tests/data/proposals/proposal_fixture.h"

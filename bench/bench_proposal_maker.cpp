@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
 

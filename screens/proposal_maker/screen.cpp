@@ -34,6 +34,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
       _locale(&Context.locale()),
       _ai_manager(&Context.ai_runtime()),
       _config(AppConfig::load()) {
+    _open = new OpenProposal(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(_ai_manager, &AiModelManager::StateChanged, this, &ProposalMakerScreen::_on_ai_state_changed_for_import);
 
@@ -66,9 +67,19 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _show_empty_state();
 }
 
+const std::optional<Proposal>& ProposalMakerScreen::current_proposal() const {
+    return _open->record();
+}
+
 ProposalMakerScreen::~ProposalMakerScreen() {
     _is_closing = true;
     _release_selection_worker();
+    // The widgets outlive the stores and the open document while QWidget takes them down:
+    // a field losing focus then must not save through a store already gone.
+    const QList<QObject*> Descendants = findChildren<QObject*>();
+    for (QObject* Descendant : Descendants) {
+        QObject::disconnect(Descendant, nullptr, this, nullptr);
+    }
 }
 
 void ProposalMakerScreen::_build_ui() {
@@ -173,7 +184,7 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
         _has_started_ai_status_check = true;
         _start_ai_status_check();
     }
-    if (_has_auto_opened || _proposal) {
+    if (_has_auto_opened || _open->record()) {
         return;
     }
     _has_auto_opened = true;

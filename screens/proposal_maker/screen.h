@@ -35,9 +35,10 @@
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
-#include "screens/proposal_maker/generation_queue.h"
-#include "screens/proposal_maker/right_panel_rail.h"
-#include "screens/proposal_maker/widgets.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/panel/right_panel_rail.h"
 #include "services/document/contents_fit.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
@@ -236,10 +237,15 @@ public:
     // [editor, panel] widths for a splitter Total pixels wide (handle excluded).
     std::pair<int, int> default_split_sizes(int Total) const;
 
-    const std::optional<Proposal>& current_proposal() const { return _proposal; }
+    const std::optional<Proposal>& current_proposal() const;
+    // The open document every part of the maker works on.
+    const OpenProposal& open_proposal() const { return *_open; }
 
 signals:
     void ProposalOpened();
+
+private:
+    friend class ProposalMakerProbe;
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -264,15 +270,10 @@ public:
     QTimer* _import_resume_timer = nullptr;
 
     // ---- Document state ----
+    OpenProposal* _open = nullptr;
     AppConfig _config;
-    std::optional<Proposal> _proposal;
     bool _is_right_panel_collapsed = false;
     QMap<int, QString> _tab_state_labels;
-    QString _selected_organization_id = DEFAULT_ORGANIZATION_ID;
-    NGOProfile _ngo_profile;
-    std::optional<GrantCall> _grant_call;
-    bool _is_loading_proposal = false;
-    std::optional<QDateTime> _last_autosave_at;
     QSet<qint64> _regenerate_warned_proposal_ids;
     bool _is_closing = false;
     QPointer<QThread> _selection_rewrite_worker;
@@ -298,10 +299,6 @@ public:
     OriginHintMap _origin_hints;
     QMap<QString, QString> _generation_badges;
     QPointer<GenerationQueueController> _generation_queue;
-    std::optional<ImportPlan> _import_plan;
-    // The record as last stored, and whether the editor's text changed since.
-    std::optional<Proposal> _last_saved_record;
-    bool _is_document_changed = false;
 
     // ---- Widgets ----
     QWidget* chrome_container = nullptr;
@@ -609,9 +606,6 @@ public:
     void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
 
     // ---- Generation hand-off (screen_generation.cpp) ----
-    // Advanced whenever the editor stops showing the proposal it showed (another proposal
-    // opened, the workspace reset), so a late draft of an older batch is dropped.
-    quint64 _document_epoch = 0;
     // Makes the text provider of a new batch; empty for the provider factory.
     TextProviderMaker _generation_provider_maker;
     bool _confirm_regenerate_if_needed(bool HasExistingText);
@@ -629,7 +623,6 @@ public:
     void _leave_open_document();
 
     // ---- Donor requirements and budget (screen_budget.cpp) ----
-    std::optional<ProposalBudget> _budget;
     // Runs the budget editor on Working; the accepted budget, or none when cancelled.
     std::function<std::optional<ProposalBudget>(const ProposalBudget& Working, const QList<BudgetTemplate>& Templates,
                                                 int Decimals)>

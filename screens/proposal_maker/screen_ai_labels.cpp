@@ -8,7 +8,7 @@
 #include <QVector>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/print_layout.h"
@@ -107,8 +107,8 @@ void ProposalMakerScreen::_on_ai_polish_all_clicked() {
         return;
     }
     if (_is_imported_proposal() && _can_regenerate_imports()) {
-        const bool HasOutline = _import_plan.has_value() && [this] {
-            for (const auto& [Key, Value] : _import_plan->Extra) {
+        const bool HasOutline = _open->import_plan().has_value() && [this] {
+            for (const auto& [Key, Value] : _open->import_plan()->Extra) {
                 if (Key == QLatin1String("outline")) {
                     return Value.is_truthy();
                 }
@@ -143,7 +143,7 @@ void ProposalMakerScreen::_on_ai_polish_all_clicked() {
             if (Paragraph.blockFormat().headingLevel() != 0 || Text.trimmed().isEmpty()) {
                 continue;
             }
-            const QString Polished = Provider.polish(Text, _ngo_profile.AIPreferences);
+            const QString Polished = Provider.polish(Text, _open->profile().AIPreferences);
             if (Polished.isEmpty() || Polished == Text || Polished.contains(QLatin1Char('\n'))) {
                 continue;
             }

@@ -7,33 +7,33 @@
 #include <exception>
 
 #include "core/platform/crash_logger.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "utils/clock.h"
 
 void ProposalMakerScreen::_on_editor_text_changed() {
-    if (!_is_alive() || _is_loading_proposal || !_proposal) {
+    if (!_is_alive() || _open->is_loading() || !_open->record()) {
         return;
     }
     // The slot only marks and restarts timers: the document is mid-change here.
-    _is_document_changed = true;
+    _open->set_changed(true);
     _schedule_panel_refresh();
     _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
 }
 
 bool ProposalMakerScreen::_has_unsaved_changes() const {
-    if (!_proposal) {
+    if (!_open->record()) {
         return false;
     }
-    return _is_document_changed || !_last_saved_record || *_proposal != *_last_saved_record;
+    return _open->is_changed() || !_open->last_saved_record() || *_open->record() != *_open->last_saved_record();
 }
 
 void ProposalMakerScreen::_perform_autosave() {
-    if (_is_loading_proposal || !_proposal) {
+    if (_open->is_loading() || !_open->record()) {
         return;
     }
     _ensure_proposal_saved();
-    _last_autosave_at = local_now();
+    _open->last_saved_at() = local_now();
     _refresh_autosave_label();
 }
 
@@ -61,18 +61,18 @@ void ProposalMakerScreen::_flush_pending_save() {
 }
 
 void ProposalMakerScreen::_ensure_proposal_saved() {
-    if (!_proposal) {
+    if (!_open->record()) {
         return;
     }
-    _proposal->ContentHtml = editor->toHtml();
-    _proposal->Id = _proposal_repository.save(*_proposal);
+    _open->record()->ContentHtml = editor->toHtml();
+    _open->record()->Id = _proposal_repository.save(*_open->record());
     // Only a write that succeeded clears the mark.
-    _is_document_changed = false;
-    _last_saved_record = _proposal;
+    _open->set_changed(false);
+    _open->last_saved_record() = _open->record();
 }
 
 QStringList ProposalMakerScreen::save_pending_changes() {
-    if (!_is_alive() || !_proposal) {
+    if (!_is_alive() || !_open->record()) {
         return {};
     }
     _autosave_timer->stop();
@@ -84,17 +84,17 @@ void ProposalMakerScreen::_refresh_autosave_label() {
     if (!_is_alive() || !autosave_label) {
         return;
     }
-    if (!_last_autosave_at) {
+    if (!_open->last_saved_at()) {
         autosave_label->setText(AUTOSAVE_LABEL_SAMPLES[0]);
         return;
     }
-    autosave_label->setText(autosave_label_text(static_cast<double>(_last_autosave_at->secsTo(local_now()))));
+    autosave_label->setText(autosave_label_text(static_cast<double>(_open->last_saved_at()->secsTo(local_now()))));
 }
 
 void ProposalMakerScreen::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned) {
-    if (!_proposal) {
+    if (!_open->record()) {
         return;
     }
     _ensure_proposal_saved();
-    _proposal_repository.create_version(*_proposal, Label, Trigger, CREATED_BY, IsManual, IsPinned);
+    _proposal_repository.create_version(*_open->record(), Label, Trigger, CREATED_BY, IsManual, IsPinned);
 }

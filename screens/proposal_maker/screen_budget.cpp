@@ -6,14 +6,14 @@
 #include <QTextDocument>
 
 #include "core/locale/locale_service.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/feedback.h"
 
 // ---- Donor requirements ---------------------------------------------------------------
 
 void ProposalMakerScreen::_refresh_donor_reqs_panel() {
-    if (!_grant_call) {
+    if (!_open->grant_call()) {
         donor_reqs_panel->set_requirements({}, false);
         _set_tab_label(donor_reqs_tab_index, DONOR_REQS_TAB_LABEL);
         if (donor_reqs_warning_label) {
@@ -23,7 +23,7 @@ void ProposalMakerScreen::_refresh_donor_reqs_panel() {
     }
     const QString Text = editor ? editor->document()->toPlainText() : QString();
     QList<QVariantMap> Checklist;
-    for (const GrantChecklistItem& Item : _grant_call->Checklist) {
+    for (const GrantChecklistItem& Item : _open->grant_call()->Checklist) {
         Checklist.append({{QStringLiteral("Text"), checklist_item_text(Item)},
                           {QStringLiteral("Category"), checklist_item_category(Item)}});
     }
@@ -48,58 +48,59 @@ int ProposalMakerScreen::_currency_decimals() const {
 }
 
 void ProposalMakerScreen::_load_budget() {
-    if (!_proposal || !_proposal->Id) {
-        _budget.reset();
+    if (!_open->record() || !_open->record()->Id) {
+        _open->budget().reset();
         _refresh_budget_panel();
         return;
     }
-    _budget = _budget_repository.get_budget_for_proposal(*_proposal->Id);
-    if (!_budget) {
+    _open->budget() = _budget_repository.get_budget_for_proposal(*_open->record()->Id);
+    if (!_open->budget()) {
         const AppConfig Settings = AppConfig::load();
         ProposalBudget Fresh;
-        Fresh.ProposalId = *_proposal->Id;
+        Fresh.ProposalId = *_open->record()->Id;
         // Scale words count: "25 lakh" is 2,500,000, "1.5 million" is 1,500,000.
         double Total = 0.0;
-        if (_grant_call && !_grant_call->MaxFunding.trimmed().isEmpty()) {
-            const std::optional<double> Parsed = parse_number(_grant_call->MaxFunding, Settings.number_format.value());
+        if (_open->grant_call() && !_open->grant_call()->MaxFunding.trimmed().isEmpty()) {
+            const std::optional<double> Parsed =
+                parse_number(_open->grant_call()->MaxFunding, Settings.number_format.value());
             if (Parsed && *Parsed > 0.0) {
                 Total = *Parsed;
             }
         }
         Fresh.TotalAmount = Total;
         Fresh.CurrencyCode = Settings.currency_code.value();
-        _budget = Fresh;
+        _open->budget() = Fresh;
     }
     _refresh_budget_panel();
 }
 
 bool ProposalMakerScreen::_budget_is_empty() const {
-    return !_budget || _budget->is_empty();
+    return !_open->budget() || _open->budget()->is_empty();
 }
 
 void ProposalMakerScreen::_refresh_budget_panel() {
     if (!_is_alive()) {
         return;
     }
-    _show_budget_panel(_budget_repository.list_templates(_selected_organization_id),
-                       _budget ? _budget->SourceTemplateName : QString());
+    _show_budget_panel(_budget_repository.list_templates(_open->organization_id()),
+                       _open->budget() ? _open->budget()->SourceTemplateName : QString());
     _set_tab_label(budget_tab_index, _budget_tab_label());
     _refresh_donor_reqs_panel();
 }
 
 void ProposalMakerScreen::_save_budget() {
-    if (!_budget || !_proposal || !_proposal->Id) {
+    if (!_open->budget() || !_open->record() || !_open->record()->Id) {
         return;
     }
-    _budget->ProposalId = *_proposal->Id;
-    _budget_repository.save_budget(*_budget);
+    _open->budget()->ProposalId = *_open->record()->Id;
+    _budget_repository.save_budget(*_open->budget());
 }
 
 void ProposalMakerScreen::_on_budget_total_edited(double Amount) {
-    if (!_budget) {
+    if (!_open->budget()) {
         return;
     }
-    rescale_to_total(*_budget, Amount, _currency_decimals());
+    rescale_to_total(*_open->budget(), Amount, _currency_decimals());
     _save_budget();
     _refresh_budget_panel();
 }
@@ -119,13 +120,13 @@ void ProposalMakerScreen::_on_budget_template_open(const QVariant& TemplateId) {
 }
 
 void ProposalMakerScreen::_open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent) {
-    if (!_budget) {
+    if (!_open->budget()) {
         return;
     }
     if (!_require_open_proposal()) {
         return;
     }
-    ProposalBudget Working(*_budget);  // deep: rows are copied, none is shared
+    ProposalBudget Working(*_open->budget());  // deep: rows are copied, none is shared
     std::optional<BudgetTemplate> AppliedTemplate;
     if (!IsKeepCurrent && !_is_template_already_applied(TemplateId)) {
         if (!TemplateId) {
@@ -139,7 +140,7 @@ void ProposalMakerScreen::_open_budget_template(std::optional<qint64> TemplateId
 }
 
 bool ProposalMakerScreen::_is_template_already_applied(std::optional<qint64> TemplateId) const {
-    const QString Current = _budget ? _budget->SourceTemplateName : QString();
+    const QString Current = _open->budget() ? _open->budget()->SourceTemplateName : QString();
     if (!TemplateId) {
         return Current.isEmpty();
     }
@@ -154,15 +155,15 @@ void ProposalMakerScreen::_open_budget_editor(const ProposalBudget& Working,
                                               const std::optional<BudgetTemplate>& AppliedTemplate) {
     std::optional<ProposalBudget> Accepted;
     if (_budget_editor_runner) {
-        Accepted = _budget_editor_runner(Working, _budget_repository.list_templates(_selected_organization_id),
+        Accepted = _budget_editor_runner(Working, _budget_repository.list_templates(_open->organization_id()),
                                          _currency_decimals());
     }
     if (!Accepted) {
         _refresh_budget_panel();
         return;
     }
-    _budget = *Accepted;
-    if (AppliedTemplate && AppliedTemplate->Id && _budget->SourceTemplateName == AppliedTemplate->Name) {
+    _open->budget() = *Accepted;
+    if (AppliedTemplate && AppliedTemplate->Id && _open->budget()->SourceTemplateName == AppliedTemplate->Name) {
         _budget_repository.mark_template_used(*AppliedTemplate->Id);
     }
     _save_budget();
@@ -172,10 +173,10 @@ void ProposalMakerScreen::_open_budget_editor(const ProposalBudget& Working,
 // ---- Writing the budget into the Budget section ----------------------------------------
 
 void ProposalMakerScreen::_on_insert_budget_clicked() {
-    if (!_require_open_proposal() || !_budget) {
+    if (!_require_open_proposal() || !_open->budget()) {
         return;
     }
-    if (_budget->top_level_lines().isEmpty()) {
+    if (_open->budget()->top_level_lines().isEmpty()) {
         show_toast(this, QStringLiteral("Add at least one budget category first."), QStringLiteral("warning"));
         return;
     }

@@ -13,7 +13,7 @@
 
 #include "core/platform/crash_logger.h"
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/proposal_sections.h"
 #include "services/exporters/base.h"
@@ -77,7 +77,7 @@ void ProposalMakerScreen::_on_export_menu() {
         const std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(Key);
         if (DONOR_TEMPLATE_FORMATS.contains(Key)) {
             const auto* Donor = dynamic_cast<const DonorTemplateExporter*>(Exporter.get());
-            if (Donor == nullptr || !Donor->is_available_for(*_proposal)) {
+            if (Donor == nullptr || !Donor->is_available_for(*_open->record())) {
                 continue;
             }
         }
@@ -91,7 +91,7 @@ void ProposalMakerScreen::_on_export_menu() {
 }
 
 void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
-    if (!_proposal) {
+    if (!_open->record()) {
         return;
     }
     // One donor export at a time: two would fill the same temporary file.
@@ -120,15 +120,15 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
     const ExporterTexts Texts = Exporter->texts();
     const QString FilePath =
         get_save_file_name(this, QStringLiteral("Export as ") + Texts.Label,
-                           suggested_file_name(_proposal->Title, Texts.FileExtension), Texts.FileFilter);
+                           suggested_file_name(_open->record()->Title, Texts.FileExtension), Texts.FileFilter);
     if (FilePath.isEmpty()) {
         return;
     }
 
     // 5. Donor requirements not yet met.
-    if (_grant_call) {
+    if (_open->grant_call()) {
         QList<QVariantMap> Checklist;
-        for (const GrantChecklistItem& Item : _grant_call->Checklist) {
+        for (const GrantChecklistItem& Item : _open->grant_call()->Checklist) {
             Checklist.append({{QStringLiteral("Text"), checklist_item_text(Item)}});
         }
         int PendingCount = 0;
@@ -146,10 +146,10 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
     }
 
     // 6. An imported proposal that is not fully checked.
-    if (_import_plan) {
+    if (_open->import_plan()) {
         int Review = 0;
         int Empty = 0;
-        for (const PlanItem& Item : _import_plan->Items) {
+        for (const PlanItem& Item : _open->import_plan()->Items) {
             if (Item.IsChecked) {
                 continue;
             }
@@ -211,31 +211,32 @@ void ProposalMakerScreen::_on_export_format_selected(const QString& FormatKey) {
     // 10. The file. The donor's own file comes from outside and may be large or damaged:
     // it is read and filled on a worker, and the window goes on meanwhile.
     if (DONOR_TEMPLATE_FORMATS.contains(FormatKey)) {
-        const std::optional<qint64> ProposalId = _proposal->Id;
+        const std::optional<qint64> ProposalId = _open->record()->Id;
         const QString Label = Texts.Label;
         const QPointer<ProposalMakerScreen> Self(this);
-        start_donor_export(std::move(Exporter), *_proposal, FilePath,
-                           [this, Self, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
-                               // The file is written or not whatever the screen shows now; only a screen
-                               // still showing that proposal reports it, and an error nobody sees is logged.
-                               if (Self.isNull() || !_is_alive() || !_proposal || _proposal->Id != ProposalId) {
-                                   if (!ErrorText.isEmpty()) {
-                                       log_exception(QStringLiteral("Export into the donor's file, reported after its "
-                                                                    "proposal was closed"),
-                                                     ErrorText);
-                                   }
-                                   return;
-                               }
-                               if (ErrorText.isEmpty()) {
-                                   show_exported(this, WrittenPath);
-                               } else {
-                                   show_export_error(this, Label, ErrorText);
-                               }
-                           });
+        start_donor_export(
+            std::move(Exporter), *_open->record(), FilePath,
+            [this, Self, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
+                // The file is written or not whatever the screen shows now; only a screen
+                // still showing that proposal reports it, and an error nobody sees is logged.
+                if (Self.isNull() || !_is_alive() || !_open->record() || _open->record()->Id != ProposalId) {
+                    if (!ErrorText.isEmpty()) {
+                        log_exception(QStringLiteral("Export into the donor's file, reported after its "
+                                                     "proposal was closed"),
+                                      ErrorText);
+                    }
+                    return;
+                }
+                if (ErrorText.isEmpty()) {
+                    show_exported(this, WrittenPath);
+                } else {
+                    show_export_error(this, Label, ErrorText);
+                }
+            });
         return;
     }
     try {
-        Exporter->export_proposal(*_proposal, FilePath);
+        Exporter->export_proposal(*_open->record(), FilePath);
     } catch (const std::exception& Error) {
         show_export_error(this, Texts.Label, QString::fromUtf8(Error.what()));
         return;

@@ -5,7 +5,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 
 // ---- Answer library --------------------------------------------------------------------
@@ -26,7 +26,7 @@ void ProposalMakerScreen::_tidy_first_pages() {}
 void ProposalMakerScreen::_on_visual_edit_requested(int /*Position*/, const QString& /*VisualId*/) {}
 
 void ProposalMakerScreen::_schedule_contents_refresh() {
-    if (_proposal) {
+    if (_open->record()) {
         _contents_refresh_timer->start(CONTENTS_REFRESH_DELAY_MS);
     }
 }

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/char_format_state.h"
 #include "widgets/accessibility.h"

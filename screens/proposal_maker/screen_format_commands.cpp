@@ -22,7 +22,7 @@
 #include <exception>
 
 #include "core/platform/app_paths.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/char_format_state.h"
 #include "utils/private_copy.h"

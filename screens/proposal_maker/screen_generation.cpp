@@ -5,8 +5,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "screens/proposal_maker/editor.h"
-#include "screens/proposal_maker/generation_queue.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_skills.h"
 #include "widgets/dialogs.h"
@@ -47,7 +47,7 @@ bool ProposalMakerScreen::_confirm_regenerate_if_needed(bool HasExistingText) {
     if (AppConfig::load().proposal_regenerate_warning_dismissed.value()) {
         return true;
     }
-    const qint64 ProposalId = _proposal && _proposal->Id ? *_proposal->Id : -1;
+    const qint64 ProposalId = _open->record() && _open->record()->Id ? *_open->record()->Id : -1;
     if (_regenerate_warned_proposal_ids.contains(ProposalId)) {
         return true;
     }
@@ -77,8 +77,8 @@ void ProposalMakerScreen::_start_generation_queue(const QStringList& SectionName
     sections_panel->set_generating(true);
     _refresh_sections_panel();
 
-    const QString SkillText = _proposal ? skill_text_for_proposal(*_proposal) : QString();
-    auto* Queue = new GenerationQueueController(editor, _ngo_profile, _grant_call, SkillText, this);
+    const QString SkillText = _open->record() ? skill_text_for_proposal(*_open->record()) : QString();
+    auto* Queue = new GenerationQueueController(editor, _open->profile(), _open->grant_call(), SkillText, this);
     Queue->get_sections = [this] { return _current_sections(); };
     Queue->get_section_hint = [this](const QString& Name) { return _template_section_hint(Name); };
     Queue->build_section_extras = [this](const QString& Name) { return _build_generated_section_extras(Name); };
@@ -87,11 +87,11 @@ void ProposalMakerScreen::_start_generation_queue(const QStringList& SectionName
     // A draft belongs to the proposal the batch was started for, and only while the editor
     // still shows that proposal.
     const QPointer<ProposalMakerScreen> Screen = this;
-    const std::optional<qint64> BatchProposalId = _proposal ? _proposal->Id : std::nullopt;
-    const quint64 BatchEpoch = _document_epoch;
+    const std::optional<qint64> BatchProposalId = _open->record() ? _open->record()->Id : std::nullopt;
+    const quint64 BatchEpoch = _open->epoch();
     Queue->is_batch_current = [Screen, BatchProposalId, BatchEpoch] {
-        return Screen && Screen->_is_alive() && Screen->_proposal && Screen->_proposal->Id == BatchProposalId &&
-               Screen->_document_epoch == BatchEpoch;
+        return Screen && Screen->_is_alive() && Screen->_open->is_open() && Screen->_open->id() == BatchProposalId &&
+               Screen->_open->epoch() == BatchEpoch;
     };
     if (_generation_provider_maker) {
         Queue->create_provider = _generation_provider_maker;
@@ -110,14 +110,14 @@ void ProposalMakerScreen::_start_generation_queue(const QStringList& SectionName
 }
 
 QString ProposalMakerScreen::_build_generated_section_extras(const QString& SectionName) {
-    if (!_proposal) {
+    if (!_open->record()) {
         return {};
     }
     return _section_visuals_html(SectionName);
 }
 
 void ProposalMakerScreen::_leave_open_document() {
-    ++_document_epoch;
+    _open->advance_epoch();
     if (_generation_queue && _generation_queue->is_running()) {
         _generation_queue->cancel();
     }

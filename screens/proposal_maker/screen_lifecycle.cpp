@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTextBlock>
@@ -18,10 +17,10 @@
 #include "core/platform/background.h"
 #include "core/platform/crash_logger.h"
 #include "core/platform/shortcuts.h"
-#include "screens/proposal_maker/editor.h"
-#include "screens/proposal_maker/generation_queue.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
-#include "screens/proposal_maker/widgets.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
@@ -248,7 +247,7 @@ bool ProposalMakerScreen::open_blank_proposal() {
     const std::optional<GrantCall> Call = _load_grant_call(id_at(grant_call_combo, grant_call_combo->currentIndex()));
     Proposal Record;
     // The organisation chosen in the header owns what is started here.
-    Record.OrganizationId = _selected_organization_id;
+    Record.OrganizationId = _open->organization_id();
     Record.GrantCallId = Call ? Call->Id : std::nullopt;
     Record.Title = UNTITLED_PROPOSAL_TITLE;
     Record.DonorName = Call ? Call->DonorName : QString();
@@ -281,7 +280,7 @@ bool ProposalMakerScreen::open_new_from_grant_call(int GrantCallId) {
         return _open_proposal(*Linked, Call, false);
     }
     Proposal Record;
-    Record.OrganizationId = _selected_organization_id;
+    Record.OrganizationId = _open->organization_id();
     Record.GrantCallId = Call->Id;
     Record.Title = Call->Title.isEmpty() ? UNTITLED_PROPOSAL_TITLE : QStringLiteral("Proposal \u2014 ") + Call->Title;
     Record.DonorName = Call->DonorName;
@@ -294,23 +293,23 @@ bool ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     _flush_pending_save();
     // A proposal is drafted and exported with its own organisation's profile.
     if (!ProposalModel.OrganizationId.isEmpty()) {
-        _selected_organization_id = ProposalModel.OrganizationId;
+        _open->organization_id() = ProposalModel.OrganizationId;
     }
-    _ngo_profile = _ngo_repository.get_or_create(_selected_organization_id);
-    _grant_call = GrantCallModel;
+    _open->profile() = _ngo_repository.get_or_create(_open->organization_id());
+    _open->grant_call() = GrantCallModel;
     _origin_hints.clear();
     _generation_badges.clear();
     // A draft still in flight for the document being left places nothing into this one.
     _leave_open_document();
     _generation_queue = nullptr;
-    _proposal = ProposalModel;
-    _last_saved_record.reset();
-    _is_document_changed = false;
+    _open->record() = ProposalModel;
+    _open->last_saved_record().reset();
+    _open->set_changed(false);
     try {
-        _import_plan = ImportPlan::from_json(_proposal->ImportPlanJson);
+        _open->import_plan() = ImportPlan::from_json(_open->record()->ImportPlanJson);
     } catch (const ImportPlanError& Error) {
         log_exception(QStringLiteral("open proposal: import plan"), Error);
-        _import_plan.reset();
+        _open->import_plan().reset();
     }
     _retire_import_generation();
     _stop_import_progress();
@@ -319,45 +318,47 @@ bool ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     }
 
     // The load fires the editor's change signals; none of them may schedule a save.
-    _is_loading_proposal = true;
+    _open->set_loading(true);
     try {
-        editor->setHtml(_proposal->ContentHtml);
-        if (_proposal->PreserveSourceFormatting) {
+        editor->setHtml(_open->record()->ContentHtml);
+        if (_open->record()->PreserveSourceFormatting) {
             clear_heading_size_adjustments(*editor->document());
         }
         _tidy_first_pages();
         _adopt_document_sections();
         editor->refresh_placeholder_highlights();
     } catch (...) {
-        _is_loading_proposal = false;
+        _open->set_loading(false);
         throw;
     }
-    _is_loading_proposal = false;
+    _open->set_loading(false);
 
     if (IsNew) {
-        _proposal->Id = _proposal_repository.save(*_proposal);
+        _open->record()->Id = _proposal_repository.save(*_open->record());
     }
     // What the store holds for a proposal that was just read or stored.
-    _last_saved_record = _proposal;
-    title_input->setText(_proposal->Title);
+    _open->last_saved_record() = _open->record();
+    title_input->setText(_open->record()->Title);
     title_input->setCursorPosition(0);
-    _refresh_grant_call_combo(_grant_call ? _grant_call->Id : std::nullopt);
-    _refresh_ngo_profile_combo(_ngo_profile.OrganizationId);
-    _refresh_open_proposal_combo(_proposal->Id);
+    _refresh_grant_call_combo(_open->grant_call() ? _open->grant_call()->Id : std::nullopt);
+    _refresh_ngo_profile_combo(_open->profile().OrganizationId);
+    _refresh_open_proposal_combo(_open->record()->Id);
     _show_editor();
     {
         // The page set-up restyles the document; it is part of the load, not an edit.
-        const QScopedValueRollback<bool> Loading(_is_loading_proposal, true);
+        const bool WasLoading = _open->is_loading();
+        _open->set_loading(true);
         _apply_document_margins_from_proposal();
         // Nothing of the load, nor of the proposal left behind, can be undone.
         editor->document()->clearUndoRedoStacks();
+        _open->set_loading(WasLoading);
     }
     _refresh_sections_panel();
     _load_budget();
     _refresh_status_bar();
     _refresh_autosave_label();
     _refresh_polish_button_tooltip();
-    if (_import_plan) {
+    if (_open->import_plan()) {
         _ensure_review_markers();
     } else {
         _clear_review_markers();
@@ -370,17 +371,17 @@ bool ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
 // ---- Title ----------------------------------------------------------------------------
 
 void ProposalMakerScreen::_on_title_edited() {
-    if (!_proposal) {
+    if (!_open->record()) {
         return;
     }
-    const QString OldTitle = _proposal->Title;
+    const QString OldTitle = _open->record()->Title;
     const QString Typed = title_input->text().trimmed();
-    _proposal->Title = Typed.isEmpty() ? UNTITLED_PROPOSAL_TITLE : Typed;
-    if (!_proposal->TemplateId.isEmpty() && _proposal->Title != OldTitle) {
-        _retitle_template_cover(OldTitle, _proposal->Title);
+    _open->record()->Title = Typed.isEmpty() ? UNTITLED_PROPOSAL_TITLE : Typed;
+    if (!_open->record()->TemplateId.isEmpty() && _open->record()->Title != OldTitle) {
+        _retitle_template_cover(OldTitle, _open->record()->Title);
     }
     _perform_autosave();
-    _refresh_open_proposal_combo(_proposal->Id);
+    _refresh_open_proposal_combo(_open->record()->Id);
 }
 
 bool ProposalMakerScreen::_retitle_template_cover(const QString& OldTitle, const QString& NewTitle) {
@@ -407,15 +408,15 @@ void ProposalMakerScreen::close_after_reset() {
     _autosave_timer->stop();
     // Dropped before the queue is cancelled: its end would otherwise store the deleted
     // proposal again.
-    _proposal.reset();
-    _grant_call.reset();
-    _last_autosave_at.reset();
-    _last_saved_record.reset();
-    _is_document_changed = false;
+    _open->record().reset();
+    _open->grant_call().reset();
+    _open->last_saved_at().reset();
+    _open->last_saved_record().reset();
+    _open->set_changed(false);
     _origin_hints.clear();
     _generation_badges.clear();
-    _budget.reset();
-    _import_plan.reset();
+    _open->budget().reset();
+    _open->import_plan().reset();
     _leave_open_document();
     _generation_queue = nullptr;
     _refresh_open_proposal_combo();

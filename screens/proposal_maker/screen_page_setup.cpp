@@ -2,17 +2,17 @@
 // the A4 sheet with the header and footer strips the proposal reserves.
 #include <QDialog>
 
-#include "screens/proposal_maker/editor.h"
-#include "screens/proposal_maker/header_footer_dialog.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
 void ProposalMakerScreen::_apply_document_margins_from_proposal() {
-    if (!_proposal) {
+    if (!_open->record()) {
         return;
     }
-    const Proposal& Record = *_proposal;
+    const Proposal& Record = *_open->record();
     editor->apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
                                       Record.MarginRightCm);
     editor->set_body_font(theme_for(Record.ThemeName).BodyFontFamily, BODY_POINT_SIZE);
@@ -21,11 +21,11 @@ void ProposalMakerScreen::_apply_document_margins_from_proposal() {
 }
 
 const Proposal* ProposalMakerScreen::_header_footer_proposal() const {
-    return _proposal ? &*_proposal : nullptr;
+    return _open->record() ? &*_open->record() : nullptr;
 }
 
 bool ProposalMakerScreen::_require_open_proposal() {
-    if (_proposal) {
+    if (_open->record()) {
         return true;
     }
     show_information(this, QStringLiteral("No Proposal Open"), QStringLiteral("Open or start a proposal first."));
@@ -36,13 +36,13 @@ void ProposalMakerScreen::_on_header_footer_clicked() {
     if (!_require_open_proposal()) {
         return;
     }
-    HeaderFooterDialog Dialog(*_proposal, this);
-    if (exec_dialog(Dialog) != QDialog::Accepted || !_proposal) {
+    HeaderFooterDialog Dialog(*_open->record(), this);
+    if (exec_dialog(Dialog) != QDialog::Accepted || !_open->record()) {
         return;
     }
-    _proposal->HeaderText = Dialog.header_text();
-    _proposal->FooterText = Dialog.footer_text();
-    _proposal->ShowPageNumbers = Dialog.show_page_numbers();
+    _open->record()->HeaderText = Dialog.header_text();
+    _open->record()->FooterText = Dialog.footer_text();
+    _open->record()->ShowPageNumbers = Dialog.show_page_numbers();
     _apply_document_margins_from_proposal();
     editor->viewport()->update();
     _perform_autosave();

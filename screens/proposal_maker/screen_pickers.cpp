@@ -42,18 +42,18 @@ void ProposalMakerScreen::_refresh_ngo_profile_combo(const QString& SelectOrgani
     }
     const int Row = SelectOrganizationId.isEmpty() ? -1 : ngo_profile_combo->findData(SelectOrganizationId);
     ngo_profile_combo->setCurrentIndex(std::max(Row, 0));
-    _selected_organization_id = ngo_profile_combo->currentData().toString();
+    _open->organization_id() = ngo_profile_combo->currentData().toString();
 }
 
 void ProposalMakerScreen::_on_grant_call_selected(int Index) {
     const QVariant Data = grant_call_combo->itemData(Index);
     const std::optional<qint64> Id =
         Data.isValid() && !Data.isNull() ? std::optional<qint64>(Data.toLongLong()) : std::nullopt;
-    _grant_call = _load_grant_call(Id);
-    if (_proposal) {
-        _proposal->GrantCallId = Id;
-        if (_grant_call && !_grant_call->DonorName.isEmpty()) {
-            _proposal->DonorName = _grant_call->DonorName;
+    _open->grant_call() = _load_grant_call(Id);
+    if (_open->record()) {
+        _open->record()->GrantCallId = Id;
+        if (_open->grant_call() && !_open->grant_call()->DonorName.isEmpty()) {
+            _open->record()->DonorName = _open->grant_call()->DonorName;
         }
         _perform_autosave();
     }
@@ -68,26 +68,26 @@ void ProposalMakerScreen::_on_ngo_profile_selected(int Index) {
     if (OrganizationId.isEmpty()) {
         return;
     }
-    _selected_organization_id = OrganizationId;
-    _ngo_profile = _ngo_repository.get_or_create(OrganizationId);
+    _open->organization_id() = OrganizationId;
+    _open->profile() = _ngo_repository.get_or_create(OrganizationId);
     _refresh_budget_panel();
 }
 
 void ProposalMakerScreen::_refresh_ai_context() {
-    _ngo_profile = _ngo_repository.get_or_create(_selected_organization_id);
-    if (_proposal && _proposal->GrantCallId && *_proposal->GrantCallId != 0) {
-        _grant_call = _grant_call_repository.get_by_id(*_proposal->GrantCallId);
+    _open->profile() = _ngo_repository.get_or_create(_open->organization_id());
+    if (_open->record() && _open->record()->GrantCallId && *_open->record()->GrantCallId != 0) {
+        _open->grant_call() = _grant_call_repository.get_by_id(*_open->record()->GrantCallId);
     }
     // The pickers follow names edited on other screens; gone during teardown, they are left.
     if (!_is_alive() || !grant_call_combo || !ngo_profile_combo) {
         return;
     }
-    _refresh_ngo_profile_combo(_ngo_profile.OrganizationId);
-    _refresh_grant_call_combo(_grant_call ? _grant_call->Id : std::nullopt);
+    _refresh_ngo_profile_combo(_open->profile().OrganizationId);
+    _refresh_grant_call_combo(_open->grant_call() ? _open->grant_call()->Id : std::nullopt);
 }
 
 bool ProposalMakerScreen::_require_ngo_profile() {
-    if (!_ngo_profile.NGOName.trimmed().isEmpty()) {
+    if (!_open->profile().NGOName.trimmed().isEmpty()) {
         return true;
     }
     show_warning(this, QStringLiteral("Profile Required"),

@@ -12,7 +12,7 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"

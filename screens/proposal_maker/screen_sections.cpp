@@ -13,7 +13,7 @@
 
 #include "core/look/theme.h"
 #include "core/platform/crash_logger.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/document_anchors.h"
 #include "services/import/import_document_builder.h"
@@ -75,7 +75,7 @@ QSet<QString> ProposalMakerScreen::_draggable_section_names(const QList<SectionS
 // ---- Moving a section -----------------------------------------------------------------
 
 void ProposalMakerScreen::_on_section_move_requested(const QString& Name, const QString& BeforeName) {
-    if (!_is_alive() || !_proposal) {
+    if (!_is_alive() || !_open->record()) {
         return;
     }
     if (_is_section_order_locked()) {
@@ -159,7 +159,7 @@ ContentsRowKey ProposalMakerScreen::_import_contents_row_key() const {
 }
 
 void ProposalMakerScreen::_reorder_import_plan_to_document() {
-    if (!_import_plan || !editor) {
+    if (!_open->import_plan() || !editor) {
         return;
     }
     QHash<QString, int> Order;
@@ -172,8 +172,8 @@ void ProposalMakerScreen::_reorder_import_plan_to_document() {
     // section_ranges lists headings as first met; its order is the document's order.
     const int Missing = static_cast<int>(Order.size());
     QList<std::pair<std::pair<int, int>, PlanItem>> Keyed;
-    for (int Index = 0; Index < _import_plan->Items.size(); ++Index) {
-        const PlanItem& Item = _import_plan->Items[Index];
+    for (int Index = 0; Index < _open->import_plan()->Items.size(); ++Index) {
+        const PlanItem& Item = _open->import_plan()->Items[Index];
         Keyed.append({{Order.value(Item.SourceId, Missing), Index}, Item});
     }
     std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
@@ -186,17 +186,17 @@ void ProposalMakerScreen::_reorder_import_plan_to_document() {
     if (!IsChanged) {
         return;
     }
-    _import_plan->Items = Sorted;
+    _open->import_plan()->Items = Sorted;
     _save_import_plan();
 }
 
 bool ProposalMakerScreen::_adopt_document_sections() {
-    if (!_proposal || !editor) {
+    if (!_open->record() || !editor) {
         return false;
     }
     QStringList Added;
     try {
-        Added = document_custom_names(*editor->document(), _proposal->CustomSectionNames);
+        Added = document_custom_names(*editor->document(), _open->record()->CustomSectionNames);
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("adopt document sections"), Error);
         return false;
@@ -204,7 +204,7 @@ bool ProposalMakerScreen::_adopt_document_sections() {
     if (Added.isEmpty()) {
         return false;
     }
-    _proposal->CustomSectionNames = merge_custom_names(_proposal->CustomSectionNames, Added);
+    _open->record()->CustomSectionNames = merge_custom_names(_open->record()->CustomSectionNames, Added);
     return true;
 }
 
@@ -252,7 +252,7 @@ void ProposalMakerScreen::_on_custom_section_add_requested(const QString& Sectio
         }
         return;
     }
-    _proposal->CustomSectionNames.append(SectionName);
+    _open->record()->CustomSectionNames.append(SectionName);
     _insert_section_at_caret(SectionName, Sections, 1);
 }
 

@@ -17,9 +17,9 @@
 
 #include "core/platform/background.h"
 #include "core/platform/shortcuts.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/screen.h"
-#include "screens/proposal_maker/selection_rewrite_worker.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
 #include "services/import/import_fact_check.h"
@@ -209,17 +209,17 @@ void ProposalMakerScreen::_on_selection_action_requested(const QString& ActionKe
     if (!_require_ngo_profile()) {
         return;
     }
-    _selection_rewrite_range = SelectionRewriteRange{Cursor, _proposal ? _proposal->Id : std::nullopt};
+    _selection_rewrite_range = SelectionRewriteRange{Cursor, _open->record() ? _open->record()->Id : std::nullopt};
     _selection_rewrite_source = SelectedText;
 
     const bool IsModelBacked = _is_model_in_use && _is_model_in_use();
     auto Rewrite = std::make_shared<SelectionRewriteCall>(_create_text_provider, SelectedText, ActionKey,
-                                                          _ngo_profile.AIPreferences);
+                                                          _open->profile().AIPreferences);
     if (ActionKey == QLatin1String("expand")) {
         // The facts are read here, on the thread that owns the records; the worker only
         // reads what it is given.
-        const std::optional<GrantCall> Call = _grant_call;
-        const OrgOutline Outline = build_org_outline(OrgContext{&_ngo_profile, Call ? &*Call : nullptr, nullptr});
+        const std::optional<GrantCall> Call = _open->grant_call();
+        const OrgOutline Outline = build_org_outline(OrgContext{&_open->profile(), Call ? &*Call : nullptr, nullptr});
         QStringList FactTexts;
         for (const auto& Fact : Outline.AllFacts) {
             FactTexts.append(Fact.second);
@@ -270,7 +270,7 @@ void ProposalMakerScreen::_on_selection_rewrite_finished(const QString& ActionKe
     // The range followed every edit made meanwhile; it is replaced only when the same
     // proposal is open and the range still holds exactly the text that was sent.
     QTextCursor Edit = Range->Cursor;
-    const bool IsSameProposal = _proposal.has_value() && _proposal->Id == Range->ProposalId;
+    const bool IsSameProposal = _open->record().has_value() && _open->record()->Id == Range->ProposalId;
     if (!IsSameProposal || Edit.document() != editor->document() || selection_text(Edit) != Source) {
         _show_ai_action_message(QStringLiteral("The text moved while that was running \u2014 nothing replaced."));
         return;

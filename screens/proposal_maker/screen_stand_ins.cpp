@@ -8,7 +8,7 @@
 //   import: _save_import_plan;
 //   budget caps, table, panel and tab label: _evaluate_budget_caps, _budget_table_html,
 //     _show_budget_panel, _budget_tab_label.
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/dialogs.h"
 

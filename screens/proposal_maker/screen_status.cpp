@@ -16,7 +16,7 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/proposal_ai.h"
 #include "widgets/kit/widgets_common.h"
@@ -200,10 +200,10 @@ void ProposalMakerScreen::_refresh_tone_label() {
 }
 
 QList<SectionStatus> ProposalMakerScreen::_current_sections() const {
-    if (!_proposal) {
+    if (!_open->record()) {
         return {};
     }
-    return detect_sections(*editor->document(), _proposal->CustomSectionNames, _origin_hints);
+    return detect_sections(*editor->document(), _open->record()->CustomSectionNames, _origin_hints);
 }
 
 namespace {

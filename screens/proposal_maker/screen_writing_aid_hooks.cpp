@@ -4,7 +4,7 @@
 // least the writing aids need until its own work replaces it: the import, chart and
 // answer hooks have nothing to do yet.
 #include "models/proposal.h"
-#include "screens/proposal_maker/generation_queue.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
 
 bool ProposalMakerScreen::_is_section_order_locked() const {
@@ -12,8 +12,8 @@ bool ProposalMakerScreen::_is_section_order_locked() const {
 }
 
 bool ProposalMakerScreen::_is_imported_proposal() const {
-    return _proposal.has_value() && !_proposal->ImportedFrom.isEmpty() &&
-           (_proposal->ImportKind.isEmpty() || _proposal->ImportKind == QLatin1String("proposal"));
+    return _open->record().has_value() && !_open->record()->ImportedFrom.isEmpty() &&
+           (_open->record()->ImportKind.isEmpty() || _open->record()->ImportKind == QLatin1String("proposal"));
 }
 
 bool ProposalMakerScreen::_can_regenerate_imports() const {

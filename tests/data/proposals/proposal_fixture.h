@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 
 namespace proposal_fixture {
 

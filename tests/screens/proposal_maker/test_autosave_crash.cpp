@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "config.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/temp_home.h"

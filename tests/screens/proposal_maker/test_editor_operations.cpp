@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "core/look/theme.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "services/document/proposal_text_format.h"
 #include "tests/data/proposals/proposal_fixture.h"
 

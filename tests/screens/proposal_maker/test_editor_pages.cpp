@@ -14,7 +14,7 @@
 #include <QWheelEvent>
 #include <memory>
 
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 namespace {

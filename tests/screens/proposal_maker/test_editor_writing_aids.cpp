@@ -16,7 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "services/document/proposal_text_format.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "config.h"
 #include "core/platform/thread_keeper.h"
-#include "screens/proposal_maker/editor.h"
-#include "screens/proposal_maker/generation_queue.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/proposal_text_format.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "screens/proposal_maker/header_footer_dialog.h"
+#include "screens/proposal_maker/editor/header_footer_dialog.h"
 
 namespace {
 

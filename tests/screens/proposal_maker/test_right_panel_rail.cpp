@@ -1,4 +1,4 @@
-#include "screens/proposal_maker/right_panel_rail.h"
+#include "screens/proposal_maker/panel/right_panel_rail.h"
 
 #include <gtest/gtest.h>
 

@@ -21,8 +21,9 @@
 #include "core/context/app_context.h"
 #include "core/platform/unsaved_work.h"
 #include "core/registry/screen_factory.h"
-#include "screens/proposal_maker/editor.h"
-#include "screens/proposal_maker/header_footer_dialog.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/header_footer_dialog.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
 #include "tests/support/temp_home.h"
@@ -51,7 +52,7 @@ TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndN
     show(Screen);
 
     EXPECT_TRUE(Screen->_has_auto_opened);
-    EXPECT_FALSE(Screen->_proposal);
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
     EXPECT_TRUE(Screen->empty_state_widget->isVisible());
     EXPECT_FALSE(Screen->editor_splitter->isVisible());
     EXPECT_FALSE(Screen->right_rail_column->isVisible());
@@ -61,7 +62,7 @@ TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndN
     store_proposal(proposal_titled(QStringLiteral("Later")), QStringLiteral("2026-12-01T10:00:00"));
     Screen->hide();
     show(Screen);
-    EXPECT_FALSE(Screen->_proposal);
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
 }
 
 TEST_F(ProposalMakerScreenTest, FirstShowOpensTheNewestOfAnyOrganisationWithThatOrganisationsProfile) {
@@ -77,16 +78,16 @@ TEST_F(ProposalMakerScreenTest, FirstShowOpensTheNewestOfAnyOrganisationWithThat
     EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Newest);
     show(Screen);
 
-    ASSERT_TRUE(Screen->_proposal);
-    EXPECT_EQ(Screen->_proposal->Id, Newest);
+    ASSERT_TRUE(ProposalMakerProbe::open(Screen).record());
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Newest);
     EXPECT_EQ(Screen->title_input->text(), QStringLiteral("Newest"));
     EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Newest);
     EXPECT_TRUE(Screen->editor->toPlainText().contains(QStringLiteral("Newest body")));
     EXPECT_TRUE(Screen->editor_splitter->isVisible());
     EXPECT_FALSE(Screen->empty_state_widget->isVisible());
     // The profile used for drafting and export is the proposal's own organisation's.
-    EXPECT_EQ(Screen->_selected_organization_id, QStringLiteral("org-river"));
-    EXPECT_EQ(Screen->_ngo_profile.OrganizationId, QStringLiteral("org-river"));
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).organization_id(), QStringLiteral("org-river"));
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).profile().OrganizationId, QStringLiteral("org-river"));
     EXPECT_EQ(Screen->ngo_profile_combo->currentText(), QStringLiteral("River Trust"));
 }
 
@@ -108,9 +109,9 @@ TEST_F(ProposalMakerScreenTest, FirstShowOpensWithoutAGrantCallWhenItsCallIsMiss
         // The chooser starts on the newest call; opening the proposal moves it to none.
         EXPECT_EQ(Screen->grant_call_combo->currentData().toLongLong(), CallId) << Each.Name;
         show(Screen);
-        ASSERT_TRUE(Screen->_proposal) << Each.Name;
-        EXPECT_EQ(Screen->_proposal->Title, QString::fromLatin1(Each.Name));
-        EXPECT_FALSE(Screen->_grant_call) << Each.Name;
+        ASSERT_TRUE(ProposalMakerProbe::open(Screen).record()) << Each.Name;
+        EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Title, QString::fromLatin1(Each.Name));
+        EXPECT_FALSE(ProposalMakerProbe::open(Screen).grant_call()) << Each.Name;
         EXPECT_EQ(Screen->grant_call_combo->currentIndex(), 0) << Each.Name;
         EXPECT_EQ(Screen->grant_call_combo->currentText(), NO_GRANT_CALL_ITEM);
     }
@@ -126,7 +127,7 @@ TEST_F(ProposalMakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
     ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Older)));
     show(Screen);
 
-    EXPECT_EQ(Screen->_proposal->Id, Older);
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Older);
     EXPECT_FALSE(Screen->_has_auto_opened);
     EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Older);
 }
@@ -138,7 +139,7 @@ TEST_F(ProposalMakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyState
 
     show(Screen);
     EXPECT_TRUE(Screen->_has_auto_opened);
-    EXPECT_FALSE(Screen->_proposal);
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
     EXPECT_TRUE(Screen->empty_state_widget->isVisible());
 }
 
@@ -227,11 +228,12 @@ TEST_F(ProposalMakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCal
 
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
-    ASSERT_FALSE(Screen->_proposal);
+    ASSERT_FALSE(ProposalMakerProbe::open(Screen).record());
     QTest::mouseClick(Screen->empty_state_start_button, Qt::LeftButton);
 
-    ASSERT_TRUE(Screen->_proposal);
-    const std::optional<Proposal> Stored = ProposalRepository().get_by_id(*Screen->_proposal->Id);
+    ASSERT_TRUE(ProposalMakerProbe::open(Screen).record());
+    const std::optional<Proposal> Stored =
+        ProposalRepository().get_by_id(*ProposalMakerProbe::open(Screen).record()->Id);
     ASSERT_TRUE(Stored);
     EXPECT_EQ(Stored->Title, QStringLiteral("Untitled Proposal"));
     EXPECT_EQ(Stored->GrantCallId, CallId);
@@ -249,7 +251,7 @@ TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
         store_proposal(proposal_titled(QStringLiteral("Second")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
-    ASSERT_EQ(Screen->_proposal->Id, First);
+    ASSERT_EQ(ProposalMakerProbe::open(Screen).record()->Id, First);
 
     Screen->editor->moveCursor(QTextCursor::End);
     QTest::keyClicks(Screen->editor, QStringLiteral(" typed here"));
@@ -257,11 +259,11 @@ TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
     Screen->open_proposal_combo->setCurrentIndex(SecondRow);
     emit Screen->open_proposal_combo->activated(SecondRow);
 
-    EXPECT_EQ(Screen->_proposal->Id, Second);
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Second);
     EXPECT_TRUE(ProposalRepository().get_by_id(First)->ContentHtml.contains(QStringLiteral("typed here")));
     // The placeholder row opens nothing.
     emit Screen->open_proposal_combo->activated(0);
-    EXPECT_EQ(Screen->_proposal->Id, Second);
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Second);
 }
 
 TEST_F(ProposalMakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
@@ -272,7 +274,8 @@ TEST_F(ProposalMakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
          {std::pair{"  Clean Water  ", "Clean Water"}, std::pair{"   ", "Untitled Proposal"}}) {
         Screen->title_input->setText(QString::fromLatin1(Typed));
         emit Screen->title_input->editingFinished();
-        EXPECT_EQ(ProposalRepository().get_by_id(*Screen->_proposal->Id)->Title, QString::fromLatin1(Expected));
+        EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Screen).record()->Id)->Title,
+                  QString::fromLatin1(Expected));
     }
 }
 
@@ -296,11 +299,11 @@ TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved
     EXPECT_EQ(Boxes, QStringList{QStringLiteral("No Proposal Open: Open or start a proposal first.")});
 
     Screen->open_blank_proposal();
-    const qint64 Id = *Screen->_proposal->Id;
+    const qint64 Id = *ProposalMakerProbe::open(Screen).record()->Id;
     IsAccepting = false;
     emit Screen->editor->HeaderFooterEditRequested();
     EXPECT_TRUE(ProposalRepository().get_by_id(Id)->HeaderText.isEmpty());
-    EXPECT_TRUE(Screen->_proposal->ShowPageNumbers);
+    EXPECT_TRUE(ProposalMakerProbe::open(Screen).record()->ShowPageNumbers);
 
     IsAccepting = true;
     emit Screen->editor->HeaderFooterEditRequested();
@@ -325,7 +328,7 @@ TEST_F(ProposalMakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNam
 
     ProposalMakerScreen* Restarted = make_screen();
     show(Restarted);
-    ASSERT_TRUE(Restarted->_proposal);
+    ASSERT_TRUE(ProposalMakerProbe::open(Restarted).record());
     EXPECT_TRUE(Restarted->editor->toPlainText().contains(QStringLiteral("Our wells serve 4,000 people")));
 
     // A failure is raised, and the main window's flush names the screen.

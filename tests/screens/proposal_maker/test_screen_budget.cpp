@@ -6,9 +6,10 @@
 #include <QLabel>
 #include <memory>
 
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 
 namespace {
@@ -64,7 +65,7 @@ protected:
     }
 
     std::optional<ProposalBudget> stored_budget() const {
-        return BudgetRepository().get_budget_for_proposal(*_screen->_proposal->Id);
+        return BudgetRepository().get_budget_for_proposal(*ProposalMakerProbe::open(_screen).record()->Id);
     }
 };
 
@@ -127,11 +128,12 @@ TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSetti
         SCOPED_TRACE(Each.MaxFunding.value_or(QStringLiteral("(no call)")).toStdString());
         open(QStringLiteral("<p>Text</p>"),
              Each.MaxFunding ? std::optional<GrantCall>(call_with(*Each.MaxFunding)) : std::nullopt);
-        ASSERT_TRUE(_screen->_budget);
-        EXPECT_DOUBLE_EQ(_screen->_budget->TotalAmount, Each.Total);
-        EXPECT_EQ(_screen->_budget->CurrencyCode, QStringLiteral("INR"));
-        EXPECT_EQ(_screen->_budget->ProposalId, _screen->_proposal->Id);
-        EXPECT_TRUE(_screen->_budget->Lines.isEmpty());
+        ASSERT_TRUE(ProposalMakerProbe::open(_screen).budget());
+        EXPECT_DOUBLE_EQ(ProposalMakerProbe::open(_screen).budget()->TotalAmount, Each.Total);
+        EXPECT_EQ(ProposalMakerProbe::open(_screen).budget()->CurrencyCode, QStringLiteral("INR"));
+        EXPECT_EQ(ProposalMakerProbe::open(_screen).budget()->ProposalId,
+                  ProposalMakerProbe::open(_screen).record()->Id);
+        EXPECT_TRUE(ProposalMakerProbe::open(_screen).budget()->Lines.isEmpty());
         EXPECT_FALSE(stored_budget());  // stored only by the first change
     }
 }
@@ -140,13 +142,13 @@ TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSetti
 
 TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget) {
     open(QStringLiteral("<p>Text</p>"));
-    ProposalBudget Budget = *_screen->_budget;
+    ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
     Budget.TotalAmount = 5000.0;
     Budget.Lines = {line(1, QStringLiteral("Staff"), 1000.0, 20.0, true),
                     line(2, QStringLiteral("Activities"), 4000.0, 80.0),
                     line(3, QStringLiteral("Training"), 200.0, 4.0, false, 2),
                     line(4, QStringLiteral("Field work"), 3800.0, 76.0, false, 2)};
-    _screen->_budget = Budget;
+    ProposalMakerProbe::open(_screen).budget() = Budget;
 
     _screen->_on_budget_total_edited(50000.0);
 
@@ -185,7 +187,7 @@ TEST_F(MakerBudgetTest, ATemplateCountsAsAppliedOnlyWhenItsNameIsTheBudgets) {
          {Case{QString(), std::nullopt, true}, Case{QString(), A.Id, false},
           Case{QStringLiteral("Lean"), std::nullopt, false}, Case{QStringLiteral("Lean"), A.Id, true},
           Case{QStringLiteral("Lean"), B.Id, false}, Case{QStringLiteral("Lean"), 987654, false}}) {
-        _screen->_budget->SourceTemplateName = Each.Current;
+        ProposalMakerProbe::open(_screen).budget()->SourceTemplateName = Each.Current;
         EXPECT_EQ(_screen->_is_template_already_applied(Each.Id), Each.Expected)
             << Each.Current.toStdString() << " / " << Each.Id.value_or(-1);
     }
@@ -196,14 +198,14 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
         stored_template(QStringLiteral("Lean"), {{QStringLiteral("Staff"), 60.0}, {QStringLiteral("Travel"), 40.0}});
     const BudgetTemplate B = stored_template(QStringLiteral("Field"), {{QStringLiteral("Travel"), 100.0}});
     open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
-    const ProposalBudget Before = *_screen->_budget;
+    const ProposalBudget Before = *ProposalMakerProbe::open(_screen).budget();
 
     // Cancel: the budget and the store stay as they were.
     std::optional<ProposalBudget> Seen;
     _screen->_budget_editor_runner = [&](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int) {
         Seen = Working;
         EXPECT_EQ(Templates.size(), 2);
-        EXPECT_EQ(*_screen->_budget, Before);  // untouched while the editor is open
+        EXPECT_EQ(*ProposalMakerProbe::open(_screen).budget(), Before);  // untouched while the editor is open
         return std::optional<ProposalBudget>();
     };
     _screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
@@ -211,7 +213,7 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
     EXPECT_EQ(Seen->SourceTemplateName, QStringLiteral("Lean"));
     ASSERT_EQ(Seen->Lines.size(), 2);
     EXPECT_DOUBLE_EQ(Seen->Lines[0].Amount, 6000.0);
-    EXPECT_EQ(*_screen->_budget, Before);
+    EXPECT_EQ(*ProposalMakerProbe::open(_screen).budget(), Before);
     EXPECT_FALSE(stored_budget());
 
     // OK after switching to another template inside the editor: stored with that one, and

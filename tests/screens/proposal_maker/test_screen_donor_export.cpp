@@ -6,12 +6,13 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/exporters/donor_export_worker.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/exporters/exporters.h"
 #include "tests/support/pdf_form_fixture.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -53,7 +54,7 @@ protected:
     ProposalMakerScreen* screen_with_donor_form(const QString& FormPath) {
         ProposalMakerScreen* Maker = make_screen();
         Maker->open_blank_proposal();
-        Maker->_proposal->ImportPlanJson = donor_plan(FormPath);
+        ProposalMakerProbe::open(Maker).record()->ImportPlanJson = donor_plan(FormPath);
         Maker->editor->setPlainText(QStringLiteral("word ").repeated(1000).trimmed());
         return Maker;
     }
@@ -95,7 +96,7 @@ TEST_F(DonorExportScreenTest, DonorFormIsFilledOffTheWindowsThread) {
     const QString Loop = home() + QStringLiteral("/in/loop.pdf");
     write_pdf_form(Loop, FORM);
     loop_pdf_field_parents(Loop, QStringLiteral("org"), 1);
-    Maker->_proposal->ImportPlanJson = donor_plan(Loop);
+    ProposalMakerProbe::open(Maker).record()->ImportPlanJson = donor_plan(Loop);
     _target = home() + QStringLiteral("/out/Loop.pdf");
     Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
     QTRY_COMPARE_WITH_TIMEOUT(_boxes.size(), 1, 60000);

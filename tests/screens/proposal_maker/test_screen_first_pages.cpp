@@ -5,10 +5,11 @@
 #include <QTextDocument>
 #include <memory>
 
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/cover_fit.h"
 #include "services/document/print_layout.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -52,12 +53,12 @@ TEST_F(ScreenFirstPagesTest, SettlesAgainstTheProposalsPageInsideTheCallersStep)
     _screen->resize(1280, 800);
     _screen->show();
     QApplication::processEvents();
-    ASSERT_TRUE(_screen->_proposal);
+    ASSERT_TRUE(ProposalMakerProbe::open(_screen).record());
 
     const std::optional<QSizeF> Size = _screen->_page_content_size();
     ASSERT_TRUE(Size);
     EXPECT_EQ(*Size, content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 3.0, 2.0, 2.5, 2.0,
-                                     header_footer_height_cm(*_screen->_proposal)));
+                                     header_footer_height_cm(*ProposalMakerProbe::open(_screen).record())));
     EXPECT_LT(Size->height(), content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 3.0, 2.0, 2.5, 2.0, 0.0).height());
 
     QTextDocument* Document = _screen->editor->document();

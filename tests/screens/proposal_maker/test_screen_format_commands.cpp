@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"

@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include "core/platform/thread_keeper.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"

@@ -20,11 +20,12 @@
 #include "config.h"
 #include "core/platform/crash_logger.h"
 #include "core/platform/shortcuts.h"
-#include "screens/proposal_maker/editor.h"
-#include "screens/proposal_maker/generation_queue.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_runtime_fixture.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
 #include "tests/support/temp_home.h"
@@ -113,15 +114,17 @@ TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrg
         choose(Screen->ngo_profile_combo, Screen->ngo_profile_combo->findData(QStringLiteral("org-river")));
         ASSERT_TRUE(Each.Open(Screen)) << Each.Name;
 
-        ASSERT_TRUE(Screen->_proposal && Screen->_proposal->Id) << Each.Name;
-        const std::optional<Proposal> Stored = ProposalRepository().get_by_id(*Screen->_proposal->Id);
+        ASSERT_TRUE(ProposalMakerProbe::open(Screen).record() && ProposalMakerProbe::open(Screen).record()->Id)
+            << Each.Name;
+        const std::optional<Proposal> Stored =
+            ProposalRepository().get_by_id(*ProposalMakerProbe::open(Screen).record()->Id);
         ASSERT_TRUE(Stored) << Each.Name << ": stored before anything is typed";
         EXPECT_EQ(Stored->GrantCallId, Each.GrantCallId) << Each.Name;
         EXPECT_EQ(Stored->Title, Each.Title) << Each.Name;
         EXPECT_EQ(Stored->DonorName, Each.DonorName) << Each.Name;
         EXPECT_EQ(Stored->OrganizationId, QStringLiteral("org-river")) << Each.Name;
         EXPECT_EQ(Stored->ThemeName, DEFAULT_THEME_NAME) << Each.Name;
-        EXPECT_EQ(Screen->_ngo_profile.NGOName, QStringLiteral("River Trust")) << Each.Name;
+        EXPECT_EQ(ProposalMakerProbe::open(Screen).profile().NGOName, QStringLiteral("River Trust")) << Each.Name;
         EXPECT_EQ(Screen->title_input->text(), Each.Title) << Each.Name;
         EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), *Stored->Id) << Each.Name;
         EXPECT_EQ(Screen->grant_call_combo->currentData(), Each.GrantCallId ? QVariant(*Each.GrantCallId) : QVariant())
@@ -136,24 +139,24 @@ TEST_F(ProposalLifecycleTest, ACallTwiceReopensItsProposalAndAMissingCallOpensNo
     const qint64 Call = store_grant_call(QStringLiteral("Water for All"));
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_new_from_grant_call(int(Call)));
-    const qint64 First = *Screen->_proposal->Id;
+    const qint64 First = *ProposalMakerProbe::open(Screen).record()->Id;
     // A blank proposal takes the call chosen in the header; unlinked, it leaves the call
     // with one proposal.
     Screen->grant_call_combo->setCurrentIndex(0);
     ASSERT_FALSE(Screen->grant_call_combo->currentData().isValid());
     Screen->open_blank_proposal();
-    ASSERT_NE(*Screen->_proposal->Id, First);
-    ASSERT_FALSE(Screen->_proposal->GrantCallId);
+    ASSERT_NE(*ProposalMakerProbe::open(Screen).record()->Id, First);
+    ASSERT_FALSE(ProposalMakerProbe::open(Screen).record()->GrantCallId);
 
     ASSERT_TRUE(Screen->open_new_from_grant_call(int(Call)));
-    EXPECT_EQ(*Screen->_proposal->Id, First);
+    EXPECT_EQ(*ProposalMakerProbe::open(Screen).record()->Id, First);
     EXPECT_EQ(ProposalRepository().list_all().size(), 2);
 
     EXPECT_FALSE(Screen->open_new_from_grant_call(987654));
     EXPECT_EQ(_boxes, QStringList{QStringLiteral("Grant Call Not Found: That grant call could not be loaded.")});
-    EXPECT_EQ(*Screen->_proposal->Id, First);
+    EXPECT_EQ(*ProposalMakerProbe::open(Screen).record()->Id, First);
     EXPECT_FALSE(Screen->open_saved_proposal(987654));
-    EXPECT_EQ(*Screen->_proposal->Id, First);
+    EXPECT_EQ(*ProposalMakerProbe::open(Screen).record()->Id, First);
 }
 
 TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink) {
@@ -173,12 +176,12 @@ TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink)
     // Re-chosen by hand in the header, then a proposal of the other organisation opens.
     choose(Screen->ngo_profile_combo, Screen->ngo_profile_combo->findData(DEFAULT_ORGANIZATION_ID));
     choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(RiverId));
-    EXPECT_EQ(Screen->_proposal->Id, RiverId);
-    EXPECT_EQ(Screen->_selected_organization_id, QStringLiteral("org-river"));
-    EXPECT_EQ(Screen->_ngo_profile.NGOName, QStringLiteral("River Trust"));
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, RiverId);
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).organization_id(), QStringLiteral("org-river"));
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).profile().NGOName, QStringLiteral("River Trust"));
     EXPECT_EQ(Screen->ngo_profile_combo->currentText(), QStringLiteral("River Trust"));
     EXPECT_EQ(Screen->grant_call_combo->currentText(), NO_GRANT_CALL_ITEM);
-    EXPECT_FALSE(Screen->_grant_call);
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).grant_call());
 }
 
 TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserListsEveryProposal) {
@@ -239,10 +242,10 @@ TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice
         ASSERT_TRUE(Screen->_autosave_timer->isActive()) << Each.Name;
         Each.Switch(Screen);
         EXPECT_TRUE(stored_html(ForCallId).contains(Typed)) << Each.Name;
-        if (Screen->_proposal->Id == ForCallId) {
+        if (ProposalMakerProbe::open(Screen).record()->Id == ForCallId) {
             EXPECT_TRUE(Screen->editor->toPlainText().contains(Typed)) << Each.Name;
         }
-        EXPECT_FALSE(Screen->_is_loading_proposal) << Each.Name;
+        EXPECT_FALSE(ProposalMakerProbe::open(Screen).is_loading()) << Each.Name;
     }
 }
 
@@ -253,8 +256,8 @@ TEST_F(ProposalLifecycleTest, AnUnreadableImportPlanOpensTheProposalWithoutAPlan
     ProposalMakerScreen* Screen = make_screen();
     // A plan that cannot be read opens the proposal without a plan.
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
-    EXPECT_FALSE(Screen->_import_plan);
-    EXPECT_FALSE(Screen->_is_loading_proposal);
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).import_plan());
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).is_loading());
 }
 
 // ---- Autosave ----------------------------------------------------------------------------
@@ -270,8 +273,9 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
     Clock.start();
     QList<QDateTime> Saves;
     const auto note_save = [&] {
-        if (Screen->_last_autosave_at && (Saves.isEmpty() || Saves.last() != *Screen->_last_autosave_at)) {
-            Saves.append(*Screen->_last_autosave_at);
+        if (ProposalMakerProbe::open(Screen).last_saved_at() &&
+            (Saves.isEmpty() || Saves.last() != *ProposalMakerProbe::open(Screen).last_saved_at())) {
+            Saves.append(*ProposalMakerProbe::open(Screen).last_saved_at());
         }
     };
     int Keys = 0;
@@ -308,10 +312,10 @@ TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain)
     count_writes();
     Screen->_autosave_if_changed();
     EXPECT_EQ(writes(), 0);
-    EXPECT_FALSE(Screen->_last_autosave_at);
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).last_saved_at());
 
     // A record change alone is a change.
-    Screen->_proposal->DonorName = QStringLiteral("Changed elsewhere");
+    ProposalMakerProbe::open(Screen).record()->DonorName = QStringLiteral("Changed elsewhere");
     Screen->_autosave_if_changed();
     EXPECT_EQ(writes(), 1);
 
@@ -321,12 +325,12 @@ TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain)
     type(Screen, QStringLiteral(" kept"));
     Screen->_autosave_if_changed();
     EXPECT_EQ(Shown.size(), 1);
-    const std::optional<QDateTime> BeforeRetry = Screen->_last_autosave_at;
+    const std::optional<QDateTime> BeforeRetry = ProposalMakerProbe::open(Screen).last_saved_at();
     SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals_away RENAME TO proposals"));
     Screen->_autosave_if_changed();
     set_unhandled_error_presenter(nullptr);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral(" kept")));
-    EXPECT_NE(Screen->_last_autosave_at, BeforeRetry);
+    EXPECT_NE(ProposalMakerProbe::open(Screen).last_saved_at(), BeforeRetry);
 }
 
 TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
@@ -342,10 +346,10 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     EXPECT_FALSE(Screen->_autosave_timer->isActive());
     EXPECT_EQ(writes(), 1);
     EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
-    Screen->_last_autosave_at = QDateTime::currentDateTime().addSecs(-7);
+    ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(-7);
     Screen->_refresh_autosave_label();
     EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 7 s ago \u00B7 offline"));
-    Screen->_last_autosave_at = QDateTime::currentDateTime().addSecs(60);  // a clock set back
+    ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(60);  // a clock set back
     Screen->_refresh_autosave_label();
     EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
 
@@ -364,7 +368,7 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
 TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenAndLeavesTheLabel) {
     ProposalMakerScreen* Screen = make_screen();
     Screen->open_blank_proposal();
-    const qint64 Id = *Screen->_proposal->Id;
+    const qint64 Id = *ProposalMakerProbe::open(Screen).record()->Id;
     Screen->_refresh_autosave_label();
     type(Screen, QStringLiteral("Wells for 4,000 people"));
     Screen->_create_version(QStringLiteral("Before generating"), VERSION_TRIGGER_AUTO_BATCH_GEN);
@@ -393,8 +397,8 @@ TEST_F(ProposalLifecycleTest, CloseAfterResetDropsUnsavedTypingAndShowsTheEmptyS
     count_writes();
 
     Screen->close_after_reset();
-    EXPECT_FALSE(Screen->_proposal);
-    EXPECT_FALSE(Screen->_last_autosave_at);
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).last_saved_at());
     EXPECT_FALSE(Screen->_autosave_timer->isActive());
     Screen->_autosave_if_changed();
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
@@ -410,7 +414,8 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
     ProposalMakerScreen* Screen = make_screen();
     Screen->open_blank_proposal();
     type(Screen, QStringLiteral("draft"));
-    auto* Queue = new GenerationQueueController(Screen->editor, Screen->_ngo_profile, std::nullopt, QString(), Screen);
+    auto* Queue = new GenerationQueueController(Screen->editor, ProposalMakerProbe::open(Screen).profile(),
+                                                std::nullopt, QString(), Screen);
     Queue->create_provider = [] { return std::make_unique<OfflineTextProvider>(); };
     Queue->get_sections = [Screen] { return Screen->_current_sections(); };
     // As the batch's end does: store what is open.
@@ -437,7 +442,7 @@ TEST_F(ProposalLifecycleTest, AfterQuitBegunNothingIsScheduledOrFlushed) {
     type(Screen, QStringLiteral("late"));
     EXPECT_FALSE(Screen->_autosave_timer->isActive());
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
-    EXPECT_FALSE(stored_html(*Screen->_proposal->Id).contains(QStringLiteral("late")));
+    EXPECT_FALSE(stored_html(*ProposalMakerProbe::open(Screen).record()->Id).contains(QStringLiteral("late")));
 }
 
 // ---- Title and the template cover ----------------------------------------------------------
@@ -484,7 +489,8 @@ TEST_F(ProposalLifecycleTest, RenamingATemplateProposalRenamesOnlyItsUntouchedCo
             End.movePosition(QTextCursor::EndOfBlock);
             EXPECT_GE(End.charFormat().fontWeight(), QFont::Bold) << Each.Name;
         }
-        EXPECT_EQ(ProposalRepository().get_by_id(*Screen->_proposal->Id)->Title, QStringLiteral("New plan"));
+        EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Screen).record()->Id)->Title,
+                  QStringLiteral("New plan"));
         EXPECT_EQ(Screen->open_proposal_combo->currentText(), QStringLiteral("New plan")) << Each.Name;
     }
 }
@@ -510,8 +516,8 @@ TEST_F(ProposalLifecycleTest, ShortcutsAreBoundByMeaningAndNamedInTheTooltips) {
     Screen->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Screen));
     QTest::keyClick(Screen->editor, Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(Screen->_proposal);
-    const qint64 Id = *Screen->_proposal->Id;
+    ASSERT_TRUE(ProposalMakerProbe::open(Screen).record());
+    const qint64 Id = *ProposalMakerProbe::open(Screen).record()->Id;
     Screen->editor->setFocus();
     type(Screen, QStringLiteral("saved by the key"));
     QTest::keyClick(Screen->editor, Qt::Key_S, Qt::ControlModifier);

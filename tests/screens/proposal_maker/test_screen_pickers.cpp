@@ -8,6 +8,7 @@
 
 #include "config.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "utils/sqlite_db.h"
@@ -56,16 +57,16 @@ TEST_F(ProposalPickersTest, GrantCallPickerListsEveryCallNewestFirstAndStartsOnT
         (QStringList{QStringLiteral("No grant call linked"), QStringLiteral("\U0001F517 Newest"),
                      QStringLiteral("\U0001F517 Untitled (#%1)").arg(Untitled), QStringLiteral("\U0001F517 Older")}));
     EXPECT_EQ(Maker->grant_call_combo->currentData().toLongLong(), Newest);
-    EXPECT_FALSE(Maker->_grant_call);
+    EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
 
     // An unlinked proposal shows no link; filling from code ran no handler.
     Maker->open_blank_proposal();
-    ASSERT_EQ(Maker->_proposal->GrantCallId, Newest);
+    ASSERT_EQ(ProposalMakerProbe::open(Maker).record()->GrantCallId, Newest);
     Proposal Unlinked;
     Unlinked.Title = QStringLiteral("Unlinked");
     Maker->open_saved_proposal(int(ProposalRepository().save(Unlinked)));
     EXPECT_EQ(Maker->grant_call_combo->currentIndex(), 0);
-    EXPECT_FALSE(Maker->_proposal->GrantCallId);
+    EXPECT_FALSE(ProposalMakerProbe::open(Maker).record()->GrantCallId);
 }
 
 TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDonor) {
@@ -76,12 +77,12 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
 
     // No proposal open: the screen's call changes, nothing is stored.
     choose(Maker->grant_call_combo, Maker->grant_call_combo->findData(Quiet));
-    EXPECT_EQ(Maker->_grant_call->Id, Quiet);
+    EXPECT_EQ(ProposalMakerProbe::open(Maker).grant_call()->Id, Quiet);
     EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 
     choose(Maker->grant_call_combo, 0);
     Maker->open_blank_proposal();
-    const qint64 Id = *Maker->_proposal->Id;
+    const qint64 Id = *ProposalMakerProbe::open(Maker).record()->Id;
     struct Step {
         std::optional<qint64> CallId;
         std::optional<qint64> StoredLink;
@@ -101,7 +102,7 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
     // A call deleted since the picker was filled: no call in use, the link still stored.
     GrantCallRepository().delete_grant_call(Funded);
     choose(Maker->grant_call_combo, Maker->grant_call_combo->findData(Funded));
-    EXPECT_FALSE(Maker->_grant_call);
+    EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->GrantCallId, Funded);
     EXPECT_TRUE(_boxes.isEmpty());
 }
@@ -116,13 +117,14 @@ TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitches
     store_profile(QStringLiteral("org-blank"), QStringLiteral("   "));
     ProposalMakerScreen* Maker = make_screen();
     EXPECT_EQ(texts(Maker->ngo_profile_combo), (QStringList{QStringLiteral("Asha Foundation"), QStringLiteral("   ")}));
-    EXPECT_EQ(Maker->_selected_organization_id, DEFAULT_ORGANIZATION_ID);
+    EXPECT_EQ(ProposalMakerProbe::open(Maker).organization_id(), DEFAULT_ORGANIZATION_ID);
 
     Maker->open_blank_proposal();
     choose(Maker->ngo_profile_combo, 1);
-    EXPECT_EQ(Maker->_selected_organization_id, QStringLiteral("org-blank"));
+    EXPECT_EQ(ProposalMakerProbe::open(Maker).organization_id(), QStringLiteral("org-blank"));
     // Nothing of the open proposal changes; a name of blanks counts as no name.
-    EXPECT_EQ(ProposalRepository().get_by_id(*Maker->_proposal->Id)->OrganizationId, DEFAULT_ORGANIZATION_ID);
+    EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->OrganizationId,
+              DEFAULT_ORGANIZATION_ID);
     EXPECT_FALSE(Maker->_require_ngo_profile());
     EXPECT_EQ(_boxes, QStringList{QStringLiteral("Profile Required: Please complete your Profile (at least the "
                                                  "organization name) before generating or exporting a proposal.")});
@@ -136,22 +138,22 @@ TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
     const qint64 Call = store_grant_call(QStringLiteral("Water"), QString(), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Maker = make_screen();
     Maker->open_blank_proposal();
-    ASSERT_EQ(Maker->_proposal->GrantCallId, Call);
+    ASSERT_EQ(ProposalMakerProbe::open(Maker).record()->GrantCallId, Call);
 
     store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Water Trust"));
     GrantCall Renamed = *GrantCallRepository().get_by_id(Call);
     Renamed.Title = QStringLiteral("Water 2027");
     GrantCallRepository().save(Renamed);
     Maker->_refresh_ai_context();
-    EXPECT_EQ(Maker->_ngo_profile.NGOName, QStringLiteral("Asha Water Trust"));
+    EXPECT_EQ(ProposalMakerProbe::open(Maker).profile().NGOName, QStringLiteral("Asha Water Trust"));
     EXPECT_EQ(Maker->ngo_profile_combo->currentText(), QStringLiteral("Asha Water Trust"));
-    EXPECT_EQ(Maker->_grant_call->Title, QStringLiteral("Water 2027"));
+    EXPECT_EQ(ProposalMakerProbe::open(Maker).grant_call()->Title, QStringLiteral("Water 2027"));
     EXPECT_EQ(Maker->grant_call_combo->currentText(), QStringLiteral("\U0001F517 Water 2027"));
 
     // The linked call deleted elsewhere: no call in use, the stored link left alone.
     GrantCallRepository().delete_grant_call(Call);
     Maker->_refresh_ai_context();
-    EXPECT_FALSE(Maker->_grant_call);
+    EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
     EXPECT_EQ(Maker->grant_call_combo->currentText(), QStringLiteral("No grant call linked"));
-    EXPECT_EQ(ProposalRepository().get_by_id(*Maker->_proposal->Id)->GrantCallId, Call);
+    EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->GrantCallId, Call);
 }

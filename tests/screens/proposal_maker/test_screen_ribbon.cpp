@@ -13,8 +13,9 @@
 
 #include "core/platform/background.h"
 #include "core/platform/thread_keeper.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
@@ -106,7 +107,8 @@ TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabe
         return int(QDialog::Accepted);
     }});
     Maker->save_version_button->click();
-    const QList<ProposalVersion> Versions = Maker->_proposal_repository.list_versions(*Maker->_proposal->Id);
+    const QList<ProposalVersion> Versions =
+        Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("Before review"));
     EXPECT_TRUE(Versions[0].IsPinned);

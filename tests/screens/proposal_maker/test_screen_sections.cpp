@@ -14,9 +14,10 @@
 
 #include <QListWidget>
 #include "core/look/theme.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
 
@@ -67,7 +68,9 @@ protected:
         return Texts;
     }
 
-    QString stored_html() const { return ProposalRepository().get_by_id(*_screen->_proposal->Id)->ContentHtml; }
+    QString stored_html() const {
+        return ProposalRepository().get_by_id(*ProposalMakerProbe::open(_screen).record()->Id)->ContentHtml;
+    }
 };
 
 // Answers every box with Answer and records its text.
@@ -207,14 +210,15 @@ TEST_F(MakerSectionsTest, CustomAddRefusesNamesOfKnownSectionsAndJumpsToPresentO
     // A new name: listed, inserted at level 1, then itself a duplicate.
     _screen->_on_custom_section_add_requested(QStringLiteral("Our Partners"));
     EXPECT_EQ(Boxes.size(), 2);
-    EXPECT_EQ(_screen->_proposal->CustomSectionNames, QStringList{QStringLiteral("Our Partners")});
+    EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
+              QStringList{QStringLiteral("Our Partners")});
     EXPECT_EQ(block(QStringLiteral("Our Partners")).blockFormat().headingLevel(), 1);
     EXPECT_TRUE(ProposalRepository()
-                    .get_by_id(*_screen->_proposal->Id)
+                    .get_by_id(*ProposalMakerProbe::open(_screen).record()->Id)
                     ->CustomSectionNames.contains(QStringLiteral("Our Partners")));
     _screen->_on_custom_section_add_requested(QStringLiteral("our partners"));
     EXPECT_EQ(Boxes.size(), 3);
-    EXPECT_EQ(_screen->_proposal->CustomSectionNames.size(), 1);
+    EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames.size(), 1);
 }
 
 // ---- Remove ---------------------------------------------------------------------------
@@ -316,7 +320,7 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
     open_with(
         QStringLiteral("<h2>Executive Summary</h2><p>a</p><h2>Objectives</h2><p>b</p>"
                        "<h3>Our Partners</h3><p>c</p>"));
-    _screen->_proposal->CustomSectionNames = {QStringLiteral("Our Partners")};
+    ProposalMakerProbe::open(_screen).record()->CustomSectionNames = {QStringLiteral("Our Partners")};
     _screen->_refresh_sections_panel();
     EXPECT_EQ(checklist_draggable_names(*_screen->sections_panel),
               (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Objectives")}));
@@ -327,11 +331,11 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
 
 TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
     open_with(QStringLiteral("<h1>About Us</h1><p>x</p><h1>Budget</h1><p>y</p><h1>Our Team</h1><p>z</p>"));
-    EXPECT_EQ(_screen->_proposal->CustomSectionNames,
+    EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
               (QStringList{QStringLiteral("About Us"), QStringLiteral("Our Team")}));
     EXPECT_TRUE(checklist_row_names(*_screen->sections_panel).contains(QStringLiteral("Our Team")));
     EXPECT_FALSE(_screen->_adopt_document_sections());
-    EXPECT_EQ(_screen->_proposal->CustomSectionNames.size(), 2);
+    EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames.size(), 2);
 }
 
 // ---- Moving a section of an imported proposal -----------------------------------------
@@ -350,7 +354,7 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
         Item.SourceId = Id;
         Plan.Items.append(Item);
     }
-    _screen->_import_plan = Plan;
+    ProposalMakerProbe::open(_screen).import_plan() = Plan;
     // The first cells of the Contents table, top to bottom.
     const auto row_texts = [this] {
         QStringList Rows;
@@ -372,7 +376,7 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
               (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Annex list")}));
     EXPECT_EQ(block(QStringLiteral("Beta")).next().text(), QStringLiteral("3"));  // the cell moved whole
     QStringList PlanOrder;
-    for (const PlanItem& Item : _screen->_import_plan->Items) {
+    for (const PlanItem& Item : ProposalMakerProbe::open(_screen).import_plan()->Items) {
         PlanOrder.append(Item.SourceId);
     }
     EXPECT_EQ(PlanOrder, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("gone")}));

@@ -19,13 +19,14 @@
 
 #include "core/platform/thread_keeper.h"
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/screen.h"
-#include "screens/proposal_maker/selection_rewrite_worker.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
 #include "services/exporters/exporters.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -105,7 +106,8 @@ protected:
     // source; IsModel says whether the local model counts as in use.
     TestScreen* make_screen(bool IsModel = false) {
         _screen = std::make_unique<TestScreen>();
-        NGOProfile Profile = _screen->_ngo_repository.get_or_create(_screen->_selected_organization_id);
+        NGOProfile Profile =
+            _screen->_ngo_repository.get_or_create(ProposalMakerProbe::open(_screen).organization_id());
         Profile.NGOName = QStringLiteral("Green Fields Trust");
         _screen->_ngo_repository.save(Profile);
         _screen->_refresh_ai_context();
@@ -441,7 +443,7 @@ TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileGenerateWrites) {
         QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels.")));
     EXPECT_TRUE(toast_texts().join('|').contains(
         QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All.")));
-    EXPECT_TRUE(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).isEmpty());
+    EXPECT_TRUE(Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id).isEmpty());
 }
 
 TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
@@ -473,7 +475,8 @@ TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
     EXPECT_TRUE(HasImage);
     EXPECT_EQ(Document->begin().next().next().text(), QStringLiteral("Already fine."));
 
-    const QList<ProposalVersion> Versions = Maker->_proposal_repository.list_versions(*Maker->_proposal->Id);
+    const QList<ProposalVersion> Versions =
+        Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("Before AI Polish All"));
     EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_POLISH);
@@ -547,7 +550,7 @@ TEST_F(WritingAidsTest, ExportMenuListsSevenRowsUnderTheButton) {
 TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     register_exporters();
     TestScreen* Maker = make_screen();
-    Maker->_proposal->Title = QStringLiteral("Water / Sanitation: 2026");
+    ProposalMakerProbe::open(Maker).record()->Title = QStringLiteral("Water / Sanitation: 2026");
     BoxLog Log;
     Log.SavePath = home() + QStringLiteral("/out.txt");
     const ScopedDialogHandlers Scope(Log.handlers());
@@ -562,13 +565,14 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     Log.SavePath.clear();  // cancelled
     Maker->_on_export_format_selected(QStringLiteral("txt"));
     EXPECT_EQ(Log.SaveCaptions, QStringList({"Export as TXT | Water - Sanitation- 2026.txt"}));
-    EXPECT_TRUE(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).isEmpty());
+    EXPECT_TRUE(Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id).isEmpty());
 
     Log.SavePath = home() + QStringLiteral("/out.txt");
     Maker->_on_export_format_selected(QStringLiteral("txt"));
     EXPECT_TRUE(Log.Seen.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Log.SavePath));
-    const QList<ProposalVersion> Versions = Maker->_proposal_repository.list_versions(*Maker->_proposal->Id);
+    const QList<ProposalVersion> Versions =
+        Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("As exported to TXT"));
     EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_EXPORT);
@@ -586,7 +590,7 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     ASSERT_EQ(Log.Seen.size(), 1);
     EXPECT_TRUE(Log.Seen.first().startsWith(QStringLiteral(
         "Export: Couldn't export this proposal as TXT.\n\nThe file could not be written.\n\nCheck that the folder")));
-    EXPECT_EQ(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).size(), 2);
+    EXPECT_EQ(Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id).size(), 2);
     EXPECT_EQ(toast_texts().size(), 1);
 }
 
@@ -623,7 +627,7 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Call.Checklist = {make_checklist_item(QStringLiteral("Audited accounts for three years"),
                                               QStringLiteral("Documents"), QStringLiteral("pending"), QString(),
                                               false)};
-        Maker->_grant_call = Call;
+        ProposalMakerProbe::open(Maker).grant_call() = Call;
         ImportPlan Plan;
         PlanItem Review, Empty, Checked;
         Review.Marker = MARKER_REVIEW;
@@ -631,7 +635,7 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Checked.Marker = MARKER_REVIEW;
         Checked.IsChecked = true;
         Plan.Items = {Review, Empty, Checked};
-        Maker->_import_plan = Plan;
+        ProposalMakerProbe::open(Maker).import_plan() = Plan;
         Maker->SampleVisuals = 2;
         Maker->editor->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
         BoxLog Log;
@@ -642,7 +646,8 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Maker->_on_export_format_selected(QStringLiteral("txt"));
         EXPECT_EQ(Log.Seen, Case.Seen) << Case.Answers.join(',').toStdString();
         EXPECT_EQ(QFileInfo::exists(Log.SavePath), Case.IsWritten);
-        EXPECT_EQ(Maker->_proposal_repository.list_versions(*Maker->_proposal->Id).size(), Case.IsWritten ? 1 : 0);
+        EXPECT_EQ(Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id).size(),
+                  Case.IsWritten ? 1 : 0);
         EXPECT_EQ(Maker->ImportReportOpened, Case.ReportOpened);
         _screen.reset();
     }

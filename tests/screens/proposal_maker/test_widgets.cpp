@@ -1,4 +1,4 @@
-#include "screens/proposal_maker/widgets.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
 
 #include <gtest/gtest.h>
 

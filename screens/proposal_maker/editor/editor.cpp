@@ -1,6 +1,6 @@
 // ProposalEditor: construction, page geometry and zoom, the stored HTML and pagination.
 // Painting lives in editor_pages.cpp, the writing aids in editor_writing_aids.cpp.
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The right panel's Sections checklist and Donor Reqs list.
-#include "screens/proposal_maker/widgets.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "screens/proposal_maker/generation_queue.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -8,7 +8,7 @@
 
 #include "core/platform/background.h"
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "services/ai/ai_text_provider.h"
 
 // ---- Workers ---------------------------------------------------------------------------

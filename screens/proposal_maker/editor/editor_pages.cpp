@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "services/document/document_visuals.h"
 #include "services/document/print_layout.h"
 

@@ -1,5 +1,5 @@
 // The collapsed right panel's tab rail and the splitter handle's gestures.
-#include "screens/proposal_maker/right_panel_rail.h"
+#include "screens/proposal_maker/panel/right_panel_rail.h"
 
 #include <QMouseEvent>
 #include <QSplitterHandle>

@@ -15,7 +15,7 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "screens/proposal_maker/editor.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "services/document/proposal_text_format.h"
 
 // ---------------------------------------------------------------------------------------

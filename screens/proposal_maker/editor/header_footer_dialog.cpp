@@ -1,4 +1,4 @@
-#include "screens/proposal_maker/header_footer_dialog.h"
+#include "screens/proposal_maker/editor/header_footer_dialog.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

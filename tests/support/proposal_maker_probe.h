@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "screens/proposal_maker/screen.h"
+
+// What tests see of the proposal maker that a person cannot: the open document's state
+// (last save time, document epoch, budget and import plan as held in memory).
+class ProposalMakerProbe {
+public:
+    static OpenProposal& open(const ProposalMakerScreen& Screen) { return *Screen._open; }
+    static OpenProposal& open(const ProposalMakerScreen* Screen) { return *Screen->_open; }
+    template <class ScreenType>
+    static OpenProposal& open(const std::unique_ptr<ScreenType>& Screen) {
+        return *static_cast<const ProposalMakerScreen*>(Screen.get())->_open;
+    }
+};
