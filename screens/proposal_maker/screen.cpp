@@ -25,18 +25,14 @@
 ProposalMakerScreen::ProposalMakerScreen(QWidget* parent) : ProposalMakerScreen(AppContext::for_program(), parent) {}
 
 ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* parent)
-    : ProposalMakerScreenBase(parent),
-      _ngo_repository(Context.stores().profiles()),
-      _grant_call_repository(Context.stores().grant_calls()),
-      _proposal_repository(Context.stores().proposals()),
-      _budget_repository(Context.stores().budgets()),
-      _answer_repository(Context.stores().answers()),
-      _locale(&Context.locale()),
-      _ai_manager(&Context.ai_runtime()),
-      _config(AppConfig::load()) {
+    : ProposalMakerScreenBase(parent), _services(Context) {
     _open = new OpenProposal(this);
+    _parts.Services = &_services;
+    _parts.Open = _open;
+    _parts.Screen = this;
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(_ai_manager, &AiModelManager::StateChanged, this, &ProposalMakerScreen::_on_ai_state_changed_for_import);
+    connect(_services.AiRuntime, &AiModelManager::StateChanged, this,
+            &ProposalMakerScreen::_on_ai_state_changed_for_import);
 
     _import_finish_timer = new QTimer(this);
     _import_finish_timer->setSingleShot(true);
@@ -58,6 +54,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _has_auto_opened = false;
 
     _build_ui();
+    _parts.Editor = editor;
     _connect_signals();
     _connect_font_controls();
     _connect_writing_aid_signals();
@@ -190,14 +187,14 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
     _has_auto_opened = true;
     QList<Proposal> Rows;
     try {
-        Rows = _proposal_repository.list_all();
+        Rows = _services.Proposals.list_all();
     } catch (const std::exception&) {
         return;
     }
     if (Rows.isEmpty() || !Rows.first().Id) {
         return;
     }
-    const std::optional<Proposal> MostRecent = _proposal_repository.get_by_id(*Rows.first().Id);
+    const std::optional<Proposal> MostRecent = _services.Proposals.get_by_id(*Rows.first().Id);
     if (!MostRecent) {
         return;
     }

@@ -36,6 +36,7 @@
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
+#include "screens/proposal_maker/maker_parts.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel_rail.h"
@@ -253,14 +254,8 @@ protected:
 
 public:
     // ---- Stores and services ----
-    NGOProfileRepository _ngo_repository;
-    GrantCallRepository _grant_call_repository;
-    ProposalRepository _proposal_repository;
-    BudgetRepository _budget_repository;
-    AnswerRepository _answer_repository;
-    ProposalTemplateRepository _template_repository;
-    LocaleService* _locale = nullptr;
-    AiModelManager* _ai_manager = nullptr;
+    MakerServices _services;
+    MakerParts _parts;
 
     // ---- Import state (the import itself is not built yet) ----
     QList<QObject*> _retired_import_generations;
@@ -271,7 +266,6 @@ public:
 
     // ---- Document state ----
     OpenProposal* _open = nullptr;
-    AppConfig _config;
     bool _is_right_panel_collapsed = false;
     QMap<int, QString> _tab_state_labels;
     QSet<qint64> _regenerate_warned_proposal_ids;

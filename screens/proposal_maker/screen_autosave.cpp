@@ -65,7 +65,7 @@ void ProposalMakerScreen::_ensure_proposal_saved() {
         return;
     }
     _open->record()->ContentHtml = editor->toHtml();
-    _open->record()->Id = _proposal_repository.save(*_open->record());
+    _open->record()->Id = _services.Proposals.save(*_open->record());
     // Only a write that succeeded clears the mark.
     _open->set_changed(false);
     _open->last_saved_record() = _open->record();
@@ -96,5 +96,5 @@ void ProposalMakerScreen::_create_version(const QString& Label, const QString& T
         return;
     }
     _ensure_proposal_saved();
-    _proposal_repository.create_version(*_open->record(), Label, Trigger, CREATED_BY, IsManual, IsPinned);
+    _services.Proposals.create_version(*_open->record(), Label, Trigger, CREATED_BY, IsManual, IsPinned);
 }

@@ -53,7 +53,7 @@ void ProposalMakerScreen::_load_budget() {
         _refresh_budget_panel();
         return;
     }
-    _open->budget() = _budget_repository.get_budget_for_proposal(*_open->record()->Id);
+    _open->budget() = _services.Budgets.get_budget_for_proposal(*_open->record()->Id);
     if (!_open->budget()) {
         const AppConfig Settings = AppConfig::load();
         ProposalBudget Fresh;
@@ -82,7 +82,7 @@ void ProposalMakerScreen::_refresh_budget_panel() {
     if (!_is_alive()) {
         return;
     }
-    _show_budget_panel(_budget_repository.list_templates(_open->organization_id()),
+    _show_budget_panel(_services.Budgets.list_templates(_open->organization_id()),
                        _open->budget() ? _open->budget()->SourceTemplateName : QString());
     _set_tab_label(budget_tab_index, _budget_tab_label());
     _refresh_donor_reqs_panel();
@@ -93,7 +93,7 @@ void ProposalMakerScreen::_save_budget() {
         return;
     }
     _open->budget()->ProposalId = *_open->record()->Id;
-    _budget_repository.save_budget(*_open->budget());
+    _services.Budgets.save_budget(*_open->budget());
 }
 
 void ProposalMakerScreen::_on_budget_total_edited(double Amount) {
@@ -131,7 +131,7 @@ void ProposalMakerScreen::_open_budget_template(std::optional<qint64> TemplateId
     if (!IsKeepCurrent && !_is_template_already_applied(TemplateId)) {
         if (!TemplateId) {
             apply_template_to_budget(Working, nullptr, _currency_decimals());
-        } else if (std::optional<BudgetTemplate> Found = _budget_repository.get_template(*TemplateId)) {
+        } else if (std::optional<BudgetTemplate> Found = _services.Budgets.get_template(*TemplateId)) {
             AppliedTemplate = Found;
             apply_template_to_budget(Working, &*AppliedTemplate, _currency_decimals());
         }
@@ -147,7 +147,7 @@ bool ProposalMakerScreen::_is_template_already_applied(std::optional<qint64> Tem
     if (Current.isEmpty()) {
         return false;
     }
-    const std::optional<BudgetTemplate> Found = _budget_repository.get_template(*TemplateId);
+    const std::optional<BudgetTemplate> Found = _services.Budgets.get_template(*TemplateId);
     return Found && Found->Name == Current;
 }
 
@@ -155,7 +155,7 @@ void ProposalMakerScreen::_open_budget_editor(const ProposalBudget& Working,
                                               const std::optional<BudgetTemplate>& AppliedTemplate) {
     std::optional<ProposalBudget> Accepted;
     if (_budget_editor_runner) {
-        Accepted = _budget_editor_runner(Working, _budget_repository.list_templates(_open->organization_id()),
+        Accepted = _budget_editor_runner(Working, _services.Budgets.list_templates(_open->organization_id()),
                                          _currency_decimals());
     }
     if (!Accepted) {
@@ -164,7 +164,7 @@ void ProposalMakerScreen::_open_budget_editor(const ProposalBudget& Working,
     }
     _open->budget() = *Accepted;
     if (AppliedTemplate && AppliedTemplate->Id && _open->budget()->SourceTemplateName == AppliedTemplate->Name) {
-        _budget_repository.mark_template_used(*AppliedTemplate->Id);
+        _services.Budgets.mark_template_used(*AppliedTemplate->Id);
     }
     _save_budget();
     _refresh_budget_panel();

@@ -156,7 +156,7 @@ void ProposalMakerScreen::_refresh_open_proposal_combo(std::optional<qint64> Sel
     const QSignalBlocker Blocker(open_proposal_combo);
     open_proposal_combo->clear();
     open_proposal_combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);
-    for (const Proposal& Each : _proposal_repository.list_all()) {
+    for (const Proposal& Each : _services.Proposals.list_all()) {
         if (Each.Id) {
             open_proposal_combo->addItem(item_title(Each.Title, *Each.Id), *Each.Id);
         }
@@ -177,7 +177,7 @@ void ProposalMakerScreen::_on_open_proposal_selected(int Index) {
     }
     // Stored before it is read, so re-choosing the open proposal keeps the last typing.
     _flush_pending_save();
-    const std::optional<Proposal> Record = _proposal_repository.get_by_id(*Id);
+    const std::optional<Proposal> Record = _services.Proposals.get_by_id(*Id);
     if (!Record) {
         return;
     }
@@ -190,7 +190,7 @@ void ProposalMakerScreen::_start_ai_status_check() {
     // The manager records failures as states; anything else is caught in the call, and the
     // screen then reads whatever was recorded. The manager is the process-wide one, so the
     // check may outlive the screen.
-    AiModelManager* Manager = _ai_manager;
+    AiModelManager* Manager = _services.AiRuntime;
     _ai_check_worker = run_in_background(
                            this,
                            [Manager] {
@@ -239,7 +239,7 @@ std::optional<GrantCall> ProposalMakerScreen::_load_grant_call(std::optional<qin
     if (!GrantCallId) {
         return std::nullopt;
     }
-    return _grant_call_repository.get_by_id(*GrantCallId);
+    return _services.GrantCalls.get_by_id(*GrantCallId);
 }
 
 bool ProposalMakerScreen::open_blank_proposal() {
@@ -257,7 +257,7 @@ bool ProposalMakerScreen::open_blank_proposal() {
 
 bool ProposalMakerScreen::open_saved_proposal(int ProposalId) {
     _flush_pending_save();
-    const std::optional<Proposal> Record = _proposal_repository.get_by_id(ProposalId);
+    const std::optional<Proposal> Record = _services.Proposals.get_by_id(ProposalId);
     if (!Record) {
         return false;
     }
@@ -269,14 +269,14 @@ bool ProposalMakerScreen::open_saved_proposal(int ProposalId) {
 }
 
 bool ProposalMakerScreen::open_new_from_grant_call(int GrantCallId) {
-    const std::optional<GrantCall> Call = _grant_call_repository.get_by_id(GrantCallId);
+    const std::optional<GrantCall> Call = _services.GrantCalls.get_by_id(GrantCallId);
     if (!Call) {
         show_warning(this, QStringLiteral("Grant Call Not Found"),
                      QStringLiteral("That grant call could not be loaded."));
         return false;
     }
     _flush_pending_save();
-    if (const std::optional<Proposal> Linked = _proposal_repository.get_by_grant_call_id(GrantCallId)) {
+    if (const std::optional<Proposal> Linked = _services.Proposals.get_by_grant_call_id(GrantCallId)) {
         return _open_proposal(*Linked, Call, false);
     }
     Proposal Record;
@@ -295,7 +295,7 @@ bool ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     if (!ProposalModel.OrganizationId.isEmpty()) {
         _open->organization_id() = ProposalModel.OrganizationId;
     }
-    _open->profile() = _ngo_repository.get_or_create(_open->organization_id());
+    _open->profile() = _services.Profiles.get_or_create(_open->organization_id());
     _open->grant_call() = GrantCallModel;
     _origin_hints.clear();
     _generation_badges.clear();
@@ -334,7 +334,7 @@ bool ProposalMakerScreen::_open_proposal(const Proposal& ProposalModel, const st
     _open->set_loading(false);
 
     if (IsNew) {
-        _open->record()->Id = _proposal_repository.save(*_open->record());
+        _open->record()->Id = _services.Proposals.save(*_open->record());
     }
     // What the store holds for a proposal that was just read or stored.
     _open->last_saved_record() = _open->record();

@@ -12,7 +12,7 @@ void ProposalMakerScreen::_refresh_grant_call_combo(std::optional<qint64> Select
     const QSignalBlocker Blocker(grant_call_combo);
     grant_call_combo->clear();
     grant_call_combo->addItem(NO_GRANT_CALL_ITEM);
-    for (const GrantCall& Call : _grant_call_repository.list_all()) {
+    for (const GrantCall& Call : _services.GrantCalls.list_all()) {
         if (!Call.Id) {
             continue;
         }
@@ -31,9 +31,9 @@ void ProposalMakerScreen::_refresh_grant_call_combo(std::optional<qint64> Select
 void ProposalMakerScreen::_refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
     const QSignalBlocker Blocker(ngo_profile_combo);
     ngo_profile_combo->clear();
-    QList<NGOProfile> Profiles = _ngo_repository.list_all();
+    QList<NGOProfile> Profiles = _services.Profiles.list_all();
     if (Profiles.isEmpty()) {
-        Profiles.append(_ngo_repository.get_or_create(DEFAULT_ORGANIZATION_ID));
+        Profiles.append(_services.Profiles.get_or_create(DEFAULT_ORGANIZATION_ID));
     }
     for (const NGOProfile& Profile : Profiles) {
         // Only an empty name reads as incomplete; a name of blanks is listed as it is.
@@ -69,14 +69,14 @@ void ProposalMakerScreen::_on_ngo_profile_selected(int Index) {
         return;
     }
     _open->organization_id() = OrganizationId;
-    _open->profile() = _ngo_repository.get_or_create(OrganizationId);
+    _open->profile() = _services.Profiles.get_or_create(OrganizationId);
     _refresh_budget_panel();
 }
 
 void ProposalMakerScreen::_refresh_ai_context() {
-    _open->profile() = _ngo_repository.get_or_create(_open->organization_id());
+    _open->profile() = _services.Profiles.get_or_create(_open->organization_id());
     if (_open->record() && _open->record()->GrantCallId && *_open->record()->GrantCallId != 0) {
-        _open->grant_call() = _grant_call_repository.get_by_id(*_open->record()->GrantCallId);
+        _open->grant_call() = _services.GrantCalls.get_by_id(*_open->record()->GrantCallId);
     }
     // The pickers follow names edited on other screens; gone during teardown, they are left.
     if (!_is_alive() || !grant_call_combo || !ngo_profile_combo) {

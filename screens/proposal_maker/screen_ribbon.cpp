@@ -214,16 +214,16 @@ void ProposalMakerScreen::_style_ai_status_chip(const QString& Text, bool IsRead
 }
 
 QString ProposalMakerScreen::_ai_status_text() const {
-    const AiModelState State = _ai_manager->state();
+    const AiModelState State = _services.AiRuntime->state();
     for (const auto& [Each, Text] : AI_STATUS_TEXT) {
         if (Each == State) {
             QString Shown = Text;
-            return Shown.replace(QStringLiteral("{model}"), public_model_name(_ai_manager->model_tag()));
+            return Shown.replace(QStringLiteral("{model}"), public_model_name(_services.AiRuntime->model_tag()));
         }
     }
     return state_text(State);
 }
 
 void ProposalMakerScreen::_refresh_ai_status_chip() {
-    _style_ai_status_chip(_ai_status_text(), _ai_manager->state() == AiModelState::READY);
+    _style_ai_status_chip(_ai_status_text(), _services.AiRuntime->state() == AiModelState::READY);
 }

@@ -163,7 +163,8 @@ QString ProposalMakerScreen::_shorten_text(const QString& Text) {
 void ProposalMakerScreen::_connect_writing_aid_signals() {
     _create_text_provider = [] { return AiTextProviderFactory::create(); };
     _is_model_in_use = [this] {
-        return _config.use_slm && _ai_manager != nullptr && _ai_manager->state() == AiModelState::READY;
+        return _services.Config.use_slm && _services.AiRuntime != nullptr &&
+               _services.AiRuntime->state() == AiModelState::READY;
     };
     // The editor's requests and the export shortcut are wired with the screen's signals.
     connect(clear_ai_labels_button, &QPushButton::clicked, this, &ProposalMakerScreen::_on_clear_ai_labels_clicked);

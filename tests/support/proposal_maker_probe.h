@@ -9,6 +9,12 @@
 class ProposalMakerProbe {
 public:
     static OpenProposal& open(const ProposalMakerScreen& Screen) { return *Screen._open; }
+    static MakerServices& services(ProposalMakerScreen& Screen) { return Screen._services; }
+    static MakerServices& services(ProposalMakerScreen* Screen) { return Screen->_services; }
+    template <class ScreenType>
+    static MakerServices& services(const std::unique_ptr<ScreenType>& Screen) {
+        return static_cast<ProposalMakerScreen*>(Screen.get())->_services;
+    }
     static OpenProposal& open(const ProposalMakerScreen* Screen) { return *Screen->_open; }
     template <class ScreenType>
     static OpenProposal& open(const std::unique_ptr<ScreenType>& Screen) {

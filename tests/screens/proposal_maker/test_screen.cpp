@@ -429,9 +429,11 @@ TEST_F(ProposalMakerScreenTest, TheRegisteredScreenWorksOnTheContextsDatabase) {
     _screens.emplace_back(static_cast<ProposalMakerScreen*>(Made.release()));
     EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Screen), nullptr);
     EXPECT_NE(dynamic_cast<SavesPendingWork*>(Screen), nullptr);
-    for (const QString& Path : {Screen->_ngo_repository.db_path(), Screen->_grant_call_repository.db_path(),
-                                Screen->_proposal_repository.db_path(), Screen->_budget_repository.db_path(),
-                                Screen->_answer_repository.db_path()}) {
+    for (const QString& Path : {ProposalMakerProbe::services(Screen).Profiles.db_path(),
+                                ProposalMakerProbe::services(Screen).GrantCalls.db_path(),
+                                ProposalMakerProbe::services(Screen).Proposals.db_path(),
+                                ProposalMakerProbe::services(Screen).Budgets.db_path(),
+                                ProposalMakerProbe::services(Screen).Answers.db_path()}) {
         EXPECT_EQ(Path, OwnDb);
     }
 

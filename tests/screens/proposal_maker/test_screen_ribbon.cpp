@@ -108,7 +108,7 @@ TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabe
     }});
     Maker->save_version_button->click();
     const QList<ProposalVersion> Versions =
-        Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
+        ProposalMakerProbe::services(Maker).Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("Before review"));
     EXPECT_TRUE(Versions[0].IsPinned);

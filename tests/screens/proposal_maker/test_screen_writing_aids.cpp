@@ -106,10 +106,10 @@ protected:
     // source; IsModel says whether the local model counts as in use.
     TestScreen* make_screen(bool IsModel = false) {
         _screen = std::make_unique<TestScreen>();
-        NGOProfile Profile =
-            _screen->_ngo_repository.get_or_create(ProposalMakerProbe::open(_screen).organization_id());
+        NGOProfile Profile = ProposalMakerProbe::services(_screen).Profiles.get_or_create(
+            ProposalMakerProbe::open(_screen).organization_id());
         Profile.NGOName = QStringLiteral("Green Fields Trust");
-        _screen->_ngo_repository.save(Profile);
+        ProposalMakerProbe::services(_screen).Profiles.save(Profile);
         _screen->_refresh_ai_context();
         _screen->open_blank_proposal();
         _screen->_create_text_provider = [this] { return std::make_unique<FakeProvider>(_shared); };
@@ -443,7 +443,9 @@ TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileGenerateWrites) {
         QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels.")));
     EXPECT_TRUE(toast_texts().join('|').contains(
         QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All.")));
-    EXPECT_TRUE(Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id).isEmpty());
+    EXPECT_TRUE(ProposalMakerProbe::services(Maker)
+                    .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
+                    .isEmpty());
 }
 
 TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
@@ -476,7 +478,7 @@ TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
     EXPECT_EQ(Document->begin().next().next().text(), QStringLiteral("Already fine."));
 
     const QList<ProposalVersion> Versions =
-        Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
+        ProposalMakerProbe::services(Maker).Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("Before AI Polish All"));
     EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_POLISH);
@@ -565,14 +567,16 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     Log.SavePath.clear();  // cancelled
     Maker->_on_export_format_selected(QStringLiteral("txt"));
     EXPECT_EQ(Log.SaveCaptions, QStringList({"Export as TXT | Water - Sanitation- 2026.txt"}));
-    EXPECT_TRUE(Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id).isEmpty());
+    EXPECT_TRUE(ProposalMakerProbe::services(Maker)
+                    .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
+                    .isEmpty());
 
     Log.SavePath = home() + QStringLiteral("/out.txt");
     Maker->_on_export_format_selected(QStringLiteral("txt"));
     EXPECT_TRUE(Log.Seen.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Log.SavePath));
     const QList<ProposalVersion> Versions =
-        Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
+        ProposalMakerProbe::services(Maker).Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("As exported to TXT"));
     EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_EXPORT);
@@ -590,7 +594,10 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     ASSERT_EQ(Log.Seen.size(), 1);
     EXPECT_TRUE(Log.Seen.first().startsWith(QStringLiteral(
         "Export: Couldn't export this proposal as TXT.\n\nThe file could not be written.\n\nCheck that the folder")));
-    EXPECT_EQ(Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id).size(), 2);
+    EXPECT_EQ(ProposalMakerProbe::services(Maker)
+                  .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
+                  .size(),
+              2);
     EXPECT_EQ(toast_texts().size(), 1);
 }
 
@@ -646,7 +653,9 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Maker->_on_export_format_selected(QStringLiteral("txt"));
         EXPECT_EQ(Log.Seen, Case.Seen) << Case.Answers.join(',').toStdString();
         EXPECT_EQ(QFileInfo::exists(Log.SavePath), Case.IsWritten);
-        EXPECT_EQ(Maker->_proposal_repository.list_versions(*ProposalMakerProbe::open(Maker).record()->Id).size(),
+        EXPECT_EQ(ProposalMakerProbe::services(Maker)
+                      .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
+                      .size(),
                   Case.IsWritten ? 1 : 0);
         EXPECT_EQ(Maker->ImportReportOpened, Case.ReportOpened);
         _screen.reset();

@@ -1,0 +1,13 @@
+#include "screens/proposal_maker/maker_parts.h"
+
+#include "core/context/app_context.h"
+
+MakerServices::MakerServices(const AppContext& Context)
+    : Profiles(Context.stores().profiles()),
+      GrantCalls(Context.stores().grant_calls()),
+      Proposals(Context.stores().proposals()),
+      Budgets(Context.stores().budgets()),
+      Answers(Context.stores().answers()),
+      Locale(&Context.locale()),
+      AiRuntime(&Context.ai_runtime()),
+      Config(AppConfig::load()) {}

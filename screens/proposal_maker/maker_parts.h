@@ -1,0 +1,98 @@
+#pragma once
+
+#include "config.h"
+#include "repositories/answer_repository.h"
+#include "repositories/budget_repository.h"
+#include "repositories/grant_call_repository.h"
+#include "repositories/ngo_profile_repository.h"
+#include "repositories/proposal_repository.h"
+#include "repositories/proposal_template_repository.h"
+
+class AiModelManager;
+class AppContext;
+class LocaleService;
+class OpenProposal;
+class ProposalEditor;
+class ProposalMakerScreen;
+
+// chrome/
+class HeaderBar;
+class Ribbon;
+class FontGroup;
+class FormatCommands;
+class StatusBand;
+class EmptyState;
+// editor/
+class PageSetup;
+// panel/
+class RightPanel;
+class SectionsController;
+class DonorReqsController;
+// generation/
+class GenerationController;
+class SelectionActions;
+class AiLabels;
+// lifecycle/
+class Autosave;
+class Pickers;
+class ProposalLifecycle;
+class ExportCommand;
+// Features that arrive later, each a small interface with a null object until then.
+class BudgetFeature;
+class AnswersFeature;
+class TemplatesFeature;
+class ImportFeature;
+
+// The stores and services the maker works with, taken from the program's context.
+struct MakerServices {
+    explicit MakerServices(const AppContext& Context);
+
+    NGOProfileRepository Profiles;
+    GrantCallRepository GrantCalls;
+    ProposalRepository Proposals;
+    BudgetRepository Budgets;
+    AnswerRepository Answers;
+    ProposalTemplateRepository Templates;
+    LocaleService* Locale = nullptr;
+    AiModelManager* AiRuntime = nullptr;
+    AppConfig Config;
+};
+
+// The parts of the proposal maker, as the screen made them: each part reaches the others
+// through this. A pointer is null until the screen has made that part.
+struct MakerParts {
+    MakerServices* Services = nullptr;
+    OpenProposal* Open = nullptr;
+    ProposalEditor* Editor = nullptr;
+
+    HeaderBar* Header = nullptr;
+    Ribbon* RibbonBar = nullptr;
+    FontGroup* Fonts = nullptr;
+    FormatCommands* Format = nullptr;
+    StatusBand* Status = nullptr;
+    EmptyState* Empty = nullptr;
+
+    PageSetup* Pages = nullptr;
+
+    RightPanel* Panel = nullptr;
+    SectionsController* Sections = nullptr;
+    DonorReqsController* DonorReqs = nullptr;
+
+    GenerationController* Generation = nullptr;
+    SelectionActions* Selection = nullptr;
+    AiLabels* Labels = nullptr;
+
+    Autosave* Saving = nullptr;
+    Pickers* Choosers = nullptr;
+    ProposalLifecycle* Lifecycle = nullptr;
+    ExportCommand* Export = nullptr;
+
+    BudgetFeature* Budget = nullptr;
+    AnswersFeature* Answers = nullptr;
+    TemplatesFeature* Templates = nullptr;
+    ImportFeature* Import = nullptr;
+
+    // While the maker's code moves into its parts, what has not moved yet is still
+    // reached on the screen.
+    ProposalMakerScreen* Screen = nullptr;
+};
