@@ -84,6 +84,8 @@ TEST_F(MakerFeaturesTest, CommandsOfAbsentFeaturesStandDisabledUntilTheirFeature
     ProposalMakerProbe::set_templates(*Screen, std::move(Templates));
     EXPECT_FALSE(Screen->templates_button->isEnabled());
     TemplatesSeen->become_available();
+    EXPECT_TRUE(Screen->templates_button->isEnabled());
+    EXPECT_FALSE(Screen->import_button->isEnabled());
     auto Import = std::make_unique<FakeImport>(ProposalMakerProbe::open(Screen));
     FakeImport* const ImportSeen = Import.get();
     ProposalMakerProbe::set_import(*Screen, std::move(Import));
