@@ -17,6 +17,10 @@
 #include "core/locale/locale_service.h"
 #include "core/look/theme.h"
 #include "core/registry/screen_factory.h"
+#include "screens/proposal_maker/answers/answers_feature.h"
+#include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/templates/templates_feature.h"
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
 
@@ -34,19 +38,15 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     connect(_services.AiRuntime, &AiModelManager::StateChanged, this,
             &ProposalMakerScreen::_on_ai_state_changed_for_import);
 
-    _import_finish_timer = new QTimer(this);
-    _import_finish_timer->setSingleShot(true);
-    connect(_import_finish_timer, &QTimer::timeout, this, &ProposalMakerScreen::_finish_import_generation);
-    _import_check_watchdog = new QTimer(this);
-    _import_check_watchdog->setSingleShot(true);
-    connect(_import_check_watchdog, &QTimer::timeout, this, &ProposalMakerScreen::_on_import_check_overdue);
     _import_resume_timer = new QTimer(this);
     _import_resume_timer->setSingleShot(true);
     connect(_import_resume_timer, &QTimer::timeout, this, [this] { _resume_import_if_model_ready(); });
 
-    _import_visuals_timer = new QTimer(this);
-    _import_visuals_timer->setSingleShot(true);
-    connect(_import_visuals_timer, &QTimer::timeout, this, &ProposalMakerScreen::_insert_pending_import_visuals);
+    // Budget, Answers, Templates, Import: made before the right panel, which shows their tabs.
+    _set_budget(std::make_unique<BudgetController>(_parts));
+    _set_answers(std::make_unique<NullAnswers>());
+    _set_templates(std::make_unique<NullTemplates>());
+    _set_import(std::make_unique<NullImport>(*_open));
 
     if (auto* Application = QCoreApplication::instance()) {
         connect(Application, &QCoreApplication::aboutToQuit, this, &ProposalMakerScreen::_on_app_about_to_quit);
@@ -55,6 +55,8 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
 
     _build_ui();
     _parts.Editor = editor;
+    // Features: their commands as they say.
+    _apply_feature_commands();
     _connect_signals();
     _connect_font_controls();
     _connect_writing_aid_signals();

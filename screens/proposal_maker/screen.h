@@ -71,8 +71,8 @@ class GenerationQueueController;
 // The screen's methods live in files by role (screen.cpp builds the frame and handles
 // show and resize; screen_header.cpp, screen_empty_state.cpp, screen_editor_splitter.cpp,
 // screen_right_panel.cpp, screen_lifecycle.cpp, screen_autosave.cpp, screen_pickers.cpp,
-// screen_page_setup.cpp and screen_import.cpp the rest; screen_feature_hooks.cpp lists
-// what the lifecycle calls of features still to come). GUI thread only.
+// screen_page_setup.cpp the rest; screen_features.cpp makes the features that arrive later,
+// budget, answers, templates and import, and hands their calls on). GUI thread only.
 
 // ---- Timings (milliseconds) -----------------------------------------------------------
 inline constexpr int AUTOSAVE_DEBOUNCE_MS = 800;
@@ -257,11 +257,7 @@ public:
     MakerServices _services;
     MakerParts _parts;
 
-    // ---- Import state (the import itself is not built yet) ----
-    QList<QObject*> _retired_import_generations;
-    QTimer* _import_finish_timer = nullptr;
-    bool _is_resuming_import = false;
-    QTimer* _import_check_watchdog = nullptr;
+    // ---- Import: the resume of sections that wait for the AI model ----
     QTimer* _import_resume_timer = nullptr;
 
     // ---- Document state ----
@@ -280,12 +276,6 @@ public:
     };
     std::optional<SelectionRewriteRange> _selection_rewrite_range;
     QString _selection_rewrite_source;
-    QPointer<QThread> _import_worker;
-    int _import_recheck_round = 0;
-    QSet<quint64> _import_source_hashes;
-    QMap<QString, int> _import_retries;
-    QStringList _pending_import_visuals;
-    QTimer* _import_visuals_timer = nullptr;
     bool _has_auto_opened = false;
     bool _is_default_split_pending = false;
 
@@ -465,9 +455,6 @@ public:
 
     // ---- Wiring and opening proposals (screen_lifecycle.cpp) ----
     void _connect_signals();
-    // Connects the Budget and Answers tabs to their handlers by signal name: a tab that
-    // does not offer a signal (yet) is left out.
-    void _connect_panel_signals();
     void _bind_shortcuts();
     void _refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void _start_ai_status_check();
@@ -514,7 +501,7 @@ public:
     void _perform_panel_refresh();
     void _on_cursor_moved();
 
-    // ---- Features the lifecycle calls that other work fills (screen_feature_hooks.cpp) ----
+    // ---- What the lifecycle calls of the panel, the first pages and the features ----
     QList<SectionStatus> _current_sections() const;
     QString _current_section_name(const QList<SectionStatus>& Sections) const;
     void _refresh_sections_panel();
@@ -527,7 +514,7 @@ public:
     void _refresh_answer_panel(const QString& SectionName = QString());
     void _tidy_first_pages();
     void _schedule_contents_refresh();
-    // How many Contents cells changed (0 until templates fill it).
+    // How many Contents cells changed.
     int _refresh_template_contents();
     void _retire_import_generation();
     void _stop_import_progress();
@@ -548,13 +535,6 @@ public slots:
     void _on_pause_requested();
     void _on_resume_requested();
     void _on_cancel_requested();
-    void _on_budget_template_open(const QVariant& TemplateId);
-    void _on_budget_total_edited(double Total);
-    void _on_insert_budget_clicked();
-    void _on_answer_insert_requested(int SnippetId);
-    void _on_answer_edit_requested(int SnippetId);
-    void _on_answer_manage_requested();
-    void _on_answer_search_changed(const QString& SearchText);
     void _on_selection_action_requested(const QString& ActionKey);
     void _on_visual_edit_requested(int Position, const QString& VisualId);
     void _on_export_menu();
@@ -575,12 +555,10 @@ public:
     // open edit block (a section move), its changes undo with the caller's in one step.
     FirstPagesResult _settle_first_pages_in_edit_block();
 
-    // ---- Import (screen_import.cpp): nothing waits until the import is built ----
+    // ---- Import (screen_features.cpp) ----
+    // Starts the resume of waiting sections once the AI model is ready.
     void _on_ai_state_changed_for_import(const QString& State);
     bool _resume_import_if_model_ready(bool IsAfterCheck = false);
-    void _finish_import_generation();
-    void _on_import_check_overdue();
-    void _insert_pending_import_visuals();
 
     // ---- Sections of the open document (screen_sections.cpp) ----
     // (The live section list, the caret's section, the checklist repaint and adoption are
@@ -616,30 +594,18 @@ public:
     // are dropped. Called when another proposal is opened and after a reset.
     void _leave_open_document();
 
-    // ---- Donor requirements and budget (screen_budget.cpp) ----
-    // Runs the budget editor on Working; the accepted budget, or none when cancelled.
-    std::function<std::optional<ProposalBudget>(const ProposalBudget& Working, const QList<BudgetTemplate>& Templates,
-                                                int Decimals)>
-        _budget_editor_runner;
-    int _currency_decimals() const;
-    void _save_budget();
-    void _open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent = false);
-    bool _is_template_already_applied(std::optional<qint64> TemplateId) const;
-    void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
+    // ---- Budget caps (screen_budget.cpp hands it to the budget feature) ----
+    QList<QVariantMap> _evaluate_budget_caps(const QList<QVariantMap>& Compliance) const;
 
-    // ---- Calls into parts of the program that fill them later (screen_stand_ins.cpp) ----
-    // Each is a screen method without effect until its feature is built.
+    // ---- Page layout after an action (screen_first_pages.cpp) ----
     void _settle_first_pages(bool IsAnnounced = false);
+    bool _new_section_starts_page(int Position) const;
+
+    // ---- Template and import calls (screen_features.cpp hands them to the features) ----
     bool _refill_template_contents();
     void _save_import_plan();
-    bool _new_section_starts_page(int Position) const;
     QString _template_section_hint(const QString& SectionName) const;
     QString _section_visuals_html(const QString& SectionName) const;
-    int _update_budget_visuals();
-    QList<QVariantMap> _evaluate_budget_caps(const QList<QVariantMap>& Compliance) const;
-    QString _budget_table_html() const;
-    void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
-    QString _budget_tab_label() const;
 
     // ---- Writing aids: selection actions (screen_selection_actions.cpp) ----
     // The selection actions' text source, made on the worker thread (the factory's
@@ -663,9 +629,9 @@ public:
     // ---- Writing aids: export menu (screen_export_menu.cpp; _on_export_menu is a slot) ----
     void _on_export_format_selected(const QString& FormatKey);
 
-    // ---- Hooks of the import, chart and answer work (screen_writing_aid_hooks.cpp) ----
-    // Until their own work lands these do the least the writing aids need.
-    virtual bool _is_section_order_locked() const;
+    // ---- What the writing aids ask of the import, charts and answers (screen_features.cpp) ----
+    // Sections keep their order while Generate or an import writes (screen_sections.cpp).
+    bool _is_section_order_locked() const;
     bool _is_imported_proposal() const;
     // Whether the import side can write an imported proposal again; until it can, AI Polish
     // All gives every proposal the wording pass.
@@ -673,10 +639,20 @@ public:
     void _regenerate_all_import_sections();
     void _regenerate_imported_proposal();
     int _refresh_import_contents();
-    virtual void _open_import_report();
-    // Saving the selection as a reusable answer (the answer library's own work).
+    void _open_import_report();
     void _on_save_snippet_requested();
-    virtual int _count_sample_visuals() const;
+    int _count_sample_visuals() const;
+
+    // ---- Features that arrive later (screen_features.cpp) ----
+    // Each takes the place of the one before: its tab page goes into the right panel where
+    // the old one stood, its signals are connected and its commands enabled as it says.
+    void _set_budget(std::unique_ptr<BudgetFeature> Feature);
+    void _set_answers(std::unique_ptr<AnswersFeature> Feature);
+    void _set_templates(std::unique_ptr<TemplatesFeature> Feature);
+    void _set_import(std::unique_ptr<ImportFeature> Feature);
+    // Puts Page in place of the right panel's tab page at Index (none before the panel is built).
+    void _replace_tab_page(int Index, QWidget* Page);
+    void _apply_feature_commands();
 };
 
 // The number question of "Insert Table": Label ("Rows:" or "Columns:"), 1 to Maximum,

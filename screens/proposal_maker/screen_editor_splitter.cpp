@@ -9,6 +9,8 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "screens/proposal_maker/answers/answers_feature.h"
+#include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/accessibility.h"
@@ -68,12 +70,11 @@ QSplitter* ProposalMakerScreen::_build_editor_splitter() {
     right_tabs->setObjectName(QStringLiteral("ProposalRightTabs"));
     right_tabs->setStyleSheet(screen_style::_side_tabs_stylesheet());
 
-    // The Budget and Answers pages come with their features; until then each of them is
-    // an empty page under its label.
+    // The Budget and Answers pages are their features'.
     sections_panel = new SectionsPanel;
     donor_reqs_panel = new DonorReqsPanel;
-    budget_panel = new QWidget;
-    answer_panel = new QWidget;
+    budget_panel = _parts.Budget->tab_page();
+    answer_panel = _parts.Answers->tab_page();
     right_tabs->addTab(sections_panel, SECTIONS_TAB_LABEL);
     right_tabs->addTab(donor_reqs_panel, DONOR_REQS_TAB_LABEL);
     right_tabs->addTab(budget_panel, TAB_LABEL_EMPTY);

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -19,6 +18,7 @@
 #include "core/platform/shortcuts.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
+#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/print_layout.h"
@@ -42,29 +42,6 @@ QTimer* make_timer(QObject* Owner, bool IsSingleShot) {
     auto* Timer = new QTimer(Owner);
     Timer->setSingleShot(IsSingleShot);
     return Timer;
-}
-
-// Connects Sender's signal called SignalName to Receiver's slot called SlotName when the
-// sender has such a signal and the slot accepts its arguments.
-bool connect_by_name(QObject* Sender, const char* SignalName, QObject* Receiver, const char* SlotName) {
-    if (!Sender || !Receiver) {
-        return false;
-    }
-    const QMetaObject* SenderMeta = Sender->metaObject();
-    const QMetaObject* ReceiverMeta = Receiver->metaObject();
-    for (int SignalIndex = 0; SignalIndex < SenderMeta->methodCount(); ++SignalIndex) {
-        const QMetaMethod Signal = SenderMeta->method(SignalIndex);
-        if (Signal.methodType() != QMetaMethod::Signal || Signal.name() != SignalName) {
-            continue;
-        }
-        for (int SlotIndex = 0; SlotIndex < ReceiverMeta->methodCount(); ++SlotIndex) {
-            const QMetaMethod Slot = ReceiverMeta->method(SlotIndex);
-            if (Slot.name() == SlotName && QMetaObject::checkConnectArgs(Signal, Slot)) {
-                return static_cast<bool>(QObject::connect(Sender, Signal, Receiver, Slot));
-            }
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -91,7 +68,6 @@ void ProposalMakerScreen::_connect_signals() {
     connect(sections_panel, &SectionsPanel::PauseRequested, this, &ProposalMakerScreen::_on_pause_requested);
     connect(sections_panel, &SectionsPanel::ResumeRequested, this, &ProposalMakerScreen::_on_resume_requested);
     connect(sections_panel, &SectionsPanel::CancelRequested, this, &ProposalMakerScreen::_on_cancel_requested);
-    _connect_panel_signals();
     connect(editor, &QTextEdit::textChanged, this, &ProposalMakerScreen::_on_editor_text_changed);
     connect(editor, &QTextEdit::cursorPositionChanged, this, &ProposalMakerScreen::_on_cursor_moved);
     connect(editor, &ProposalEditor::SelectionActionRequested, this,
@@ -114,26 +90,6 @@ void ProposalMakerScreen::_connect_signals() {
     _panel_refresh_timer = make_timer(this, true);
     connect(_panel_refresh_timer, &QTimer::timeout, this, &ProposalMakerScreen::_perform_panel_refresh);
     _bind_shortcuts();
-}
-
-void ProposalMakerScreen::_connect_panel_signals() {
-    struct Row {
-        QObject* Source;
-        const char* Signal;
-        const char* Slot;
-    };
-    const Row Rows[] = {
-        {budget_panel, "TemplateOpenRequested", "_on_budget_template_open"},
-        {budget_panel, "TotalEdited", "_on_budget_total_edited"},
-        {budget_panel, "InsertRequested", "_on_insert_budget_clicked"},
-        {answer_panel, "InsertRequested", "_on_answer_insert_requested"},
-        {answer_panel, "EditRequested", "_on_answer_edit_requested"},
-        {answer_panel, "ManageRequested", "_on_answer_manage_requested"},
-        {answer_panel, "SearchChanged", "_on_answer_search_changed"},
-    };
-    for (const Row& Each : Rows) {
-        connect_by_name(Each.Source, Each.Signal, this, Each.Slot);
-    }
 }
 
 void ProposalMakerScreen::_bind_shortcuts() {
@@ -425,5 +381,5 @@ void ProposalMakerScreen::close_after_reset() {
 }
 
 bool ProposalMakerScreen::is_importing() const {
-    return (_import_worker && _import_worker->isRunning()) || _is_import_writing();
+    return _parts.Import->is_importing();
 }

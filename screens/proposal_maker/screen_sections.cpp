@@ -14,6 +14,7 @@
 #include "core/look/theme.h"
 #include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/document_anchors.h"
 #include "services/import/import_document_builder.h"
@@ -366,4 +367,10 @@ void ProposalMakerScreen::_on_section_remove_requested(const QString& SectionNam
     Cursor.endEditBlock();
     _origin_hints.remove(SectionName);
     _perform_autosave();
+}
+
+// ---- The order lock ---------------------------------------------------------------------
+
+bool ProposalMakerScreen::_is_section_order_locked() const {
+    return (_generation_queue && _generation_queue->is_running()) || is_importing();
 }

@@ -2,10 +2,15 @@
 
 #include <memory>
 
+#include "screens/proposal_maker/answers/answers_feature.h"
+#include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_feature.h"
 
 // What tests see of the proposal maker that a person cannot: the open document's state
-// (last save time, document epoch, budget and import plan as held in memory).
+// (last save time, document epoch, budget and import plan as held in memory), the budget
+// controller behind the Budget tab, and the features a test puts in place of the screen's.
 class ProposalMakerProbe {
 public:
     static OpenProposal& open(const ProposalMakerScreen& Screen) { return *Screen._open; }
@@ -19,5 +24,22 @@ public:
     template <class ScreenType>
     static OpenProposal& open(const std::unique_ptr<ScreenType>& Screen) {
         return *static_cast<const ProposalMakerScreen*>(Screen.get())->_open;
+    }
+
+    // The budget controller the screen made (throws std::bad_cast when a test replaced it).
+    template <class ScreenType>
+    static BudgetController& budget(const std::unique_ptr<ScreenType>& Screen) {
+        return dynamic_cast<BudgetController&>(*static_cast<ProposalMakerScreen*>(Screen.get())->_parts.Budget);
+    }
+
+    // Puts Feature in place of the screen's, as a later feature's own class would be.
+    static void set_answers(ProposalMakerScreen& Screen, std::unique_ptr<AnswersFeature> Feature) {
+        Screen._set_answers(std::move(Feature));
+    }
+    static void set_templates(ProposalMakerScreen& Screen, std::unique_ptr<TemplatesFeature> Feature) {
+        Screen._set_templates(std::move(Feature));
+    }
+    static void set_import(ProposalMakerScreen& Screen, std::unique_ptr<ImportFeature> Feature) {
+        Screen._set_import(std::move(Feature));
     }
 };

@@ -150,7 +150,7 @@ TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget
                     line(4, QStringLiteral("Field work"), 3800.0, 76.0, false, 2)};
     ProposalMakerProbe::open(_screen).budget() = Budget;
 
-    _screen->_on_budget_total_edited(50000.0);
+    ProposalMakerProbe::budget(_screen)._on_budget_total_edited(50000.0);
 
     const std::optional<ProposalBudget> Stored = stored_budget();
     ASSERT_TRUE(Stored);
@@ -168,7 +168,7 @@ TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget
     AppConfig Settings = AppConfig::load();
     Settings.currency_decimals = 0;
     Settings.save();
-    _screen->_on_budget_total_edited(1234.56);
+    ProposalMakerProbe::budget(_screen)._on_budget_total_edited(1234.56);
     EXPECT_DOUBLE_EQ(stored_budget()->TotalAmount, 1235.0);
 }
 
@@ -188,7 +188,7 @@ TEST_F(MakerBudgetTest, ATemplateCountsAsAppliedOnlyWhenItsNameIsTheBudgets) {
           Case{QStringLiteral("Lean"), std::nullopt, false}, Case{QStringLiteral("Lean"), A.Id, true},
           Case{QStringLiteral("Lean"), B.Id, false}, Case{QStringLiteral("Lean"), 987654, false}}) {
         ProposalMakerProbe::open(_screen).budget()->SourceTemplateName = Each.Current;
-        EXPECT_EQ(_screen->_is_template_already_applied(Each.Id), Each.Expected)
+        EXPECT_EQ(ProposalMakerProbe::budget(_screen)._is_template_already_applied(Each.Id), Each.Expected)
             << Each.Current.toStdString() << " / " << Each.Id.value_or(-1);
     }
 }
@@ -202,13 +202,14 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
 
     // Cancel: the budget and the store stay as they were.
     std::optional<ProposalBudget> Seen;
-    _screen->_budget_editor_runner = [&](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int) {
-        Seen = Working;
-        EXPECT_EQ(Templates.size(), 2);
-        EXPECT_EQ(*ProposalMakerProbe::open(_screen).budget(), Before);  // untouched while the editor is open
-        return std::optional<ProposalBudget>();
-    };
-    _screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::budget(_screen).set_editor_runner(
+        [&](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int) {
+            Seen = Working;
+            EXPECT_EQ(Templates.size(), 2);
+            EXPECT_EQ(*ProposalMakerProbe::open(_screen).budget(), Before);  // untouched while the editor is open
+            return std::optional<ProposalBudget>();
+        });
+    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
     ASSERT_TRUE(Seen);
     EXPECT_EQ(Seen->SourceTemplateName, QStringLiteral("Lean"));
     ASSERT_EQ(Seen->Lines.size(), 2);
@@ -218,25 +219,26 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
 
     // OK after switching to another template inside the editor: stored with that one, and
     // the template opened first is not marked used.
-    _screen->_budget_editor_runner = [&](const ProposalBudget& Working, const QList<BudgetTemplate>&, int Decimals) {
-        ProposalBudget Edited(Working);
-        apply_template_to_budget(Edited, &B, Decimals);
-        return std::optional<ProposalBudget>(Edited);
-    };
-    _screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::budget(_screen).set_editor_runner(
+        [&](const ProposalBudget& Working, const QList<BudgetTemplate>&, int Decimals) {
+            ProposalBudget Edited(Working);
+            apply_template_to_budget(Edited, &B, Decimals);
+            return std::optional<ProposalBudget>(Edited);
+        });
+    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
     ASSERT_TRUE(stored_budget());
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Field"));
     EXPECT_TRUE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
 
     // Accepting the template that was opened marks it used; reopening the applied one
     // applies nothing and marks nothing.
-    _screen->_budget_editor_runner = [](const ProposalBudget& Working, const QList<BudgetTemplate>&, int) {
-        return std::optional<ProposalBudget>(Working);
-    };
-    _screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::budget(_screen).set_editor_runner([](const ProposalBudget& Working,
+                                                             const QList<BudgetTemplate>&,
+                                                             int) { return std::optional<ProposalBudget>(Working); });
+    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
     EXPECT_FALSE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
-    _screen->_on_budget_template_open(QVariant::fromValue(*A.Id));
-    _screen->_on_budget_template_open(QStringLiteral("deleted template"));
+    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QStringLiteral("deleted template"));
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Lean"));
     EXPECT_TRUE(BudgetRepository().get_template(*B.Id)->LastUsedAt.isEmpty());
 }

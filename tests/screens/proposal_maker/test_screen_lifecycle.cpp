@@ -523,35 +523,3 @@ TEST_F(ProposalLifecycleTest, ShortcutsAreBoundByMeaningAndNamedInTheTooltips) {
     QTest::keyClick(Screen->editor, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("saved by the key")));
 }
-
-namespace {
-
-// An Answers tab that offers some of the signals the screen listens for, one of them
-// with arguments the handler cannot take.
-class FakeAnswersTab : public QWidget {
-    Q_OBJECT
-public:
-    int listeners(const char* Signal) const { return receivers(Signal); }
-signals:
-    void InsertRequested(int SnippetId);
-    void SearchChanged(const QString& Text);
-    void ManageRequested();
-    void EditRequested(const QString& Name);
-};
-
-}  // namespace
-
-TEST_F(ProposalLifecycleTest, PanelSignalsAreConnectedWhereTheTabOffersThem) {
-    ProposalMakerScreen* Screen = make_screen();
-    FakeAnswersTab Tab;
-    QWidget* const Built = Screen->answer_panel;
-    Screen->answer_panel = &Tab;
-    Screen->_connect_panel_signals();
-    EXPECT_EQ(Tab.listeners(SIGNAL(InsertRequested(int))), 1);
-    EXPECT_EQ(Tab.listeners(SIGNAL(SearchChanged(QString))), 1);
-    EXPECT_EQ(Tab.listeners(SIGNAL(ManageRequested())), 1);
-    EXPECT_EQ(Tab.listeners(SIGNAL(EditRequested(QString))), 0);
-    Screen->answer_panel = Built;
-}
-
-#include "test_screen_lifecycle.moc"

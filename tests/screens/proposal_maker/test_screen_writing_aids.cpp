@@ -74,15 +74,21 @@ private:
     Script& _shared;
 };
 
-// The screen with the two export hooks a later feature fills made observable.
-class TestScreen : public ProposalMakerScreen {
+// An import that can be told to be writing, and that counts the reports it was asked for.
+class FakeImport : public NullImport {
+public:
+    using NullImport::NullImport;
+    bool IsImporting = false;
+    int ReportsOpened = 0;
+    bool is_importing() const override { return IsImporting; }
+    void _open_import_report() override { ++ReportsOpened; }
+};
+
+// Templates whose charts still show SampleVisuals sample figures.
+class FakeTemplates : public NullTemplates {
 public:
     int SampleVisuals = 0;
-    int ImportReportOpened = 0;
-    bool IsLocked = false;
-    bool _is_section_order_locked() const override { return IsLocked; }
     int _count_sample_visuals() const override { return SampleVisuals; }
-    void _open_import_report() override { ++ImportReportOpened; }
 };
 
 template <typename Base>
@@ -104,8 +110,14 @@ protected:
 
     // A screen whose profile has a name, with a blank proposal open and the scripted text
     // source; IsModel says whether the local model counts as in use.
-    TestScreen* make_screen(bool IsModel = false) {
-        _screen = std::make_unique<TestScreen>();
+    ProposalMakerScreen* make_screen(bool IsModel = false) {
+        _screen = std::make_unique<ProposalMakerScreen>();
+        auto Import = std::make_unique<FakeImport>(ProposalMakerProbe::open(_screen));
+        _import = Import.get();
+        ProposalMakerProbe::set_import(*_screen, std::move(Import));
+        auto Templates = std::make_unique<FakeTemplates>();
+        _templates = Templates.get();
+        ProposalMakerProbe::set_templates(*_screen, std::move(Templates));
         NGOProfile Profile = ProposalMakerProbe::services(_screen).Profiles.get_or_create(
             ProposalMakerProbe::open(_screen).organization_id());
         Profile.NGOName = QStringLiteral("Green Fields Trust");
@@ -147,7 +159,10 @@ protected:
     }
 
     FakeProvider::Script _shared;
-    std::unique_ptr<TestScreen> _screen;
+    std::unique_ptr<ProposalMakerScreen> _screen;
+    // The screen's import and templates, owned by the screen.
+    FakeImport* _import = nullptr;
+    FakeTemplates* _templates = nullptr;
 };
 
 using WritingAidsTest = WritingAidsFixture<TempHomeTest>;
@@ -191,7 +206,7 @@ TEST(SelectionActionTexts, LabelsAndShortening) {
 }
 
 TEST_F(WritingAidsTest, ShortenAppliesAtOnceAsOneUndoStep) {
-    TestScreen* Maker = make_screen();
+    ProposalMakerScreen* Maker = make_screen();
     const QString Long = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
     Maker->editor->setPlainText(Long);
     select(0, static_cast<int>(Long.size()));
@@ -226,7 +241,7 @@ TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
          "Rewrite came back with the same wording."},
     };
     for (const auto& Case : Cases) {
-        TestScreen* Maker = make_screen(Case.IsModel);
+        ProposalMakerScreen* Maker = make_screen(Case.IsModel);
         const QString Original = QStringLiteral("Intro.\nFirst paragraph.\nSecond paragraph.\nOutro.");
         Maker->editor->setPlainText(Original);
         select(7, 41);  // across two paragraphs
@@ -257,7 +272,7 @@ TEST_F(WritingAidsTest, ASecondRequestWaitsAndTheFirstStillApplies) {
     QSemaphore Release;
     _shared.Release = &Release;
     _shared.Reply = QStringLiteral("Completely different words here.");
-    TestScreen* Maker = make_screen();
+    ProposalMakerScreen* Maker = make_screen();
     Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
     select(0, 26);
     emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
@@ -275,28 +290,30 @@ TEST_F(WritingAidsTest, ASecondRequestWaitsAndTheFirstStillApplies) {
 TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
     const struct {
         const char* Name;
-        std::function<void(TestScreen*)> Meanwhile;
+        std::function<void(ProposalMakerScreen*)> Meanwhile;
         QString Expected;  // empty: nothing replaced
     } Cases[] = {
         {"text inserted before the range",
-         [](TestScreen* Maker) { QTextCursor(Maker->editor->document()).insertText(QStringLiteral("Queued. ")); },
+         [](ProposalMakerScreen* Maker) {
+             QTextCursor(Maker->editor->document()).insertText(QStringLiteral("Queued. "));
+         },
          QStringLiteral("Queued. Before. New words here. After.")},
         {"the range edited",
-         [](TestScreen* Maker) {
+         [](ProposalMakerScreen* Maker) {
              QTextCursor Cursor(Maker->editor->document());
              Cursor.setPosition(10);
              Cursor.insertText(QStringLiteral("X"));
          },
          QString()},
-        {"the document shortened", [](TestScreen* Maker) { Maker->editor->setPlainText(QStringLiteral("B")); },
+        {"the document shortened", [](ProposalMakerScreen* Maker) { Maker->editor->setPlainText(QStringLiteral("B")); },
          QString()},
-        {"another proposal opened", [](TestScreen* Maker) { Maker->open_blank_proposal(); }, QString()},
+        {"another proposal opened", [](ProposalMakerScreen* Maker) { Maker->open_blank_proposal(); }, QString()},
     };
     for (const auto& Case : Cases) {
         QSemaphore Release;
         _shared.Release = &Release;
         _shared.Reply = QStringLiteral("New words here.");
-        TestScreen* Maker = make_screen();
+        ProposalMakerScreen* Maker = make_screen();
         Maker->editor->setPlainText(QStringLiteral("Before. Old text here. After."));
         select(8, 22);
         emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
@@ -319,7 +336,7 @@ TEST_F(WritingAidsTest, AResultAfterClosingIsDroppedAndTheThreadKept) {
     QSemaphore Release;
     _shared.Release = &Release;
     _shared.Reply = QStringLiteral("Too late to land.");
-    TestScreen* Maker = make_screen();
+    ProposalMakerScreen* Maker = make_screen();
     Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
     select(0, 26);
     emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
@@ -339,7 +356,7 @@ TEST_F(WritingAidsTest, AResultAfterClosingIsDroppedAndTheThreadKept) {
 // ---- Expand ------------------------------------------------------------------------------------
 
 TEST_F(WritingAidsTest, ExpandGrowsTheSelectionAndReportsTheWordsOfEachClick) {
-    TestScreen* Maker = make_screen(true);
+    ProposalMakerScreen* Maker = make_screen(true);
     const QString Passage = QStringLiteral("In 2024 we trained 340 farmers in Khunti.");
     Maker->editor->setPlainText(Passage);
     select(0, static_cast<int>(Passage.size()));
@@ -378,7 +395,7 @@ using ExpandModelServerTest = WritingAidsFixture<AiProviderTest>;
 }
 
 TEST_F(ExpandModelServerTest, ExpandAsksTheStandInModelServer) {
-    TestScreen* Maker = make_screen(true);
+    ProposalMakerScreen* Maker = make_screen(true);
     const QString Tag = manager().model_tag();
     Maker->_create_text_provider = [Tag] { return std::make_unique<QwenTextProvider>(Tag); };
     Server.set_chat_text(QStringLiteral("The field schools meet every week during the sowing months."));
@@ -409,7 +426,7 @@ TEST_F(WritingAidsTest, ClearAiLabelsCountsRemovesAndUndoesInOneStep) {
         {"No labels here", "No AI labels in this proposal", "No labels here"},
     };
     for (const auto& Case : Cases) {
-        TestScreen* Maker = make_screen();
+        ProposalMakerScreen* Maker = make_screen();
         Maker->editor->setPlainText(Case.Text);
         Maker->clear_ai_labels_button->click();
         EXPECT_EQ(Maker->editor->toPlainText(), Case.Left);
@@ -430,11 +447,11 @@ TEST_F(WritingAidsTest, ClearAiLabelsCountsRemovesAndUndoesInOneStep) {
     }
 }
 
-TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileGenerateWrites) {
-    TestScreen* Maker = make_screen();
+TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileSectionsAreWritten) {
+    ProposalMakerScreen* Maker = make_screen();
     const QString Text = QStringLiteral("\u26A1 AI-generated \u2014 edit freely\nlower case start");
     Maker->editor->setPlainText(Text);
-    Maker->IsLocked = true;
+    _import->IsImporting = true;
     Maker->clear_ai_labels_button->click();
     Maker->ai_polish_all_button->click();
     EXPECT_EQ(Maker->editor->toPlainText(), Text);
@@ -449,7 +466,7 @@ TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileGenerateWrites) {
 }
 
 TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
-    TestScreen* Maker = make_screen();
+    ProposalMakerScreen* Maker = make_screen();
     Maker->editor->setHtml(
         QStringLiteral("<h2>plan heading</h2>"
                        "<p>we  <b>grow</b> food with <a href=\"https://example.org\">partners</a>. "
@@ -532,7 +549,7 @@ QString words(int Count) {
 
 TEST_F(WritingAidsTest, ExportMenuListsSevenRowsUnderTheButton) {
     register_exporters();
-    TestScreen* Maker = make_screen();
+    ProposalMakerScreen* Maker = make_screen();
     QStringList Rows;
     DialogHandlers Handlers;
     Handlers.Menu = [&Rows](QMenu& Menu, const QPoint&) -> QAction* {
@@ -551,7 +568,7 @@ TEST_F(WritingAidsTest, ExportMenuListsSevenRowsUnderTheButton) {
 
 TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     register_exporters();
-    TestScreen* Maker = make_screen();
+    ProposalMakerScreen* Maker = make_screen();
     ProposalMakerProbe::open(Maker).record()->Title = QStringLiteral("Water / Sanitation: 2026");
     BoxLog Log;
     Log.SavePath = home() + QStringLiteral("/out.txt");
@@ -629,7 +646,7 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         {{"Yes", "Export anyway", "Yes", "No"}, {Donor, Imported, Samples, Placeholders}, false, 0},
     };
     for (const auto& Case : Cases) {
-        TestScreen* Maker = make_screen();
+        ProposalMakerScreen* Maker = make_screen();
         GrantCall Call;
         Call.Checklist = {make_checklist_item(QStringLiteral("Audited accounts for three years"),
                                               QStringLiteral("Documents"), QStringLiteral("pending"), QString(),
@@ -643,7 +660,7 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Checked.IsChecked = true;
         Plan.Items = {Review, Empty, Checked};
         ProposalMakerProbe::open(Maker).import_plan() = Plan;
-        Maker->SampleVisuals = 2;
+        _templates->SampleVisuals = 2;
         Maker->editor->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
         BoxLog Log;
         Log.Answers = Case.Answers;
@@ -657,7 +674,7 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
                       .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
                       .size(),
                   Case.IsWritten ? 1 : 0);
-        EXPECT_EQ(Maker->ImportReportOpened, Case.ReportOpened);
+        EXPECT_EQ(_import->ReportsOpened, Case.ReportOpened);
         _screen.reset();
     }
 }

@@ -1,0 +1,218 @@
+// The proposal's budget loaded or seeded from the grant call, saved on every change, a new
+// Total, a template opened in the budget editor on a copy, and the budget written into the
+// Budget section.
+#include "screens/proposal_maker/budget/budget_controller.h"
+
+#include <QTextDocument>
+#include <QWidget>
+
+#include "core/locale/locale_service.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/screen.h"
+#include "widgets/feedback.h"
+
+BudgetController::BudgetController(MakerParts& Parts, QObject* Parent) : BudgetFeature(Parent), _parts(Parts) {}
+
+QWidget* BudgetController::tab_page() {
+    // Made on the first call; the tab widget owns it from then on.
+    if (!_page) {
+        _page = new QWidget;
+    }
+    return _page;
+}
+
+// ---- The proposal's budget ------------------------------------------------------------
+
+int BudgetController::_currency_decimals() const {
+    // Read when used: the settings screen may have changed the currency since.
+    return AppConfig::load().currency_decimals.value();
+}
+
+void BudgetController::_load_budget() {
+    OpenProposal& Open = *_parts.Open;
+    if (!Open.record() || !Open.record()->Id) {
+        Open.budget().reset();
+        _refresh_budget_panel();
+        return;
+    }
+    Open.budget() = _parts.Services->Budgets.get_budget_for_proposal(*Open.record()->Id);
+    if (!Open.budget()) {
+        const AppConfig Settings = AppConfig::load();
+        ProposalBudget Fresh;
+        Fresh.ProposalId = *Open.record()->Id;
+        // Scale words count: "25 lakh" is 2,500,000, "1.5 million" is 1,500,000.
+        double Total = 0.0;
+        if (Open.grant_call() && !Open.grant_call()->MaxFunding.trimmed().isEmpty()) {
+            const std::optional<double> Parsed =
+                parse_number(Open.grant_call()->MaxFunding, Settings.number_format.value());
+            if (Parsed && *Parsed > 0.0) {
+                Total = *Parsed;
+            }
+        }
+        Fresh.TotalAmount = Total;
+        Fresh.CurrencyCode = Settings.currency_code.value();
+        Open.budget() = Fresh;
+    }
+    _refresh_budget_panel();
+}
+
+bool BudgetController::_budget_is_empty() const {
+    return !_parts.Open->budget() || _parts.Open->budget()->is_empty();
+}
+
+void BudgetController::_refresh_budget_panel() {
+    if (!_parts.Screen->_is_alive()) {
+        return;
+    }
+    _show_budget_panel(_parts.Services->Budgets.list_templates(_parts.Open->organization_id()),
+                       _parts.Open->budget() ? _parts.Open->budget()->SourceTemplateName : QString());
+    emit TabLabelChanged(_budget_tab_label());
+    // Percentage caps among the donor requirements depend on the budget.
+    emit BudgetChanged();
+}
+
+void BudgetController::_save_budget() {
+    OpenProposal& Open = *_parts.Open;
+    if (!Open.budget() || !Open.record() || !Open.record()->Id) {
+        return;
+    }
+    Open.budget()->ProposalId = *Open.record()->Id;
+    _parts.Services->Budgets.save_budget(*Open.budget());
+}
+
+// ---- The Budget tab's requests ----------------------------------------------------------
+
+void BudgetController::_on_budget_total_edited(double Amount) {
+    if (!_parts.Open->budget()) {
+        return;
+    }
+    rescale_to_total(*_parts.Open->budget(), Amount, _currency_decimals());
+    _save_budget();
+    _refresh_budget_panel();
+}
+
+void BudgetController::_on_budget_template_open(const QVariant& TemplateId) {
+    if (!TemplateId.isValid() || TemplateId.isNull()) {
+        _open_budget_template(std::nullopt);
+        return;
+    }
+    bool IsNumber = false;
+    const qint64 Id = TemplateId.toLongLong(&IsNumber);
+    if (IsNumber) {
+        _open_budget_template(Id);
+    } else {
+        _open_budget_template(std::nullopt, true);
+    }
+}
+
+void BudgetController::_open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent) {
+    if (!_parts.Open->budget()) {
+        return;
+    }
+    if (!_parts.Screen->_require_open_proposal()) {
+        return;
+    }
+    ProposalBudget Working(*_parts.Open->budget());  // deep: rows are copied, none is shared
+    std::optional<BudgetTemplate> AppliedTemplate;
+    if (!IsKeepCurrent && !_is_template_already_applied(TemplateId)) {
+        if (!TemplateId) {
+            apply_template_to_budget(Working, nullptr, _currency_decimals());
+        } else if (std::optional<BudgetTemplate> Found = _parts.Services->Budgets.get_template(*TemplateId)) {
+            AppliedTemplate = Found;
+            apply_template_to_budget(Working, &*AppliedTemplate, _currency_decimals());
+        }
+    }
+    _open_budget_editor(Working, AppliedTemplate);
+}
+
+bool BudgetController::_is_template_already_applied(std::optional<qint64> TemplateId) const {
+    const QString Current = _parts.Open->budget() ? _parts.Open->budget()->SourceTemplateName : QString();
+    if (!TemplateId) {
+        return Current.isEmpty();
+    }
+    if (Current.isEmpty()) {
+        return false;
+    }
+    const std::optional<BudgetTemplate> Found = _parts.Services->Budgets.get_template(*TemplateId);
+    return Found && Found->Name == Current;
+}
+
+void BudgetController::_open_budget_editor(const ProposalBudget& Working,
+                                           const std::optional<BudgetTemplate>& AppliedTemplate) {
+    std::optional<ProposalBudget> Accepted;
+    if (_budget_editor_runner) {
+        Accepted = _budget_editor_runner(
+            Working, _parts.Services->Budgets.list_templates(_parts.Open->organization_id()), _currency_decimals());
+    }
+    if (!Accepted) {
+        _refresh_budget_panel();
+        return;
+    }
+    _parts.Open->budget() = *Accepted;
+    if (AppliedTemplate && AppliedTemplate->Id && _parts.Open->budget()->SourceTemplateName == AppliedTemplate->Name) {
+        _parts.Services->Budgets.mark_template_used(*AppliedTemplate->Id);
+    }
+    _save_budget();
+    _refresh_budget_panel();
+}
+
+// ---- Writing the budget into the Budget section ----------------------------------------
+
+void BudgetController::_on_insert_budget_clicked() {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    if (!Screen->_require_open_proposal() || !_parts.Open->budget()) {
+        return;
+    }
+    if (_parts.Open->budget()->top_level_lines().isEmpty()) {
+        show_toast(Screen, QStringLiteral("Add at least one budget category first."), QStringLiteral("warning"));
+        return;
+    }
+    QList<SectionStatus> Sections = Screen->_current_sections();
+    std::optional<SectionStatus> Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
+    if (!Target || !Target->IsPresent) {
+        Screen->_on_section_checkbox_clicked(BUDGET_SECTION_NAME);
+        Sections = Screen->_current_sections();
+        Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
+    }
+    if (!Target || !Target->IsPresent) {
+        show_toast(Screen, QStringLiteral("Could not find a Budget section to write into."), QStringLiteral("warning"));
+        return;
+    }
+    const std::optional<std::pair<int, int>> Range = section_range(*_parts.Editor->document(), *Target, Sections);
+    if (!Range) {
+        return;
+    }
+    const QString Html = _budget_table_html();
+    if (Html.isEmpty()) {
+        return;
+    }
+    _parts.Editor->insert_budget_table(Range->first, Range->second, Html);
+    const int Redrawn = _update_budget_visuals();
+    Screen->_ensure_proposal_saved();
+    show_toast(Screen,
+               QStringLiteral("Budget table written into the Budget section.") +
+                   (Redrawn > 0 ? QStringLiteral(" The budget chart now shows these figures.") : QString()),
+               QStringLiteral("success"));
+}
+
+// ---- What the budget panel, table and charts fill ----------------------------------------
+
+QList<QVariantMap> BudgetController::_evaluate_budget_caps(const QList<QVariantMap>& Compliance) const {
+    return Compliance;
+}
+
+void BudgetController::_show_budget_panel(const QList<BudgetTemplate>& /*Templates*/, const QString& /*SelectedName*/) {
+}
+
+QString BudgetController::_budget_table_html() const {
+    return {};
+}
+
+int BudgetController::_update_budget_visuals() {
+    return 0;
+}
+
+QString BudgetController::_budget_tab_label() const {
+    return TAB_LABEL_EMPTY;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+#include "models/budget.h"
+#include "screens/proposal_maker/budget/budget_feature.h"
+#include "screens/proposal_maker/maker_parts.h"
+
+// The maker's side of the budget: the proposal's budget loaded or seeded from the grant
+// call, saved on every change, a new Total, a template opened in the budget editor on a
+// copy, and the budget written into the Budget section. The Budget tab's page stays an
+// empty page until the budget panel and its table arrive. GUI thread only.
+class BudgetController : public BudgetFeature {
+    Q_OBJECT
+
+public:
+    // Runs the budget editor on Working; the accepted budget, or none when cancelled.
+    using EditorRunner = std::function<std::optional<ProposalBudget>(
+        const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals)>;
+
+    explicit BudgetController(MakerParts& Parts, QObject* Parent = nullptr);
+
+    QWidget* tab_page() override;
+    void _load_budget() override;
+    bool _budget_is_empty() const override;
+    void _refresh_budget_panel() override;
+    QList<QVariantMap> _evaluate_budget_caps(const QList<QVariantMap>& Compliance) const override;
+
+    // What opens the budget editor; without one a template opens nothing.
+    void set_editor_runner(EditorRunner Runner) { _budget_editor_runner = std::move(Runner); }
+
+    // The Budget tab's requests: a new Total (parsed), a template opened (its id, none for
+    // no template, or any other value to keep the current rows) and writing the budget
+    // into the Budget section.
+    void _on_budget_total_edited(double Amount);
+    void _on_budget_template_open(const QVariant& TemplateId);
+    void _on_insert_budget_clicked();
+
+    // Whether TemplateId names the template the budget was last given (none: no template).
+    bool _is_template_already_applied(std::optional<qint64> TemplateId) const;
+    int _currency_decimals() const;
+    void _save_budget();
+
+private:
+    void _open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent = false);
+    void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
+    // What the budget panel, table and charts fill once they arrive: the tab's rows, the
+    // table written into the section, the charts redrawn (how many) and the tab's label.
+    void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
+    QString _budget_table_html() const;
+    int _update_budget_visuals();
+    QString _budget_tab_label() const;
+
+    MakerParts& _parts;
+    EditorRunner _budget_editor_runner;
+    QPointer<QWidget> _page;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The proposal templates as the maker sees them: the picker that starts a proposal from a
+// template or applies one to the open proposal, the guidance a template gives each section,
+// the template's Contents page and the charts that come with its sections. GUI thread only.
+class TemplatesFeature : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Whether the catalogue is there; while it is not, its commands are offered disabled.
+    virtual bool is_available() const = 0;
+    // Shows the picker; a proposal made from the chosen template, or the open one with the
+    // template applied, is what the writer gets when accepting.
+    virtual void open_template_picker() = 0;
+    // The template's guidance for drafting SectionName; empty without one.
+    virtual QString _template_section_hint(const QString& SectionName) const = 0;
+    // Writes the template's Contents page again from the document's sections; whether
+    // anything changed. Runs inside the caller's edit block.
+    virtual bool _refill_template_contents() = 0;
+    // Brings the Contents page numbers up to date; how many cells changed.
+    virtual int _refresh_template_contents() = 0;
+    // The charts a drafted SectionName gets after its text, as HTML; empty for none.
+    virtual QString _section_visuals_html(const QString& SectionName) const = 0;
+    // How many charts of the document still show sample figures.
+    virtual int _count_sample_visuals() const = 0;
+    // The writer asked to edit the chart VisualId at Position.
+    virtual void _on_visual_edit_requested(int Position, const QString& VisualId) = 0;
+
+signals:
+    // The catalogue became available or went away: its commands follow.
+    void AvailabilityChanged();
+};
+
+// The maker without templates: no picker, no guidance, no Contents numbers to keep and no
+// charts.
+class NullTemplates : public TemplatesFeature {
+    Q_OBJECT
+
+public:
+    using TemplatesFeature::TemplatesFeature;
+
+    bool is_available() const override { return false; }
+    void open_template_picker() override {}
+    QString _template_section_hint(const QString& /*SectionName*/) const override { return {}; }
+    bool _refill_template_contents() override { return false; }
+    int _refresh_template_contents() override { return 0; }
+    QString _section_visuals_html(const QString& /*SectionName*/) const override { return {}; }
+    int _count_sample_visuals() const override { return 0; }
+    void _on_visual_edit_requested(int /*Position*/, const QString& /*VisualId*/) override {}
+};

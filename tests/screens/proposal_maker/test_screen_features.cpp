@@ -1,0 +1,135 @@
+// The features that arrive later as the maker holds them: while only their null objects are
+// there, their commands stand disabled with their tooltips; a feature put in their place
+// enables them as it says, takes its tab's page and is connected to the screen.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextCursor>
+#include <memory>
+
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_maker_screen_test.h"
+
+namespace {
+
+class FakeTemplates : public NullTemplates {
+public:
+    bool IsAvailable = false;
+    int PickersOpened = 0;
+    bool is_available() const override { return IsAvailable; }
+    void open_template_picker() override { ++PickersOpened; }
+    void become_available() {
+        IsAvailable = true;
+        emit AvailabilityChanged();
+    }
+};
+
+class FakeImport : public NullImport {
+public:
+    using NullImport::NullImport;
+    int ImportsStarted = 0;
+    bool is_available() const override { return true; }
+    void import_existing_proposal() override { ++ImportsStarted; }
+    void land() { emit ImportDocumentStarted(); }
+};
+
+class FakeAnswers : public NullAnswers {
+public:
+    int SnippetsSaved = 0;
+    void _on_save_snippet_requested() override { ++SnippetsSaved; }
+    void relabel(const QString& Label) { emit TabLabelChanged(Label); }
+};
+
+class MakerFeaturesTest : public ProposalMakerScreenTest {
+protected:
+    ProposalMakerScreen* shown_screen() {
+        ProposalMakerScreen* Screen = make_screen();
+        Screen->resize(1280, 800);
+        Screen->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Screen));
+        return Screen;
+    }
+};
+
+}  // namespace
+
+TEST_F(MakerFeaturesTest, CommandsOfAbsentFeaturesStandDisabledUntilTheirFeatureIsThere) {
+    ProposalMakerScreen* Screen = shown_screen();
+    const struct {
+        const char* Name;
+        QPushButton* Button;
+        QString ToolTip;
+    } Commands[] = {
+        {"header templates", Screen->templates_button, TEMPLATES_BUTTON_TOOLTIP},
+        {"empty state templates", Screen->empty_state_templates_button, TEMPLATES_BUTTON_TOOLTIP},
+        {"header import", Screen->import_button, IMPORT_BUTTON_TOOLTIP},
+        {"empty state import", Screen->empty_state_import_button, IMPORT_BUTTON_TOOLTIP},
+    };
+    for (const auto& Each : Commands) {
+        SCOPED_TRACE(Each.Name);
+        EXPECT_TRUE(Each.Button->isVisible());
+        EXPECT_FALSE(Each.Button->isEnabled());
+        EXPECT_EQ(Each.Button->toolTip(), Each.ToolTip);
+    }
+
+    // A catalogue that is not there yet keeps them disabled; once it says it is, they work.
+    auto Templates = std::make_unique<FakeTemplates>();
+    FakeTemplates* const TemplatesSeen = Templates.get();
+    ProposalMakerProbe::set_templates(*Screen, std::move(Templates));
+    EXPECT_FALSE(Screen->templates_button->isEnabled());
+    TemplatesSeen->become_available();
+    EXPECT_TRUE(Screen->templates_button->isEnabled());
+    EXPECT_FALSE(Screen->import_button->isEnabled());
+    auto Import = std::make_unique<FakeImport>(ProposalMakerProbe::open(Screen));
+    FakeImport* const ImportSeen = Import.get();
+    ProposalMakerProbe::set_import(*Screen, std::move(Import));
+    for (const auto& Each : Commands) {
+        SCOPED_TRACE(Each.Name);
+        ASSERT_TRUE(Each.Button->isEnabled());
+        QTest::mouseClick(Each.Button, Qt::LeftButton);
+    }
+    EXPECT_EQ(TemplatesSeen->PickersOpened, 2);
+    EXPECT_EQ(ImportSeen->ImportsStarted, 2);
+}
+
+TEST_F(MakerFeaturesTest, AFeatureInPlaceOfTheNullOneTakesItsTabAndReachesTheScreen) {
+    ProposalMakerScreen* Screen = shown_screen();
+    ASSERT_TRUE(Screen->open_blank_proposal());
+    QTabWidget* const Tabs = Screen->right_tabs;
+    const int Index = Screen->answers_tab_index;
+    const int Current = Tabs->currentIndex();
+    const QPointer<QWidget> NullPage = Tabs->widget(Index);
+
+    auto Answers = std::make_unique<FakeAnswers>();
+    FakeAnswers* const AnswersSeen = Answers.get();
+    ProposalMakerProbe::set_answers(*Screen, std::move(Answers));
+    EXPECT_EQ(Tabs->widget(Index), AnswersSeen->tab_page());
+    EXPECT_EQ(Tabs->tabText(Index), ANSWERS_TAB_LABEL);
+    EXPECT_EQ(Tabs->currentIndex(), Current);
+    QTRY_VERIFY(NullPage.isNull());
+
+    // Its tab label and the selection toolbar's Save reach it through the screen.
+    AnswersSeen->relabel(QStringLiteral("Answers (3 saved)"));
+    EXPECT_EQ(Tabs->tabText(Index), ANSWERS_TAB_LABEL);
+    EXPECT_EQ(Tabs->tabToolTip(Index), QStringLiteral("Answers \u2014 3 saved"));
+    Screen->editor->setPlainText(QStringLiteral("Our community health workers visit every home."));
+    QTextCursor Selection(Screen->editor->document());
+    Selection.select(QTextCursor::Document);
+    Screen->editor->setTextCursor(Selection);
+    emit Screen->editor->SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY);
+    EXPECT_EQ(AnswersSeen->SnippetsSaved, 1);
+
+    // An import that lands tells the main window through the screen.
+    auto Import = std::make_unique<FakeImport>(ProposalMakerProbe::open(Screen));
+    FakeImport* const ImportSeen = Import.get();
+    ProposalMakerProbe::set_import(*Screen, std::move(Import));
+    QSignalSpy Started(Screen, &ProposalMakerScreenBase::ImportDocumentStarted);
+    ImportSeen->land();
+    EXPECT_EQ(Started.count(), 1);
+}
