@@ -17,6 +17,9 @@
 #include "core/locale/locale_service.h"
 #include "core/look/theme.h"
 #include "core/registry/screen_factory.h"
+#include "screens/proposal_maker/generation/ai_labels.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/generation/selection_actions.h"
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
 
@@ -55,6 +58,10 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
 
     _build_ui();
     _parts.Editor = editor;
+    // Generation, Selection, Labels
+    _parts.Generation = new GenerationController(_parts, this);
+    _parts.Selection = new SelectionActions(_parts, this);
+    _parts.Labels = new AiLabels(_parts, clear_ai_labels_button, ai_polish_all_button, this);
     _connect_signals();
     _connect_font_controls();
     _connect_writing_aid_signals();
@@ -70,7 +77,7 @@ const std::optional<Proposal>& ProposalMakerScreen::current_proposal() const {
 
 ProposalMakerScreen::~ProposalMakerScreen() {
     _is_closing = true;
-    _release_selection_worker();
+    _parts.Selection->_release_selection_worker();
     // The widgets outlive the stores and the open document while QWidget takes them down:
     // a field losing focus then must not save through a store already gone.
     const QList<QObject*> Descendants = findChildren<QObject*>();
