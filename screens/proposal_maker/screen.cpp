@@ -19,6 +19,9 @@
 #include "core/registry/screen_factory.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/generation/ai_labels.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "widgets/accessibility.h"
@@ -57,6 +60,10 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _parts.Editor = editor;
     // Features: their commands as they say.
     _apply_feature_commands();
+    // Generation, Selection, Labels
+    _parts.Generation = new GenerationController(_parts, this);
+    _parts.Selection = new SelectionActions(_parts, this);
+    _parts.Labels = new AiLabels(_parts, clear_ai_labels_button, ai_polish_all_button, this);
     _connect_signals();
     _connect_font_controls();
     _connect_writing_aid_signals();
@@ -72,7 +79,7 @@ const std::optional<Proposal>& ProposalMakerScreen::current_proposal() const {
 
 ProposalMakerScreen::~ProposalMakerScreen() {
     _is_closing = true;
-    _release_selection_worker();
+    _parts.Selection->_release_selection_worker();
     // The widgets outlive the stores and the open document while QWidget takes them down:
     // a field losing focus then must not save through a store already gone.
     const QList<QObject*> Descendants = findChildren<QObject*>();

@@ -46,9 +46,7 @@
 #include "services/import/import_matcher.h"
 #include "views/screen_contracts.h"
 
-class AiTextProvider;
 class AppContext;
-class SelectionRewriteCall;
 class LocaleService;
 class ProposalEditor;
 class QComboBox;
@@ -264,23 +262,13 @@ public:
     OpenProposal* _open = nullptr;
     bool _is_right_panel_collapsed = false;
     QMap<int, QString> _tab_state_labels;
-    QSet<qint64> _regenerate_warned_proposal_ids;
     bool _is_closing = false;
-    QPointer<QThread> _selection_rewrite_worker;
-    std::shared_ptr<SelectionRewriteCall> _selection_rewrite_call;
-    // The selection a running selection action will replace: a cursor that follows the
-    // edits made meanwhile, and the proposal it belongs to.
-    struct SelectionRewriteRange {
-        QTextCursor Cursor;
-        std::optional<qint64> ProposalId;
-    };
-    std::optional<SelectionRewriteRange> _selection_rewrite_range;
-    QString _selection_rewrite_source;
     bool _has_auto_opened = false;
     bool _is_default_split_pending = false;
 
     // ---- Open proposal lifecycle ----
     OriginHintMap _origin_hints;
+    // moved: Generation (copies the controller keeps up to date for code not moved yet)
     QMap<QString, QString> _generation_badges;
     QPointer<GenerationQueueController> _generation_queue;
 
@@ -577,21 +565,7 @@ public:
     // settles the first pages, repaints, focuses the heading and saves.
     void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
 
-    // ---- Generation hand-off (screen_generation.cpp) ----
-    // Makes the text provider of a new batch; empty for the provider factory.
-    TextProviderMaker _generation_provider_maker;
-    bool _confirm_regenerate_if_needed(bool HasExistingText);
-    void _start_generation_queue(const QStringList& SectionNames);
-    QString _build_generated_section_extras(const QString& SectionName);
-    void _on_queue_section_inserted(const QString& SectionName);
-    void _on_queue_warming_up();
-    void _on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
-    void _on_queue_section_completed(const QString& SectionName);
-    void _on_queue_section_regenerated(const QString& SectionName);
-    void _on_queue_section_failed(const QString& SectionName);
-    void _on_queue_finished();
-    // Marks the proposal the editor shows as gone: later deliveries of a running batch
-    // are dropped. Called when another proposal is opened and after a reset.
+    // ---- Generation hand-off (screen_generation.cpp: forwarders to GenerationController) ----
     void _leave_open_document();
 
     // ---- Budget caps (screen_budget.cpp hands it to the budget feature) ----
@@ -607,24 +581,9 @@ public:
     QString _template_section_hint(const QString& SectionName) const;
     QString _section_visuals_html(const QString& SectionName) const;
 
-    // ---- Writing aids: selection actions (screen_selection_actions.cpp) ----
-    // The selection actions' text source, made on the worker thread (the factory's
-    // readiness check may wait for the model server); tests put their own here.
-    std::function<std::unique_ptr<AiTextProvider>()> _create_text_provider;
-    // Whether the local model writes right now, answered without waiting; it picks the
-    // working message.
-    std::function<bool()> _is_model_in_use;
+    // ---- Writing aids (screen_selection_actions.cpp; the selection actions are SelectionActions,
+    // the AI labels and AI Polish All AiLabels) ----
     void _connect_writing_aid_signals();
-    void _on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText);
-    static QString _action_label(const QString& ActionKey);
-    static QString _shorten_text(const QString& Text);
-    // Hands a running selection worker to the thread keeper (the screen is going away).
-    void _release_selection_worker();
-
-    // ---- Writing aids: AI labels and AI Polish All (screen_ai_labels.cpp) ----
-    void _on_clear_ai_labels_clicked();
-    void _undo_if_alive();
-    void _on_ai_polish_all_clicked();
 
     // ---- Writing aids: export menu (screen_export_menu.cpp; _on_export_menu is a slot) ----
     void _on_export_format_selected(const QString& FormatKey);

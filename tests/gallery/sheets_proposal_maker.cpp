@@ -61,6 +61,7 @@
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/export_sample.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/qt_message_capture.h"
 #include "views/main_window.h"
 #include "views/permission_wizard.h"
@@ -232,11 +233,11 @@ std::unique_ptr<QWidget> build_proposal_maker_generating_sheet() {
             Names.append(Each.Name);
         }
     }
-    Screen->_generation_badges = {{Names.value(0), GENERATION_BADGE_DONE},
-                                  {Names.value(1), GENERATION_BADGE_GENERATING},
-                                  {Names.value(2), GENERATION_BADGE_QUEUED}};
+    ProposalMakerProbe::set_generation_badges(*Screen, {{Names.value(0), GENERATION_BADGE_DONE},
+                                                        {Names.value(1), GENERATION_BADGE_GENERATING},
+                                                        {Names.value(2), GENERATION_BADGE_QUEUED}});
     Screen->sections_panel->set_generating(true);
-    Screen->_on_queue_progress_changed(2, 3, Names.value(1));
+    ProposalMakerProbe::generation(*Screen)._on_queue_progress_changed(2, 3, Names.value(1));
     return Widget;
 }
 
@@ -494,7 +495,7 @@ std::unique_ptr<QWidget> build_ai_labels_toast_sheet() {
         Cursor.insertText(AI_BANNER_PREFIX + QStringLiteral(" \u2014 edit freely, it's normal text now"));
         Cursor.insertBlock();
     }
-    Maker->_on_clear_ai_labels_clicked();
+    Maker->clear_ai_labels_button->click();
     return Maker;
 }
 

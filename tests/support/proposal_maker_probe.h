@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QMap>
+#include <QPointer>
+#include <QThread>
+#include <functional>
 #include <memory>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
@@ -41,5 +47,33 @@ public:
     }
     static void set_import(ProposalMakerScreen& Screen, std::unique_ptr<ImportFeature> Feature) {
         Screen._set_import(std::move(Feature));
+    }
+
+    // Section drafting: the text source of later batches, the latest batch's queue (a test
+    // may put its own queue there), its badges, and the controller itself.
+    static void set_generation_provider(ProposalMakerScreen& Screen, TextProviderMaker Maker) {
+        Screen._parts.Generation->_generation_provider_maker = std::move(Maker);
+    }
+    static QPointer<GenerationQueueController>& generation_queue(ProposalMakerScreen& Screen) {
+        return Screen._parts.Generation->_generation_queue;
+    }
+    static void set_generation_badges(ProposalMakerScreen& Screen, const QMap<QString, QString>& Badges) {
+        for (auto Badge = Badges.cbegin(); Badge != Badges.cend(); ++Badge) {
+            Screen._parts.Generation->_set_badge(Badge.key(), Badge.value());
+        }
+    }
+    static GenerationController& generation(ProposalMakerScreen& Screen) { return *Screen._parts.Generation; }
+
+    // Selection actions: their text source, whether the local model counts as in use, and
+    // the thread of the running action (empty when none runs).
+    static void set_selection_provider(ProposalMakerScreen& Screen,
+                                       std::function<std::unique_ptr<AiTextProvider>()> Maker) {
+        Screen._parts.Selection->_create_text_provider = std::move(Maker);
+    }
+    static void set_model_in_use(ProposalMakerScreen& Screen, bool IsInUse) {
+        Screen._parts.Selection->_is_model_in_use = [IsInUse] { return IsInUse; };
+    }
+    static QPointer<QThread> selection_worker(ProposalMakerScreen& Screen) {
+        return Screen._parts.Selection->_selection_rewrite_worker;
     }
 };

@@ -23,6 +23,7 @@
 
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTextTable;
 class QTimer;
 
@@ -69,6 +70,9 @@ inline constexpr int CURSOR_FLASH_INTERVAL_MS = 1000;
 inline const QString SAVE_SNIPPET_ACTION_KEY = QStringLiteral("save_snippet");
 inline const QString SAVE_SNIPPET_LABEL = QStringLiteral("Save");
 inline const QString SAVE_SNIPPET_MENU_LABEL = QStringLiteral("Save to Answer Library");
+// Their tooltip while nothing takes the saved text.
+inline const QString SAVE_SNIPPET_UNAVAILABLE_TOOLTIP = QStringLiteral("Not available yet");
+inline const QString SAVE_SNIPPET_TOOLTIP = QStringLiteral("Save this text to the Answer Library for reuse");
 
 // Trigger phrase (lower case) and the continuation ghost text offers after it, in order.
 inline const std::array<std::pair<QString, QString>, 4> GHOST_SUGGESTION_TRIGGERS{{
@@ -142,6 +146,12 @@ public:
 
     void set_ghost_text_enabled(bool IsEnabled);
     bool is_ghost_text_enabled() const { return _is_ghost_text_enabled; }
+
+    // Saving the selection to the answer library ("Save" on the selection toolbar, "Save to
+    // Answer Library" in the context menu): shown disabled, with "Not available yet", until
+    // the library's owner enables it.
+    void set_save_to_library_enabled(bool IsEnabled);
+    bool is_save_to_library_enabled() const { return _is_save_to_library_enabled; }
 
     // Reads the page count from the document's pagination now (synchronous).
     void _recompute_page_breaks();
@@ -267,6 +277,8 @@ private:
     bool _is_refreshing_placeholders = false;
     QTimer* _placeholder_timer = nullptr;
     QWidget* _float_toolbar = nullptr;
+    QPushButton* _save_snippet_button = nullptr;
+    bool _is_save_to_library_enabled = false;
     QTimer* _selection_toolbar_timer = nullptr;
     QLabel* _ghost_label = nullptr;
     bool _is_over_strip = false;

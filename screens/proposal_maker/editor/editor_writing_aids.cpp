@@ -187,10 +187,23 @@ QWidget* ProposalEditor::_build_float_toolbar() {
     Divider->setFixedSize(1, 16);
     Divider->setStyleSheet(QStringLiteral("background:") + COLORS["border"] + QStringLiteral("; border:none;"));
     Layout->addWidget(Divider);
-    add_button(SAVE_SNIPPET_LABEL, SAVE_SNIPPET_ACTION_KEY,
-               QStringLiteral("Save this text to the Answer Library for reuse"),
-               button_style(editor_look().SaveSnippetColor, QStringLiteral(" font-weight:600;")));
+    _save_snippet_button =
+        add_button(SAVE_SNIPPET_LABEL, SAVE_SNIPPET_ACTION_KEY, SAVE_SNIPPET_TOOLTIP,
+                   button_style(editor_look().SaveSnippetColor, QStringLiteral(" font-weight:600;")) +
+                       QStringLiteral("QPushButton:disabled{color:") + COLORS["text_muted"] +
+                       QStringLiteral("; font-weight:400;}"));
+    _save_snippet_button->setObjectName(QStringLiteral("SaveSnippetButton"));
+    set_save_to_library_enabled(_is_save_to_library_enabled);
     return Capsule;
+}
+
+void ProposalEditor::set_save_to_library_enabled(bool IsEnabled) {
+    _is_save_to_library_enabled = IsEnabled;
+    if (_save_snippet_button != nullptr) {
+        _save_snippet_button->setEnabled(IsEnabled);
+        _save_snippet_button->setToolTip(IsEnabled ? SAVE_SNIPPET_TOOLTIP : SAVE_SNIPPET_UNAVAILABLE_TOOLTIP);
+        _save_snippet_button->setCursor(IsEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
 }
 
 void ProposalEditor::_on_selection_changed() {
@@ -220,8 +233,13 @@ void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
     // A read-only view (the preview) saves nothing to the library.
     if (textCursor().hasSelection() && !isReadOnly()) {
         Menu->addSeparator();
-        connect(Menu->addAction(SAVE_SNIPPET_MENU_LABEL), &QAction::triggered, this,
-                [this] { emit SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY); });
+        QAction* Save = Menu->addAction(SAVE_SNIPPET_MENU_LABEL);
+        Save->setEnabled(_is_save_to_library_enabled);
+        if (!_is_save_to_library_enabled) {
+            Save->setToolTip(SAVE_SNIPPET_UNAVAILABLE_TOOLTIP);
+            Menu->setToolTipsVisible(true);
+        }
+        connect(Save, &QAction::triggered, this, [this] { emit SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY); });
     }
     if (context_menu_extender) {
         try {

@@ -261,7 +261,7 @@ TEST(SelectionToolbar, PlacedBesideTheSelectionAndSendsItsKeys) {
 
     QSignalSpy Actions(Editor.get(), &ProposalEditor::SelectionActionRequested);
     const QStringList Texts{QStringLiteral("Rewrite"), QStringLiteral("Paraphrase"), QStringLiteral("Shorten"),
-                            QStringLiteral("Expand"),  QStringLiteral("Formal"),     SAVE_SNIPPET_LABEL};
+                            QStringLiteral("Expand"), QStringLiteral("Formal")};
     for (const QString& Text : Texts) {
         for (QPushButton* Button : Capsule->findChildren<QPushButton*>()) {
             if (Button->text() == Text) {
@@ -274,7 +274,7 @@ TEST(SelectionToolbar, PlacedBesideTheSelectionAndSendsItsKeys) {
         Keys.append(Call.at(0).toString());
     }
     EXPECT_EQ(Keys, (QStringList{QStringLiteral("rewrite"), QStringLiteral("paraphrase"), QStringLiteral("shorten"),
-                                 QStringLiteral("expand"), QStringLiteral("tone:Formal"), SAVE_SNIPPET_ACTION_KEY}));
+                                 QStringLiteral("expand"), QStringLiteral("tone:Formal")}));
 
     // Clearing the selection hides it; a read-only editor never shows it.
     Editor->moveCursor(QTextCursor::Start);
@@ -329,4 +329,53 @@ TEST(ContextMenu, SaveEntryThenTheOwnersEntries) {
         ASSERT_GE(Texts.size(), Case.Tail.size()) << Case.Name;
         EXPECT_EQ(Texts.mid(Texts.size() - Case.Tail.size()), Case.Tail) << Case.Name;
     }
+}
+
+// Saving to the answer library is offered only once the library takes it: until then the
+// toolbar's Save and the menu's entry are shown disabled, say so, and send nothing.
+TEST(SaveToAnswerLibrary, DisabledUntilTheLibraryEnablesIt) {
+    auto Editor = shown_editor();
+    Editor->setPlainText(QStringLiteral("Our approach is simple."));
+    QSignalSpy Actions(Editor.get(), &ProposalEditor::SelectionActionRequested);
+    QTest::keyClick(Editor.get(), Qt::Key_End, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(toolbar(*Editor)->isVisible());
+    auto* Save = toolbar(*Editor)->findChild<QPushButton*>(QStringLiteral("SaveSnippetButton"));
+    ASSERT_NE(Save, nullptr);
+
+    // The menu's entry as the writer finds it on a right click over the selection.
+    const auto save_entry = [&Editor] {
+        QAction* Entry = nullptr;
+        Editor->context_menu_extender = [&Entry](QMenu* Menu, QPoint) {
+            QTimer::singleShot(0, Menu, [Menu, &Entry] {
+                for (QAction* Action : Menu->actions()) {
+                    if (Action->text() == SAVE_SNIPPET_MENU_LABEL) {
+                        Entry = Action;
+                        Entry->setParent(nullptr);  // read after the menu is gone
+                    }
+                }
+                Menu->close();
+            });
+        };
+        const QPoint Click(20, 10);
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, Click, Editor->viewport()->mapToGlobal(Click));
+        QApplication::sendEvent(Editor->viewport(), &Event);
+        return std::unique_ptr<QAction>(Entry);
+    };
+
+    for (const bool IsEnabled : {false, true}) {
+        if (IsEnabled) {
+            Editor->set_save_to_library_enabled(true);
+        }
+        EXPECT_EQ(Save->isEnabled(), IsEnabled);
+        EXPECT_EQ(Save->toolTip(), IsEnabled ? SAVE_SNIPPET_TOOLTIP : QStringLiteral("Not available yet"));
+        QTest::mouseClick(Save, Qt::LeftButton);
+        EXPECT_EQ(Actions.size(), IsEnabled ? 1 : 0);
+
+        const std::unique_ptr<QAction> Entry = save_entry();
+        ASSERT_NE(Entry, nullptr);
+        EXPECT_EQ(Entry->isEnabled(), IsEnabled);
+        EXPECT_EQ(Entry->toolTip(), IsEnabled ? SAVE_SNIPPET_MENU_LABEL : QStringLiteral("Not available yet"));
+    }
+    EXPECT_EQ(Actions.first().at(0).toString(), SAVE_SNIPPET_ACTION_KEY);
 }

@@ -20,6 +20,7 @@
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -78,19 +79,47 @@ protected:
         return ProposalRepository().save(Record);
     }
 
-    ProposalMakerScreen* open(qint64 Id) {
+    // A fresh screen (as after a restart of the program) when Restart is true.
+    ProposalMakerScreen* open(qint64 Id, bool Restart = false) {
+        if (Restart) {
+            close_maker_screen(_screen);
+        }
         if (!_screen) {
             _screen = std::make_unique<ProposalMakerScreen>();
-            _screen->_generation_provider_maker = [Shared = _g] { return std::make_unique<GatedProvider>(Shared); };
+            ProposalMakerProbe::set_generation_provider(
+                *_screen, [Shared = _g] { return std::make_unique<GatedProvider>(Shared); });
+            _screen->resize(1280, 800);
+            _screen->show();
         }
         EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
         return _screen.get();
     }
 
+    SectionsPanel& panel() const { return *_screen->findChild<SectionsPanel*>(); }
+
+    // Selects the checklist rows of Names, as the writer does, and clicks Generate.
+    void generate(const QStringList& Names) {
+        SectionsPanel& Panel = panel();
+        Panel.list_widget->clearSelection();
+        for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
+            QListWidgetItem* Item = Panel.list_widget->item(Row);
+            if (Names.contains(Item->data(SECTION_NAME_ROLE).toString())) {
+                Item->setSelected(true);
+            }
+        }
+        ASSERT_EQ(Panel.selected_generatable_names().size(), Names.size());
+        ASSERT_TRUE(Panel.generate_button->isVisible());
+        QTest::mouseClick(Panel.generate_button, Qt::LeftButton);
+    }
+
+    bool is_batch_running() const {
+        const QPointer<GenerationQueueController>& Queue = ProposalMakerProbe::generation_queue(*_screen);
+        return Queue && Queue->is_running();
+    }
+
     bool wait_for_batch_end() {
-        return wait_until([this] { return !_screen->_generation_queue || !_screen->_generation_queue->is_running(); },
-                          20000) &&
-               wait_until([this] { return !_screen->sections_panel->_is_generating; }, 5000);
+        return wait_until([this] { return !is_batch_running(); }, 20000) &&
+               wait_until([this] { return !panel()._is_generating; }, 5000);
     }
 
     static QStringList version_labels(qint64 Id) {
@@ -143,28 +172,30 @@ TEST_F(MakerGenerationTest, EmptySectionsStartABatchWithoutAskingAndEndWithBadge
     const qint64 Id = store(QStringLiteral("Water"), EMPTY_SECTIONS);
     open(Id);
     // Nothing to pause, resume or cancel before the first batch.
-    _screen->_on_pause_requested();
-    _screen->_on_resume_requested();
-    _screen->_on_cancel_requested();
+    emit panel().PauseRequested();
+    emit panel().ResumeRequested();
+    emit panel().CancelRequested();
     QuestionAnswerer Questions;
     const ScopedDialogHandlers Answer(Questions.handlers());
 
     const QStringList Names{QStringLiteral("Executive Summary"), QStringLiteral("Budget"), QStringLiteral("Timeline")};
-    _screen->_on_generate_requested(Names);
+    _g->DraftsAllowed = 0;
+    generate(Names);
 
     EXPECT_EQ(Questions.Asked, 0);
     EXPECT_EQ(version_labels(Id), QStringList{QStringLiteral("Before batch section generation")});
     EXPECT_EQ(ProposalRepository().list_versions(Id)[0].Trigger, VERSION_TRIGGER_AUTO_BATCH_GEN);
-    EXPECT_EQ(_screen->_generation_badges.size(), 3);
-    EXPECT_EQ(_screen->_generation_badges.value(QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
-    EXPECT_TRUE(_screen->sections_panel->_is_generating);
-    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_QUEUED);
+    EXPECT_TRUE(panel()._is_generating);
+    for (const QString& Name : Names) {
+        EXPECT_EQ(checklist_badge(panel(), Name), GENERATION_BADGE_QUEUED) << Name.toStdString();
+    }
 
+    _g->DraftsAllowed = 1000;
     ASSERT_TRUE(wait_for_batch_end());
-    EXPECT_TRUE(_screen->_generation_badges.isEmpty());
     for (const QString& Name : Names) {
         EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted ") + Name)) << Name.toStdString();
-        EXPECT_EQ(find_status_by_key(_screen->_current_sections(), Name)->Origin, ORIGIN_GENERATED);
+        // The batch's badges are gone; each row tells it was generated.
+        EXPECT_EQ(checklist_badge(panel(), Name), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED)) << Name.toStdString();
     }
 }
 
@@ -177,24 +208,30 @@ TEST_F(MakerGenerationTest, WrittenTextIsAskedAboutOncePerProposalAndSnapshotsBe
     const QStringList Names{QStringLiteral("Objectives"), QStringLiteral("Budget")};
 
     open(First);
-    _screen->_on_generate_requested(Names);
+    generate(Names);
     EXPECT_EQ(Questions.Asked, 1);
     EXPECT_EQ(version_labels(First).value(0), QStringLiteral("Before regenerating section text"));
     ASSERT_TRUE(wait_for_batch_end());
 
-    _screen->_on_generate_requested(Names);
+    generate(Names);
     EXPECT_EQ(Questions.Asked, 1);
     ASSERT_TRUE(wait_for_batch_end());
 
     open(Second);
     Questions.Answer = QMessageBox::Cancel;
-    _screen->_on_generate_requested(Names);
+    generate(Names);
     EXPECT_EQ(Questions.Asked, 2);
     EXPECT_TRUE(version_labels(Second).isEmpty());  // cancelled: no snapshot, no batch
-    EXPECT_FALSE(_screen->sections_panel->_is_generating);
+    EXPECT_FALSE(panel()._is_generating);
     // Asked counts whatever the answer was.
-    _screen->_on_generate_requested(Names);
+    generate(Names);
     EXPECT_EQ(Questions.Asked, 2);
+    ASSERT_TRUE(wait_for_batch_end());
+
+    // After a restart the first proposal is asked about again.
+    open(First, true);
+    generate(Names);
+    EXPECT_EQ(Questions.Asked, 3);
     ASSERT_TRUE(wait_for_batch_end());
 }
 
@@ -210,15 +247,17 @@ TEST_F(MakerGenerationTest, DontAskAgainWithCancelStartsNothingAndSilencesTheQue
     Questions.TicksDontAsk = true;
     const ScopedDialogHandlers Answer(Questions.handlers());
 
-    _screen->_on_generate_requested({QStringLiteral("Objectives")});
+    generate({QStringLiteral("Objectives")});
     EXPECT_EQ(Questions.Asked, 1);
-    EXPECT_FALSE(_screen->_generation_queue);
+    EXPECT_FALSE(ProposalMakerProbe::generation_queue(*_screen));
+    EXPECT_FALSE(panel()._is_generating);
+    EXPECT_TRUE(ProposalRepository().list_versions(Id).isEmpty());
     EXPECT_TRUE(AppConfig::load().proposal_regenerate_warning_dismissed.value());
     EXPECT_EQ(AppConfig::load().currency_code.value(), QStringLiteral("INR"));
 
-    // As after a restart: the proposal is no longer remembered, the setting still holds.
-    _screen->_regenerate_warned_proposal_ids.clear();
-    _screen->_on_generate_requested({QStringLiteral("Objectives")});
+    // After a restart the proposal is no longer remembered; the setting still holds.
+    open(Id, true);
+    generate({QStringLiteral("Objectives")});
     EXPECT_EQ(Questions.Asked, 1);
     ASSERT_TRUE(wait_for_batch_end());
 }
@@ -229,36 +268,34 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
     const qint64 Id = store(QStringLiteral("Water"), QStringLiteral("<p>Cover</p>") + EMPTY_SECTIONS);
     open(Id);
     _g->DraftsAllowed = 1;
-    _screen->_on_generate_requested(
-        {QStringLiteral("Executive Summary"), QStringLiteral("Budget"), QStringLiteral("Timeline")});
+    generate({QStringLiteral("Executive Summary"), QStringLiteral("Budget"), QStringLiteral("Timeline")});
 
     ASSERT_TRUE(wait_until([this] { return _g->DraftsStarted == 2; }, 20000));
     ASSERT_TRUE(wait_until(
-        [this] {
-            return _screen->sections_panel->generation_status_label->text().startsWith(
-                QStringLiteral("Generating 2 of 3"));
-        },
+        [this] { return panel().generation_status_label->text().startsWith(QStringLiteral("Generating 2 of 3")); },
         5000));
-    EXPECT_EQ(_screen->sections_panel->generation_status_label->text(),
+    EXPECT_EQ(panel().generation_status_label->text(),
               QStringLiteral("Generating 2 of 3 \u00B7 \"Timeline\" \u00B7 streaming into editor"));
-    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Executive Summary")), GENERATION_BADGE_DONE);
-    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Timeline")), GENERATION_BADGE_GENERATING);
-    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
+    EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Executive Summary")), GENERATION_BADGE_DONE);
+    EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Timeline")), GENERATION_BADGE_GENERATING);
+    EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted Executive Summary")));
     // While the batch runs the order is locked: drags are off and a drop moves nothing.
-    EXPECT_FALSE(_screen->sections_panel->list_widget->dragEnabled());
+    EXPECT_FALSE(panel().list_widget->dragEnabled());
     const QString Plain = _screen->editor->toPlainText();
-    _screen->_on_section_move_requested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
+    emit panel().SectionMoveRequested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
     EXPECT_EQ(_screen->editor->toPlainText(), Plain);
     // A second request while one runs is dropped without a snapshot.
-    _screen->_on_generate_requested({QStringLiteral("Timeline")});
+    emit panel().GenerateRequested({QStringLiteral("Timeline")});
     EXPECT_EQ(ProposalRepository().list_versions(Id).size(), 1);
 
-    _screen->_on_cancel_requested();
-    EXPECT_FALSE(_screen->sections_panel->_is_generating);
-    EXPECT_TRUE(_screen->_generation_badges.isEmpty());
-    EXPECT_NE(checklist_badge(*_screen->sections_panel, QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
-    EXPECT_TRUE(_screen->sections_panel->list_widget->dragEnabled());
+    ASSERT_TRUE(panel().cancel_button->isVisible());
+    QTest::mouseClick(panel().cancel_button, Qt::LeftButton);
+    EXPECT_FALSE(panel()._is_generating);
+    EXPECT_TRUE(panel().generate_button->isVisible());
+    EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Executive Summary")), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
+    EXPECT_NE(checklist_badge(panel(), QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
+    EXPECT_TRUE(panel().list_widget->dragEnabled());
 
     // The draft that was on its worker still lands in this same proposal.
     _g->DraftsAllowed = 1000;
@@ -271,7 +308,7 @@ TEST_F(MakerGenerationTest, ADraftInFlightNeverLandsInAProposalOpenedMeanwhile) 
     const qint64 Second = store(QStringLiteral("Second"), QStringLiteral("<h1>Budget</h1><p>Second's own costs.</p>"));
     open(First);
     _g->DraftsAllowed = 0;
-    _screen->_on_generate_requested({QStringLiteral("Budget")});
+    generate({QStringLiteral("Budget")});
     ASSERT_TRUE(wait_until([this] { return _g->DraftsStarted == 1; }, 20000));
 
     open(Second);

@@ -421,7 +421,7 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
     // As the batch's end does: store what is open.
     QObject::connect(Queue, &GenerationQueueController::QueueFinished, Screen,
                      [Screen] { Screen->_perform_autosave(); });
-    Screen->_generation_queue = Queue;
+    ProposalMakerProbe::generation_queue(*Screen) = Queue;
     Queue->start({QStringLiteral("Objectives")});
     ASSERT_TRUE(Queue->is_running());
     SqliteConnection(maker_db_path()).exec(QStringLiteral("DELETE FROM proposals"));
@@ -429,7 +429,7 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
 
     Screen->close_after_reset();
     EXPECT_FALSE(Queue->is_running());
-    EXPECT_FALSE(Screen->_generation_queue);
+    EXPECT_FALSE(ProposalMakerProbe::generation_queue(*Screen));
     EXPECT_EQ(writes(), 0);
     EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 }

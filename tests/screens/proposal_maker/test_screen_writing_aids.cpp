@@ -99,8 +99,8 @@ protected:
             if (_screen->_ai_check_worker) {
                 _screen->_ai_check_worker->wait();
             }
-            if (_screen->_selection_rewrite_worker) {
-                _screen->_selection_rewrite_worker->wait();
+            if (const QPointer<QThread> Worker = ProposalMakerProbe::selection_worker(*_screen)) {
+                Worker->wait();
             }
         }
         _screen.reset();
@@ -124,8 +124,9 @@ protected:
         ProposalMakerProbe::services(_screen).Profiles.save(Profile);
         _screen->_refresh_ai_context();
         _screen->open_blank_proposal();
-        _screen->_create_text_provider = [this] { return std::make_unique<FakeProvider>(_shared); };
-        _screen->_is_model_in_use = [IsModel] { return IsModel; };
+        ProposalMakerProbe::set_selection_provider(*_screen,
+                                                   [this] { return std::make_unique<FakeProvider>(_shared); });
+        ProposalMakerProbe::set_model_in_use(*_screen, IsModel);
         return _screen.get();
     }
 
@@ -138,8 +139,9 @@ protected:
     }
 
     void finish_worker() {
-        ASSERT_TRUE(_screen->_selection_rewrite_worker);
-        _screen->_selection_rewrite_worker->wait();
+        const QPointer<QThread> Worker = ProposalMakerProbe::selection_worker(*_screen);
+        ASSERT_TRUE(Worker);
+        Worker->wait();
         QApplication::processEvents();
     }
 
@@ -182,7 +184,7 @@ TEST(SelectionActionTexts, LabelsAndShortening) {
         {"make_it_POP", "Make_It_Pop"},
     };
     for (const auto& [Key, Label] : Labels) {
-        EXPECT_EQ(ProposalMakerScreen::_action_label(Key), Label) << Key.toStdString();
+        EXPECT_EQ(SelectionActions::_action_label(Key), Label) << Key.toStdString();
     }
     const auto words = [](int Count, const QString& Mark = QString()) {
         QStringList Words;
@@ -201,7 +203,7 @@ TEST(SelectionActionTexts, LabelsAndShortening) {
         {QStringLiteral(". ") + words(19), QStringLiteral(". ") + words(13) + QStringLiteral("\u2026")},
     };
     for (const auto& Case : Cases) {
-        EXPECT_EQ(ProposalMakerScreen::_shorten_text(Case.Text), Case.Shortened) << Case.Text.toStdString();
+        EXPECT_EQ(SelectionActions::_shorten_text(Case.Text), Case.Shortened) << Case.Text.toStdString();
     }
 }
 
@@ -276,12 +278,12 @@ TEST_F(WritingAidsTest, ASecondRequestWaitsAndTheFirstStillApplies) {
     Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
     select(0, 26);
     emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
-    QPointer<QThread> First = Maker->_selection_rewrite_worker;
+    QPointer<QThread> First = ProposalMakerProbe::selection_worker(*Maker);
     Maker->editor->setReadOnly(false);  // a person cannot select while read-only; the test can
     select(0, 4);
     emit Maker->editor->SelectionActionRequested(QStringLiteral("paraphrase"));
     EXPECT_EQ(message(), QStringLiteral("Still working on the last one\u2026"));
-    EXPECT_EQ(Maker->_selection_rewrite_worker, First);
+    EXPECT_EQ(ProposalMakerProbe::selection_worker(*Maker), First);
     Release.release();
     finish_worker();
     EXPECT_EQ(Maker->editor->toPlainText(), _shared.Reply);
@@ -340,7 +342,7 @@ TEST_F(WritingAidsTest, AResultAfterClosingIsDroppedAndTheThreadKept) {
     Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
     select(0, 26);
     emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
-    QPointer<QThread> Worker = Maker->_selection_rewrite_worker;
+    QPointer<QThread> Worker = ProposalMakerProbe::selection_worker(*Maker);
     if (Maker->_ai_check_worker) {
         Maker->_ai_check_worker->wait();
     }
@@ -397,7 +399,7 @@ using ExpandModelServerTest = WritingAidsFixture<AiProviderTest>;
 TEST_F(ExpandModelServerTest, ExpandAsksTheStandInModelServer) {
     ProposalMakerScreen* Maker = make_screen(true);
     const QString Tag = manager().model_tag();
-    Maker->_create_text_provider = [Tag] { return std::make_unique<QwenTextProvider>(Tag); };
+    ProposalMakerProbe::set_selection_provider(*Maker, [Tag] { return std::make_unique<QwenTextProvider>(Tag); });
     Server.set_chat_text(QStringLiteral("The field schools meet every week during the sowing months."));
     const QString Passage = QStringLiteral("We run field schools for women farmers.");
     Maker->editor->setPlainText(Passage);

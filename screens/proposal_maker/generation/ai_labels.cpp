@@ -1,7 +1,7 @@
-// Whole-document writing aids of the proposal maker: Clear AI Labels (every AI banner line
-// out in one undo step, with Undo on its toast) and AI Polish All (the wording pass over
-// every paragraph, keeping each paragraph's formatting, links, anchors and pictures).
+#include "screens/proposal_maker/generation/ai_labels.h"
+
 #include <QPointer>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -62,25 +62,33 @@ void apply_spans(QTextCursor& Cursor, const QTextBlock& Block, const QList<SpanE
 
 }  // namespace
 
+AiLabels::AiLabels(MakerParts& Parts, QPushButton* ClearButton, QPushButton* PolishButton, QObject* Parent)
+    : QObject(Parent), _parts(Parts) {
+    connect(ClearButton, &QPushButton::clicked, this, &AiLabels::_on_clear_ai_labels_clicked);
+    connect(PolishButton, &QPushButton::clicked, this, &AiLabels::_on_ai_polish_all_clicked);
+    ClearButton->setEnabled(true);
+    PolishButton->setEnabled(true);
+}
+
 // ---- Clear AI Labels --------------------------------------------------------------------
 
-void ProposalMakerScreen::_on_clear_ai_labels_clicked() {
-    if (!_require_open_proposal()) {
+void AiLabels::_on_clear_ai_labels_clicked() {
+    if (!_parts.Screen->_require_open_proposal()) {
         return;
     }
-    if (_is_section_order_locked()) {
-        show_toast(this, QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels."),
+    if (_parts.Screen->_is_section_order_locked()) {
+        show_toast(_parts.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels."),
                    QStringLiteral("warning"));
         return;
     }
-    const int Removed = remove_editor_markers(*editor->document(), {AI_BANNER_PREFIX});
+    const int Removed = remove_editor_markers(*_parts.Editor->document(), {AI_BANNER_PREFIX});
     if (Removed == 0) {
-        show_toast(this, QStringLiteral("No AI labels in this proposal"), QStringLiteral("info"));
+        show_toast(_parts.Screen, QStringLiteral("No AI labels in this proposal"), QStringLiteral("info"));
         return;
     }
     // The toast may outlive the screen; its Undo then does nothing.
-    const QPointer<ProposalMakerScreen> Self(this);
-    show_toast(this,
+    const QPointer<AiLabels> Self(this);
+    show_toast(_parts.Screen,
                QStringLiteral("Removed ") + QString::number(Removed) + QStringLiteral(" AI ") +
                    (Removed == 1 ? QStringLiteral("label") : QStringLiteral("labels")),
                QStringLiteral("info"), QStringLiteral("Undo"), [Self] {
@@ -90,25 +98,25 @@ void ProposalMakerScreen::_on_clear_ai_labels_clicked() {
                });
 }
 
-void ProposalMakerScreen::_undo_if_alive() {
-    if (_is_alive()) {
-        editor->undo();
+void AiLabels::_undo_if_alive() {
+    if (_parts.Screen->_is_alive()) {
+        _parts.Editor->undo();
     }
 }
 
 // ---- AI Polish All ------------------------------------------------------------------------
 
-void ProposalMakerScreen::_on_ai_polish_all_clicked() {
-    if (!_require_open_proposal()) {
+void AiLabels::_on_ai_polish_all_clicked() {
+    if (!_parts.Screen->_require_open_proposal()) {
         return;
     }
-    _refresh_ai_context();
-    if (!_require_ngo_profile()) {
+    _parts.Screen->_refresh_ai_context();
+    if (!_parts.Screen->_require_ngo_profile()) {
         return;
     }
-    if (_is_imported_proposal() && _can_regenerate_imports()) {
-        const bool HasOutline = _open->import_plan().has_value() && [this] {
-            for (const auto& [Key, Value] : _open->import_plan()->Extra) {
+    if (_parts.Screen->_is_imported_proposal() && _parts.Screen->_can_regenerate_imports()) {
+        const bool HasOutline = _parts.Open->import_plan().has_value() && [this] {
+            for (const auto& [Key, Value] : _parts.Open->import_plan()->Extra) {
                 if (Key == QLatin1String("outline")) {
                     return Value.is_truthy();
                 }
@@ -116,25 +124,25 @@ void ProposalMakerScreen::_on_ai_polish_all_clicked() {
             return false;
         }();
         if (HasOutline) {
-            _regenerate_all_import_sections();
+            _parts.Screen->_regenerate_all_import_sections();
         } else {
-            _regenerate_imported_proposal();
+            _parts.Screen->_regenerate_imported_proposal();
         }
         return;
     }
     // The queue writes into the document while it runs; a pass over the same paragraphs
     // would interleave with its inserts.
-    if (_is_section_order_locked()) {
-        show_toast(this, QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All."),
+    if (_parts.Screen->_is_section_order_locked()) {
+        show_toast(_parts.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All."),
                    QStringLiteral("warning"));
         return;
     }
-    _create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
+    _parts.Screen->_create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
 
     // Both text providers polish with the same deterministic wording pass and no model
     // call, so the offline one serves without waiting for the model server.
     OfflineTextProvider Provider;
-    QTextDocument* Document = editor->document();
+    QTextDocument* Document = _parts.Editor->document();
     QTextCursor Cursor(Document);
     {
         const EditBlockGuard Block(Cursor);
@@ -143,7 +151,7 @@ void ProposalMakerScreen::_on_ai_polish_all_clicked() {
             if (Paragraph.blockFormat().headingLevel() != 0 || Text.trimmed().isEmpty()) {
                 continue;
             }
-            const QString Polished = Provider.polish(Text, _open->profile().AIPreferences);
+            const QString Polished = Provider.polish(Text, _parts.Open->profile().AIPreferences);
             if (Polished.isEmpty() || Polished == Text || Polished.contains(QLatin1Char('\n'))) {
                 continue;
             }
@@ -154,5 +162,5 @@ void ProposalMakerScreen::_on_ai_polish_all_clicked() {
             apply_spans(Cursor, Paragraph, Spans);
         }
     }
-    _perform_autosave();
+    _parts.Screen->_perform_autosave();
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+// Whole-document writing aids of the proposal maker: Clear AI Labels (every AI banner line
+// out in one undo step, with Undo on its toast) and AI Polish All (the wording pass over
+// every paragraph, keeping each paragraph's formatting, links, anchors and pictures).
+// GUI thread only.
+
+#include <QObject>
+
+#include "screens/proposal_maker/maker_parts.h"
+
+class QPushButton;
+
+class AiLabels : public QObject {
+    Q_OBJECT
+
+public:
+    // ClearButton and PolishButton are the ribbon's; they are enabled here once connected.
+    AiLabels(MakerParts& Parts, QPushButton* ClearButton, QPushButton* PolishButton, QObject* Parent);
+
+    void _on_clear_ai_labels_clicked();
+    void _on_ai_polish_all_clicked();
+
+private:
+    // The Undo of the "Removed n AI labels" toast.
+    void _undo_if_alive();
+
+    MakerParts& _parts;
+};

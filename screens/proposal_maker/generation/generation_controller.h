@@ -1,0 +1,73 @@
+#pragma once
+
+// The maker's side of drafting sections: the Sections checklist's Generate, Pause, Resume
+// and Cancel land here. A request is checked (a proposal open, a profile with a name, no
+// batch running), asked about once per proposal when it would replace written text,
+// snapshotted, and handed to a new generation queue; the queue's signals become the
+// checklist's badges, progress and status line, with a save after every finished section.
+// GUI thread only.
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "screens/proposal_maker/generation/generation_queue.h"
+#include "screens/proposal_maker/maker_parts.h"
+
+class ProposalMakerProbe;
+
+class GenerationController : public QObject {
+    Q_OBJECT
+
+public:
+    GenerationController(MakerParts& Parts, QObject* Parent);
+
+    // The checklist's requests.
+    void _on_generate_requested(const QStringList& SectionNames);
+    void _on_pause_requested();
+    void _on_resume_requested();
+    void _on_cancel_requested();
+
+    // The one way a batch starts (also for the whole-document passes that draft sections).
+    void _start_generation_queue(const QStringList& SectionNames);
+    // Marks the proposal the editor shows as gone: a running batch is cancelled, its
+    // badges cleared, and later deliveries of it are dropped. Called before another
+    // proposal is opened and after a reset.
+    void _leave_open_document();
+
+    // Whether a batch is in flight (the section order is locked meanwhile).
+    bool is_running() const;
+    // What the checklist shows beside each section of the running batch.
+    const QMap<QString, QString>& generation_badges() const { return _generation_badges; }
+
+    // The queue's callbacks and signals.
+    void _on_queue_section_inserted(const QString& SectionName);
+    void _on_queue_warming_up();
+    void _on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
+    void _on_queue_section_completed(const QString& SectionName);
+    void _on_queue_section_regenerated(const QString& SectionName);
+    void _on_queue_section_failed(const QString& SectionName);
+    void _on_queue_finished();
+
+private:
+    friend class ProposalMakerProbe;
+
+    // False only when the writer cancelled the question about replacing written text.
+    bool _confirm_regenerate_if_needed(bool HasExistingText);
+    QString _build_generated_section_extras(const QString& SectionName);
+    // Every change of the badges goes through these two.
+    void _set_badge(const QString& SectionName, const QString& Badge);
+    void _clear_badges();
+    void _set_queue(GenerationQueueController* Queue);
+
+    MakerParts& _parts;
+    QPointer<GenerationQueueController> _generation_queue;
+    QMap<QString, QString> _generation_badges;
+    // Proposals already asked about in this run of the program.
+    QSet<qint64> _regenerate_warned_proposal_ids;
+    // Makes the text provider of a new batch; empty for the provider factory.
+    TextProviderMaker _generation_provider_maker;
+};

@@ -1,0 +1,224 @@
+#include "screens/proposal_maker/generation/selection_actions.h"
+
+#include <QTextDocument>
+#include <cmath>
+
+#include "core/platform/background.h"
+#include "core/platform/shortcuts.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/selection_rewrite_worker.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/ai/selection_expand.h"
+#include "services/import/import_fact_check.h"
+#include "services/import/import_section_map.h"
+#include "utils/clock.h"
+#include "utils/text_utils.h"
+
+// ---- Texts ------------------------------------------------------------------------------
+
+namespace {
+
+// The selection's plain text with paragraph and line separators as line breaks.
+QString selection_text(const QTextCursor& Cursor) {
+    QString Text = Cursor.selectedText();
+    Text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    Text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return Text;
+}
+
+QString undo_hint() {
+    return shortcut_hint(Action::UNDO) + QStringLiteral(" to undo.");
+}
+
+}  // namespace
+
+SelectionActions::SelectionActions(MakerParts& Parts, QObject* Parent)
+    : QObject(Parent),
+      _parts(Parts),
+      _create_text_provider([] { return AiTextProviderFactory::create(); }),
+      _is_model_in_use([Services = Parts.Services] {
+          return Services->Config.use_slm && Services->AiRuntime != nullptr &&
+                 Services->AiRuntime->state() == AiModelState::READY;
+      }) {}
+
+SelectionActions::~SelectionActions() {
+    _release_selection_worker();
+}
+
+QString SelectionActions::_action_label(const QString& ActionKey) {
+    if (ActionKey.startsWith(QLatin1String("tone:"))) {
+        const QString Tone = trim_unicode(ActionKey.mid(ActionKey.indexOf(QLatin1Char(':')) + 1));
+        return QStringLiteral("Tone \u2192 ") + (Tone.isEmpty() ? QStringLiteral("Formal") : Tone);
+    }
+    static const QList<std::pair<QString, QString>> Labels = {
+        {"rewrite", "Rewrite"}, {"paraphrase", "Paraphrase"}, {"shorten", "Shorten"}, {"expand", "Expand"}};
+    for (const auto& [Key, Label] : Labels) {
+        if (Key == ActionKey) {
+            return Label;
+        }
+    }
+    // Title case: each run of letters begins with a capital, the rest lower case.
+    QString Title = ActionKey.toLower();
+    bool IsRunStart = true;
+    for (QChar& Character : Title) {
+        if (Character.isLetter()) {
+            if (IsRunStart) {
+                Character = Character.toUpper();
+            }
+            IsRunStart = false;
+        } else {
+            IsRunStart = true;
+        }
+    }
+    return Title;
+}
+
+QString SelectionActions::_shorten_text(const QString& Text) {
+    const QStringList Words = split_whitespace(Text);
+    if (Words.size() <= 12) {
+        return Text;
+    }
+    const qsizetype Keep = std::max<qsizetype>(1, static_cast<qsizetype>(std::floor(0.7 * double(Words.size()))));
+    const QString Target = Words.mid(0, Keep).join(QLatin1Char(' '));
+    qsizetype LastSentenceEnd = -1;
+    for (const QChar Mark : {QLatin1Char('.'), QLatin1Char('!'), QLatin1Char('?')}) {
+        LastSentenceEnd = std::max(LastSentenceEnd, Target.lastIndexOf(Mark));
+    }
+    if (LastSentenceEnd > 0) {
+        return Target.left(LastSentenceEnd + 1);
+    }
+    return Target + QStringLiteral("\u2026");
+}
+
+// ---- A request ------------------------------------------------------------------------------
+
+void SelectionActions::_on_selection_action_requested(const QString& ActionKey) {
+    const QTextCursor Cursor = _parts.Editor->textCursor();
+    if (!Cursor.hasSelection()) {
+        return;
+    }
+    const QString SelectedText = selection_text(Cursor);
+    if (trim_unicode(SelectedText).isEmpty()) {
+        return;
+    }
+    if (ActionKey == QLatin1String("save_snippet")) {
+        _parts.Screen->_on_save_snippet_requested();
+        return;
+    }
+    if (ActionKey == QLatin1String("shorten")) {
+        const QString Shorter = _shorten_text(SelectedText);
+        if (!Shorter.isEmpty() && Shorter != SelectedText) {
+            QTextCursor Edit = Cursor;
+            Edit.insertText(Shorter);
+        } else {
+            _parts.Screen->_show_ai_action_message(QStringLiteral("Already short enough \u2014 nothing to trim."));
+        }
+        return;
+    }
+    // A request is pending until its result has been applied, also in the moment between
+    // the worker's end and the delivery of its result.
+    if ((_selection_rewrite_worker && _selection_rewrite_worker->isRunning()) || _selection_rewrite_range) {
+        _parts.Screen->_show_ai_action_message(QStringLiteral("Still working on the last one\u2026"));
+        return;
+    }
+    _parts.Screen->_refresh_ai_context();
+    if (!_parts.Screen->_require_ngo_profile()) {
+        return;
+    }
+    _selection_rewrite_range =
+        SelectionRewriteRange{Cursor, _parts.Open->record() ? _parts.Open->record()->Id : std::nullopt};
+    _selection_rewrite_source = SelectedText;
+
+    const bool IsModelBacked = _is_model_in_use && _is_model_in_use();
+    auto Rewrite = std::make_shared<SelectionRewriteCall>(_create_text_provider, SelectedText, ActionKey,
+                                                          _parts.Open->profile().AIPreferences);
+    if (ActionKey == QLatin1String("expand")) {
+        // The facts are read here, on the thread that owns the records; the worker only
+        // reads what it is given.
+        const std::optional<GrantCall> Call = _parts.Open->grant_call();
+        const OrgOutline Outline =
+            build_org_outline(OrgContext{&_parts.Open->profile(), Call ? &*Call : nullptr, nullptr});
+        QStringList FactTexts;
+        for (const auto& Fact : Outline.AllFacts) {
+            FactTexts.append(Fact.second);
+        }
+        FactTexts.append(SelectedText);
+        Rewrite->set_expand_facts(Outline.AllFacts,
+                                  std::make_shared<const AllowedFacts>(build_allowed_facts(FactTexts, local_today())));
+    }
+    const QString Label = _action_label(ActionKey);
+    _parts.Screen->_show_ai_action_message(
+        IsModelBacked ? Label + QStringLiteral("\u2026")
+                      : Label + QStringLiteral(" (offline rules \u2014 AI model not in use)\u2026"),
+        0);
+    _parts.Editor->setReadOnly(true);
+    _selection_rewrite_call = Rewrite;
+    _selection_rewrite_worker = run_in_background(
+                                    this, [Rewrite] { return Rewrite->run(); },
+                                    [this, ActionKey](const std::optional<QString>& NewText) {
+                                        _selection_rewrite_call.reset();
+                                        _on_selection_rewrite_finished(ActionKey, NewText.value_or(QString()));
+                                    })
+                                    .Thread;
+}
+
+// ---- Its result -----------------------------------------------------------------------------
+
+void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText) {
+    if (!_parts.Screen->_is_alive()) {
+        return;
+    }
+    _parts.Editor->setReadOnly(false);
+    const QString Source = _selection_rewrite_source;
+    const std::optional<SelectionRewriteRange> Range = _selection_rewrite_range;
+    _selection_rewrite_source.clear();
+    _selection_rewrite_range.reset();
+
+    const QString Label = _action_label(ActionKey);
+    if (NewText.isEmpty()) {
+        _parts.Screen->_show_ai_action_message(Label + QStringLiteral(" didn't return anything."));
+        return;
+    }
+    if (trim_unicode(NewText) == trim_unicode(Source)) {
+        _parts.Screen->_show_ai_action_message(Label + QStringLiteral(" came back with the same wording."));
+        return;
+    }
+    if (!Range) {
+        return;
+    }
+    // The range followed every edit made meanwhile; it is replaced only when the same
+    // proposal is open and the range still holds exactly the text that was sent.
+    QTextCursor Edit = Range->Cursor;
+    const bool IsSameProposal = _parts.Open->record().has_value() && _parts.Open->record()->Id == Range->ProposalId;
+    if (!IsSameProposal || Edit.document() != _parts.Editor->document() || selection_text(Edit) != Source) {
+        _parts.Screen->_show_ai_action_message(
+            QStringLiteral("The text moved while that was running \u2014 nothing replaced."));
+        return;
+    }
+    const int Start = Edit.selectionStart();
+    Edit.beginEditBlock();
+    Edit.insertText(NewText);
+    Edit.endEditBlock();
+    Edit.setPosition(Start);
+    Edit.setPosition(Start + static_cast<int>(NewText.size()), QTextCursor::KeepAnchor);
+    _parts.Editor->setTextCursor(Edit);
+
+    if (ActionKey == QLatin1String("expand")) {
+        const int Added = selection_expand::word_count(NewText) - selection_expand::word_count(Source);
+        _parts.Screen->_show_ai_action_message(QStringLiteral("Expand added ") + QString::number(Added) +
+                                               QStringLiteral(" words \u2014 click Expand again for more, ") +
+                                               undo_hint());
+    } else {
+        _parts.Screen->_show_ai_action_message(Label + QStringLiteral(" applied \u2014 ") + undo_hint());
+    }
+}
+
+void SelectionActions::_release_selection_worker() {
+    // A call still out is cut short; its thread ends in the keeper and its late result
+    // finds no receiver.
+    if (_selection_rewrite_call) {
+        _selection_rewrite_call->abort_requests();
+        _selection_rewrite_call.reset();
+    }
+}

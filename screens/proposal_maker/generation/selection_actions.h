@@ -1,0 +1,64 @@
+#pragma once
+
+// The selection actions of the editor's floating toolbar and context menu: rewrite,
+// paraphrase, tone, shorten and expand, each applied in place of the selection as one undo
+// step. Model-backed work runs in the background, one call at a time; its result is applied
+// only when the same proposal is open and the selection still holds the text that was sent.
+// GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextCursor>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "screens/proposal_maker/maker_parts.h"
+
+class AiTextProvider;
+class ProposalMakerProbe;
+class SelectionRewriteCall;
+
+class SelectionActions : public QObject {
+    Q_OBJECT
+
+public:
+    SelectionActions(MakerParts& Parts, QObject* Parent);
+    ~SelectionActions() override;
+
+    // The editor's request for the action named by ActionKey on its selection.
+    void _on_selection_action_requested(const QString& ActionKey);
+    // Cuts a running call short (the maker is going away); its thread ends in the thread
+    // keeper and its late result finds no receiver.
+    void _release_selection_worker();
+
+    // "Rewrite", "Tone → Formal", ...: the name of an action in its messages.
+    static QString _action_label(const QString& ActionKey);
+    // About seven tenths of the words, cut back to the last full sentence when there is one.
+    static QString _shorten_text(const QString& Text);
+
+private:
+    friend class ProposalMakerProbe;
+
+    void _on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText);
+
+    MakerParts& _parts;
+    // The text source, made on the worker thread (the factory's readiness check may wait
+    // for the model server).
+    std::function<std::unique_ptr<AiTextProvider>()> _create_text_provider;
+    // Whether the local model writes right now, answered without waiting; it picks the
+    // working message.
+    std::function<bool()> _is_model_in_use;
+    QPointer<QThread> _selection_rewrite_worker;
+    std::shared_ptr<SelectionRewriteCall> _selection_rewrite_call;
+    // The selection a running action will replace: a cursor that follows the edits made
+    // meanwhile, and the proposal it belongs to.
+    struct SelectionRewriteRange {
+        QTextCursor Cursor;
+        std::optional<qint64> ProposalId;
+    };
+    std::optional<SelectionRewriteRange> _selection_rewrite_range;
+    QString _selection_rewrite_source;
+};
