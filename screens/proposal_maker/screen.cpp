@@ -17,6 +17,9 @@
 #include "core/locale/locale_service.h"
 #include "core/look/theme.h"
 #include "core/registry/screen_factory.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/lifecycle/export_command.h"
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
 
@@ -55,6 +58,9 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
 
     _build_ui();
     _parts.Editor = editor;
+    // Pages, Export
+    _parts.Pages = new PageSetup(_parts, this, this);
+    _parts.Export = new ExportCommand(_parts, this, this);
     _connect_signals();
     _connect_font_controls();
     _connect_writing_aid_signals();
@@ -146,7 +152,12 @@ void ProposalMakerScreen::_build_ui() {
     RailColumn->addWidget(right_panel_rail);
     RailColumn->addStretch(1);
     BodyRow->addWidget(right_rail_column, 0);
-    OuterLayout->addWidget(_build_status_bar(), 0);
+    // Status
+    _parts.Status = new StatusBand(_parts, editor, this);
+    autosave_label = _parts.Status->autosave_label();
+    ai_action_label = _parts.Status->ai_action_label();
+    donor_reqs_warning_label = _parts.Status->donor_reqs_warning_label();
+    OuterLayout->addWidget(_parts.Status, 0);
 
     _restore_right_panel_state();
 }
