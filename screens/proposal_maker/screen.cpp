@@ -19,10 +19,13 @@
 #include "core/registry/screen_factory.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/ai_labels.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/export_command.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
@@ -64,6 +67,9 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _parts.Generation = new GenerationController(_parts, this);
     _parts.Selection = new SelectionActions(_parts, this);
     _parts.Labels = new AiLabels(_parts, clear_ai_labels_button, ai_polish_all_button, this);
+    // Pages, Export
+    _parts.Pages = new PageSetup(_parts, this, this);
+    _parts.Export = new ExportCommand(_parts, this, this);
     _connect_signals();
     _connect_font_controls();
     _connect_writing_aid_signals();
@@ -155,7 +161,12 @@ void ProposalMakerScreen::_build_ui() {
     RailColumn->addWidget(right_panel_rail);
     RailColumn->addStretch(1);
     BodyRow->addWidget(right_rail_column, 0);
-    OuterLayout->addWidget(_build_status_bar(), 0);
+    // Status
+    _parts.Status = new StatusBand(_parts, editor, this);
+    autosave_label = _parts.Status->autosave_label();
+    ai_action_label = _parts.Status->ai_action_label();
+    donor_reqs_warning_label = _parts.Status->donor_reqs_warning_label();
+    OuterLayout->addWidget(_parts.Status, 0);
 
     _restore_right_panel_state();
 }

@@ -146,9 +146,6 @@ extern const std::array<std::pair<AiModelState, QString>, 9> AI_STATUS_TEXT;
 // The widest texts the status band's autosave label can show: before the first save, then
 // the widest of each age form (59 s, 59 min, 23 h, over a day).
 extern const std::array<QString, 5> AUTOSAVE_LABEL_SAMPLES;
-// "Saved · <age> · offline"; the age shows at most two digits per unit (59 s, 59 min, 23 h)
-// and a negative age (a clock set back) reads "just now".
-QString autosave_label_text(double SecondsAgo);
 
 // A side-panel tab label split into its name, whether it needs attention and its state:
 // "Donor Reqs (5/7)" gives "Donor Reqs", true, "5 of 7 met"; "Budget ⚠" gives "Budget",
@@ -337,16 +334,9 @@ public:
     QPushButton* export_button = nullptr;
 
     // Status band.
-    QLabel* autosave_label = nullptr;
-    QLabel* word_count_label = nullptr;
-    QLabel* tone_label = nullptr;
-    QPushButton* ghost_toggle_button = nullptr;
-    QLabel* ai_action_label = nullptr;
-    QTimer* _ai_action_label_timer = nullptr;
-    QLabel* donor_reqs_warning_label = nullptr;
-    QSlider* zoom_slider = nullptr;
-    QPushButton* zoom_reset_button = nullptr;
-    QTimer* _autosave_label_timer = nullptr;
+    QLabel* autosave_label = nullptr;            // moved: StatusBand
+    QLabel* ai_action_label = nullptr;           // moved: StatusBand
+    QLabel* donor_reqs_warning_label = nullptr;  // moved: StatusBand
 
     // Timers of the signal wiring.
     QTimer* _default_split_timer = nullptr;
@@ -403,18 +393,8 @@ public:
     void _on_font_family_chosen(int Index);
     void _on_font_size_entered();
 
-    // ---- Status band and zoom (screen_status.cpp) ----
-    QFrame* _build_status_bar();
-    QHBoxLayout* _build_zoom_control();
-    void _on_zoom_slider_changed(int Percent);
-    void _on_editor_zoom_changed(int Percent);
-    void _step_zoom(int Delta);
-    void zoom_in();
-    void zoom_out();
-    void reset_zoom();
-    void _on_ghost_toggle_clicked();
+    // ---- Status band (StatusBand; forwarders in screen_status.cpp) ----
     void _show_ai_action_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);
-    void _clear_ai_action_label();
     void _refresh_status_bar();
 
     // ---- Right panel (screen_right_panel.cpp) ----
@@ -484,7 +464,6 @@ public:
 
     // ---- Status band refresh (screen_status.cpp) ----
     void _refresh_tone_label();
-    QString _section_body_text(const QString& SectionName) const;
     void _schedule_panel_refresh();
     void _perform_panel_refresh();
     void _on_cursor_moved();
@@ -528,17 +507,14 @@ public slots:
     void _on_export_menu();
 
 public:
-    // ---- Page set-up (screen_page_setup.cpp) ----
+    // ---- Page set-up (PageSetup; forwarders in screen_page_setup.cpp) ----
     void _apply_document_margins_from_proposal();
     const Proposal* _header_footer_proposal() const;
     void _on_header_footer_clicked();
     // True with a proposal open; otherwise says so in a message box.
     bool _require_open_proposal();
 
-    // ---- First pages (screen_first_pages.cpp) ----
-    // The text area of one printed page: A4 less the proposal's margins and its header and
-    // footer strips, in layout px; none without an open proposal.
-    std::optional<QSizeF> _page_content_size() const;
+    // ---- First pages (PageSetup; forwarder in screen_first_pages.cpp) ----
     // Settles the cover and the Contents page of the open document. Made inside a caller's
     // open edit block (a section move), its changes undo with the caller's in one step.
     FirstPagesResult _settle_first_pages_in_edit_block();
@@ -584,9 +560,6 @@ public:
     // ---- Writing aids (screen_selection_actions.cpp; the selection actions are SelectionActions,
     // the AI labels and AI Polish All AiLabels) ----
     void _connect_writing_aid_signals();
-
-    // ---- Writing aids: export menu (screen_export_menu.cpp; _on_export_menu is a slot) ----
-    void _on_export_format_selected(const QString& FormatKey);
 
     // ---- What the writing aids ask of the import, charts and answers (screen_features.cpp) ----
     // Sections keep their order while Generate or an import writes (screen_sections.cpp).

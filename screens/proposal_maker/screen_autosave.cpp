@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/platform/crash_logger.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "utils/clock.h"
@@ -81,14 +82,7 @@ QStringList ProposalMakerScreen::save_pending_changes() {
 }
 
 void ProposalMakerScreen::_refresh_autosave_label() {
-    if (!_is_alive() || !autosave_label) {
-        return;
-    }
-    if (!_open->last_saved_at()) {
-        autosave_label->setText(AUTOSAVE_LABEL_SAMPLES[0]);
-        return;
-    }
-    autosave_label->setText(autosave_label_text(static_cast<double>(_open->last_saved_at()->secsTo(local_now()))));
+    _parts.Status->_refresh_autosave_label();
 }
 
 void ProposalMakerScreen::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned) {

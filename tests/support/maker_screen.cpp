@@ -1,7 +1,10 @@
 #include "tests/support/maker_screen.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 
 #include "screens/proposal_maker/screen.h"
 
@@ -42,4 +45,23 @@ QSet<QString> checklist_draggable_names(const SectionsPanel& Panel) {
         }
     }
     return Names;
+}
+
+QPushButton* button_labelled(const QWidget* Screen, const QString& Text) {
+    for (QPushButton* Button : Screen->findChildren<QPushButton*>()) {
+        if (Button->text() == Text) {
+            return Button;
+        }
+    }
+    return nullptr;
+}
+
+QAction* trigger_export_row(QMenu& Menu, const QString& FormatKey) {
+    for (QAction* Row : Menu.actions()) {
+        if (Row->data().toString() == FormatKey) {
+            Row->trigger();
+            return Row;
+        }
+    }
+    return nullptr;
 }

@@ -6,6 +6,10 @@
 #include <memory>
 
 class ProposalMakerScreen;
+class QAction;
+class QMenu;
+class QPushButton;
+class QWidget;
 class SectionsPanel;
 
 // Ends a proposal maker screen of a test: its readiness check is let finish first, so no
@@ -17,3 +21,10 @@ void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen);
 QStringList checklist_row_names(const SectionsPanel& Panel);
 QString checklist_badge(const SectionsPanel& Panel, const QString& Name);
 QSet<QString> checklist_draggable_names(const SectionsPanel& Panel);
+
+// The push button inside Screen that reads Text, as a person finds it; null when none does.
+QPushButton* button_labelled(const QWidget* Screen, const QString& Text);
+
+// The row of an export menu that writes FormatKey, triggered as a click on it would; null
+// (and nothing triggered) when the menu has no such row.
+QAction* trigger_export_row(QMenu& Menu, const QString& FormatKey);

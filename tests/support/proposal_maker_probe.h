@@ -8,6 +8,8 @@
 
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/import/import_feature.h"
@@ -76,4 +78,11 @@ public:
     static QPointer<QThread> selection_worker(ProposalMakerScreen& Screen) {
         return Screen._parts.Selection->_selection_rewrite_worker;
     }
+
+    // The status band and the page set-up, for what they offer other parts of the maker.
+    static StatusBand& status(const ProposalMakerScreen& Screen) { return *Screen._parts.Status; }
+    static PageSetup& pages(const ProposalMakerScreen& Screen) { return *Screen._parts.Pages; }
+    // The debounce timers: the tone's (the status band's) and the panels' refresh.
+    static QTimer* tone_timer(const ProposalMakerScreen& Screen) { return Screen._parts.Status->_tone_timer; }
+    static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen) { return Screen._panel_refresh_timer; }
 };

@@ -309,11 +309,15 @@ QString ProposalEditor::toHtml() const {
 }
 
 void ProposalEditor::_recompute_page_breaks() {
+    const int Before = _page_count;
     if (_is_page_view_active) {
         _page_count = std::max(document()->pageCount(), 1);
         _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
     }
     viewport()->update();
+    if (_page_count != Before) {
+        emit PageCountChanged(_page_count);
+    }
 }
 
 void ProposalEditor::_extend_scroll_range_to_last_page(int Minimum, int Maximum) {

@@ -205,6 +205,8 @@ signals:
     void HeaderFooterEditRequested();
     void VisualEditRequested(int Position, const QString& VisualId);
     void ZoomChanged(int Percent);
+    // The pages were counted again and their number changed.
+    void PageCountChanged(int Pages);
 
 protected:
     void wheelEvent(QWheelEvent* Event) override;

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "screens/proposal_maker/editor/editor.h"
@@ -11,6 +13,7 @@
 #include "services/exporters/donor_export_worker.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/exporters/exporters.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/pdf_form_fixture.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
@@ -33,6 +36,9 @@ protected:
             return int(QDialog::Rejected);
         };
         _handlers.SaveFile = [this](QWidget*, const QString&, const QString&, const QString&) { return _target; };
+        _handlers.Menu = [](QMenu& Menu, const QPoint&) {
+            return trigger_export_row(Menu, QStringLiteral("donor_pdf_form"));
+        };
         QDir().mkpath(home() + QStringLiteral("/out"));
     }
 
@@ -50,13 +56,22 @@ protected:
             .arg(save_source_copy(FormPath));
     }
 
-    // A screen showing a proposal imported from that form, long enough to export.
+    // A screen showing a proposal imported from that form, long enough to export, for an
+    // organisation with a name.
     ProposalMakerScreen* screen_with_donor_form(const QString& FormPath) {
         ProposalMakerScreen* Maker = make_screen();
         Maker->open_blank_proposal();
+        ProposalMakerProbe::open(Maker).profile().NGOName = QStringLiteral("Green Fields Trust");
         ProposalMakerProbe::open(Maker).record()->ImportPlanJson = donor_plan(FormPath);
-        Maker->editor->setPlainText(QStringLiteral("word ").repeated(1000).trimmed());
+        Maker->findChild<ProposalEditor*>()->setPlainText(QStringLiteral("word ").repeated(1000).trimmed());
         return Maker;
+    }
+
+    // "Export ▾", then the donor form's row.
+    static void export_donor_form(ProposalMakerScreen* Maker) {
+        QPushButton* Export = button_labelled(Maker, QStringLiteral("Export \u25BE"));
+        ASSERT_NE(Export, nullptr);
+        QTest::mouseClick(Export, Qt::LeftButton);
     }
 
     QStringList toast_texts() const {
@@ -85,7 +100,7 @@ TEST_F(DonorExportScreenTest, DonorFormIsFilledOffTheWindowsThread) {
     ProposalMakerScreen* Maker = screen_with_donor_form(Form);
     _target = home() + QStringLiteral("/out/Form.pdf");
 
-    Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
+    export_donor_form(Maker);
     // Nothing is reported before the event loop runs: the fill did not hold the window.
     EXPECT_TRUE(toast_texts().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(toast_texts(), QStringList{"Exported \"Form.pdf\""}, 60000);
@@ -98,7 +113,7 @@ TEST_F(DonorExportScreenTest, DonorFormIsFilledOffTheWindowsThread) {
     loop_pdf_field_parents(Loop, QStringLiteral("org"), 1);
     ProposalMakerProbe::open(Maker).record()->ImportPlanJson = donor_plan(Loop);
     _target = home() + QStringLiteral("/out/Loop.pdf");
-    Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
+    export_donor_form(Maker);
     QTRY_COMPARE_WITH_TIMEOUT(_boxes.size(), 1, 60000);
     EXPECT_TRUE(_boxes.first().startsWith("Export: The donor's PDF form cannot be filled: its fields are damaged"))
         << _boxes.first().toStdString();
@@ -113,7 +128,7 @@ TEST_F(DonorExportScreenTest, ResultForAProposalNoLongerShownIsDropped) {
     write_pdf_form(Form, FORM);
     ProposalMakerScreen* Maker = screen_with_donor_form(Form);
     _target = home() + QStringLiteral("/out/Form.pdf");
-    Maker->_on_export_format_selected(QStringLiteral("donor_pdf_form"));
+    export_donor_form(Maker);
     Maker->open_blank_proposal();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(_target), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(running_donor_export_count(), 0, 60000);

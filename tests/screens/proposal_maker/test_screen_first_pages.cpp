@@ -6,35 +6,26 @@
 #include <memory>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/cover_fit.h"
 #include "services/document/print_layout.h"
 #include "tests/support/proposal_maker_probe.h"
-#include "tests/support/temp_home.h"
+#include "tests/support/proposal_maker_screen_test.h"
 
 namespace {
 
-class ScreenFirstPagesTest : public TempHomeTest {
-protected:
-    void TearDown() override {
-        if (_screen && _screen->_ai_check_worker) {
-            _screen->_ai_check_worker->wait();
-        }
-        _screen.reset();
-        TempHomeTest::TearDown();
-    }
-
-    std::unique_ptr<ProposalMakerScreen> _screen;
-};
+using ScreenFirstPagesTest = ProposalMakerScreenTest;
 
 }  // namespace
 
 // The page the fits measure against is A4 less the proposal's own margins and strips, and
 // the settling made inside a caller's edit block undoes with the caller's change.
 TEST_F(ScreenFirstPagesTest, SettlesAgainstTheProposalsPageInsideTheCallersStep) {
-    _screen = std::make_unique<ProposalMakerScreen>();
-    EXPECT_FALSE(_screen->_page_content_size());
-    EXPECT_FALSE(_screen->_settle_first_pages_in_edit_block().IsChanged());
+    ProposalMakerScreen* Maker = make_screen();
+    PageSetup& Pages = ProposalMakerProbe::pages(*Maker);
+    EXPECT_FALSE(Pages._page_content_size());
+    EXPECT_FALSE(Pages._settle_first_pages_in_edit_block().IsChanged());
 
     Proposal Record;
     Record.Title = QStringLiteral("Clean Water");
@@ -49,25 +40,25 @@ TEST_F(ScreenFirstPagesTest, SettlesAgainstTheProposalsPageInsideTheCallersStep)
         "<h1 style=\"page-break-before:always;\">Contents</h1><p>1. Summary</p>"
         "<h1>1. Summary</h1><p>The villages keep the wells in repair.</p>");
     const qint64 Id = ProposalRepository().save(Record);
-    ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
-    _screen->resize(1280, 800);
-    _screen->show();
+    ASSERT_TRUE(Maker->open_saved_proposal(static_cast<int>(Id)));
+    Maker->resize(1280, 800);
+    Maker->show();
     QApplication::processEvents();
-    ASSERT_TRUE(ProposalMakerProbe::open(_screen).record());
+    ASSERT_TRUE(ProposalMakerProbe::open(Maker).record());
 
-    const std::optional<QSizeF> Size = _screen->_page_content_size();
+    const std::optional<QSizeF> Size = Pages._page_content_size();
     ASSERT_TRUE(Size);
     EXPECT_EQ(*Size, content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 3.0, 2.0, 2.5, 2.0,
-                                     header_footer_height_cm(*ProposalMakerProbe::open(_screen).record())));
+                                     header_footer_height_cm(*ProposalMakerProbe::open(Maker).record())));
     EXPECT_LT(Size->height(), content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 3.0, 2.0, 2.5, 2.0, 0.0).height());
 
-    QTextDocument* Document = _screen->editor->document();
+    QTextDocument* Document = Maker->findChild<ProposalEditor*>()->document();
     const QString Before = Document->toHtml();
     QTextCursor Move(Document);
     Move.beginEditBlock();
     Move.movePosition(QTextCursor::End);
     Move.insertText(QStringLiteral(" Moved."));
-    const FirstPagesResult Result = _screen->_settle_first_pages_in_edit_block();
+    const FirstPagesResult Result = Pages._settle_first_pages_in_edit_block();
     Move.endEditBlock();
     EXPECT_TRUE(Result.IsContentsIsolated);
     EXPECT_TRUE(Result.IsCoverFitted);

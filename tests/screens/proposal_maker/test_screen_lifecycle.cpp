@@ -338,7 +338,7 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     ProposalMakerScreen* Screen = make_screen();
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());  // nothing open, nothing written
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
-    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Not saved yet"));
+    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 over a day ago \u00B7 offline"));
     count_writes();
 
     type(Screen, QStringLiteral(" pending"));

@@ -11,11 +11,46 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/pinned_clock.h"
+#include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screen_test.h"
 
 namespace {
+
+template <class WidgetType>
+WidgetType* named(const QWidget* Screen, const char* ObjectName) {
+    auto* Found = Screen->findChild<WidgetType*>(QString::fromLatin1(ObjectName));
+    EXPECT_NE(Found, nullptr) << ObjectName;
+    return Found;
+}
+
+// The status band's widgets as a person finds them on the screen, and the page it reports on.
+struct Band {
+    explicit Band(const QWidget* Screen)
+        : Autosave(named<QLabel>(Screen, "ProposalAutosaveLabel")),
+          Words(named<QLabel>(Screen, "ProposalWordCountLabel")),
+          Tone(named<QLabel>(Screen, "ProposalToneLabel")),
+          Ghost(named<QPushButton>(Screen, "ProposalGhostToggle")),
+          AiMessage(named<QLabel>(Screen, "ProposalAiActionLabel")),
+          DonorWarning(named<QLabel>(Screen, "ProposalDonorReqsWarning")),
+          Zoom(named<QSlider>(Screen, "ProposalZoomSlider")),
+          ZoomReset(named<QPushButton>(Screen, "ProposalZoomReset")),
+          Editor(Screen->findChild<ProposalEditor*>()) {}
+
+    QLabel* Autosave;
+    QLabel* Words;
+    QLabel* Tone;
+    QPushButton* Ghost;
+    QLabel* AiMessage;
+    QLabel* DonorWarning;
+    QSlider* Zoom;
+    QPushButton* ZoomReset;
+    ProposalEditor* Editor;
+};
 
 class ProposalStatusBandTest : public ProposalMakerScreenTest {};
 
@@ -86,96 +121,148 @@ TEST(SplitTabStateLabel, SeparatesNameAttentionAndState) {
 
 TEST_F(ProposalStatusBandTest, FreshBandShowsItsStartingTextsInOrder) {
     ProposalMakerScreen* Maker = make_screen();
-    EXPECT_TRUE(Maker->autosave_label->text().isEmpty());
-    EXPECT_EQ(Maker->word_count_label->text(), QStringLiteral("0 words"));
-    EXPECT_EQ(Maker->tone_label->text(), QStringLiteral("Tone \u2014"));
-    EXPECT_TRUE(Maker->ghost_toggle_button->isChecked());
-    EXPECT_EQ(Maker->ghost_toggle_button->text(), QStringLiteral("Ghost text on"));
-    EXPECT_TRUE(Maker->ai_action_label->text().isEmpty());
-    EXPECT_TRUE(Maker->donor_reqs_warning_label->text().isEmpty());
-    EXPECT_EQ(Maker->zoom_slider->value(), 100);
-    EXPECT_EQ(Maker->zoom_reset_button->text(), QStringLiteral("100%"));
-    EXPECT_EQ(Maker->zoom_slider->toolTip(), QStringLiteral("Zoom the page, 50\u2013150% (Ctrl/Cmd + scroll)"));
+    const Band Status(Maker);
+    EXPECT_TRUE(Status.Autosave->text().isEmpty());
+    EXPECT_EQ(Status.Words->text(), QStringLiteral("0 words"));
+    EXPECT_EQ(Status.Tone->text(), QStringLiteral("Tone \u2014"));
+    EXPECT_TRUE(Status.Ghost->isChecked());
+    EXPECT_EQ(Status.Ghost->text(), QStringLiteral("Ghost text on"));
+    EXPECT_TRUE(Status.AiMessage->text().isEmpty());
+    EXPECT_TRUE(Status.DonorWarning->text().isEmpty());
+    EXPECT_EQ(Status.Zoom->value(), 100);
+    EXPECT_EQ(Status.ZoomReset->text(), QStringLiteral("100%"));
+    EXPECT_EQ(Status.Zoom->toolTip(), QStringLiteral("Zoom the page, 50\u2013150% (Ctrl/Cmd + scroll)"));
 
     // Left group, stretch, then the right group ending with the zoom row.
     Maker->resize(1280, 800);
     Maker->show();
     QApplication::processEvents();
     const auto x_of = [](QWidget* Widget) { return Widget->mapTo(Widget->window(), QPoint(0, 0)).x(); };
-    EXPECT_LT(x_of(Maker->autosave_label), x_of(Maker->word_count_label));
-    EXPECT_LT(x_of(Maker->word_count_label), x_of(Maker->tone_label));
-    EXPECT_LT(x_of(Maker->tone_label), x_of(Maker->ghost_toggle_button));
-    EXPECT_LT(x_of(Maker->ghost_toggle_button), x_of(Maker->zoom_slider));
-    EXPECT_LT(x_of(Maker->zoom_slider), x_of(Maker->zoom_reset_button));
-    EXPECT_GT(x_of(Maker->zoom_reset_button), 1280 - 120);
+    EXPECT_LT(x_of(Status.Autosave), x_of(Status.Words));
+    EXPECT_LT(x_of(Status.Words), x_of(Status.Tone));
+    EXPECT_LT(x_of(Status.Tone), x_of(Status.Ghost));
+    EXPECT_LT(x_of(Status.Ghost), x_of(Status.Zoom));
+    EXPECT_LT(x_of(Status.Zoom), x_of(Status.ZoomReset));
+    EXPECT_GT(x_of(Status.ZoomReset), 1280 - 120);
 }
 
 TEST_F(ProposalStatusBandTest, GhostToggleFlipsTheEditorAndTheButtonTogether) {
-    ProposalMakerScreen* Maker = make_screen();
-    Maker->ghost_toggle_button->click();
-    EXPECT_FALSE(Maker->editor->is_ghost_text_enabled());
-    EXPECT_FALSE(Maker->ghost_toggle_button->isChecked());
-    EXPECT_EQ(Maker->ghost_toggle_button->text(), QStringLiteral("Ghost text off"));
-    EXPECT_EQ(Maker->ghost_toggle_button->accessibleName(), QStringLiteral("Ghost text suggestions, currently off"));
-    Maker->ghost_toggle_button->click();
-    EXPECT_TRUE(Maker->editor->is_ghost_text_enabled());
-    EXPECT_TRUE(Maker->ghost_toggle_button->isChecked());
-    EXPECT_EQ(Maker->ghost_toggle_button->text(), QStringLiteral("Ghost text on"));
-    EXPECT_EQ(Maker->ghost_toggle_button->accessibleName(), QStringLiteral("Ghost text suggestions, currently on"));
-    EXPECT_EQ(Maker->ghost_toggle_button->toolTip(),
+    const Band Status(make_screen());
+    QTest::mouseClick(Status.Ghost, Qt::LeftButton);
+    EXPECT_FALSE(Status.Editor->is_ghost_text_enabled());
+    EXPECT_FALSE(Status.Ghost->isChecked());
+    EXPECT_EQ(Status.Ghost->text(), QStringLiteral("Ghost text off"));
+    EXPECT_EQ(Status.Ghost->accessibleName(), QStringLiteral("Ghost text suggestions, currently off"));
+    QTest::mouseClick(Status.Ghost, Qt::LeftButton);
+    EXPECT_TRUE(Status.Editor->is_ghost_text_enabled());
+    EXPECT_TRUE(Status.Ghost->isChecked());
+    EXPECT_EQ(Status.Ghost->text(), QStringLiteral("Ghost text on"));
+    EXPECT_EQ(Status.Ghost->accessibleName(), QStringLiteral("Ghost text suggestions, currently on"));
+    EXPECT_EQ(Status.Ghost->toolTip(),
               QStringLiteral("Inline AI suggestions as you type. Tab accepts, Esc dismisses."));
 }
 
 TEST_F(ProposalStatusBandTest, AiMessageHoldsForItsTimeAndAZeroHoldStays) {
     ProposalMakerScreen* Maker = make_screen();
-    Maker->_show_ai_action_message(QStringLiteral("Polished"), 20);
-    EXPECT_EQ(Maker->ai_action_label->text(), QStringLiteral("Polished"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Maker->ai_action_label->text().isEmpty(); }, 2000));
+    const Band Status(Maker);
+    StatusBand& Part = ProposalMakerProbe::status(*Maker);
+    Part._show_ai_action_message(QStringLiteral("Polished"), 20);
+    EXPECT_EQ(Status.AiMessage->text(), QStringLiteral("Polished"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status.AiMessage->text().isEmpty(); }, 2000));
 
-    Maker->_show_ai_action_message(QStringLiteral("Stays"), 0);
+    Part._show_ai_action_message(QStringLiteral("Stays"), 0);
     QTest::qWait(50);
-    EXPECT_EQ(Maker->ai_action_label->text(), QStringLiteral("Stays"));
+    EXPECT_EQ(Status.AiMessage->text(), QStringLiteral("Stays"));
 }
 
 TEST_F(ProposalStatusBandTest, SavingAndOpeningWriteTheSaveAgeWordsAndPage) {
     ProposalMakerScreen* Maker = make_screen();
-    Maker->_refresh_autosave_label();
-    EXPECT_EQ(Maker->autosave_label->text(), QStringLiteral("Not saved yet"));
+    const Band Status(Maker);
+    ProposalMakerProbe::status(*Maker)._refresh_autosave_label();
+    EXPECT_EQ(Status.Autosave->text(), QStringLiteral("Not saved yet"));
 
     Maker->open_blank_proposal();
-    Maker->editor->setPlainText(QStringLiteral("one two three"));
-    Maker->_perform_autosave();
-    EXPECT_EQ(Maker->autosave_label->text(), autosave_label_text(0));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Maker->word_count_label->text() == QStringLiteral("3 words \u00B7 Page 1 of 1"); }, 2000))
-        << Maker->word_count_label->text().toStdString();
+    Status.Editor->setPlainText(QStringLiteral("one two three"));
+    Maker->save_pending_changes();
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(0));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Status.Words->text() == QStringLiteral("3 words \u00B7 Page 1 of 1"); }, 2000))
+        << Status.Words->text().toStdString();
+}
+
+// A proposal read from the store shows the age of its stored time until this session saves
+// it; a save time left from the proposal shown before never carries over to the next.
+TEST_F(ProposalStatusBandTest, AStoredProposalShowsWhenItWasLastSaved) {
+    const PinnedClock Clock(QDateTime(QDate(2026, 12, 1), QTime(11, 0)));
+    const qint64 Recent = store_proposal(proposal_titled(QStringLiteral("Recent")), "2026-12-01T09:00:00");
+    const qint64 Older = store_proposal(proposal_titled(QStringLiteral("Older")), "2026-11-20T09:00:00");
+    ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
+
+    ASSERT_TRUE(Maker->open_saved_proposal(int(Recent)));
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(2 * 3600));
+
+    Status.Editor->setFocus();
+    QTest::keyClicks(Status.Editor, QStringLiteral("More"));
+    Maker->save_pending_changes();
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(0));
+
+    ASSERT_TRUE(Maker->open_saved_proposal(int(Older)));
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(86400));
+
+    Maker->open_blank_proposal();
+    EXPECT_EQ(Status.Autosave->text(), QStringLiteral("Not saved yet"));
+}
+
+// The footer counts the pages a moment after the edit; the band's "of n" follows that count
+// without waiting for the caret to move.
+TEST_F(ProposalStatusBandTest, PageCountFollowsRepaginationWithoutACaretMove) {
+    ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
+    Maker->resize(1280, 800);
+    Maker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Maker));
+    Maker->open_blank_proposal();
+    QApplication::processEvents();
+    ASSERT_TRUE(Status.Words->text().endsWith(QStringLiteral(" of 1")));
+
+    Status.Editor->setFocus();
+    for (int Line = 0; Line < 80; ++Line) {
+        QTest::keyClicks(Status.Editor, QStringLiteral("Line"));
+        QTest::keyClick(Status.Editor, Qt::Key_Return);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status.Editor->page_count() >= 2; }, 5000));
+    const QString Pages = QStringLiteral(" of ") + QString::number(Status.Editor->page_count());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status.Words->text().endsWith(Pages); }, 5000))
+        << Status.Words->text().toStdString();
 }
 
 TEST_F(ProposalStatusBandTest, ABurstOfEditsGivesOnePanelRefreshAndThenOneTone) {
     ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
     Maker->open_blank_proposal();
-    EXPECT_EQ(Maker->word_count_label->text(), QStringLiteral("0 words \u00B7 Page 1 of 1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Maker->tone_label->text() == QStringLiteral("Tone Unknown"); }, 3000));
+    EXPECT_EQ(Status.Words->text(), QStringLiteral("0 words \u00B7 Page 1 of 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status.Tone->text() == QStringLiteral("Tone Unknown"); }, 3000));
 
-    QSignalSpy Panels(Maker->_panel_refresh_timer, &QTimer::timeout);
-    QSignalSpy Tones(Maker->_tone_timer, &QTimer::timeout);
-    Maker->editor->setFocus();
+    QSignalSpy Panels(ProposalMakerProbe::panel_refresh_timer(*Maker), &QTimer::timeout);
+    QSignalSpy Tones(ProposalMakerProbe::tone_timer(*Maker), &QTimer::timeout);
+    Status.Editor->setFocus();
     for (const QChar Letter : QStringLiteral("Good water")) {
-        QTest::keyClick(Maker->editor, Letter.toLatin1());
+        QTest::keyClick(Status.Editor, Letter.toLatin1());
         QTest::qWait(30);
     }
     QTest::qWait(400);
     EXPECT_EQ(Panels.count(), 1);
     EXPECT_EQ(Tones.count(), 0);
-    EXPECT_EQ(Maker->word_count_label->text(), QStringLiteral("2 words \u00B7 Page 1 of 1"));
-    EXPECT_EQ(Maker->tone_label->text(), QStringLiteral("Tone Unknown"));
+    EXPECT_EQ(Status.Words->text(), QStringLiteral("2 words \u00B7 Page 1 of 1"));
+    EXPECT_EQ(Status.Tone->text(), QStringLiteral("Tone Unknown"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Tones.count() == 1; }, 3000));
-    EXPECT_EQ(Maker->tone_label->text(), QStringLiteral("Tone Simple"));
+    EXPECT_EQ(Status.Tone->text(), QStringLiteral("Tone Simple"));
 
     // Caret moves alone also refresh, once.
     Panels.clear();
     for (int Step = 0; Step < 4; ++Step) {
-        QTest::keyClick(Maker->editor, Qt::Key_Left);
+        QTest::keyClick(Status.Editor, Qt::Key_Left);
     }
     QTest::qWait(300);
     EXPECT_EQ(Panels.count(), 1);
@@ -183,114 +270,120 @@ TEST_F(ProposalStatusBandTest, ABurstOfEditsGivesOnePanelRefreshAndThenOneTone) 
 
 TEST_F(ProposalStatusBandTest, WordCountsKeepTheirCommaWhateverTheRegion) {
     ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
     Maker->open_blank_proposal();
     const QLocale Before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Maker->editor->setPlainText(QStringLiteral("word ").repeated(12345));
-    Maker->_refresh_status_bar();
+    Status.Editor->setPlainText(QStringLiteral("word ").repeated(12345));
+    ProposalMakerProbe::status(*Maker)._refresh_status_bar();
     QLocale::setDefault(Before);
-    EXPECT_TRUE(Maker->word_count_label->text().startsWith(QStringLiteral("12,345 words \u00B7 Page ")))
-        << Maker->word_count_label->text().toStdString();
+    EXPECT_TRUE(Status.Words->text().startsWith(QStringLiteral("12,345 words \u00B7 Page ")))
+        << Status.Words->text().toStdString();
 }
 
 TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSection) {
     ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
     Maker->open_blank_proposal();
-    Maker->editor->setHtml(
-        QStringLiteral("<p>Asha Foundation cover</p><h1>Objectives</h1><p>Our aims.</p><h2>General Objective</h2>"
-                       "<p>Clean water.</p><h1>Budget</h1><p>Total cost.</p>"));
-    const QString Whole = Maker->editor->toPlainText();
+    Status.Editor->setHtml(
+        QStringLiteral("<p>We hereby and therefore accordingly apply.</p><h1>Objectives</h1><p>We gonna fix wells!</p>"
+                       "<h2>General Objective</h2><p>Clean water.</p><h1>Budget</h1><p>Total cost.</p>"));
+    const QString Whole = Status.Editor->toPlainText();
     struct Case {
         QString Name;
         QString Expected;
     };
     const Case Cases[] = {
-        {QStringLiteral("Objectives"), QStringLiteral("Objectives\nOur aims.\n")},
+        {QStringLiteral("Objectives"), QStringLiteral("Objectives\nWe gonna fix wells!\n")},
         {QStringLiteral("General Objective"), QStringLiteral("General Objective\nClean water.\n")},
         {QStringLiteral("Budget"), QStringLiteral("Budget\nTotal cost.")},
         {QStringLiteral("Not here"), Whole},
     };
     for (const Case& Each : Cases) {
-        EXPECT_EQ(Maker->_section_body_text(Each.Name), Each.Expected) << Each.Name.toStdString();
+        EXPECT_EQ(ProposalMakerProbe::status(*Maker)._section_body_text(Each.Name), Each.Expected)
+            << Each.Name.toStdString();
     }
-    const auto section_at = [&](int Position) {
-        QTextCursor Cursor(Maker->editor->document());
-        Cursor.setPosition(Position);
-        Maker->editor->setTextCursor(Cursor);
-        return Maker->_current_section_name(Maker->_current_sections());
+    // The caret's section is judged; on the cover, above every heading, the whole document.
+    const auto tone_at = [&](const QString& Word) {
+        QTextCursor Cursor(Status.Editor->document());
+        Cursor.setPosition(static_cast<int>(Whole.indexOf(Word)));
+        Status.Editor->setTextCursor(Cursor);
+        ProposalMakerProbe::status(*Maker)._refresh_tone_label();
+        return Status.Tone->text();
     };
-    EXPECT_EQ(section_at(3), QString());  // on the cover: the whole document is judged
-    EXPECT_EQ(section_at(static_cast<int>(Whole.indexOf(QStringLiteral("aims")))), QStringLiteral("Objectives"));
-    EXPECT_EQ(section_at(static_cast<int>(Whole.indexOf(QStringLiteral("Clean")))),
-              QStringLiteral("General Objective"));
-    EXPECT_EQ(section_at(static_cast<int>(Whole.size())), QStringLiteral("Budget"));
+    EXPECT_EQ(tone_at(QStringLiteral("hereby")), QStringLiteral("Tone Formal"));
+    EXPECT_EQ(tone_at(QStringLiteral("gonna")), QStringLiteral("Tone Informal"));
+    EXPECT_EQ(tone_at(QStringLiteral("Clean")), QStringLiteral("Tone Simple"));
 }
 
 // ---- Zoom -----------------------------------------------------------------------------
 
 TEST_F(ProposalStatusBandTest, EveryZoomRouteGoesThroughTheEditorAndTheControlsFollow) {
     ProposalMakerScreen* Maker = make_screen();
-    QSignalSpy Zoomed(Maker->editor, &ProposalEditor::ZoomChanged);
+    const Band Status(Maker);
+    StatusBand& Part = ProposalMakerProbe::status(*Maker);
+    QSignalSpy Zoomed(Status.Editor, &ProposalEditor::ZoomChanged);
     const auto expect_zoom = [&](int Percent, const char* Step) {
-        EXPECT_EQ(Maker->editor->zoom_percent(), Percent) << Step;
-        EXPECT_EQ(Maker->zoom_slider->value(), Percent) << Step;
-        EXPECT_EQ(Maker->zoom_reset_button->text(), QString::number(Percent) + QStringLiteral("%")) << Step;
+        EXPECT_EQ(Status.Editor->zoom_percent(), Percent) << Step;
+        EXPECT_EQ(Status.Zoom->value(), Percent) << Step;
+        EXPECT_EQ(Status.ZoomReset->text(), QString::number(Percent) + QStringLiteral("%")) << Step;
     };
 
-    Maker->zoom_slider->setValue(73);
+    Status.Zoom->setValue(73);
     expect_zoom(73, "drag to 73");
-    Maker->zoom_in();
+    Part.zoom_in();
     expect_zoom(83, "a step is not snapped");
-    Maker->editor->set_zoom_percent(145);
-    Maker->zoom_in();
+    Status.Editor->set_zoom_percent(145);
+    Part.zoom_in();
     expect_zoom(150, "clamped at the top");
     Zoomed.clear();
-    Maker->zoom_in();
+    Part.zoom_in();
     EXPECT_EQ(Zoomed.count(), 0);
-    Maker->editor->set_zoom_percent(55);
-    Maker->zoom_out();
+    Status.Editor->set_zoom_percent(55);
+    Part.zoom_out();
     expect_zoom(50, "clamped at the bottom");
-    Maker->editor->set_zoom_percent(130);
-    Maker->zoom_reset_button->click();
+    Status.Editor->set_zoom_percent(130);
+    QTest::mouseClick(Status.ZoomReset, Qt::LeftButton);
     expect_zoom(100, "reset");
     Zoomed.clear();
-    Maker->reset_zoom();
+    Part.reset_zoom();
     EXPECT_EQ(Zoomed.count(), 0);
 }
 
 TEST_F(ProposalStatusBandTest, CtrlWheelMovesTheSliderWithoutCallingBackIntoTheEditor) {
-    ProposalMakerScreen* Maker = make_screen();
-    QSignalSpy Zoomed(Maker->editor, &ProposalEditor::ZoomChanged);
-    QSignalSpy SliderMoved(Maker->zoom_slider, &QSlider::valueChanged);
+    const Band Status(make_screen());
+    QSignalSpy Zoomed(Status.Editor, &ProposalEditor::ZoomChanged);
+    QSignalSpy SliderMoved(Status.Zoom, &QSlider::valueChanged);
     for (int Step = 0; Step < 2; ++Step) {
         QWheelEvent Event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Maker->editor->viewport(), &Event);
+        QApplication::sendEvent(Status.Editor->viewport(), &Event);
     }
-    EXPECT_EQ(Maker->editor->zoom_percent(), 120);
+    EXPECT_EQ(Status.Editor->zoom_percent(), 120);
     EXPECT_EQ(Zoomed.count(), 2);
     EXPECT_EQ(SliderMoved.count(), 0);
-    EXPECT_EQ(Maker->zoom_slider->value(), 120);
-    EXPECT_EQ(Maker->zoom_reset_button->text(), QStringLiteral("120%"));
+    EXPECT_EQ(Status.Zoom->value(), 120);
+    EXPECT_EQ(Status.ZoomReset->text(), QStringLiteral("120%"));
 }
 
 TEST_F(ProposalStatusBandTest, ShortcutsStepAndResetWhileFocusIsInsideTheScreen) {
     ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
     Maker->resize(1280, 800);
     Maker->show();
     Maker->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Maker));
-    Maker->zoom_reset_button->setFocus();
+    Status.ZoomReset->setFocus();
 
-    QTest::keyClick(Maker->zoom_reset_button, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(Maker->editor->zoom_percent(), 110);
-    QTest::keyClick(Maker->zoom_reset_button, Qt::Key_Plus, Qt::ControlModifier);
-    EXPECT_EQ(Maker->editor->zoom_percent(), 120);
-    QTest::keyClick(Maker->zoom_reset_button, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(Maker->editor->zoom_percent(), 110);
-    QTest::keyClick(Maker->zoom_reset_button, Qt::Key_0, Qt::ControlModifier);
-    EXPECT_EQ(Maker->editor->zoom_percent(), 100);
-    EXPECT_EQ(Maker->zoom_slider->value(), 100);
+    QTest::keyClick(Status.ZoomReset, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(Status.Editor->zoom_percent(), 110);
+    QTest::keyClick(Status.ZoomReset, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(Status.Editor->zoom_percent(), 120);
+    QTest::keyClick(Status.ZoomReset, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(Status.Editor->zoom_percent(), 110);
+    QTest::keyClick(Status.ZoomReset, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(Status.Editor->zoom_percent(), 100);
+    EXPECT_EQ(Status.Zoom->value(), 100);
 
     // Focus in another window leaves the zoom alone.
     QWidget Other;
@@ -298,19 +391,20 @@ TEST_F(ProposalStatusBandTest, ShortcutsStepAndResetWhileFocusIsInsideTheScreen)
     Other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Other));
     QTest::keyClick(&Other, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(Maker->editor->zoom_percent(), 100);
+    EXPECT_EQ(Status.Editor->zoom_percent(), 100);
 }
 
 TEST_F(ProposalStatusBandTest, ResetButtonKeepsOneWidthForEveryZoom) {
     ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
     Maker->resize(1280, 800);
     Maker->show();
     QApplication::processEvents();
-    const int Width = Maker->zoom_reset_button->width();
+    const int Width = Status.ZoomReset->width();
     EXPECT_GE(Width, ZOOM_LABEL_MIN_WIDTH_PX);
     for (const int Percent : {50, 150, 100}) {
-        Maker->editor->set_zoom_percent(Percent);
+        Status.Editor->set_zoom_percent(Percent);
         QApplication::processEvents();
-        EXPECT_EQ(Maker->zoom_reset_button->width(), Width) << Percent;
+        EXPECT_EQ(Status.ZoomReset->width(), Width) << Percent;
     }
 }

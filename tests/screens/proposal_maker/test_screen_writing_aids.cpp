@@ -26,6 +26,7 @@
 #include "services/ai/selection_expand.h"
 #include "services/exporters/exporters.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
@@ -511,7 +512,8 @@ TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
 namespace {
 
 // Every box the export shows, in order, as "title: text"; Answers picks the button to
-// press by its text for each box in turn (missing: the first button).
+// press by its text for each box in turn (missing: the first button). The export menu is
+// answered with its TXT row.
 struct BoxLog {
     QStringList Seen;
     QStringList Answers;
@@ -539,12 +541,20 @@ struct BoxLog {
             SaveCaptions.append(Caption + QStringLiteral(" | ") + Dir);
             return SavePath;
         };
+        Handlers.Menu = [](QMenu& Menu, const QPoint&) { return trigger_export_row(Menu, QStringLiteral("txt")); };
         return Handlers;
     }
 };
 
 QString words(int Count) {
     return QStringLiteral("word ").repeated(Count).trimmed();
+}
+
+// Presses "Export ▾" as a person would; the installed menu handler picks the row.
+void press_export(QWidget* Screen) {
+    QPushButton* Export = button_labelled(Screen, QStringLiteral("Export \u25BE"));
+    ASSERT_NE(Export, nullptr);
+    QTest::mouseClick(Export, Qt::LeftButton);
 }
 
 }  // namespace
@@ -561,7 +571,7 @@ TEST_F(WritingAidsTest, ExportMenuListsSevenRowsUnderTheButton) {
         return nullptr;
     };
     const ScopedDialogHandlers Scope(Handlers);
-    Maker->export_button->click();
+    press_export(Maker);
     EXPECT_EQ(Rows, QStringList({"DOCX \u2014 Client editing", "DOC \u2014 Word file under a .doc name",
                                  "HTML \u2014 Website proposal", "JSON \u2014 API integration",
                                  "Markdown \u2014 GitHub/Documentation", "PDF \u2014 Final signed copy",
@@ -576,22 +586,23 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     Log.SavePath = home() + QStringLiteral("/out.txt");
     const ScopedDialogHandlers Scope(Log.handlers());
 
-    Maker->editor->setPlainText(words(999));
-    Maker->_on_export_format_selected(QStringLiteral("txt"));
+    ProposalEditor* Editor = Maker->findChild<ProposalEditor*>();
+    Editor->setPlainText(words(999));
+    press_export(Maker);
     EXPECT_EQ(Log.Seen, QStringList({"Proposal Too Short: Proposal too short: 999/1000 words"}));
     EXPECT_TRUE(Log.SaveCaptions.isEmpty());
 
-    Maker->editor->setPlainText(words(1000));
+    Editor->setPlainText(words(1000));
     Log.Seen.clear();
     Log.SavePath.clear();  // cancelled
-    Maker->_on_export_format_selected(QStringLiteral("txt"));
+    press_export(Maker);
     EXPECT_EQ(Log.SaveCaptions, QStringList({"Export as TXT | Water - Sanitation- 2026.txt"}));
     EXPECT_TRUE(ProposalMakerProbe::services(Maker)
                     .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
                     .isEmpty());
 
     Log.SavePath = home() + QStringLiteral("/out.txt");
-    Maker->_on_export_format_selected(QStringLiteral("txt"));
+    press_export(Maker);
     EXPECT_TRUE(Log.Seen.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Log.SavePath));
     const QList<ProposalVersion> Versions =
@@ -609,7 +620,7 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
 
     // A folder that is not there: the error box, the version stays, no new toast.
     Log.SavePath = home() + QStringLiteral("/missing/out.txt");
-    Maker->_on_export_format_selected(QStringLiteral("txt"));
+    press_export(Maker);
     ASSERT_EQ(Log.Seen.size(), 1);
     EXPECT_TRUE(Log.Seen.first().startsWith(QStringLiteral(
         "Export: Couldn't export this proposal as TXT.\n\nThe file could not be written.\n\nCheck that the folder")));
@@ -663,13 +674,13 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Plan.Items = {Review, Empty, Checked};
         ProposalMakerProbe::open(Maker).import_plan() = Plan;
         _templates->SampleVisuals = 2;
-        Maker->editor->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
+        Maker->findChild<ProposalEditor*>()->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
         BoxLog Log;
         Log.Answers = Case.Answers;
         Log.SavePath = home() + QStringLiteral("/ordered.txt");
         QFile::remove(Log.SavePath);
         const ScopedDialogHandlers Scope(Log.handlers());
-        Maker->_on_export_format_selected(QStringLiteral("txt"));
+        press_export(Maker);
         EXPECT_EQ(Log.Seen, Case.Seen) << Case.Answers.join(',').toStdString();
         EXPECT_EQ(QFileInfo::exists(Log.SavePath), Case.IsWritten);
         EXPECT_EQ(ProposalMakerProbe::services(Maker)

@@ -1,0 +1,340 @@
+// The status band along the bottom edge: save age, words and page, tone, the ghost-text
+// switch, the last AI message, the donor warning and the zoom control.
+#include "screens/proposal_maker/chrome/status_band.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/look/theme.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/ai/proposal_ai.h"
+#include "services/document/proposal_sections.h"
+#include "utils/clock.h"
+#include "widgets/kit/widgets_common.h"
+#include "widgets/stable_width.h"
+
+QString autosave_label_text(double SecondsAgo) {
+    const qint64 Age = std::max<qint64>(0, static_cast<qint64>(SecondsAgo));
+    QString Phrase;
+    if (Age < 5) {
+        Phrase = QStringLiteral("just now");
+    } else if (Age < 60) {
+        Phrase = QString::number(Age) + QStringLiteral(" s ago");
+    } else if (Age < 3600) {
+        Phrase = QString::number(Age / 60) + QStringLiteral(" min ago");
+    } else if (Age < 86400) {
+        Phrase = QString::number(Age / 3600) + QStringLiteral(" h ago");
+    } else {
+        Phrase = QStringLiteral("over a day ago");
+    }
+    return QStringLiteral("Saved \u00B7 ") + Phrase + QStringLiteral(" \u00B7 offline");
+}
+
+namespace {
+
+const QString GHOST_TOGGLE_TOOLTIP = QStringLiteral("Inline AI suggestions as you type. Tab accepts, Esc dismisses.");
+
+QStringList sample_list(const auto& Samples) {
+    return QStringList(Samples.begin(), Samples.end());
+}
+
+QString status_style(const QString& ColorToken) {
+    return QStringLiteral("color:") + COLORS[ColorToken] + QStringLiteral("; font-size:") +
+           QString::number(FONTS["small"]) + QStringLiteral("px; background:transparent;");
+}
+
+QLabel* make_label(const QString& ObjectName, const QString& Text, const QString& Style) {
+    auto* Label = new QLabel(Text);
+    Label->setObjectName(ObjectName);
+    Label->setStyleSheet(Style);
+    return Label;
+}
+
+QString ghost_toggle_stylesheet() {
+    return QStringLiteral("QPushButton{border:1px solid ") + COLORS["border"] + QStringLiteral("; border-radius:") +
+           QString::number(CHIP_RADIUS_PX) + QStringLiteral("px; padding:1px 8px; color:") + COLORS["text"] +
+           QStringLiteral("; font-size:") + QString::number(FONTS["small"]) + QStringLiteral("px; font-weight:") +
+           QString::number(LABEL_WEIGHT) + QStringLiteral("; background:") + COLORS["surface"] +
+           QStringLiteral(";}QPushButton:checked{background:") + COLORS["accent_soft"] +
+           QStringLiteral("; border-color:") + COLORS["accent_soft"] +
+           QStringLiteral(";}QPushButton:hover{background:") + COLORS["surface_alt"] +
+           QStringLiteral("; border-color:") + COLORS["border_strong"] +
+           QStringLiteral(";}QPushButton:focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}");
+}
+
+}  // namespace
+
+StatusBand::StatusBand(MakerParts& Parts, ProposalEditor* Editor, QWidget* ShortcutScope, QWidget* Parent)
+    : QFrame(Parent), _parts(Parts), _editor(Editor) {
+    setObjectName(QStringLiteral("ProposalStatusBar"));
+    setStyleSheet(
+        screen_style::_command_strip_stylesheet(QStringLiteral("ProposalStatusBar"), COLORS["surface"], true));
+    // The band never holds the screen wider than its other rows allow; on the narrowest
+    // window its right-hand items give up room first.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* Row = new QHBoxLayout(this);
+    Row->setContentsMargins(12, 4, 12, 4);
+    Row->setSpacing(16);
+    const QString StatusStyle = status_style(QStringLiteral("text_muted"));
+
+    _autosave_label = make_label(QStringLiteral("ProposalAutosaveLabel"), QString(), StatusStyle);
+    make_stable_number_widget(_autosave_label, sample_list(AUTOSAVE_LABEL_SAMPLES));
+    Row->addWidget(_autosave_label);
+
+    _word_count_label = make_label(QStringLiteral("ProposalWordCountLabel"), QStringLiteral("0 words"), StatusStyle);
+    make_stable_number_widget(_word_count_label, sample_list(WORD_COUNT_LABEL_SAMPLES));
+    Row->addWidget(_word_count_label);
+
+    _tone_label = make_label(QStringLiteral("ProposalToneLabel"), QStringLiteral("Tone \u2014"), StatusStyle);
+    Row->addWidget(_tone_label);
+
+    _ghost_toggle_button = new QPushButton(QStringLiteral("Ghost text on"));
+    _ghost_toggle_button->setObjectName(QStringLiteral("ProposalGhostToggle"));
+    _ghost_toggle_button->setCheckable(true);
+    _ghost_toggle_button->setChecked(true);
+    _ghost_toggle_button->setCursor(Qt::PointingHandCursor);
+    _ghost_toggle_button->setStyleSheet(ghost_toggle_stylesheet());
+    _ghost_toggle_button->setToolTip(GHOST_TOGGLE_TOOLTIP);
+    _ghost_toggle_button->setAccessibleName(QStringLiteral("Ghost text suggestions, currently on"));
+    connect(_ghost_toggle_button, &QPushButton::clicked, this, &StatusBand::_on_ghost_toggle_clicked);
+    Row->addWidget(_ghost_toggle_button);
+
+    Row->addStretch(1);
+
+    _ai_action_label =
+        make_label(QStringLiteral("ProposalAiActionLabel"), QString(), status_style(QStringLiteral("text")));
+    Row->addWidget(_ai_action_label);
+
+    _ai_action_label_timer = new QTimer(this);
+    _ai_action_label_timer->setSingleShot(true);
+    connect(_ai_action_label_timer, &QTimer::timeout, this, &StatusBand::_clear_ai_action_label);
+
+    _donor_reqs_warning_label =
+        make_label(QStringLiteral("ProposalDonorReqsWarning"), QString(),
+                   QStringLiteral("color:") + PALETTE["warn"] + QStringLiteral("; font-size:") +
+                       QString::number(FONTS["small"]) + QStringLiteral("px; font-weight:600;"));
+    Row->addWidget(_donor_reqs_warning_label);
+
+    Row->addLayout(_build_zoom_control(ShortcutScope));
+
+    _tone_timer = new QTimer(this);
+    _tone_timer->setSingleShot(true);
+    connect(_tone_timer, &QTimer::timeout, this, &StatusBand::_refresh_tone_label);
+
+    _autosave_label_timer = new QTimer(this);
+    connect(_autosave_label_timer, &QTimer::timeout, this, &StatusBand::_refresh_autosave_label);
+    _autosave_label_timer->start(AUTOSAVE_LABEL_REFRESH_MS);
+
+    // The footer's "Page n of m" changes when the pages are counted again, which comes a
+    // moment after the edit; the band's count follows it then, not at the next caret move.
+    connect(_editor, &ProposalEditor::PageCountChanged, this, &StatusBand::_refresh_status_bar);
+    if (_parts.Screen != nullptr) {
+        connect(_parts.Screen, &ProposalMakerScreen::ProposalOpened, this, &StatusBand::_on_proposal_opened);
+    }
+}
+
+// ---- Labels ---------------------------------------------------------------------------
+
+void StatusBand::_on_ghost_toggle_clicked() {
+    const bool IsOn = !_editor->is_ghost_text_enabled();
+    _editor->set_ghost_text_enabled(IsOn);
+    _ghost_toggle_button->setChecked(IsOn);
+    const QString State = IsOn ? QStringLiteral("on") : QStringLiteral("off");
+    _ghost_toggle_button->setText(QStringLiteral("Ghost text ") + State);
+    _ghost_toggle_button->setToolTip(GHOST_TOGGLE_TOOLTIP);
+    _ghost_toggle_button->setAccessibleName(QStringLiteral("Ghost text suggestions, currently ") + State);
+}
+
+void StatusBand::_show_ai_action_message(const QString& Message, int HoldMs) {
+    if (!_parts.Screen->_is_alive()) {
+        return;
+    }
+    _ai_action_label->setText(Message);
+    _ai_action_label_timer->stop();
+    if (HoldMs > 0) {
+        _ai_action_label_timer->start(HoldMs);
+    }
+}
+
+void StatusBand::_clear_ai_action_label() {
+    _ai_action_label->clear();
+}
+
+void StatusBand::_refresh_status_bar() {
+    if (!_parts.Screen->_is_alive()) {
+        return;
+    }
+    const auto [Page, Pages] = _editor->page_position();
+    // The grouping comma is the band's own, whatever the region settings say.
+    _word_count_label->setText(QLocale(QLocale::English).toString(_editor->word_count()) +
+                               QStringLiteral(" words \u00B7 Page ") + QString::number(Page) + QStringLiteral(" of ") +
+                               QString::number(Pages));
+    _tone_timer->start(TONE_DEBOUNCE_MS);
+}
+
+void StatusBand::_refresh_tone_label() {
+    if (!_parts.Screen->_is_alive()) {
+        return;
+    }
+    const QString SectionName = _parts.Screen->_current_section_name(_parts.Screen->_current_sections());
+    const QString Text = SectionName.isEmpty() ? _editor->toPlainText() : _section_body_text(SectionName);
+    _tone_label->setText(QStringLiteral("Tone ") + detect_tone(Text));
+}
+
+QString StatusBand::_section_body_text(const QString& SectionName) const {
+    const QString PlainText = _editor->toPlainText();
+    QList<int> Starts;
+    std::optional<int> Start;
+    for (const SectionStatus& Each : flatten_sections(_parts.Screen->_current_sections())) {
+        if (!Each.IsPresent || !Each.HeadingBlock) {
+            continue;
+        }
+        const int HeadingStart = Each.HeadingBlock->StartPosition;
+        Starts.append(HeadingStart);
+        // A name that stands twice is read at its first place in the document.
+        if (Each.Name == SectionName && (!Start || HeadingStart < *Start)) {
+            Start = HeadingStart;
+        }
+    }
+    if (!Start) {
+        return PlainText;
+    }
+    // The text stops at the next heading of any level, a sub-section's included.
+    int End = static_cast<int>(PlainText.size());
+    for (const int Each : Starts) {
+        if (Each > *Start) {
+            End = std::min(End, Each);
+        }
+    }
+    return PlainText.mid(*Start, std::max(End - *Start, 0));
+}
+
+// ---- Save age -------------------------------------------------------------------------
+
+void StatusBand::_on_proposal_opened() {
+    _saved_at_when_opened = _parts.Open->last_saved_at();
+    _refresh_autosave_label();
+}
+
+std::optional<QDateTime> StatusBand::_last_saved_time() const {
+    const OpenProposal& Open = *_parts.Open;
+    if (Open.last_saved_at() && Open.last_saved_at() != _saved_at_when_opened) {
+        return Open.last_saved_at();
+    }
+    if (!Open.record()) {
+        return std::nullopt;
+    }
+    // The store writes its stamps in local time without a zone.
+    const QDateTime Stored = QDateTime::fromString(Open.record()->UpdatedAt, Qt::ISODate);
+    return Stored.isValid() ? std::optional<QDateTime>(Stored) : std::nullopt;
+}
+
+void StatusBand::_refresh_autosave_label() {
+    if (!_parts.Screen->_is_alive()) {
+        return;
+    }
+    const std::optional<QDateTime> SavedAt = _last_saved_time();
+    _autosave_label->setText(SavedAt ? autosave_label_text(static_cast<double>(SavedAt->secsTo(local_now())))
+                                     : AUTOSAVE_LABEL_SAMPLES[0]);
+}
+
+// ---- Zoom -----------------------------------------------------------------------------
+
+QHBoxLayout* StatusBand::_build_zoom_control(QWidget* ShortcutScope) {
+    auto* Row = new QHBoxLayout;
+    Row->setSpacing(6);
+
+    _zoom_slider = new QSlider(Qt::Horizontal);
+    _zoom_slider->setObjectName(QStringLiteral("ProposalZoomSlider"));
+    _zoom_slider->setRange(ZOOM_MIN_PERCENT, ZOOM_MAX_PERCENT);
+    _zoom_slider->setSingleStep(ZOOM_STEP_PERCENT);
+    _zoom_slider->setPageStep(ZOOM_STEP_PERCENT);
+    _zoom_slider->setTickInterval(ZOOM_STEP_PERCENT);
+    _zoom_slider->setValue(ZOOM_DEFAULT_PERCENT);
+    _zoom_slider->setFixedWidth(ZOOM_SLIDER_WIDTH_PX);
+    _zoom_slider->setAccessibleName(QStringLiteral("Zoom"));
+    _zoom_slider->setToolTip(QStringLiteral("Zoom the page, ") + QString::number(ZOOM_MIN_PERCENT) +
+                             QStringLiteral("\u2013") + QString::number(ZOOM_MAX_PERCENT) +
+                             QStringLiteral("% (Ctrl/Cmd + scroll)"));
+    _zoom_slider->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal{height:4px; background:") + COLORS["surface_sunken"] +
+        QStringLiteral("; border-radius:2px;}QSlider::sub-page:horizontal{background:") + COLORS["accent"] +
+        QStringLiteral("; border-radius:2px;}QSlider::handle:horizontal{width:12px; height:12px; margin:-5px 0; "
+                       "border-radius:6px; background:") +
+        COLORS["surface"] + QStringLiteral("; border:1px solid ") + COLORS["accent"] +
+        QStringLiteral(";}QSlider::handle:horizontal:hover{background:") + COLORS["accent_soft"] +
+        QStringLiteral(";}"));
+    connect(_zoom_slider, &QSlider::valueChanged, this, &StatusBand::_on_zoom_slider_changed);
+
+    _zoom_reset_button = new QPushButton(QString::number(ZOOM_DEFAULT_PERCENT) + QStringLiteral("%"));
+    _zoom_reset_button->setObjectName(QStringLiteral("ProposalZoomReset"));
+    _zoom_reset_button->setCursor(Qt::PointingHandCursor);
+    _zoom_reset_button->setToolTip(QStringLiteral("Reset zoom to 100%"));
+    _zoom_reset_button->setAccessibleName(QStringLiteral("Reset zoom to 100%"));
+    _zoom_reset_button->setMinimumWidth(ZOOM_LABEL_MIN_WIDTH_PX);
+    _zoom_reset_button->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px solid transparent; border-radius:") + QString::number(CHIP_RADIUS_PX) +
+        QStringLiteral("px; padding:1px 6px; color:") + COLORS["text"] + QStringLiteral("; font-size:") +
+        QString::number(FONTS["small"]) + QStringLiteral("px; font-weight:") + QString::number(LABEL_WEIGHT) +
+        QStringLiteral("; background:transparent;}QPushButton:hover{background:") + COLORS["surface_alt"] +
+        QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral(";}QPushButton:focus{border:2px solid ") +
+        COLORS["focus_ring"] + QStringLiteral(";}"));
+    make_stable_number_widget(_zoom_reset_button, QStringList{QString::number(ZOOM_MIN_PERCENT) + QStringLiteral("%"),
+                                                              QString::number(ZOOM_MAX_PERCENT) + QStringLiteral("%"),
+                                                              QStringLiteral("888%")});
+    _zoom_reset_button->setMinimumWidth(std::max(_zoom_reset_button->minimumWidth(), ZOOM_LABEL_MIN_WIDTH_PX));
+    connect(_zoom_reset_button, &QPushButton::clicked, this, &StatusBand::reset_zoom);
+
+    Row->addWidget(_zoom_slider);
+    Row->addWidget(_zoom_reset_button);
+
+    connect(_editor, &ProposalEditor::ZoomChanged, this, &StatusBand::_on_editor_zoom_changed);
+
+    const auto add_shortcut = [this, ShortcutScope](const QKeySequence& Keys, void (StatusBand::*Handler)()) {
+        auto* Shortcut = new QShortcut(Keys, ShortcutScope);
+        Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(Shortcut, &QShortcut::activated, this, Handler);
+    };
+    add_shortcut(QKeySequence(QKeySequence::ZoomIn), &StatusBand::zoom_in);
+    add_shortcut(QKeySequence(QStringLiteral("Ctrl+=")), &StatusBand::zoom_in);
+    add_shortcut(QKeySequence(QKeySequence::ZoomOut), &StatusBand::zoom_out);
+    add_shortcut(QKeySequence(QStringLiteral("Ctrl+0")), &StatusBand::reset_zoom);
+    return Row;
+}
+
+void StatusBand::_on_zoom_slider_changed(int Percent) {
+    _editor->set_zoom_percent(Percent);
+}
+
+void StatusBand::_on_editor_zoom_changed(int Percent) {
+    if (_zoom_slider->value() != Percent) {
+        const QSignalBlocker Blocker(_zoom_slider);
+        _zoom_slider->setValue(Percent);
+    }
+    _zoom_reset_button->setText(QString::number(Percent) + QStringLiteral("%"));
+}
+
+void StatusBand::_step_zoom(int Delta) {
+    _editor->set_zoom_percent(_editor->zoom_percent() + Delta);
+}
+
+void StatusBand::zoom_in() {
+    _step_zoom(ZOOM_STEP_PERCENT);
+}
+
+void StatusBand::zoom_out() {
+    _step_zoom(-ZOOM_STEP_PERCENT);
+}
+
+void StatusBand::reset_zoom() {
+    _editor->set_zoom_percent(ZOOM_DEFAULT_PERCENT);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFrame>
+#include <QString>
+#include <optional>
+
+#include "screens/proposal_maker/maker_parts.h"
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QHBoxLayout;
+
+// "Saved · <age> · offline"; the age shows at most two digits per unit (59 s, 59 min, 23 h)
+// and a negative age (a clock set back) reads "just now".
+QString autosave_label_text(double SecondsAgo);
+
+// The band along the maker's bottom edge: from the left the save age, the words and the
+// caret's page, the tone of the caret's section and the ghost-text switch; at the right end
+// the last AI message, the pending donor requirements and the zoom control.
+// The word and page text follows every edit, caret move and repagination; the tone follows
+// 900 ms after the last of them. GUI thread only.
+class StatusBand : public QFrame {
+    Q_OBJECT
+
+public:
+    // Editor is the page the band reports on and zooms; the zoom keys answer while the focus
+    // is anywhere inside ShortcutScope.
+    StatusBand(MakerParts& Parts, ProposalEditor* Editor, QWidget* ShortcutScope, QWidget* Parent = nullptr);
+
+    QLabel* autosave_label() const { return _autosave_label; }
+    QLabel* ai_action_label() const { return _ai_action_label; }
+    QLabel* donor_reqs_warning_label() const { return _donor_reqs_warning_label; }
+
+    // The words and the caret's page now; the tone follows after a quiet spell.
+    void _refresh_status_bar();
+    void _refresh_tone_label();
+    // How long ago the open proposal was stored: by this session's last save, else by the
+    // time the store gives for it; "Not saved yet" when neither says.
+    void _refresh_autosave_label();
+    // Shows Message for HoldMs milliseconds, or until replaced when HoldMs is 0 or less.
+    void _show_ai_action_message(const QString& Message, int HoldMs);
+    void _clear_ai_action_label();
+
+    // The text of SectionName from its heading up to the next heading of any level; the whole
+    // document's text when no such section stands in it.
+    QString _section_body_text(const QString& SectionName) const;
+
+    void zoom_in();
+    void zoom_out();
+    void reset_zoom();
+
+private:
+    friend class ProposalMakerProbe;
+
+    QHBoxLayout* _build_zoom_control(QWidget* ShortcutScope);
+    void _on_zoom_slider_changed(int Percent);
+    void _on_editor_zoom_changed(int Percent);
+    void _step_zoom(int Delta);
+    void _on_ghost_toggle_clicked();
+    void _on_proposal_opened();
+    std::optional<QDateTime> _last_saved_time() const;
+
+    MakerParts& _parts;
+    ProposalEditor* _editor = nullptr;
+    QLabel* _autosave_label = nullptr;
+    QLabel* _word_count_label = nullptr;
+    QLabel* _tone_label = nullptr;
+    QPushButton* _ghost_toggle_button = nullptr;
+    QLabel* _ai_action_label = nullptr;
+    QLabel* _donor_reqs_warning_label = nullptr;
+    QSlider* _zoom_slider = nullptr;
+    QPushButton* _zoom_reset_button = nullptr;
+    QTimer* _ai_action_label_timer = nullptr;
+    QTimer* _autosave_label_timer = nullptr;
+    QTimer* _tone_timer = nullptr;
+    // This session's save time as it stood when the proposal on the page was opened: a time
+    // left from the proposal shown before is not this one's.
+    std::optional<QDateTime> _saved_at_when_opened;
+};

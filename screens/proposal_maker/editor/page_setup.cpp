@@ -1,0 +1,75 @@
+// The open proposal's page set-up in the editor: its margins, its theme's body font and
+// the A4 sheet with the header and footer strips the proposal reserves; the printed text
+// area the fits of the first pages measure against.
+#include "screens/proposal_maker/editor/page_setup.h"
+
+#include <QDialog>
+
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/header_footer_dialog.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/document/cover_fit.h"
+#include "services/document/print_layout.h"
+#include "widgets/dialogs.h"
+
+PageSetup::PageSetup(MakerParts& Parts, QWidget* Window, QObject* Parent)
+    : QObject(Parent), _parts(Parts), _window(Window) {}
+
+void PageSetup::_apply_document_margins_from_proposal() {
+    if (!_parts.Open->record()) {
+        return;
+    }
+    const Proposal& Record = *_parts.Open->record();
+    ProposalEditor* Editor = _parts.Editor;
+    Editor->apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
+                                      Record.MarginRightCm);
+    Editor->set_body_font(theme_for(Record.ThemeName).BodyFontFamily, BODY_POINT_SIZE);
+    Editor->set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginTopCm, Record.MarginBottomCm,
+                             header_footer_height_cm(Record), header_height_cm(Record));
+}
+
+const Proposal* PageSetup::_header_footer_proposal() const {
+    return _parts.Open->record() ? &*_parts.Open->record() : nullptr;
+}
+
+bool PageSetup::_require_open_proposal() {
+    if (_parts.Open->record()) {
+        return true;
+    }
+    show_information(_window, QStringLiteral("No Proposal Open"), QStringLiteral("Open or start a proposal first."));
+    return false;
+}
+
+void PageSetup::_on_header_footer_clicked() {
+    if (!_require_open_proposal()) {
+        return;
+    }
+    std::optional<Proposal>& Record = _parts.Open->record();
+    HeaderFooterDialog Dialog(*Record, _window);
+    if (exec_dialog(Dialog) != QDialog::Accepted || !Record) {
+        return;
+    }
+    Record->HeaderText = Dialog.header_text();
+    Record->FooterText = Dialog.footer_text();
+    Record->ShowPageNumbers = Dialog.show_page_numbers();
+    _apply_document_margins_from_proposal();
+    _parts.Editor->viewport()->update();
+    _parts.Screen->_perform_autosave();
+}
+
+std::optional<QSizeF> PageSetup::_page_content_size() const {
+    if (!_parts.Open->record()) {
+        return std::nullopt;
+    }
+    const Proposal& Record = *_parts.Open->record();
+    return content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginLeftCm, Record.MarginRightCm, Record.MarginTopCm,
+                           Record.MarginBottomCm, header_footer_height_cm(Record));
+}
+
+FirstPagesResult PageSetup::_settle_first_pages_in_edit_block() {
+    if (!_parts.Open->record()) {
+        return {};
+    }
+    return settle_first_pages(*_parts.Editor->document(), _page_content_size());
+}

@@ -1,0 +1,260 @@
+// The "Export ▾" menu and the fixed sequence behind each of its rows: fresh contents page
+// numbers, the minimum length, the file, the warnings about unfinished work (each can be
+// heeded or overridden, in a fixed order), a version as exported, the file itself and a
+// toast that shows where it went. GUI thread only.
+#include "screens/proposal_maker/lifecycle/export_command.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <exception>
+
+#include "core/platform/crash_logger.h"
+#include "models/proposal.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/document/proposal_sections.h"
+#include "services/exporters/base.h"
+#include "services/exporters/donor_export_worker.h"
+#include "services/exporters/donor_exporters.h"
+#include "services/exporters/donor_template_exporter.h"
+#include "services/exporters/export_factory.h"
+#include "services/import/import_matcher.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+#include "widgets/reveal.h"
+
+namespace {
+
+// The proposal's title as a file name: characters no file name can hold become "-", so the
+// save dialog never reads part of a title as a folder.
+QString suggested_file_name(const QString& Title, const QString& Extension) {
+    QString Name = Title.trimmed().isEmpty() ? QStringLiteral("Proposal") : Title;
+    for (QChar& Character : Name) {
+        if (Character.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(Character)) {
+            Character = QLatin1Char('-');
+        }
+    }
+    return Name + Extension;
+}
+
+// The box of an export that failed; Details is the error's own text.
+void show_export_error(QWidget* Parent, const QString& Label, const QString& Details) {
+    QMessageBox Box(Parent);
+    Box.setIcon(QMessageBox::Critical);
+    Box.setWindowTitle(QStringLiteral("Export"));
+    Box.setText(build_error_details(
+        QStringLiteral("Couldn't export this proposal as ") + Label + QStringLiteral("."),
+        QStringLiteral("The file could not be written."),
+        QStringLiteral("Check that the folder still exists and you can write to it, then try again.")));
+    Box.setDetailedText(Details);
+    exec_dialog(Box);
+}
+
+// The toast of a written export, with the way to its folder.
+void show_exported(QWidget* Parent, const QString& FilePath) {
+    show_toast(Parent, QStringLiteral("Exported \"") + QFileInfo(FilePath).fileName() + QStringLiteral("\""),
+               QStringLiteral("success"), REVEAL_ACTION_LABEL, [FilePath] { reveal_in_file_manager(FilePath); });
+}
+
+// A Yes-or-No warning that names no default button; true only for Yes.
+bool confirm(QWidget* Parent, const QString& Title, const QString& Text) {
+    return show_message(QMessageBox::Warning, Parent, Title, Text, QString(), QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::NoButton) == QMessageBox::Yes;
+}
+
+}  // namespace
+
+ExportCommand::ExportCommand(MakerParts& Parts, QWidget* Window, QObject* Parent)
+    : QObject(Parent), _parts(Parts), _window(Window) {}
+
+void ExportCommand::_on_export_menu() {
+    if (!_parts.Pages->_require_open_proposal() || !_parts.Screen->_require_ngo_profile()) {
+        return;
+    }
+    const OpenProposal& Open = *_parts.Open;
+    auto* Menu = new QMenu(_window);
+    Menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& Key : ExportFactory::available_formats()) {
+        const std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(Key);
+        if (DONOR_TEMPLATE_FORMATS.contains(Key)) {
+            const auto* Donor = dynamic_cast<const DonorTemplateExporter*>(Exporter.get());
+            if (Donor == nullptr || !Donor->is_available_for(*Open.record())) {
+                continue;
+            }
+        }
+        const ExporterTexts& Texts = Exporter->texts();
+        QAction* Row = Menu->addAction(Texts.Label + QStringLiteral(" \u2014 ") + Texts.Purpose);
+        Row->setData(Key);
+        connect(Row, &QAction::triggered, this, [this, Key](bool /*Checked*/) { _on_export_format_selected(Key); });
+    }
+    const QPushButton* Button = _parts.Screen->export_button;
+    exec_menu(*Menu, Button->mapToGlobal(QPoint(0, Button->height())));
+    Menu->close();
+    Menu->deleteLater();
+}
+
+void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
+    OpenProposal& Open = *_parts.Open;
+    ProposalMakerScreen& Screen = *_parts.Screen;
+    const ProposalEditor& Editor = *_parts.Editor;
+    if (!Open.record()) {
+        return;
+    }
+    // One donor export at a time: two would fill the same temporary file.
+    if (DONOR_TEMPLATE_FORMATS.contains(FormatKey) && running_donor_export_count() != 0) {
+        show_warning(_window, QStringLiteral("Export"),
+                     QStringLiteral("The donor's file is still being exported. Try again when it is done."));
+        return;
+    }
+    // 1. Contents page numbers brought up to date, and kept even when the export stops.
+    const int Changed = Screen._refresh_import_contents() + Screen._refresh_template_contents();
+    if (Changed != 0) {
+        Screen._perform_autosave();
+    }
+
+    // 2. Minimum length; no way past it.
+    const int WordCount = Editor.word_count();
+    if (WordCount < MINIMUM_EXPORT_WORD_COUNT) {
+        show_warning(_window, QStringLiteral("Proposal Too Short"),
+                     QStringLiteral("Proposal too short: ") + QString::number(WordCount) + QStringLiteral("/") +
+                         QString::number(MINIMUM_EXPORT_WORD_COUNT) + QStringLiteral(" words"));
+        return;
+    }
+
+    // 3 and 4. The exporter and the file.
+    std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(FormatKey);
+    const ExporterTexts Texts = Exporter->texts();
+    const QString FilePath =
+        get_save_file_name(_window, QStringLiteral("Export as ") + Texts.Label,
+                           suggested_file_name(Open.record()->Title, Texts.FileExtension), Texts.FileFilter);
+    if (FilePath.isEmpty()) {
+        return;
+    }
+
+    // 5. Donor requirements not yet met.
+    if (Open.grant_call()) {
+        QList<QVariantMap> Checklist;
+        for (const GrantChecklistItem& Item : Open.grant_call()->Checklist) {
+            Checklist.append({{QStringLiteral("Text"), checklist_item_text(Item)}});
+        }
+        int PendingCount = 0;
+        for (const QVariantMap& Row : compute_requirement_compliance(Editor.toPlainText(), Checklist)) {
+            if (!Row.value(QStringLiteral("IsMet")).toBool()) {
+                ++PendingCount;
+            }
+        }
+        if (PendingCount != 0 &&
+            !confirm(_window, QStringLiteral("Pending Donor Requirements"),
+                     QString::number(PendingCount) +
+                         QStringLiteral(" donor requirement(s) are not yet met. Export anyway?"))) {
+            return;
+        }
+    }
+
+    // 6. An imported proposal that is not fully checked.
+    if (Open.import_plan()) {
+        int Review = 0;
+        int Empty = 0;
+        for (const PlanItem& Item : Open.import_plan()->Items) {
+            if (Item.IsChecked) {
+                continue;
+            }
+            Review += Item.Marker == MARKER_REVIEW ? 1 : 0;
+            Empty += Item.Marker == MARKER_EMPTY ? 1 : 0;
+        }
+        const int Frames = static_cast<int>(Editor.toHtml().count(QStringLiteral("tm-frame:")));
+        if (Review + Empty + Frames > 0) {
+            QStringList Parts;
+            if (Review != 0) {
+                Parts.append(QString::number(Review) + QStringLiteral(" section(s) to cross-check"));
+            }
+            if (Empty != 0) {
+                Parts.append(QString::number(Empty) + QStringLiteral(" empty section(s)"));
+            }
+            if (Frames != 0) {
+                Parts.append(QString::number(Frames) + QStringLiteral(" empty image frame(s)"));
+            }
+            QMessageBox Box(_window);
+            Box.setIcon(QMessageBox::Warning);
+            Box.setWindowTitle(QStringLiteral("Imported proposal not fully checked"));
+            Box.setText(Parts.join(QStringLiteral(" \u00B7 ")) +
+                        QStringLiteral(". Export anyway? Markers and frames never print."));
+            QPushButton* ReviewButton = Box.addButton(QStringLiteral("Review"), QMessageBox::RejectRole);
+            Box.addButton(QStringLiteral("Export anyway"), QMessageBox::AcceptRole);
+            exec_dialog(Box);
+            // Closing the box without a choice reads as its escape answer, Review.
+            if (Box.clickedButton() == nullptr || Box.clickedButton() == ReviewButton) {
+                Screen._open_import_report();
+                return;
+            }
+        }
+    }
+
+    // 7. Charts still drawn from sample figures.
+    const int SampleCount = Screen._count_sample_visuals();
+    if (SampleCount != 0 &&
+        !confirm(
+            _window, QStringLiteral("Sample Figures in Charts"),
+            QString::number(SampleCount) +
+                QStringLiteral(" chart(s) still show the template's SAMPLE figures (marked \u201CSample data\u201D). "
+                               "Double-click a chart to enter your own. Export anyway?"))) {
+        return;
+    }
+
+    // 8. Placeholders still unfilled.
+    const int PlaceholderCount = Editor.placeholder_count();
+    if (PlaceholderCount != 0 &&
+        !confirm(_window, QStringLiteral("Unfilled Placeholders"),
+                 QString::number(PlaceholderCount) +
+                     QStringLiteral(" placeholder(s) like [Your Name] are still unfilled (shown in red in the "
+                                    "editor). Export anyway?"))) {
+        return;
+    }
+
+    // 9. The version first: it stays even when writing fails.
+    Screen._create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
+
+    // 10. The file. The donor's own file comes from outside and may be large or damaged:
+    // it is read and filled on a worker, and the window goes on meanwhile.
+    if (DONOR_TEMPLATE_FORMATS.contains(FormatKey)) {
+        const std::optional<qint64> ProposalId = Open.record()->Id;
+        const QString Label = Texts.Label;
+        const QPointer<ExportCommand> Self(this);
+        start_donor_export(std::move(Exporter), *Open.record(), FilePath,
+                           [this, Self, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
+                               // The file is written or not whatever the screen shows now; only a screen
+                               // still showing that proposal reports it, and an error nobody sees is logged.
+                               if (Self.isNull() || !_parts.Screen->_is_alive() || !_parts.Open->record() ||
+                                   _parts.Open->record()->Id != ProposalId) {
+                                   if (!ErrorText.isEmpty()) {
+                                       log_exception(QStringLiteral("Export into the donor's file, reported after its "
+                                                                    "proposal was closed"),
+                                                     ErrorText);
+                                   }
+                                   return;
+                               }
+                               if (ErrorText.isEmpty()) {
+                                   show_exported(_window, WrittenPath);
+                               } else {
+                                   show_export_error(_window, Label, ErrorText);
+                               }
+                           });
+        return;
+    }
+    try {
+        Exporter->export_proposal(*Open.record(), FilePath);
+    } catch (const std::exception& Error) {
+        show_export_error(_window, Texts.Label, QString::fromUtf8(Error.what()));
+        return;
+    }
+
+    // 11. Where it went.
+    show_exported(_window, FilePath);
+}
