@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/screen.h"
 
 // What tests see of the proposal maker that a person cannot: the open document's state
@@ -16,6 +17,10 @@ public:
         return static_cast<ProposalMakerScreen*>(Screen.get())->_services;
     }
     static OpenProposal& open(const ProposalMakerScreen* Screen) { return *Screen->_open; }
+    // The font group's refresh, run 60 ms after the caret's last move or format change.
+    static QTimer* format_state_timer(const ProposalMakerScreen& Screen) {
+        return Screen._parts.Fonts->format_state_timer();
+    }
     template <class ScreenType>
     static OpenProposal& open(const std::unique_ptr<ScreenType>& Screen) {
         return *static_cast<const ProposalMakerScreen*>(Screen.get())->_open;
