@@ -326,3 +326,17 @@ TEST_F(RibbonKeyboardTest, TabGoesThroughHeaderRibbonPageAndPanelAsSeenAndTypesN
     EXPECT_EQ(focus(), _maker->editor);
     EXPECT_TRUE(_maker->editor->toPlainText().contains(QStringLiteral("x\t")));
 }
+
+TEST_F(ProposalRibbonTest, WithNothingOpenTabGoesFromTheRibbonToTheEmptyStatesCard) {
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->resize(1280, 800);
+    Maker->show();
+    QApplication::setActiveWindow(Maker);
+    QApplication::processEvents();
+    maker_widget(Maker, "RibbonExport")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(maker_widget<QWidget>(Maker, "ProposalEmptyCard")->isAncestorOf(QApplication::focusWidget()));
+    const auto* Start = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(Start, nullptr);
+    EXPECT_EQ(Start->text(), QStringLiteral("New blank proposal"));
+}
