@@ -19,6 +19,9 @@
 #include "core/registry/screen_factory.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/format_commands.h"
+#include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/ai_labels.h"
@@ -71,7 +74,10 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _parts.Pages = new PageSetup(_parts, this, this);
     _parts.Export = new ExportCommand(_parts, this, this);
     _connect_signals();
-    _connect_font_controls();
+    // Ribbon: the font group follows the caret; the format keys; Tab's way through the chrome
+    _parts.Fonts->_connect_font_controls();
+    _parts.Format->_bind_shortcuts();
+    _parts.RibbonBar->_set_chrome_tab_order();
     _connect_writing_aid_signals();
     _refresh_grant_call_combo(std::nullopt, true);
     _refresh_ngo_profile_combo();
@@ -113,8 +119,14 @@ void ProposalMakerScreen::_build_ui() {
     ChromeLayout->setSpacing(CHROME_ROW_GAP_PX);
     header_bar = _build_header_bar();
     ChromeLayout->addWidget(header_bar);
-    ribbon = _build_ribbon();
-    ChromeLayout->addWidget(ribbon);
+    // Ribbon, with its font group and format commands
+    _parts.Fonts = new FontGroup(_parts, this);
+    _parts.Format = new FormatCommands(_parts, this);
+    _parts.RibbonBar = new Ribbon(_parts);
+    ai_polish_all_button = _parts.RibbonBar->ai_polish_all_button();
+    clear_ai_labels_button = _parts.RibbonBar->clear_ai_labels_button();
+    export_button = _parts.RibbonBar->export_button();
+    ChromeLayout->addWidget(_parts.RibbonBar);
     OuterLayout->addWidget(chrome_container, 0);
 
     body_stack = new QWidget;

@@ -315,23 +315,9 @@ public:
     int _right_panel_drag_floor = 0;
 
     // Ribbon.
-    QWidget* _ribbon_tools_container = nullptr;
-    QFrame* ribbon = nullptr;
-    QComboBox* font_family_combo = nullptr;
-    QComboBox* font_size_combo = nullptr;
-    QPushButton* bold_button = nullptr;
-    QPushButton* italic_button = nullptr;
-    QPushButton* underline_button = nullptr;
-    QPushButton* insert_page_button = nullptr;
-    QLabel* ai_status_chip = nullptr;
-    QPushButton* ai_polish_all_button = nullptr;
-    QPushButton* clear_ai_labels_button = nullptr;
-    QPushButton* header_footer_button = nullptr;
-    QPushButton* theme_button = nullptr;
-    QPushButton* preview_button = nullptr;
-    QPushButton* save_version_button = nullptr;
-    QPushButton* history_button = nullptr;
-    QPushButton* export_button = nullptr;
+    QPushButton* ai_polish_all_button = nullptr;    // moved: Ribbon
+    QPushButton* clear_ai_labels_button = nullptr;  // moved: Ribbon
+    QPushButton* export_button = nullptr;           // moved: Ribbon
 
     // Status band.
     QLabel* autosave_label = nullptr;            // moved: StatusBand
@@ -361,37 +347,13 @@ public:
     QFrame* _build_empty_state();
     QSplitter* _build_editor_splitter();
 
-    // ---- Ribbon and AI chip (screen_ribbon.cpp) ----
-    QFrame* _build_ribbon();
+    // ---- Ribbon and AI chip (forwarders to Ribbon, screen_ribbon.cpp) ----
     void _style_ai_status_chip(const QString& Text, bool IsReady);
-    QString _ai_status_text() const;
     void _refresh_ai_status_chip();
 
-    // ---- Ribbon commands (screen_format_commands.cpp) ----
-    void _toggle_char_format(const QString& Kind);
-    // Copies a picture into the data folder's imported_images and returns the copy's path.
-    QString _keep_picture_copy(const QString& Path) const;
-    void _apply_heading(int Level);
-    void _set_alignment(Qt::Alignment Alignment);
-    void _apply_list(QTextListFormat::Style Style);
-    void _on_insert_image_clicked();
-    void _on_insert_table_clicked();
-    void _on_save_version_clicked();
-
-    // ---- Font group (screen_font_controls.cpp) ----
-    // The point size the size box last showed from the caret; none while mixed.
-    std::optional<double> _shown_point_size;
-    // Runs the font group's refresh 60 ms after the last request.
-    QTimer* _format_state_timer = nullptr;
-    std::pair<QComboBox*, QComboBox*> _build_font_controls();
-    // Makes the refresh timer and follows the editor's caret; after _connect_signals.
-    void _connect_font_controls();
+    // ---- Font group (forwarders to FontGroup, screen_font_controls.cpp) ----
     void _schedule_format_controls_refresh();
     void _refresh_format_controls();
-    void _merge_char_format_into_selection(const QTextCharFormat& Format);
-    void _apply_point_size_to_selection(double Size);
-    void _on_font_family_chosen(int Index);
-    void _on_font_size_entered();
 
     // ---- Status band (StatusBand; forwarders in screen_status.cpp) ----
     void _show_ai_action_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);

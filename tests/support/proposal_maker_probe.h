@@ -8,6 +8,7 @@
 
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
@@ -29,6 +30,10 @@ public:
         return static_cast<ProposalMakerScreen*>(Screen.get())->_services;
     }
     static OpenProposal& open(const ProposalMakerScreen* Screen) { return *Screen->_open; }
+    // The font group's refresh, run 60 ms after the caret's last move or format change.
+    static QTimer* format_state_timer(const ProposalMakerScreen& Screen) {
+        return Screen._parts.Fonts->format_state_timer();
+    }
     template <class ScreenType>
     static OpenProposal& open(const std::unique_ptr<ScreenType>& Screen) {
         return *static_cast<const ProposalMakerScreen*>(Screen.get())->_open;

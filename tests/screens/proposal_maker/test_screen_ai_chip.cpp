@@ -15,6 +15,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 
 namespace {
 
@@ -27,13 +28,14 @@ protected:
 
     ProposalMakerScreen* checked_screen() {
         _screen = std::make_unique<ProposalMakerScreen>();
-        EXPECT_EQ(_screen->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
+        EXPECT_EQ(chip()->accessibleName(), QStringLiteral("Checking AI\u2026"));
         _screen->show();  // the check starts on the first show
-        EXPECT_TRUE(wait_until(
-            [this] { return _screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); },
-            30000));
+        EXPECT_TRUE(
+            wait_until([this] { return chip()->accessibleName() != QStringLiteral("Checking AI\u2026"); }, 30000));
         return _screen.get();
     }
+
+    const QLabel* chip() const { return maker_widget<QLabel>(_screen.get(), "RibbonAiStatus"); }
 
     std::unique_ptr<ProposalMakerScreen> _screen;
 };
@@ -52,8 +54,8 @@ class MakerAiChipStates : public MakerAiChipTest, public ::testing::WithParamInt
 TEST_P(MakerAiChipStates, ChipNamesThePublicModelAndTurnsGreenOnlyWhenReady) {
     const ChipCase& Each = GetParam();
     Each.Arrange(*this);
-    ProposalMakerScreen* Maker = checked_screen();
-    const QLabel* Chip = Maker->ai_status_chip;
+    checked_screen();
+    const QLabel* Chip = chip();
     EXPECT_EQ(Chip->accessibleName(), Each.Text);
     EXPECT_FALSE(Chip->accessibleName().contains(manager().model_tag()));
     const QString Dot = Each.IsReady ? COLORS["success"] : COLORS["text_disabled"];
@@ -88,8 +90,7 @@ TEST_F(MakerAiChipTest, TheReadinessCheckWaitsForTheFirstShowAndRunsOnce) {
     EXPECT_EQ(Runtime.state(), AiModelState::NOT_CHECKED);
 
     _screen->show();
-    EXPECT_TRUE(wait_until(
-        [this] { return _screen->ai_status_chip->accessibleName() != QStringLiteral("Checking AI\u2026"); }, 30000));
+    EXPECT_TRUE(wait_until([this] { return chip()->accessibleName() != QStringLiteral("Checking AI\u2026"); }, 30000));
     EXPECT_EQ(Checks.count(), 1);
     EXPECT_EQ(Runtime.state(), AiModelState::READY);
 
@@ -101,7 +102,7 @@ TEST_F(MakerAiChipTest, TheReadinessCheckWaitsForTheFirstShowAndRunsOnce) {
 
 TEST_F(MakerAiChipTest, PolishButtonSaysWhatAClickWillDoForTheOpenDocument) {
     _screen = std::make_unique<ProposalMakerScreen>();
-    QPushButton* Button = _screen->ai_polish_all_button;
+    QPushButton* Button = maker_widget(_screen.get(), "RibbonAiPolishAll");
     EXPECT_EQ(Button->toolTip(), POLISH_TOOLTIP_WORDING);
     EXPECT_EQ(Button->accessibleName(), QStringLiteral("Improve the wording of the whole proposal"));
 

@@ -19,6 +19,8 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/char_format_state.h"
+#include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 
 namespace {
@@ -30,7 +32,6 @@ protected:
     // bold, 11 pt), " ", "plain" (14 pt), then a second paragraph "second".
     ProposalMakerScreen* make_screen() {
         ProposalMakerScreenTest::make_screen();
-        _screen->_has_auto_opened = true;
         _screen->_show_editor();
         _screen->resize(1280, 800);
         _screen->show();
@@ -57,6 +58,9 @@ protected:
     }
 
     QTextDocument* document() const { return _screen->editor->document(); }
+    QComboBox* family_box() const { return maker_widget<QComboBox>(_screen.get(), "RibbonFontFamily"); }
+    QComboBox* size_box() const { return maker_widget<QComboBox>(_screen.get(), "RibbonFontSize"); }
+    QPushButton* bold_button() const { return maker_widget(_screen.get(), "RibbonBold"); }
 
     void set_default_font() const {
         QFont Default(QStringLiteral("DejaVu Sans"));
@@ -66,9 +70,9 @@ protected:
 
     // Picks Text from the size box's list, as a click on the item does.
     void choose_size(const QString& Text) {
-        const int Row = _screen->font_size_combo->findText(Text);
-        _screen->font_size_combo->setCurrentIndex(Row);
-        emit _screen->font_size_combo->activated(Row);
+        const int Row = size_box()->findText(Text);
+        size_box()->setCurrentIndex(Row);
+        emit size_box()->activated(Row);
     }
 
     // Puts the caret at Position, or selects [Position, End) when End is given.
@@ -81,16 +85,22 @@ protected:
         _screen->editor->setTextCursor(Cursor);
     }
 
+    // Lets the font group's refresh after a caret move or a format change run.
+    void settle() const {
+        const QTimer* Refresh = ProposalMakerProbe::format_state_timer(*_screen);
+        ASSERT_TRUE(QTest::qWaitFor([Refresh] { return !Refresh->isActive(); }, 2000));
+    }
+
     void refresh_at(int Position, int End = -1) {
         place(Position, End);
-        _screen->_refresh_format_controls();
+        settle();
     }
 
     // Types Text into the size box and presses Return there.
     void enter_size(const QString& Text) {
-        _screen->font_size_combo->setFocus();
-        _screen->font_size_combo->setEditText(Text);
-        QTest::keyClick(_screen->font_size_combo->lineEdit(), Qt::Key_Return);
+        size_box()->setFocus();
+        size_box()->setEditText(Text);
+        QTest::keyClick(size_box()->lineEdit(), Qt::Key_Return);
     }
 
     QTextCharFormat format_at(int Position) const {
@@ -117,66 +127,65 @@ double drawn_pixel_size(QTextDocument* Document, int Position) {
 }  // namespace
 
 TEST_F(FontControlsTest, BoxesStartBlankAndListTheStandardSizes) {
-    ProposalMakerScreen* Maker = make_screen();
-    EXPECT_EQ(Maker->font_family_combo->currentIndex(), -1);
-    EXPECT_FALSE(Maker->font_family_combo->isEditable());
-    EXPECT_GT(Maker->font_family_combo->count(), 0);
-    for (int Row = 0; Row < Maker->font_family_combo->count(); ++Row) {
-        EXPECT_FALSE(Maker->font_family_combo->itemText(Row).startsWith(QLatin1Char('.')));
+    make_screen();
+    QComboBox* Family = family_box();
+    QComboBox* Size = size_box();
+    EXPECT_EQ(Family->currentIndex(), -1);
+    EXPECT_FALSE(Family->isEditable());
+    EXPECT_GT(Family->count(), 0);
+    for (int Row = 0; Row < Family->count(); ++Row) {
+        EXPECT_FALSE(Family->itemText(Row).startsWith(QLatin1Char('.')));
     }
     QStringList Sizes;
-    for (int Row = 0; Row < Maker->font_size_combo->count(); ++Row) {
-        Sizes.append(Maker->font_size_combo->itemText(Row));
+    for (int Row = 0; Row < Size->count(); ++Row) {
+        Sizes.append(Size->itemText(Row));
     }
     EXPECT_EQ(Sizes.join(QLatin1Char(' ')), QStringLiteral("8 9 10 10.5 11 12 14 16 18 20 24 28 36 48 72"));
-    EXPECT_TRUE(Maker->font_size_combo->currentText().isEmpty());
-    EXPECT_FALSE(Maker->_shown_point_size);
+    EXPECT_TRUE(Size->currentText().isEmpty());
     // The decimal point is "." in every region.
     QString Text = QStringLiteral("10.5");
     int At = 0;
-    EXPECT_EQ(Maker->font_size_combo->validator()->validate(Text, At), QValidator::Acceptable);
-    EXPECT_EQ(Maker->font_family_combo->maximumSize(), QSize(130, 26));
-    EXPECT_EQ(Maker->font_size_combo->maximumSize(), QSize(56, 26));
+    EXPECT_EQ(Size->validator()->validate(Text, At), QValidator::Acceptable);
+    EXPECT_EQ(Family->maximumSize(), QSize(130, 26));
+    EXPECT_EQ(Size->maximumSize(), QSize(56, 26));
 }
 
 TEST_F(FontControlsTest, RefreshShowsTheCaretOrTheWholeSelection) {
-    ProposalMakerScreen* Maker = make_screen();
-    QComboBox* Family = Maker->font_family_combo;
+    make_screen();
+    QComboBox* Family = family_box();
+    QComboBox* Size = size_box();
     const int Installed = Family->count();
 
     refresh_at(2);  // in "ghost": its family is inserted at the top and shown
     EXPECT_EQ(Family->count(), Installed + 1);
     EXPECT_EQ(Family->currentIndex(), 0);
     EXPECT_EQ(Family->currentText(), QStringLiteral("Nowhere Sans"));
-    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("13"));
+    EXPECT_EQ(Size->currentText(), QStringLiteral("13"));
 
     refresh_at(8);  // in "Case": the installed family in its own capitals, nothing inserted
     EXPECT_EQ(Family->count(), Installed + 1);
     EXPECT_EQ(Family->currentText(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(Family->itemText(0), QStringLiteral("Nowhere Sans"));
-    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("11"));
-    EXPECT_TRUE(Maker->bold_button->isChecked());
+    EXPECT_EQ(Size->currentText(), QStringLiteral("11"));
+    EXPECT_TRUE(bold_button()->isChecked());
 
     refresh_at(10, 16);  // " plain": one family, two sizes
     EXPECT_EQ(Family->currentText(), QStringLiteral("DejaVu Sans"));
-    EXPECT_TRUE(Maker->font_size_combo->currentText().isEmpty());
-    EXPECT_FALSE(Maker->_shown_point_size);
-    EXPECT_FALSE(Maker->bold_button->isChecked());
+    EXPECT_TRUE(Size->currentText().isEmpty());
+    EXPECT_FALSE(bold_button()->isChecked());
 
     refresh_at(0, 10);  // two families
     EXPECT_EQ(Family->currentIndex(), -1);
 
     refresh_at(16, 17);  // only the paragraph break: the caret's own format
-    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("14"));
-    EXPECT_EQ(Maker->_shown_point_size, 14.0);
+    EXPECT_EQ(Size->currentText(), QStringLiteral("14"));
     EXPECT_EQ(document()->availableUndoSteps(), 0);  // a refresh never applies anything
 }
 
 TEST_F(FontControlsTest, ADozenCaretMovesGiveOneRefreshAfterTheLast) {
-    ProposalMakerScreen* Maker = make_screen();
-    ASSERT_TRUE(Maker->_format_state_timer);
+    make_screen();
     QApplication::processEvents();
-    QSignalSpy Refreshes(Maker->_format_state_timer, &QTimer::timeout);
+    QSignalSpy Refreshes(ProposalMakerProbe::format_state_timer(*_screen), &QTimer::timeout);
     for (int Position = 0; Position < 12; ++Position) {
         place(Position);
         QApplication::processEvents();
@@ -184,11 +193,12 @@ TEST_F(FontControlsTest, ADozenCaretMovesGiveOneRefreshAfterTheLast) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Refreshes.count() > 0; }, 2000));
     QTest::qWait(150);
     EXPECT_EQ(Refreshes.count(), 1);
-    EXPECT_EQ(Maker->font_family_combo->currentText(), QStringLiteral("DejaVu Sans"));  // caret after "Case "
+    EXPECT_EQ(family_box()->currentText(), QStringLiteral("DejaVu Sans"));  // caret after "Case "
 }
 
 TEST_F(FontControlsTest, TypedSizes) {
     ProposalMakerScreen* Maker = make_screen();
+    QComboBox* Size = size_box();
     Maker->editor->setHtml(QStringLiteral("<h1>Aims</h1><p>body text</p>"));
     set_default_font();
     document()->clearUndoRedoStacks();
@@ -196,12 +206,12 @@ TEST_F(FontControlsTest, TypedSizes) {
 
     // A heading carries a relative size step; given 14 pt it is exactly 14 pt.
     refresh_at(0, 4);
-    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("24"));
+    EXPECT_EQ(Size->currentText(), QStringLiteral("24"));
     enter_size(QStringLiteral("14"));
     EXPECT_FALSE(format_at(1).hasProperty(QTextFormat::FontSizeAdjustment));
     EXPECT_DOUBLE_EQ(format_at(1).fontPointSize(), 14.0);
-    Maker->_refresh_format_controls();
-    EXPECT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("14"));
+    settle();
+    EXPECT_EQ(Size->currentText(), QStringLiteral("14"));
     QTextCursor(document()).insertText(QStringLiteral("x"), sized(14));  // a plain 14 pt reference
     EXPECT_DOUBLE_EQ(drawn_pixel_size(document(), 2), drawn_pixel_size(document(), 0));
     document()->undo();
@@ -209,18 +219,18 @@ TEST_F(FontControlsTest, TypedSizes) {
 
     // The size already shown, written another way: nothing changes, focus goes back.
     refresh_at(Body + 2);
-    ASSERT_EQ(Maker->font_size_combo->currentText(), QStringLiteral("12"));
+    ASSERT_EQ(Size->currentText(), QStringLiteral("12"));
     enter_size(QStringLiteral("12.0"));
     EXPECT_EQ(document()->availableUndoSteps(), 1);
     EXPECT_EQ(Maker->focusWidget(), Maker->editor);
 
     // A size out of range changes nothing; the refresh puts the caret's size back. (The
-    // box's validator holds back Return on such text; the handler is called as a choice
-    // from the list would call it.)
-    Maker->font_size_combo->setEditText(QStringLiteral("5"));
-    Maker->_on_font_size_entered();
+    // box's validator holds back Return on such text; the box is made to report it as a
+    // choice from the list would.)
+    Size->setEditText(QStringLiteral("5"));
+    emit Size->activated(Size->currentIndex());
     EXPECT_EQ(document()->availableUndoSteps(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Maker->font_size_combo->currentText() == QStringLiteral("12"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Size->currentText() == QStringLiteral("12"); }, 2000));
 
     // No selection: the word under the caret and the text typed next; one undo restores.
     refresh_at(Body + 2);
@@ -248,10 +258,11 @@ TEST_F(FontControlsTest, ChoicesApplyToTheSelectionUnlessReadOnly) {
     EXPECT_DOUBLE_EQ(format_at(17).fontPointSize(), 14.0);
 
     // A family chosen for the selection, even the one already shown.
-    const int Serif = Maker->font_family_combo->findText(QStringLiteral("DejaVu Serif"));
+    QComboBox* Family = family_box();
+    const int Serif = Family->findText(QStringLiteral("DejaVu Serif"));
     ASSERT_GE(Serif, 0);
     place(17, 23);
-    emit Maker->font_family_combo->activated(Serif);
+    emit Family->activated(Serif);
     EXPECT_EQ(format_at(20).fontFamilies().toStringList(), QStringList{QStringLiteral("DejaVu Serif")});
     EXPECT_EQ(Maker->focusWidget(), Maker->editor);
 
@@ -260,7 +271,7 @@ TEST_F(FontControlsTest, ChoicesApplyToTheSelectionUnlessReadOnly) {
     const int Steps = document()->availableUndoSteps();
     Maker->editor->setReadOnly(true);
     place(0, 5);
-    emit Maker->font_family_combo->activated(Serif);
+    emit Family->activated(Serif);
     enter_size(QStringLiteral("30"));
     choose_size(QStringLiteral("8"));
     EXPECT_EQ(document()->toHtml(), Before);

@@ -5,15 +5,21 @@
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
 
@@ -36,6 +42,13 @@ protected:
         _maker->editor->setTextCursor(Cursor);
     }
 
+    // Clicks the ribbon's tool of that object name.
+    void click(const char* Tool) const {
+        QPushButton* Button = maker_widget(_maker, Tool);
+        ASSERT_NE(Button, nullptr) << Tool;
+        Button->click();
+    }
+
     QTextCharFormat format_at(int Position) const {
         QTextCursor Cursor(document());
         Cursor.setPosition(Position);
@@ -53,7 +66,7 @@ TEST_F(FormatCommandsTest, BoldItalicUnderlineFlipByTheCharacterAtTheCaret) {
         QString Html;
         int Anchor;
         int Position;
-        QString Kind;
+        const char* Tool;
         int CheckPosition;  // a character inside the changed range
         std::function<bool(const QTextCharFormat&)> Expected;
     };
@@ -62,29 +75,29 @@ TEST_F(FormatCommandsTest, BoldItalicUnderlineFlipByTheCharacterAtTheCaret) {
     };
     const Case Cases[] = {
         {"semi-bold counts as not bold", QStringLiteral("<p><span style=\"font-weight:600\">semi</span></p>"), 0, 4,
-         QStringLiteral("bold"), 2, weight_is(QFont::Bold)},
+         "RibbonBold", 2, weight_is(QFont::Bold)},
         {"extra-bold counts as bold", QStringLiteral("<p><span style=\"font-weight:800\">heavy</span></p>"), 0, 5,
-         QStringLiteral("bold"), 2, weight_is(QFont::Normal)},
-        {"forward selection ending bold turns all plain", QStringLiteral("<p>plai<b>n</b></p>"), 0, 5,
-         QStringLiteral("bold"), 2, weight_is(QFont::Normal)},
-        {"backward selection starting plain turns all bold", QStringLiteral("<p>plai<b>n</b></p>"), 5, 0,
-         QStringLiteral("bold"), 4, weight_is(QFont::Bold)},
-        {"italic", QStringLiteral("<p>word</p>"), 0, 4, QStringLiteral("italic"), 1,
+         "RibbonBold", 2, weight_is(QFont::Normal)},
+        {"forward selection ending bold turns all plain", QStringLiteral("<p>plai<b>n</b></p>"), 0, 5, "RibbonBold", 2,
+         weight_is(QFont::Normal)},
+        {"backward selection starting plain turns all bold", QStringLiteral("<p>plai<b>n</b></p>"), 5, 0, "RibbonBold",
+         4, weight_is(QFont::Bold)},
+        {"italic", QStringLiteral("<p>word</p>"), 0, 4, "RibbonItalic", 1,
          [](const QTextCharFormat& Format) { return Format.fontItalic(); }},
-        {"underline off", QStringLiteral("<p><u>word</u></p>"), 0, 4, QStringLiteral("underline"), 1,
+        {"underline off", QStringLiteral("<p><u>word</u></p>"), 0, 4, "RibbonUnderline", 1,
          [](const QTextCharFormat& Format) { return !Format.fontUnderline(); }},
     };
     for (const Case& Each : Cases) {
         _maker->editor->setHtml(Each.Html);
         place(Each.Position, Each.Anchor);
-        _maker->_toggle_char_format(Each.Kind);
+        click(Each.Tool);
         EXPECT_TRUE(Each.Expected(format_at(Each.CheckPosition + 1))) << Each.Name;
     }
 
     // Caret inside a bold word: the text typed next is plain, the word stays bold.
     _maker->editor->setHtml(QStringLiteral("<p><b>strong</b></p>"));
     place(3);
-    _maker->_toggle_char_format(QStringLiteral("bold"));
+    click("RibbonBold");
     _maker->editor->textCursor().insertText(QStringLiteral("x"));
     EXPECT_EQ(format_at(4).fontWeight(), QFont::Normal);
     EXPECT_EQ(format_at(3).fontWeight(), QFont::Bold);
@@ -102,7 +115,7 @@ TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
         Second.mergeCharFormat(Adjusted);
     }
     place(document()->findBlockByNumber(1).position() + 3);
-    _maker->_apply_heading(2);
+    click("RibbonHeading2");
     const QTextBlock Heading = document()->findBlockByNumber(1);
     EXPECT_EQ(Heading.blockFormat().headingLevel(), 2);
     EXPECT_EQ(document()->findBlockByNumber(0).blockFormat().headingLevel(), 0) << "the paragraph above stays";
@@ -118,7 +131,7 @@ TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
     // only the selected characters grow.
     _maker->editor->setHtml(QStringLiteral("<p>first part</p><p>second part</p>"));
     place(document()->findBlockByNumber(1).position() + 6, 6);  // "part" .. "second"
-    _maker->_apply_heading(1);
+    click("RibbonHeading1");
     EXPECT_EQ(document()->findBlockByNumber(0).blockFormat().headingLevel(), 1);
     EXPECT_EQ(document()->findBlockByNumber(1).blockFormat().headingLevel(), 1);
     EXPECT_EQ(format_at(8).fontPointSize(), 20.0);
@@ -127,7 +140,7 @@ TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
 
     _maker->editor->setHtml(QStringLiteral("<p>third</p>"));
     place(2);
-    _maker->_apply_heading(3);
+    click("RibbonHeading3");
     EXPECT_EQ(format_at(2).fontPointSize(), 13.0);
     EXPECT_EQ(document()->firstBlock().blockFormat().headingLevel(), 3);
 }
@@ -136,13 +149,13 @@ TEST_F(FormatCommandsTest, AlignmentCarriesTheCaretParagraphsPropertiesAndListsA
     _maker->editor->setHtml(QStringLiteral("<h2>Goal</h2><p>Body text</p>"));
     // Selected from the body back up into the heading: the caret ends in the heading.
     place(2, document()->lastBlock().position() + 4);
-    _maker->_set_alignment(Qt::AlignCenter);
+    click("RibbonAlignCenter");
     EXPECT_EQ(document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(document()->lastBlock().blockFormat().headingLevel(), 2);
 
     _maker->editor->setHtml(QStringLiteral("<p>alone</p><p>other</p>"));
     place(2);
-    _maker->_set_alignment(Qt::AlignRight);
+    click("RibbonAlignRight");
     EXPECT_EQ(document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_NE(document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 
@@ -150,7 +163,7 @@ TEST_F(FormatCommandsTest, AlignmentCarriesTheCaretParagraphsPropertiesAndListsA
     const QTextList* Bullets = document()->firstBlock().textList();
     ASSERT_NE(Bullets, nullptr);
     place(document()->lastBlock().position() + 1);
-    _maker->_apply_list(QTextListFormat::ListDecimal);
+    click("RibbonNumberedList");
     const QTextList* Numbered = document()->lastBlock().textList();
     ASSERT_NE(Numbered, nullptr);
     EXPECT_NE(Numbered, document()->firstBlock().textList());
@@ -187,7 +200,7 @@ TEST_F(FormatCommandsTest, TablesAskRowsThenColumnsWithinTheirBounds) {
             return int(QDialog::Accepted);
         }});
         place(6);
-        _maker->_on_insert_table_clicked();
+        click("RibbonInsertTable");
         QTextTable* Table = nullptr;
         for (QTextBlock Block = document()->begin(); Block.isValid() && !Table; Block = Block.next()) {
             Table = QTextCursor(Block).currentTable();
@@ -228,7 +241,7 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
                                       }});
     _maker->editor->setHtml(QStringLiteral("<p>Photo: </p>"));
     place(7);
-    _maker->_on_insert_image_clicked();
+    click("RibbonInsertImage");
     EXPECT_EQ(Asked, QStringLiteral("Insert Image | Images (*.png *.jpg *.jpeg *.gif)"));
 
     const QString Html = _maker->editor->toHtml();
@@ -249,18 +262,23 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
     const QString Before = document()->toPlainText();
     for (const QString& Each : {QString(), Chosen}) {
         Answer = Each;
-        _maker->_on_insert_image_clicked();
+        click("RibbonInsertImage");
         EXPECT_EQ(document()->toPlainText(), Before);
     }
     EXPECT_EQ(Boxes, QStringList{QStringLiteral("Insert Image")});
 }
 
-TEST_F(FormatCommandsTest, ARibbonChangeOfAnOpenProposalReachesAutosave) {
+TEST_F(FormatCommandsTest, ARibbonChangeOfAnOpenProposalReachesTheStore) {
     _maker->open_blank_proposal();
+    const OpenProposal& Open = ProposalMakerProbe::open(_maker);
     _maker->editor->setPlainText(QStringLiteral("Plain"));
-    _maker->_perform_autosave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Open.is_changed(); }, 10000));
     place(5, 0);
-    _maker->_apply_heading(1);
-    EXPECT_TRUE(_maker->_autosave_timer->isActive());
-    EXPECT_TRUE(_maker->_has_unsaved_changes());
+    click("RibbonHeading1");
+    EXPECT_TRUE(Open.is_changed());
+    const auto stored_heading = [&] {
+        const std::optional<Proposal> Stored = ProposalMakerProbe::services(_maker).Proposals.get_by_id(*Open.id());
+        return Stored && Stored->ContentHtml.contains(QStringLiteral("<h1"));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(stored_heading, 10000));
 }

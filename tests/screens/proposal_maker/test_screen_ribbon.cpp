@@ -3,18 +3,23 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextList>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 #include "core/platform/background.h"
 #include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
@@ -32,70 +37,71 @@ QRect rect_in(QWidget* Widget, QWidget* Ancestor) {
 
 TEST_F(ProposalRibbonTest, GroupsWrapWholeAndExportStaysTopRightAtEveryWidth) {
     ProposalMakerScreen* Maker = make_screen();
-    const QList<ToolbarGroup*> Groups = Maker->_ribbon_tools_container->findChildren<ToolbarGroup*>();
+    auto* Ribbon = maker_widget<QFrame>(Maker, "ProposalRibbon");
+    QPushButton* Export = maker_widget(Maker, "RibbonExport");
+    const QList<ToolbarGroup*> Groups = maker_widget<QWidget>(Maker, "RibbonTools")->findChildren<ToolbarGroup*>();
     ASSERT_EQ(Groups.size(), 9);
     for (const int Width : {700, 900, 1280, 1600}) {
         Maker->resize(Width, 800);
         Maker->show();
         QApplication::processEvents();
         QApplication::processEvents();
-        const QRect Ribbon = rect_in(Maker->ribbon, Maker);
         // The ribbon never holds the screen wider than the window.
         EXPECT_EQ(Maker->width(), Width);
-        EXPECT_LE(Ribbon.right(), Width - 1) << Width;
+        EXPECT_LE(rect_in(Ribbon, Maker).right(), Width - 1) << Width;
         for (ToolbarGroup* Group : Groups) {
-            const QRect Box = rect_in(Group, Maker->ribbon);
-            EXPECT_LE(Box.right(), Maker->export_button->x()) << Width;
+            const QRect Box = rect_in(Group, Ribbon);
+            EXPECT_LE(Box.right(), Export->x()) << Width;
             // A group never splits: its members share one row.
             for (QWidget* Member : Group->findChildren<QPushButton*>()) {
                 EXPECT_NEAR(rect_in(Member, Group).center().y(), Group->height() / 2, 1) << Width;
             }
         }
-        const QRect Export = rect_in(Maker->export_button, Maker->ribbon);
-        EXPECT_EQ(Export.top(), CHROME_BAR_VERTICAL_MARGIN_PX) << Width;
-        EXPECT_EQ(Export.right(), Maker->ribbon->width() - 1 - 8) << Width;
+        const QRect ExportBox = rect_in(Export, Ribbon);
+        EXPECT_EQ(ExportBox.top(), CHROME_BAR_VERTICAL_MARGIN_PX) << Width;
+        EXPECT_EQ(ExportBox.right(), Ribbon->width() - 1 - 8) << Width;
     }
 }
 
 TEST_F(ProposalRibbonTest, ToolSizesNamesAndDisabledCommands) {
     ProposalMakerScreen* Maker = make_screen();
-    for (QPushButton* Button : Maker->_ribbon_tools_container->findChildren<QPushButton*>()) {
+    for (QPushButton* Button : maker_widget<QWidget>(Maker, "RibbonTools")->findChildren<QPushButton*>()) {
         EXPECT_EQ(Button->maximumHeight(), 26) << Button->text().toStdString();
         if (Button->maximumWidth() == 30) {
             EXPECT_EQ(Button->accessibleName(), Button->toolTip());
         }
     }
-    EXPECT_EQ(Maker->bold_button->maximumSize(), QSize(30, 26));
-    EXPECT_EQ(Maker->export_button->maximumHeight(), 26);
-    EXPECT_TRUE(Maker->italic_button->font().italic());
-    EXPECT_TRUE(Maker->underline_button->font().underline());
-    for (QPushButton* Off :
-         {Maker->insert_page_button, Maker->theme_button, Maker->preview_button, Maker->history_button}) {
-        EXPECT_FALSE(Off->isEnabled()) << Off->text().toStdString();
+    EXPECT_EQ(maker_widget(Maker, "RibbonBold")->maximumSize(), QSize(30, 26));
+    EXPECT_EQ(maker_widget(Maker, "RibbonExport")->maximumHeight(), 26);
+    EXPECT_TRUE(maker_widget(Maker, "RibbonItalic")->font().italic());
+    EXPECT_TRUE(maker_widget(Maker, "RibbonUnderline")->font().underline());
+    for (const char* Off : {"RibbonInsertPage", "RibbonTheme", "RibbonPreview", "RibbonHistory"}) {
+        EXPECT_FALSE(maker_widget(Maker, Off)->isEnabled()) << Off;
     }
-    for (QPushButton* On : {Maker->header_footer_button, Maker->save_version_button, Maker->bold_button,
-                            Maker->ai_polish_all_button, Maker->clear_ai_labels_button, Maker->export_button}) {
-        EXPECT_TRUE(On->isEnabled()) << On->text().toStdString();
+    for (const char* On : {"RibbonHeaderFooter", "RibbonSaveVersion", "RibbonBold", "RibbonAiPolishAll",
+                           "RibbonClearAiLabels", "RibbonExport"}) {
+        EXPECT_TRUE(maker_widget(Maker, On)->isEnabled()) << On;
     }
 }
 
 TEST_F(ProposalRibbonTest, BoldFlipsByTheCaretsFormatAndTheButtonFollows) {
     ProposalMakerScreen* Maker = make_screen();
+    QPushButton* Bold = maker_widget(Maker, "RibbonBold");
     Maker->editor->setHtml(QStringLiteral("<p><b>strong</b> plain</p>"));
     QTextCursor Cursor(Maker->editor->document());
     Cursor.setPosition(3);
     Maker->editor->setTextCursor(Cursor);
-    Maker->bold_button->setChecked(false);  // out of step with the caret on purpose
-    Maker->bold_button->click();
+    Bold->setChecked(false);  // out of step with the caret on purpose
+    Bold->click();
     EXPECT_LT(Maker->editor->currentCharFormat().fontWeight(), QFont::Bold);
-    Maker->bold_button->setChecked(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Maker->bold_button->isChecked(); }, 1000));
+    Bold->setChecked(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Bold->isChecked(); }, 1000));
 
     Cursor.setPosition(10);
     Maker->editor->setTextCursor(Cursor);
-    Maker->bold_button->click();
+    Bold->click();
     EXPECT_GE(Maker->editor->currentCharFormat().fontWeight(), QFont::Bold);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Maker->bold_button->isChecked(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Bold->isChecked(); }, 1000));
 }
 
 TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabel) {
@@ -106,7 +112,7 @@ TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabe
         static_cast<QInputDialog&>(Dialog).setTextValue(QStringLiteral("Before review"));
         return int(QDialog::Accepted);
     }});
-    Maker->save_version_button->click();
+    maker_widget(Maker, "RibbonSaveVersion")->click();
     const QList<ProposalVersion> Versions =
         ProposalMakerProbe::services(Maker).Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
@@ -118,13 +124,14 @@ TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabe
 
 TEST_F(ProposalRibbonTest, ChipShowsCheckingThenTheManagersState) {
     ProposalMakerScreen* Maker = make_screen();
-    EXPECT_EQ(Maker->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
+    const QLabel* Chip = maker_widget<QLabel>(Maker, "RibbonAiStatus");
+    EXPECT_EQ(Chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
     Maker->show();
     ASSERT_TRUE(Maker->_ai_check_worker);
     Maker->_ai_check_worker->wait();
     QApplication::processEvents();
-    EXPECT_EQ(Maker->ai_status_chip->accessibleName(), Maker->_ai_status_text());
-    EXPECT_NE(Maker->ai_status_chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
+    EXPECT_FALSE(Chip->accessibleName().isEmpty());
+    EXPECT_NE(Chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
 }
 
 TEST_F(ProposalRibbonTest, ClosingTheScreenDuringACheckNeitherAbortsNorBlocks) {
@@ -150,4 +157,186 @@ TEST_F(ProposalRibbonTest, ClosingTheScreenDuringACheckNeitherAbortsNorBlocks) {
 
     Release.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Watched.isNull(); }, 5000));
+}
+
+// ---- The keyboard with the ribbon --------------------------------------------------------
+
+namespace {
+
+// The maker shown in the active window with a blank proposal open.
+class RibbonKeyboardTest : public ProposalMakerScreenTest {
+protected:
+    void SetUp() override {
+        ProposalMakerScreenTest::SetUp();
+        _maker = make_screen();
+        _maker->resize(1280, 800);
+        _maker->show();
+        QApplication::setActiveWindow(_maker);
+        ASSERT_TRUE(_maker->open_blank_proposal());
+        QApplication::processEvents();
+    }
+
+    // The page holds "start" with the caret at its end and the keyboard focus in it.
+    void reset_page() {
+        _maker->editor->setHtml(QStringLiteral("<p>start</p>"));
+        _maker->editor->document()->clearUndoRedoStacks();
+        _maker->editor->moveCursor(QTextCursor::End);
+        _maker->editor->setFocus(Qt::MouseFocusReason);
+    }
+
+    // Keys go where the keyboard focus is, as they do for a person.
+    static QWidget* focus() {
+        QWidget* Focus = QApplication::focusWidget();
+        EXPECT_NE(Focus, nullptr);
+        return Focus;
+    }
+    static void type(const QString& Text) { QTest::keyClicks(focus(), Text); }
+    static void press(const QKeySequence& Keys) { QTest::keySequence(focus(), Keys); }
+
+    // The first Text in the page, selected; its format is that of Text's last character.
+    QTextCursor typed(const QString& Text) const { return _maker->editor->document()->find(Text); }
+
+    ProposalMakerScreen* _maker = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RibbonKeyboardTest, TypingAfterAClickOnARibbonCommandLandsInThePageFormatted) {
+    struct Case {
+        const char* Tool;
+        std::function<bool(const QTextCursor& Typed)> IsDone;
+    };
+    const Case Cases[] = {
+        {"RibbonBold", [](const QTextCursor& Typed) { return Typed.charFormat().fontWeight() >= QFont::Bold; }},
+        {"RibbonItalic", [](const QTextCursor& Typed) { return Typed.charFormat().fontItalic(); }},
+        {"RibbonUnderline", [](const QTextCursor& Typed) { return Typed.charFormat().fontUnderline(); }},
+        {"RibbonHeading2", [](const QTextCursor& Typed) { return Typed.block().blockFormat().headingLevel() == 2; }},
+        {"RibbonAlignCenter",
+         [](const QTextCursor& Typed) { return (Typed.block().blockFormat().alignment() & Qt::AlignHCenter) != 0; }},
+        {"RibbonNumberedList",
+         [](const QTextCursor& Typed) {
+             return Typed.block().textList() != nullptr &&
+                    Typed.block().textList()->format().style() == QTextListFormat::ListDecimal;
+         }},
+        // "ab" is taken back; the typing goes on in the page.
+        {"RibbonUndo",
+         [](const QTextCursor& Typed) {
+             const QString Page = Typed.document()->toPlainText();
+             return !Page.contains(QStringLiteral("ab")) && Page.contains(QStringLiteral("start"));
+         }},
+    };
+    for (const Case& Each : Cases) {
+        reset_page();
+        type(QStringLiteral("ab"));
+        QTest::mouseClick(maker_widget(_maker, Each.Tool), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), _maker->editor) << Each.Tool;
+        type(QStringLiteral("cd"));
+        const QTextCursor Typed = typed(QStringLiteral("cd"));
+        ASSERT_FALSE(Typed.isNull()) << Each.Tool;
+        EXPECT_TRUE(Each.IsDone(Typed)) << Each.Tool;
+    }
+}
+
+TEST_F(RibbonKeyboardTest, CharacterFormatsAndRedoAnswerThePlatformsStandardKeys) {
+    struct Case {
+        QKeySequence::StandardKey Key;
+        std::function<bool(const QTextCharFormat&)> IsOn;
+    };
+    const Case Cases[] = {
+        {QKeySequence::Bold, [](const QTextCharFormat& Format) { return Format.fontWeight() >= QFont::Bold; }},
+        {QKeySequence::Italic, [](const QTextCharFormat& Format) { return Format.fontItalic(); }},
+        {QKeySequence::Underline, [](const QTextCharFormat& Format) { return Format.fontUnderline(); }},
+    };
+    for (const Case& Each : Cases) {
+        for (const QKeySequence& Keys : QKeySequence::keyBindings(Each.Key)) {
+            SCOPED_TRACE(Keys.toString().toStdString());
+            reset_page();
+            press(Keys);
+            type(QStringLiteral("on"));
+            press(Keys);
+            type(QStringLiteral("off"));
+            EXPECT_TRUE(Each.IsOn(typed(QStringLiteral("on")).charFormat()));
+            EXPECT_FALSE(Each.IsOn(typed(QStringLiteral("off")).charFormat()));
+            EXPECT_EQ(QApplication::focusWidget(), _maker->editor);
+        }
+    }
+
+    // Every binding of Redo (Ctrl+Y and Ctrl+Shift+Z on Linux) brings back what the ribbon's
+    // Undo took.
+    const QList<QKeySequence> Redo = QKeySequence::keyBindings(QKeySequence::Redo);
+    EXPECT_GE(Redo.size(), 1);
+    for (const QKeySequence& Keys : Redo) {
+        SCOPED_TRACE(Keys.toString().toStdString());
+        reset_page();
+        type(QStringLiteral(" more"));
+        QTest::mouseClick(maker_widget(_maker, "RibbonUndo"), Qt::LeftButton);
+        EXPECT_EQ(_maker->editor->toPlainText(), QStringLiteral("start"));
+        press(Keys);
+        EXPECT_EQ(_maker->editor->toPlainText(), QStringLiteral("start more"));
+    }
+}
+
+TEST_F(RibbonKeyboardTest, TabGoesThroughHeaderRibbonPageAndPanelAsSeenAndTypesNothingOnTheWay) {
+    reset_page();
+    auto* Header = maker_widget<QWidget>(_maker, "ProposalHeaderBar");
+    auto* Ribbon = maker_widget<QWidget>(_maker, "ProposalRibbon");
+    auto* Panel = maker_widget<QWidget>(_maker, "ProposalSidePanel");
+    auto* Title = maker_widget<QLineEdit>(_maker, "ProposalTitleField");
+    const QString TitleBefore = Title->text();
+    const QString PageBefore = _maker->editor->toPlainText();
+
+    Title->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> Stops{focus()};
+    while (Stops.size() < 40 && !Panel->isAncestorOf(Stops.last())) {
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        Stops.append(focus());
+    }
+    ASSERT_TRUE(Panel->isAncestorOf(Stops.last())) << "the panel is reached";
+
+    int Index = 0;
+    while (Index < Stops.size() && Header->isAncestorOf(Stops[Index])) {
+        ++Index;
+    }
+    EXPECT_GE(Index, 5) << "title, grant call, profile, open chooser and New blank come first";
+    QStringList RibbonStops;
+    while (Index < Stops.size() && Ribbon->isAncestorOf(Stops[Index])) {
+        RibbonStops.append(Stops[Index++]->objectName());
+    }
+    // The formatting tools are left out: they act on the page from the mouse and the keys.
+    EXPECT_EQ(RibbonStops,
+              QStringList({"RibbonFontFamily", "RibbonFontSize", "RibbonAiPolishAll", "RibbonClearAiLabels",
+                           "RibbonHeaderFooter", "RibbonSaveVersion", "RibbonExport"}));
+    ASSERT_LT(Index, Stops.size());
+    EXPECT_EQ(Stops[Index], _maker->editor) << "then the page";
+    EXPECT_EQ(Index + 2, Stops.size()) << "then the panel";
+    EXPECT_EQ(Title->text(), TitleBefore);
+    EXPECT_EQ(_maker->editor->toPlainText(), PageBefore);
+
+    // Back through the page to Export.
+    QTest::keyClick(focus(), Qt::Key_Backtab);
+    EXPECT_EQ(focus(), _maker->editor);
+    QTest::keyClick(focus(), Qt::Key_Backtab);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonExport"));
+    EXPECT_EQ(_maker->editor->toPlainText(), PageBefore);
+
+    // Once the writer types in the page, Tab is theirs there.
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    type(QStringLiteral("x"));
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    EXPECT_EQ(focus(), _maker->editor);
+    EXPECT_TRUE(_maker->editor->toPlainText().contains(QStringLiteral("x\t")));
+}
+
+TEST_F(ProposalRibbonTest, WithNothingOpenTabGoesFromTheRibbonToTheEmptyStatesCard) {
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->resize(1280, 800);
+    Maker->show();
+    QApplication::setActiveWindow(Maker);
+    QApplication::processEvents();
+    maker_widget(Maker, "RibbonExport")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(maker_widget<QWidget>(Maker, "ProposalEmptyCard")->isAncestorOf(QApplication::focusWidget()));
+    const auto* Start = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(Start, nullptr);
+    EXPECT_EQ(Start->text(), QStringLiteral("New blank proposal"));
 }

@@ -1,27 +1,24 @@
-// The ribbon's document commands: character formats, headings, alignment, lists, pictures,
-// tables and named versions. They change the document only; autosave follows its change
-// signal.
-#include <QComboBox>
+// The ribbon's document commands on the page, and the standard keys of the character
+// formats.
+#include "screens/proposal_maker/chrome/format_commands.h"
+
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFormLayout>
-#include <QImage>
 #include <QInputDialog>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QSpinBox>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 
 #include "core/platform/app_paths.h"
+#include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/char_format_state.h"
@@ -47,13 +44,31 @@ inline const QString PICTURES_DIR_NAME = QStringLiteral("imported_images");
 
 }  // namespace
 
-void ProposalMakerScreen::_toggle_char_format(const QString& Kind) {
-    if (editor->isReadOnly()) {
+FormatCommands::FormatCommands(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {}
+
+void FormatCommands::_bind_shortcuts() {
+    // In the page (and only there), as in every rich-text editor; each standard key takes
+    // all the platform's bindings.
+    const std::pair<QKeySequence::StandardKey, QString> Keys[] = {
+        {QKeySequence::Bold, QStringLiteral("bold")},
+        {QKeySequence::Italic, QStringLiteral("italic")},
+        {QKeySequence::Underline, QStringLiteral("underline")},
+    };
+    for (const auto& [Key, Kind] : Keys) {
+        auto* Shortcut = new QShortcut(Key, _parts.Editor);
+        Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(Shortcut, &QShortcut::activated, this, [this, Kind] { _toggle_char_format(Kind); });
+    }
+}
+
+void FormatCommands::_toggle_char_format(const QString& Kind) {
+    ProposalEditor* Editor = _parts.Editor;
+    if (Editor->isReadOnly()) {
         return;
     }
     // Decided by the one character at the caret (a selection's moving end), not by the
     // whole selection and not by the button's state.
-    const QTextCharFormat AtCaret = editor->textCursor().charFormat();
+    const QTextCharFormat AtCaret = Editor->textCursor().charFormat();
     QTextCharFormat Format;
     if (Kind == QStringLiteral("bold")) {
         Format.setFontWeight(AtCaret.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
@@ -62,15 +77,16 @@ void ProposalMakerScreen::_toggle_char_format(const QString& Kind) {
     } else if (Kind == QStringLiteral("underline")) {
         Format.setFontUnderline(!AtCaret.fontUnderline());
     }
-    editor->mergeCurrentCharFormat(Format);
-    _schedule_format_controls_refresh();
+    Editor->mergeCurrentCharFormat(Format);
+    _parts.Fonts->_schedule_format_controls_refresh();
 }
 
-void ProposalMakerScreen::_apply_heading(int Level) {
-    if (editor->isReadOnly()) {
+void FormatCommands::_apply_heading(int Level) {
+    ProposalEditor* Editor = _parts.Editor;
+    if (Editor->isReadOnly()) {
         return;
     }
-    QTextCursor Cursor = editor->textCursor();
+    QTextCursor Cursor = Editor->textCursor();
     if (!Cursor.hasSelection()) {
         // The caret's own paragraph: Qt's block selection would also reach back into the
         // paragraph above through its separator and make that one a heading too.
@@ -88,48 +104,52 @@ void ProposalMakerScreen::_apply_heading(int Level) {
     // each selected run takes the heading format without one.
     const int Start = Cursor.selectionStart();
     const int End = Cursor.selectionEnd();
-    rewrite_char_format(*editor->document(), Start, End, Heading, {QTextFormat::FontSizeAdjustment});
+    rewrite_char_format(*Editor->document(), Start, End, Heading, {QTextFormat::FontSizeAdjustment});
     if (Start == End) {
         // An empty paragraph: the heading format is what the writer types next.
         QTextCharFormat Typing = Cursor.charFormat();
         Typing.merge(Heading);
         Typing.clearProperty(QTextFormat::FontSizeAdjustment);
-        editor->setCurrentCharFormat(Typing);
+        Editor->setCurrentCharFormat(Typing);
     }
-    _schedule_format_controls_refresh();
+    _parts.Fonts->_schedule_format_controls_refresh();
 }
 
-void ProposalMakerScreen::_set_alignment(Qt::Alignment Alignment) {
-    if (editor->isReadOnly()) {
+void FormatCommands::_set_alignment(Qt::Alignment Alignment) {
+    ProposalEditor* Editor = _parts.Editor;
+    if (Editor->isReadOnly()) {
         return;
     }
-    QTextCursor Cursor = editor->textCursor();
+    QTextCursor Cursor = Editor->textCursor();
     QTextBlockFormat Format = Cursor.blockFormat();
     Format.setAlignment(Alignment);
     Cursor.mergeBlockFormat(Format);
 }
 
-void ProposalMakerScreen::_apply_list(QTextListFormat::Style Style) {
-    if (editor->isReadOnly()) {
+void FormatCommands::_apply_list(QTextListFormat::Style Style) {
+    ProposalEditor* Editor = _parts.Editor;
+    if (Editor->isReadOnly()) {
         return;
     }
     QTextListFormat Format;
     Format.setStyle(Style);
-    QTextCursor Cursor = editor->textCursor();
+    QTextCursor Cursor = Editor->textCursor();
     Cursor.createList(Format);
 }
 
-QString ProposalMakerScreen::_keep_picture_copy(const QString& Path) const {
+QString FormatCommands::_keep_picture_copy(const QString& Path) const {
     const QString Folder = data_subdir(PICTURES_DIR_NAME);
     const QString Name = keep_private_copy(QFileInfo(Path).canonicalFilePath(), Folder);
     return Name.isEmpty() ? QString() : QDir(Folder).filePath(Name);
 }
 
-void ProposalMakerScreen::_on_insert_image_clicked() {
-    if (editor->isReadOnly()) {
+void FormatCommands::_on_insert_image_clicked() {
+    ProposalEditor* Editor = _parts.Editor;
+    if (Editor->isReadOnly()) {
         return;
     }
-    const QString Path = get_open_file_name(this, QStringLiteral("Insert Image"), QString(),
+    QWidget* Screen = _parts.Screen;
+    const QString Path = get_open_file_name(Screen, QStringLiteral("Insert Image"), QString(),
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif)"));
     if (Path.isEmpty()) {
         return;
@@ -139,16 +159,16 @@ void ProposalMakerScreen::_on_insert_image_clicked() {
     try {
         Copy = _keep_picture_copy(Path);
     } catch (const std::exception& Error) {
-        show_warning(this, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be copied."),
+        show_warning(Screen, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be copied."),
                      QString::fromUtf8(Error.what()));
         return;
     }
     if (Copy.isEmpty()) {
-        show_warning(this, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be found."));
+        show_warning(Screen, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be found."));
         return;
     }
     const QString Source = QUrl::fromLocalFile(Copy).toString(QUrl::FullyEncoded);
-    QTextCursor Cursor = editor->textCursor();
+    QTextCursor Cursor = Editor->textCursor();
     Cursor.insertHtml(QStringLiteral("<img src=\"") + Source.toHtmlEscaped() + QStringLiteral("\" width=\"") +
                       QString::number(PICTURE_WIDTH_PX) + QStringLiteral("\" />"));
 }
@@ -164,12 +184,13 @@ std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QStr
     return Dialog;
 }
 
-void ProposalMakerScreen::_on_insert_table_clicked() {
-    if (editor->isReadOnly()) {
+void FormatCommands::_on_insert_table_clicked() {
+    ProposalEditor* Editor = _parts.Editor;
+    if (Editor->isReadOnly()) {
         return;
     }
     const auto ask = [this](const QString& Label, int Maximum) -> std::optional<int> {
-        const std::unique_ptr<QInputDialog> Dialog = make_table_size_dialog(this, Label, Maximum);
+        const std::unique_ptr<QInputDialog> Dialog = make_table_size_dialog(_parts.Screen, Label, Maximum);
         if (exec_dialog(*Dialog) != QDialog::Accepted) {
             return std::nullopt;
         }
@@ -186,15 +207,16 @@ void ProposalMakerScreen::_on_insert_table_clicked() {
     QTextTableFormat Format;
     Format.setBorder(1);
     Format.setCellPadding(4);
-    QTextCursor Cursor = editor->textCursor();
+    QTextCursor Cursor = Editor->textCursor();
     Cursor.insertTable(*Rows, *Columns, Format);
 }
 
-void ProposalMakerScreen::_on_save_version_clicked() {
-    if (!_require_open_proposal()) {
+void FormatCommands::_on_save_version_clicked() {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    if (!Screen->_require_open_proposal()) {
         return;
     }
-    QInputDialog Dialog(this);
+    QInputDialog Dialog(Screen);
     Dialog.setWindowTitle(QStringLiteral("Save version"));
     Dialog.setLabelText(QStringLiteral("Name this version:"));
     Dialog.setTextValue(QStringLiteral("Manual save"));
@@ -204,11 +226,11 @@ void ProposalMakerScreen::_on_save_version_clicked() {
     const QString Label =
         Dialog.textValue().trimmed().isEmpty() ? QStringLiteral("Manual save") : Dialog.textValue().trimmed();
     try {
-        _create_version(Label, VERSION_TRIGGER_MANUAL, true, true);
+        Screen->_create_version(Label, VERSION_TRIGGER_MANUAL, true, true);
     } catch (const std::exception& Error) {
-        show_warning(this, QStringLiteral("Save version"), QStringLiteral("The version could not be saved."),
+        show_warning(Screen, QStringLiteral("Save version"), QStringLiteral("The version could not be saved."),
                      QString::fromUtf8(Error.what()));
         return;
     }
-    _show_ai_action_message(QStringLiteral("Version saved: ") + Label);
+    Screen->_show_ai_action_message(QStringLiteral("Version saved: ") + Label);
 }

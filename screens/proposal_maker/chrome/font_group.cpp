@@ -1,0 +1,219 @@
+// The ribbon's font group: the family and size boxes and their refresh from the caret.
+#include "screens/proposal_maker/chrome/font_group.h"
+
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <cmath>
+
+#include "screens/proposal_maker/chrome/ribbon.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/document/char_format_state.h"
+#include "widgets/accessibility.h"
+#include "widgets/elided_combo_box.h"
+
+namespace {
+
+constexpr int FONT_FAMILY_VISIBLE_ROWS = 20;
+constexpr int POINT_SIZE_DECIMALS = 1;
+// A typed size within this many points of the one shown is no change.
+constexpr double POINT_SIZE_TOLERANCE = 0.05;
+
+}  // namespace
+
+FontGroup::FontGroup(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {
+    _build_font_controls();
+    _format_state_timer = new QTimer(this);
+    _format_state_timer->setSingleShot(true);
+    connect(_format_state_timer, &QTimer::timeout, this, &FontGroup::_refresh_format_controls);
+}
+
+void FontGroup::_build_font_controls() {
+    // Long family names end in "…" rather than under the arrow.
+    _font_family_combo = new ElidedComboBox;
+    _font_family_combo->setObjectName(QStringLiteral("RibbonFontFamily"));
+    _font_family_combo->setToolTip(QStringLiteral("Font"));
+    name_control(_font_family_combo, QStringLiteral("Font family"));
+    _font_family_combo->setFixedWidth(RIBBON_FONT_FAMILY_WIDTH_PX);
+    _font_family_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _font_family_combo->setMaxVisibleItems(FONT_FAMILY_VISIBLE_ROWS);
+    // Names starting with "." are the system's private faces.
+    for (const QString& Family : QFontDatabase::families()) {
+        if (!Family.isEmpty() && !Family.startsWith(QLatin1Char('.'))) {
+            _font_family_combo->addItem(Family);
+        }
+    }
+    _font_family_combo->setCurrentIndex(-1);
+    connect(_font_family_combo, &QComboBox::activated, this, &FontGroup::_on_font_family_chosen);
+    screen_style::_compact(_font_family_combo, RIBBON_ICON_BUTTON_HEIGHT_PX);
+
+    _font_size_combo = new QComboBox;
+    _font_size_combo->setObjectName(QStringLiteral("RibbonFontSize"));
+    _font_size_combo->setEditable(true);
+    _font_size_combo->setInsertPolicy(QComboBox::NoInsert);
+    _font_size_combo->setToolTip(QStringLiteral("Font size"));
+    name_control(_font_size_combo, QStringLiteral("Font size"));
+    _font_size_combo->setFixedWidth(RIBBON_FONT_SIZE_WIDTH_PX);
+    for (const double Size : STANDARD_POINT_SIZES) {
+        _font_size_combo->addItem(format_point_size(Size));
+    }
+    auto* Validator = new QDoubleValidator(MIN_POINT_SIZE, MAX_POINT_SIZE, POINT_SIZE_DECIMALS, _font_size_combo);
+    Validator->setNotation(QDoubleValidator::StandardNotation);
+    // "." as in the list, whatever the user's region.
+    Validator->setLocale(QLocale::c());
+    _font_size_combo->setValidator(Validator);
+    _font_size_combo->setEditText(QString());
+    connect(_font_size_combo, &QComboBox::activated, this, [this](int) { _on_font_size_entered(); });
+    connect(_font_size_combo->lineEdit(), &QLineEdit::returnPressed, this, &FontGroup::_on_font_size_entered);
+    screen_style::_compact(_font_size_combo, RIBBON_ICON_BUTTON_HEIGHT_PX);
+
+    _shown_point_size.reset();
+}
+
+void FontGroup::_connect_font_controls() {
+    connect(_parts.Editor, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (_parts.Screen->_is_alive()) {
+            _schedule_format_controls_refresh();
+        }
+    });
+}
+
+void FontGroup::_schedule_format_controls_refresh() {
+    // Until the editor exists there is nothing to show.
+    if (_parts.Editor != nullptr) {
+        _format_state_timer->start(FORMAT_STATE_DEBOUNCE_MS);
+    }
+}
+
+void FontGroup::_refresh_format_controls() {
+    if (!_parts.Screen->_is_alive() || _parts.RibbonBar == nullptr) {
+        return;
+    }
+    ProposalEditor* Editor = _parts.Editor;
+    if (Editor == nullptr || Editor->document() == nullptr) {
+        return;
+    }
+    const QTextCursor Cursor = Editor->textCursor();
+    const CharFormatSummary Summary =
+        summarize_char_format(*Editor->document(), Cursor.charFormat(), Cursor.selectionStart(), Cursor.selectionEnd());
+
+    QPushButton* Bold = _parts.RibbonBar->bold_button();
+    QPushButton* Italic = _parts.RibbonBar->italic_button();
+    QPushButton* Underline = _parts.RibbonBar->underline_button();
+    // Nothing below may look like the user's choice to the controls' handlers.
+    const QSignalBlocker FamilyBlocker(_font_family_combo);
+    const QSignalBlocker SizeBlocker(_font_size_combo);
+    const QSignalBlocker BoldBlocker(Bold);
+    const QSignalBlocker ItalicBlocker(Italic);
+    const QSignalBlocker UnderlineBlocker(Underline);
+
+    if (!Summary.FontFamily) {
+        _font_family_combo->setCurrentIndex(-1);
+    } else {
+        int Row = _font_family_combo->findText(*Summary.FontFamily, Qt::MatchFixedString);
+        if (Row < 0) {
+            // A family that is not installed still shows by its name.
+            _font_family_combo->insertItem(0, *Summary.FontFamily);
+            Row = 0;
+        }
+        _font_family_combo->setCurrentIndex(Row);
+    }
+
+    _shown_point_size = Summary.PointSize;
+    _font_size_combo->setEditText(Summary.PointSize ? format_point_size(*Summary.PointSize) : QString());
+
+    const std::pair<QPushButton*, bool> States[] = {
+        {Bold, Summary.IsBold},
+        {Italic, Summary.IsItalic},
+        {Underline, Summary.IsUnderline},
+    };
+    for (const auto& [Button, IsOn] : States) {
+        Button->setChecked(IsOn);
+    }
+}
+
+void FontGroup::_merge_char_format_into_selection(const QTextCharFormat& Format) {
+    ProposalEditor* Editor = _parts.Editor;
+    if (Editor == nullptr || Editor->isReadOnly()) {
+        return;
+    }
+    const QTextCursor Cursor = Editor->textCursor();
+    if (!Cursor.hasSelection()) {
+        QTextCursor Word = Cursor;
+        Word.select(QTextCursor::WordUnderCursor);
+        if (Word.hasSelection()) {
+            Word.mergeCharFormat(Format);
+        }
+    }
+    Editor->mergeCurrentCharFormat(Format);
+    Editor->setFocus();
+    _schedule_format_controls_refresh();
+}
+
+void FontGroup::_apply_point_size_to_selection(double Size) {
+    ProposalEditor* Editor = _parts.Editor;
+    if (Editor == nullptr || Editor->isReadOnly()) {
+        return;
+    }
+    // A relative size step (headings carry one) is drawn instead of any point size, and a
+    // pixel size would win over it too; both go, so the text is then exactly Size. A merge
+    // can only add properties, so each fragment's own format is set anew.
+    QTextCharFormat Format;
+    Format.setFontPointSize(Size);
+    const QList<int> Cleared{QTextFormat::FontSizeAdjustment, QTextFormat::FontPixelSize};
+    const QTextCursor Cursor = Editor->textCursor();
+    QTextCursor Range = Cursor;
+    if (!Range.hasSelection()) {
+        Range.select(QTextCursor::WordUnderCursor);
+    }
+    if (Range.hasSelection()) {
+        rewrite_char_format(*Editor->document(), Range.selectionStart(), Range.selectionEnd(), Format, Cleared);
+    }
+    if (!Cursor.hasSelection()) {
+        QTextCharFormat Next = Editor->currentCharFormat();
+        Next.merge(Format);
+        for (const int Property : Cleared) {
+            Next.clearProperty(Property);
+        }
+        Editor->setCurrentCharFormat(Next);
+    }
+    // A typed size that matches a list entry arrives twice (the box activates the entry on
+    // Return, then Return itself); the second time it is already the size shown.
+    _shown_point_size = Size;
+    Editor->setFocus();
+    _schedule_format_controls_refresh();
+}
+
+void FontGroup::_on_font_family_chosen(int Index) {
+    const QString Family = _font_family_combo->itemText(Index);
+    if (Family.isEmpty()) {
+        return;
+    }
+    QTextCharFormat Format;
+    Format.setFontFamilies(QStringList{Family});
+    _merge_char_format_into_selection(Format);
+}
+
+void FontGroup::_on_font_size_entered() {
+    const std::optional<double> Size = parse_point_size(_font_size_combo->currentText());
+    if (!Size) {
+        _schedule_format_controls_refresh();
+        return;
+    }
+    if (_shown_point_size && std::abs(*Size - *_shown_point_size) < POINT_SIZE_TOLERANCE) {
+        if (_parts.Editor != nullptr) {
+            _parts.Editor->setFocus();
+        }
+        return;
+    }
+    _apply_point_size_to_selection(*Size);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <optional>
+
+#include "screens/proposal_maker/maker_parts.h"
+
+class QComboBox;
+class QTextCharFormat;
+class QTimer;
+
+// The ribbon's font group: the family and size boxes, and the debounced refresh that keeps
+// them and the Bold, Italic and Underline buttons in step with the caret or selection, the
+// way a word processor's do. A chosen family or typed size becomes a character format
+// merged into the selection, or into the word under the caret and the text typed next;
+// then the keyboard focus goes back to the page. GUI thread only.
+class FontGroup : public QObject {
+    Q_OBJECT
+
+public:
+    // Builds both boxes; the ribbon places them.
+    FontGroup(MakerParts& Parts, QObject* Parent);
+
+    QComboBox* family_combo() const { return _font_family_combo; }
+    QComboBox* size_combo() const { return _font_size_combo; }
+    // Runs the refresh 60 ms after the last request.
+    QTimer* format_state_timer() const { return _format_state_timer; }
+
+    // Follows the editor's caret; once the editor exists.
+    void _connect_font_controls();
+    void _schedule_format_controls_refresh();
+    void _refresh_format_controls();
+    void _merge_char_format_into_selection(const QTextCharFormat& Format);
+    void _apply_point_size_to_selection(double Size);
+    void _on_font_family_chosen(int Index);
+    void _on_font_size_entered();
+
+private:
+    void _build_font_controls();
+
+    MakerParts& _parts;
+    QComboBox* _font_family_combo = nullptr;
+    QComboBox* _font_size_combo = nullptr;
+    // The point size the size box last showed from the caret; none while mixed.
+    std::optional<double> _shown_point_size;
+    QTimer* _format_state_timer = nullptr;
+};

@@ -1,0 +1,365 @@
+// The ribbon under the header bar: tool groups that wrap whole onto further rows on a
+// narrow window, with Export pinned at the top right; the AI status chip in it; and the
+// keyboard's way through the maker's chrome.
+#include "screens/proposal_maker/chrome/ribbon.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextListFormat>
+#include <functional>
+
+#include "core/look/theme.h"
+#include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/format_commands.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "widgets/accessibility.h"
+#include "widgets/flow_layout.h"
+#include "widgets/kit/widgets_common.h"
+#include "widgets/ribbon_icons.h"
+
+namespace {
+
+constexpr int ICON_TOOL_WIDTH_PX = 30;
+constexpr int ICON_SIZE_PX = 16;
+constexpr int AI_STATUS_CHIP_TEXT_MAX_PX = 200;
+
+// A square tool showing a glyph, or the short text when no glyph is given. It never takes
+// the keyboard focus: a click acts on the page and leaves the caret there.
+QPushButton* IconButton(const QString& Text, const QString& ToolTip, const std::function<void()>& Handler,
+                        bool IsCheckable = false, const QString& Glyph = QString()) {
+    auto* Button = new QPushButton(Glyph.isEmpty() ? Text : QString());
+    Button->setToolTip(ToolTip);
+    Button->setFixedWidth(ICON_TOOL_WIDTH_PX);
+    screen_style::_compact(Button, RIBBON_ICON_BUTTON_HEIGHT_PX);
+    Button->setCursor(Qt::PointingHandCursor);
+    Button->setCheckable(IsCheckable);
+    Button->setFocusPolicy(Qt::NoFocus);
+    Button->setStyleSheet(screen_style::_ribbon_icon_stylesheet());
+    if (!Glyph.isEmpty()) {
+        Button->setIcon(RibbonIconFactory::icon(Glyph, ICON_SIZE_PX));
+        Button->setIconSize(QSize(ICON_SIZE_PX, ICON_SIZE_PX));
+    }
+    name_control(Button, ToolTip);
+    QObject::connect(Button, &QPushButton::clicked, Button, [Handler] { Handler(); });
+    return Button;
+}
+
+// A labelled tool 26 px high; "secondary" gives the accent (AI) styling. Tab reaches it; a
+// click leaves the keyboard focus where it was.
+QPushButton* GhostButton(const QString& Text, const QString& Kind, const QString& ToolTip,
+                         const std::function<void()>& Handler, const QString& Glyph = QString()) {
+    QPushButton* Button = make_button(Text, Kind);
+    const bool IsAccent = Kind == QStringLiteral("secondary");
+    Button->setStyleSheet(screen_style::_ribbon_text_stylesheet(IsAccent));
+    if (!Glyph.isEmpty()) {
+        screen_style::_add_leading_icon(Button, Glyph, IsAccent ? QStringLiteral("accent") : QStringLiteral("text"));
+    }
+    if (!ToolTip.isEmpty()) {
+        Button->setToolTip(ToolTip);
+    }
+    screen_style::_compact(Button, RIBBON_BUTTON_HEIGHT_PX);
+    Button->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(Button, &QPushButton::clicked, Button, [Handler] { Handler(); });
+    return Button;
+}
+
+template <class WidgetType>
+WidgetType* named(WidgetType* Widget, const char* ObjectName) {
+    Widget->setObjectName(QString::fromLatin1(ObjectName));
+    return Widget;
+}
+
+// Tab that reaches the page passes on through it: the page takes Tab as its own key (a tab
+// character, or a suggestion) only once the writer has typed or clicked there.
+class PagePassThrough : public QObject {
+public:
+    explicit PagePassThrough(QTextEdit* Page) : QObject(Page), _page(Page) {
+        Page->installEventFilter(this);
+        Page->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        switch (Event->type()) {
+            case QEvent::FocusIn: {
+                const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
+                _page->setTabChangesFocus(Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason);
+                break;
+            }
+            case QEvent::KeyPress: {
+                const int Key = static_cast<QKeyEvent*>(Event)->key();
+                const bool IsPassing = Key == Qt::Key_Tab || Key == Qt::Key_Backtab || Key == Qt::Key_Shift ||
+                                       Key == Qt::Key_Control || Key == Qt::Key_Alt || Key == Qt::Key_Meta;
+                if (!IsPassing) {
+                    _page->setTabChangesFocus(false);
+                }
+                break;
+            }
+            case QEvent::MouseButtonPress:
+                _page->setTabChangesFocus(false);
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QTextEdit* _page;
+};
+
+}  // namespace
+
+Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Parts) {
+    setObjectName(QStringLiteral("ProposalRibbon"));
+    setStyleSheet(screen_style::_command_strip_stylesheet(QStringLiteral("ProposalRibbon"), COLORS["surface"]));
+    apply_flow_size_policy(this);
+    auto* Outer = new QHBoxLayout(this);
+    Outer->setContentsMargins(0, CHROME_BAR_VERTICAL_MARGIN_PX, 8, CHROME_BAR_VERTICAL_MARGIN_PX);
+    Outer->setSpacing(4);
+
+    _ribbon_tools_container = named(new QWidget, "RibbonTools");
+    apply_flow_size_policy(_ribbon_tools_container);
+    auto* Flow = new FlowLayout(_ribbon_tools_container, QMargins(8, 0, 8, 0));
+    Outer->addWidget(_ribbon_tools_container, 1);
+
+    Flow->addWidget(
+        build_toolbar_group({_parts.Fonts->family_combo(), _parts.Fonts->size_combo()}, DEFAULT_ITEM_SPACING, false));
+
+    FormatCommands* Format = _parts.Format;
+    _bold_button = named(IconButton(
+                             QStringLiteral("B"), QStringLiteral("Bold"),
+                             [Format] { Format->_toggle_char_format(QStringLiteral("bold")); }, true),
+                         "RibbonBold");
+    _italic_button = named(IconButton(
+                               QStringLiteral("I"), QStringLiteral("Italic"),
+                               [Format] { Format->_toggle_char_format(QStringLiteral("italic")); }, true),
+                           "RibbonItalic");
+    _underline_button = named(IconButton(
+                                  QStringLiteral("U"), QStringLiteral("Underline"),
+                                  [Format] { Format->_toggle_char_format(QStringLiteral("underline")); }, true),
+                              "RibbonUnderline");
+    QFont ItalicFont = _italic_button->font();
+    ItalicFont.setItalic(true);
+    _italic_button->setFont(ItalicFont);
+    QFont UnderlineFont = _underline_button->font();
+    UnderlineFont.setUnderline(true);
+    _underline_button->setFont(UnderlineFont);
+    QList<QWidget*> CharacterGroup{_bold_button, _italic_button, _underline_button};
+    for (const int Level : {1, 2, 3}) {
+        const QString Number = QString::number(Level);
+        QPushButton* Heading = IconButton(
+            QStringLiteral("H") + Number, QStringLiteral("Heading ") + Number,
+            [Format, Level] { Format->_apply_heading(Level); }, false, QStringLiteral("heading-") + Number);
+        Heading->setObjectName(QStringLiteral("RibbonHeading") + Number);
+        CharacterGroup.append(Heading);
+    }
+    Flow->addWidget(build_toolbar_group(CharacterGroup));
+
+    Flow->addWidget(build_toolbar_group({
+        named(IconButton(
+                  QString(), QStringLiteral("Align left"), [Format] { Format->_set_alignment(Qt::AlignLeft); }, false,
+                  QStringLiteral("align-left")),
+              "RibbonAlignLeft"),
+        named(IconButton(
+                  QString(), QStringLiteral("Align center"), [Format] { Format->_set_alignment(Qt::AlignCenter); },
+                  false, QStringLiteral("align-center")),
+              "RibbonAlignCenter"),
+        named(IconButton(
+                  QString(), QStringLiteral("Align right"), [Format] { Format->_set_alignment(Qt::AlignRight); }, false,
+                  QStringLiteral("align-right")),
+              "RibbonAlignRight"),
+    }));
+    Flow->addWidget(build_toolbar_group({
+        named(IconButton(
+                  QStringLiteral("\u2022"), QStringLiteral("Bullet list"),
+                  [Format] { Format->_apply_list(QTextListFormat::ListDisc); }, false, QStringLiteral("list")),
+              "RibbonBulletList"),
+        named(
+            IconButton(
+                QStringLiteral("1."), QStringLiteral("Numbered list"),
+                [Format] { Format->_apply_list(QTextListFormat::ListDecimal); }, false, QStringLiteral("list-ordered")),
+            "RibbonNumberedList"),
+    }));
+    Flow->addWidget(build_toolbar_group({
+        named(IconButton(
+                  QString(), QStringLiteral("Undo"), [this] { _parts.Editor->undo(); }, false, QStringLiteral("undo")),
+              "RibbonUndo"),
+        named(IconButton(
+                  QString(), QStringLiteral("Redo"), [this] { _parts.Editor->redo(); }, false, QStringLiteral("redo")),
+              "RibbonRedo"),
+    }));
+
+    // Not connected yet: the page kinds, themes, preview and history arrive with their own
+    // features and stay disabled until then. AI Polish All, Clear AI Labels and Export are
+    // wired and enabled by the writing aids.
+    const auto not_yet = [] {};
+    _insert_page_button = named(GhostButton(QStringLiteral("Insert page \u25BE"), QStringLiteral("ghost"),
+                                            QStringLiteral("Insert a cover, contents, section or annexure page"),
+                                            not_yet, QStringLiteral("file-plus")),
+                                "RibbonInsertPage");
+    _insert_page_button->setEnabled(false);
+    Flow->addWidget(build_toolbar_group({
+        named(IconButton(
+                  QString(), QStringLiteral("Insert image"), [Format] { Format->_on_insert_image_clicked(); }, false,
+                  QStringLiteral("image")),
+              "RibbonInsertImage"),
+        named(IconButton(
+                  QString(), QStringLiteral("Insert table"), [Format] { Format->_on_insert_table_clicked(); }, false,
+                  QStringLiteral("table")),
+              "RibbonInsertTable"),
+        _insert_page_button,
+    }));
+
+    _ai_status_chip = named(new QLabel, "RibbonAiStatus");
+    _style_ai_status_chip(AI_STATUS_TEXT[0].second, false);
+    _ai_polish_all_button = named(GhostButton(QStringLiteral("AI Polish All"), QStringLiteral("secondary"), QString(),
+                                              not_yet, QStringLiteral("sparkles")),
+                                  "RibbonAiPolishAll");
+    _ai_polish_all_button->setEnabled(false);
+    _clear_ai_labels_button =
+        named(GhostButton(CLEAR_AI_LABELS_LABEL, QStringLiteral("ghost"), CLEAR_AI_LABELS_TOOLTIP, not_yet),
+              "RibbonClearAiLabels");
+    _clear_ai_labels_button->setEnabled(false);
+    Flow->addWidget(build_toolbar_group({_ai_status_chip, _ai_polish_all_button, _clear_ai_labels_button}));
+
+    _header_footer_button =
+        named(GhostButton(QStringLiteral("Header && footer"), QStringLiteral("ghost"),
+                          QStringLiteral("Text printed at the top and bottom of every exported page"),
+                          [this] { _parts.Screen->_on_header_footer_clicked(); }),
+              "RibbonHeaderFooter");
+    _theme_button = named(GhostButton(QStringLiteral("Theme \u25BE"), QStringLiteral("ghost"),
+                                      QStringLiteral("Colours and type for this proposal"), not_yet),
+                          "RibbonTheme");
+    _theme_button->setEnabled(false);
+    _preview_button =
+        named(GhostButton(QStringLiteral("Preview"), QStringLiteral("ghost"),
+                          QStringLiteral("Read the proposal as printed pages"), not_yet, QStringLiteral("eye")),
+              "RibbonPreview");
+    _preview_button->setEnabled(false);
+    Flow->addWidget(build_toolbar_group({_header_footer_button, _theme_button, _preview_button}));
+
+    _save_version_button = named(GhostButton(
+                                     QStringLiteral("Save version"), QStringLiteral("ghost"),
+                                     QStringLiteral("Save a labelled snapshot of this proposal"),
+                                     [Format] { Format->_on_save_version_clicked(); }, QStringLiteral("bookmark")),
+                                 "RibbonSaveVersion");
+    _history_button = named(
+        GhostButton(QStringLiteral("History"), QStringLiteral("ghost"),
+                    QStringLiteral("Saved versions, and compare two of them"), not_yet, QStringLiteral("history")),
+        "RibbonHistory");
+    _history_button->setEnabled(false);
+    Flow->addWidget(build_toolbar_group({_save_version_button, _history_button}));
+
+    _export_button = named(make_button(QStringLiteral("Export \u25BE"), QStringLiteral("primary")), "RibbonExport");
+    _export_button->setStyleSheet(
+        // No vertical padding: at the ribbon's 26 px the kit's padding would cut the
+        // descenders of the label.
+        _export_button->styleSheet() + QStringLiteral("QPushButton{padding:0px 12px; font-weight:") +
+        QString::number(STRONG_WEIGHT) + QStringLiteral("; border-radius:") + QString::number(BUTTON_RADIUS_PX) +
+        QStringLiteral("px;}QPushButton:focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}"));
+    screen_style::_add_leading_icon(_export_button, QStringLiteral("download"), QStringLiteral("on_accent"));
+    screen_style::_compact(_export_button, RIBBON_BUTTON_HEIGHT_PX);
+    _export_button->setFocusPolicy(Qt::TabFocus);
+    _export_button->setEnabled(false);
+    Outer->addWidget(_export_button, 0, Qt::AlignTop | Qt::AlignRight);
+}
+
+// ---- AI status chip and AI Polish All -------------------------------------------------
+
+void Ribbon::_style_ai_status_chip(const QString& Text, bool IsReady) {
+    const QString Dot = IsReady ? COLORS["success"] : COLORS["text_disabled"];
+    _ai_status_chip->setTextFormat(Qt::RichText);
+    _ai_status_chip->setText(
+        QStringLiteral("<span style=\"color:") + Dot + QStringLiteral("\">\u25CF</span> ") +
+        _ai_status_chip->fontMetrics().elidedText(Text, Qt::ElideRight, AI_STATUS_CHIP_TEXT_MAX_PX).toHtmlEscaped());
+    // The long states are shortened on the chip so its group still fits a narrow window;
+    // the whole text stays in the tooltip and the accessible name.
+    _ai_status_chip->setToolTip(Text);
+    _ai_status_chip->setAccessibleName(Text);
+    _ai_status_chip->setStyleSheet(
+        IsReady
+            ? screen_style::_status_chip_stylesheet(COLORS["success_soft"], COLORS["success_soft"], COLORS["success"])
+            : screen_style::_status_chip_stylesheet(COLORS["surface_alt"], COLORS["border"], COLORS["text_muted"]));
+    screen_style::_compact(_ai_status_chip, RIBBON_BUTTON_HEIGHT_PX);
+}
+
+QString Ribbon::_ai_status_text() const {
+    const AiModelManager* Runtime = _parts.Services->AiRuntime;
+    const AiModelState State = Runtime->state();
+    for (const auto& [Each, Text] : AI_STATUS_TEXT) {
+        if (Each == State) {
+            QString Shown = Text;
+            return Shown.replace(QStringLiteral("{model}"), public_model_name(Runtime->model_tag()));
+        }
+    }
+    return state_text(State);
+}
+
+void Ribbon::_refresh_ai_status_chip() {
+    _style_ai_status_chip(_ai_status_text(), _parts.Services->AiRuntime->state() == AiModelState::READY);
+}
+
+void Ribbon::_refresh_polish_button_tooltip() {
+    if (!_parts.Screen->_is_alive()) {
+        return;
+    }
+    const bool IsImported = _parts.Screen->_is_imported_proposal();
+    _ai_polish_all_button->setToolTip(IsImported ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING);
+    name_control(_ai_polish_all_button, IsImported ? POLISH_NAME_REGENERATE : POLISH_NAME_WORDING);
+}
+
+// ---- The keyboard's way through the chrome --------------------------------------------
+
+void Ribbon::_set_chrome_tab_order() {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    // As seen: the header bar, the ribbon's keyboard controls, the empty state's card or
+    // the page, then the right panel.
+    const QList<QWidget*> Chain{
+        Screen->title_input,
+        Screen->grant_call_combo,
+        Screen->ngo_profile_combo,
+        Screen->open_proposal_combo,
+        Screen->new_blank_button,
+        Screen->templates_button,
+        Screen->import_button,
+        _parts.Fonts->family_combo(),
+        _parts.Fonts->size_combo(),
+        _insert_page_button,
+        _ai_polish_all_button,
+        _clear_ai_labels_button,
+        _header_footer_button,
+        _theme_button,
+        _preview_button,
+        _save_version_button,
+        _history_button,
+        _export_button,
+        Screen->empty_state_start_button,
+        Screen->empty_state_templates_button,
+        Screen->empty_state_import_button,
+        _parts.Editor,
+        Screen->collapse_panel_button,
+        Screen->findChild<QWidget*>(QStringLiteral("ProposalRightTabs")),
+    };
+    QWidget* Previous = nullptr;
+    for (QWidget* Each : Chain) {
+        if (Each == nullptr) {
+            continue;
+        }
+        if (Previous != nullptr) {
+            QWidget::setTabOrder(Previous, Each);
+        }
+        Previous = Each;
+    }
+    if (_parts.Editor != nullptr) {
+        new PagePassThrough(_parts.Editor);
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+#include "screens/proposal_maker/maker_parts.h"
+
+class QLabel;
+class QPushButton;
+
+// The ribbon under the header bar: tool groups that wrap whole onto further rows on a
+// narrow window, with Export pinned at the top right, and the AI status chip. The
+// formatting tools never take the keyboard focus, so after a command the caret is where
+// it was and typing goes on; the labelled commands are reached with Tab. GUI thread only.
+class Ribbon : public QFrame {
+    Q_OBJECT
+
+public:
+    // Builds every tool; the font group and the format commands are made before it.
+    explicit Ribbon(MakerParts& Parts, QWidget* Parent = nullptr);
+
+    QPushButton* bold_button() const { return _bold_button; }
+    QPushButton* italic_button() const { return _italic_button; }
+    QPushButton* underline_button() const { return _underline_button; }
+    QPushButton* ai_polish_all_button() const { return _ai_polish_all_button; }
+    QPushButton* clear_ai_labels_button() const { return _clear_ai_labels_button; }
+    QPushButton* export_button() const { return _export_button; }
+
+    // The chip's text behind a dot, green while the model is ready.
+    void _style_ai_status_chip(const QString& Text, bool IsReady);
+    QString _ai_status_text() const;
+    void _refresh_ai_status_chip();
+    // AI Polish All's tooltip and accessible name say what a click does for the open document.
+    void _refresh_polish_button_tooltip();
+
+    // Tab goes through the header bar, the ribbon's keyboard controls, the page and the
+    // right panel in the order they are seen, and passes through a page it only reaches;
+    // once the editor exists.
+    void _set_chrome_tab_order();
+
+private:
+    MakerParts& _parts;
+    QWidget* _ribbon_tools_container = nullptr;
+    QPushButton* _bold_button = nullptr;
+    QPushButton* _italic_button = nullptr;
+    QPushButton* _underline_button = nullptr;
+    QPushButton* _insert_page_button = nullptr;
+    QLabel* _ai_status_chip = nullptr;
+    QPushButton* _ai_polish_all_button = nullptr;
+    QPushButton* _clear_ai_labels_button = nullptr;
+    QPushButton* _header_footer_button = nullptr;
+    QPushButton* _theme_button = nullptr;
+    QPushButton* _preview_button = nullptr;
+    QPushButton* _save_version_button = nullptr;
+    QPushButton* _history_button = nullptr;
+    QPushButton* _export_button = nullptr;
+};
