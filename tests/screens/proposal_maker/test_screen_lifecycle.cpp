@@ -331,6 +331,7 @@ TEST_F(ProposalLifecycleTest, OpeningSwitchingBackAndLookingAroundNeverRewriteTh
         QSignalSpy Ticked(Tick, &QTimer::timeout);
         Tick->start(0);
         ASSERT_TRUE(Ticked.wait(10000));
+        Tick->start(FORCED_AUTOSAVE_INTERVAL_MS);
         choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(Other));
 
         const Proposal After = *ProposalRepository().get_by_id(Kept);
