@@ -27,25 +27,54 @@ public:
     // The open record's id; none while nothing is open or the record is not stored yet.
     std::optional<qint64> id() const;
 
-    std::optional<Proposal>& record() { return _record; }
     const std::optional<Proposal>& record() const { return _record; }
-    std::optional<GrantCall>& grant_call() { return _grant_call; }
     const std::optional<GrantCall>& grant_call() const { return _grant_call; }
-    NGOProfile& profile() { return _profile; }
     const NGOProfile& profile() const { return _profile; }
     // The organisation whose profile the header's chooser shows.
-    QString& organization_id() { return _organization_id; }
     const QString& organization_id() const { return _organization_id; }
-    std::optional<ProposalBudget>& budget() { return _budget; }
     const std::optional<ProposalBudget>& budget() const { return _budget; }
-    std::optional<ImportPlan>& import_plan() { return _import_plan; }
     const std::optional<ImportPlan>& import_plan() const { return _import_plan; }
-
-    // The record as last stored, and when; none before the first save of this session.
-    std::optional<Proposal>& last_saved_record() { return _last_saved_record; }
+    // The record as the store is taken to hold it: as last saved, or as opened (see
+    // settle_loaded); none while nothing is open.
     const std::optional<Proposal>& last_saved_record() const { return _last_saved_record; }
-    std::optional<QDateTime>& last_saved_at() { return _last_saved_at; }
+    // When the open proposal was last saved in this session; none before the first save.
     const std::optional<QDateTime>& last_saved_at() const { return _last_saved_at; }
+
+    // Changing the open document's parts. The mutable accessors below serve code that edits
+    // a field in place; whatever changes the record outside a load marks it changed.
+    void set_grant_call(const std::optional<GrantCall>& Call) { _grant_call = Call; }
+    void set_profile(const NGOProfile& Profile) { _profile = Profile; }
+    void set_organization_id(const QString& OrganizationId) { _organization_id = OrganizationId; }
+    void set_budget(const std::optional<ProposalBudget>& Budget) { _budget = Budget; }
+    void set_import_plan(const std::optional<ImportPlan>& Plan) { _import_plan = Plan; }
+    void set_last_saved_at(const std::optional<QDateTime>& At) { _last_saved_at = At; }
+
+    std::optional<Proposal>& record() { return _record; }
+    std::optional<GrantCall>& grant_call() { return _grant_call; }
+    NGOProfile& profile() { return _profile; }
+    QString& organization_id() { return _organization_id; }
+    std::optional<ProposalBudget>& budget() { return _budget; }
+    std::optional<ImportPlan>& import_plan() { return _import_plan; }
+    std::optional<Proposal>& last_saved_record() { return _last_saved_record; }
+    std::optional<QDateTime>& last_saved_at() { return _last_saved_at; }
+
+    // Opening Record, as the store holds it (or as it will be stored, when new): it becomes
+    // the open record and nothing of it counts as changed.
+    void load(const Proposal& Record);
+    // The load is over. What it settled in the record (sections the document brings) is
+    // not the writer's change: it is stored with the writer's next save, never by the
+    // opening itself.
+    void settle_loaded();
+    // The page shows the open proposal: Opened.
+    void mark_opened();
+    // Nothing is open any more: the record, its call, budget, import plan and save state go.
+    void close();
+    // The record (as it is now) is what the store holds; At, when given, is the save's time.
+    void mark_saved(const std::optional<QDateTime>& At = std::nullopt);
+    // The writer changed the page or the record: Changed.
+    void mark_changed();
+    // Whether the page or the record differs from what the store holds.
+    bool has_unsaved_changes() const;
 
     // Whether the page's text changed since the last save.
     bool is_changed() const { return _is_changed; }

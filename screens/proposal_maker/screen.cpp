@@ -28,7 +28,10 @@
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/export_command.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
@@ -73,16 +76,22 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     // Pages, Export
     _parts.Pages = new PageSetup(_parts, this, this);
     _parts.Export = new ExportCommand(_parts, this, this);
+    // Saving, Choosers, Lifecycle
+    _parts.Saving = new Autosave(_parts, this);
+    _autosave_timer = _parts.Saving->autosave_timer();
+    _parts.Choosers = new Pickers(_parts, grant_call_combo, ngo_profile_combo, this);
+    _parts.Lifecycle = new ProposalLifecycle(_parts, title_input, open_proposal_combo, new_blank_button, this);
+    connect(_open, &OpenProposal::Opened, this, &ProposalMakerScreen::ProposalOpened);
     _connect_signals();
     // Ribbon: the font group follows the caret; the format keys; Tab's way through the chrome
     _parts.Fonts->_connect_font_controls();
     _parts.Format->_bind_shortcuts();
     _parts.RibbonBar->_set_chrome_tab_order();
     _connect_writing_aid_signals();
-    _refresh_grant_call_combo(std::nullopt, true);
-    _refresh_ngo_profile_combo();
-    _refresh_open_proposal_combo(std::nullopt, true);
-    _show_empty_state();
+    _parts.Choosers->_refresh_grant_call_combo(std::nullopt, true);
+    _parts.Choosers->_refresh_ngo_profile_combo();
+    _parts.Lifecycle->_refresh_open_proposal_combo(std::nullopt, true);
+    _parts.Lifecycle->_show_empty_state();
 }
 
 const std::optional<Proposal>& ProposalMakerScreen::current_proposal() const {
@@ -95,8 +104,12 @@ ProposalMakerScreen::~ProposalMakerScreen() {
     // The widgets outlive the stores and the open document while QWidget takes them down:
     // a field losing focus then must not save through a store already gone.
     const QList<QObject*> Descendants = findChildren<QObject*>();
+    const QObject* LifecycleParts[] = {_parts.Saving, _parts.Choosers, _parts.Lifecycle};
     for (QObject* Descendant : Descendants) {
         QObject::disconnect(Descendant, nullptr, this, nullptr);
+        for (const QObject* Part : LifecycleParts) {
+            QObject::disconnect(Descendant, nullptr, Part, nullptr);
+        }
     }
 }
 
@@ -230,8 +243,8 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
     if (!MostRecent) {
         return;
     }
-    const std::optional<GrantCall> GrantCallModel = _load_grant_call(MostRecent->GrantCallId);
-    _open_proposal(*MostRecent, GrantCallModel, false);
+    const std::optional<GrantCall> GrantCallModel = _parts.Lifecycle->_load_grant_call(MostRecent->GrantCallId);
+    _parts.Lifecycle->_open_proposal(*MostRecent, GrantCallModel, false);
 }
 
 // ---- Registration ---------------------------------------------------------------------

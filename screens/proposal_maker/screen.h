@@ -327,8 +327,7 @@ public:
     // Timers of the signal wiring.
     QTimer* _default_split_timer = nullptr;
     QTimer* _contents_refresh_timer = nullptr;
-    QTimer* _autosave_timer = nullptr;
-    QTimer* _forced_autosave_timer = nullptr;
+    QTimer* _autosave_timer = nullptr;  // moved: Autosave
     QTimer* _tone_timer = nullptr;
     QTimer* _panel_refresh_timer = nullptr;
 
@@ -386,42 +385,21 @@ public:
     // ---- Wiring and opening proposals (screen_lifecycle.cpp) ----
     void _connect_signals();
     void _bind_shortcuts();
-    void _refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void _start_ai_status_check();
     void _on_ai_status_checked();
-    void _show_empty_state();
+    // Forwarders to ProposalLifecycle.
     void _show_editor();
-    // Every way of opening ends here; the proposal being left is stored first.
     bool _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew);
-    void _on_title_edited();
-    bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
-    void _on_open_proposal_selected(int Index);
-    std::optional<GrantCall> _load_grant_call(std::optional<qint64> GrantCallId) const;
 
-    // ---- Saving and versions (screen_autosave.cpp) ----
-    void _on_editor_text_changed();
-    // Saves the open proposal now and updates the save age (the Save shortcut and every
-    // change of the record call it).
+    // ---- Saving and versions: forwarders to Autosave (screen_autosave.cpp) ----
     void _perform_autosave();
-    // The timers' save: writes only what changed since the last successful save.
-    void _autosave_if_changed();
-    // Stores an edit that is not saved yet; called before another proposal is read.
-    void _flush_pending_save();
     bool _has_unsaved_changes() const;
-    // The editor's text into the record, then the record into the store.
     void _ensure_proposal_saved();
     void _refresh_autosave_label();
-    // Saves, then stores a snapshot of exactly the text on screen. Store errors propagate.
     void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false);
 
-    // ---- Grant call and organisation pickers (screen_pickers.cpp) ----
-    void _refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
-    void _refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
-    void _on_grant_call_selected(int Index);
-    void _on_ngo_profile_selected(int Index);
-    // Reads the organisation profile and the linked grant call afresh before an AI request.
+    // ---- Grant call and organisation pickers: forwarders to Pickers (screen_pickers.cpp) ----
     void _refresh_ai_context();
-    // True when the organisation has a name; otherwise says so in a warning.
     bool _require_ngo_profile();
 
     // ---- Status band refresh (screen_status.cpp) ----

@@ -14,6 +14,9 @@
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
@@ -90,4 +93,17 @@ public:
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
     static QTimer* tone_timer(const ProposalMakerScreen& Screen) { return Screen._parts.Status->_tone_timer; }
     static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen) { return Screen._panel_refresh_timer; }
+
+    // The lifecycle parts: the save timers, the choosers' refresh, the "Open:" chooser's
+    // refresh, called as the screen's own code calls them.
+    static Autosave& saving(const ProposalMakerScreen* Screen) { return *Screen->_parts.Saving; }
+    static Pickers& choosers(const ProposalMakerScreen* Screen) { return *Screen->_parts.Choosers; }
+    static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_parts.Lifecycle; }
+    // Whether the first show has had its chance to open the newest proposal; set, a later
+    // first show opens nothing.
+    static bool has_auto_opened(const ProposalMakerScreen* Screen) { return Screen->_has_auto_opened; }
+    static void skip_auto_open(ProposalMakerScreen* Screen) { Screen->_has_auto_opened = true; }
+    // The application has begun to quit: the screen is no longer alive, for good.
+    static void begin_quit(ProposalMakerScreen* Screen) { Screen->_on_app_about_to_quit(); }
+    static bool is_alive(const ProposalMakerScreen* Screen) { return Screen->_is_alive(); }
 };

@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 
@@ -33,13 +34,13 @@ TEST(AutosaveCrashHelper, SavesInALoopUntilKilled) {
     }
     qputenv("HOME", qgetenv(LOOP_HOME_VARIABLE));
     auto Screen = std::make_unique<ProposalMakerScreen>();
-    Screen->_has_auto_opened = true;
+    ProposalMakerProbe::skip_auto_open(Screen.get());
     ASSERT_TRUE(Screen->open_saved_proposal(qEnvironmentVariableIntValue(LOOP_PROPOSAL_VARIABLE)));
     for (int Edit = 1;; ++Edit) {
         QTextCursor Cursor = Screen->editor->textCursor();
         Cursor.movePosition(QTextCursor::End);
         Cursor.insertText(QStringLiteral(" edit-%1.").arg(Edit));
-        Screen->_perform_autosave();
+        ProposalMakerProbe::saving(Screen.get())._perform_autosave();
         std::printf("saved %d\n", Edit);
         std::fflush(stdout);
     }

@@ -51,7 +51,7 @@ TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndN
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
 
-    EXPECT_TRUE(Screen->_has_auto_opened);
+    EXPECT_TRUE(ProposalMakerProbe::has_auto_opened(Screen));
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
     EXPECT_TRUE(Screen->empty_state_widget->isVisible());
     EXPECT_FALSE(Screen->editor_splitter->isVisible());
@@ -128,7 +128,7 @@ TEST_F(ProposalMakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
     show(Screen);
 
     EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Older);
-    EXPECT_FALSE(Screen->_has_auto_opened);
+    EXPECT_FALSE(ProposalMakerProbe::has_auto_opened(Screen));
     EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Older);
 }
 
@@ -138,7 +138,7 @@ TEST_F(ProposalMakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyState
     SqliteConnection(maker_db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
 
     show(Screen);
-    EXPECT_TRUE(Screen->_has_auto_opened);
+    EXPECT_TRUE(ProposalMakerProbe::has_auto_opened(Screen));
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
     EXPECT_TRUE(Screen->empty_state_widget->isVisible());
 }

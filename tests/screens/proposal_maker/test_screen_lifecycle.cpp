@@ -22,6 +22,7 @@
 #include "core/platform/shortcuts.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_runtime_fixture.h"
@@ -38,7 +39,7 @@ class ProposalLifecycleTest : public ProposalMakerScreensTest {
 protected:
     ProposalMakerScreen* make_screen() {
         ProposalMakerScreen* Screen = ProposalMakerScreensTest::make_screen();
-        Screen->_has_auto_opened = true;
+        ProposalMakerProbe::skip_auto_open(Screen);
         return Screen;
     }
 
@@ -64,6 +65,9 @@ protected:
         Combo->setCurrentIndex(Row);
         emit Combo->activated(Row);
     }
+
+    // What a tick of either save timer runs.
+    static void tick(ProposalMakerScreen* Screen) { ProposalMakerProbe::saving(Screen)._autosave_if_changed(); }
 
     static QString stored_html(qint64 Id) { return ProposalRepository().get_by_id(Id)->ContentHtml; }
 
@@ -201,7 +205,7 @@ TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserLists
     choose(Combo, Combo->findData(Untitled));
     EXPECT_FALSE(Screen->editor->document()->isUndoAvailable());
     // A SelectId that is not listed leaves the placeholder.
-    Screen->_refresh_open_proposal_combo(424242, true);
+    ProposalMakerProbe::lifecycle(Screen)._refresh_open_proposal_combo(424242, true);
     EXPECT_EQ(Combo->currentIndex(), 0);
 }
 
@@ -239,7 +243,7 @@ TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice
         ASSERT_TRUE(Screen->open_saved_proposal(int(ForCallId)));
         const QString Typed = QStringLiteral(" typed%1").arg(++Round);
         type(Screen, Typed);
-        ASSERT_TRUE(Screen->_autosave_timer->isActive()) << Each.Name;
+        ASSERT_TRUE(ProposalMakerProbe::saving(Screen).autosave_timer()->isActive()) << Each.Name;
         Each.Switch(Screen);
         EXPECT_TRUE(stored_html(ForCallId).contains(Typed)) << Each.Name;
         if (ProposalMakerProbe::open(Screen).record()->Id == ForCallId) {
@@ -247,6 +251,37 @@ TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice
         }
         EXPECT_FALSE(ProposalMakerProbe::open(Screen).is_loading()) << Each.Name;
     }
+}
+
+TEST_F(ProposalLifecycleTest, TheOpenDocumentSaysWhenItIsOpenedChangedAndSaved) {
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Signals")));
+    ProposalMakerScreen* Screen = make_screen();
+    OpenProposal& Open = ProposalMakerProbe::open(Screen);
+    QSignalSpy Opened(&Open, &OpenProposal::Opened);
+    QSignalSpy Changed(&Open, &OpenProposal::Changed);
+    QSignalSpy Saved(&Open, &OpenProposal::Saved);
+    QSignalSpy ScreenOpened(Screen, &ProposalMakerScreen::ProposalOpened);
+    // Opened comes once the page shows the proposal.
+    QString ShownWhenOpened;
+    QObject::connect(&Open, &OpenProposal::Opened, Screen, [&] { ShownWhenOpened = Screen->editor->toPlainText(); });
+
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    EXPECT_EQ(Opened.count(), 1);
+    EXPECT_EQ(ScreenOpened.count(), 1);
+    EXPECT_EQ(ShownWhenOpened, QStringLiteral("Signals body"));
+    EXPECT_EQ(Changed.count(), 0) << "loading is not an edit";
+    EXPECT_EQ(Saved.count(), 0) << "opening a stored proposal stores nothing";
+
+    type(Screen, QStringLiteral(" more"));
+    EXPECT_GE(Changed.count(), 1);
+    EXPECT_EQ(Saved.count(), 0);
+    Screen->save_pending_changes();
+    EXPECT_EQ(Saved.count(), 1);
+
+    // A new proposal is stored as it is made.
+    ASSERT_TRUE(Screen->open_blank_proposal());
+    EXPECT_EQ(Opened.count(), 2);
+    EXPECT_EQ(Saved.count(), 2);
 }
 
 TEST_F(ProposalLifecycleTest, AnUnreadableImportPlanOpensTheProposalWithoutAPlan) {
@@ -260,6 +295,55 @@ TEST_F(ProposalLifecycleTest, AnUnreadableImportPlanOpensTheProposalWithoutAPlan
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).is_loading());
 }
 
+TEST_F(ProposalLifecycleTest, OpeningSwitchingBackAndLookingAroundNeverRewriteTheStoredRow) {
+    // Documents whose load settles something in memory: the H1 title and a heading the
+    // document brings of its own, both read as sections by the load.
+    const QString Documents[] = {
+        QStringLiteral("<h1>Clean Water for Ward 7</h1><h2>Problem Statement</h2><p>Wells run dry.</p>"
+                       "<h2>Objectives</h2><p>Four new wells.</p>"),
+        QStringLiteral("<h1>Clean Water for Ward 7</h1><h1>Our Story</h1><p>Since 2004.</p>"),
+    };
+    ProposalRepository().list_all();  // makes the store's tables
+    count_writes();
+    for (const QString& Html : Documents) {
+        Proposal Record = proposal_titled(QStringLiteral("Kept as stored"));
+        Record.ContentHtml = Html;
+        const qint64 Kept = store_proposal(Record);
+        const qint64 Other = store_proposal(proposal_titled(QStringLiteral("Other")));
+        const Proposal Before = *ProposalRepository().get_by_id(Kept);
+        const int WritesBefore = writes();
+
+        ProposalMakerScreen* Screen = make_screen();
+        Screen->resize(1280, 800);
+        Screen->show();
+        Screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Screen));
+        ASSERT_TRUE(Screen->open_saved_proposal(int(Kept)));
+        // The writer looks: into the title field, then back to the page, without typing.
+        QTest::mouseClick(Screen->title_input, Qt::LeftButton);
+        QTest::mouseClick(Screen->editor->viewport(), Qt::LeftButton, {}, QPoint(60, 60));
+        choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(Other));
+        choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(Kept));
+        QTest::mouseClick(Screen->title_input, Qt::LeftButton);
+        QTest::keyClick(Screen->title_input, Qt::Key_Return);
+        // A tick of the repeating save, then away again.
+        QTimer* Tick = ProposalMakerProbe::saving(Screen).forced_autosave_timer();
+        QSignalSpy Ticked(Tick, &QTimer::timeout);
+        Tick->start(0);
+        ASSERT_TRUE(Ticked.wait(10000));
+        Tick->start(FORCED_AUTOSAVE_INTERVAL_MS);
+        choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(Other));
+
+        const Proposal After = *ProposalRepository().get_by_id(Kept);
+        EXPECT_EQ(writes(), WritesBefore) << Html.toStdString();
+        EXPECT_EQ(After.CustomSectionNames, Before.CustomSectionNames) << Html.toStdString();
+        EXPECT_EQ(After.ContentHtml, Before.ContentHtml) << Html.toStdString();
+        EXPECT_EQ(After.UpdatedAt, Before.UpdatedAt) << Html.toStdString();
+        EXPECT_TRUE(After == Before) << Html.toStdString();
+        Screen->hide();
+    }
+}
+
 // ---- Autosave ----------------------------------------------------------------------------
 
 TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
@@ -268,7 +352,7 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
     count_writes();
     // The same rhythm as the 12 s tick and the 800 ms pause, with a tick of 2 s.
-    Screen->_forced_autosave_timer->start(2000);
+    ProposalMakerProbe::saving(Screen).forced_autosave_timer()->start(2000);
     QElapsedTimer Clock;
     Clock.start();
     QList<QDateTime> Saves;
@@ -288,7 +372,7 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
     EXPECT_EQ(writes(), 2) << "one write per tick while typing";
     // The tick stops here, so the write after the last key can only come from the pause;
     // it comes well within 5 s (a slack of six times the pause for a loaded machine).
-    Screen->_forced_autosave_timer->stop();
+    ProposalMakerProbe::saving(Screen).forced_autosave_timer()->stop();
     EXPECT_TRUE(wait_until(
         [&] {
             note_save();
@@ -298,8 +382,8 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
     EXPECT_EQ(Saves.size(), 3);
     EXPECT_TRUE(stored_html(Id).contains(QString(Keys, QLatin1Char('k'))));
     // Idle ticks write nothing.
-    QSignalSpy Ticks(Screen->_forced_autosave_timer, &QTimer::timeout);
-    Screen->_forced_autosave_timer->start(50);
+    QSignalSpy Ticks(ProposalMakerProbe::saving(Screen).forced_autosave_timer(), &QTimer::timeout);
+    ProposalMakerProbe::saving(Screen).forced_autosave_timer()->start(50);
     ASSERT_TRUE(wait_until([&] { return Ticks.count() >= 3; }, 10000));
     EXPECT_EQ(writes(), 3);
 }
@@ -307,27 +391,27 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
 TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain) {
     const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Idle")));
     ProposalMakerScreen* Screen = make_screen();
-    Screen->_autosave_if_changed();  // nothing open
+    tick(Screen);  // nothing open
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
     count_writes();
-    Screen->_autosave_if_changed();
+    tick(Screen);
     EXPECT_EQ(writes(), 0);
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).last_saved_at());
 
     // A record change alone is a change.
     ProposalMakerProbe::open(Screen).record()->DonorName = QStringLiteral("Changed elsewhere");
-    Screen->_autosave_if_changed();
+    tick(Screen);
     EXPECT_EQ(writes(), 1);
 
     QStringList Shown;
     set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
     SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals RENAME TO proposals_away"));
     type(Screen, QStringLiteral(" kept"));
-    Screen->_autosave_if_changed();
+    tick(Screen);
     EXPECT_EQ(Shown.size(), 1);
     const std::optional<QDateTime> BeforeRetry = ProposalMakerProbe::open(Screen).last_saved_at();
     SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals_away RENAME TO proposals"));
-    Screen->_autosave_if_changed();
+    tick(Screen);
     set_unhandled_error_presenter(nullptr);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral(" kept")));
     EXPECT_NE(ProposalMakerProbe::open(Screen).last_saved_at(), BeforeRetry);
@@ -343,35 +427,40 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
 
     type(Screen, QStringLiteral(" pending"));
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
-    EXPECT_FALSE(Screen->_autosave_timer->isActive());
+    EXPECT_FALSE(ProposalMakerProbe::saving(Screen).autosave_timer()->isActive());
     EXPECT_EQ(writes(), 1);
     EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
     ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(-7);
-    Screen->_refresh_autosave_label();
+    ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
     EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 7 s ago \u00B7 offline"));
     ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(60);  // a clock set back
-    Screen->_refresh_autosave_label();
+    ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
     EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
 
-    // The title is stored at once, also unchanged; the Save shortcut writes too.
+    // A new title is stored at once, leaving the field unchanged writes nothing; the Save
+    // shortcut writes, changed or not.
+    Screen->title_input->setText(QStringLiteral("Explicit, renamed"));
     emit Screen->title_input->editingFinished();
     EXPECT_EQ(writes(), 2);
-    Screen->_perform_autosave();
+    emit Screen->title_input->editingFinished();
+    EXPECT_EQ(writes(), 2);
+    ProposalMakerProbe::saving(Screen)._perform_autosave();
     EXPECT_EQ(writes(), 3);
 
     // Loading a proposal schedules nothing.
     Screen->open_saved_proposal(int(Id));
-    EXPECT_FALSE(Screen->_autosave_timer->isActive());
-    EXPECT_FALSE(Screen->_has_unsaved_changes());
+    EXPECT_FALSE(ProposalMakerProbe::saving(Screen).autosave_timer()->isActive());
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
 }
 
 TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenAndLeavesTheLabel) {
     ProposalMakerScreen* Screen = make_screen();
     Screen->open_blank_proposal();
     const qint64 Id = *ProposalMakerProbe::open(Screen).record()->Id;
-    Screen->_refresh_autosave_label();
+    ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
     type(Screen, QStringLiteral("Wells for 4,000 people"));
-    Screen->_create_version(QStringLiteral("Before generating"), VERSION_TRIGGER_AUTO_BATCH_GEN);
+    ProposalMakerProbe::saving(Screen)._create_version(QStringLiteral("Before generating"),
+                                                       VERSION_TRIGGER_AUTO_BATCH_GEN);
 
     const QList<ProposalVersion> Versions = ProposalRepository().list_versions(Id);
     ASSERT_EQ(Versions.size(), 1);
@@ -382,7 +471,7 @@ TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenAndLeavesTheLabel) 
     EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Wells for 4,000 people")));
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Wells for 4,000 people")));
     EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Not saved yet"));
-    EXPECT_FALSE(Screen->_has_unsaved_changes());
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
 }
 
 // ---- Reset and liveness --------------------------------------------------------------------
@@ -392,15 +481,15 @@ TEST_F(ProposalLifecycleTest, CloseAfterResetDropsUnsavedTypingAndShowsTheEmptyS
     const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Reset")));
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
-    Screen->_perform_autosave();
+    ProposalMakerProbe::saving(Screen)._perform_autosave();
     type(Screen, QStringLiteral(" never stored"));
     count_writes();
 
     Screen->close_after_reset();
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).last_saved_at());
-    EXPECT_FALSE(Screen->_autosave_timer->isActive());
-    Screen->_autosave_if_changed();
+    EXPECT_FALSE(ProposalMakerProbe::saving(Screen).autosave_timer()->isActive());
+    tick(Screen);
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
     EXPECT_EQ(writes(), 0);
     EXPECT_EQ(Screen->open_proposal_combo->currentIndex(), 0);
@@ -420,7 +509,7 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
     Queue->get_sections = [Screen] { return Screen->_current_sections(); };
     // As the batch's end does: store what is open.
     QObject::connect(Queue, &GenerationQueueController::QueueFinished, Screen,
-                     [Screen] { Screen->_perform_autosave(); });
+                     [Screen] { ProposalMakerProbe::saving(Screen)._perform_autosave(); });
     ProposalMakerProbe::generation_queue(*Screen) = Queue;
     Queue->start({QStringLiteral("Objectives")});
     ASSERT_TRUE(Queue->is_running());
@@ -437,10 +526,10 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
 TEST_F(ProposalLifecycleTest, AfterQuitBegunNothingIsScheduledOrFlushed) {
     ProposalMakerScreen* Screen = make_screen();
     Screen->open_blank_proposal();
-    Screen->_on_app_about_to_quit();
-    EXPECT_FALSE(Screen->_is_alive());
+    ProposalMakerProbe::begin_quit(Screen);
+    EXPECT_FALSE(ProposalMakerProbe::is_alive(Screen));
     type(Screen, QStringLiteral("late"));
-    EXPECT_FALSE(Screen->_autosave_timer->isActive());
+    EXPECT_FALSE(ProposalMakerProbe::saving(Screen).autosave_timer()->isActive());
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
     EXPECT_FALSE(stored_html(*ProposalMakerProbe::open(Screen).record()->Id).contains(QStringLiteral("late")));
 }

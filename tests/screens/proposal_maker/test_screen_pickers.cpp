@@ -20,7 +20,7 @@ class ProposalPickersTest : public ProposalMakerScreenTest {
 protected:
     ProposalMakerScreen* make_screen() {
         ProposalMakerScreen* Maker = ProposalMakerScreenTest::make_screen();
-        Maker->_has_auto_opened = true;
+        ProposalMakerProbe::skip_auto_open(Maker);
         return Maker;
     }
 
@@ -125,11 +125,11 @@ TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitches
     // Nothing of the open proposal changes; a name of blanks counts as no name.
     EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->OrganizationId,
               DEFAULT_ORGANIZATION_ID);
-    EXPECT_FALSE(Maker->_require_ngo_profile());
+    EXPECT_FALSE(ProposalMakerProbe::choosers(Maker)._require_ngo_profile());
     EXPECT_EQ(_boxes, QStringList{QStringLiteral("Profile Required: Please complete your Profile (at least the "
                                                  "organization name) before generating or exporting a proposal.")});
     choose(Maker->ngo_profile_combo, 0);
-    EXPECT_TRUE(Maker->_require_ngo_profile());
+    EXPECT_TRUE(ProposalMakerProbe::choosers(Maker)._require_ngo_profile());
     EXPECT_EQ(_boxes.size(), 1);
 }
 
@@ -144,7 +144,7 @@ TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
     GrantCall Renamed = *GrantCallRepository().get_by_id(Call);
     Renamed.Title = QStringLiteral("Water 2027");
     GrantCallRepository().save(Renamed);
-    Maker->_refresh_ai_context();
+    ProposalMakerProbe::choosers(Maker)._refresh_ai_context();
     EXPECT_EQ(ProposalMakerProbe::open(Maker).profile().NGOName, QStringLiteral("Asha Water Trust"));
     EXPECT_EQ(Maker->ngo_profile_combo->currentText(), QStringLiteral("Asha Water Trust"));
     EXPECT_EQ(ProposalMakerProbe::open(Maker).grant_call()->Title, QStringLiteral("Water 2027"));
@@ -152,7 +152,7 @@ TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
 
     // The linked call deleted elsewhere: no call in use, the stored link left alone.
     GrantCallRepository().delete_grant_call(Call);
-    Maker->_refresh_ai_context();
+    ProposalMakerProbe::choosers(Maker)._refresh_ai_context();
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
     EXPECT_EQ(Maker->grant_call_combo->currentText(), QStringLiteral("No grant call linked"));
     EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->GrantCallId, Call);

@@ -1,0 +1,131 @@
+// The header's grant call and organisation choosers: filling them, the writer's choice in
+// each, the fresh read of the AI context and the organisation name check.
+#include "screens/proposal_maker/lifecycle/pickers.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/screen.h"
+#include "widgets/dialogs.h"
+
+Pickers::Pickers(MakerParts& Parts, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
+    : QObject(Parent), _parts(Parts), _grant_call_combo(GrantCallCombo), _ngo_profile_combo(ProfileCombo) {
+    // Only a choice the writer makes runs a handler; filling from code runs none.
+    connect(_grant_call_combo, &QComboBox::activated, this, &Pickers::_on_grant_call_selected);
+    connect(_ngo_profile_combo, &QComboBox::activated, this, &Pickers::_on_ngo_profile_selected);
+}
+
+std::optional<qint64> chooser_row_id(const QComboBox* Combo, int Index) {
+    const QVariant Data = Combo->itemData(Index);
+    if (!Data.isValid() || Data.isNull()) {
+        return std::nullopt;
+    }
+    return Data.toLongLong();
+}
+
+QString chooser_item_title(const QString& Title, qint64 Id) {
+    return Title.isEmpty() ? QStringLiteral("Untitled (#%1)").arg(Id) : Title;
+}
+
+void select_chooser_row(QComboBox* Combo, std::optional<qint64> SelectId, bool DefaultToFirst) {
+    int Row = 0;
+    if (SelectId) {
+        Row = std::max(Combo->findData(*SelectId), 0);
+    } else if (DefaultToFirst && Combo->count() > 1) {
+        Row = 1;
+    }
+    Combo->setCurrentIndex(Row);
+}
+
+std::optional<qint64> Pickers::chosen_grant_call_id() const {
+    return chooser_row_id(_grant_call_combo, _grant_call_combo->currentIndex());
+}
+
+void Pickers::_refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+    const QSignalBlocker Blocker(_grant_call_combo);
+    _grant_call_combo->clear();
+    _grant_call_combo->addItem(NO_GRANT_CALL_ITEM);
+    for (const GrantCall& Call : _parts.Services->GrantCalls.list_all()) {
+        if (!Call.Id) {
+            continue;
+        }
+        _grant_call_combo->addItem(GRANT_CALL_ITEM_PREFIX + chooser_item_title(Call.Title, *Call.Id), *Call.Id);
+    }
+    select_chooser_row(_grant_call_combo, SelectId, DefaultToFirst);
+}
+
+void Pickers::_refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
+    const QSignalBlocker Blocker(_ngo_profile_combo);
+    _ngo_profile_combo->clear();
+    QList<NGOProfile> Profiles = _parts.Services->Profiles.list_all();
+    if (Profiles.isEmpty()) {
+        Profiles.append(_parts.Services->Profiles.get_or_create(DEFAULT_ORGANIZATION_ID));
+    }
+    for (const NGOProfile& Profile : Profiles) {
+        // Only an empty name reads as incomplete; a name of blanks is listed as it is.
+        _ngo_profile_combo->addItem(Profile.NGOName.isEmpty() ? PROFILE_INCOMPLETE_ITEM : Profile.NGOName,
+                                    Profile.OrganizationId);
+    }
+    const int Row = SelectOrganizationId.isEmpty() ? -1 : _ngo_profile_combo->findData(SelectOrganizationId);
+    _ngo_profile_combo->setCurrentIndex(std::max(Row, 0));
+    _parts.Open->set_organization_id(_ngo_profile_combo->currentData().toString());
+}
+
+void Pickers::_on_grant_call_selected(int Index) {
+    const std::optional<qint64> Id = chooser_row_id(_grant_call_combo, Index);
+    OpenProposal& Open = *_parts.Open;
+    Open.set_grant_call(_parts.Lifecycle->_load_grant_call(Id));
+    if (Open.is_open()) {
+        Proposal& Record = *Open.record();
+        Record.GrantCallId = Id;
+        if (Open.grant_call() && !Open.grant_call()->DonorName.isEmpty()) {
+            Record.DonorName = Open.grant_call()->DonorName;
+        }
+        // Stored at once; choosing the call the proposal already has changes nothing.
+        if (Open.has_unsaved_changes()) {
+            Open.mark_changed();
+            _parts.Saving->_perform_autosave();
+        }
+    }
+    _parts.Screen->_refresh_donor_reqs_panel();
+    if (_parts.Screen->_budget_is_empty()) {
+        _parts.Screen->_load_budget();
+    }
+}
+
+void Pickers::_on_ngo_profile_selected(int Index) {
+    const QString OrganizationId = _ngo_profile_combo->itemData(Index).toString();
+    if (OrganizationId.isEmpty()) {
+        return;
+    }
+    _parts.Open->set_organization_id(OrganizationId);
+    _parts.Open->set_profile(_parts.Services->Profiles.get_or_create(OrganizationId));
+    _parts.Screen->_refresh_budget_panel();
+}
+
+void Pickers::_refresh_ai_context() {
+    OpenProposal& Open = *_parts.Open;
+    Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
+    if (Open.is_open() && Open.record()->GrantCallId && *Open.record()->GrantCallId != 0) {
+        Open.set_grant_call(_parts.Services->GrantCalls.get_by_id(*Open.record()->GrantCallId));
+    }
+    // The choosers follow names edited on other screens; gone during teardown, they are left.
+    if (!_parts.Screen->_is_alive() || !_grant_call_combo || !_ngo_profile_combo) {
+        return;
+    }
+    _refresh_ngo_profile_combo(Open.profile().OrganizationId);
+    _refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
+}
+
+bool Pickers::_require_ngo_profile() {
+    if (!_parts.Open->profile().NGOName.trimmed().isEmpty()) {
+        return true;
+    }
+    show_warning(_parts.Screen, QStringLiteral("Profile Required"),
+                 QStringLiteral("Please complete your Profile (at least the organization name) before generating or "
+                                "exporting a proposal."));
+    return false;
+}

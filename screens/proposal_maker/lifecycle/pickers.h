@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QComboBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+#include "screens/proposal_maker/maker_parts.h"
+
+// The header's grant call and organisation choosers: filled from the stores with their
+// signals blocked (so filling never runs a handler), the writer's choice in each, the fresh
+// read of the profile and the call before every AI request, and the organisation name
+// check before generating, exporting or importing. GUI thread only.
+class Pickers : public QObject {
+    Q_OBJECT
+
+public:
+    Pickers(MakerParts& Parts, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent);
+
+    void _refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
+    void _refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
+    void _on_grant_call_selected(int Index);
+    void _on_ngo_profile_selected(int Index);
+    // Reads the organisation profile and the linked grant call afresh before an AI request.
+    void _refresh_ai_context();
+    // True when the organisation has a name; otherwise says so in a warning.
+    bool _require_ngo_profile();
+
+    // The grant call the chooser shows; none on "No grant call linked".
+    std::optional<qint64> chosen_grant_call_id() const;
+
+private:
+    MakerParts& _parts;
+    // Guarded: while the screen is taken down the choosers may go first.
+    QPointer<QComboBox> _grant_call_combo;
+    QPointer<QComboBox> _ngo_profile_combo;
+};
+
+// Shared by the header's choosers, whose row 0 is a placeholder without an id.
+// The id row Index holds; none on the placeholder.
+std::optional<qint64> chooser_row_id(const QComboBox* Combo, int Index);
+// A stored item's title, or "Untitled (#<Id>)" when it has none.
+QString chooser_item_title(const QString& Title, qint64 Id);
+// Selects SelectId's row (the placeholder when it is not listed); without SelectId and with
+// DefaultToFirst, the first row after the placeholder when there is one.
+void select_chooser_row(QComboBox* Combo, std::optional<qint64> SelectId, bool DefaultToFirst);

@@ -1,0 +1,280 @@
+// The three ways of reaching a proposal and the one load routine they end in, the "Open:"
+// chooser, the title, the switch between the empty state and the editor, and the reset
+// hand-off.
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <exception>
+
+#include "core/platform/crash_logger.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/document/print_layout.h"
+#include "widgets/dialogs.h"
+
+ProposalLifecycle::ProposalLifecycle(MakerParts& Parts, QLineEdit* TitleInput, QComboBox* OpenCombo,
+                                     QPushButton* NewBlankButton, QObject* Parent)
+    : QObject(Parent), _parts(Parts), _title_input(TitleInput), _open_proposal_combo(OpenCombo) {
+    connect(NewBlankButton, &QPushButton::clicked, this, [this] { open_blank_proposal(); });
+    connect(_open_proposal_combo, &QComboBox::activated, this, &ProposalLifecycle::_on_open_proposal_selected);
+    connect(_title_input, &QLineEdit::editingFinished, this, &ProposalLifecycle::_on_title_edited);
+}
+
+// ---- The "Open:" chooser --------------------------------------------------------------
+
+void ProposalLifecycle::_refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+    QComboBox* Combo = _open_proposal_combo;
+    const QSignalBlocker Blocker(Combo);
+    Combo->clear();
+    Combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);
+    for (const Proposal& Each : _parts.Services->Proposals.list_all()) {
+        if (Each.Id) {
+            Combo->addItem(chooser_item_title(Each.Title, *Each.Id), *Each.Id);
+        }
+    }
+    select_chooser_row(Combo, SelectId, DefaultToFirst);
+}
+
+void ProposalLifecycle::_on_open_proposal_selected(int Index) {
+    const std::optional<qint64> Id = chooser_row_id(_open_proposal_combo, Index);
+    if (!Id) {
+        return;
+    }
+    // Stored before it is read, so re-choosing the open proposal keeps the last typing.
+    _parts.Saving->_flush_pending_save();
+    const std::optional<Proposal> Record = _parts.Services->Proposals.get_by_id(*Id);
+    if (!Record) {
+        return;
+    }
+    _open_proposal(*Record, _load_grant_call(Record->GrantCallId), false);
+}
+
+// ---- Showing a proposal or the empty state --------------------------------------------
+
+void ProposalLifecycle::_show_empty_state() {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    Screen->_refresh_polish_button_tooltip();
+    Screen->editor_splitter->hide();
+    Screen->empty_state_widget->show();
+    Screen->budget_panel->setEnabled(false);
+    Screen->_apply_right_panel_mode();
+}
+
+void ProposalLifecycle::_show_editor() {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    const bool WasHidden = Screen->editor_splitter->isHidden();
+    Screen->empty_state_widget->hide();
+    Screen->editor_splitter->show();
+    if (WasHidden) {
+        Screen->_schedule_default_split();
+    }
+    Screen->budget_panel->setEnabled(true);
+    Screen->_apply_right_panel_mode();
+}
+
+// ---- Reaching a proposal --------------------------------------------------------------
+
+std::optional<GrantCall> ProposalLifecycle::_load_grant_call(std::optional<qint64> GrantCallId) const {
+    if (!GrantCallId) {
+        return std::nullopt;
+    }
+    return _parts.Services->GrantCalls.get_by_id(*GrantCallId);
+}
+
+bool ProposalLifecycle::open_blank_proposal() {
+    _parts.Saving->_flush_pending_save();
+    const std::optional<GrantCall> Call = _load_grant_call(_parts.Choosers->chosen_grant_call_id());
+    Proposal Record;
+    // The organisation chosen in the header owns what is started here.
+    Record.OrganizationId = _parts.Open->organization_id();
+    Record.GrantCallId = Call ? Call->Id : std::nullopt;
+    Record.Title = UNTITLED_PROPOSAL_TITLE;
+    Record.DonorName = Call ? Call->DonorName : QString();
+    Record.ThemeName = DEFAULT_THEME_NAME;
+    return _open_proposal(Record, Call, true);
+}
+
+bool ProposalLifecycle::open_saved_proposal(qint64 ProposalId) {
+    _parts.Saving->_flush_pending_save();
+    const std::optional<Proposal> Record = _parts.Services->Proposals.get_by_id(ProposalId);
+    if (!Record) {
+        return false;
+    }
+    if (!_open_proposal(*Record, _load_grant_call(Record->GrantCallId), false)) {
+        return false;
+    }
+    _refresh_open_proposal_combo(ProposalId);
+    return true;
+}
+
+bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
+    const std::optional<GrantCall> Call = _parts.Services->GrantCalls.get_by_id(GrantCallId);
+    if (!Call) {
+        show_warning(_parts.Screen, QStringLiteral("Grant Call Not Found"),
+                     QStringLiteral("That grant call could not be loaded."));
+        return false;
+    }
+    _parts.Saving->_flush_pending_save();
+    if (const std::optional<Proposal> Linked = _parts.Services->Proposals.get_by_grant_call_id(GrantCallId)) {
+        return _open_proposal(*Linked, Call, false);
+    }
+    Proposal Record;
+    Record.OrganizationId = _parts.Open->organization_id();
+    Record.GrantCallId = Call->Id;
+    Record.Title = Call->Title.isEmpty() ? UNTITLED_PROPOSAL_TITLE : QStringLiteral("Proposal \u2014 ") + Call->Title;
+    Record.DonorName = Call->DonorName;
+    Record.ThemeName = DEFAULT_THEME_NAME;
+    return _open_proposal(Record, Call, true);
+}
+
+bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
+                                       bool IsNew) {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    OpenProposal& Open = *_parts.Open;
+    ProposalEditor* Editor = _parts.Editor;
+    _parts.Saving->_flush_pending_save();
+    // A proposal is drafted and exported with its own organisation's profile.
+    if (!ProposalModel.OrganizationId.isEmpty()) {
+        Open.set_organization_id(ProposalModel.OrganizationId);
+    }
+    Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
+    Open.set_grant_call(GrantCallModel);
+    Screen->_origin_hints.clear();
+    Screen->_generation_badges.clear();
+    // A draft still in flight for the document being left places nothing into this one.
+    Screen->_leave_open_document();
+    Screen->_generation_queue = nullptr;
+    Open.load(ProposalModel);
+    try {
+        Open.set_import_plan(ImportPlan::from_json(ProposalModel.ImportPlanJson));
+    } catch (const ImportPlanError& Error) {
+        log_exception(QStringLiteral("open proposal: import plan"), Error);
+        Open.set_import_plan(std::nullopt);
+    }
+    Screen->_retire_import_generation();
+    Screen->_stop_import_progress();
+    if (!Screen->_waiting_import_sections().isEmpty()) {
+        Screen->_import_resume_timer->start(0);
+    }
+
+    // The load fires the editor's change signals; none of them may schedule a save.
+    Open.set_loading(true);
+    try {
+        Editor->setHtml(ProposalModel.ContentHtml);
+        if (ProposalModel.PreserveSourceFormatting) {
+            clear_heading_size_adjustments(*Editor->document());
+        }
+        Screen->_tidy_first_pages();
+        Screen->_adopt_document_sections();
+        Editor->refresh_placeholder_highlights();
+    } catch (...) {
+        Open.set_loading(false);
+        throw;
+    }
+    Open.set_loading(false);
+
+    if (IsNew) {
+        // A new proposal is stored as it was built; its text follows with the first save.
+        Open.record()->Id = _parts.Services->Proposals.save(*Open.record());
+        Open.mark_saved();
+    } else {
+        Open.settle_loaded();
+    }
+    _title_input->setText(Open.record()->Title);
+    _title_input->setCursorPosition(0);
+    _parts.Choosers->_refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
+    _parts.Choosers->_refresh_ngo_profile_combo(Open.profile().OrganizationId);
+    _refresh_open_proposal_combo(Open.record()->Id);
+    _show_editor();
+    {
+        // The page set-up restyles the document; it is part of the load, not an edit.
+        const bool WasLoading = Open.is_loading();
+        Open.set_loading(true);
+        Screen->_apply_document_margins_from_proposal();
+        // Nothing of the load, nor of the proposal left behind, can be undone.
+        Editor->document()->clearUndoRedoStacks();
+        Open.set_loading(WasLoading);
+    }
+    Screen->_refresh_sections_panel();
+    Screen->_load_budget();
+    Screen->_refresh_status_bar();
+    _parts.Saving->_refresh_autosave_label();
+    Screen->_refresh_polish_button_tooltip();
+    if (Open.import_plan()) {
+        Screen->_ensure_review_markers();
+    } else {
+        Screen->_clear_review_markers();
+    }
+    Screen->_schedule_contents_refresh();
+    Open.mark_opened();
+    return true;
+}
+
+// ---- Title ----------------------------------------------------------------------------
+
+void ProposalLifecycle::_on_title_edited() {
+    OpenProposal& Open = *_parts.Open;
+    if (!Open.is_open()) {
+        return;
+    }
+    const QString OldTitle = Open.record()->Title;
+    const QString Typed = _title_input->text().trimmed();
+    const QString NewTitle = Typed.isEmpty() ? UNTITLED_PROPOSAL_TITLE : Typed;
+    // Leaving the field without a new title is no edit: nothing is written.
+    if (NewTitle != OldTitle) {
+        Open.record()->Title = NewTitle;
+        Open.mark_changed();
+        if (!Open.record()->TemplateId.isEmpty()) {
+            _retitle_template_cover(OldTitle, NewTitle);
+        }
+    }
+    _parts.Saving->_flush_pending_save();
+    _refresh_open_proposal_combo(Open.record()->Id);
+}
+
+bool ProposalLifecycle::_retitle_template_cover(const QString& OldTitle, const QString& NewTitle) {
+    QTextDocument* Document = _parts.Editor->document();
+    const int End = cover_end_position(*Document);
+    const QString Old = OldTitle.trimmed();
+    for (QTextBlock Block = Document->begin(); Block.isValid() && Block.position() < End; Block = Block.next()) {
+        const QString Text = Block.text().trimmed();
+        if (Text.isEmpty() || (Text != Old && Text != NO_GRANT_CALL_TITLE)) {
+            continue;
+        }
+        QTextCursor Cursor(Block);
+        Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        const QTextCharFormat Format = Cursor.charFormat();
+        Cursor.insertText(NewTitle, Format);
+        return true;
+    }
+    return false;
+}
+
+// ---- Reset ----------------------------------------------------------------------------
+
+void ProposalLifecycle::close_after_reset() {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    _parts.Saving->cancel_pending_save();
+    // Dropped before the queue is cancelled: its end would otherwise store the deleted
+    // proposal again.
+    _parts.Open->close();
+    Screen->_origin_hints.clear();
+    Screen->_generation_badges.clear();
+    Screen->_leave_open_document();
+    Screen->_generation_queue = nullptr;
+    _refresh_open_proposal_combo();
+    _parts.Choosers->_refresh_grant_call_combo();
+    _show_empty_state();
+}

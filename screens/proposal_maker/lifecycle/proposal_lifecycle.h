@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+#include "models/grant_call.h"
+#include "models/proposal.h"
+#include "screens/proposal_maker/maker_parts.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// How a proposal becomes the open one and how it stops being: the three ways in (a blank
+// proposal, a stored one, one for a grant call) and the one load they end in, the "Open:"
+// chooser, the title field and the template cover it renames, the switch between the
+// empty state and the editor, and the drop after the funder finder's reset. Opening puts
+// the proposal on the page as it is stored and writes nothing back, except a new proposal,
+// which is stored as it was built. GUI thread only.
+class ProposalLifecycle : public QObject {
+    Q_OBJECT
+
+public:
+    // TitleInput, OpenCombo and NewBlankButton are the header's; their signals are
+    // connected here.
+    ProposalLifecycle(MakerParts& Parts, QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
+                      QObject* Parent);
+
+    // Creates a proposal linked to the chosen grant call, stores it and opens it.
+    bool open_blank_proposal();
+    // False when no proposal has that id.
+    bool open_saved_proposal(qint64 ProposalId);
+    // The proposal already linked to the call, or a new one for it; false (after a
+    // warning) when the call cannot be loaded.
+    bool open_new_from_grant_call(qint64 GrantCallId);
+    // Every proposal was deleted: the open one is dropped unsaved and the empty state shows.
+    void close_after_reset();
+
+    // Every way of opening ends here; the proposal being left is stored first.
+    bool _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew);
+    void _refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
+    void _on_open_proposal_selected(int Index);
+    void _on_title_edited();
+    bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
+    void _show_empty_state();
+    void _show_editor();
+    // The stored call with that id; none for no id or a call that is gone.
+    std::optional<GrantCall> _load_grant_call(std::optional<qint64> GrantCallId) const;
+
+private:
+    MakerParts& _parts;
+    QPointer<QLineEdit> _title_input;
+    QPointer<QComboBox> _open_proposal_combo;
+};
