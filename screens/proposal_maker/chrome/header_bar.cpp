@@ -306,15 +306,20 @@ private:
         const int Between = !Identity.isEmpty() && !Open.isEmpty() ? ITEM_SPACING_PX : 0;
 
         int Height = 0;
-        if (_minimum(Identity) + Between + _minimum(Open) <= RowWidth) {
-            // One row. The title and its choosers stay whole first; the saved-proposal
-            // chooser, which repeats the title, gives way before them.
-            const int IdentityNatural = _natural(Identity);
+        // One row while everything shows whole on it; else two rows while that shows
+        // everything whole; else the row that the minimums fit on, shared out.
+        const int IdentityNatural = _natural(Identity);
+        const int OpenNatural = _natural(Open);
+        const bool IsWholeOnOneRow = IdentityNatural + Between + OpenNatural <= RowWidth;
+        const bool IsWholeOnTwoRows = IdentityNatural <= RowWidth && OpenNatural <= RowWidth;
+        if (IsWholeOnOneRow || (!IsWholeOnTwoRows && _minimum(Identity) + Between + _minimum(Open) <= RowWidth)) {
+            // The title and its choosers stay whole first; the saved-proposal chooser,
+            // which repeats the title, gives way before them.
             QList<int> IdentityWidths;
             QList<int> OpenWidths;
             if (IdentityNatural + Between + _minimum(Open) <= RowWidth) {
                 IdentityWidths = _widths(Identity, IdentityNatural);
-                OpenWidths = _widths(Open, std::min(_natural(Open), RowWidth - IdentityNatural - Between));
+                OpenWidths = _widths(Open, std::min(OpenNatural, RowWidth - IdentityNatural - Between));
             } else {
                 OpenWidths = _widths(Open, _minimum(Open));
                 IdentityWidths = _widths(Identity, RowWidth - Between - _minimum(Open));
@@ -359,9 +364,9 @@ HeaderBar::HeaderBar(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _part
     Layout->addWidget(_grant_call_combo);
     Layout->addWidget(_ngo_profile_combo);
 
-    _open_label = new QLabel(QStringLiteral("Open:"));
-    _open_label->setObjectName(QStringLiteral("OpenProposalCaption"));
-    _open_label->setStyleSheet(screen_style::_muted_label_stylesheet());
+    auto* OpenLabel = new QLabel(QStringLiteral("Open:"));
+    OpenLabel->setObjectName(QStringLiteral("OpenProposalCaption"));
+    OpenLabel->setStyleSheet(screen_style::_muted_label_stylesheet());
 
     _open_proposal_combo = header_chooser(QStringLiteral("OpenProposalChooser"), 200, QString());
     _open_proposal_combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);
@@ -387,7 +392,7 @@ HeaderBar::HeaderBar(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _part
     _templates_button->setEnabled(false);
 
     Layout->start_open_group();
-    for (QWidget* Each : {static_cast<QWidget*>(_open_label), static_cast<QWidget*>(_open_proposal_combo),
+    for (QWidget* Each : {static_cast<QWidget*>(OpenLabel), static_cast<QWidget*>(_open_proposal_combo),
                           static_cast<QWidget*>(_new_blank_button), static_cast<QWidget*>(_templates_button),
                           static_cast<QWidget*>(_import_button)}) {
         Layout->addWidget(Each);

@@ -5,7 +5,6 @@
 #include "screens/proposal_maker/maker_parts.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -13,11 +12,13 @@ class QPushButton;
 // profile choosers on the left; "Open:", the saved-proposal chooser and the commands that
 // start a proposal (New blank, Templates, Import) flush right.
 //
-// The bar gives its width to the title and the choosers before it leaves a gap: each
-// shows its whole text while the row has room, and when it has not, the longest are cut
-// first, to the same width, never below their own minimum. Only when even the minimums
-// do not fit does the right-hand group move to a second row. The choosers' lists open as
-// wide and as tall as their items, up to the screen.
+// The title and the choosers ask for the width of their whole text. The bar keeps both
+// groups on one row while everything shows whole there; else it moves the right-hand group
+// to a second row while that shows everything whole; only when even that cannot show a
+// text whole does it share one row out: the saved-proposal chooser (which repeats the
+// title) gives way first, then the longest of the others, all cut to the same width and
+// never below their own minimum, so no text is cut while a gap is left. The choosers'
+// lists open as wide and as tall as their items, up to the screen.
 //
 // The bar only builds and lays out its controls; what fills the choosers and what the
 // commands do belong to the lifecycle and the choosers' refresh, which reach the controls
@@ -44,7 +45,6 @@ private:
     QLineEdit* _title_input = nullptr;
     QComboBox* _grant_call_combo = nullptr;
     QComboBox* _ngo_profile_combo = nullptr;
-    QLabel* _open_label = nullptr;
     QComboBox* _open_proposal_combo = nullptr;
     QPushButton* _new_blank_button = nullptr;
     QPushButton* _import_button = nullptr;

@@ -130,9 +130,15 @@ TEST_F(HeaderBarTest, ControlsKeepTheirHeightAndBoundsWhateverTheirItems) {
         EXPECT_GE(Each.Widget->width(), Each.MinWidth) << Each.Name;
         EXPECT_LE(Each.Widget->width(), Each.MaxWidth) << Each.Name;
     }
-    // The long texts share the row: nothing overlaps, nothing passes the bar's edge.
-    EXPECT_LT(maker_profile_chooser(Screen)->geometry().right(), maker_open_chooser(Screen)->x());
-    EXPECT_LE(maker_button(Screen, "ImportButton")->geometry().right(), maker_header_bar(Screen)->width() - 8 - 1);
+    // Nothing overlaps, nothing passes the bar's edge.
+    const QRect Inside = maker_header_bar(Screen)->rect().adjusted(8, 3, -8, -3);
+    for (const Case& Each : Cases) {
+        EXPECT_TRUE(Inside.contains(Each.Widget->geometry())) << Each.Name;
+        for (const Case& Other : Cases) {
+            EXPECT_TRUE(&Each == &Other || !Each.Widget->geometry().intersects(Other.Widget->geometry()))
+                << Each.Name << " over " << Other.Name;
+        }
+    }
 }
 
 TEST_F(HeaderBarTest, ReadsAsAPersonExpectsBeforeAnythingIsOpen) {
@@ -165,22 +171,24 @@ TEST_F(HeaderBarTest, ReadsAsAPersonExpectsBeforeAnythingIsOpen) {
 // ---- Text shown whole -----------------------------------------------------------------
 
 TEST_F(HeaderBarTest, ChoosersShowTheirWholeTextBeforeTheBarLeavesAGap) {
+    const QString VeryLong = LONG_TITLE + QStringLiteral(" ") + LONG_TITLE;
     struct Case {
         const char* Name;
         int Width;
         QString Title;
         QString Call;
         QString Profile;
-        // The title, the grant call and the profile whole; the saved-proposal chooser,
-        // which repeats the title, gives way first.
-        bool IsIdentityWhole;
-        bool IsOpenWhole;
+        int BarHeight;
+        bool IsWhole;
     };
     const Case Cases[] = {
         // "No grant call linked" and "⚠ Profile incomplete" were cut with room to spare.
-        {"no call, no profile name", 1366, QStringLiteral("Untitled Proposal"), QString(), QString(), true, true},
-        {"long texts, wide screen", 1920, LONG_TITLE, LONG_CALL, LONG_PROFILE, true, false},
-        {"long texts, laptop screen", 1366, LONG_TITLE, LONG_CALL, LONG_PROFILE, false, false},
+        {"no call, no profile name", 1366, QStringLiteral("Untitled Proposal"), QString(), QString(), 32, true},
+        // Too long for one row: the open group takes a second row and nothing is cut.
+        {"long texts, desktop screen", 1920, LONG_TITLE, LONG_CALL, LONG_PROFILE, 62, true},
+        {"long texts, laptop screen", 1366, LONG_TITLE, LONG_CALL, LONG_PROFILE, 62, true},
+        // Too long for any row: one row, shared out to its last pixel.
+        {"eighty characters each", 1366, VeryLong, VeryLong, VeryLong, 32, false},
     };
     int Day = 0;
     for (const Case& Each : Cases) {
@@ -202,18 +210,15 @@ TEST_F(HeaderBarTest, ChoosersShowTheirWholeTextBeforeTheBarLeavesAGap) {
         QComboBox* Profile = maker_profile_chooser(Screen);
         QComboBox* Open = maker_open_chooser(Screen);
         ASSERT_EQ(Title->text(), Each.Title) << Each.Name;
-        EXPECT_EQ(maker_header_bar(Screen)->height(), 32) << Each.Name;
-        if (Each.IsIdentityWhole) {
+        EXPECT_EQ(maker_header_bar(Screen)->height(), Each.BarHeight) << Each.Name;
+        if (Each.IsWhole) {
             EXPECT_TRUE(shows_whole(Title)) << Each.Name;
             EXPECT_TRUE(shows_whole(Call)) << Each.Name << ": " << Call->currentText().toStdString();
             EXPECT_TRUE(shows_whole(Profile)) << Each.Name << ": " << Profile->currentText().toStdString();
-        }
-        if (Each.IsOpenWhole) {
             EXPECT_TRUE(shows_whole(Open)) << Each.Name << ": " << Open->currentText().toStdString();
-        }
-        // A text is cut only when the row has nothing left to give: the two groups stand
-        // the usual 8 px apart (give or take a pixel of rounding per control).
-        if (!shows_whole(Title) || !shows_whole(Call) || !shows_whole(Profile) || !shows_whole(Open)) {
+        } else {
+            // Cut only where the row has nothing left to give: the two groups stand the
+            // usual 8 px apart (give or take a pixel of rounding per control).
             auto* OpenLabel = Screen->findChild<QWidget*>(QStringLiteral("OpenProposalCaption"));
             ASSERT_NE(OpenLabel, nullptr);
             EXPECT_LE(OpenLabel->x() - (Profile->geometry().right() + 1), 8 + 4) << Each.Name;
@@ -237,7 +242,7 @@ TEST_F(HeaderBarTest, AChooserListShowsEveryItemWholeUpToTheScreen) {
         QTest::mouseClick(Open, Qt::LeftButton);
         QAbstractItemView* List = Open->view();
         QWidget* Popup = List->window();
-        QTRY_VERIFY(Popup->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([Popup] { return Popup->isVisible(); }, 5000)) << Each.Name;
 
         const QRect Room = Open->screen()->availableGeometry();
         EXPECT_TRUE(Room.contains(Popup->geometry())) << Each.Name;
@@ -273,7 +278,7 @@ TEST_F(HeaderBarTest, AfterNewBlankTheWritersKeysGoIntoThePage) {
         ASSERT_TRUE(ProposalMakerProbe::open(Screen).id()) << ButtonName;
         ASSERT_NE(ProposalMakerProbe::open(Screen).id(), Before) << ButtonName;
 
-        QTRY_VERIFY2(Screen->editor->hasFocus(), ButtonName);
+        ASSERT_TRUE(QTest::qWaitFor([Screen] { return Screen->editor->hasFocus(); }, 5000)) << ButtonName;
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Our wells"));
         EXPECT_TRUE(Screen->editor->toPlainText().contains(QStringLiteral("Our wells"))) << ButtonName;
         Screen->hide();
