@@ -77,7 +77,7 @@ bool shows_whole(QComboBox* Combo) {
 
 // ---- Layout ---------------------------------------------------------------------------
 
-TEST_F(HeaderBarTest, TheOpenGroupMovesToASecondRowOnlyWhenEvenTheMinimumsDoNotFit) {
+TEST_F(HeaderBarTest, TheOpenGroupTakesASecondRowOnlyWhenOneRowCannotShowEverythingWhole) {
     struct Case {
         int Width;
         int BarHeight;
