@@ -166,6 +166,14 @@ TEST_F(HeaderBarTest, ReadsAsAPersonExpectsBeforeAnythingIsOpen) {
     EXPECT_FALSE(maker_button(Screen, "EmptyStateImportButton")->isEnabled());
     EXPECT_TRUE(NewBlank->isEnabled());
     EXPECT_TRUE(maker_button(Screen, "EmptyStateNewBlankButton")->isEnabled());
+
+    // Tab walks the header in the order it reads (the disabled commands are passed over).
+    QTest::mouseClick(maker_title_field(Screen), Qt::LeftButton);
+    for (QWidget* Next : std::initializer_list<QWidget*>{maker_grant_call_chooser(Screen),
+                                                         maker_profile_chooser(Screen), Open, NewBlank}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Next) << Next->objectName().toStdString();
+    }
 }
 
 // ---- Text shown whole -----------------------------------------------------------------
