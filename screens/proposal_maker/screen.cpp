@@ -19,8 +19,10 @@
 #include "core/registry/screen_factory.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
+#include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/page_setup.h"
@@ -130,7 +132,17 @@ void ProposalMakerScreen::_build_ui() {
     auto* ChromeLayout = new QVBoxLayout(chrome_container);
     ChromeLayout->setContentsMargins(0, 0, 0, CHROME_ROW_GAP_PX);
     ChromeLayout->setSpacing(CHROME_ROW_GAP_PX);
-    header_bar = _build_header_bar();
+    // HeaderBar
+    auto* Header = new HeaderBar(_parts);
+    _parts.Header = Header;
+    header_bar = Header;
+    title_input = Header->title_input();
+    grant_call_combo = Header->grant_call_combo();
+    ngo_profile_combo = Header->ngo_profile_combo();
+    open_proposal_combo = Header->open_proposal_combo();
+    new_blank_button = Header->new_blank_button();
+    import_button = Header->import_button();
+    templates_button = Header->templates_button();
     ChromeLayout->addWidget(header_bar);
     // Ribbon, with its font group and format commands
     _parts.Fonts = new FontGroup(_parts, this);
@@ -153,7 +165,9 @@ void ProposalMakerScreen::_build_ui() {
     _body_layout->setContentsMargins(0, 0, 0, 0);
     BodyRow->addWidget(BodyContent, 1);
 
-    empty_state_widget = _build_empty_state();
+    // EmptyState
+    _parts.Empty = new EmptyState(_parts);
+    empty_state_widget = _parts.Empty;
     _body_layout->addWidget(empty_state_widget, 0);
     editor_splitter = _build_editor_splitter();
     _body_layout->addWidget(editor_splitter, 1);

@@ -35,7 +35,9 @@
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
+#include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_parts.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
@@ -67,122 +69,10 @@ class GenerationQueueController;
 // the title and the grant call, profile and saved-proposal choosers above it, the right
 // panel's tabs beside it, or a card that offers ways to begin while nothing is open.
 // The screen's methods live in files by role (screen.cpp builds the frame and handles
-// show and resize; screen_header.cpp, screen_empty_state.cpp, screen_editor_splitter.cpp,
+// show and resize; chrome/ holds the header bar and the empty state; screen_editor_splitter.cpp,
 // screen_right_panel.cpp, screen_lifecycle.cpp, screen_autosave.cpp, screen_pickers.cpp,
 // screen_page_setup.cpp the rest; screen_features.cpp makes the features that arrive later,
 // budget, answers, templates and import, and hands their calls on). GUI thread only.
-
-// ---- Timings (milliseconds) -----------------------------------------------------------
-inline constexpr int AUTOSAVE_DEBOUNCE_MS = 800;
-inline constexpr int FORCED_AUTOSAVE_INTERVAL_MS = 12000;
-inline constexpr int AUTOSAVE_LABEL_REFRESH_MS = 5000;
-inline constexpr int TONE_DEBOUNCE_MS = 900;
-inline constexpr int PANEL_REFRESH_DEBOUNCE_MS = 120;
-inline constexpr int CONTENTS_REFRESH_DELAY_MS = 400;
-inline constexpr int FORMAT_STATE_DEBOUNCE_MS = 60;
-inline constexpr int AI_ACTION_MESSAGE_MS = 5000;
-
-// ---- Chrome metrics (pixels) ----------------------------------------------------------
-inline constexpr int CHROME_ROW_GAP_PX = 1;
-inline constexpr int CHROME_BAR_VERTICAL_MARGIN_PX = 3;
-inline constexpr int HEADER_CONTROL_HEIGHT_PX = 26;
-inline constexpr int HEADER_COMBO_MAX_WIDTH = 240;
-inline constexpr int RIBBON_BUTTON_HEIGHT_PX = 26;
-inline constexpr int RIBBON_ICON_BUTTON_HEIGHT_PX = 26;
-inline constexpr int RIBBON_FONT_FAMILY_WIDTH_PX = 130;
-inline constexpr int RIBBON_FONT_SIZE_WIDTH_PX = 56;
-inline constexpr int ZOOM_SLIDER_WIDTH_PX = 110;
-inline constexpr int ZOOM_LABEL_MIN_WIDTH_PX = 48;
-inline constexpr int CARD_RADIUS_PX = 12;
-inline constexpr int TOOL_RADIUS_PX = RADIUS_INNER;
-inline constexpr int BUTTON_RADIUS_PX = RADIUS_CONTROL;
-inline constexpr int CHIP_RADIUS_PX = RADIUS_INNER;
-inline constexpr int LABEL_WEIGHT = 500;
-inline constexpr int STRONG_WEIGHT = 600;
-
-// ---- Right panel ----------------------------------------------------------------------
-inline constexpr int EDITOR_PANE_MIN_WIDTH = 640;
-inline constexpr int RIGHT_PANEL_MIN_WIDTH = 380;
-inline constexpr int RIGHT_PANEL_DEFAULT_WIDTH = 420;
-inline constexpr int RIGHT_PANEL_DRAG_MIN_WIDTH = 100;
-inline constexpr int RIGHT_PANEL_SHARE_PERCENT = 30;
-inline constexpr int RIGHT_PANEL_TOGGLE_BUTTON_PX = 32;
-inline constexpr int RIGHT_PANEL_TOGGLE_ICON_PX = 24;
-inline constexpr int RIGHT_RAIL_TOGGLE_ICON_PX = 22;
-extern const QString RIGHT_PANEL_COLLAPSED_SETTINGS_KEY;
-extern const QString RIGHT_PANEL_WIDTH_SETTINGS_KEY;
-extern const QString RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY;
-extern const QString SECTIONS_TAB_LABEL;
-extern const QString DONOR_REQS_TAB_LABEL;
-extern const QString ANSWERS_TAB_LABEL;
-// The Budget tab's label while the proposal has no budget.
-extern const QString TAB_LABEL_EMPTY;
-extern const QString TAB_ATTENTION_DOT;
-
-// ---- Texts ----------------------------------------------------------------------------
-extern const QString TEMPLATES_BUTTON_LABEL;
-extern const QString TEMPLATES_BUTTON_TOOLTIP;
-extern const QString IMPORT_BUTTON_LABEL;
-extern const QString IMPORT_BUTTON_TOOLTIP;
-extern const QString CLEAR_AI_LABELS_LABEL;
-extern const QString CLEAR_AI_LABELS_TOOLTIP;
-extern const QString POLISH_TOOLTIP_WORDING;
-extern const QString POLISH_TOOLTIP_REGENERATE;
-extern const QString NO_GRANT_CALL_TITLE;
-extern const QString CREATED_BY;
-extern const QString BUDGET_SECTION_NAME;
-extern const QString WAITING_FOR_MODEL_REASON;
-
-// Texts of the header's choosers and of a new proposal.
-extern const QString NO_GRANT_CALL_ITEM;
-extern const QString OPEN_PROPOSAL_PLACEHOLDER;
-extern const QString PROFILE_INCOMPLETE_ITEM;
-extern const QString GRANT_CALL_ITEM_PREFIX;
-extern const QString UNTITLED_PROPOSAL_TITLE;
-
-// Chip text of the AI status by runtime state; "{model}" takes the public model name.
-extern const std::array<std::pair<AiModelState, QString>, 9> AI_STATUS_TEXT;
-
-// The widest texts the status band's autosave label can show: before the first save, then
-// the widest of each age form (59 s, 59 min, 23 h, over a day).
-extern const std::array<QString, 5> AUTOSAVE_LABEL_SAMPLES;
-
-// A side-panel tab label split into its name, whether it needs attention and its state:
-// "Donor Reqs (5/7)" gives "Donor Reqs", true, "5 of 7 met"; "Budget ⚠" gives "Budget",
-// true, "does not add up".
-struct TabStateLabel {
-    QString Name;
-    bool NeedsAttention = false;
-    QString State;
-    bool operator==(const TabStateLabel&) const = default;
-};
-TabStateLabel split_tab_state_label(const QString& Label);
-
-extern const std::array<QString, 1> WORD_COUNT_LABEL_SAMPLES;
-
-// ---- Chrome style helpers (screen_style.cpp) ------------------------------------------
-
-namespace screen_style {
-
-// Fixes the widget's height and returns the same widget; nothing else changes.
-template <class WidgetType>
-WidgetType* _compact(WidgetType* Widget, int Height) {
-    Widget->setFixedHeight(Height);
-    return Widget;
-}
-// A flat bar frame addressed by its object name: square corners, no border (or a 1 px top
-// rule), background Background or the "surface" colour.
-QString _command_strip_stylesheet(const QString& ObjectName, const QString& Background = QString(),
-                                  bool HasTopRule = false);
-QString _ribbon_icon_stylesheet();
-QString _ribbon_text_stylesheet(bool IsAccent = false, bool IsOutlined = false);
-// A 14 px outline glyph before the label, heavier while the pointer is over the button.
-void _add_leading_icon(QPushButton* Button, const QString& Glyph, const QString& Token = QStringLiteral("text"));
-QString _status_chip_stylesheet(const QString& Background, const QString& Border, const QString& TextColor);
-QString _muted_label_stylesheet();
-QString _side_tabs_stylesheet();
-
-}  // namespace screen_style
 
 // ---- Sections, generation, budget and the AI chip --------------------------------------
 
@@ -273,28 +163,21 @@ public:
     QWidget* chrome_container = nullptr;
     QWidget* body_stack = nullptr;
     QVBoxLayout* _body_layout = nullptr;
-    QFrame* empty_state_widget = nullptr;
+    QFrame* empty_state_widget = nullptr;  // moved: EmptyState
     QSplitter* editor_splitter = nullptr;
     RightPanelRail* right_panel_rail = nullptr;
     QWidget* right_rail_column = nullptr;
     QPushButton* expand_panel_button = nullptr;
 
     // Header bar.
-    QFrame* header_bar = nullptr;
-    QLineEdit* title_input = nullptr;
-    QComboBox* grant_call_combo = nullptr;
-    QComboBox* ngo_profile_combo = nullptr;
-    QWidget* header_identity_group = nullptr;
-    QComboBox* open_proposal_combo = nullptr;
-    QPushButton* new_blank_button = nullptr;
-    QPushButton* import_button = nullptr;
-    QPushButton* templates_button = nullptr;
-    QWidget* header_open_group = nullptr;
-
-    // Empty state.
-    QPushButton* empty_state_start_button = nullptr;
-    QPushButton* empty_state_templates_button = nullptr;
-    QPushButton* empty_state_import_button = nullptr;
+    QFrame* header_bar = nullptr;              // moved: HeaderBar
+    QLineEdit* title_input = nullptr;          // moved: HeaderBar
+    QComboBox* grant_call_combo = nullptr;     // moved: HeaderBar
+    QComboBox* ngo_profile_combo = nullptr;    // moved: HeaderBar
+    QComboBox* open_proposal_combo = nullptr;  // moved: HeaderBar
+    QPushButton* new_blank_button = nullptr;   // moved: HeaderBar
+    QPushButton* import_button = nullptr;      // moved: HeaderBar
+    QPushButton* templates_button = nullptr;   // moved: HeaderBar
 
     // Editor splitter and right panel.
     ProposalEditor* editor = nullptr;
@@ -342,8 +225,6 @@ public:
     void _on_app_about_to_quit();
 
     // ---- Builders ----
-    QFrame* _build_header_bar();
-    QFrame* _build_empty_state();
     QSplitter* _build_editor_splitter();
 
     // ---- Ribbon and AI chip (forwarders to Ribbon, screen_ribbon.cpp) ----

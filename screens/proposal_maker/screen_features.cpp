@@ -9,6 +9,8 @@
 
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
@@ -89,15 +91,22 @@ void ProposalMakerScreen::_replace_tab_page(int Index, QWidget* Page) {
     Old->deleteLater();
 }
 
-// Templates and Import stay in place, disabled with their tooltip, while their feature is
-// not there (the answers' commands belong to the selection toolbar and its menu).
+// Templates, Import and saving a selection as a reusable answer stay in place, disabled
+// with their tooltip, while their feature is not there.
 void ProposalMakerScreen::_apply_feature_commands() {
     const bool HasTemplates = _parts.Templates && _parts.Templates->is_available();
     set_command_enabled(templates_button, HasTemplates);
-    set_command_enabled(empty_state_templates_button, HasTemplates);
+    if (_parts.Empty) {
+        set_command_enabled(_parts.Empty->templates_button(), HasTemplates);
+    }
     const bool HasImport = _parts.Import && _parts.Import->is_available();
     set_command_enabled(import_button, HasImport);
-    set_command_enabled(empty_state_import_button, HasImport);
+    if (_parts.Empty) {
+        set_command_enabled(_parts.Empty->import_button(), HasImport);
+    }
+    if (editor) {
+        editor->set_save_to_library_enabled(_parts.Answers && _parts.Answers->is_available());
+    }
 }
 
 // ---- Answers ------------------------------------------------------------------------------

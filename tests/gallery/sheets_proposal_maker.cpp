@@ -1,8 +1,10 @@
 // Gallery sheets: The proposal maker: editor, right panel, chrome, dialogs and exports.
 #include "tests/gallery/gallery_sheet.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEnterEvent>
@@ -34,6 +36,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -499,6 +502,71 @@ std::unique_ptr<QWidget> build_ai_labels_toast_sheet() {
     return Maker;
 }
 
+// ---------------------------------------------------------------------------------------
+// Sheets: maker_chrome_1366, maker_chrome_1920, maker_open_list: the chrome and the panel
+// tabs of a proposal whose title, grant call and profile are each forty characters long,
+// at a laptop's and a desktop's width, and the "Open:" list dropped over the screen.
+
+const QString LONG_PROPOSAL_TITLE = QStringLiteral("Clean Water and Sanitation for 12 Villages");
+
+// The five-page proposal under the long title, linked to the long-named call, with the
+// long-named profile, open in the maker at Size once its layout and the font group have
+// settled (the font group follows the caret a moment after the opening).
+std::unique_ptr<ProposalMakerScreen> build_maker_long_names(QSize Size) {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Rural Water, Sanitation and Hygiene 2027");
+    Call.DonorName = QStringLiteral("Rural Water Fund");
+    NGOProfile Profile = NGOProfileRepository().get_or_create();
+    Profile.NGOName = QStringLiteral("Asha Foundation for Rural Development");
+    NGOProfileRepository().save(Profile);
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.Title = LONG_PROPOSAL_TITLE;
+    Record.GrantCallId = GrantCallRepository().save(Call);
+    const qint64 Id = ProposalRepository().save(Record);
+
+    std::unique_ptr<ProposalMakerScreen> Maker = make_checked_maker();
+    Maker->open_saved_proposal(static_cast<int>(Id));
+    Maker->resize(Size);
+    Maker->show();
+    QTest::qWait(2 * FORMAT_STATE_DEBOUNCE_MS);
+    return Maker;
+}
+
+std::unique_ptr<QWidget> build_maker_chrome_1366_sheet() {
+    return build_maker_long_names(QSize(1366, 768));
+}
+
+std::unique_ptr<QWidget> build_maker_chrome_1920_sheet() {
+    return build_maker_long_names(QSize(1920, 1080));
+}
+
+// Two more saved proposals, and the "Open:" list as it drops from its chooser: a list is a
+// window of its own, so its picture is laid over the screen where it opens.
+std::unique_ptr<QWidget> build_maker_open_list_sheet() {
+    for (const QString& Title : {QStringLiteral("School Meals and Kitchen Gardens in Tonk"),
+                                 QStringLiteral("Girls in Science Scholarships 2027-2029")}) {
+        Proposal Record;
+        Record.Title = Title;
+        ProposalRepository().save(Record);
+    }
+    std::unique_ptr<ProposalMakerScreen> Maker = build_maker_long_names(QSize(1366, 768));
+    QComboBox* Chooser = Maker->open_proposal_combo;
+    Chooser->showPopup();
+    QWidget* List = Chooser->view()->window();
+    const QPixmap ListPicture = List->grab();
+    const int Left = Maker->mapFromGlobal(List->geometry().topLeft()).x();
+    Chooser->hidePopup();
+    auto* Picture = new QLabel(Maker.get());
+    Picture->setPixmap(ListPicture);
+    Picture->resize(ListPicture.size());
+    // Where it opened, under its chooser and inside the window, as the screen keeps it.
+    const QPoint Below = Chooser->mapTo(Maker.get(), QPoint(0, Chooser->height()));
+    Picture->move(std::clamp(Left, 0, Maker->width() - Picture->width()), Below.y());
+    Picture->show();
+    Picture->raise();
+    return Maker;
+}
+
 }  // namespace
 
 void gallery::add_proposal_maker_sheets(std::vector<GallerySheet>& Sheets) {
@@ -528,5 +596,8 @@ void gallery::add_proposal_maker_sheets(std::vector<GallerySheet>& Sheets) {
                       {"insert_table_dialog", &build_insert_table_dialog_sheet, QSize()},
                       {"export_menu", &build_export_menu_sheet, QSize(1280, 800)},
                       {"ai_labels_toast", &build_ai_labels_toast_sheet, QSize(1280, 800)},
+                      {"maker_chrome_1366", &build_maker_chrome_1366_sheet, QSize(1366, 768)},
+                      {"maker_chrome_1920", &build_maker_chrome_1920_sheet, QSize(1920, 1080)},
+                      {"maker_open_list", &build_maker_open_list_sheet, QSize(1366, 768)},
                   });
 }

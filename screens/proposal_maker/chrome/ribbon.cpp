@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "core/look/theme.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -342,9 +343,9 @@ void Ribbon::_set_chrome_tab_order() {
         _save_version_button,
         _history_button,
         _export_button,
-        Screen->empty_state_start_button,
-        Screen->empty_state_templates_button,
-        Screen->empty_state_import_button,
+        _parts.Empty->new_blank_button(),
+        _parts.Empty->templates_button(),
+        _parts.Empty->import_button(),
         _parts.Editor,
         Screen->collapse_panel_button,
         Screen->findChild<QWidget*>(QStringLiteral("ProposalRightTabs")),

@@ -23,6 +23,7 @@
 #include "core/registry/screen_factory.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
+#include "tests/support/maker_header.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
@@ -53,10 +54,10 @@ TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndN
 
     EXPECT_TRUE(ProposalMakerProbe::has_auto_opened(Screen));
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
-    EXPECT_TRUE(Screen->empty_state_widget->isVisible());
+    EXPECT_TRUE(maker_empty_state(Screen)->isVisible());
     EXPECT_FALSE(Screen->editor_splitter->isVisible());
     EXPECT_FALSE(Screen->right_rail_column->isVisible());
-    EXPECT_EQ(Screen->open_proposal_combo->currentText(), OPEN_PROPOSAL_PLACEHOLDER);
+    EXPECT_EQ(maker_open_chooser(Screen)->currentText(), OPEN_PROPOSAL_PLACEHOLDER);
 
     // A proposal stored later is not opened by a later show.
     store_proposal(proposal_titled(QStringLiteral("Later")), QStringLiteral("2026-12-01T10:00:00"));
@@ -75,20 +76,20 @@ TEST_F(ProposalMakerScreenTest, FirstShowOpensTheNewestOfAnyOrganisationWithThat
 
     ProposalMakerScreen* Screen = make_screen();
     // Before the first show the chooser already names the proposal that will open.
-    EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Newest);
+    EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), Newest);
     show(Screen);
 
     ASSERT_TRUE(ProposalMakerProbe::open(Screen).record());
     EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Newest);
-    EXPECT_EQ(Screen->title_input->text(), QStringLiteral("Newest"));
-    EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Newest);
+    EXPECT_EQ(maker_title_field(Screen)->text(), QStringLiteral("Newest"));
+    EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), Newest);
     EXPECT_TRUE(Screen->editor->toPlainText().contains(QStringLiteral("Newest body")));
     EXPECT_TRUE(Screen->editor_splitter->isVisible());
-    EXPECT_FALSE(Screen->empty_state_widget->isVisible());
+    EXPECT_FALSE(maker_empty_state(Screen)->isVisible());
     // The profile used for drafting and export is the proposal's own organisation's.
     EXPECT_EQ(ProposalMakerProbe::open(Screen).organization_id(), QStringLiteral("org-river"));
     EXPECT_EQ(ProposalMakerProbe::open(Screen).profile().OrganizationId, QStringLiteral("org-river"));
-    EXPECT_EQ(Screen->ngo_profile_combo->currentText(), QStringLiteral("River Trust"));
+    EXPECT_EQ(maker_profile_chooser(Screen)->currentText(), QStringLiteral("River Trust"));
 }
 
 TEST_F(ProposalMakerScreenTest, FirstShowOpensWithoutAGrantCallWhenItsCallIsMissing) {
@@ -107,13 +108,13 @@ TEST_F(ProposalMakerScreenTest, FirstShowOpensWithoutAGrantCallWhenItsCallIsMiss
 
         ProposalMakerScreen* Screen = make_screen();
         // The chooser starts on the newest call; opening the proposal moves it to none.
-        EXPECT_EQ(Screen->grant_call_combo->currentData().toLongLong(), CallId) << Each.Name;
+        EXPECT_EQ(maker_grant_call_chooser(Screen)->currentData().toLongLong(), CallId) << Each.Name;
         show(Screen);
         ASSERT_TRUE(ProposalMakerProbe::open(Screen).record()) << Each.Name;
         EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Title, QString::fromLatin1(Each.Name));
         EXPECT_FALSE(ProposalMakerProbe::open(Screen).grant_call()) << Each.Name;
-        EXPECT_EQ(Screen->grant_call_combo->currentIndex(), 0) << Each.Name;
-        EXPECT_EQ(Screen->grant_call_combo->currentText(), NO_GRANT_CALL_ITEM);
+        EXPECT_EQ(maker_grant_call_chooser(Screen)->currentIndex(), 0) << Each.Name;
+        EXPECT_EQ(maker_grant_call_chooser(Screen)->currentText(), NO_GRANT_CALL_ITEM);
     }
 }
 
@@ -129,7 +130,7 @@ TEST_F(ProposalMakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
 
     EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Older);
     EXPECT_FALSE(ProposalMakerProbe::has_auto_opened(Screen));
-    EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), Older);
+    EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), Older);
 }
 
 TEST_F(ProposalMakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyStateQuietly) {
@@ -140,82 +141,7 @@ TEST_F(ProposalMakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyState
     show(Screen);
     EXPECT_TRUE(ProposalMakerProbe::has_auto_opened(Screen));
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
-    EXPECT_TRUE(Screen->empty_state_widget->isVisible());
-}
-
-// ---- Header bar -----------------------------------------------------------------------
-
-TEST_F(ProposalMakerScreenTest, HeaderBarWrapsToASecondRowOnlyWhenNarrow) {
-    struct Case {
-        int Width;
-        int BarHeight;
-        bool IsOnSecondRow;
-    };
-    ProposalMakerScreen* Screen = make_screen();
-    for (const Case& Each : {Case{700, 62, true}, Case{1600, 32, false}, Case{700, 62, true}}) {
-        show(Screen, Each.Width, 800);
-        QWidget* Bar = Screen->header_bar;
-        EXPECT_EQ(Bar->height(), Each.BarHeight) << Each.Width;
-        EXPECT_LE(Bar->minimumSizeHint().width(), Each.Width) << Each.Width;
-        EXPECT_EQ(Bar->width(), Each.Width);
-
-        const QRect Identity = Screen->header_identity_group->geometry();
-        const QRect Open = Screen->header_open_group->geometry();
-        EXPECT_EQ(Identity.topLeft(), QPoint(8, 3)) << Each.Width;
-        EXPECT_EQ(Open.top(), Each.IsOnSecondRow ? 33 : 3) << Each.Width;
-        // Never past the bar's edge; flush right beside the identity group.
-        EXPECT_LE(Open.right(), Bar->width() - 8 - 1) << Each.Width;
-        if (!Each.IsOnSecondRow) {
-            EXPECT_EQ(Open.right(), Bar->width() - 8 - 1) << Each.Width;
-        }
-    }
-}
-
-TEST_F(ProposalMakerScreenTest, HeaderControlsKeepTheirSizesWhateverTheirItems) {
-    GrantCall Call;
-    Call.Title = QString(120, QLatin1Char('G'));
-    GrantCallRepository().save(Call);
-    store_proposal(proposal_titled(QString(120, QLatin1Char('P'))), QStringLiteral("2026-12-01T09:00:00"));
-    store_profile(DEFAULT_ORGANIZATION_ID, QString(120, QLatin1Char('N')));
-
-    ProposalMakerScreen* Screen = make_screen();
-    show(Screen, 1600, 800);
-    struct Case {
-        const char* Name;
-        QWidget* Widget;
-        int MinWidth;
-        int MaxWidth;
-    };
-    const Case Cases[] = {
-        {"title", Screen->title_input, 200, 340},
-        {"grant call", Screen->grant_call_combo, 180, 240},
-        {"profile", Screen->ngo_profile_combo, 160, 240},
-        {"open", Screen->open_proposal_combo, 200, 240},
-        {"new blank", Screen->new_blank_button, 0, QWIDGETSIZE_MAX},
-        {"templates", Screen->templates_button, 0, QWIDGETSIZE_MAX},
-        {"import", Screen->import_button, 0, QWIDGETSIZE_MAX},
-    };
-    for (const Case& Each : Cases) {
-        EXPECT_EQ(Each.Widget->height(), HEADER_CONTROL_HEIGHT_PX) << Each.Name;
-        EXPECT_GE(Each.Widget->width(), Each.MinWidth) << Each.Name;
-        EXPECT_LE(Each.Widget->width(), Each.MaxWidth) << Each.Name;
-    }
-    EXPECT_EQ(Screen->title_input->placeholderText(), QStringLiteral("Proposal title"));
-    EXPECT_EQ(Screen->open_proposal_combo->itemText(0), QStringLiteral("\u2014 select a saved proposal \u2014"));
-    EXPECT_FALSE(Screen->open_proposal_combo->itemData(0).isValid());
-
-    // The open group reads left to right: Open:, the chooser, New blank, Templates, Import.
-    EXPECT_LT(Screen->open_proposal_combo->x(), Screen->new_blank_button->x());
-    EXPECT_LT(Screen->new_blank_button->x(), Screen->templates_button->x());
-    EXPECT_LT(Screen->templates_button->x(), Screen->import_button->x());
-    EXPECT_EQ(Screen->import_button->accessibleName(), QStringLiteral("Import an existing proposal document"));
-    EXPECT_EQ(Screen->templates_button->accessibleName(), QStringLiteral("Start from a template"));
-    EXPECT_EQ(Screen->templates_button->accessibleDescription(), TEMPLATES_BUTTON_TOOLTIP);
-    // Their work is not built yet: in place, but not clickable.
-    EXPECT_FALSE(Screen->templates_button->isEnabled());
-    EXPECT_FALSE(Screen->import_button->isEnabled());
-    EXPECT_FALSE(Screen->empty_state_import_button->isEnabled());
-    EXPECT_TRUE(Screen->new_blank_button->isEnabled());
+    EXPECT_TRUE(maker_empty_state(Screen)->isVisible());
 }
 
 // ---- Commands and choosers ------------------------------------------------------------
@@ -229,7 +155,7 @@ TEST_F(ProposalMakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCal
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
     ASSERT_FALSE(ProposalMakerProbe::open(Screen).record());
-    QTest::mouseClick(Screen->empty_state_start_button, Qt::LeftButton);
+    QTest::mouseClick(maker_button(Screen, "EmptyStateNewBlankButton"), Qt::LeftButton);
 
     ASSERT_TRUE(ProposalMakerProbe::open(Screen).record());
     const std::optional<Proposal> Stored =
@@ -238,8 +164,8 @@ TEST_F(ProposalMakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCal
     EXPECT_EQ(Stored->Title, QStringLiteral("Untitled Proposal"));
     EXPECT_EQ(Stored->GrantCallId, CallId);
     EXPECT_EQ(Stored->DonorName, QStringLiteral("Rural Water Fund"));
-    EXPECT_EQ(Screen->title_input->text(), QStringLiteral("Untitled Proposal"));
-    EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), *Stored->Id);
+    EXPECT_EQ(maker_title_field(Screen)->text(), QStringLiteral("Untitled Proposal"));
+    EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), *Stored->Id);
     EXPECT_TRUE(Screen->editor_splitter->isVisible());
     EXPECT_TRUE(Screen->right_panel_frame->isVisible());
 }
@@ -255,14 +181,14 @@ TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
 
     Screen->editor->moveCursor(QTextCursor::End);
     QTest::keyClicks(Screen->editor, QStringLiteral(" typed here"));
-    const int SecondRow = Screen->open_proposal_combo->findData(Second);
-    Screen->open_proposal_combo->setCurrentIndex(SecondRow);
-    emit Screen->open_proposal_combo->activated(SecondRow);
+    const int SecondRow = maker_open_chooser(Screen)->findData(Second);
+    maker_open_chooser(Screen)->setCurrentIndex(SecondRow);
+    emit maker_open_chooser(Screen)->activated(SecondRow);
 
     EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Second);
     EXPECT_TRUE(ProposalRepository().get_by_id(First)->ContentHtml.contains(QStringLiteral("typed here")));
     // The placeholder row opens nothing.
-    emit Screen->open_proposal_combo->activated(0);
+    emit maker_open_chooser(Screen)->activated(0);
     EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Second);
 }
 
@@ -272,8 +198,8 @@ TEST_F(ProposalMakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
     show(Screen);
     for (const auto& [Typed, Expected] :
          {std::pair{"  Clean Water  ", "Clean Water"}, std::pair{"   ", "Untitled Proposal"}}) {
-        Screen->title_input->setText(QString::fromLatin1(Typed));
-        emit Screen->title_input->editingFinished();
+        maker_title_field(Screen)->setText(QString::fromLatin1(Typed));
+        emit maker_title_field(Screen)->editingFinished();
         EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Screen).record()->Id)->Title,
                   QString::fromLatin1(Expected));
     }

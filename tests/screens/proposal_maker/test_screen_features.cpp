@@ -13,6 +13,7 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_header.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 
@@ -66,10 +67,10 @@ TEST_F(MakerFeaturesTest, CommandsOfAbsentFeaturesStandDisabledUntilTheirFeature
         QPushButton* Button;
         QString ToolTip;
     } Commands[] = {
-        {"header templates", Screen->templates_button, TEMPLATES_BUTTON_TOOLTIP},
-        {"empty state templates", Screen->empty_state_templates_button, TEMPLATES_BUTTON_TOOLTIP},
-        {"header import", Screen->import_button, IMPORT_BUTTON_TOOLTIP},
-        {"empty state import", Screen->empty_state_import_button, IMPORT_BUTTON_TOOLTIP},
+        {"header templates", maker_button(Screen, "TemplatesButton"), TEMPLATES_BUTTON_TOOLTIP},
+        {"empty state templates", maker_button(Screen, "EmptyStateTemplatesButton"), TEMPLATES_BUTTON_TOOLTIP},
+        {"header import", maker_button(Screen, "ImportButton"), IMPORT_BUTTON_TOOLTIP},
+        {"empty state import", maker_button(Screen, "EmptyStateImportButton"), IMPORT_BUTTON_TOOLTIP},
     };
     for (const auto& Each : Commands) {
         SCOPED_TRACE(Each.Name);

@@ -1,5 +1,5 @@
-// The card shown while no proposal is open, with the three ways to begin one.
-#include <QFrame>
+#include "screens/proposal_maker/chrome/empty_state.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -7,14 +7,16 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "screens/proposal_maker/chrome/chrome_style.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/screen.h"
 #include "widgets/kit/widgets_common.h"
 
-QFrame* ProposalMakerScreen::_build_empty_state() {
-    auto* Frame = new QFrame;
-    Frame->setObjectName(QStringLiteral("ProposalEmptyState"));
-    Frame->setStyleSheet(QStringLiteral("QFrame#ProposalEmptyState{background:transparent; border:none;}"));
-    auto* OuterLayout = new QVBoxLayout(Frame);
+EmptyState::EmptyState(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Parts) {
+    setObjectName(QStringLiteral("ProposalEmptyState"));
+    setStyleSheet(QStringLiteral("QFrame#ProposalEmptyState{background:transparent; border:none;}"));
+    auto* OuterLayout = new QVBoxLayout(this);
     OuterLayout->setAlignment(Qt::AlignCenter);
 
     auto* Card = new QFrame;
@@ -50,34 +52,44 @@ QFrame* ProposalMakerScreen::_build_empty_state() {
     ButtonLayout->setSpacing(8);
 
     QPushButton* StartButton = make_button(QStringLiteral("New blank proposal"), QStringLiteral("primary"));
+    StartButton->setObjectName(QStringLiteral("EmptyStateNewBlankButton"));
     StartButton->setStyleSheet(StartButton->styleSheet() + QStringLiteral("QPushButton{font-weight:") +
                                QString::number(STRONG_WEIGHT) + QStringLiteral(";}"));
     screen_style::_add_leading_icon(StartButton, QStringLiteral("plus"), QStringLiteral("on_accent"));
-    connect(StartButton, &QPushButton::clicked, this, &ProposalMakerScreen::open_blank_proposal);
+    connect(StartButton, &QPushButton::clicked, this, &EmptyState::_on_new_blank_clicked);
     ButtonLayout->addWidget(StartButton);
-    empty_state_start_button = StartButton;
+    _new_blank_button = StartButton;
 
     const QString OutlinedSheet =
         screen_style::_ribbon_text_stylesheet(false, true) + QStringLiteral("QPushButton{padding:6px 14px;}");
 
-    empty_state_templates_button = make_button(QStringLiteral("Start from a template"), QStringLiteral("secondary"));
-    empty_state_templates_button->setToolTip(TEMPLATES_BUTTON_TOOLTIP);
-    empty_state_templates_button->setStyleSheet(OutlinedSheet);
-    screen_style::_add_leading_icon(empty_state_templates_button, QStringLiteral("layout-template"));
-    connect(empty_state_templates_button, &QPushButton::clicked, this, &ProposalMakerScreen::open_template_picker);
-    ButtonLayout->addWidget(empty_state_templates_button);
+    _templates_button = make_button(QStringLiteral("Start from a template"), QStringLiteral("secondary"));
+    _templates_button->setObjectName(QStringLiteral("EmptyStateTemplatesButton"));
+    _templates_button->setToolTip(TEMPLATES_BUTTON_TOOLTIP);
+    _templates_button->setStyleSheet(OutlinedSheet);
+    screen_style::_add_leading_icon(_templates_button, QStringLiteral("layout-template"));
+    connect(_templates_button, &QPushButton::clicked, _parts.Screen, &ProposalMakerScreen::open_template_picker);
+    ButtonLayout->addWidget(_templates_button);
 
-    empty_state_import_button = make_button(QStringLiteral("Import a proposal"), QStringLiteral("secondary"));
-    empty_state_import_button->setToolTip(IMPORT_BUTTON_TOOLTIP);
-    empty_state_import_button->setStyleSheet(OutlinedSheet);
-    screen_style::_add_leading_icon(empty_state_import_button, QStringLiteral("upload"), QStringLiteral("text"));
-    connect(empty_state_import_button, &QPushButton::clicked, this, &ProposalMakerScreen::import_existing_proposal);
-    ButtonLayout->addWidget(empty_state_import_button);
+    _import_button = make_button(QStringLiteral("Import a proposal"), QStringLiteral("secondary"));
+    _import_button->setObjectName(QStringLiteral("EmptyStateImportButton"));
+    _import_button->setToolTip(IMPORT_BUTTON_TOOLTIP);
+    _import_button->setStyleSheet(OutlinedSheet);
+    screen_style::_add_leading_icon(_import_button, QStringLiteral("upload"), QStringLiteral("text"));
+    connect(_import_button, &QPushButton::clicked, _parts.Screen, &ProposalMakerScreen::import_existing_proposal);
+    ButtonLayout->addWidget(_import_button);
 
     // Not built yet: standing in place, not clickable.
-    empty_state_templates_button->setEnabled(false);
-    empty_state_import_button->setEnabled(false);
+    _templates_button->setEnabled(false);
+    _import_button->setEnabled(false);
 
     Layout->addWidget(ButtonRow, 0, Qt::AlignCenter);
-    return Frame;
+}
+
+void EmptyState::_on_new_blank_clicked() {
+    // The button had the keyboard focus and goes away with the card: the writer's next
+    // keys belong in the new page.
+    if (_parts.Screen->open_blank_proposal() && _parts.Editor != nullptr) {
+        _parts.Editor->setFocus(Qt::OtherFocusReason);
+    }
 }

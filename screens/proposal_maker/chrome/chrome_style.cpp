@@ -1,11 +1,11 @@
-// The chrome's one look: bar frames, labelled and icon tools, chips, captions and the
-// right panel's tabs, built from the colour tokens and font sizes at each call.
+#include "screens/proposal_maker/chrome/chrome_style.h"
+
 #include <QPushButton>
 #include <QSize>
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/ribbon_icons.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFrame>
+
+#include "screens/proposal_maker/maker_parts.h"
+
+class QPushButton;
+
+// What the body of the proposal maker shows while no proposal is open: one centred card,
+// "No proposal open", a line on the ways to begin, and a button for each: a new blank
+// proposal, one from a template, or an imported document. After a new blank proposal
+// opens, the caret is in its page. Which of the card and the editor shows is the
+// lifecycle's choice; the card only offers the ways in. GUI thread only.
+class EmptyState : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit EmptyState(MakerParts& Parts, QWidget* Parent = nullptr);
+
+    QPushButton* new_blank_button() const { return _new_blank_button; }
+    QPushButton* templates_button() const { return _templates_button; }
+    QPushButton* import_button() const { return _import_button; }
+
+private:
+    void _on_new_blank_clicked();
+
+    MakerParts& _parts;
+    QPushButton* _new_blank_button = nullptr;
+    QPushButton* _templates_button = nullptr;
+    QPushButton* _import_button = nullptr;
+};
