@@ -30,7 +30,9 @@ namespace {
 
 constexpr int ICON_TOOL_WIDTH_PX = 30;
 constexpr int ICON_SIZE_PX = 16;
-constexpr int AI_STATUS_CHIP_TEXT_MAX_PX = 200;
+// Wide enough for the longest state with a model name of ordinary length; the ribbon wraps
+// its groups, so the chip never has to give way to its neighbours.
+constexpr int AI_STATUS_CHIP_TEXT_MAX_PX = 440;
 
 // A square tool showing a glyph, or the short text when no glyph is given. It never takes
 // the keyboard focus: a click acts on the page and leaves the caret there.
@@ -282,8 +284,8 @@ void Ribbon::_style_ai_status_chip(const QString& Text, bool IsReady) {
     _ai_status_chip->setText(
         QStringLiteral("<span style=\"color:") + Dot + QStringLiteral("\">\u25CF</span> ") +
         _ai_status_chip->fontMetrics().elidedText(Text, Qt::ElideRight, AI_STATUS_CHIP_TEXT_MAX_PX).toHtmlEscaped());
-    // The long states are shortened on the chip so its group still fits a narrow window;
-    // the whole text stays in the tooltip and the accessible name.
+    // Only a text longer than any state (an unusually long model name) is shortened; the
+    // whole text stays in the tooltip and the accessible name.
     _ai_status_chip->setToolTip(Text);
     _ai_status_chip->setAccessibleName(Text);
     _ai_status_chip->setStyleSheet(

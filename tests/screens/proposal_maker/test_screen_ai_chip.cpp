@@ -62,6 +62,8 @@ TEST_P(MakerAiChipStates, ChipNamesThePublicModelAndTurnsGreenOnlyWhenReady) {
     EXPECT_TRUE(
         Chip->text().startsWith(QStringLiteral("<span style=\"color:") + Dot + QStringLiteral("\">\u25CF</span> ")))
         << Chip->text().toStdString();
+    // The chip shows its whole state, never a shortened one.
+    EXPECT_TRUE(Chip->text().endsWith(Each.Text.toHtmlEscaped())) << Chip->text().toStdString();
     EXPECT_EQ(Chip->styleSheet().contains(COLORS["success_soft"]), Each.IsReady);
 }
 
