@@ -111,8 +111,6 @@ void ProposalMakerScreen::_connect_signals() {
     _forced_autosave_timer->start(FORCED_AUTOSAVE_INTERVAL_MS);
     _tone_timer = make_timer(this, true);
     connect(_tone_timer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_tone_label);
-    _panel_refresh_timer = make_timer(this, true);
-    connect(_panel_refresh_timer, &QTimer::timeout, this, &ProposalMakerScreen::_perform_panel_refresh);
     _bind_shortcuts();
 }
 

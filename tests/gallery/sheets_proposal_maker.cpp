@@ -61,6 +61,7 @@
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/export_sample.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/qt_message_capture.h"
 #include "views/main_window.h"
 #include "views/permission_wizard.h"
@@ -361,7 +362,7 @@ std::unique_ptr<QWidget> build_maker_narrow_panel_sheet() {
     ProposalMakerScreen* Maker = Screen.get();
     QTimer::singleShot(0, Maker, [Maker] {
         QTimer::singleShot(0, Maker, [Maker] {
-            const int Width = Maker->_right_panel_strip_width - 30;
+            const int Width = ProposalMakerProbe::tab_strip_width(*Maker) - 30;
             const int Total = Maker->editor_splitter->width() - Maker->editor_splitter->handleWidth();
             Maker->editor_splitter->setSizes({Total - Width, Width});
             Maker->_on_splitter_moved();
