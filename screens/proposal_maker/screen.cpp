@@ -79,6 +79,14 @@ ProposalMakerScreen::~ProposalMakerScreen() {
     for (QObject* Descendant : Descendants) {
         QObject::disconnect(Descendant, nullptr, this, nullptr);
     }
+    // Panel: nor do the panel's parts answer widgets going down (no settings are written).
+    for (QObject* Part : std::initializer_list<QObject*>{_parts.Panel, _parts.Sections, _parts.DonorReqs}) {
+        for (QObject* Descendant : Descendants) {
+            if (Part && Descendant != Part) {
+                QObject::disconnect(Descendant, nullptr, Part, nullptr);
+            }
+        }
+    }
 }
 
 void ProposalMakerScreen::_build_ui() {

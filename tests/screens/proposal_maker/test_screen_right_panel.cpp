@@ -406,6 +406,15 @@ TEST_F(RightPanelTest, AtLaptopSizeEveryTabLabelAndSectionNameIsWhole) {
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(Generate->text(), Whole);
+
+    // A width the writer dragged below the labels' stays when the window changes size.
+    const int Narrow = ProposalMakerProbe::tab_strip_width(*Screen) - 60;
+    const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
+    Widgets.Splitter->setSizes({Total - Narrow, Narrow});
+    ProposalMakerProbe::panel(*Screen)._on_splitter_moved();
+    Screen->resize(1360, 768);
+    QApplication::processEvents();
+    EXPECT_LT(Widgets.panel_width(), ProposalMakerProbe::tab_strip_width(*Screen));
 }
 
 }  // namespace
