@@ -140,6 +140,7 @@ void ProposalMakerScreen::_build_ui() {
     answer_panel = _parts.Panel->answer_page();
     donor_reqs_tab_index = _parts.Panel->donor_reqs_tab_index();
     budget_tab_index = _parts.Panel->budget_tab_index();
+    answers_tab_index = _parts.Panel->answers_tab_index();
     right_panel_rail = _parts.Panel->rail();
     right_rail_column = _parts.Panel->rail_column();
     expand_panel_button = _parts.Panel->expand_button();

@@ -329,6 +329,7 @@ public:
     QWidget* answer_panel = nullptr;               // moved: RightPanel
     int donor_reqs_tab_index = -1;                 // moved: RightPanel
     int budget_tab_index = -1;                     // moved: RightPanel
+    int answers_tab_index = -1;                    // moved: RightPanel
     QFrame* right_panel_frame = nullptr;           // moved: RightPanel
 
     // Ribbon.

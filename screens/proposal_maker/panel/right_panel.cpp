@@ -85,9 +85,10 @@ int clamp_panel_width(const QVariant& Width, int Floor, int Available) {
 
 // ---- Construction ---------------------------------------------------------------------
 
-RightPanel::RightPanel(MakerParts& Parts, ProposalEditor* Editor, QWidget* Screen, QObject* Parent)
+RightPanel::RightPanel(MakerParts& Parts, ProposalEditor* Editor, QWidget* Screen, QObject* Parent, QWidget* BudgetPage,
+                       QWidget* AnswersPage)
     : QObject(Parent), _parts(Parts), _screen(Screen) {
-    _editor_splitter = _build_editor_splitter(Editor);
+    _editor_splitter = _build_editor_splitter(Editor, BudgetPage, AnswersPage);
     _build_rail_column();
 }
 
@@ -95,7 +96,7 @@ bool RightPanel::_is_alive() const {
     return !_parts.Screen || _parts.Screen->_is_alive();
 }
 
-QSplitter* RightPanel::_build_editor_splitter(ProposalEditor* Editor) {
+QSplitter* RightPanel::_build_editor_splitter(ProposalEditor* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
     QSplitter* Splitter = make_splitter(Qt::Horizontal);
     Splitter->setObjectName(QStringLiteral("ProposalEditorSplitter"));
 
@@ -149,14 +150,14 @@ QSplitter* RightPanel::_build_editor_splitter(ProposalEditor* Editor) {
     _right_tabs->setObjectName(QStringLiteral("ProposalRightTabs"));
     _right_tabs->setStyleSheet(screen_style::_side_tabs_stylesheet());
 
-    // The Budget and Answers pages come with their features; until then each of them is
-    // an empty page under its label.
+    // The Budget and Answers pages come with their features; without one, an empty page
+    // stands under its label.
     _sections_panel = new SectionsPanel;
     _sections_panel->setObjectName(QStringLiteral("SectionsPanel"));
     _donor_reqs_panel = new DonorReqsPanel;
     _donor_reqs_panel->setObjectName(QStringLiteral("DonorReqsPanel"));
-    _budget_panel = new QWidget;
-    _answer_panel = new QWidget;
+    _budget_panel = BudgetPage ? BudgetPage : new QWidget;
+    _answer_panel = AnswersPage ? AnswersPage : new QWidget;
     _right_tabs->addTab(_sections_panel, SECTIONS_TAB_LABEL);
     _right_tabs->addTab(_donor_reqs_panel, DONOR_REQS_TAB_LABEL);
     _right_tabs->addTab(_budget_panel, TAB_LABEL_EMPTY);

@@ -39,8 +39,10 @@ class RightPanel : public QObject {
 
 public:
     // Builds the splitter around Editor, the panel and the rail column. Screen is the
-    // widget whose visibility decides whether a proposal shows.
-    RightPanel(MakerParts& Parts, ProposalEditor* Editor, QWidget* Screen, QObject* Parent);
+    // widget whose visibility decides whether a proposal shows. The Budget and Answers
+    // tabs show the pages their features give; an empty page where none is given.
+    RightPanel(MakerParts& Parts, ProposalEditor* Editor, QWidget* Screen, QObject* Parent,
+               QWidget* BudgetPage = nullptr, QWidget* AnswersPage = nullptr);
 
     QSplitter* editor_splitter() const { return _editor_splitter; }
     QWidget* editor_area() const { return _editor_area; }
@@ -81,7 +83,7 @@ public:
     void _on_screen_resized();
 
 private:
-    QSplitter* _build_editor_splitter(ProposalEditor* Editor);
+    QSplitter* _build_editor_splitter(ProposalEditor* Editor, QWidget* BudgetPage, QWidget* AnswersPage);
     void _build_rail_column();
     int _measure_right_panel_strip();
     int _measure_compressed_right_panel_strip();

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "core/look/theme.h"
 #include "core/platform/crash_logger.h"
@@ -77,28 +78,30 @@ bool SectionsController::_is_alive() const {
 
 // ---- The live section list ------------------------------------------------------------
 
-QString SectionsController::_title_heading_text() const {
+int SectionsController::_title_heading_position() const {
     const std::optional<Proposal>& Record = _parts.Open->record();
     if (!Record || !_parts.Editor) {
-        return QString();
+        return -1;
     }
     const QString Title = comparable(Record->Title);
     if (Title.isEmpty()) {
-        return QString();
+        return -1;
     }
     const QTextDocument& Document = *_parts.Editor->document();
-    const int BodyStart = body_start_position(Document);
-    for (QTextBlock Block = Document.findBlock(BodyStart); Block.isValid(); Block = Block.next()) {
+    for (QTextBlock Block = Document.findBlock(body_start_position(Document)); Block.isValid(); Block = Block.next()) {
         if (Block.text().trimmed().isEmpty()) {
             continue;
         }
         // Only the first written block of the body can be the title, and only a heading.
-        if (Block.blockFormat().headingLevel() > 0 && comparable(Block.text()) == Title) {
-            return Block.text().simplified();
-        }
-        return QString();
+        const bool IsTitle = Block.blockFormat().headingLevel() > 0 && comparable(Block.text()) == Title;
+        return IsTitle ? Block.position() : -1;
     }
-    return QString();
+    return -1;
+}
+
+QString SectionsController::_title_heading_text() const {
+    const int Position = _title_heading_position();
+    return Position < 0 ? QString() : _parts.Editor->document()->findBlock(Position).text().simplified();
 }
 
 QStringList SectionsController::_custom_section_names() const {
@@ -209,12 +212,20 @@ bool SectionsController::_adopt_document_sections() {
     }
     QStringList Added;
     try {
-        // The title block reads as a heading of the body but is no section.
-        QStringList Known = _parts.Open->record()->CustomSectionNames;
-        if (const QString Title = _title_heading_text(); !Title.isEmpty()) {
-            Known.append(Title);
+        const QTextDocument& Document = *_parts.Editor->document();
+        const int TitleStart = _title_heading_position();
+        if (TitleStart < 0) {
+            Added = document_custom_names(Document, _parts.Open->record()->CustomSectionNames);
+        } else {
+            // The title block reads as a heading of the body but is no section, nor does
+            // it set the body's top heading level: the headings are read without it.
+            const std::unique_ptr<QTextDocument> Body(Document.clone());
+            QTextCursor Title(Body->findBlock(TitleStart));
+            Title.select(QTextCursor::BlockUnderCursor);
+            Title.removeSelectedText();
+            Title.setBlockFormat(QTextBlockFormat());
+            Added = document_custom_names(*Body, _parts.Open->record()->CustomSectionNames);
         }
-        Added = document_custom_names(*_parts.Editor->document(), Known);
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("adopt document sections"), Error);
         return false;

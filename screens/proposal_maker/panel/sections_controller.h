@@ -52,8 +52,9 @@ private:
     // The proposal's custom section names as the checklist lists them: the title block's
     // text is never one of them.
     QStringList _custom_section_names() const;
-    // The text of the title block: a heading that opens the body and reads as the
-    // proposal's title. "" when the document has none.
+    // The title block: a heading that opens the body and reads as the proposal's title.
+    // Its start position (-1 when the document has none) and its text ("" then).
+    int _title_heading_position() const;
     QString _title_heading_text() const;
     QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
     // Runs inside the move's edit block after the sections moved; an error leaves it.

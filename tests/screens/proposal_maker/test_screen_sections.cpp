@@ -548,15 +548,20 @@ TEST_F(MakerSectionsTest, ATickedSectionGoesAfterTheCaretsSectionNeverInsideItsB
 // ---- The title is no section ------------------------------------------------------------
 
 TEST_F(MakerSectionsTest, ReopeningAProposalNeverMakesItsTitleASection) {
-    const QString Html = QStringLiteral(
-        "<h1>Clean Water</h1><p>A proposal to the water fund.</p>"
-        "<h1>Problem Statement</h1><p>Too few wells.</p><h1>About Us</h1><p>Since 1998.</p>");
+    const QString Title = QStringLiteral("<h1>Clean Water</h1><p>A proposal to the water fund.</p>");
+    const QString H1Sections =
+        QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p><h1>About Us</h1><p>Since 1998.</p>");
+    const QString H2Sections =
+        QStringLiteral("<h2>Problem Statement</h2><p>Too few wells.</p><h2>About Us</h2><p>Since 1998.</p>");
     struct Case {
         const char* Name;
+        QString Html;
         QStringList Stored;  // the custom sections stored with the proposal
     };
     for (const Case& Each :
-         {Case{"nothing stored", {}}, Case{"title stored by an earlier version", {QStringLiteral("Clean Water")}}}) {
+         {Case{"sections at the title's level", Title + H1Sections, {}},
+          Case{"sections one level below the title", Title + H2Sections, {}},
+          Case{"title stored by an earlier version", Title + H1Sections, {QStringLiteral("Clean Water")}}}) {
         SCOPED_TRACE(Each.Name);
         Proposal Other;
         Other.Title = QStringLiteral("Another proposal");
@@ -564,7 +569,7 @@ TEST_F(MakerSectionsTest, ReopeningAProposalNeverMakesItsTitleASection) {
         const qint64 OtherId = ProposalRepository().save(Other);
         Proposal Record;
         Record.Title = QStringLiteral("Clean Water");
-        Record.ContentHtml = Html;
+        Record.ContentHtml = Each.Html;
         Record.CustomSectionNames = Each.Stored;
         const qint64 Id = ProposalRepository().save(Record);
         close_maker_screen(_screen);
