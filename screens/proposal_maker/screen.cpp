@@ -25,6 +25,7 @@
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/ai_labels.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
@@ -34,6 +35,9 @@
 #include "screens/proposal_maker/lifecycle/export_command.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "widgets/accessibility.h"
 #include "widgets/panel_toggle_icons.h"
@@ -113,6 +117,14 @@ ProposalMakerScreen::~ProposalMakerScreen() {
             QObject::disconnect(Descendant, nullptr, Part, nullptr);
         }
     }
+    // Panel: nor do the panel's parts answer widgets going down (no settings are written).
+    for (QObject* Part : std::initializer_list<QObject*>{_parts.Panel, _parts.Sections, _parts.DonorReqs}) {
+        for (QObject* Descendant : Descendants) {
+            if (Part && Descendant != Part) {
+                QObject::disconnect(Descendant, nullptr, Part, nullptr);
+            }
+        }
+    }
 }
 
 void ProposalMakerScreen::_build_ui() {
@@ -169,36 +181,27 @@ void ProposalMakerScreen::_build_ui() {
     _parts.Empty = new EmptyState(_parts);
     empty_state_widget = _parts.Empty;
     _body_layout->addWidget(empty_state_widget, 0);
-    editor_splitter = _build_editor_splitter();
+    // Panel
+    editor = new ProposalEditor;
+    _parts.Editor = editor;
+    _parts.Panel = new RightPanel(_parts, editor, this, this, _parts.Budget->tab_page(), _parts.Answers->tab_page());
+    editor_splitter = _parts.Panel->editor_splitter();
+    editor_area = _parts.Panel->editor_area();
+    right_panel_frame = _parts.Panel->frame();
+    collapse_panel_button = _parts.Panel->collapse_button();
+    right_tabs = _parts.Panel->tabs();
+    sections_panel = _parts.Panel->sections_panel();
+    donor_reqs_panel = _parts.Panel->donor_reqs_panel();
+    budget_panel = _parts.Panel->budget_page();
+    answer_panel = _parts.Panel->answer_page();
+    donor_reqs_tab_index = _parts.Panel->donor_reqs_tab_index();
+    budget_tab_index = _parts.Panel->budget_tab_index();
+    answers_tab_index = _parts.Panel->answers_tab_index();
+    right_panel_rail = _parts.Panel->rail();
+    right_rail_column = _parts.Panel->rail_column();
+    expand_panel_button = _parts.Panel->expand_button();
     _body_layout->addWidget(editor_splitter, 1);
     editor_splitter->hide();
-
-    right_panel_rail = new RightPanelRail;
-    connect(right_panel_rail, &RightPanelRail::TabActivated, this, &ProposalMakerScreen::_on_rail_tab_activated);
-
-    right_rail_column = new QWidget;
-    auto* RailColumn = new QVBoxLayout(right_rail_column);
-    RailColumn->setContentsMargins(0, 0, 0, 0);
-    RailColumn->setSpacing(4);
-
-    expand_panel_button = new QPushButton;
-    expand_panel_button->setIcon(PanelToggleIconFactory::state_icon(RIGHT_RAIL_TOGGLE_ICON_PX, true));
-    expand_panel_button->setIconSize(QSize(RIGHT_RAIL_TOGGLE_ICON_PX, RIGHT_RAIL_TOGGLE_ICON_PX));
-    expand_panel_button->setFixedSize(RAIL_WIDTH_PX, RAIL_WIDTH_PX);
-    expand_panel_button->setCursor(Qt::PointingHandCursor);
-    expand_panel_button->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px solid transparent; background:transparent;}QPushButton:hover{"
-                       "background:") +
-        COLORS["surface"] + QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral("; border-radius:") +
-        QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}"));
-    name_control(expand_panel_button, QStringLiteral("Expand panel"),
-                 QStringLiteral("Reopens the side panel on the tab it last showed"));
-    expand_panel_button->setToolTip(QStringLiteral("Expand panel"));
-    connect(expand_panel_button, &QPushButton::clicked, this, [this] { expand_right_panel(); });
-
-    RailColumn->addWidget(expand_panel_button);
-    RailColumn->addWidget(right_panel_rail);
-    RailColumn->addStretch(1);
     BodyRow->addWidget(right_rail_column, 0);
     // Status
     _parts.Status = new StatusBand(_parts, editor, this);
@@ -207,7 +210,12 @@ void ProposalMakerScreen::_build_ui() {
     donor_reqs_warning_label = _parts.Status->donor_reqs_warning_label();
     OuterLayout->addWidget(_parts.Status, 0);
 
-    _restore_right_panel_state();
+    // Sections and Donor Reqs
+    _parts.Sections = new SectionsController(_parts, sections_panel, this);
+    _panel_refresh_timer = _parts.Sections->refresh_timer();
+    _parts.DonorReqs = new DonorReqsController(_parts, donor_reqs_panel, this);
+
+    _parts.Panel->_restore_right_panel_state();
 }
 
 bool ProposalMakerScreen::_is_alive() const {
@@ -222,11 +230,8 @@ void ProposalMakerScreen::_on_app_about_to_quit() {
 
 void ProposalMakerScreen::resizeEvent(QResizeEvent* Event) {
     ProposalMakerScreenBase::resizeEvent(Event);
-    if (right_panel_frame) {
-        _apply_tab_elide();
-    }
-    if (_is_default_split_pending) {
-        _apply_default_split();
+    if (_parts.Panel) {
+        _parts.Panel->_on_screen_resized();
     }
 }
 

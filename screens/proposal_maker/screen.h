@@ -116,7 +116,7 @@ public:
     void open_template_picker();
 
     // Right panel.
-    bool is_right_panel_collapsed() const { return _is_right_panel_collapsed; }
+    bool is_right_panel_collapsed() const;
     void collapse_right_panel(bool IsRemembered = true);
     void expand_right_panel(std::optional<int> TabIndex = std::nullopt);
     void toggle_right_panel();
@@ -147,11 +147,8 @@ public:
 
     // ---- Document state ----
     OpenProposal* _open = nullptr;
-    bool _is_right_panel_collapsed = false;
-    QMap<int, QString> _tab_state_labels;
     bool _is_closing = false;
     bool _has_auto_opened = false;
-    bool _is_default_split_pending = false;
 
     // ---- Open proposal lifecycle ----
     OriginHintMap _origin_hints;
@@ -163,11 +160,11 @@ public:
     QWidget* chrome_container = nullptr;
     QWidget* body_stack = nullptr;
     QVBoxLayout* _body_layout = nullptr;
-    QFrame* empty_state_widget = nullptr;  // moved: EmptyState
-    QSplitter* editor_splitter = nullptr;
-    RightPanelRail* right_panel_rail = nullptr;
-    QWidget* right_rail_column = nullptr;
-    QPushButton* expand_panel_button = nullptr;
+    QFrame* empty_state_widget = nullptr;        // moved: EmptyState
+    QSplitter* editor_splitter = nullptr;        // moved: RightPanel
+    RightPanelRail* right_panel_rail = nullptr;  // moved: RightPanel
+    QWidget* right_rail_column = nullptr;        // moved: RightPanel
+    QPushButton* expand_panel_button = nullptr;  // moved: RightPanel
 
     // Header bar.
     QFrame* header_bar = nullptr;              // moved: HeaderBar
@@ -181,21 +178,17 @@ public:
 
     // Editor splitter and right panel.
     ProposalEditor* editor = nullptr;
-    QWidget* editor_area = nullptr;
-    QPushButton* collapse_panel_button = nullptr;
-    QWidget* collapse_row = nullptr;
-    QTabWidget* right_tabs = nullptr;
-    SectionsPanel* sections_panel = nullptr;
-    DonorReqsPanel* donor_reqs_panel = nullptr;
-    QWidget* budget_panel = nullptr;
-    QWidget* answer_panel = nullptr;
-    int donor_reqs_tab_index = -1;
-    int budget_tab_index = -1;
-    int answers_tab_index = -1;
-    QFrame* right_panel_frame = nullptr;
-    SplitterHandleGestures* _splitter_gestures = nullptr;
-    int _right_panel_strip_width = 0;
-    int _right_panel_drag_floor = 0;
+    QWidget* editor_area = nullptr;                // moved: RightPanel
+    QPushButton* collapse_panel_button = nullptr;  // moved: RightPanel
+    QTabWidget* right_tabs = nullptr;              // moved: RightPanel
+    SectionsPanel* sections_panel = nullptr;       // moved: RightPanel
+    DonorReqsPanel* donor_reqs_panel = nullptr;    // moved: RightPanel
+    QWidget* budget_panel = nullptr;               // moved: RightPanel
+    QWidget* answer_panel = nullptr;               // moved: RightPanel
+    int donor_reqs_tab_index = -1;                 // moved: RightPanel
+    int budget_tab_index = -1;                     // moved: RightPanel
+    int answers_tab_index = -1;                    // moved: RightPanel
+    QFrame* right_panel_frame = nullptr;           // moved: RightPanel
 
     // Ribbon.
     QPushButton* ai_polish_all_button = nullptr;    // moved: Ribbon
@@ -208,11 +201,10 @@ public:
     QLabel* donor_reqs_warning_label = nullptr;  // moved: StatusBand
 
     // Timers of the signal wiring.
-    QTimer* _default_split_timer = nullptr;
     QTimer* _contents_refresh_timer = nullptr;
     QTimer* _autosave_timer = nullptr;  // moved: Autosave
     QTimer* _tone_timer = nullptr;
-    QTimer* _panel_refresh_timer = nullptr;
+    QTimer* _panel_refresh_timer = nullptr;  // moved: SectionsController
 
     // The running readiness check of the AI runtime.
     QPointer<QThread> _ai_check_worker;
@@ -225,7 +217,6 @@ public:
     void _on_app_about_to_quit();
 
     // ---- Builders ----
-    QSplitter* _build_editor_splitter();
 
     // ---- Ribbon and AI chip (forwarders to Ribbon, screen_ribbon.cpp) ----
     void _style_ai_status_chip(const QString& Text, bool IsReady);
@@ -239,29 +230,11 @@ public:
     void _show_ai_action_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);
     void _refresh_status_bar();
 
-    // ---- Right panel (screen_right_panel.cpp) ----
-    // The one way a right-panel tab gets a new label: the strip shows the name (with a
-    // dot when it needs attention), the rail the full label.
+    // ---- Right panel (screen_right_panel.cpp: forwarders to RightPanel) ----
     void _set_tab_label(int Index, const QString& Label);
-    QStringList _tab_labels() const;
-    int _measure_right_panel_strip();
-    int _measure_compressed_right_panel_strip();
-    void _restore_right_panel_state();
     void _apply_right_panel_mode();
-    void _on_rail_tab_activated(int TabIndex);
-    void _on_right_tab_changed(int TabIndex);
     void _on_splitter_moved();
-    void _apply_right_panel_floor();
-    void _apply_tab_elide(std::optional<int> Width = std::nullopt);
     void _schedule_default_split();
-    void _apply_default_split();
-    int _right_panel_comfortable_width() const;
-    int _default_right_panel_width() const;
-    int _right_panel_floor() const;
-    int _panel_width() const;
-    // A stored or default width (any value the settings store gives) between the floor
-    // and what the editor's minimum leaves.
-    int _clamped_panel_width(const QVariant& Width) const;
 
     // ---- Wiring and opening proposals (screen_lifecycle.cpp) ----
     void _connect_signals();
@@ -344,23 +317,6 @@ public:
     // Starts the resume of waiting sections once the AI model is ready.
     void _on_ai_state_changed_for_import(const QString& State);
     bool _resume_import_if_model_ready(bool IsAfterCheck = false);
-
-    // ---- Sections of the open document (screen_sections.cpp) ----
-    // (The live section list, the caret's section, the checklist repaint and adoption are
-    // declared with the lifecycle's calls above.)
-    static int _heading_level_for(const QString& Name);
-    QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
-    // Runs inside the move's edit block after the sections moved; an error leaves it.
-    void _after_section_moved_in_edit_block();
-    ContentsRowKey _import_contents_row_key() const;
-    void _reorder_import_plan_to_document();
-
-    // ---- Checklist actions (screen_sections.cpp) ----
-    void _focus_heading(int HeadingStartPosition);
-    void _flash_heading_highlight(int HeadingStartPosition);
-    // Inserts SectionName's heading (and one empty paragraph) where the caret says; then
-    // settles the first pages, repaints, focuses the heading and saves.
-    void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
 
     // ---- Generation hand-off (screen_generation.cpp: forwarders to GenerationController) ----
     void _leave_open_document();

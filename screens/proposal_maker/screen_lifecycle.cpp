@@ -58,8 +58,6 @@ void ProposalMakerScreen::_connect_signals() {
     connect(_contents_refresh_timer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_template_contents);
     _tone_timer = make_timer(this, true);
     connect(_tone_timer, &QTimer::timeout, this, &ProposalMakerScreen::_refresh_tone_label);
-    _panel_refresh_timer = make_timer(this, true);
-    connect(_panel_refresh_timer, &QTimer::timeout, this, &ProposalMakerScreen::_perform_panel_refresh);
     _bind_shortcuts();
 }
 

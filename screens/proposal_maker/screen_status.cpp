@@ -5,6 +5,7 @@
 
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 
 // ---- Text helpers ---------------------------------------------------------------------
@@ -49,10 +50,7 @@ void ProposalMakerScreen::_refresh_tone_label() {
 }
 
 QList<SectionStatus> ProposalMakerScreen::_current_sections() const {
-    if (!_open->record()) {
-        return {};
-    }
-    return detect_sections(*editor->document(), _open->record()->CustomSectionNames, _origin_hints);
+    return _parts.Sections->_current_sections();
 }
 
 namespace {
@@ -74,33 +72,15 @@ QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sect
 }  // namespace
 
 QString ProposalMakerScreen::_current_section_name(const QList<SectionStatus>& Sections) const {
-    const int Caret = editor->textCursor().position();
-    QString Current;
-    for (const auto& [Start, Name] : present_headings(Sections)) {
-        if (Start > Caret) {
-            break;
-        }
-        Current = Name;
-    }
-    return Current;
+    return _parts.Sections->_current_section_name(Sections);
 }
 
 void ProposalMakerScreen::_schedule_panel_refresh() {
-    _panel_refresh_timer->start(PANEL_REFRESH_DEBOUNCE_MS);
+    _parts.Sections->_schedule_panel_refresh();
 }
-
 void ProposalMakerScreen::_perform_panel_refresh() {
-    if (!_is_alive()) {
-        return;
-    }
-    _refresh_sections_panel();
-    _refresh_status_bar();
+    _parts.Sections->_perform_panel_refresh();
 }
-
 void ProposalMakerScreen::_on_cursor_moved() {
-    if (!_is_alive()) {
-        return;
-    }
-    _schedule_panel_refresh();
-    _schedule_format_controls_refresh();
+    _parts.Sections->_on_cursor_moved();
 }

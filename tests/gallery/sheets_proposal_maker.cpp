@@ -365,7 +365,7 @@ std::unique_ptr<QWidget> build_maker_narrow_panel_sheet() {
     ProposalMakerScreen* Maker = Screen.get();
     QTimer::singleShot(0, Maker, [Maker] {
         QTimer::singleShot(0, Maker, [Maker] {
-            const int Width = Maker->_right_panel_strip_width - 30;
+            const int Width = ProposalMakerProbe::tab_strip_width(*Maker) - 30;
             const int Total = Maker->editor_splitter->width() - Maker->editor_splitter->handleWidth();
             Maker->editor_splitter->setSizes({Total - Width, Width});
             Maker->_on_splitter_moved();

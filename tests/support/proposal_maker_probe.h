@@ -17,6 +17,8 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
@@ -36,6 +38,14 @@ public:
     // The font group's refresh, run 60 ms after the caret's last move or format change.
     static QTimer* format_state_timer(const ProposalMakerScreen& Screen) {
         return Screen._parts.Fonts->format_state_timer();
+    }
+
+    // The right panel part, and the width its tab strip needs to show every label whole.
+    static RightPanel& panel(const ProposalMakerScreen& Screen) { return *Screen._parts.Panel; }
+    // The sections part: the live section list and the caret's section.
+    static SectionsController& sections(const ProposalMakerScreen& Screen) { return *Screen._parts.Sections; }
+    static int tab_strip_width(const ProposalMakerScreen& Screen) {
+        return Screen._parts.Panel->_right_panel_strip_width;
     }
     template <class ScreenType>
     static OpenProposal& open(const std::unique_ptr<ScreenType>& Screen) {
@@ -92,7 +102,9 @@ public:
     static PageSetup& pages(const ProposalMakerScreen& Screen) { return *Screen._parts.Pages; }
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
     static QTimer* tone_timer(const ProposalMakerScreen& Screen) { return Screen._parts.Status->_tone_timer; }
-    static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen) { return Screen._panel_refresh_timer; }
+    static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen) {
+        return Screen._parts.Sections->refresh_timer();
+    }
 
     // The lifecycle parts: the save timers, the choosers' refresh, the "Open:" chooser's
     // refresh, called as the screen's own code calls them.

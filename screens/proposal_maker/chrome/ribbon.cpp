@@ -232,7 +232,9 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
         named(GhostButton(CLEAR_AI_LABELS_LABEL, QStringLiteral("ghost"), CLEAR_AI_LABELS_TOOLTIP, not_yet),
               "RibbonClearAiLabels");
     _clear_ai_labels_button->setEnabled(false);
-    Flow->addWidget(build_toolbar_group({_ai_status_chip, _ai_polish_all_button, _clear_ai_labels_button}));
+    // The chip wraps on its own, so its whole state never makes a narrow window wider.
+    Flow->addWidget(build_toolbar_group({_ai_status_chip}));
+    Flow->addWidget(build_toolbar_group({_ai_polish_all_button, _clear_ai_labels_button}));
 
     _header_footer_button =
         named(GhostButton(QStringLiteral("Header && footer"), QStringLiteral("ghost"),

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -105,6 +106,8 @@ SectionRowWidget::SectionRowWidget(const QString& Name_, bool IsSubSection, bool
     Layout->addWidget(checkbox_label);
 
     name_label = new QLabel(Name);
+    // A long name wraps onto a second line rather than widening the list.
+    name_label->setWordWrap(true);
     name_label->setStyleSheet(QStringLiteral("font-size:") + px(IsSubSection ? FONTS["small"] : FONTS["medium"]));
     Layout->addWidget(name_label, 1);
 
@@ -112,6 +115,25 @@ SectionRowWidget::SectionRowWidget(const QString& Name_, bool IsSubSection, bool
     badge_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
                                px(FONTS["small"]));
     Layout->addWidget(badge_label);
+}
+
+int SectionRowWidget::height_for_width(int Width) const {
+    const QLayout* Row = layout();
+    const QMargins Margins = Row->contentsMargins();
+    int Others = Margins.left() + Margins.right();
+    int Gaps = 0;
+    for (const QWidget* Part :
+         {static_cast<const QWidget*>(drag_handle_label), static_cast<const QWidget*>(checkbox_label),
+          static_cast<const QWidget*>(badge_label)}) {
+        Others += Part->isHidden() ? 0 : Part->sizeHint().width();
+        Gaps += Part->isHidden() ? 0 : Row->spacing();
+    }
+    const int NameWidth = std::max(Width - Others - Gaps, name_label->minimumSizeHint().width());
+    const int NameHeight = name_label->heightForWidth(NameWidth);
+    // (The row's own size hint wraps the name at a guessed width: it is not used.)
+    const int Tallest = std::max({NameHeight, drag_handle_label->sizeHint().height(),
+                                  checkbox_label->sizeHint().height(), badge_label->sizeHint().height()});
+    return Tallest + Margins.top() + Margins.bottom();
 }
 
 void SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge, bool IsCurrent,
@@ -264,13 +286,18 @@ void SectionsPanel::_build_ui() {
     list_widget->setFrameShape(QFrame::NoFrame);
     // Chosen rows take a soft fill with an accent outline, so the row's own dark text and
     // badges stay readable on them.
-    list_widget->setStyleSheet(QStringLiteral("QListWidget{outline:none;}QListWidget::item{border:1px solid "
-                                              "transparent; border-radius:4px;}QListWidget::item:selected{"
+    const QString Border = QString::number(ROW_ITEM_BORDER_PX) + QStringLiteral("px solid ");
+    list_widget->setStyleSheet(QStringLiteral("QListWidget{outline:none;}QListWidget::item{border:") + Border +
+                               QStringLiteral("transparent; border-radius:4px;}QListWidget::item:selected{"
                                               "background:") +
-                               COLORS["accent_soft"] + QStringLiteral("; border:1px solid ") + COLORS["accent"] +
+                               COLORS["accent_soft"] + QStringLiteral("; border:") + Border + COLORS["accent"] +
                                QStringLiteral("; color:") + COLORS["text"] + QStringLiteral(";}"));
     list_widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows are as wide as the list and wrap their names: no sideways scrolling.
+    list_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_widget->setResizeMode(QListView::Adjust);
     list_widget->installEventFilter(this);
+    list_widget->viewport()->installEventFilter(this);
     connect(list_widget, &SectionsListWidget::SectionDropped, this, &SectionsPanel::_on_section_dropped);
     connect(list_widget, &QListWidget::itemSelectionChanged, this, &SectionsPanel::_refresh_generate_button_text);
     connect(list_widget, &QListWidget::itemClicked, this, &SectionsPanel::_on_item_clicked);
@@ -295,6 +322,7 @@ void SectionsPanel::_build_ui() {
 
     auto* GenerateRow = new QHBoxLayout;
     generate_button = make_button(GENERATE_LABEL_NONE, QStringLiteral("primary"));
+    generate_button->setObjectName(QStringLiteral("GenerateButton"));
     generate_button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     generate_button->setMinimumWidth(80);
     generate_button->setProperty(BUTTON_BOLD_WIDTH_RESERVED_PROPERTY, true);
@@ -302,6 +330,8 @@ void SectionsPanel::_build_ui() {
     name_control(generate_button, GENERATE_LABEL_NONE);
     generate_button->setEnabled(false);
     connect(generate_button, &QPushButton::clicked, this, &SectionsPanel::_on_generate_clicked);
+    // The label is measured on the button as laid out: again whenever it shows or resizes.
+    generate_button->installEventFilter(this);
 
     pause_button = make_button(PAUSE_LABEL, QStringLiteral("secondary"));
     connect(pause_button, &QPushButton::clicked, this, &SectionsPanel::_on_pause_clicked);
@@ -338,10 +368,74 @@ void SectionsPanel::render_sections(const QList<SectionStatus>& Sections, const 
     if (!list_widget) {
         return;
     }
+    if (_is_pointer_over_list() && list_widget->count() > 0) {
+        _held_rendering = Rendering{Sections, CurrentSectionName, GenerationBadges, DraggableNames};
+        _render_rows(_in_shown_order(Sections), CurrentSectionName, GenerationBadges, DraggableNames);
+        return;
+    }
+    _held_rendering.reset();
+    _render_rows(Sections, CurrentSectionName, GenerationBadges, DraggableNames);
+}
+
+bool SectionsPanel::_is_pointer_over_list() const {
+    return list_widget && list_widget->isVisible() && (_is_pointer_inside || list_widget->viewport()->underMouse());
+}
+
+QList<SectionStatus> SectionsPanel::_in_shown_order(const QList<SectionStatus>& Sections) const {
+    QHash<QString, int> Shown;
+    for (int Row = 0; Row < list_widget->count(); ++Row) {
+        Shown.insert(list_widget->item(Row)->data(SECTION_NAME_ROLE).toString(), Row);
+    }
+    QList<SectionStatus> Ordered = Sections;
+    const int Last = list_widget->count();
+    std::stable_sort(Ordered.begin(), Ordered.end(),
+                     [&Shown, Last](const SectionStatus& Left, const SectionStatus& Right) {
+                         return Shown.value(Left.Name, Last) < Shown.value(Right.Name, Last);
+                     });
+    return Ordered;
+}
+
+void SectionsPanel::_release_held_rendering() {
+    if (!_held_rendering || _is_pointer_over_list()) {
+        return;
+    }
+    const Rendering Held = *_held_rendering;
+    render_sections(Held.Sections, Held.CurrentSectionName, Held.GenerationBadges, Held.DraggableNames);
+}
+
+void SectionsPanel::_fit_rows() {
+    if (!list_widget) {
+        return;
+    }
+    // A row widget stands inside its item's border, on every side.
+    const int Border = 2 * ROW_ITEM_BORDER_PX;
+    const int Width = list_widget->viewport()->width() - Border;
+    for (int Row = 0; Row < list_widget->count(); ++Row) {
+        QListWidgetItem* Item = list_widget->item(Row);
+        QWidget* RowWidget = list_widget->itemWidget(Item);
+        if (!RowWidget) {
+            continue;
+        }
+        // Measured in the fonts the style sheets give the row's labels.
+        RowWidget->ensurePolished();
+        const auto* SectionRow = qobject_cast<const SectionRowWidget*>(RowWidget);
+        const int Height = SectionRow ? SectionRow->height_for_width(Width) : RowWidget->sizeHint().height();
+        const QSize Hint(0, std::max(Height, RowWidget->minimumSizeHint().height()) + Border);
+        if (Item->sizeHint() != Hint) {
+            Item->setSizeHint(Hint);
+        }
+    }
+}
+
+void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QString& CurrentSectionName,
+                                 const QMap<QString, QString>& GenerationBadges,
+                                 const std::optional<QSet<QString>>& DraggableNames) {
     QSet<QString> SelectedNames;
     for (const QListWidgetItem* Item : list_widget->selectedItems()) {
         SelectedNames.insert(Item->data(SECTION_NAME_ROLE).toString());
     }
+    // The rows come back where they stood: the list keeps its scroll position.
+    const int ScrollPosition = list_widget->verticalScrollBar()->value();
     list_widget->clear();
     _row_state.clear();
     int PresentCount = 0;
@@ -365,6 +459,9 @@ void SectionsPanel::render_sections(const QList<SectionStatus>& Sections, const 
             }
         }
     }
+    _fit_rows();
+    list_widget->doItemsLayout();
+    list_widget->verticalScrollBar()->setValue(ScrollPosition);
     if (!count_label || !progress_bar) {
         return;
     }
@@ -393,7 +490,7 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
     const QString Name = Section.Name;
     connect(Row->checkbox_label, &ClickableLabel::Clicked, this, [this, Name] { _on_checkbox_clicked(Name); });
 
-    Item->setSizeHint(Row->sizeHint());
+    Item->setSizeHint(QSize(0, Row->sizeHint().height() + 2 * ROW_ITEM_BORDER_PX));
     list_widget->addItem(Item);
     list_widget->setItemWidget(Item, Row);
     Item->setSelected(Selected);
@@ -474,6 +571,38 @@ void SectionsPanel::_activate(const QString& Name) {
 }
 
 bool SectionsPanel::eventFilter(QObject* Watched, QEvent* Event) {
+    if (list_widget && Watched == list_widget->viewport()) {
+        switch (Event->type()) {
+            case QEvent::Enter:
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                _is_pointer_inside = true;
+                break;
+            case QEvent::Leave:
+            case QEvent::Hide:
+                _is_pointer_inside = false;
+                break;
+            default:
+                break;
+        }
+        if (Event->type() == QEvent::Resize) {
+            _fit_rows();
+        } else if ((Event->type() == QEvent::Leave || Event->type() == QEvent::Hide) && _held_rendering) {
+            // After the leave has been handled, so the pointer no longer counts as over it.
+            QPointer<SectionsPanel> Self(this);
+            QTimer::singleShot(0, this, [Self] {
+                if (Self) {
+                    Self->_release_held_rendering();
+                }
+            });
+        }
+    }
+    if (generate_button && Watched == generate_button.data() &&
+        (Event->type() == QEvent::Resize || Event->type() == QEvent::Show)) {
+        _refresh_generate_button_text();
+    }
     if (list_widget && Watched == list_widget.data() && Event->type() == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && list_widget->currentItem()) {

@@ -48,6 +48,8 @@ extern const QString EMPTY_BADGE_TEXT;
 // Item data roles of a checklist row: its section name, and whether it may be dragged.
 inline constexpr int SECTION_NAME_ROLE = Qt::UserRole;
 inline constexpr int SECTION_DRAGGABLE_ROLE = Qt::UserRole + 1;
+// The outline of a checklist row, drawn around its row widget.
+inline constexpr int ROW_ITEM_BORDER_PX = 1;
 
 extern const QString GENERATE_LABEL_NONE;
 extern const QString GENERATE_TOOLTIP_NONE;
@@ -114,6 +116,9 @@ public:
     void set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge = QString(),
                    bool IsCurrent = false, bool IsDuplicate = false, bool HasBodyContent = true);
 
+    // The height the row needs at Width: its name wrapped into what the other parts leave.
+    int height_for_width(int Width) const;
+
     QString Name;
     bool _is_sub_section = false;
     QLabel* drag_handle_label = nullptr;
@@ -163,6 +168,8 @@ public:
 
     // Rebuilds every row from Sections (already in panel order), restoring the selection
     // by name. DraggableNames without a value lets every present top-level row drag.
+    // While the pointer is over the list the rows keep their places (a click lands on the
+    // row the writer aimed at); the new order follows once the pointer leaves.
     void render_sections(const QList<SectionStatus>& Sections, const QString& CurrentSectionName = QString(),
                          const QMap<QString, QString>& GenerationBadges = {},
                          const std::optional<QSet<QString>>& DraggableNames = std::nullopt);
@@ -196,6 +203,16 @@ public:
         bool HasBodyContent = false;
     };
 
+    // A rendering whose order waits for the pointer to leave the list.
+    struct Rendering {
+        QList<SectionStatus> Sections;
+        QString CurrentSectionName;
+        QMap<QString, QString> GenerationBadges;
+        std::optional<QSet<QString>> DraggableNames;
+    };
+    std::optional<Rendering> _held_rendering;
+    // The pointer stands over the list's rows (from its entry or a press until it leaves).
+    bool _is_pointer_inside = false;
     bool _is_generating = false;
     bool _is_paused = false;
     QHash<QString, RowState> _row_state;
@@ -211,6 +228,15 @@ public:
     QLabel* hint_label = nullptr;
 
     void _build_ui();
+    void _render_rows(const QList<SectionStatus>& Sections, const QString& CurrentSectionName,
+                      const QMap<QString, QString>& GenerationBadges,
+                      const std::optional<QSet<QString>>& DraggableNames);
+    bool _is_pointer_over_list() const;
+    // Sections in the order their rows stand now; sections without a row go last.
+    QList<SectionStatus> _in_shown_order(const QList<SectionStatus>& Sections) const;
+    void _release_held_rendering();
+    // Gives every row the list's width and the height its wrapped name needs there.
+    void _fit_rows();
     bool _add_row(const SectionStatus& Section, bool IsSubSection, bool IsCurrent, const QString& GenerationBadge,
                   bool Selected = false, bool IsDraggable = false);
     bool _is_present(const QString& Name) const;

@@ -105,7 +105,7 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
         SCOPED_TRACE(Each.Name);
         open(Text, Each.Call);
         _screen->_refresh_donor_reqs_panel();
-        EXPECT_EQ(_screen->_tab_state_labels.value(_screen->donor_reqs_tab_index), Each.Label);
+        EXPECT_EQ(_screen->findChild<RightPanelRail*>()->tabText(_screen->donor_reqs_tab_index), Each.Label);
         EXPECT_EQ(_screen->donor_reqs_warning_label->text(), Each.Warning);
         EXPECT_EQ(_screen->donor_reqs_panel->list_widget->count(),
                   std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));

@@ -40,7 +40,7 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeAndExportStaysTopRightAtEveryWidth) {
     auto* Ribbon = maker_widget<QFrame>(Maker, "ProposalRibbon");
     QPushButton* Export = maker_widget(Maker, "RibbonExport");
     const QList<ToolbarGroup*> Groups = maker_widget<QWidget>(Maker, "RibbonTools")->findChildren<ToolbarGroup*>();
-    ASSERT_EQ(Groups.size(), 9);
+    ASSERT_EQ(Groups.size(), 10);
     for (const int Width : {700, 900, 1280, 1600}) {
         Maker->resize(Width, 800);
         Maker->show();

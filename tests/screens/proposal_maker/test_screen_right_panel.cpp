@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -12,33 +15,64 @@
 #include <QTest>
 #include <memory>
 
+#include "repositories/grant_call_repository.h"
 #include "repositories/proposal_repository.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/right_panel_rail.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screens_test.h"
 
 namespace {
 
+// The right panel's widgets as a person finds them on the screen.
+struct PanelWidgets {
+    explicit PanelWidgets(ProposalMakerScreen* Screen)
+        : Splitter(Screen->findChild<QSplitter*>(QStringLiteral("ProposalEditorSplitter"))),
+          Frame(Screen->findChild<QFrame*>(QStringLiteral("ProposalSidePanel"))),
+          Tabs(Screen->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"))),
+          Rail(Screen->findChild<RightPanelRail*>()),
+          RailColumn(Screen->findChild<QWidget*>(QStringLiteral("RightRailColumn"))),
+          Collapse(Screen->findChild<QPushButton*>(QStringLiteral("CollapsePanelButton"))),
+          Expand(Screen->findChild<QPushButton*>(QStringLiteral("ExpandPanelButton"))),
+          Sections(Screen->findChild<SectionsPanel*>()) {}
+
+    int panel_width() const { return Splitter->sizes().value(1); }
+
+    QSplitter* Splitter;
+    QFrame* Frame;
+    QTabWidget* Tabs;
+    RightPanelRail* Rail;
+    QWidget* RailColumn;
+    QPushButton* Collapse;
+    QPushButton* Expand;
+    SectionsPanel* Sections;
+};
+
 class RightPanelTest : public ProposalMakerScreensTest {
 protected:
     // A stored proposal, which the screen's first show opens.
-    static void store_proposal() {
+    static void store_proposal(const QString& Html = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>"),
+                               std::optional<qint64> GrantCallId = std::nullopt) {
         Proposal Record;
         Record.Title = QStringLiteral("Clean Water for Kibera");
-        Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
+        Record.ContentHtml = Html;
+        Record.GrantCallId = GrantCallId;
         ProposalRepository().save(Record);
     }
 
-    static void show(ProposalMakerScreen* Screen) {
-        Screen->resize(1280, 800);
+    static void show(ProposalMakerScreen* Screen, QSize Size = QSize(1280, 800)) {
+        Screen->resize(Size);
         Screen->show();
         QApplication::processEvents();
         QApplication::processEvents();
     }
 
-    ProposalMakerScreen* open_screen() {
+    ProposalMakerScreen* open_screen(QSize Size = QSize(1280, 800)) {
         store_proposal();
         ProposalMakerScreen* Screen = make_screen();
-        show(Screen);
+        show(Screen, Size);
         return Screen;
     }
 
@@ -49,6 +83,8 @@ protected:
 
 TEST_F(RightPanelTest, ALabelGoesShortToTheStripAndWholeToTheRail) {
     ProposalMakerScreen* Screen = make_screen();
+    RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
+    const PanelWidgets Widgets(Screen);
     struct Case {
         int Index;
         QString Full;
@@ -66,71 +102,72 @@ TEST_F(RightPanelTest, ALabelGoesShortToTheStripAndWholeToTheRail) {
         {2, QStringLiteral("Budget"), QStringLiteral("Budget"), QStringLiteral("Budget")},
     };
     for (const Case& Each : Cases) {
-        Screen->_set_tab_label(Each.Index, Each.Full);
-        EXPECT_EQ(Screen->right_tabs->tabText(Each.Index), Each.Text) << Each.Full.toStdString();
-        EXPECT_EQ(Screen->right_tabs->tabToolTip(Each.Index), Each.Tooltip) << Each.Full.toStdString();
-        EXPECT_EQ(Screen->right_panel_rail->tabText(Each.Index), Each.Full);
+        Panel._set_tab_label(Each.Index, Each.Full);
+        EXPECT_EQ(Widgets.Tabs->tabText(Each.Index), Each.Text) << Each.Full.toStdString();
+        EXPECT_EQ(Widgets.Tabs->tabToolTip(Each.Index), Each.Tooltip) << Each.Full.toStdString();
+        EXPECT_EQ(Widgets.Rail->tabText(Each.Index), Each.Full);
     }
-    EXPECT_EQ(Screen->_tab_labels(), (QStringList{"Sections", "Donor Reqs (7/7)", "Budget", "Answers"}));
+    EXPECT_EQ(Panel._tab_labels(), (QStringList{"Sections", "Donor Reqs (7/7)", "Budget", "Answers"}));
 
     // A longer label widens the measured strip.
-    const int Before = Screen->_right_panel_strip_width;
-    Screen->_set_tab_label(3, QStringLiteral("Answers to the donor's questions (12/12)"));
-    EXPECT_GT(Screen->_right_panel_strip_width, Before);
+    const int Before = ProposalMakerProbe::tab_strip_width(*Screen);
+    Panel._set_tab_label(3, QStringLiteral("Answers to the donor's questions (12/12)"));
+    EXPECT_GT(ProposalMakerProbe::tab_strip_width(*Screen), Before);
 
     // Once the application quits, labels stay as they are.
     Screen->_on_app_about_to_quit();
-    Screen->_set_tab_label(1, QStringLiteral("Donor Reqs (1/7)"));
-    EXPECT_EQ(Screen->right_tabs->tabText(1), QStringLiteral("Donor Reqs"));
-    EXPECT_EQ(Screen->right_panel_rail->tabText(1), QStringLiteral("Donor Reqs (7/7)"));
-    EXPECT_EQ(Screen->_tab_state_labels.value(1), QStringLiteral("Donor Reqs (7/7)"));
+    Panel._set_tab_label(1, QStringLiteral("Donor Reqs (1/7)"));
+    EXPECT_EQ(Widgets.Tabs->tabText(1), QStringLiteral("Donor Reqs"));
+    EXPECT_EQ(Widgets.Rail->tabText(1), QStringLiteral("Donor Reqs (7/7)"));
 }
 
 TEST_F(RightPanelTest, TheStripIsMeasuredAndTabsElideOnlyBelowIt) {
-    ProposalMakerScreen* Screen = make_screen();
-    const int Strip = Screen->_right_panel_strip_width;
+    ProposalMakerScreen* Screen = open_screen();
+    RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
+    const PanelWidgets Widgets(Screen);
+    const int Strip = ProposalMakerProbe::tab_strip_width(*Screen);
     EXPECT_GT(Strip, 0);
-    EXPECT_GE(Screen->_right_panel_floor(), RIGHT_PANEL_DRAG_MIN_WIDTH);
-    EXPECT_LE(Screen->_right_panel_floor(), Strip);
-    EXPECT_EQ(Screen->right_panel_frame->minimumWidth(), Screen->_right_panel_floor());
-    QTabBar* Bar = Screen->right_tabs->tabBar();
-    Screen->_apply_tab_elide(Strip);
+    EXPECT_GE(Widgets.Frame->minimumWidth(), RIGHT_PANEL_DRAG_MIN_WIDTH);
+    EXPECT_LE(Widgets.Frame->minimumWidth(), Strip);
+    QTabBar* Bar = Widgets.Tabs->tabBar();
+    Panel._apply_tab_elide(Strip);
     EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
-    Screen->_apply_tab_elide(Strip - 1);
+    Panel._apply_tab_elide(Strip - 1);
     EXPECT_EQ(Bar->elideMode(), Qt::ElideRight);
-    // Measuring puts the elided mode back.
-    Screen->_measure_right_panel_strip();
-    Screen->_measure_compressed_right_panel_strip();
+
+    // A panel narrower than the strip stays elided when a new label re-measures it: the
+    // measurement puts the elided mode back.
+    const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
+    Widgets.Splitter->setSizes({Total - (Strip - 1), Strip - 1});
+    ASSERT_EQ(Widgets.panel_width(), Strip - 1);
+    Panel._set_tab_label(1, QStringLiteral("Donor Reqs"));
     EXPECT_EQ(Bar->elideMode(), Qt::ElideRight);
-    Screen->_apply_tab_elide(Strip);
+    Widgets.Splitter->setSizes({Total - Strip, Strip});
+    Panel._on_splitter_moved();
     EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
 }
 
 // ---- Widths ---------------------------------------------------------------------------
 
-TEST_F(RightPanelTest, DefaultSplitAndClampFollowTheFloorsAndTheEditorMinimum) {
-    ProposalMakerScreen* Screen = make_screen();
-    Screen->_right_panel_strip_width = 350;
-    Screen->_right_panel_drag_floor = 180;
+TEST(RightPanelWidths, DefaultSplitAndClampFollowTheFloorsAndTheEditorMinimum) {
     struct Split {
         int Total;
+        int Comfortable;
         int Editor;
         int Panel;
     };
     const Split Splits[] = {
-        {1400, 980, 420}, {1000, 640, 360}, {700, 520, 180},  {100, 0, 180},     {0, 0, 180},
-        {-20, 0, 180},    {1275, 893, 382}, {1285, 899, 386}, {2000, 1400, 600},
+        {1400, 380, 980, 420},  {1000, 380, 640, 360}, {700, 380, 520, 180},  {100, 380, 0, 180},
+        {0, 380, 0, 180},       {-20, 380, 0, 180},    {1275, 380, 893, 382}, {1285, 380, 899, 386},
+        {2000, 380, 1400, 600}, {1400, 460, 940, 460}, {1275, 460, 815, 460},
     };
     for (const Split& Each : Splits) {
-        EXPECT_EQ(Screen->default_split_sizes(Each.Total), std::make_pair(Each.Editor, Each.Panel)) << Each.Total;
+        EXPECT_EQ(split_sizes_for(Each.Total, Each.Comfortable, 180), std::make_pair(Each.Editor, Each.Panel))
+            << Each.Total << " " << Each.Comfortable;
     }
-    EXPECT_EQ(Screen->_default_right_panel_width(), 420);
-    Screen->_right_panel_strip_width = 460;
-    EXPECT_EQ(Screen->default_split_sizes(1400), std::make_pair(940, 460));
-    EXPECT_EQ(Screen->default_split_sizes(1275), std::make_pair(815, 460));
-    EXPECT_EQ(Screen->_default_right_panel_width(), 460);
 
-    Screen->editor_splitter->setHandleWidth(1);
+    // Available is what a splitter SplitterWidth wide leaves beside the editor's minimum
+    // and a 1 px handle.
     struct Clamp {
         int SplitterWidth;
         QVariant Width;
@@ -147,44 +184,47 @@ TEST_F(RightPanelTest, DefaultSplitAndClampFollowTheFloorsAndTheEditorMinimum) {
         {0, 700, 700},
     };
     for (const Clamp& Each : Clamps) {
-        Screen->editor_splitter->resize(Each.SplitterWidth, 600);
-        EXPECT_EQ(Screen->_clamped_panel_width(Each.Width), Each.Expected)
+        const int Available = Each.SplitterWidth > 0 ? Each.SplitterWidth - EDITOR_PANE_MIN_WIDTH - 1 : 0;
+        EXPECT_EQ(clamp_panel_width(Each.Width, 180, Available), Each.Expected)
             << Each.SplitterWidth << " " << Each.Width.toString().toStdString();
     }
 }
 
 TEST_F(RightPanelTest, TheOpeningSplitIsSeventyThirtyOnceLaidOut) {
     ProposalMakerScreen* Screen = open_screen();
-    ASSERT_TRUE(Screen->right_panel_frame->isVisible());
-    EXPECT_FALSE(Screen->_is_default_split_pending);
-    QSplitter* Splitter = Screen->editor_splitter;
-    const auto [Editor, Panel] = Screen->default_split_sizes(Splitter->width() - Splitter->handleWidth());
-    EXPECT_EQ(Splitter->sizes(), (QList<int>{Editor, Panel}));
+    RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
+    const PanelWidgets Widgets(Screen);
+    ASSERT_TRUE(Widgets.Frame->isVisible());
+    EXPECT_FALSE(Panel._is_default_split_pending());
+    QSplitter* Splitter = Widgets.Splitter;
+    const auto [Editor, Width] = Screen->default_split_sizes(Splitter->width() - Splitter->handleWidth());
+    EXPECT_EQ(Splitter->sizes(), (QList<int>{Editor, Width}));
 
     // While collapsed a requested split resizes nothing and is no longer pending.
     Screen->collapse_right_panel(true);
-    Screen->_schedule_default_split();
+    Panel._schedule_default_split();
     QApplication::processEvents();
-    EXPECT_FALSE(Screen->_is_default_split_pending);
+    EXPECT_FALSE(Panel._is_default_split_pending());
 }
 
 // ---- Collapse, expand, restore --------------------------------------------------------
 
 TEST_F(RightPanelTest, CollapseStoresWidthAndModeAndExpandReopensAtTheStoredWidth) {
     ProposalMakerScreen* Screen = open_screen();
-    Screen->right_tabs->setCurrentIndex(1);
+    const PanelWidgets Widgets(Screen);
+    Widgets.Tabs->setCurrentIndex(1);
     EXPECT_EQ(stored(RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY).toInt(), 1);
-    Screen->editor_splitter->setSizes({1280 - 500, 500});
-    const int Width = Screen->_panel_width();
+    Widgets.Splitter->setSizes({1280 - 500, 500});
+    const int Width = Widgets.panel_width();
 
-    QTest::mouseClick(Screen->collapse_panel_button, Qt::LeftButton);
+    QTest::mouseClick(Widgets.Collapse, Qt::LeftButton);
     EXPECT_TRUE(Screen->is_right_panel_collapsed());
-    EXPECT_TRUE(Screen->right_rail_column->isVisible());
-    EXPECT_FALSE(Screen->right_panel_frame->isVisible());
+    EXPECT_TRUE(Widgets.RailColumn->isVisible());
+    EXPECT_FALSE(Widgets.Frame->isVisible());
     EXPECT_EQ(stored(RIGHT_PANEL_WIDTH_SETTINGS_KEY).toInt(), Width);
     EXPECT_TRUE(stored(RIGHT_PANEL_COLLAPSED_SETTINGS_KEY).toBool());
-    EXPECT_EQ(Screen->right_panel_rail->count(), 4);
-    EXPECT_EQ(Screen->right_panel_rail->currentIndex(), 1);
+    EXPECT_EQ(Widgets.Rail->count(), 4);
+    EXPECT_EQ(Widgets.Rail->currentIndex(), 1);
 
     // A second collapse writes nothing.
     QSettings().clear();
@@ -193,27 +233,27 @@ TEST_F(RightPanelTest, CollapseStoresWidthAndModeAndExpandReopensAtTheStoredWidt
     QSettings().setValue(RIGHT_PANEL_WIDTH_SETTINGS_KEY, Width);
 
     // A rail tab reopens the panel on that tab at the stored width; -1 and 4 keep the tab.
-    emit Screen->right_panel_rail->TabActivated(2);
+    emit Widgets.Rail->TabActivated(2);
     QApplication::processEvents();
     EXPECT_FALSE(Screen->is_right_panel_collapsed());
-    EXPECT_TRUE(Screen->right_panel_frame->isVisible());
-    EXPECT_EQ(Screen->right_tabs->currentIndex(), 2);
-    EXPECT_EQ(Screen->_panel_width(), Width);
+    EXPECT_TRUE(Widgets.Frame->isVisible());
+    EXPECT_EQ(Widgets.Tabs->currentIndex(), 2);
+    EXPECT_EQ(Widgets.panel_width(), Width);
     EXPECT_EQ(stored(RIGHT_PANEL_COLLAPSED_SETTINGS_KEY).toBool(), false);
     for (int Index : {-1, 4}) {
         Screen->expand_right_panel(Index);
-        EXPECT_EQ(Screen->right_tabs->currentIndex(), 2);
+        EXPECT_EQ(Widgets.Tabs->currentIndex(), 2);
     }
 
     // A drag of the handle stores the width it leaves.
-    Screen->editor_splitter->setSizes({1280 - 450, 450});
-    Screen->_on_splitter_moved();
-    EXPECT_EQ(stored(RIGHT_PANEL_WIDTH_SETTINGS_KEY).toInt(), Screen->_panel_width());
+    Widgets.Splitter->setSizes({1280 - 450, 450});
+    ProposalMakerProbe::panel(*Screen)._on_splitter_moved();
+    EXPECT_EQ(stored(RIGHT_PANEL_WIDTH_SETTINGS_KEY).toInt(), Widgets.panel_width());
 }
 
 TEST_F(RightPanelTest, HandleGesturesCollapseAndToggle) {
     ProposalMakerScreen* Screen = open_screen();
-    QSplitterHandle* Handle = Screen->editor_splitter->handle(1);
+    QSplitterHandle* Handle = PanelWidgets(Screen).Splitter->handle(1);
     const QPoint Local(1, Handle->height() / 2);
     QMouseEvent Double(QEvent::MouseButtonDblClick, Local, Handle->mapToGlobal(Local), Qt::LeftButton, Qt::LeftButton,
                        Qt::NoModifier);
@@ -260,13 +300,14 @@ TEST_F(RightPanelTest, ARestartRestoresModeAndTabFromTheStore) {
         }
         Settings.sync();
         ProposalMakerScreen* Screen = make_screen();
-        EXPECT_EQ(Screen->right_tabs->currentIndex(), Each.ExpectedTab) << Each.Tab.toString().toStdString();
-        EXPECT_EQ(Screen->right_panel_rail->currentIndex(), Each.ExpectedTab);
+        const PanelWidgets Widgets(Screen);
+        EXPECT_EQ(Widgets.Tabs->currentIndex(), Each.ExpectedTab) << Each.Tab.toString().toStdString();
+        EXPECT_EQ(Widgets.Rail->currentIndex(), Each.ExpectedTab);
         EXPECT_EQ(Screen->is_right_panel_collapsed(), Each.ExpectedCollapsed)
             << Each.Collapsed.toString().toStdString();
         // No proposal open: neither the panel nor the rail shows, in either mode.
-        EXPECT_TRUE(Screen->right_panel_frame->isHidden());
-        EXPECT_TRUE(Screen->right_rail_column->isHidden());
+        EXPECT_TRUE(Widgets.Frame->isHidden());
+        EXPECT_TRUE(Widgets.RailColumn->isHidden());
     }
 }
 
@@ -278,14 +319,102 @@ TEST_F(RightPanelTest, ACollapsedRestartOpensOnTheRailAndExpandsToTheStoredWidth
         Settings.setValue(RIGHT_PANEL_WIDTH_SETTINGS_KEY, QStringLiteral("not a width"));
     }
     ProposalMakerScreen* Screen = open_screen();
-    EXPECT_TRUE(Screen->right_rail_column->isVisible());
-    EXPECT_FALSE(Screen->right_panel_frame->isVisible());
-    EXPECT_EQ(Screen->right_panel_rail->tabText(1), QStringLiteral("Donor Reqs"));
-    QTest::mouseClick(Screen->expand_panel_button, Qt::LeftButton);
+    const PanelWidgets Widgets(Screen);
+    EXPECT_TRUE(Widgets.RailColumn->isVisible());
+    EXPECT_FALSE(Widgets.Frame->isVisible());
+    EXPECT_EQ(Widgets.Rail->tabText(1), QStringLiteral("Donor Reqs"));
+    QTest::mouseClick(Widgets.Expand, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(Screen->right_tabs->currentIndex(), 1);
+    EXPECT_EQ(Widgets.Tabs->currentIndex(), 1);
     // An unreadable stored width reads as none: the default width.
-    EXPECT_EQ(Screen->_panel_width(), Screen->_clamped_panel_width(Screen->_default_right_panel_width()));
+    const int Default =
+        std::max({RIGHT_PANEL_DEFAULT_WIDTH, RIGHT_PANEL_MIN_WIDTH, ProposalMakerProbe::tab_strip_width(*Screen)});
+    const int Available = Widgets.Splitter->width() - EDITOR_PANE_MIN_WIDTH - Widgets.Splitter->handleWidth();
+    EXPECT_EQ(Widgets.panel_width(), clamp_panel_width(Default, Widgets.Frame->minimumWidth(), Available));
+}
+
+// ---- At 1366 x 768 --------------------------------------------------------------------
+
+// What a laptop screen shows: every tab label whole, the section names readable without a
+// horizontal scroll bar, and the Generate label measured on the button it stands on.
+TEST_F(RightPanelTest, AtLaptopSizeEveryTabLabelAndSectionNameIsWhole) {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Water and sanitation 2027");
+    Call.Checklist.append(
+        make_checklist_item(QStringLiteral("Gender analysis"), QString(), QString(), QString(), false));
+    Call.Checklist.append(
+        make_checklist_item(QStringLiteral("Sustainability plan"), QString(), QString(), QString(), false));
+    const qint64 CallId = GrantCallRepository().save(Call);
+    store_proposal(QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>"
+                                  "<h1>Monitoring, Evaluation, Accountability and Learning</h1><p>Plan.</p>"),
+                   CallId);
+    // The window first shows smaller than the screen (the panel at its floor), then takes
+    // the whole screen; the tabs carry their states and a long name.
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen, QSize(700, 600));
+    const PanelWidgets Widgets(Screen);
+    ASSERT_TRUE(Widgets.Frame->isVisible());
+    ProposalMakerProbe::panel(*Screen)._set_tab_label(2, QStringLiteral("Budget \u26A0"));
+    ProposalMakerProbe::panel(*Screen)._set_tab_label(3, QStringLiteral("Answers from the library"));
+    // A batch runs while the window grows: the Generate button is hidden meanwhile.
+    QListWidget* List = Widgets.Sections->findChild<QListWidget*>();
+    ASSERT_NE(List, nullptr);
+    List->setCurrentRow(0);
+    QApplication::processEvents();
+    QPushButton* Generate = Widgets.Sections->findChild<QPushButton*>(QStringLiteral("GenerateButton"));
+    ASSERT_NE(Generate, nullptr);
+    const QString Whole = Generate->accessibleName();
+    ASSERT_TRUE(Whole.startsWith(QStringLiteral("\u26A1 Generate ")));
+    Widgets.Sections->set_generating(true);
+    QApplication::processEvents();
+    Screen->resize(1366, 768);
+    QApplication::processEvents();
+    EXPECT_GE(Widgets.panel_width(), ProposalMakerProbe::tab_strip_width(*Screen));
+
+    QTabBar* Bar = Widgets.Tabs->tabBar();
+    EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
+    EXPECT_TRUE(Widgets.Tabs->tabText(1).startsWith(QStringLiteral("Donor Reqs")));
+    for (int Index = 0; Index < Bar->count(); ++Index) {
+        const QRect Tab = Bar->tabRect(Index);
+        EXPECT_LE(Tab.right(), Bar->width()) << Index;
+        EXPECT_GE(Tab.width(), Bar->fontMetrics().horizontalAdvance(Bar->tabText(Index))) << Index;
+    }
+
+    EXPECT_FALSE(List->horizontalScrollBar()->isVisible());
+    for (int Row = 0; Row < List->count(); ++Row) {
+        QWidget* RowWidget = List->itemWidget(List->item(Row));
+        ASSERT_NE(RowWidget, nullptr);
+        EXPECT_LE(RowWidget->geometry().right(), List->viewport()->width()) << Row;
+        const auto* SectionRow = qobject_cast<SectionRowWidget*>(RowWidget);
+        ASSERT_NE(SectionRow, nullptr);
+        for (const QLabel* Label : {SectionRow->name_label, SectionRow->badge_label}) {
+            if (Label->text().isEmpty()) {
+                continue;
+            }
+            // A label shows its whole text: wide enough, or wrapped into its height.
+            const bool IsWhole = Label->width() >= Label->sizeHint().width() ||
+                                 (Label->wordWrap() && Label->height() >= Label->heightForWidth(Label->width()));
+            EXPECT_TRUE(IsWhole) << Label->text().toStdString() << " " << Label->width() << "x" << Label->height()
+                                 << " needs " << Label->sizeHint().width() << " or "
+                                 << Label->heightForWidth(Label->width());
+        }
+    }
+
+    // After the batch ends, the Generate label is measured on the shown button.
+    Widgets.Sections->set_generating(false);
+    // Once the row is laid out again (no repaint of the list in between).
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(Generate->text(), Whole);
+
+    // A width the writer dragged below the labels' stays when the window changes size.
+    const int Narrow = ProposalMakerProbe::tab_strip_width(*Screen) - 60;
+    const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
+    Widgets.Splitter->setSizes({Total - Narrow, Narrow});
+    ProposalMakerProbe::panel(*Screen)._on_splitter_moved();
+    Screen->resize(1360, 768);
+    QApplication::processEvents();
+    EXPECT_LT(Widgets.panel_width(), ProposalMakerProbe::tab_strip_width(*Screen));
 }
 
 }  // namespace

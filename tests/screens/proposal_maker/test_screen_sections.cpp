@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextBlock>
@@ -12,9 +14,10 @@
 #include <QTextTable>
 #include <memory>
 
-#include <QListWidget>
 #include "core/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -42,7 +45,10 @@ protected:
         return _screen.get();
     }
 
-    QTextDocument* document() const { return _screen->editor->document(); }
+    ProposalEditor* editor() const { return _screen->findChild<ProposalEditor*>(); }
+    SectionsPanel* panel() const { return _screen->findChild<SectionsPanel*>(); }
+    SectionsController& sections() const { return ProposalMakerProbe::sections(*_screen); }
+    QTextDocument* document() const { return editor()->document(); }
 
     // The block whose text is Text; invalid when none.
     QTextBlock block(const QString& Text) const {
@@ -55,9 +61,9 @@ protected:
     }
 
     void put_caret(int Position) {
-        QTextCursor Cursor = _screen->editor->textCursor();
+        QTextCursor Cursor = editor()->textCursor();
         Cursor.setPosition(Position);
-        _screen->editor->setTextCursor(Cursor);
+        editor()->setTextCursor(Cursor);
     }
 
     QStringList block_texts() const {
@@ -66,6 +72,42 @@ protected:
             Texts.append(Each.text());
         }
         return Texts;
+    }
+
+    // The screen shown at a desktop size with the caret at Position.
+    void show_screen() {
+        _screen->resize(1280, 800);
+        _screen->show();
+        QApplication::setActiveWindow(_screen.get());
+        QApplication::processEvents();
+    }
+
+    QListWidget* list() const { return panel()->list_widget; }
+
+    // The centre of Name's row in the checklist's viewport.
+    QPoint row_centre(const QString& Name) const {
+        for (int Row = 0; Row < list()->count(); ++Row) {
+            if (list()->item(Row)->data(SECTION_NAME_ROLE).toString() == Name) {
+                return list()->visualItemRect(list()->item(Row)).center();
+            }
+        }
+        ADD_FAILURE() << "no row " << Name.toStdString();
+        return {};
+    }
+
+    QString row_name_at(const QPoint& Point) const {
+        const QListWidgetItem* Item = list()->itemAt(Point);
+        return Item ? Item->data(SECTION_NAME_ROLE).toString() : QString();
+    }
+
+    QStringList heading_texts() const {
+        QStringList Headings;
+        for (QTextBlock Block = document()->begin(); Block.isValid(); Block = Block.next()) {
+            if (Block.blockFormat().headingLevel() > 0) {
+                Headings.append(Block.text());
+            }
+        }
+        return Headings;
     }
 
     QString stored_html() const {
@@ -102,12 +144,12 @@ TEST_F(MakerSectionsTest, CaretSectionFollowsTheLastHeadingAtOrBeforeTheCaret) {
                              Case{QStringLiteral("Goals text."), 3, QStringLiteral("Objectives")},
                              Case{QStringLiteral("Overall aim."), 1, QStringLiteral("General Objective")}}) {
         put_caret(block(Each.CaretBlock).position() + Each.Offset);
-        EXPECT_EQ(_screen->_current_section_name(_screen->_current_sections()), Each.Expected)
+        EXPECT_EQ(sections()._current_section_name(sections()._current_sections()), Each.Expected)
             << Each.CaretBlock.toStdString();
     }
-    EXPECT_EQ(ProposalMakerScreen::_heading_level_for(QStringLiteral("Objectives")), 1);
-    EXPECT_EQ(ProposalMakerScreen::_heading_level_for(QStringLiteral("Specific Objectives")), 2);
-    EXPECT_EQ(ProposalMakerScreen::_heading_level_for(QStringLiteral("Our Partners")), 1);
+    EXPECT_EQ(SectionsController::_heading_level_for(QStringLiteral("Objectives")), 1);
+    EXPECT_EQ(SectionsController::_heading_level_for(QStringLiteral("Specific Objectives")), 2);
+    EXPECT_EQ(SectionsController::_heading_level_for(QStringLiteral("Our Partners")), 1);
 }
 
 // ---- Tick and jump --------------------------------------------------------------------
@@ -120,18 +162,18 @@ TEST_F(MakerSectionsTest, TickOfAPresentSectionJumpsToItsBodyAndFlashesWithoutEd
     const QStringList Before = block_texts();
     const int UndoStepsBefore = document()->availableUndoSteps();
 
-    _screen->_on_section_checkbox_clicked(QStringLiteral("Objectives"));
+    emit panel()->SectionCheckboxClicked(QStringLiteral("Objectives"));
 
     EXPECT_EQ(block_texts(), Before);  // no second heading
-    EXPECT_EQ(_screen->editor->textCursor().position(), block(QStringLiteral("Goals text.")).position());
-    EXPECT_TRUE(_screen->editor->hasFocus());
-    EXPECT_EQ(_screen->_current_section_name(_screen->_current_sections()), QStringLiteral("Objectives"));
+    EXPECT_EQ(editor()->textCursor().position(), block(QStringLiteral("Goals text.")).position());
+    EXPECT_TRUE(editor()->hasFocus());
+    EXPECT_EQ(sections()._current_section_name(sections()._current_sections()), QStringLiteral("Objectives"));
     // The flash is a view-only highlight: no undo step, nothing stored, gone after 700 ms.
-    ASSERT_EQ(_screen->editor->extraSelections().size(), 1);
-    EXPECT_EQ(_screen->editor->extraSelections()[0].cursor.selectedText(), QStringLiteral("3. Objectives"));
-    EXPECT_EQ(_screen->editor->extraSelections()[0].format.background().color(), QColor(COLORS["accent_soft"]));
+    ASSERT_EQ(editor()->extraSelections().size(), 1);
+    EXPECT_EQ(editor()->extraSelections()[0].cursor.selectedText(), QStringLiteral("3. Objectives"));
+    EXPECT_EQ(editor()->extraSelections()[0].format.background().color(), QColor(COLORS["accent_soft"]));
     EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return _screen->editor->extraSelections().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->extraSelections().isEmpty(); }, 2000));
     EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
 }
 
@@ -141,17 +183,17 @@ TEST_F(MakerSectionsTest, FlashesLeaveOtherExtraSelectionsAndEachOtherAlone) {
     Other.cursor = QTextCursor(document());
     Other.cursor.setPosition(1);
     Other.cursor.setPosition(3, QTextCursor::KeepAnchor);
-    _screen->editor->setExtraSelections({Other});
+    editor()->setExtraSelections({Other});
 
-    _screen->_on_section_jump_requested(QStringLiteral("Executive Summary"));
+    emit panel()->SectionJumpRequested(QStringLiteral("Executive Summary"));
     QTest::qWait(300);
-    _screen->_on_section_jump_requested(QStringLiteral("Problem Statement"));
-    EXPECT_EQ(_screen->editor->extraSelections().size(), 3);
+    emit panel()->SectionJumpRequested(QStringLiteral("Problem Statement"));
+    EXPECT_EQ(editor()->extraSelections().size(), 3);
     // The first flash ends on its own time; the second and the other selection stay.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return _screen->editor->extraSelections().size() == 2; }, 2000));
-    EXPECT_EQ(_screen->editor->extraSelections()[1].cursor.selectedText(), QStringLiteral("2. Problem Statement"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return _screen->editor->extraSelections().size() == 1; }, 2000));
-    EXPECT_EQ(_screen->editor->extraSelections()[0].cursor.selectionStart(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->extraSelections().size() == 2; }, 2000));
+    EXPECT_EQ(editor()->extraSelections()[1].cursor.selectedText(), QStringLiteral("2. Problem Statement"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->extraSelections().size() == 1; }, 2000));
+    EXPECT_EQ(editor()->extraSelections()[0].cursor.selectionStart(), 1);
 }
 
 TEST_F(MakerSectionsTest, TickInsertsAtTheCaretAsOneUndoStepAndSavesAtOnce) {
@@ -170,15 +212,15 @@ TEST_F(MakerSectionsTest, TickInsertsAtTheCaretAsOneUndoStepAndSavesAtOnce) {
         const QString PlainBefore = document()->toPlainText();
         put_caret(block(Each.CaretBlock).position() + 3);
 
-        _screen->_on_section_checkbox_clicked(Each.Name);
+        emit panel()->SectionCheckboxClicked(Each.Name);
 
         const QTextBlock Heading = block(Each.Name);
         ASSERT_TRUE(Heading.isValid());
         EXPECT_EQ(Heading.previous().text(), Each.ExpectedBefore);
         EXPECT_EQ(Heading.blockFormat().headingLevel(), Each.ExpectedLevel);
         EXPECT_TRUE(Heading.next().text().isEmpty());
-        EXPECT_EQ(_screen->editor->textCursor().position(), Heading.next().position());
-        EXPECT_EQ(find_status_by_key(_screen->_current_sections(), Each.Name)->Origin, ORIGIN_MANUAL);
+        EXPECT_EQ(editor()->textCursor().position(), Heading.next().position());
+        EXPECT_EQ(find_status_by_key(sections()._current_sections(), Each.Name)->Origin, ORIGIN_MANUAL);
         EXPECT_TRUE(stored_html().contains(Each.Name));
 
         document()->undo();
@@ -196,19 +238,19 @@ TEST_F(MakerSectionsTest, CustomAddRefusesNamesOfKnownSectionsAndJumpsToPresentO
 
     // Listed only (not in the document): named in the box, nothing inserted.
     const QStringList Before = block_texts();
-    _screen->_on_custom_section_add_requested(QStringLiteral("budget"));
+    emit panel()->CustomSectionAddRequested(QStringLiteral("budget"));
     EXPECT_EQ(Boxes.value(0), QStringLiteral("Section Already Exists: \"budget\" is the same section as \"Budget\", "
                                              "which is already in this proposal."));
     EXPECT_EQ(block_texts(), Before);
-    EXPECT_EQ(_screen->editor->textCursor().position(), block(QStringLiteral("Problem text.")).position());
+    EXPECT_EQ(editor()->textCursor().position(), block(QStringLiteral("Problem text.")).position());
 
     // Present: after the box the caret goes to it.
-    _screen->_on_custom_section_add_requested(QStringLiteral("Aims and Objectives"));
+    emit panel()->CustomSectionAddRequested(QStringLiteral("Aims and Objectives"));
     EXPECT_TRUE(Boxes.value(1).contains(QStringLiteral("the same section as \"Objectives\"")));
-    EXPECT_EQ(_screen->editor->textCursor().position(), block(QStringLiteral("Goals text.")).position());
+    EXPECT_EQ(editor()->textCursor().position(), block(QStringLiteral("Goals text.")).position());
 
     // A new name: listed, inserted at level 1, then itself a duplicate.
-    _screen->_on_custom_section_add_requested(QStringLiteral("Our Partners"));
+    emit panel()->CustomSectionAddRequested(QStringLiteral("Our Partners"));
     EXPECT_EQ(Boxes.size(), 2);
     EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
               QStringList{QStringLiteral("Our Partners")});
@@ -216,7 +258,7 @@ TEST_F(MakerSectionsTest, CustomAddRefusesNamesOfKnownSectionsAndJumpsToPresentO
     EXPECT_TRUE(ProposalRepository()
                     .get_by_id(*ProposalMakerProbe::open(_screen).record()->Id)
                     ->CustomSectionNames.contains(QStringLiteral("Our Partners")));
-    _screen->_on_custom_section_add_requested(QStringLiteral("our partners"));
+    emit panel()->CustomSectionAddRequested(QStringLiteral("our partners"));
     EXPECT_EQ(Boxes.size(), 3);
     EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames.size(), 1);
 }
@@ -242,7 +284,7 @@ TEST_F(MakerSectionsTest, RemoveAsksOnlyWhenTheSectionHasTextAndIsOneUndoStep) {
         const ScopedDialogHandlers Answer(answer_boxes(Boxes, Each.Answer));
         const QString PlainBefore = document()->toPlainText();
 
-        _screen->_on_section_remove_requested(QStringLiteral("Budget"));
+        emit panel()->SectionRemoveRequested(QStringLiteral("Budget"));
 
         EXPECT_EQ(Boxes.size(), Each.ExpectedQuestions);
         if (Each.ExpectedQuestions > 0) {
@@ -279,7 +321,7 @@ TEST_F(MakerSectionsTest, DragMoveRenumbersSavesAndOneUndoRestoresAll) {
         open_with(THREE_SECTIONS);
         const QString PlainBefore = document()->toPlainText();
 
-        _screen->_on_section_move_requested(Each.Moving, Each.Before);
+        emit panel()->SectionMoveRequested(Each.Moving, Each.Before);
 
         QStringList Headings;
         for (QTextBlock Block = document()->begin(); Block.isValid(); Block = Block.next()) {
@@ -310,7 +352,7 @@ TEST_F(MakerSectionsTest, DropsThatChangeNothingLeaveNoUndoStepAndSaveNothing) {
              {QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement")},  // already in front of it
              {QStringLiteral("Budget"), QString()},                                       // not in the document
              {QStringLiteral("Objectives"), QStringLiteral("Nowhere")}}) {
-        _screen->_on_section_move_requested(Moving, Before);
+        emit panel()->SectionMoveRequested(Moving, Before);
     }
     EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
     EXPECT_EQ(stored_html(), StoredBefore);
@@ -321,10 +363,10 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
         QStringLiteral("<h2>Executive Summary</h2><p>a</p><h2>Objectives</h2><p>b</p>"
                        "<h3>Our Partners</h3><p>c</p>"));
     ProposalMakerProbe::open(_screen).record()->CustomSectionNames = {QStringLiteral("Our Partners")};
-    _screen->_refresh_sections_panel();
-    EXPECT_EQ(checklist_draggable_names(*_screen->sections_panel),
+    sections()._refresh_sections_panel();
+    EXPECT_EQ(checklist_draggable_names(*panel()),
               (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Objectives")}));
-    EXPECT_TRUE(_screen->sections_panel->list_widget->dragEnabled());
+    EXPECT_TRUE(panel()->list_widget->dragEnabled());
 }
 
 // ---- Adoption -------------------------------------------------------------------------
@@ -333,8 +375,8 @@ TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
     open_with(QStringLiteral("<h1>About Us</h1><p>x</p><h1>Budget</h1><p>y</p><h1>Our Team</h1><p>z</p>"));
     EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
               (QStringList{QStringLiteral("About Us"), QStringLiteral("Our Team")}));
-    EXPECT_TRUE(checklist_row_names(*_screen->sections_panel).contains(QStringLiteral("Our Team")));
-    EXPECT_FALSE(_screen->_adopt_document_sections());
+    EXPECT_TRUE(checklist_row_names(*panel()).contains(QStringLiteral("Our Team")));
+    EXPECT_FALSE(sections()._adopt_document_sections());
     EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames.size(), 2);
 }
 
@@ -370,7 +412,7 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
               (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Annex list")}));
     const QString PlainBefore = document()->toPlainText();
 
-    _screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
+    emit panel()->SectionMoveRequested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
 
     EXPECT_EQ(row_texts(),
               (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Annex list")}));
@@ -392,7 +434,7 @@ TEST_F(MakerSectionsTest, AMoveSettlesTheFirstPagesInsideItsOneUndoStep) {
     ASSERT_FALSE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
     const QString PlainBefore = document()->toPlainText();
 
-    _screen->_on_section_move_requested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
+    emit panel()->SectionMoveRequested(QStringLiteral("Beta"), QStringLiteral("Alpha"));
 
     EXPECT_LT(block(QStringLiteral("Beta")).position(), block(QStringLiteral("Alpha body.")).position());
     EXPECT_TRUE(has_page_break_before(block(QStringLiteral("Contents")).blockFormat()));
@@ -405,22 +447,148 @@ TEST_F(MakerSectionsTest, AMoveSettlesTheFirstPagesInsideItsOneUndoStep) {
 
 TEST_F(MakerSectionsTest, TheChecklistsRequestsEditTheDocumentAndTheChecklistFollows) {
     open_with(THREE_SECTIONS);
-    EXPECT_EQ(checklist_row_names(*_screen->sections_panel).mid(0, 3),
+    EXPECT_EQ(checklist_row_names(*panel()).mid(0, 3),
               (QStringList{QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
                            QStringLiteral("Objectives")}));
     put_caret(block(QStringLiteral("Goals text.")).position());
 
-    emit _screen->sections_panel->SectionCheckboxClicked(QStringLiteral("Budget"));
+    emit panel()->SectionCheckboxClicked(QStringLiteral("Budget"));
     EXPECT_TRUE(block(QStringLiteral("Budget")).isValid());
     // Present, and still without text.
-    EXPECT_EQ(checklist_badge(*_screen->sections_panel, QStringLiteral("Budget")), EMPTY_BADGE_TEXT);
+    EXPECT_EQ(checklist_badge(*panel(), QStringLiteral("Budget")), EMPTY_BADGE_TEXT);
 
-    emit _screen->sections_panel->SectionMoveRequested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
-    EXPECT_EQ(checklist_row_names(*_screen->sections_panel).first(), QStringLiteral("Budget"));
+    emit panel()->SectionMoveRequested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
+    EXPECT_EQ(checklist_row_names(*panel()).first(), QStringLiteral("Budget"));
 
-    emit _screen->sections_panel->SectionJumpRequested(QStringLiteral("Problem Statement"));
-    EXPECT_EQ(_screen->editor->textCursor().position(), block(QStringLiteral("Problem text.")).position());
+    emit panel()->SectionJumpRequested(QStringLiteral("Problem Statement"));
+    EXPECT_EQ(editor()->textCursor().position(), block(QStringLiteral("Problem text.")).position());
 
-    emit _screen->sections_panel->SectionRemoveRequested(QStringLiteral("Budget"));
+    emit panel()->SectionRemoveRequested(QStringLiteral("Budget"));
     EXPECT_FALSE(block(QStringLiteral("Budget")).isValid());
+}
+
+// ---- Clicks land on the row that was under the pointer --------------------------------
+
+TEST_F(MakerSectionsTest, TheChecklistHoldsStillUnderThePointerAndReordersOnceItLeaves) {
+    open_with(THREE_SECTIONS);
+    show_screen();
+    put_caret(block(QStringLiteral("Summary text.")).position());
+    // Rows: the present sections, then the absent ones in the catalogue's order.
+    const QStringList Before = checklist_row_names(*panel());
+    const QString FirstAbsent = QStringLiteral("Cover Letter");
+    const QString Ticked = QStringLiteral("Project Overview");
+    ASSERT_EQ(Before.indexOf(Ticked), Before.indexOf(FirstAbsent) + 1);
+    const QPoint Point = row_centre(Ticked);
+    QCursor::setPos(list()->viewport()->mapToGlobal(Point));
+    QApplication::processEvents();
+
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(Ticked).isValid(); }, 5000));
+    QTest::qWait(300);  // the debounced repaint that follows the caret has run too
+
+    // The rows have not moved: the same row is still under the pointer.
+    EXPECT_EQ(checklist_row_names(*panel()), Before);
+    EXPECT_EQ(row_name_at(Point), Ticked);
+
+    // A second press on the same place acts on that section again: a jump, not a second
+    // insert of the section that would have slid under the pointer.
+    const QStringList Headings = heading_texts();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
+    QTest::qWait(300);
+    EXPECT_EQ(heading_texts(), Headings);
+    EXPECT_FALSE(block(FirstAbsent).isValid());
+    EXPECT_EQ(editor()->textCursor().block().previous().text(), Ticked);
+
+    // Once the pointer leaves the list, the rows follow the document again.
+    QCursor::setPos(editor()->viewport()->mapToGlobal(QPoint(20, 20)));
+    QTest::mouseMove(editor()->viewport(), QPoint(20, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checklist_row_names(*panel()).value(1) == Ticked; }, 5000))
+        << checklist_row_names(*panel()).join(QStringLiteral(", ")).toStdString();
+}
+
+// ---- A new section goes between sections ----------------------------------------------
+
+TEST_F(MakerSectionsTest, ATickedSectionGoesAfterTheCaretsSectionNeverInsideItsBody) {
+    const QString Html = QStringLiteral(
+        "<h1>Executive Summary</h1><p>First paragraph of the summary.</p><p>Second paragraph.</p>"
+        "<h1>Objectives</h1><p>Aims.</p><h2>General Objective</h2><p>Overall aim.</p>"
+        "<h1>Timeline</h1><p>Months.</p>");
+    struct Case {
+        QString CaretBlock;
+        QString Ticked;
+        QString ExpectedBefore;  // the last block of the section the new one follows
+        QString ExpectedAfter;   // the heading after the new section's empty paragraph
+    };
+    for (const Case& Each : {Case{QStringLiteral("First paragraph of the summary."), QStringLiteral("Budget"),
+                                  QStringLiteral("Second paragraph."), QStringLiteral("Objectives")},
+                             Case{QStringLiteral("Aims."), QStringLiteral("Budget"), QStringLiteral("Overall aim."),
+                                  QStringLiteral("Timeline")},
+                             Case{QStringLiteral("Overall aim."), QStringLiteral("Specific Objectives"),
+                                  QStringLiteral("Overall aim."), QStringLiteral("Timeline")}}) {
+        SCOPED_TRACE(Each.CaretBlock.toStdString() + " / " + Each.Ticked.toStdString());
+        open_with(Html);
+        show_screen();
+        put_caret(block(Each.CaretBlock).position() + Each.CaretBlock.size() / 2);
+        const QString PlainBefore = document()->toPlainText();
+
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, row_centre(Each.Ticked));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return block(Each.Ticked).isValid(); }, 5000));
+
+        const QTextBlock Heading = block(Each.Ticked);
+        EXPECT_EQ(Heading.previous().text(), Each.ExpectedBefore);
+        EXPECT_TRUE(Heading.next().text().isEmpty());
+        EXPECT_EQ(Heading.next().next().text(), Each.ExpectedAfter);
+        // The drafted text is whole: only the new heading and its empty line were added.
+        QString Plain = document()->toPlainText();
+        Plain.remove(Each.Ticked + QStringLiteral("\n\n"));
+        EXPECT_EQ(Plain, PlainBefore);
+    }
+}
+
+// ---- The title is no section ------------------------------------------------------------
+
+TEST_F(MakerSectionsTest, ReopeningAProposalNeverMakesItsTitleASection) {
+    const QString Title = QStringLiteral("<h1>Clean Water</h1><p>A proposal to the water fund.</p>");
+    const QString H1Sections =
+        QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p><h1>About Us</h1><p>Since 1998.</p>");
+    const QString H2Sections =
+        QStringLiteral("<h2>Problem Statement</h2><p>Too few wells.</p><h2>About Us</h2><p>Since 1998.</p>");
+    struct Case {
+        const char* Name;
+        QString Html;
+        QStringList Stored;  // the custom sections stored with the proposal
+    };
+    for (const Case& Each :
+         {Case{"sections at the title's level", Title + H1Sections, {}},
+          Case{"sections one level below the title", Title + H2Sections, {}},
+          Case{"title stored by an earlier version", Title + H1Sections, {QStringLiteral("Clean Water")}}}) {
+        SCOPED_TRACE(Each.Name);
+        Proposal Other;
+        Other.Title = QStringLiteral("Another proposal");
+        Other.ContentHtml = QStringLiteral("<h1>Budget</h1><p>Costs.</p>");
+        const qint64 OtherId = ProposalRepository().save(Other);
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean Water");
+        Record.ContentHtml = Each.Html;
+        Record.CustomSectionNames = Each.Stored;
+        const qint64 Id = ProposalRepository().save(Record);
+        close_maker_screen(_screen);
+        _screen = std::make_unique<ProposalMakerScreen>();
+        show_screen();
+
+        ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
+        ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(OtherId)));
+        ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
+        QApplication::processEvents();
+
+        const QStringList Rows = checklist_row_names(*panel());
+        EXPECT_FALSE(Rows.contains(QStringLiteral("Clean Water"))) << Rows.join(QStringLiteral(", ")).toStdString();
+        // The document's own custom heading is still adopted.
+        EXPECT_TRUE(Rows.contains(QStringLiteral("About Us")));
+        ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(OtherId)));
+        const QStringList StoredAfter = ProposalRepository().get_by_id(Id)->CustomSectionNames;
+        EXPECT_FALSE(StoredAfter.mid(Each.Stored.size()).contains(QStringLiteral("Clean Water")))
+            << StoredAfter.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(StoredAfter.count(QStringLiteral("Clean Water")), Each.Stored.size());
+    }
 }

@@ -1,0 +1,48 @@
+// The Donor Reqs tab from the maker's side: requirements judged against the text and the
+// budget, the tab label and the status band's warning.
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
+
+#include <QLabel>
+#include <QTextDocument>
+
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/screen.h"
+
+DonorReqsController::DonorReqsController(MakerParts& Parts, DonorReqsPanel* Panel, QObject* Parent)
+    : QObject(Parent), _parts(Parts), _panel(Panel) {}
+
+void DonorReqsController::_refresh_donor_reqs_panel() {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    RightPanel* Panel = _parts.Panel;
+    QLabel* Warning = Screen->donor_reqs_warning_label;
+    if (!_parts.Open->grant_call()) {
+        _panel->set_requirements({}, false);
+        Panel->_set_tab_label(Panel->donor_reqs_tab_index(), DONOR_REQS_TAB_LABEL);
+        if (Warning) {
+            Warning->setText(QString());
+        }
+        return;
+    }
+    const QString Text = _parts.Editor ? _parts.Editor->document()->toPlainText() : QString();
+    QList<QVariantMap> Checklist;
+    for (const GrantChecklistItem& Item : _parts.Open->grant_call()->Checklist) {
+        Checklist.append({{QStringLiteral("Text"), checklist_item_text(Item)},
+                          {QStringLiteral("Category"), checklist_item_category(Item)}});
+    }
+    const QList<QVariantMap> Compliance =
+        Screen->_evaluate_budget_caps(compute_requirement_compliance(Text, Checklist));
+    _panel->set_requirements(Compliance, true);
+    const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
+    Panel->_set_tab_label(Panel->donor_reqs_tab_index(), DONOR_REQS_TAB_LABEL + QStringLiteral(" (") +
+                                                             QString::number(Met) + QStringLiteral("/") +
+                                                             QString::number(Total) + QStringLiteral(")"));
+    const int Pending = Total - Met;
+    if (Warning) {
+        Warning->setText(Pending != 0 ? QStringLiteral("\u26A0 ") + QString::number(Pending) +
+                                            QStringLiteral(" donor requirement(s) pending")
+                                      : QString());
+    }
+}

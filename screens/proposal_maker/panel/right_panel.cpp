@@ -1,0 +1,507 @@
+// The right panel beside the editor: the splitter, the panel's frame and tabs, its tab
+// labels on the strip and on the rail, the widths measured from its tab strip, eliding,
+// the opening 70/30 split, collapsing to the rail and back, and the three remembered
+// settings (mode, width, active tab).
+#include "screens/proposal_maker/panel/right_panel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/panel/right_panel_rail.h"
+#include "screens/proposal_maker/screen.h"
+#include "widgets/accessibility.h"
+#include "widgets/hairline_splitter.h"
+#include "widgets/interaction_polish.h"
+#include "widgets/panel_toggle_icons.h"
+
+namespace {
+
+// A settings value read as a whole number: an int, or text of one; nothing else.
+std::optional<int> whole_number(const QVariant& Value) {
+    if (!Value.isValid() || Value.isNull()) {
+        return std::nullopt;
+    }
+    bool IsNumber = false;
+    const int Number = Value.toString().trimmed().toInt(&IsNumber);
+    return IsNumber ? std::optional<int>(Number) : std::nullopt;
+}
+
+// Restores the bar's elide mode when a measurement ends, also by an exception.
+class ElideModeGuard {
+public:
+    ElideModeGuard(QTabBar* Bar_, Qt::TextElideMode Mode) : _bar(Bar_), _saved(Bar_->elideMode()) {
+        _bar->setElideMode(Mode);
+    }
+    ~ElideModeGuard() { _bar->setElideMode(_saved); }
+    ElideModeGuard(const ElideModeGuard&) = delete;
+    ElideModeGuard& operator=(const ElideModeGuard&) = delete;
+
+private:
+    QTabBar* _bar;
+    Qt::TextElideMode _saved;
+};
+
+}  // namespace
+
+std::pair<int, int> split_sizes_for(int Total, int Comfortable, int Floor) {
+    Total = std::max(Total, 0);
+    // Half to even: 382.5 gives 382, 385.5 gives 386.
+    const int Share = static_cast<int>(std::nearbyint(Total * RIGHT_PANEL_SHARE_PERCENT / 100.0));
+    int Panel = std::max({Share, Comfortable, Floor});
+    Panel = std::min(Panel, std::max(Floor, Total - EDITOR_PANE_MIN_WIDTH));
+    return {std::max(Total - Panel, 0), Panel};
+}
+
+int clamp_panel_width(const QVariant& Width, int Floor, int Available) {
+    // A value that is not a whole number reads as none (0); a fraction is truncated.
+    int Result = 0;
+    if (Width.isValid() && !Width.isNull()) {
+        bool IsNumber = false;
+        const double Number = Width.toString().trimmed().toDouble(&IsNumber);
+        if (IsNumber && std::isfinite(Number)) {
+            Result = static_cast<int>(std::clamp(std::trunc(Number), -1e9, 1e9));
+        }
+    }
+    Result = std::max(Floor, Result);
+    if (Available > 0) {
+        Result = std::min(Result, std::max(Available, Floor));
+    }
+    return Result;
+}
+
+// ---- Construction ---------------------------------------------------------------------
+
+RightPanel::RightPanel(MakerParts& Parts, ProposalEditor* Editor, QWidget* Screen, QObject* Parent, QWidget* BudgetPage,
+                       QWidget* AnswersPage)
+    : QObject(Parent), _parts(Parts), _screen(Screen) {
+    _editor_splitter = _build_editor_splitter(Editor, BudgetPage, AnswersPage);
+    _build_rail_column();
+}
+
+bool RightPanel::_is_alive() const {
+    return !_parts.Screen || _parts.Screen->_is_alive();
+}
+
+QSplitter* RightPanel::_build_editor_splitter(ProposalEditor* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
+    QSplitter* Splitter = make_splitter(Qt::Horizontal);
+    Splitter->setObjectName(QStringLiteral("ProposalEditorSplitter"));
+
+    _editor_area = new QWidget;
+    _editor_area->setObjectName(QStringLiteral("ProposalEditorArea"));
+    auto* EditorAreaLayout = new QVBoxLayout(_editor_area);
+    EditorAreaLayout->setContentsMargins(0, 0, 0, 0);
+    EditorAreaLayout->setSpacing(0);
+    auto* InnerRow = new QHBoxLayout;
+    InnerRow->setContentsMargins(0, 0, 0, 0);
+    InnerRow->setSpacing(0);
+    InnerRow->addWidget(Editor, 1);
+    EditorAreaLayout->addLayout(InnerRow, 1);
+    _editor_area->setMinimumWidth(EDITOR_PANE_MIN_WIDTH);
+    Splitter->addWidget(_editor_area);
+
+    auto* Frame = new QFrame;
+    Frame->setObjectName(QStringLiteral("ProposalSidePanel"));
+    Frame->setStyleSheet(QStringLiteral("QFrame#ProposalSidePanel{background:") + COLORS["chrome"] +
+                         QStringLiteral("; border:none; border-radius:0px;}"));
+    Frame->setMinimumWidth(RIGHT_PANEL_DRAG_MIN_WIDTH);
+    auto* RightLayout = new QVBoxLayout(Frame);
+    RightLayout->setContentsMargins(6, 6, 6, 6);
+
+    _collapse_panel_button = new QPushButton;
+    _collapse_panel_button->setObjectName(QStringLiteral("CollapsePanelButton"));
+    _collapse_panel_button->setIcon(PanelToggleIconFactory::state_icon(RIGHT_PANEL_TOGGLE_ICON_PX, false));
+    _collapse_panel_button->setIconSize(QSize(RIGHT_PANEL_TOGGLE_ICON_PX, RIGHT_PANEL_TOGGLE_ICON_PX));
+    _collapse_panel_button->setFixedSize(RIGHT_PANEL_TOGGLE_BUTTON_PX, RIGHT_PANEL_TOGGLE_BUTTON_PX);
+    _collapse_panel_button->setCursor(Qt::PointingHandCursor);
+    _collapse_panel_button->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px solid transparent; background:transparent; color:") +
+        COLORS["text_muted"] + QStringLiteral("; font-size:") + QString::number(FONTS["medium"]) +
+        QStringLiteral("px;}QPushButton:hover{background:") + COLORS["surface_alt"] +
+        QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral("; border-radius:") +
+        QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}"));
+    name_control(_collapse_panel_button, QStringLiteral("Collapse panel"),
+                 QStringLiteral("Collapses the panel to a rail that still shows every tab name"));
+    _collapse_panel_button->setToolTip(QStringLiteral("Collapse panel to the rail"));
+    connect(_collapse_panel_button, &QPushButton::clicked, this, [this] { collapse_right_panel(true); });
+
+    _collapse_row = new QWidget;
+    auto* CollapseRow = new QHBoxLayout(_collapse_row);
+    CollapseRow->setContentsMargins(0, 0, 0, 0);
+    CollapseRow->setSpacing(0);
+    CollapseRow->addStretch(1);
+    CollapseRow->addWidget(_collapse_panel_button);
+    RightLayout->addWidget(_collapse_row);
+
+    _right_tabs = new HoverBoldTabWidget;
+    _right_tabs->setObjectName(QStringLiteral("ProposalRightTabs"));
+    _right_tabs->setStyleSheet(screen_style::_side_tabs_stylesheet());
+
+    // The Budget and Answers pages come with their features; without one, an empty page
+    // stands under its label.
+    _sections_panel = new SectionsPanel;
+    _sections_panel->setObjectName(QStringLiteral("SectionsPanel"));
+    _donor_reqs_panel = new DonorReqsPanel;
+    _donor_reqs_panel->setObjectName(QStringLiteral("DonorReqsPanel"));
+    _budget_panel = BudgetPage ? BudgetPage : new QWidget;
+    _answer_panel = AnswersPage ? AnswersPage : new QWidget;
+    _right_tabs->addTab(_sections_panel, SECTIONS_TAB_LABEL);
+    _right_tabs->addTab(_donor_reqs_panel, DONOR_REQS_TAB_LABEL);
+    _right_tabs->addTab(_budget_panel, TAB_LABEL_EMPTY);
+    _right_tabs->addTab(_answer_panel, ANSWERS_TAB_LABEL);
+    _right_tabs->tabBar()->setUsesScrollButtons(false);
+    _right_tabs->tabBar()->setDrawBase(false);
+    for (QWidget* Page :
+         std::initializer_list<QWidget*>{_sections_panel, _donor_reqs_panel, _budget_panel, _answer_panel}) {
+        Page->setContentsMargins(8, 8, 8, 8);
+    }
+    _right_tabs->tabBar()->setElideMode(Qt::ElideNone);
+    _donor_reqs_tab_index = _right_tabs->indexOf(_donor_reqs_panel);
+    _budget_tab_index = _right_tabs->indexOf(_budget_panel);
+    _answers_tab_index = _right_tabs->indexOf(_answer_panel);
+    RightLayout->addWidget(_right_tabs);
+
+    _right_panel_frame = Frame;
+    Splitter->addWidget(Frame);
+    Splitter->setStretchFactor(0, 70);
+    Splitter->setStretchFactor(1, 30);
+    Splitter->setCollapsible(1, false);
+    Splitter->setCollapsible(0, false);
+
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] { _on_splitter_moved(); });
+    // A double-click on the handle toggles the panel; a drag past its floor collapses it.
+    _splitter_gestures = new SplitterHandleGestures(Splitter->handle(1), 0, std::nullopt, this);
+    connect(_splitter_gestures, &SplitterHandleGestures::DoubleClicked, this, &RightPanel::toggle_right_panel);
+    connect(_splitter_gestures, &SplitterHandleGestures::DraggedPastThreshold, this,
+            [this] { collapse_right_panel(true); });
+    connect(_right_tabs, &QTabWidget::currentChanged, this, &RightPanel::_on_right_tab_changed);
+    _apply_right_panel_floor();
+    return Splitter;
+}
+
+void RightPanel::_build_rail_column() {
+    _right_panel_rail = new RightPanelRail;
+    connect(_right_panel_rail, &RightPanelRail::TabActivated, this, &RightPanel::_on_rail_tab_activated);
+
+    _right_rail_column = new QWidget;
+    _right_rail_column->setObjectName(QStringLiteral("RightRailColumn"));
+    auto* RailColumn = new QVBoxLayout(_right_rail_column);
+    RailColumn->setContentsMargins(0, 0, 0, 0);
+    RailColumn->setSpacing(4);
+
+    _expand_panel_button = new QPushButton;
+    _expand_panel_button->setObjectName(QStringLiteral("ExpandPanelButton"));
+    _expand_panel_button->setIcon(PanelToggleIconFactory::state_icon(RIGHT_RAIL_TOGGLE_ICON_PX, true));
+    _expand_panel_button->setIconSize(QSize(RIGHT_RAIL_TOGGLE_ICON_PX, RIGHT_RAIL_TOGGLE_ICON_PX));
+    _expand_panel_button->setFixedSize(RAIL_WIDTH_PX, RAIL_WIDTH_PX);
+    _expand_panel_button->setCursor(Qt::PointingHandCursor);
+    _expand_panel_button->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px solid transparent; background:transparent;}QPushButton:hover{"
+                       "background:") +
+        COLORS["surface"] + QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral("; border-radius:") +
+        QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}"));
+    name_control(_expand_panel_button, QStringLiteral("Expand panel"),
+                 QStringLiteral("Reopens the side panel on the tab it last showed"));
+    _expand_panel_button->setToolTip(QStringLiteral("Expand panel"));
+    connect(_expand_panel_button, &QPushButton::clicked, this, [this] { expand_right_panel(); });
+
+    RailColumn->addWidget(_expand_panel_button);
+    RailColumn->addWidget(_right_panel_rail);
+    RailColumn->addStretch(1);
+}
+
+// ---- Labels ---------------------------------------------------------------------------
+
+void RightPanel::_set_tab_label(int Index, const QString& Label) {
+    if (!_is_alive() || !_right_tabs) {
+        return;
+    }
+    _tab_state_labels[Index] = Label;
+    const TabStateLabel Parts = split_tab_state_label(Label);
+    _right_tabs->setTabText(Index,
+                            Parts.NeedsAttention ? Parts.Name + QStringLiteral(" ") + TAB_ATTENTION_DOT : Parts.Name);
+    _right_tabs->setTabToolTip(
+        Index, Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State);
+    if (_right_panel_rail) {
+        _right_panel_rail->set_labels(_tab_labels());
+    }
+    _apply_right_panel_floor();
+}
+
+QStringList RightPanel::_tab_labels() const {
+    QStringList Labels;
+    if (!_right_tabs) {
+        return Labels;
+    }
+    for (int Index = 0; Index < _right_tabs->count(); ++Index) {
+        const QString Stored = _tab_state_labels.value(Index);
+        Labels.append(Stored.isEmpty() ? _right_tabs->tabText(Index) : Stored);
+    }
+    return Labels;
+}
+
+// ---- Widths ---------------------------------------------------------------------------
+
+int RightPanel::_measure_right_panel_strip() {
+    QTabBar* Bar = _right_tabs->tabBar();
+    // Measured in the font and padding that the stylesheets give the strip.
+    Bar->ensurePolished();
+    int Width = 0;
+    {
+        const ElideModeGuard Guard(Bar, Qt::ElideNone);
+        Width = std::max(Bar->sizeHint().width(), Bar->minimumSizeHint().width());
+    }
+    const QMargins Margins = _right_panel_frame->layout()->contentsMargins();
+    return Width + Margins.left() + Margins.right();
+}
+
+int RightPanel::_measure_compressed_right_panel_strip() {
+    QTabBar* Bar = _right_tabs->tabBar();
+    Bar->ensurePolished();
+    int Width = 0;
+    {
+        const ElideModeGuard Guard(Bar, Qt::ElideRight);
+        Width = Bar->minimumSizeHint().width();
+    }
+    const QMargins Margins = _right_panel_frame->layout()->contentsMargins();
+    return Width + Margins.left() + Margins.right();
+}
+
+void RightPanel::_apply_right_panel_floor() {
+    if (!_right_tabs || !_right_panel_frame) {
+        return;
+    }
+    _right_panel_strip_width = _measure_right_panel_strip();
+    _right_panel_drag_floor = std::max(RIGHT_PANEL_DRAG_MIN_WIDTH, _measure_compressed_right_panel_strip());
+    _right_panel_frame->setMinimumWidth(_right_panel_drag_floor);
+    _apply_tab_elide();
+}
+
+int RightPanel::_right_panel_floor() const {
+    return std::max(RIGHT_PANEL_DRAG_MIN_WIDTH, _right_panel_drag_floor);
+}
+
+int RightPanel::_right_panel_comfortable_width() const {
+    return std::max(RIGHT_PANEL_MIN_WIDTH, _right_panel_strip_width);
+}
+
+int RightPanel::_default_right_panel_width() const {
+    return std::max(RIGHT_PANEL_DEFAULT_WIDTH, _right_panel_comfortable_width());
+}
+
+int RightPanel::_panel_width() const {
+    if (!_editor_splitter) {
+        return 0;
+    }
+    const QList<int> Sizes = _editor_splitter->sizes();
+    return Sizes.size() < 2 ? 0 : Sizes.at(1);
+}
+
+int RightPanel::_clamped_panel_width(const QVariant& Width) const {
+    const int Available =
+        _editor_splitter ? _editor_splitter->width() - EDITOR_PANE_MIN_WIDTH - _editor_splitter->handleWidth() : 0;
+    return clamp_panel_width(Width, _right_panel_floor(), Available);
+}
+
+// ---- Eliding --------------------------------------------------------------------------
+
+void RightPanel::_apply_tab_elide(std::optional<int> Width) {
+    if (!_right_tabs) {
+        return;
+    }
+    int PanelWidth = Width ? *Width : _panel_width();
+    if (!Width && PanelWidth == 0) {
+        PanelWidth = _right_panel_comfortable_width();
+    }
+    QTabBar* Bar = _right_tabs->tabBar();
+    const Qt::TextElideMode Mode = PanelWidth >= _right_panel_strip_width ? Qt::ElideNone : Qt::ElideRight;
+    if (Bar->elideMode() != Mode) {
+        Bar->setElideMode(Mode);
+    }
+}
+
+void RightPanel::_on_screen_resized() {
+    if (_is_default_split_pending_flag) {
+        _apply_default_split();
+    } else {
+        _widen_to_strip();
+    }
+    if (_right_panel_frame) {
+        _apply_tab_elide();
+    }
+}
+
+void RightPanel::_widen_to_strip() {
+    if (!_editor_splitter || !_right_panel_frame || is_right_panel_collapsed() ||
+        !_right_panel_frame->isVisibleTo(_screen)) {
+        return;
+    }
+    const int Width = _panel_width();
+    if (Width <= 0 || Width >= _right_panel_strip_width) {
+        return;
+    }
+    // A width the writer dragged to below the labels' stays as chosen.
+    if (const std::optional<int> Stored = whole_number(QSettings().value(RIGHT_PANEL_WIDTH_SETTINGS_KEY));
+        Stored && *Stored < _right_panel_strip_width) {
+        return;
+    }
+    const int Total = _editor_splitter->width() - _editor_splitter->handleWidth();
+    const int Spare = Total - Width - EDITOR_PANE_MIN_WIDTH;
+    if (Spare <= 0) {
+        return;
+    }
+    const int Wanted = std::min(_right_panel_strip_width, Width + Spare);
+    _editor_splitter->setSizes({Total - Wanted, Wanted});
+}
+
+// ---- The opening split ----------------------------------------------------------------
+
+std::pair<int, int> RightPanel::default_split_sizes(int Total) const {
+    return split_sizes_for(Total, _right_panel_comfortable_width(), _right_panel_floor());
+}
+
+void RightPanel::_schedule_default_split() {
+    _is_default_split_pending_flag = true;
+    QTimer::singleShot(0, this, [this] { _apply_default_split(); });
+}
+
+void RightPanel::_apply_default_split() {
+    if (!_is_alive() || !_editor_splitter || !_editor_splitter->isVisibleTo(_screen)) {
+        return;
+    }
+    if (is_right_panel_collapsed()) {
+        _is_default_split_pending_flag = false;
+        return;
+    }
+    const int Total = _editor_splitter->width() - _editor_splitter->handleWidth();
+    if (Total <= 0) {
+        return;
+    }
+    _is_default_split_pending_flag = false;
+    const auto [EditorWidth, PanelWidth] = default_split_sizes(Total);
+    _editor_splitter->setSizes({EditorWidth, PanelWidth});
+    _apply_tab_elide(PanelWidth);
+}
+
+// ---- Collapse and expand --------------------------------------------------------------
+
+void RightPanel::collapse_right_panel(bool IsRemembered) {
+    if (is_right_panel_collapsed()) {
+        return;
+    }
+    QSettings Settings;
+    const int Width = _panel_width();
+    if (Width >= _right_panel_floor()) {
+        Settings.setValue(RIGHT_PANEL_WIDTH_SETTINGS_KEY, Width);
+    }
+    _is_right_panel_collapsed = true;
+    _right_panel_rail->set_labels(_tab_labels());
+    _right_panel_rail->setCurrentIndex(_right_tabs->currentIndex());
+    _apply_right_panel_mode();
+    if (IsRemembered) {
+        Settings.setValue(RIGHT_PANEL_COLLAPSED_SETTINGS_KEY, true);
+    }
+}
+
+void RightPanel::expand_right_panel(std::optional<int> TabIndex) {
+    _is_right_panel_collapsed = false;
+    _apply_right_panel_mode();
+    // The rail column has just left the body row: lay the row out now, so the width
+    // shared below is the splitter's own and the panel reopens at the stored width
+    // rather than wider by the rail's.
+    if (QWidget* Row = _right_rail_column ? _right_rail_column->parentWidget() : nullptr; Row && Row->layout()) {
+        Row->layout()->activate();
+    }
+    if (TabIndex && *TabIndex >= 0 && *TabIndex < _right_tabs->count()) {
+        _right_tabs->setCurrentIndex(*TabIndex);
+    }
+    QSettings Settings;
+    // A stored width that is not a whole number reads as none stored.
+    const std::optional<int> Stored = whole_number(Settings.value(RIGHT_PANEL_WIDTH_SETTINGS_KEY));
+    const int Width = _clamped_panel_width(Stored ? *Stored : _default_right_panel_width());
+    // The handle's own width is left out of the share, so the panel gets exactly Width.
+    const int Total = _editor_splitter->width() > 0 ? _editor_splitter->width() - _editor_splitter->handleWidth()
+                                                    : EDITOR_PANE_MIN_WIDTH + Width;
+    _editor_splitter->setSizes({std::max(Total - Width, EDITOR_PANE_MIN_WIDTH), Width});
+    _apply_tab_elide(Width);
+    Settings.setValue(RIGHT_PANEL_COLLAPSED_SETTINGS_KEY, false);
+    if (QWidget* Page = _right_tabs->currentWidget()) {
+        Page->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void RightPanel::toggle_right_panel() {
+    if (is_right_panel_collapsed()) {
+        expand_right_panel();
+    } else {
+        collapse_right_panel(true);
+    }
+}
+
+void RightPanel::_on_rail_tab_activated(int TabIndex) {
+    expand_right_panel(TabIndex);
+}
+
+// ---- Following the writer -------------------------------------------------------------
+
+void RightPanel::_on_right_tab_changed(int TabIndex) {
+    QSettings().setValue(RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY, TabIndex);
+    if (_right_panel_rail && TabIndex >= 0 && TabIndex < _right_panel_rail->count()) {
+        _right_panel_rail->setCurrentIndex(TabIndex);
+    }
+}
+
+void RightPanel::_on_splitter_moved() {
+    if (is_right_panel_collapsed()) {
+        return;
+    }
+    const int Width = _panel_width();
+    _apply_tab_elide(Width);
+    if (Width >= _right_panel_floor()) {
+        QSettings().setValue(RIGHT_PANEL_WIDTH_SETTINGS_KEY, Width);
+    }
+}
+
+// ---- Restoring and showing ------------------------------------------------------------
+
+void RightPanel::_restore_right_panel_state() {
+    _right_panel_rail->set_labels(_tab_labels());
+    QSettings Settings;
+    const int SavedTab = whole_number(Settings.value(RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY)).value_or(0);
+    if (SavedTab >= 0 && SavedTab < _right_tabs->count()) {
+        _right_tabs->setCurrentIndex(SavedTab);
+        _right_panel_rail->setCurrentIndex(SavedTab);
+    }
+    const QString Collapsed = Settings.value(RIGHT_PANEL_COLLAPSED_SETTINGS_KEY, false).toString().toLower();
+    _is_right_panel_collapsed = Collapsed == QStringLiteral("true") || Collapsed == QStringLiteral("1");
+    _apply_right_panel_mode();
+}
+
+void RightPanel::_apply_right_panel_mode() {
+    if (!_editor_splitter) {
+        return;
+    }
+    const bool HasProposalOpen = _editor_splitter->isVisibleTo(_screen);
+    if (_right_panel_frame) {
+        _right_panel_frame->setVisible(HasProposalOpen && !_is_right_panel_collapsed);
+    }
+    if (_right_panel_rail) {
+        _right_panel_rail->setVisible(HasProposalOpen && _is_right_panel_collapsed);
+    }
+    if (_right_rail_column) {
+        _right_rail_column->setVisible(HasProposalOpen && _is_right_panel_collapsed);
+    }
+}

@@ -1,0 +1,550 @@
+// The sections of the open document: the live checklist rows, the caret's section,
+// heading levels, the order lock, dragging a section into a new place, adopting the
+// document's own headings, the debounced panel repaint; and the checklist's four actions
+// (tick, add a custom section, jump, remove) with the caret placement and heading flash.
+#include "screens/proposal_maker/panel/sections_controller.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "core/look/theme.h"
+#include "core/platform/crash_logger.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/document/body_typography.h"
+#include "services/document/document_anchors.h"
+#include "services/import/import_document_builder.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+
+namespace {
+
+// Marks the editor's extra selections that are heading flashes, with a number per flash.
+constexpr int FLASH_SELECTION_PROPERTY = QTextFormat::UserProperty + 0x3A1;
+
+QString quoted(const QString& Text) {
+    return QStringLiteral("\"") + Text + QStringLiteral("\"");
+}
+
+// The heading block's text, without its block separator.
+QTextCursor select_block_text(QTextDocument* Document, const QTextBlock& Block) {
+    QTextCursor Cursor(Document);
+    const int Last = std::max(0, Document->characterCount() - 1);
+    Cursor.setPosition(std::min(Block.position(), Last));
+    Cursor.setPosition(std::min(Block.position() + Block.length() - 1, Last), QTextCursor::KeepAnchor);
+    return Cursor;
+}
+
+// (heading start, name) of every section and sub-section standing in the document, in
+// document order.
+QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sections) {
+    QList<std::pair<int, QString>> Headings;
+    for (const SectionStatus& Each : flatten_sections(Sections)) {
+        if (Each.IsPresent && Each.HeadingBlock) {
+            Headings.append({Each.HeadingBlock->StartPosition, Each.Name});
+        }
+    }
+    std::stable_sort(Headings.begin(), Headings.end(),
+                     [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
+    return Headings;
+}
+
+// Heading text compared the way a reader would: spacing collapsed, case ignored.
+QString comparable(const QString& Text) {
+    return Text.simplified().toCaseFolded();
+}
+
+}  // namespace
+
+SectionsController::SectionsController(MakerParts& Parts, SectionsPanel* Panel, QObject* Parent)
+    : QObject(Parent), _parts(Parts), _panel(Panel) {
+    _panel_refresh_timer = new QTimer(this);
+    _panel_refresh_timer->setSingleShot(true);
+    connect(_panel_refresh_timer, &QTimer::timeout, this, &SectionsController::_perform_panel_refresh);
+}
+
+bool SectionsController::_is_alive() const {
+    return !_parts.Screen || _parts.Screen->_is_alive();
+}
+
+// ---- The live section list ------------------------------------------------------------
+
+int SectionsController::_title_heading_position() const {
+    const std::optional<Proposal>& Record = _parts.Open->record();
+    if (!Record || !_parts.Editor) {
+        return -1;
+    }
+    const QString Title = comparable(Record->Title);
+    if (Title.isEmpty()) {
+        return -1;
+    }
+    const QTextDocument& Document = *_parts.Editor->document();
+    for (QTextBlock Block = Document.findBlock(body_start_position(Document)); Block.isValid(); Block = Block.next()) {
+        if (Block.text().trimmed().isEmpty()) {
+            continue;
+        }
+        // Only the first written block of the body can be the title, and only a heading.
+        const bool IsTitle = Block.blockFormat().headingLevel() > 0 && comparable(Block.text()) == Title;
+        return IsTitle ? Block.position() : -1;
+    }
+    return -1;
+}
+
+QString SectionsController::_title_heading_text() const {
+    const int Position = _title_heading_position();
+    return Position < 0 ? QString() : _parts.Editor->document()->findBlock(Position).text().simplified();
+}
+
+QStringList SectionsController::_custom_section_names() const {
+    const std::optional<Proposal>& Record = _parts.Open->record();
+    if (!Record) {
+        return {};
+    }
+    const QString Title = comparable(_title_heading_text());
+    if (Title.isEmpty()) {
+        return Record->CustomSectionNames;
+    }
+    QStringList Names;
+    for (const QString& Name : Record->CustomSectionNames) {
+        if (comparable(Name) != Title) {
+            Names.append(Name);
+        }
+    }
+    return Names;
+}
+
+QList<SectionStatus> SectionsController::_current_sections() const {
+    if (!_parts.Open->record() || !_parts.Editor) {
+        return {};
+    }
+    return detect_sections(*_parts.Editor->document(), _custom_section_names(), _parts.Screen->_origin_hints);
+}
+
+QString SectionsController::_current_section_name(const QList<SectionStatus>& Sections) const {
+    const int Caret = _parts.Editor->textCursor().position();
+    QString Current;
+    for (const auto& [Start, Name] : present_headings(Sections)) {
+        if (Start > Caret) {
+            break;
+        }
+        Current = Name;
+    }
+    return Current;
+}
+
+int SectionsController::_heading_level_for(const QString& Name) {
+    for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
+        if (Definition.Name == Name) {
+            return 1;
+        }
+        if (Definition.SubSections.contains(Name)) {
+            return 2;
+        }
+    }
+    return 1;
+}
+
+QSet<QString> SectionsController::_draggable_section_names(const QList<SectionStatus>& Sections) const {
+    QSet<int> TopLevelStarts;
+    if (_parts.Editor) {
+        for (const QTextBlock& Block : top_level_section_blocks(*_parts.Editor->document())) {
+            TopLevelStarts.insert(Block.position());
+        }
+    }
+    QSet<QString> Names;
+    for (const SectionStatus& Each : Sections) {
+        if (Each.IsPresent && Each.HeadingBlock && TopLevelStarts.contains(Each.HeadingBlock->StartPosition)) {
+            Names.insert(Each.Name);
+        }
+    }
+    return Names;
+}
+
+// ---- The panel repaint ----------------------------------------------------------------
+
+void SectionsController::_schedule_panel_refresh() {
+    _panel_refresh_timer->start(PANEL_REFRESH_DEBOUNCE_MS);
+}
+
+void SectionsController::_perform_panel_refresh() {
+    if (!_is_alive()) {
+        return;
+    }
+    _refresh_sections_panel();
+    _parts.Screen->_refresh_status_bar();
+}
+
+void SectionsController::_on_cursor_moved() {
+    if (!_is_alive()) {
+        return;
+    }
+    _schedule_panel_refresh();
+    _parts.Screen->_schedule_format_controls_refresh();
+}
+
+void SectionsController::_refresh_sections_panel() {
+    if (!_is_alive()) {
+        return;
+    }
+    const QList<SectionStatus> Sections = _current_sections();
+    const QString CurrentName = _current_section_name(Sections);
+    if (_panel) {
+        _panel->render_sections(order_for_panel(Sections), CurrentName, _parts.Screen->_generation_badges,
+                                _draggable_section_names(Sections));
+        _panel->set_reorder_enabled(!_parts.Screen->_is_section_order_locked());
+    }
+    _parts.Screen->_refresh_donor_reqs_panel();
+    _parts.Screen->_refresh_answer_panel(CurrentName);
+}
+
+bool SectionsController::_adopt_document_sections() {
+    if (!_parts.Open->record() || !_parts.Editor) {
+        return false;
+    }
+    QStringList Added;
+    try {
+        const QTextDocument& Document = *_parts.Editor->document();
+        const int TitleStart = _title_heading_position();
+        if (TitleStart < 0) {
+            Added = document_custom_names(Document, _parts.Open->record()->CustomSectionNames);
+        } else {
+            // The title block reads as a heading of the body but is no section, nor does
+            // it set the body's top heading level: the headings are read without it.
+            const std::unique_ptr<QTextDocument> Body(Document.clone());
+            QTextCursor Title(Body->findBlock(TitleStart));
+            Title.select(QTextCursor::BlockUnderCursor);
+            Title.removeSelectedText();
+            Title.setBlockFormat(QTextBlockFormat());
+            Added = document_custom_names(*Body, _parts.Open->record()->CustomSectionNames);
+        }
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("adopt document sections"), Error);
+        return false;
+    }
+    if (Added.isEmpty()) {
+        return false;
+    }
+    _parts.Open->record()->CustomSectionNames = merge_custom_names(_parts.Open->record()->CustomSectionNames, Added);
+    return true;
+}
+
+// ---- Moving a section -----------------------------------------------------------------
+
+void SectionsController::_on_section_move_requested(const QString& Name, const QString& BeforeName) {
+    if (!_is_alive() || !_parts.Open->record()) {
+        return;
+    }
+    ProposalMakerScreen* Screen = _parts.Screen;
+    if (Screen->_is_section_order_locked()) {
+        show_toast(Screen, SECTION_ORDER_LOCKED_TOAST, QStringLiteral("info"));
+        return;
+    }
+    QHash<QString, SectionStatus> ByName;
+    for (const SectionStatus& Each : flatten_sections(_current_sections())) {
+        ByName.insert(Each.Name, Each);
+    }
+    const auto Moving = ByName.constFind(Name);
+    if (Moving == ByName.constEnd() || !Moving->HeadingBlock) {
+        return;
+    }
+    std::optional<int> BeforePosition;
+    if (!BeforeName.isEmpty()) {
+        const auto Before = ByName.constFind(BeforeName);
+        if (Before == ByName.constEnd() || !Before->HeadingBlock) {
+            return;
+        }
+        BeforePosition = Before->HeadingBlock->StartPosition;
+    }
+
+    QTextDocument& Document = *_parts.Editor->document();
+    bool HasMoved = false;
+    QTextCursor Block(&Document);
+    Block.beginEditBlock();
+    try {
+        HasMoved = move_section(Document, Moving->HeadingBlock->StartPosition, BeforePosition);
+        if (HasMoved) {
+            _after_section_moved_in_edit_block();
+        }
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("move section"), Error);
+        HasMoved = false;
+    }
+    Block.endEditBlock();
+    if (!HasMoved) {
+        return;
+    }
+
+    _reorder_import_plan_to_document();
+    Screen->_schedule_contents_refresh();
+    _refresh_sections_panel();
+    Screen->_perform_autosave();
+    const QString Where = BeforeName.isEmpty() ? QStringLiteral("to the end") : QStringLiteral("before ") + BeforeName;
+    show_toast(Screen,
+               QStringLiteral("Moved ") + Name + QStringLiteral(" ") + Where + QStringLiteral(" \u00B7 Ctrl+Z to undo"),
+               QStringLiteral("success"));
+}
+
+void SectionsController::_after_section_moved_in_edit_block() {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    QTextDocument& Document = *_parts.Editor->document();
+    renumber_sections(Document);
+    Screen->_refill_template_contents();
+    reorder_contents_rows(Document, _import_contents_row_key());
+    Screen->_settle_first_pages_in_edit_block();
+    Screen->_refresh_import_contents();
+    Screen->_refresh_template_contents();
+}
+
+ContentsRowKey SectionsController::_import_contents_row_key() const {
+    QHash<QString, int> FirstBlocks;
+    if (_parts.Editor) {
+        for (const auto& [SourceId, Range] : section_ranges(*_parts.Editor->document())) {
+            FirstBlocks.insert(SourceId, Range.first);
+        }
+    }
+    return [FirstBlocks](const QTextBlock& Block) -> std::optional<int> {
+        for (const QString& Anchor : block_anchor_names(Block)) {
+            if (!Anchor.startsWith(TOC_ANCHOR_PREFIX)) {
+                continue;
+            }
+            const auto Found = FirstBlocks.constFind(Anchor.mid(TOC_ANCHOR_PREFIX.size()));
+            if (Found != FirstBlocks.constEnd()) {
+                return *Found;
+            }
+        }
+        return std::nullopt;
+    };
+}
+
+void SectionsController::_reorder_import_plan_to_document() {
+    std::optional<ImportPlan>& Plan = _parts.Open->import_plan();
+    if (!Plan || !_parts.Editor) {
+        return;
+    }
+    QHash<QString, int> Order;
+    for (const auto& [SourceId, Range] : section_ranges(*_parts.Editor->document())) {
+        Q_UNUSED(Range);
+        if (!Order.contains(SourceId)) {
+            Order.insert(SourceId, static_cast<int>(Order.size()));
+        }
+    }
+    // section_ranges lists headings as first met; its order is the document's order.
+    const int Missing = static_cast<int>(Order.size());
+    QList<std::pair<std::pair<int, int>, PlanItem>> Keyed;
+    for (int Index = 0; Index < Plan->Items.size(); ++Index) {
+        const PlanItem& Item = Plan->Items[Index];
+        Keyed.append({{Order.value(Item.SourceId, Missing), Index}, Item});
+    }
+    std::stable_sort(Keyed.begin(), Keyed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    bool IsChanged = false;
+    QList<PlanItem> Sorted;
+    for (int Index = 0; Index < Keyed.size(); ++Index) {
+        IsChanged = IsChanged || Keyed[Index].first.second != Index;
+        Sorted.append(Keyed[Index].second);
+    }
+    if (!IsChanged) {
+        return;
+    }
+    Plan->Items = Sorted;
+    _parts.Screen->_save_import_plan();
+}
+
+// ---- Tick, add, jump, remove ----------------------------------------------------------
+
+void SectionsController::_on_section_checkbox_clicked(const QString& SectionName) {
+    if (!_is_alive() || !_parts.Screen->_require_open_proposal()) {
+        return;
+    }
+    const QList<SectionStatus> Sections = _current_sections();
+    if (const std::optional<SectionStatus> Found = find_status_by_key(Sections, SectionName);
+        Found && Found->IsPresent) {
+        _on_section_jump_requested(Found->Name);
+        return;
+    }
+    _insert_section_at_caret(SectionName, Sections, _heading_level_for(SectionName));
+}
+
+void SectionsController::_on_custom_section_add_requested(const QString& SectionName) {
+    if (!_is_alive() || !_parts.Screen->_require_open_proposal()) {
+        return;
+    }
+    const QList<SectionStatus> Sections = _current_sections();
+    if (const std::optional<SectionStatus> Found = find_status_by_key(Sections, SectionName)) {
+        show_information(_parts.Screen, QStringLiteral("Section Already Exists"),
+                         quoted(SectionName) + QStringLiteral(" is the same section as ") + quoted(Found->Name) +
+                             QStringLiteral(", which is already in this proposal."));
+        if (Found->IsPresent) {
+            _on_section_jump_requested(Found->Name);
+        }
+        return;
+    }
+    _parts.Open->record()->CustomSectionNames.append(SectionName);
+    _insert_section_at_caret(SectionName, Sections, 1);
+}
+
+int SectionsController::_insertion_position(const QString& SectionName, const QList<SectionStatus>& Sections,
+                                            int Level) const {
+    const QTextDocument& Document = *_parts.Editor->document();
+    const int Last = std::max(0, Document.characterCount() - 1);
+    const int Caret = std::clamp(_parts.Editor->textCursor().position(), 0, Last);
+    const int AtCaret = insertion_position_at_cursor(Document, Caret, SectionName, Sections);
+    const QTextBlock CaretBlock = Document.findBlock(Caret);
+    // On the cover, the Contents or a heading the caret already stands at a boundary.
+    if (Caret < body_start_position(Document) || !CaretBlock.isValid() ||
+        CaretBlock.blockFormat().headingLevel() != 0) {
+        return AtCaret;
+    }
+    // The heading that opens the caret's section, and the one that ends it: for a
+    // top-level heading the next top-level section (a section keeps its sub-sections),
+    // for a sub-section the next heading of any level.
+    QSet<int> TopLevelStarts;
+    for (const SectionStatus& Each : Sections) {
+        if (Each.IsPresent && Each.HeadingBlock) {
+            TopLevelStarts.insert(Each.HeadingBlock->StartPosition);
+        }
+    }
+    bool IsInsideSection = false;
+    std::optional<int> End;
+    for (const auto& [Start, Name] : present_headings(Sections)) {
+        Q_UNUSED(Name);
+        if (Start <= Caret) {
+            IsInsideSection = true;
+            continue;
+        }
+        if (Level > 1 || TopLevelStarts.contains(Start)) {
+            End = Start;
+            break;
+        }
+    }
+    if (!IsInsideSection) {
+        // Text above the first section belongs to no section: the caret's place is free.
+        return AtCaret;
+    }
+    // The section's last block decides the exact place, as for a caret standing there:
+    // after a table or a list, at the end of a paragraph, onto an empty line.
+    const int SectionLast = End ? proposal_sections::_position_before_block(Document, *End) : Last;
+    return insertion_position_at_cursor(Document, SectionLast, SectionName, Sections);
+}
+
+void SectionsController::_insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections,
+                                                  int Level) {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    const int Position = _insertion_position(SectionName, Sections, Level);
+    const int HeadingStart = _parts.Editor->insert_heading_and_body(
+        Position, SectionName, Level, QString(), false, QString(), Screen->_new_section_starts_page(Position));
+    Screen->_origin_hints.insert(SectionName, ORIGIN_MANUAL);
+    Screen->_settle_first_pages();
+    _refresh_sections_panel();
+    if (HeadingStart >= 0) {
+        _focus_heading(HeadingStart);
+    }
+    Screen->_perform_autosave();
+}
+
+void SectionsController::_on_section_jump_requested(const QString& SectionName) {
+    if (!_is_alive()) {
+        return;
+    }
+    const QList<SectionStatus> Sections = _current_sections();
+    std::optional<SectionStatus> Target = find_status(Sections, SectionName);
+    if (!Target) {
+        Target = find_status_by_key(Sections, SectionName);
+    }
+    if (!Target || !Target->HeadingBlock) {
+        return;
+    }
+    _focus_heading(Target->HeadingBlock->StartPosition);
+}
+
+void SectionsController::_focus_heading(int HeadingStartPosition) {
+    ProposalEditor* Editor = _parts.Editor;
+    QTextDocument* Document = Editor->document();
+    const QTextBlock Heading = Document->findBlock(HeadingStartPosition);
+    int BodyStart = HeadingStartPosition;
+    if (Heading.isValid() && Heading.next().isValid()) {
+        BodyStart = Heading.next().position();
+    }
+    QTextCursor Cursor = Editor->textCursor();
+    Cursor.setPosition(std::clamp(BodyStart, 0, std::max(0, Document->characterCount() - 1)));
+    Editor->setTextCursor(Cursor);
+    Editor->ensureCursorVisible();
+    _flash_heading_highlight(HeadingStartPosition);
+    Editor->setFocus(Qt::OtherFocusReason);
+    _refresh_sections_panel();
+}
+
+// The flash is drawn as an extra selection of the editor, so it never edits the document:
+// no undo step, no autosave, nothing stored. Each flash removes only its own selection.
+void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
+    QTextDocument* Document = _parts.Editor->document();
+    const QTextBlock Heading = Document->findBlock(HeadingStartPosition);
+    if (!Heading.isValid()) {
+        return;
+    }
+    static int NextFlash = 0;
+    const int FlashId = ++NextFlash;
+    QTextEdit::ExtraSelection Flash;
+    Flash.cursor = select_block_text(Document, Heading);
+    Flash.format.setBackground(QColor(COLORS["accent_soft"]));
+    Flash.format.setProperty(FLASH_SELECTION_PROPERTY, FlashId);
+    QList<QTextEdit::ExtraSelection> Selections = _parts.Editor->extraSelections();
+    Selections.append(Flash);
+    _parts.Editor->setExtraSelections(Selections);
+
+    const QPointer<ProposalEditor> Editor = _parts.Editor;
+    QTimer::singleShot(HEADING_FLASH_MS, Editor, [Editor, FlashId] {
+        if (!Editor) {
+            return;
+        }
+        QList<QTextEdit::ExtraSelection> Kept = Editor->extraSelections();
+        Kept.erase(std::remove_if(Kept.begin(), Kept.end(),
+                                  [FlashId](const QTextEdit::ExtraSelection& Each) {
+                                      return Each.format.property(FLASH_SELECTION_PROPERTY).toInt() == FlashId;
+                                  }),
+                   Kept.end());
+        Editor->setExtraSelections(Kept);
+    });
+}
+
+void SectionsController::_on_section_remove_requested(const QString& SectionName) {
+    ProposalMakerScreen* Screen = _parts.Screen;
+    if (!_is_alive() || !Screen->_require_open_proposal()) {
+        return;
+    }
+    const QList<SectionStatus> Sections = _current_sections();
+    const std::optional<SectionStatus> Target = find_status(Sections, SectionName);
+    if (!Target || !Target->IsPresent) {
+        return;
+    }
+    QTextDocument& Document = *_parts.Editor->document();
+    if (section_has_body_content(Document, *Target, Sections)) {
+        const QMessageBox::StandardButton Answer =
+            ask_question(Screen, QStringLiteral("Remove Section"),
+                         quoted(SectionName) + QStringLiteral(" has content. Remove the heading and its text?"),
+                         QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (Answer != QMessageBox::Yes) {
+            return;
+        }
+    }
+    const std::optional<std::pair<int, int>> Range = section_range(Document, *Target, Sections);
+    if (!Range) {
+        return;
+    }
+    QTextCursor Cursor(&Document);
+    Cursor.beginEditBlock();
+    Cursor.setPosition(Range->first);
+    Cursor.setPosition(std::min(Range->second, Document.characterCount() - 1), QTextCursor::KeepAnchor);
+    Cursor.removeSelectedText();
+    Cursor.endEditBlock();
+    Screen->_origin_hints.remove(SectionName);
+    Screen->_perform_autosave();
+}

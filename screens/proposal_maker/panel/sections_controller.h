@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "screens/proposal_maker/maker_parts.h"
+#include "services/document/proposal_sections.h"
+#include "services/document/section_move.h"
+
+class QTimer;
+class SectionsPanel;
+
+// The sections of the open document as the maker sees them: the live checklist rows, the
+// caret's section, heading levels, dragging a section into a new place, adopting the
+// document's own headings, the debounced repaint of the panel; and the checklist's four
+// actions (tick, add a custom section, jump, remove) with the caret placement and heading
+// flash. GUI thread only.
+class SectionsController : public QObject {
+    Q_OBJECT
+
+public:
+    SectionsController(MakerParts& Parts, SectionsPanel* Panel, QObject* Parent);
+
+    // Every known section of the open document, detected afresh; empty with none open.
+    QList<SectionStatus> _current_sections() const;
+    // The section (or sub-section) that holds the caret; "" before the first heading.
+    QString _current_section_name(const QList<SectionStatus>& Sections) const;
+    void _refresh_sections_panel();
+    // Adds the body's own top-level headings that have no row yet to the proposal's
+    // custom sections; true when it added any. Nothing is saved here.
+    bool _adopt_document_sections();
+    static int _heading_level_for(const QString& Name);
+
+    // The panel repaint that follows typing and the caret, 120 ms after the last request.
+    void _schedule_panel_refresh();
+    void _perform_panel_refresh();
+    void _on_cursor_moved();
+    QTimer* refresh_timer() const { return _panel_refresh_timer; }
+
+    // The checklist's requests.
+    void _on_section_checkbox_clicked(const QString& SectionName);
+    void _on_custom_section_add_requested(const QString& SectionName);
+    void _on_section_jump_requested(const QString& SectionName);
+    void _on_section_remove_requested(const QString& SectionName);
+    void _on_section_move_requested(const QString& SectionName, const QString& BeforeName);
+
+private:
+    bool _is_alive() const;
+    // The proposal's custom section names as the checklist lists them: the title block's
+    // text is never one of them.
+    QStringList _custom_section_names() const;
+    // The title block: a heading that opens the body and reads as the proposal's title.
+    // Its start position (-1 when the document has none) and its text ("" then).
+    int _title_heading_position() const;
+    QString _title_heading_text() const;
+    QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
+    // Runs inside the move's edit block after the sections moved; an error leaves it.
+    void _after_section_moved_in_edit_block();
+    ContentsRowKey _import_contents_row_key() const;
+    void _reorder_import_plan_to_document();
+    void _focus_heading(int HeadingStartPosition);
+    void _flash_heading_highlight(int HeadingStartPosition);
+    // Where a new section's heading goes: at a section boundary, after the section that
+    // holds the caret (with its sub-sections for a top-level heading), never inside a body.
+    int _insertion_position(const QString& SectionName, const QList<SectionStatus>& Sections, int Level) const;
+    // Inserts SectionName's heading (and one empty paragraph) at a section boundary; then
+    // settles the first pages, repaints, focuses the heading and saves.
+    void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
+
+    MakerParts& _parts;
+    SectionsPanel* _panel = nullptr;
+    QTimer* _panel_refresh_timer = nullptr;
+};
