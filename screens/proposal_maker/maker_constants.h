@@ -99,3 +99,15 @@ struct TabStateLabel {
 TabStateLabel split_tab_state_label(const QString& Label);
 
 extern const std::array<QString, 1> WORD_COUNT_LABEL_SAMPLES;
+
+// ---- Sections, generation, budget and the AI chip --------------------------------------
+
+// The heading flash after a jump to a section.
+inline constexpr int HEADING_FLASH_MS = 700;
+
+extern const QString REGENERATE_TITLE;
+extern const QString REGENERATE_TEXT;
+extern const QString REGENERATE_DONT_ASK;
+extern const QString SECTION_ORDER_LOCKED_TOAST;
+extern const QString POLISH_NAME_REGENERATE;
+extern const QString POLISH_NAME_WORDING;

@@ -13,7 +13,7 @@ class AppContext;
 class LocaleService;
 class OpenProposal;
 class ProposalEditor;
-class ProposalMakerScreen;
+class QWidget;
 
 // chrome/
 class HeaderBar;
@@ -42,6 +42,7 @@ class BudgetFeature;
 class AnswersFeature;
 class TemplatesFeature;
 class ImportFeature;
+class PageLayoutFeature;
 
 // The stores and services the maker works with, taken from the program's context.
 struct MakerServices {
@@ -91,8 +92,12 @@ struct MakerParts {
     AnswersFeature* Answers = nullptr;
     TemplatesFeature* Templates = nullptr;
     ImportFeature* Import = nullptr;
+    PageLayoutFeature* Layout = nullptr;
 
-    // While the maker's code moves into its parts, what has not moved yet is still
-    // reached on the screen.
-    ProposalMakerScreen* Screen = nullptr;
+    // The screen the parts make up: the parent of their dialogs and message boxes.
+    QWidget* Screen = nullptr;
+
+    // False once the screen is going away or the program quits: late work then does nothing.
+    bool is_alive() const { return !IsClosing; }
+    bool IsClosing = false;
 };

@@ -9,6 +9,7 @@
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
+#include "services/document/proposal_sections.h"
 #include "services/import/import_matcher.h"
 
 // The proposal the maker has open: its stored record, the grant call it answers, the
@@ -83,6 +84,10 @@ public:
     bool is_loading() const { return _is_loading; }
     void set_loading(bool IsLoading) { _is_loading = IsLoading; }
 
+    // Where the open document's headings came from (typed, generated, a template's), by name.
+    OriginHintMap& origin_hints() { return _origin_hints; }
+    const OriginHintMap& origin_hints() const { return _origin_hints; }
+
     quint64 epoch() const { return _epoch; }
     // The page no longer shows the document it showed: work started for it is stale.
     void advance_epoch() { ++_epoch; }
@@ -106,5 +111,6 @@ private:
     std::optional<QDateTime> _last_saved_at;
     bool _is_changed = false;
     bool _is_loading = false;
+    OriginHintMap _origin_hints;
     quint64 _epoch = 0;
 };

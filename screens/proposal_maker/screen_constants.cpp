@@ -1,4 +1,4 @@
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/maker_constants.h"
 
 // The texts and tables the header declares, made once for the whole program.
 

@@ -8,8 +8,11 @@
 
 #include "core/locale/locale_service.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "widgets/feedback.h"
 
 BudgetController::BudgetController(MakerParts& Parts, QObject* Parent) : BudgetFeature(Parent), _parts(Parts) {}
@@ -62,7 +65,7 @@ bool BudgetController::_budget_is_empty() const {
 }
 
 void BudgetController::_refresh_budget_panel() {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
     _show_budget_panel(_parts.Services->Budgets.list_templates(_parts.Open->organization_id()),
@@ -110,7 +113,7 @@ void BudgetController::_open_budget_template(std::optional<qint64> TemplateId, b
     if (!_parts.Open->budget()) {
         return;
     }
-    if (!_parts.Screen->_require_open_proposal()) {
+    if (!_parts.Pages->_require_open_proposal()) {
         return;
     }
     ProposalBudget Working(*_parts.Open->budget());  // deep: rows are copied, none is shared
@@ -160,23 +163,23 @@ void BudgetController::_open_budget_editor(const ProposalBudget& Working,
 // ---- Writing the budget into the Budget section ----------------------------------------
 
 void BudgetController::_on_insert_budget_clicked() {
-    ProposalMakerScreen* Screen = _parts.Screen;
-    if (!Screen->_require_open_proposal() || !_parts.Open->budget()) {
+    if (!_parts.Pages->_require_open_proposal() || !_parts.Open->budget()) {
         return;
     }
     if (_parts.Open->budget()->top_level_lines().isEmpty()) {
-        show_toast(Screen, QStringLiteral("Add at least one budget category first."), QStringLiteral("warning"));
+        show_toast(_parts.Screen, QStringLiteral("Add at least one budget category first."), QStringLiteral("warning"));
         return;
     }
-    QList<SectionStatus> Sections = Screen->_current_sections();
+    QList<SectionStatus> Sections = _parts.Sections->_current_sections();
     std::optional<SectionStatus> Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
     if (!Target || !Target->IsPresent) {
-        Screen->_on_section_checkbox_clicked(BUDGET_SECTION_NAME);
-        Sections = Screen->_current_sections();
+        _parts.Sections->_on_section_checkbox_clicked(BUDGET_SECTION_NAME);
+        Sections = _parts.Sections->_current_sections();
         Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
     }
     if (!Target || !Target->IsPresent) {
-        show_toast(Screen, QStringLiteral("Could not find a Budget section to write into."), QStringLiteral("warning"));
+        show_toast(_parts.Screen, QStringLiteral("Could not find a Budget section to write into."),
+                   QStringLiteral("warning"));
         return;
     }
     const std::optional<std::pair<int, int>> Range = section_range(*_parts.Editor->document(), *Target, Sections);
@@ -189,8 +192,8 @@ void BudgetController::_on_insert_budget_clicked() {
     }
     _parts.Editor->insert_budget_table(Range->first, Range->second, Html);
     const int Redrawn = _update_budget_visuals();
-    Screen->_ensure_proposal_saved();
-    show_toast(Screen,
+    _parts.Saving->_ensure_proposal_saved();
+    show_toast(_parts.Screen,
                QStringLiteral("Budget table written into the Budget section.") +
                    (Redrawn > 0 ? QStringLiteral(" The budget chart now shows these figures.") : QString()),
                QStringLiteral("success"));

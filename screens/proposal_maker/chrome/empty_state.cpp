@@ -9,8 +9,8 @@
 #include "core/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
-#include "screens/proposal_maker/screen.h"
 #include "widgets/kit/widgets_common.h"
 
 EmptyState::EmptyState(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Parts) {
@@ -68,7 +68,6 @@ EmptyState::EmptyState(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _pa
     _templates_button->setToolTip(TEMPLATES_BUTTON_TOOLTIP);
     _templates_button->setStyleSheet(OutlinedSheet);
     screen_style::_add_leading_icon(_templates_button, QStringLiteral("layout-template"));
-    connect(_templates_button, &QPushButton::clicked, _parts.Screen, &ProposalMakerScreen::open_template_picker);
     ButtonLayout->addWidget(_templates_button);
 
     _import_button = make_button(QStringLiteral("Import a proposal"), QStringLiteral("secondary"));
@@ -76,7 +75,6 @@ EmptyState::EmptyState(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _pa
     _import_button->setToolTip(IMPORT_BUTTON_TOOLTIP);
     _import_button->setStyleSheet(OutlinedSheet);
     screen_style::_add_leading_icon(_import_button, QStringLiteral("upload"), QStringLiteral("text"));
-    connect(_import_button, &QPushButton::clicked, _parts.Screen, &ProposalMakerScreen::import_existing_proposal);
     ButtonLayout->addWidget(_import_button);
 
     // Not built yet: standing in place, not clickable.
@@ -89,7 +87,7 @@ EmptyState::EmptyState(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _pa
 void EmptyState::_on_new_blank_clicked() {
     // The button had the keyboard focus and goes away with the card: the writer's next
     // keys belong in the new page.
-    if (_parts.Screen->open_blank_proposal() && _parts.Editor != nullptr) {
+    if (_parts.Lifecycle->open_blank_proposal() && _parts.Editor != nullptr) {
         _parts.Editor->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -14,9 +14,10 @@
 #include <QTimer>
 #include <cmath>
 
+#include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "services/document/char_format_state.h"
 #include "widgets/accessibility.h"
 #include "widgets/elided_combo_box.h"
@@ -81,7 +82,7 @@ void FontGroup::_build_font_controls() {
 
 void FontGroup::_connect_font_controls() {
     connect(_parts.Editor, &QTextEdit::cursorPositionChanged, this, [this] {
-        if (_parts.Screen->_is_alive()) {
+        if (_parts.is_alive()) {
             _schedule_format_controls_refresh();
         }
     });
@@ -95,7 +96,7 @@ void FontGroup::_schedule_format_controls_refresh() {
 }
 
 void FontGroup::_refresh_format_controls() {
-    if (!_parts.Screen->_is_alive() || _parts.RibbonBar == nullptr) {
+    if (!_parts.is_alive() || _parts.RibbonBar == nullptr) {
         return;
     }
     ProposalEditor* Editor = _parts.Editor;

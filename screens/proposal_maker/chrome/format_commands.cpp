@@ -19,8 +19,11 @@
 
 #include "core/platform/app_paths.h"
 #include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "services/document/char_format_state.h"
 #include "utils/private_copy.h"
 #include "widgets/dialogs.h"
@@ -148,8 +151,7 @@ void FormatCommands::_on_insert_image_clicked() {
     if (Editor->isReadOnly()) {
         return;
     }
-    QWidget* Screen = _parts.Screen;
-    const QString Path = get_open_file_name(Screen, QStringLiteral("Insert Image"), QString(),
+    const QString Path = get_open_file_name(_parts.Screen, QStringLiteral("Insert Image"), QString(),
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif)"));
     if (Path.isEmpty()) {
         return;
@@ -159,12 +161,12 @@ void FormatCommands::_on_insert_image_clicked() {
     try {
         Copy = _keep_picture_copy(Path);
     } catch (const std::exception& Error) {
-        show_warning(Screen, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be copied."),
+        show_warning(_parts.Screen, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be copied."),
                      QString::fromUtf8(Error.what()));
         return;
     }
     if (Copy.isEmpty()) {
-        show_warning(Screen, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be found."));
+        show_warning(_parts.Screen, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be found."));
         return;
     }
     const QString Source = QUrl::fromLocalFile(Copy).toString(QUrl::FullyEncoded);
@@ -212,11 +214,10 @@ void FormatCommands::_on_insert_table_clicked() {
 }
 
 void FormatCommands::_on_save_version_clicked() {
-    ProposalMakerScreen* Screen = _parts.Screen;
-    if (!Screen->_require_open_proposal()) {
+    if (!_parts.Pages->_require_open_proposal()) {
         return;
     }
-    QInputDialog Dialog(Screen);
+    QInputDialog Dialog(_parts.Screen);
     Dialog.setWindowTitle(QStringLiteral("Save version"));
     Dialog.setLabelText(QStringLiteral("Name this version:"));
     Dialog.setTextValue(QStringLiteral("Manual save"));
@@ -226,11 +227,11 @@ void FormatCommands::_on_save_version_clicked() {
     const QString Label =
         Dialog.textValue().trimmed().isEmpty() ? QStringLiteral("Manual save") : Dialog.textValue().trimmed();
     try {
-        Screen->_create_version(Label, VERSION_TRIGGER_MANUAL, true, true);
+        _parts.Saving->_create_version(Label, VERSION_TRIGGER_MANUAL, true, true);
     } catch (const std::exception& Error) {
-        show_warning(Screen, QStringLiteral("Save version"), QStringLiteral("The version could not be saved."),
+        show_warning(_parts.Screen, QStringLiteral("Save version"), QStringLiteral("The version could not be saved."),
                      QString::fromUtf8(Error.what()));
         return;
     }
-    Screen->_show_ai_action_message(QStringLiteral("Version saved: ") + Label);
+    _parts.Status->_show_ai_action_message(QStringLiteral("Version saved: ") + Label);
 }

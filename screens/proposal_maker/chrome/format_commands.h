@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTextListFormat>
 #include <Qt>
+#include <memory>
 
 #include "screens/proposal_maker/maker_parts.h"
 
@@ -33,3 +34,8 @@ public:
 private:
     MakerParts& _parts;
 };
+
+// The number question of "Insert Table": Label ("Rows:" or "Columns:"), 1 to Maximum,
+// starting at 3.
+class QInputDialog;
+std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum);

@@ -16,7 +16,6 @@
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
-#include "screens/proposal_maker/screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/elided_combo_box.h"
 #include "widgets/flow_layout.h"
@@ -379,12 +378,10 @@ HeaderBar::HeaderBar(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _part
     _import_button = header_command(QStringLiteral("ImportButton"), IMPORT_BUTTON_LABEL, IMPORT_BUTTON_TOOLTIP,
                                     QStringLiteral("upload"));
     name_control(_import_button, QStringLiteral("Import an existing proposal document"));
-    connect(_import_button, &QPushButton::clicked, _parts.Screen, &ProposalMakerScreen::import_existing_proposal);
 
     _templates_button = header_command(QStringLiteral("TemplatesButton"), TEMPLATES_BUTTON_LABEL,
                                        TEMPLATES_BUTTON_TOOLTIP, QStringLiteral("layout-template"));
     name_control(_templates_button, QStringLiteral("Start from a template"), TEMPLATES_BUTTON_TOOLTIP);
-    connect(_templates_button, &QPushButton::clicked, _parts.Screen, &ProposalMakerScreen::open_template_picker);
 
     // The template picker and the import come with their own work; until then their
     // commands stand in place but cannot be clicked.

@@ -16,11 +16,16 @@
 #include <functional>
 
 #include "core/look/theme.h"
+#include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
+#include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/panel/right_panel.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
@@ -239,7 +244,7 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
     _header_footer_button =
         named(GhostButton(QStringLiteral("Header && footer"), QStringLiteral("ghost"),
                           QStringLiteral("Text printed at the top and bottom of every exported page"),
-                          [this] { _parts.Screen->_on_header_footer_clicked(); }),
+                          [this] { _parts.Pages->_on_header_footer_clicked(); }),
               "RibbonHeaderFooter");
     _theme_button = named(GhostButton(QStringLiteral("Theme \u25BE"), QStringLiteral("ghost"),
                                       QStringLiteral("Colours and type for this proposal"), not_yet),
@@ -314,10 +319,10 @@ void Ribbon::_refresh_ai_status_chip() {
 }
 
 void Ribbon::_refresh_polish_button_tooltip() {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
-    const bool IsImported = _parts.Screen->_is_imported_proposal();
+    const bool IsImported = _parts.Import->_is_imported_proposal();
     _ai_polish_all_button->setToolTip(IsImported ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING);
     name_control(_ai_polish_all_button, IsImported ? POLISH_NAME_REGENERATE : POLISH_NAME_WORDING);
 }
@@ -325,17 +330,16 @@ void Ribbon::_refresh_polish_button_tooltip() {
 // ---- The keyboard's way through the chrome --------------------------------------------
 
 void Ribbon::_set_chrome_tab_order() {
-    ProposalMakerScreen* Screen = _parts.Screen;
     // As seen: the header bar, the ribbon's keyboard controls, the empty state's card or
     // the page, then the right panel.
     const QList<QWidget*> Chain{
-        Screen->title_input,
-        Screen->grant_call_combo,
-        Screen->ngo_profile_combo,
-        Screen->open_proposal_combo,
-        Screen->new_blank_button,
-        Screen->templates_button,
-        Screen->import_button,
+        _parts.Header->title_input(),
+        _parts.Header->grant_call_combo(),
+        _parts.Header->ngo_profile_combo(),
+        _parts.Header->open_proposal_combo(),
+        _parts.Header->new_blank_button(),
+        _parts.Header->templates_button(),
+        _parts.Header->import_button(),
         _parts.Fonts->family_combo(),
         _parts.Fonts->size_combo(),
         _insert_page_button,
@@ -351,8 +355,8 @@ void Ribbon::_set_chrome_tab_order() {
         _parts.Empty->templates_button(),
         _parts.Empty->import_button(),
         _parts.Editor,
-        Screen->collapse_panel_button,
-        Screen->findChild<QWidget*>(QStringLiteral("ProposalRightTabs")),
+        _parts.Panel->collapse_button(),
+        _parts.Panel->tabs(),
     };
     QWidget* Previous = nullptr;
     for (QWidget* Each : Chain) {

@@ -14,8 +14,11 @@
 #include <algorithm>
 
 #include "core/look/theme.h"
+#include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/ai/proposal_ai.h"
 #include "services/document/proposal_sections.h"
 #include "utils/clock.h"
@@ -138,7 +141,7 @@ StatusBand::StatusBand(MakerParts& Parts, ProposalEditor* Editor, QWidget* Short
     // moment after the edit; the band's count follows it then, not at the next caret move.
     connect(_editor, &ProposalEditor::PageCountChanged, this, &StatusBand::_refresh_status_bar);
     if (_parts.Screen != nullptr) {
-        connect(_parts.Screen, &ProposalMakerScreen::ProposalOpened, this, &StatusBand::_on_proposal_opened);
+        connect(_parts.Open, &OpenProposal::Opened, this, &StatusBand::_on_proposal_opened);
     }
 }
 
@@ -155,7 +158,7 @@ void StatusBand::_on_ghost_toggle_clicked() {
 }
 
 void StatusBand::_show_ai_action_message(const QString& Message, int HoldMs) {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
     _ai_action_label->setText(Message);
@@ -170,7 +173,7 @@ void StatusBand::_clear_ai_action_label() {
 }
 
 void StatusBand::_refresh_status_bar() {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
     const auto [Page, Pages] = _editor->page_position();
@@ -182,10 +185,10 @@ void StatusBand::_refresh_status_bar() {
 }
 
 void StatusBand::_refresh_tone_label() {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
-    const QString SectionName = _parts.Screen->_current_section_name(_parts.Screen->_current_sections());
+    const QString SectionName = _parts.Sections->_current_section_name(_parts.Sections->_current_sections());
     const QString Text = SectionName.isEmpty() ? _editor->toPlainText() : _section_body_text(SectionName);
     _tone_label->setText(QStringLiteral("Tone ") + detect_tone(Text));
 }
@@ -194,7 +197,7 @@ QString StatusBand::_section_body_text(const QString& SectionName) const {
     const QString PlainText = _editor->toPlainText();
     QList<int> Starts;
     std::optional<int> Start;
-    for (const SectionStatus& Each : flatten_sections(_parts.Screen->_current_sections())) {
+    for (const SectionStatus& Each : flatten_sections(_parts.Sections->_current_sections())) {
         if (!Each.IsPresent || !Each.HeadingBlock) {
             continue;
         }
@@ -239,7 +242,7 @@ std::optional<QDateTime> StatusBand::_last_saved_time() const {
 }
 
 void StatusBand::_refresh_autosave_label() {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
     const std::optional<QDateTime> SavedAt = _last_saved_time();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_parts.h"
 
 class QLabel;
@@ -41,7 +42,7 @@ public:
     // time the store gives for it; "Not saved yet" when neither says.
     void _refresh_autosave_label();
     // Shows Message for HoldMs milliseconds, or until replaced when HoldMs is 0 or less.
-    void _show_ai_action_message(const QString& Message, int HoldMs);
+    void _show_ai_action_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);
     void _clear_ai_action_label();
 
     // The text of SectionName from its heading up to the next heading of any level; the whole

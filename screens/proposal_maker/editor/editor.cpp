@@ -16,6 +16,7 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 

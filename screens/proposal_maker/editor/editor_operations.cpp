@@ -23,6 +23,7 @@
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/proposal_text_format.h"
 #include "services/document/section_move.h"

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "services/document/document_visuals.h"
 #include "services/document/print_layout.h"
 

@@ -16,6 +16,7 @@
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "services/document/proposal_text_format.h"
 
 // ---------------------------------------------------------------------------------------

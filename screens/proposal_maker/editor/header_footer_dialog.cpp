@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/look/font_manager.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 

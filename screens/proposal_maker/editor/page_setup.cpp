@@ -3,18 +3,34 @@
 // area the fits of the first pages measure against.
 #include "screens/proposal_maker/editor/page_setup.h"
 
+#include <QTimer>
+
 #include <QDialog>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/cover_fit.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
 PageSetup::PageSetup(MakerParts& Parts, QWidget* Window, QObject* Parent)
-    : QObject(Parent), _parts(Parts), _window(Window) {}
+    : QObject(Parent), _parts(Parts), _window(Window) {
+    _contents_refresh_timer = new QTimer(this);
+    _contents_refresh_timer->setSingleShot(true);
+    // The templates feature may be replaced: the timer asks whichever is there.
+    connect(_contents_refresh_timer, &QTimer::timeout, this,
+            [this] { _parts.Templates->_refresh_template_contents(); });
+}
+
+void PageSetup::_schedule_contents_refresh() {
+    if (_parts.Open->is_open()) {
+        _contents_refresh_timer->start(CONTENTS_REFRESH_DELAY_MS);
+    }
+}
 
 void PageSetup::_apply_document_margins_from_proposal() {
     if (!_parts.Open->record()) {
@@ -55,7 +71,7 @@ void PageSetup::_on_header_footer_clicked() {
     Record->ShowPageNumbers = Dialog.show_page_numbers();
     _apply_document_margins_from_proposal();
     _parts.Editor->viewport()->update();
-    _parts.Screen->_perform_autosave();
+    _parts.Saving->_perform_autosave();
 }
 
 std::optional<QSizeF> PageSetup::_page_content_size() const {

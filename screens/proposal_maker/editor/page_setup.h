@@ -14,6 +14,8 @@ class QWidget;
 // font, the A4 sheet with the header and footer strips it reserves, the header and footer
 // dialog, and the first pages (cover and Contents) settled against that sheet.
 // Message boxes are parented to Window. GUI thread only.
+class QTimer;
+
 class PageSetup : public QObject {
     Q_OBJECT
 
@@ -35,8 +37,11 @@ public:
     // Settles the cover and the Contents page of the open document. Made inside a caller's
     // open edit block (a section move), its changes undo with the caller's in one step.
     FirstPagesResult _settle_first_pages_in_edit_block();
+    // Brings the Contents page's numbers up to date a moment after the last change.
+    void _schedule_contents_refresh();
 
 private:
     MakerParts& _parts;
     QWidget* _window = nullptr;
+    QTimer* _contents_refresh_timer = nullptr;
 };

@@ -9,7 +9,13 @@
 
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
@@ -73,10 +79,10 @@ AiLabels::AiLabels(MakerParts& Parts, QPushButton* ClearButton, QPushButton* Pol
 // ---- Clear AI Labels --------------------------------------------------------------------
 
 void AiLabels::_on_clear_ai_labels_clicked() {
-    if (!_parts.Screen->_require_open_proposal()) {
+    if (!_parts.Pages->_require_open_proposal()) {
         return;
     }
-    if (_parts.Screen->_is_section_order_locked()) {
+    if (_parts.Sections->_is_section_order_locked()) {
         show_toast(_parts.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels."),
                    QStringLiteral("warning"));
         return;
@@ -99,7 +105,7 @@ void AiLabels::_on_clear_ai_labels_clicked() {
 }
 
 void AiLabels::_undo_if_alive() {
-    if (_parts.Screen->_is_alive()) {
+    if (_parts.is_alive()) {
         _parts.Editor->undo();
     }
 }
@@ -107,14 +113,14 @@ void AiLabels::_undo_if_alive() {
 // ---- AI Polish All ------------------------------------------------------------------------
 
 void AiLabels::_on_ai_polish_all_clicked() {
-    if (!_parts.Screen->_require_open_proposal()) {
+    if (!_parts.Pages->_require_open_proposal()) {
         return;
     }
-    _parts.Screen->_refresh_ai_context();
-    if (!_parts.Screen->_require_ngo_profile()) {
+    _parts.Choosers->_refresh_ai_context();
+    if (!_parts.Choosers->_require_ngo_profile()) {
         return;
     }
-    if (_parts.Screen->_is_imported_proposal() && _parts.Screen->_can_regenerate_imports()) {
+    if (_parts.Import->_is_imported_proposal() && _parts.Import->_can_regenerate_imports()) {
         const bool HasOutline = _parts.Open->import_plan().has_value() && [this] {
             for (const auto& [Key, Value] : _parts.Open->import_plan()->Extra) {
                 if (Key == QLatin1String("outline")) {
@@ -124,20 +130,20 @@ void AiLabels::_on_ai_polish_all_clicked() {
             return false;
         }();
         if (HasOutline) {
-            _parts.Screen->_regenerate_all_import_sections();
+            _parts.Import->_regenerate_all_import_sections();
         } else {
-            _parts.Screen->_regenerate_imported_proposal();
+            _parts.Import->_regenerate_imported_proposal();
         }
         return;
     }
     // The queue writes into the document while it runs; a pass over the same paragraphs
     // would interleave with its inserts.
-    if (_parts.Screen->_is_section_order_locked()) {
+    if (_parts.Sections->_is_section_order_locked()) {
         show_toast(_parts.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All."),
                    QStringLiteral("warning"));
         return;
     }
-    _parts.Screen->_create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
+    _parts.Saving->_create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
 
     // Both text providers polish with the same deterministic wording pass and no model
     // call, so the offline one serves without waiting for the model server.
@@ -162,5 +168,5 @@ void AiLabels::_on_ai_polish_all_clicked() {
             apply_spans(Cursor, Paragraph, Spans);
         }
     }
-    _parts.Screen->_perform_autosave();
+    _parts.Saving->_perform_autosave();
 }

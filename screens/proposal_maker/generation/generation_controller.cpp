@@ -4,7 +4,16 @@
 #include <QMessageBox>
 
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
+#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/ai/ai_skills.h"
 #include "widgets/dialogs.h"
 
@@ -17,19 +26,18 @@ bool GenerationController::is_running() const {
 // ---- A request ------------------------------------------------------------------------
 
 void GenerationController::_on_generate_requested(const QStringList& SectionNames) {
-    ProposalMakerScreen* Screen = _parts.Screen;
-    if (!Screen->_is_alive() || !Screen->_require_open_proposal()) {
+    if (!_parts.is_alive() || !_parts.Pages->_require_open_proposal()) {
         return;
     }
-    Screen->_refresh_ai_context();
-    if (!Screen->_require_ngo_profile()) {
+    _parts.Choosers->_refresh_ai_context();
+    if (!_parts.Choosers->_require_ngo_profile()) {
         return;
     }
     // A second batch never starts while one runs.
     if (is_running()) {
         return;
     }
-    const QList<SectionStatus> Sections = Screen->_current_sections();
+    const QList<SectionStatus> Sections = _parts.Sections->_current_sections();
     bool HasExistingText = false;
     for (const QString& Name : SectionNames) {
         const std::optional<SectionStatus> Found = find_status_by_key(Sections, Name);
@@ -39,9 +47,11 @@ void GenerationController::_on_generate_requested(const QStringList& SectionName
         return;
     }
     if (HasExistingText) {
-        Screen->_create_version(QStringLiteral("Before regenerating section text"), VERSION_TRIGGER_AUTO_REGENERATE);
+        _parts.Saving->_create_version(QStringLiteral("Before regenerating section text"),
+                                       VERSION_TRIGGER_AUTO_REGENERATE);
     } else {
-        Screen->_create_version(QStringLiteral("Before batch section generation"), VERSION_TRIGGER_AUTO_BATCH_GEN);
+        _parts.Saving->_create_version(QStringLiteral("Before batch section generation"),
+                                       VERSION_TRIGGER_AUTO_BATCH_GEN);
     }
     _start_generation_queue(SectionNames);
 }
@@ -79,31 +89,32 @@ bool GenerationController::_confirm_regenerate_if_needed(bool HasExistingText) {
 }
 
 void GenerationController::_start_generation_queue(const QStringList& SectionNames) {
-    ProposalMakerScreen* Screen = _parts.Screen;
     OpenProposal* Open = _parts.Open;
     _clear_badges();
     for (const QString& Name : SectionNames) {
         _set_badge(Name, GENERATION_BADGE_QUEUED);
     }
-    Screen->sections_panel->set_generating(true);
-    Screen->_refresh_sections_panel();
+    _parts.Panel->sections_panel()->set_generating(true);
+    _parts.Sections->_refresh_sections_panel();
 
     const QString SkillText = Open->record() ? skill_text_for_proposal(*Open->record()) : QString();
     auto* Queue = new GenerationQueueController(_parts.Editor, Open->profile(), Open->grant_call(), SkillText, this);
-    Queue->get_sections = [Screen] { return Screen->_current_sections(); };
-    Queue->get_section_hint = [Screen](const QString& Name) { return Screen->_template_section_hint(Name); };
+    Queue->get_sections = [this] { return _parts.Sections->_current_sections(); };
+    Queue->get_section_hint = [this](const QString& Name) { return _parts.Templates->_template_section_hint(Name); };
     Queue->build_section_extras = [this](const QString& Name) { return _build_generated_section_extras(Name); };
     Queue->on_section_inserted = [this](const QString& Name) { _on_queue_section_inserted(Name); };
-    Queue->decide_page_break_before = [Screen](int Position) { return Screen->_new_section_starts_page(Position); };
+    Queue->decide_page_break_before = [this](int Position) {
+        return _parts.Layout->_new_section_starts_page(Position);
+    };
     // A draft belongs to the proposal the batch was started for, and only while the editor
     // still shows that proposal.
-    const QPointer<ProposalMakerScreen> Alive = Screen;
+    const QPointer<GenerationController> Alive = this;
     const QPointer<OpenProposal> Document = Open;
     const std::optional<qint64> BatchProposalId = Open->record() ? Open->record()->Id : std::nullopt;
     const quint64 BatchEpoch = Open->epoch();
     Queue->is_batch_current = [Alive, Document, BatchProposalId, BatchEpoch] {
-        return Alive && Document && Alive->_is_alive() && Document->is_open() && Document->id() == BatchProposalId &&
-               Document->epoch() == BatchEpoch;
+        return Alive && Document && Alive->_parts.is_alive() && Document->is_open() &&
+               Document->id() == BatchProposalId && Document->epoch() == BatchEpoch;
     };
     if (_generation_provider_maker) {
         Queue->create_provider = _generation_provider_maker;
@@ -126,7 +137,7 @@ QString GenerationController::_build_generated_section_extras(const QString& Sec
     if (!_parts.Open->record()) {
         return {};
     }
-    return _parts.Screen->_section_visuals_html(SectionName);
+    return _parts.Templates->_section_visuals_html(SectionName);
 }
 
 void GenerationController::_leave_open_document() {
@@ -143,78 +154,74 @@ void GenerationController::_leave_open_document() {
 
 void GenerationController::_set_badge(const QString& SectionName, const QString& Badge) {
     _generation_badges.insert(SectionName, Badge);
-    _parts.Screen->_generation_badges = _generation_badges;
 }
 
 void GenerationController::_clear_badges() {
     _generation_badges.clear();
-    _parts.Screen->_generation_badges.clear();
 }
 
 void GenerationController::_set_queue(GenerationQueueController* Queue) {
     _generation_queue = Queue;
-    _parts.Screen->_generation_queue = Queue;
 }
 
 // ---- Queue callbacks ------------------------------------------------------------------
 
 void GenerationController::_on_queue_section_inserted(const QString& SectionName) {
-    _parts.Screen->_origin_hints.insert(SectionName, ORIGIN_GENERATED);
+    _parts.Open->origin_hints().insert(SectionName, ORIGIN_GENERATED);
 }
 
 void GenerationController::_on_queue_warming_up() {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
-    _parts.Screen->sections_panel->set_warming_up();
+    _parts.Panel->sections_panel()->set_warming_up();
 }
 
 void GenerationController::_on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName) {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
     _set_badge(SectionName, GENERATION_BADGE_GENERATING);
-    _parts.Screen->sections_panel->set_generation_progress(CurrentIndex, Total, SectionName);
-    _parts.Screen->_refresh_sections_panel();
+    _parts.Panel->sections_panel()->set_generation_progress(CurrentIndex, Total, SectionName);
+    _parts.Sections->_refresh_sections_panel();
 }
 
 void GenerationController::_on_queue_section_completed(const QString& SectionName) {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
     _set_badge(SectionName, GENERATION_BADGE_DONE);
-    _parts.Screen->_perform_autosave();
-    _parts.Screen->_refresh_sections_panel();
+    _parts.Saving->_perform_autosave();
+    _parts.Sections->_refresh_sections_panel();
 }
 
 void GenerationController::_on_queue_section_regenerated(const QString& SectionName) {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
     _set_badge(SectionName, GENERATION_BADGE_REGENERATED);
-    _parts.Screen->_perform_autosave();
-    _parts.Screen->_refresh_sections_panel();
+    _parts.Saving->_perform_autosave();
+    _parts.Sections->_refresh_sections_panel();
 }
 
 void GenerationController::_on_queue_section_failed(const QString& SectionName) {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
     _set_badge(SectionName, GENERATION_BADGE_RETRY);
-    _parts.Screen->_refresh_sections_panel();
+    _parts.Sections->_refresh_sections_panel();
 }
 
 void GenerationController::_on_queue_finished() {
-    ProposalMakerScreen* Screen = _parts.Screen;
-    if (!Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
-    Screen->sections_panel->set_generating(false);
+    _parts.Panel->sections_panel()->set_generating(false);
     _clear_badges();
-    Screen->_settle_first_pages();
-    Screen->_perform_autosave();
-    Screen->_refresh_sections_panel();
-    Screen->_schedule_contents_refresh();
+    _parts.Layout->_settle_first_pages(false);
+    _parts.Saving->_perform_autosave();
+    _parts.Sections->_refresh_sections_panel();
+    _parts.Pages->_schedule_contents_refresh();
 }
 
 // ---- Pause, resume, cancel ------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "core/platform/background.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_text_provider.h"
 
 // ---- Workers ---------------------------------------------------------------------------

@@ -5,9 +5,13 @@
 
 #include "core/platform/background.h"
 #include "core/platform/shortcuts.h"
+#include "screens/proposal_maker/answers/answers_feature.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
 #include "services/import/import_fact_check.h"
@@ -103,7 +107,7 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
         return;
     }
     if (ActionKey == QLatin1String("save_snippet")) {
-        _parts.Screen->_on_save_snippet_requested();
+        _parts.Answers->_on_save_snippet_requested();
         return;
     }
     if (ActionKey == QLatin1String("shorten")) {
@@ -112,18 +116,18 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
             QTextCursor Edit = Cursor;
             Edit.insertText(Shorter);
         } else {
-            _parts.Screen->_show_ai_action_message(QStringLiteral("Already short enough \u2014 nothing to trim."));
+            _parts.Status->_show_ai_action_message(QStringLiteral("Already short enough \u2014 nothing to trim."));
         }
         return;
     }
     // A request is pending until its result has been applied, also in the moment between
     // the worker's end and the delivery of its result.
     if ((_selection_rewrite_worker && _selection_rewrite_worker->isRunning()) || _selection_rewrite_range) {
-        _parts.Screen->_show_ai_action_message(QStringLiteral("Still working on the last one\u2026"));
+        _parts.Status->_show_ai_action_message(QStringLiteral("Still working on the last one\u2026"));
         return;
     }
-    _parts.Screen->_refresh_ai_context();
-    if (!_parts.Screen->_require_ngo_profile()) {
+    _parts.Choosers->_refresh_ai_context();
+    if (!_parts.Choosers->_require_ngo_profile()) {
         return;
     }
     _selection_rewrite_range =
@@ -148,7 +152,7 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
                                   std::make_shared<const AllowedFacts>(build_allowed_facts(FactTexts, local_today())));
     }
     const QString Label = _action_label(ActionKey);
-    _parts.Screen->_show_ai_action_message(
+    _parts.Status->_show_ai_action_message(
         IsModelBacked ? Label + QStringLiteral("\u2026")
                       : Label + QStringLiteral(" (offline rules \u2014 AI model not in use)\u2026"),
         0);
@@ -166,7 +170,7 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
 // ---- Its result -----------------------------------------------------------------------------
 
 void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText) {
-    if (!_parts.Screen->_is_alive()) {
+    if (!_parts.is_alive()) {
         return;
     }
     _parts.Editor->setReadOnly(false);
@@ -177,11 +181,11 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
 
     const QString Label = _action_label(ActionKey);
     if (NewText.isEmpty()) {
-        _parts.Screen->_show_ai_action_message(Label + QStringLiteral(" didn't return anything."));
+        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" didn't return anything."));
         return;
     }
     if (trim_unicode(NewText) == trim_unicode(Source)) {
-        _parts.Screen->_show_ai_action_message(Label + QStringLiteral(" came back with the same wording."));
+        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" came back with the same wording."));
         return;
     }
     if (!Range) {
@@ -192,7 +196,7 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     QTextCursor Edit = Range->Cursor;
     const bool IsSameProposal = _parts.Open->record().has_value() && _parts.Open->record()->Id == Range->ProposalId;
     if (!IsSameProposal || Edit.document() != _parts.Editor->document() || selection_text(Edit) != Source) {
-        _parts.Screen->_show_ai_action_message(
+        _parts.Status->_show_ai_action_message(
             QStringLiteral("The text moved while that was running \u2014 nothing replaced."));
         return;
     }
@@ -206,11 +210,11 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
 
     if (ActionKey == QLatin1String("expand")) {
         const int Added = selection_expand::word_count(NewText) - selection_expand::word_count(Source);
-        _parts.Screen->_show_ai_action_message(QStringLiteral("Expand added ") + QString::number(Added) +
+        _parts.Status->_show_ai_action_message(QStringLiteral("Expand added ") + QString::number(Added) +
                                                QStringLiteral(" words \u2014 click Expand again for more, ") +
                                                undo_hint());
     } else {
-        _parts.Screen->_show_ai_action_message(Label + QStringLiteral(" applied \u2014 ") + undo_hint());
+        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" applied \u2014 ") + undo_hint());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 
+#include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_text_provider.h"
 
 ExpandProvider::ExpandProvider(Complete CompleteFn, FactList Facts, std::shared_ptr<const AllowedFacts> Allowed)

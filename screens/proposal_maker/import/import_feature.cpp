@@ -1,5 +1,6 @@
 #include "screens/proposal_maker/import/import_feature.h"
 
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 
 NullImport::NullImport(const OpenProposal& Open, QObject* Parent) : ImportFeature(Parent), _open(Open) {}

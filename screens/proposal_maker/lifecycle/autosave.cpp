@@ -9,8 +9,9 @@
 #include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "utils/clock.h"
 
 Autosave::Autosave(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {
@@ -24,12 +25,12 @@ Autosave::Autosave(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts
 }
 
 void Autosave::_on_editor_text_changed() {
-    if (!_parts.Screen->_is_alive() || _parts.Open->is_loading() || !_parts.Open->is_open()) {
+    if (!_parts.is_alive() || _parts.Open->is_loading() || !_parts.Open->is_open()) {
         return;
     }
     // The slot only marks and restarts timers: the document is mid-change here.
     _parts.Open->mark_changed();
-    _parts.Screen->_schedule_panel_refresh();
+    _parts.Sections->_schedule_panel_refresh();
     _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
 }
 
@@ -48,7 +49,7 @@ void Autosave::_perform_autosave() {
 void Autosave::_autosave_if_changed() {
     // An idle tick writes nothing, so the stored time of a proposal says when it was
     // last changed, not when it was last open.
-    if (!_parts.Screen->_is_alive() || !_has_unsaved_changes()) {
+    if (!_parts.is_alive() || !_has_unsaved_changes()) {
         return;
     }
     try {
@@ -81,7 +82,7 @@ void Autosave::_store(const std::optional<QDateTime>& At) {
 }
 
 QStringList Autosave::save_pending_changes() {
-    if (!_parts.Screen->_is_alive() || !_parts.Open->is_open()) {
+    if (!_parts.is_alive() || !_parts.Open->is_open()) {
         return {};
     }
     _autosave_timer->stop();

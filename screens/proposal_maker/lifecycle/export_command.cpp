@@ -15,10 +15,15 @@
 
 #include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/proposal_sections.h"
 #include "services/exporters/base.h"
 #include "services/exporters/donor_export_worker.h"
@@ -75,7 +80,7 @@ ExportCommand::ExportCommand(MakerParts& Parts, QWidget* Window, QObject* Parent
     : QObject(Parent), _parts(Parts), _window(Window) {}
 
 void ExportCommand::_on_export_menu() {
-    if (!_parts.Pages->_require_open_proposal() || !_parts.Screen->_require_ngo_profile()) {
+    if (!_parts.Pages->_require_open_proposal() || !_parts.Choosers->_require_ngo_profile()) {
         return;
     }
     const OpenProposal& Open = *_parts.Open;
@@ -94,7 +99,7 @@ void ExportCommand::_on_export_menu() {
         Row->setData(Key);
         connect(Row, &QAction::triggered, this, [this, Key](bool /*Checked*/) { _on_export_format_selected(Key); });
     }
-    const QPushButton* Button = _parts.Screen->export_button;
+    const QPushButton* Button = _parts.RibbonBar->export_button();
     exec_menu(*Menu, Button->mapToGlobal(QPoint(0, Button->height())));
     Menu->close();
     Menu->deleteLater();
@@ -102,7 +107,6 @@ void ExportCommand::_on_export_menu() {
 
 void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     OpenProposal& Open = *_parts.Open;
-    ProposalMakerScreen& Screen = *_parts.Screen;
     const ProposalEditor& Editor = *_parts.Editor;
     if (!Open.record()) {
         return;
@@ -114,9 +118,9 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         return;
     }
     // 1. Contents page numbers brought up to date, and kept even when the export stops.
-    const int Changed = Screen._refresh_import_contents() + Screen._refresh_template_contents();
+    const int Changed = _parts.Import->_refresh_import_contents() + _parts.Templates->_refresh_template_contents();
     if (Changed != 0) {
-        Screen._perform_autosave();
+        _parts.Saving->_perform_autosave();
     }
 
     // 2. Minimum length; no way past it.
@@ -191,14 +195,14 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             exec_dialog(Box);
             // Closing the box without a choice reads as its escape answer, Review.
             if (Box.clickedButton() == nullptr || Box.clickedButton() == ReviewButton) {
-                Screen._open_import_report();
+                _parts.Import->_open_import_report();
                 return;
             }
         }
     }
 
     // 7. Charts still drawn from sample figures.
-    const int SampleCount = Screen._count_sample_visuals();
+    const int SampleCount = _parts.Templates->_count_sample_visuals();
     if (SampleCount != 0 &&
         !confirm(
             _window, QStringLiteral("Sample Figures in Charts"),
@@ -219,7 +223,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     }
 
     // 9. The version first: it stays even when writing fails.
-    Screen._create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
+    _parts.Saving->_create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
 
     // 10. The file. The donor's own file comes from outside and may be large or damaged:
     // it is read and filled on a worker, and the window goes on meanwhile.
@@ -231,7 +235,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
                            [this, Self, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
                                // The file is written or not whatever the screen shows now; only a screen
                                // still showing that proposal reports it, and an error nobody sees is logged.
-                               if (Self.isNull() || !_parts.Screen->_is_alive() || !_parts.Open->record() ||
+                               if (Self.isNull() || !_parts.is_alive() || !_parts.Open->record() ||
                                    _parts.Open->record()->Id != ProposalId) {
                                    if (!ErrorText.isEmpty()) {
                                        log_exception(QStringLiteral("Export into the donor's file, reported after its "

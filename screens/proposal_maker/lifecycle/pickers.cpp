@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "widgets/dialogs.h"
 
 Pickers::Pickers(MakerParts& Parts, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
@@ -90,9 +92,9 @@ void Pickers::_on_grant_call_selected(int Index) {
             _parts.Saving->_perform_autosave();
         }
     }
-    _parts.Screen->_refresh_donor_reqs_panel();
-    if (_parts.Screen->_budget_is_empty()) {
-        _parts.Screen->_load_budget();
+    _parts.DonorReqs->_refresh_donor_reqs_panel();
+    if (_parts.Budget->_budget_is_empty()) {
+        _parts.Budget->_load_budget();
     }
 }
 
@@ -103,7 +105,7 @@ void Pickers::_on_ngo_profile_selected(int Index) {
     }
     _parts.Open->set_organization_id(OrganizationId);
     _parts.Open->set_profile(_parts.Services->Profiles.get_or_create(OrganizationId));
-    _parts.Screen->_refresh_budget_panel();
+    _parts.Budget->_refresh_budget_panel();
 }
 
 void Pickers::_refresh_ai_context() {
@@ -113,7 +115,7 @@ void Pickers::_refresh_ai_context() {
         Open.set_grant_call(_parts.Services->GrantCalls.get_by_id(*Open.record()->GrantCallId));
     }
     // The choosers follow names edited on other screens; gone during teardown, they are left.
-    if (!_parts.Screen->_is_alive() || !_grant_call_combo || !_ngo_profile_combo) {
+    if (!_parts.is_alive() || !_grant_call_combo || !_ngo_profile_combo) {
         return;
     }
     _refresh_ngo_profile_combo(Open.profile().OrganizationId);

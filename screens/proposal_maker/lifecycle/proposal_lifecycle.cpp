@@ -16,11 +16,21 @@
 #include <exception>
 
 #include "core/platform/crash_logger.h"
+#include "screens/proposal_maker/budget/budget_feature.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/chrome/ribbon.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
@@ -64,24 +74,22 @@ void ProposalLifecycle::_on_open_proposal_selected(int Index) {
 // ---- Showing a proposal or the empty state --------------------------------------------
 
 void ProposalLifecycle::_show_empty_state() {
-    ProposalMakerScreen* Screen = _parts.Screen;
-    Screen->_refresh_polish_button_tooltip();
-    Screen->editor_splitter->hide();
-    Screen->empty_state_widget->show();
-    Screen->budget_panel->setEnabled(false);
-    Screen->_apply_right_panel_mode();
+    _parts.RibbonBar->_refresh_polish_button_tooltip();
+    _parts.Panel->editor_splitter()->hide();
+    _parts.Empty->show();
+    _parts.Budget->tab_page()->setEnabled(false);
+    _parts.Panel->_apply_right_panel_mode();
 }
 
 void ProposalLifecycle::_show_editor() {
-    ProposalMakerScreen* Screen = _parts.Screen;
-    const bool WasHidden = Screen->editor_splitter->isHidden();
-    Screen->empty_state_widget->hide();
-    Screen->editor_splitter->show();
+    const bool WasHidden = _parts.Panel->editor_splitter()->isHidden();
+    _parts.Empty->hide();
+    _parts.Panel->editor_splitter()->show();
     if (WasHidden) {
-        Screen->_schedule_default_split();
+        _parts.Panel->_schedule_default_split();
     }
-    Screen->budget_panel->setEnabled(true);
-    Screen->_apply_right_panel_mode();
+    _parts.Budget->tab_page()->setEnabled(true);
+    _parts.Panel->_apply_right_panel_mode();
 }
 
 // ---- Reaching a proposal --------------------------------------------------------------
@@ -141,7 +149,6 @@ bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
 
 bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
                                        bool IsNew) {
-    ProposalMakerScreen* Screen = _parts.Screen;
     OpenProposal& Open = *_parts.Open;
     ProposalEditor* Editor = _parts.Editor;
     _parts.Saving->_flush_pending_save();
@@ -151,11 +158,9 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     }
     Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
     Open.set_grant_call(GrantCallModel);
-    Screen->_origin_hints.clear();
-    Screen->_generation_badges.clear();
+    _parts.Open->origin_hints().clear();
     // A draft still in flight for the document being left places nothing into this one.
-    Screen->_leave_open_document();
-    Screen->_generation_queue = nullptr;
+    _parts.Generation->_leave_open_document();
     Open.load(ProposalModel);
     try {
         Open.set_import_plan(ImportPlan::from_json(ProposalModel.ImportPlanJson));
@@ -163,10 +168,13 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
         log_exception(QStringLiteral("open proposal: import plan"), Error);
         Open.set_import_plan(std::nullopt);
     }
-    Screen->_retire_import_generation();
-    Screen->_stop_import_progress();
-    if (!Screen->_waiting_import_sections().isEmpty()) {
-        Screen->_import_resume_timer->start(0);
+    _parts.Import->_retire_import_generation();
+    _parts.Import->_stop_import_progress();
+    if (!_parts.Import->_waiting_import_sections().isEmpty()) {
+        // Once the load below is done, the waiting sections are written if the model is ready.
+        QMetaObject::invokeMethod(
+            _parts.Import, [Import = _parts.Import] { Import->_resume_import_if_model_ready(false); },
+            Qt::QueuedConnection);
     }
 
     // The load fires the editor's change signals; none of them may schedule a save.
@@ -176,8 +184,8 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
         if (ProposalModel.PreserveSourceFormatting) {
             clear_heading_size_adjustments(*Editor->document());
         }
-        Screen->_tidy_first_pages();
-        Screen->_adopt_document_sections();
+        _parts.Layout->_tidy_first_pages();
+        _parts.Sections->_adopt_document_sections();
         Editor->refresh_placeholder_highlights();
     } catch (...) {
         Open.set_loading(false);
@@ -202,22 +210,22 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
         // The page set-up restyles the document; it is part of the load, not an edit.
         const bool WasLoading = Open.is_loading();
         Open.set_loading(true);
-        Screen->_apply_document_margins_from_proposal();
+        _parts.Pages->_apply_document_margins_from_proposal();
         // Nothing of the load, nor of the proposal left behind, can be undone.
         Editor->document()->clearUndoRedoStacks();
         Open.set_loading(WasLoading);
     }
-    Screen->_refresh_sections_panel();
-    Screen->_load_budget();
-    Screen->_refresh_status_bar();
+    _parts.Sections->_refresh_sections_panel();
+    _parts.Budget->_load_budget();
+    _parts.Status->_refresh_status_bar();
     _parts.Saving->_refresh_autosave_label();
-    Screen->_refresh_polish_button_tooltip();
+    _parts.RibbonBar->_refresh_polish_button_tooltip();
     if (Open.import_plan()) {
-        Screen->_ensure_review_markers();
+        _parts.Import->_ensure_review_markers();
     } else {
-        Screen->_clear_review_markers();
+        _parts.Import->_clear_review_markers();
     }
-    Screen->_schedule_contents_refresh();
+    _parts.Pages->_schedule_contents_refresh();
     Open.mark_opened();
     return true;
 }
@@ -265,15 +273,12 @@ bool ProposalLifecycle::_retitle_template_cover(const QString& OldTitle, const Q
 // ---- Reset ----------------------------------------------------------------------------
 
 void ProposalLifecycle::close_after_reset() {
-    ProposalMakerScreen* Screen = _parts.Screen;
     _parts.Saving->cancel_pending_save();
     // Dropped before the queue is cancelled: its end would otherwise store the deleted
     // proposal again.
     _parts.Open->close();
-    Screen->_origin_hints.clear();
-    Screen->_generation_badges.clear();
-    Screen->_leave_open_document();
-    Screen->_generation_queue = nullptr;
+    _parts.Open->origin_hints().clear();
+    _parts.Generation->_leave_open_document();
     _refresh_open_proposal_combo();
     _parts.Choosers->_refresh_grant_call_combo();
     _show_empty_state();

@@ -5,19 +5,20 @@
 #include <QLabel>
 #include <QTextDocument>
 
+#include "screens/proposal_maker/budget/budget_feature.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel.h"
-#include "screens/proposal_maker/screen.h"
 
 DonorReqsController::DonorReqsController(MakerParts& Parts, DonorReqsPanel* Panel, QObject* Parent)
     : QObject(Parent), _parts(Parts), _panel(Panel) {}
 
 void DonorReqsController::_refresh_donor_reqs_panel() {
-    ProposalMakerScreen* Screen = _parts.Screen;
     RightPanel* Panel = _parts.Panel;
-    QLabel* Warning = Screen->donor_reqs_warning_label;
+    QLabel* Warning = _parts.Status->donor_reqs_warning_label();
     if (!_parts.Open->grant_call()) {
         _panel->set_requirements({}, false);
         Panel->_set_tab_label(Panel->donor_reqs_tab_index(), DONOR_REQS_TAB_LABEL);
@@ -33,7 +34,7 @@ void DonorReqsController::_refresh_donor_reqs_panel() {
                           {QStringLiteral("Category"), checklist_item_category(Item)}});
     }
     const QList<QVariantMap> Compliance =
-        Screen->_evaluate_budget_caps(compute_requirement_compliance(Text, Checklist));
+        _parts.Budget->_evaluate_budget_caps(compute_requirement_compliance(Text, Checklist));
     _panel->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
     Panel->_set_tab_label(Panel->donor_reqs_tab_index(), DONOR_REQS_TAB_LABEL + QStringLiteral(" (") +

@@ -19,6 +19,7 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/interaction_polish.h"

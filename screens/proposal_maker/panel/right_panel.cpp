@@ -19,10 +19,11 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel_rail.h"
-#include "screens/proposal_maker/screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/hairline_splitter.h"
 #include "widgets/interaction_polish.h"
@@ -93,7 +94,7 @@ RightPanel::RightPanel(MakerParts& Parts, ProposalEditor* Editor, QWidget* Scree
 }
 
 bool RightPanel::_is_alive() const {
-    return !_parts.Screen || _parts.Screen->_is_alive();
+    return !_parts.Screen || _parts.is_alive();
 }
 
 QSplitter* RightPanel::_build_editor_splitter(ProposalEditor* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
@@ -504,4 +505,31 @@ void RightPanel::_apply_right_panel_mode() {
     if (_right_rail_column) {
         _right_rail_column->setVisible(HasProposalOpen && _is_right_panel_collapsed);
     }
+}
+
+// ---- Tab labels -----------------------------------------------------------------------
+
+TabStateLabel split_tab_state_label(const QString& Label) {
+    const QString Text = Label.trimmed();
+    if (Text.endsWith(QChar(0x26A0))) {
+        return {Text.chopped(1).trimmed(), true, QStringLiteral("does not add up")};
+    }
+    if (Text.endsWith(QLatin1Char(')')) && Text.contains(QLatin1Char('('))) {
+        const qsizetype Open = Text.lastIndexOf(QLatin1Char('('));
+        const QString Name = Text.left(Open).trimmed();
+        const QString State = Text.mid(Open + 1).chopped(1).trimmed();
+        const qsizetype Slash = State.indexOf(QLatin1Char('/'));
+        if (Slash < 0) {
+            return {Name, false, State};
+        }
+        const QString Met = State.left(Slash);
+        const QString Total = State.mid(Slash + 1);
+        bool IsMetNumber = false;
+        bool IsTotalNumber = false;
+        const long long MetCount = Met.trimmed().toLongLong(&IsMetNumber);
+        const long long TotalCount = Total.trimmed().toLongLong(&IsTotalNumber);
+        const bool NeedsAttention = IsMetNumber && IsTotalNumber && MetCount < TotalCount;
+        return {Name, NeedsAttention, Met + QStringLiteral(" of ") + Total + QStringLiteral(" met")};
+    }
+    return {Text, false, QString()};
 }

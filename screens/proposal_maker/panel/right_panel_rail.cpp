@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/look/theme.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "widgets/accessibility.h"
 
 LeadingTabAlignmentStyle::LeadingTabAlignmentStyle() : QProxyStyle() {}

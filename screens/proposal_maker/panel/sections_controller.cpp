@@ -16,10 +16,20 @@
 
 #include "core/look/theme.h"
 #include "core/platform/crash_logger.h"
+#include "screens/proposal_maker/answers/answers_feature.h"
+#include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
-#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/import/import_document_builder.h"
@@ -73,7 +83,7 @@ SectionsController::SectionsController(MakerParts& Parts, SectionsPanel* Panel, 
 }
 
 bool SectionsController::_is_alive() const {
-    return !_parts.Screen || _parts.Screen->_is_alive();
+    return !_parts.Screen || _parts.is_alive();
 }
 
 // ---- The live section list ------------------------------------------------------------
@@ -126,7 +136,7 @@ QList<SectionStatus> SectionsController::_current_sections() const {
     if (!_parts.Open->record() || !_parts.Editor) {
         return {};
     }
-    return detect_sections(*_parts.Editor->document(), _custom_section_names(), _parts.Screen->_origin_hints);
+    return detect_sections(*_parts.Editor->document(), _custom_section_names(), _parts.Open->origin_hints());
 }
 
 QString SectionsController::_current_section_name(const QList<SectionStatus>& Sections) const {
@@ -180,7 +190,7 @@ void SectionsController::_perform_panel_refresh() {
         return;
     }
     _refresh_sections_panel();
-    _parts.Screen->_refresh_status_bar();
+    _parts.Status->_refresh_status_bar();
 }
 
 void SectionsController::_on_cursor_moved() {
@@ -188,7 +198,7 @@ void SectionsController::_on_cursor_moved() {
         return;
     }
     _schedule_panel_refresh();
-    _parts.Screen->_schedule_format_controls_refresh();
+    _parts.Fonts->_schedule_format_controls_refresh();
 }
 
 void SectionsController::_refresh_sections_panel() {
@@ -198,12 +208,12 @@ void SectionsController::_refresh_sections_panel() {
     const QList<SectionStatus> Sections = _current_sections();
     const QString CurrentName = _current_section_name(Sections);
     if (_panel) {
-        _panel->render_sections(order_for_panel(Sections), CurrentName, _parts.Screen->_generation_badges,
+        _panel->render_sections(order_for_panel(Sections), CurrentName, _parts.Generation->generation_badges(),
                                 _draggable_section_names(Sections));
-        _panel->set_reorder_enabled(!_parts.Screen->_is_section_order_locked());
+        _panel->set_reorder_enabled(!_parts.Sections->_is_section_order_locked());
     }
-    _parts.Screen->_refresh_donor_reqs_panel();
-    _parts.Screen->_refresh_answer_panel(CurrentName);
+    _parts.DonorReqs->_refresh_donor_reqs_panel();
+    _parts.Answers->_refresh_answer_panel(CurrentName);
 }
 
 bool SectionsController::_adopt_document_sections() {
@@ -243,9 +253,8 @@ void SectionsController::_on_section_move_requested(const QString& Name, const Q
     if (!_is_alive() || !_parts.Open->record()) {
         return;
     }
-    ProposalMakerScreen* Screen = _parts.Screen;
-    if (Screen->_is_section_order_locked()) {
-        show_toast(Screen, SECTION_ORDER_LOCKED_TOAST, QStringLiteral("info"));
+    if (_parts.Sections->_is_section_order_locked()) {
+        show_toast(_parts.Screen, SECTION_ORDER_LOCKED_TOAST, QStringLiteral("info"));
         return;
     }
     QHash<QString, SectionStatus> ByName;
@@ -284,24 +293,23 @@ void SectionsController::_on_section_move_requested(const QString& Name, const Q
     }
 
     _reorder_import_plan_to_document();
-    Screen->_schedule_contents_refresh();
+    _parts.Pages->_schedule_contents_refresh();
     _refresh_sections_panel();
-    Screen->_perform_autosave();
+    _parts.Saving->_perform_autosave();
     const QString Where = BeforeName.isEmpty() ? QStringLiteral("to the end") : QStringLiteral("before ") + BeforeName;
-    show_toast(Screen,
+    show_toast(_parts.Screen,
                QStringLiteral("Moved ") + Name + QStringLiteral(" ") + Where + QStringLiteral(" \u00B7 Ctrl+Z to undo"),
                QStringLiteral("success"));
 }
 
 void SectionsController::_after_section_moved_in_edit_block() {
-    ProposalMakerScreen* Screen = _parts.Screen;
     QTextDocument& Document = *_parts.Editor->document();
     renumber_sections(Document);
-    Screen->_refill_template_contents();
+    _parts.Templates->_refill_template_contents();
     reorder_contents_rows(Document, _import_contents_row_key());
-    Screen->_settle_first_pages_in_edit_block();
-    Screen->_refresh_import_contents();
-    Screen->_refresh_template_contents();
+    _parts.Pages->_settle_first_pages_in_edit_block();
+    _parts.Import->_refresh_import_contents();
+    _parts.Templates->_refresh_template_contents();
 }
 
 ContentsRowKey SectionsController::_import_contents_row_key() const {
@@ -355,13 +363,13 @@ void SectionsController::_reorder_import_plan_to_document() {
         return;
     }
     Plan->Items = Sorted;
-    _parts.Screen->_save_import_plan();
+    _parts.Import->_save_import_plan();
 }
 
 // ---- Tick, add, jump, remove ----------------------------------------------------------
 
 void SectionsController::_on_section_checkbox_clicked(const QString& SectionName) {
-    if (!_is_alive() || !_parts.Screen->_require_open_proposal()) {
+    if (!_is_alive() || !_parts.Pages->_require_open_proposal()) {
         return;
     }
     const QList<SectionStatus> Sections = _current_sections();
@@ -374,7 +382,7 @@ void SectionsController::_on_section_checkbox_clicked(const QString& SectionName
 }
 
 void SectionsController::_on_custom_section_add_requested(const QString& SectionName) {
-    if (!_is_alive() || !_parts.Screen->_require_open_proposal()) {
+    if (!_is_alive() || !_parts.Pages->_require_open_proposal()) {
         return;
     }
     const QList<SectionStatus> Sections = _current_sections();
@@ -437,17 +445,16 @@ int SectionsController::_insertion_position(const QString& SectionName, const QL
 
 void SectionsController::_insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections,
                                                   int Level) {
-    ProposalMakerScreen* Screen = _parts.Screen;
     const int Position = _insertion_position(SectionName, Sections, Level);
     const int HeadingStart = _parts.Editor->insert_heading_and_body(
-        Position, SectionName, Level, QString(), false, QString(), Screen->_new_section_starts_page(Position));
-    Screen->_origin_hints.insert(SectionName, ORIGIN_MANUAL);
-    Screen->_settle_first_pages();
+        Position, SectionName, Level, QString(), false, QString(), _parts.Layout->_new_section_starts_page(Position));
+    _parts.Open->origin_hints().insert(SectionName, ORIGIN_MANUAL);
+    _parts.Layout->_settle_first_pages(false);
     _refresh_sections_panel();
     if (HeadingStart >= 0) {
         _focus_heading(HeadingStart);
     }
-    Screen->_perform_autosave();
+    _parts.Saving->_perform_autosave();
 }
 
 void SectionsController::_on_section_jump_requested(const QString& SectionName) {
@@ -516,8 +523,7 @@ void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
 }
 
 void SectionsController::_on_section_remove_requested(const QString& SectionName) {
-    ProposalMakerScreen* Screen = _parts.Screen;
-    if (!_is_alive() || !Screen->_require_open_proposal()) {
+    if (!_is_alive() || !_parts.Pages->_require_open_proposal()) {
         return;
     }
     const QList<SectionStatus> Sections = _current_sections();
@@ -528,7 +534,7 @@ void SectionsController::_on_section_remove_requested(const QString& SectionName
     QTextDocument& Document = *_parts.Editor->document();
     if (section_has_body_content(Document, *Target, Sections)) {
         const QMessageBox::StandardButton Answer =
-            ask_question(Screen, QStringLiteral("Remove Section"),
+            ask_question(_parts.Screen, QStringLiteral("Remove Section"),
                          quoted(SectionName) + QStringLiteral(" has content. Remove the heading and its text?"),
                          QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (Answer != QMessageBox::Yes) {
@@ -545,6 +551,10 @@ void SectionsController::_on_section_remove_requested(const QString& SectionName
     Cursor.setPosition(std::min(Range->second, Document.characterCount() - 1), QTextCursor::KeepAnchor);
     Cursor.removeSelectedText();
     Cursor.endEditBlock();
-    Screen->_origin_hints.remove(SectionName);
-    Screen->_perform_autosave();
+    _parts.Open->origin_hints().remove(SectionName);
+    _parts.Saving->_perform_autosave();
+}
+
+bool SectionsController::_is_section_order_locked() const {
+    return _parts.Generation->is_running() || _parts.Import->is_importing();
 }

@@ -25,6 +25,8 @@ public:
     SectionsController(MakerParts& Parts, SectionsPanel* Panel, QObject* Parent);
 
     // Every known section of the open document, detected afresh; empty with none open.
+    // Sections keep their order while Generate or an import writes.
+    bool _is_section_order_locked() const;
     QList<SectionStatus> _current_sections() const;
     // The section (or sub-section) that holds the caret; "" before the first heading.
     QString _current_section_name(const QList<SectionStatus>& Sections) const;

@@ -1,0 +1,132 @@
+// The wiring between the maker's parts: the right panel's and the editor's requests to the
+// parts that answer them, the commands of the header and the empty state, the screen's
+// shortcuts, and the readiness check of the AI runtime with what follows it.
+#include <QPushButton>
+#include <exception>
+
+#include "core/ai/ai_model_manager.h"
+#include "core/platform/background.h"
+#include "core/platform/crash_logger.h"
+#include "core/platform/shortcuts.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/chrome/header_bar.h"
+#include "screens/proposal_maker/chrome/ribbon.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/generation/selection_actions.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/export_command.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
+#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_feature.h"
+#include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/format_commands.h"
+
+void ProposalMakerScreen::_connect_parts() {
+    // The Sections tab's requests. (The header's title, choosers and New blank, the editor's
+    // text changes and the font group are wired by the parts that handle them.)
+    SectionsPanel* Sections = _parts.Panel->sections_panel();
+    connect(Sections, &SectionsPanel::GenerateRequested, _parts.Generation,
+            &GenerationController::_on_generate_requested);
+    connect(Sections, &SectionsPanel::PauseRequested, _parts.Generation, &GenerationController::_on_pause_requested);
+    connect(Sections, &SectionsPanel::ResumeRequested, _parts.Generation, &GenerationController::_on_resume_requested);
+    connect(Sections, &SectionsPanel::CancelRequested, _parts.Generation, &GenerationController::_on_cancel_requested);
+    connect(Sections, &SectionsPanel::CustomSectionAddRequested, _parts.Sections,
+            &SectionsController::_on_custom_section_add_requested);
+    connect(Sections, &SectionsPanel::SectionCheckboxClicked, _parts.Sections,
+            &SectionsController::_on_section_checkbox_clicked);
+    connect(Sections, &SectionsPanel::SectionJumpRequested, _parts.Sections,
+            &SectionsController::_on_section_jump_requested);
+    connect(Sections, &SectionsPanel::SectionRemoveRequested, _parts.Sections,
+            &SectionsController::_on_section_remove_requested);
+    connect(Sections, &SectionsPanel::SectionMoveRequested, _parts.Sections,
+            &SectionsController::_on_section_move_requested);
+
+    // The editor's requests.
+    ProposalEditor* Editor = _parts.Editor;
+    connect(Editor, &QTextEdit::cursorPositionChanged, _parts.Sections, &SectionsController::_on_cursor_moved);
+    connect(Editor, &ProposalEditor::SelectionActionRequested, _parts.Selection,
+            &SelectionActions::_on_selection_action_requested);
+    Editor->header_footer_source = [this] { return _parts.Pages->_header_footer_proposal(); };
+    connect(Editor, &ProposalEditor::HeaderFooterEditRequested, _parts.Pages, &PageSetup::_on_header_footer_clicked);
+    // The templates feature may be replaced: the request goes to whichever is there.
+    connect(Editor, &ProposalEditor::VisualEditRequested, this, [this](int Position, const QString& VisualId) {
+        _parts.Templates->_on_visual_edit_requested(Position, VisualId);
+    });
+
+    // The commands of features that arrive later go through the screen, which knows the
+    // feature in place.
+    for (QPushButton* Button : {_parts.Header->templates_button(), _parts.Empty->templates_button()}) {
+        connect(Button, &QPushButton::clicked, this, &ProposalMakerScreen::open_template_picker);
+    }
+    for (QPushButton* Button : {_parts.Header->import_button(), _parts.Empty->import_button()}) {
+        connect(Button, &QPushButton::clicked, this, &ProposalMakerScreen::import_existing_proposal);
+    }
+    QPushButton* Export = _parts.RibbonBar->export_button();
+    connect(Export, &QPushButton::clicked, _parts.Export, &ExportCommand::_on_export_menu);
+    Export->setEnabled(true);
+
+    connect(_open, &OpenProposal::Opened, this, &ProposalMakerScreen::ProposalOpened);
+    connect(_services.AiRuntime, &AiModelManager::StateChanged, this,
+            &ProposalMakerScreen::_on_ai_state_changed_for_import);
+    _parts.Fonts->_connect_font_controls();
+    _parts.Format->_bind_shortcuts();
+    _parts.RibbonBar->_set_chrome_tab_order();
+    _bind_shortcuts();
+}
+
+void ProposalMakerScreen::_bind_shortcuts() {
+    bind(this, Action::SAVE, [this] {
+        try {
+            _parts.Saving->_perform_autosave();
+        } catch (...) {
+            handle_unhandled_exception(std::current_exception());
+        }
+    });
+    bind(this, Action::EXPORT, [this] { _parts.Export->_on_export_menu(); });
+    bind(this, Action::NEW, [this] { _parts.Lifecycle->open_blank_proposal(); });
+    _parts.RibbonBar->export_button()->setToolTip(describe(Action::EXPORT));
+    _parts.Header->new_blank_button()->setToolTip(describe(Action::NEW));
+}
+
+// ---- AI readiness ---------------------------------------------------------------------
+
+void ProposalMakerScreen::_start_ai_status_check() {
+    // The manager records failures as states; anything else is caught in the call, and the
+    // screen then reads whatever was recorded. The manager is the process-wide one, so the
+    // check may outlive the screen.
+    AiModelManager* Manager = _services.AiRuntime;
+    _ai_check_worker = run_in_background(
+                           this,
+                           [Manager] {
+                               try {
+                                   Manager->ensure_ready();
+                               } catch (const std::exception&) {
+                               }
+                               return true;
+                           },
+                           [this](std::optional<bool>) { _on_ai_status_checked(); })
+                           .Thread;
+}
+
+void ProposalMakerScreen::_on_ai_status_checked() {
+    if (!_parts.is_alive()) {
+        return;
+    }
+    _parts.RibbonBar->_refresh_ai_status_chip();
+    _parts.Import->_resume_import_if_model_ready(true);
+}
+
+// Sections of an import that wait for the model are written once it is ready.
+void ProposalMakerScreen::_on_ai_state_changed_for_import(const QString& State) {
+    if (_parts.is_alive() && State == state_text(AiModelState::READY)) {
+        QMetaObject::invokeMethod(
+            this, [this] { _parts.Import->_resume_import_if_model_ready(false); }, Qt::QueuedConnection);
+    }
+}
