@@ -98,7 +98,12 @@ QString _muted_label_stylesheet() {
 
 QString _side_tabs_stylesheet() {
     const QString Tabs = QStringLiteral("QTabWidget#ProposalRightTabs ");
-    return Tabs + QStringLiteral("QTabBar::tab{background:transparent; border:1px solid transparent; border-radius:") +
+    // Narrower sides than the program's other tabs: the four labels fit whole in the panel
+    // a laptop screen leaves beside the page.
+    return Tabs +
+           QStringLiteral(
+               "QTabBar::tab{padding:8px 8px; background:transparent; border:1px solid transparent; "
+               "border-radius:") +
            number(TOOL_RADIUS_PX) + QStringLiteral("px;}") + Tabs + QStringLiteral("QTabBar::tab:hover{background:") +
            COLORS["surface"] + QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral(";}") + Tabs +
            QStringLiteral("QTabBar::tab:selected{background:") + COLORS["surface"] +
