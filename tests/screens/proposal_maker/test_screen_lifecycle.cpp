@@ -66,6 +66,8 @@ protected:
         Combo->setCurrentIndex(Row);
         emit Combo->activated(Row);
     }
+    // The row that carries Data.
+    static void choose_data(QComboBox* Combo, const QVariant& Data) { choose(Combo, Combo->findData(Data)); }
 
     // What a tick of either save timer runs.
     static void tick(ProposalMakerScreen* Screen) { ProposalMakerProbe::saving(Screen)._autosave_if_changed(); }
@@ -102,7 +104,7 @@ TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrg
          std::nullopt, QStringLiteral("Untitled Proposal"), QString()},
         {"blank with the call the chooser shows",
          [&](ProposalMakerScreen* Screen) {
-             choose(maker_grant_call_chooser(Screen), maker_grant_call_chooser(Screen)->findData(Water));
+             choose_data(maker_grant_call_chooser(Screen), Water);
              return Screen->open_blank_proposal();
          },
          Water, QStringLiteral("Untitled Proposal"), QStringLiteral("Rural Water Fund")},
@@ -116,7 +118,7 @@ TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrg
         ProposalMakerScreen* Screen = make_screen();
         SqliteConnection(maker_db_path()).exec(QStringLiteral("DELETE FROM proposals"));
         // The second organisation is chosen: what is started belongs to it.
-        choose(maker_profile_chooser(Screen), maker_profile_chooser(Screen)->findData(QStringLiteral("org-river")));
+        choose_data(maker_profile_chooser(Screen), QStringLiteral("org-river"));
         ASSERT_TRUE(Each.Open(Screen)) << Each.Name;
 
         ASSERT_TRUE(ProposalMakerProbe::open(Screen).record() && ProposalMakerProbe::open(Screen).record()->Id)
@@ -180,8 +182,8 @@ TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink)
     EXPECT_EQ(maker_grant_call_chooser(Screen)->currentData().toLongLong(), Call);
 
     // Re-chosen by hand in the header, then a proposal of the other organisation opens.
-    choose(maker_profile_chooser(Screen), maker_profile_chooser(Screen)->findData(DEFAULT_ORGANIZATION_ID));
-    choose(maker_open_chooser(Screen), maker_open_chooser(Screen)->findData(RiverId));
+    choose_data(maker_profile_chooser(Screen), DEFAULT_ORGANIZATION_ID);
+    choose_data(maker_open_chooser(Screen), RiverId);
     EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, RiverId);
     EXPECT_EQ(ProposalMakerProbe::open(Screen).organization_id(), QStringLiteral("org-river"));
     EXPECT_EQ(ProposalMakerProbe::open(Screen).profile().NGOName, QStringLiteral("River Trust"));
@@ -226,13 +228,9 @@ TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice
     };
     const Case Cases[] = {
         {"another proposal from the chooser",
-         [&](ProposalMakerScreen* Screen) {
-             choose(maker_open_chooser(Screen), maker_open_chooser(Screen)->findData(Other));
-         }},
+         [&](ProposalMakerScreen* Screen) { choose_data(maker_open_chooser(Screen), Other); }},
         {"the same proposal from the chooser",
-         [&](ProposalMakerScreen* Screen) {
-             choose(maker_open_chooser(Screen), maker_open_chooser(Screen)->findData(ForCallId));
-         }},
+         [&](ProposalMakerScreen* Screen) { choose_data(maker_open_chooser(Screen), ForCallId); }},
         {"the same proposal from the dashboard",
          [&](ProposalMakerScreen* Screen) { Screen->open_saved_proposal(int(ForCallId)); }},
         {"the same proposal from the call intake",
@@ -325,8 +323,8 @@ TEST_F(ProposalLifecycleTest, OpeningSwitchingBackAndLookingAroundNeverRewriteTh
         // The writer looks: into the title field, then back to the page, without typing.
         QTest::mouseClick(maker_title_field(Screen), Qt::LeftButton);
         QTest::mouseClick(maker_editor(Screen)->viewport(), Qt::LeftButton, {}, QPoint(60, 60));
-        choose(maker_open_chooser(Screen), maker_open_chooser(Screen)->findData(Other));
-        choose(maker_open_chooser(Screen), maker_open_chooser(Screen)->findData(Kept));
+        choose_data(maker_open_chooser(Screen), Other);
+        choose_data(maker_open_chooser(Screen), Kept);
         QTest::mouseClick(maker_title_field(Screen), Qt::LeftButton);
         QTest::keyClick(maker_title_field(Screen), Qt::Key_Return);
         // A tick of the repeating save, then away again.
@@ -335,7 +333,7 @@ TEST_F(ProposalLifecycleTest, OpeningSwitchingBackAndLookingAroundNeverRewriteTh
         Tick->start(0);
         ASSERT_TRUE(Ticked.wait(10000));
         Tick->start(FORCED_AUTOSAVE_INTERVAL_MS);
-        choose(maker_open_chooser(Screen), maker_open_chooser(Screen)->findData(Other));
+        choose_data(maker_open_chooser(Screen), Other);
 
         const Proposal After = *ProposalRepository().get_by_id(Kept);
         EXPECT_EQ(writes(), WritesBefore) << Html.toStdString();
@@ -425,24 +423,21 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     ProposalMakerScreen* Screen = make_screen();
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());  // nothing open, nothing written
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
-    EXPECT_EQ(maker_widget<QLabel>(Screen, "ProposalAutosaveLabel")->text(),
-              QStringLiteral("Saved \u00B7 over a day ago \u00B7 offline"));
+    const QLabel* Saved = maker_widget<QLabel>(Screen, "ProposalAutosaveLabel");
+    EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 over a day ago \u00B7 offline"));
     count_writes();
 
     type(Screen, QStringLiteral(" pending"));
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
     EXPECT_FALSE(ProposalMakerProbe::saving(Screen).autosave_timer()->isActive());
     EXPECT_EQ(writes(), 1);
-    EXPECT_EQ(maker_widget<QLabel>(Screen, "ProposalAutosaveLabel")->text(),
-              QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
+    EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
     ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(-7);
     ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
-    EXPECT_EQ(maker_widget<QLabel>(Screen, "ProposalAutosaveLabel")->text(),
-              QStringLiteral("Saved \u00B7 7 s ago \u00B7 offline"));
+    EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 7 s ago \u00B7 offline"));
     ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(60);  // a clock set back
     ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
-    EXPECT_EQ(maker_widget<QLabel>(Screen, "ProposalAutosaveLabel")->text(),
-              QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
+    EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
 
     // A new title is stored at once, leaving the field unchanged writes nothing; the Save
     // shortcut writes, changed or not.

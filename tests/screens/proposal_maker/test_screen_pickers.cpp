@@ -37,6 +37,8 @@ protected:
         Combo->setCurrentIndex(Row);
         emit Combo->activated(Row);
     }
+    // The row that carries Data.
+    void choose_data(QComboBox* Combo, const QVariant& Data) { choose(Combo, Combo->findData(Data)); }
 
     MessageBoxLog _log;
     QStringList& _boxes = _log.Boxes;
@@ -77,7 +79,7 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
     ProposalMakerScreen* Maker = make_screen();
 
     // No proposal open: the screen's call changes, nothing is stored.
-    choose(maker_grant_call_chooser(Maker), maker_grant_call_chooser(Maker)->findData(Quiet));
+    choose_data(maker_grant_call_chooser(Maker), Quiet);
     EXPECT_EQ(ProposalMakerProbe::open(Maker).grant_call()->Id, Quiet);
     EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 
@@ -103,7 +105,7 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
     }
     // A call deleted since the picker was filled: no call in use, the link still stored.
     GrantCallRepository().delete_grant_call(Funded);
-    choose(maker_grant_call_chooser(Maker), maker_grant_call_chooser(Maker)->findData(Funded));
+    choose_data(maker_grant_call_chooser(Maker), Funded);
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->GrantCallId, Funded);
     EXPECT_TRUE(_boxes.isEmpty());
