@@ -12,6 +12,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 
 namespace {
@@ -22,27 +23,26 @@ void BM_PerformAutosave(benchmark::State& State) {
     const qint64 Id = ProposalRepository().save(Record);
 
     auto Screen = std::make_unique<ProposalMakerScreen>();
-    Screen->_has_auto_opened = true;
+    ProposalMakerProbe::skip_auto_open(Screen.get());
     Screen->resize(1280, 800);
     Screen->show();
     QApplication::processEvents();
     Screen->open_saved_proposal(static_cast<int>(Id));
     QApplication::processEvents();
+    ProposalEditor* Editor = maker_editor(Screen.get());
     for (auto _ : State) {
         // A keystroke first, so every save writes a changed document.
         State.PauseTiming();
-        QTextCursor Cursor = Screen->editor->textCursor();
+        QTextCursor Cursor = Editor->textCursor();
         Cursor.movePosition(QTextCursor::End);
         Cursor.insertText(QStringLiteral("x"));
         State.ResumeTiming();
-        Screen->_perform_autosave();
+        ProposalMakerProbe::saving(Screen.get())._perform_autosave();
     }
-    State.counters["pages"] = Screen->editor->page_count();
+    State.counters["pages"] = Editor->page_count();
     State.counters["html_kb"] =
         static_cast<double>(ProposalMakerProbe::open(Screen).record()->ContentHtml.size()) / 1024.0;
-    if (Screen->_ai_check_worker) {
-        Screen->_ai_check_worker->wait();
-    }
+    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
 }
 BENCHMARK(BM_PerformAutosave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

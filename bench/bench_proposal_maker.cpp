@@ -11,6 +11,8 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
 
 namespace {
 
@@ -26,20 +28,19 @@ qint64 stored_long_proposal() {
 void BM_OpenStoredProposal(benchmark::State& State) {
     const qint64 Id = stored_long_proposal();
     auto Screen = std::make_unique<ProposalMakerScreen>();
-    Screen->_has_auto_opened = true;
+    ProposalMakerProbe::skip_auto_open(Screen.get());
     Screen->resize(1280, 800);
     Screen->show();
     QApplication::processEvents();
+    ProposalEditor* Editor = maker_editor(Screen.get());
     for (auto _ : State) {
         // A fresh open each time: the empty state first, so nothing is stored between.
         Screen->close_after_reset();
         Screen->open_saved_proposal(static_cast<int>(Id));
-        Screen->editor->viewport()->repaint();
+        Editor->viewport()->repaint();
     }
-    State.counters["pages"] = Screen->editor->page_count();
-    if (Screen->_ai_check_worker) {
-        Screen->_ai_check_worker->wait();
-    }
+    State.counters["pages"] = Editor->page_count();
+    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
 }
 BENCHMARK(BM_OpenStoredProposal)->Unit(benchmark::kMillisecond);
 
@@ -47,20 +48,19 @@ BENCHMARK(BM_OpenStoredProposal)->Unit(benchmark::kMillisecond);
 void BM_FormatControlsRefreshWholeDocument(benchmark::State& State) {
     const qint64 Id = stored_long_proposal();
     auto Screen = std::make_unique<ProposalMakerScreen>();
-    Screen->_has_auto_opened = true;
+    ProposalMakerProbe::skip_auto_open(Screen.get());
     Screen->resize(1280, 800);
     Screen->show();
     Screen->open_saved_proposal(static_cast<int>(Id));
     QApplication::processEvents();
-    Screen->editor->selectAll();
+    ProposalEditor* Editor = maker_editor(Screen.get());
+    Editor->selectAll();
     for (auto _ : State) {
-        Screen->_refresh_format_controls();
+        ProposalMakerProbe::fonts(*Screen)._refresh_format_controls();
     }
-    State.counters["pages"] = Screen->editor->page_count();
-    State.counters["blocks"] = Screen->editor->document()->blockCount();
-    if (Screen->_ai_check_worker) {
-        Screen->_ai_check_worker->wait();
-    }
+    State.counters["pages"] = Editor->page_count();
+    State.counters["blocks"] = Editor->document()->blockCount();
+    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
 }
 BENCHMARK(BM_FormatControlsRefreshWholeDocument)->Unit(benchmark::kMillisecond);
 

@@ -63,6 +63,7 @@
 #include "services/exporters/pdf_exporter.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/export_sample.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/qt_message_capture.h"
@@ -155,9 +156,8 @@ std::unique_ptr<QWidget> build_export_pdf_page3_sheet() {
 // rows, while the picture is taken. Its end is handled with the sheet's first events.
 std::unique_ptr<ProposalMakerScreen> make_checked_maker() {
     auto Screen = std::make_unique<ProposalMakerScreen>();
-    Screen->_has_started_ai_status_check = true;
-    Screen->_start_ai_status_check();
-    Screen->_ai_check_worker->wait();
+    ProposalMakerProbe::start_ai_status_check(Screen.get());
+    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
     return Screen;
 }
 
@@ -167,7 +167,7 @@ std::unique_ptr<ProposalMakerScreen> make_checked_maker() {
 // The proposal maker with nothing stored: the "No proposal open" card under the header.
 std::unique_ptr<QWidget> build_proposal_maker_empty_sheet() {
     auto Screen = make_checked_maker();
-    Screen->_has_auto_opened = true;
+    ProposalMakerProbe::skip_auto_open(Screen.get());
     return Screen;
 }
 
@@ -196,15 +196,13 @@ std::unique_ptr<QWidget> build_proposal_maker_open_sheet() {
 std::unique_ptr<QWidget> build_proposal_maker_ai_sheet(AiModelState State) {
     std::unique_ptr<QWidget> Widget = build_proposal_maker_open_sheet();
     auto* Screen = static_cast<ProposalMakerScreen*>(Widget.get());
-    if (Screen->_ai_check_worker) {
-        Screen->_ai_check_worker->wait();
-    }
+    ProposalMakerProbe::wait_for_ai_status_check(Screen);
     QApplication::processEvents();
     for (const auto& [Each, Text] : AI_STATUS_TEXT) {
         if (Each == State) {
             QString Shown = Text;
             Shown.replace(QStringLiteral("{model}"), public_model_name(QString::fromLatin1(MODEL_TAG_SMALL)));
-            Screen->_style_ai_status_chip(Shown, State == AiModelState::READY);
+            ProposalMakerProbe::ribbon(*Screen)._style_ai_status_chip(Shown, State == AiModelState::READY);
         }
     }
     return Widget;
@@ -229,7 +227,7 @@ std::unique_ptr<QWidget> build_proposal_maker_generating_sheet() {
     Widget->resize(1280, 800);
     Widget->show();
     QApplication::processEvents();
-    const QList<SectionStatus> Sections = Screen->_current_sections();
+    const QList<SectionStatus> Sections = ProposalMakerProbe::sections(*Screen)._current_sections();
     QStringList Names;
     for (const SectionStatus& Each : Sections) {
         if (Each.IsPresent && Names.size() < 3) {
@@ -239,7 +237,7 @@ std::unique_ptr<QWidget> build_proposal_maker_generating_sheet() {
     ProposalMakerProbe::set_generation_badges(*Screen, {{Names.value(0), GENERATION_BADGE_DONE},
                                                         {Names.value(1), GENERATION_BADGE_GENERATING},
                                                         {Names.value(2), GENERATION_BADGE_QUEUED}});
-    Screen->sections_panel->set_generating(true);
+    maker_sections_panel(Screen)->set_generating(true);
     ProposalMakerProbe::generation(*Screen)._on_queue_progress_changed(2, 3, Names.value(1));
     return Widget;
 }
@@ -262,13 +260,13 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
     Record.Id = ProposalRepository().save(Record);
 
     auto Screen = make_checked_maker();
-    Screen->_has_auto_opened = true;
-    Screen->_open_proposal(Record, Call, false);
+    ProposalMakerProbe::skip_auto_open(Screen.get());
+    ProposalMakerProbe::lifecycle(Screen.get())._open_proposal(Record, Call, false);
     // Budget counts as added by the writer; Objectives as a heading added without text
     // yet; a custom annex not yet in the document closes the list.
-    QList<SectionStatus> Sections =
-        order_for_panel(detect_sections(*Screen->editor->document(), {QStringLiteral("Annex: Village Maps")},
-                                        {{QStringLiteral("Budget"), ORIGIN_MANUAL}}));
+    QList<SectionStatus> Sections = order_for_panel(detect_sections(*maker_editor(Screen.get())->document(),
+                                                                    {QStringLiteral("Annex: Village Maps")},
+                                                                    {{QStringLiteral("Budget"), ORIGIN_MANUAL}}));
     for (SectionStatus& Section : Sections) {
         if (Section.Name == QStringLiteral("Objectives")) {
             Section.IsPresent = true;
@@ -284,7 +282,7 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
             break;
         }
     }
-    SectionsPanel* Panel = Screen->sections_panel;
+    SectionsPanel* Panel = maker_sections_panel(Screen.get());
     Panel->render_sections(Sections, Current);
     // Two rows chosen for Generate: the first present one and the first not yet added.
     for (int Row = 0, Chosen = 0; Row < Panel->list_widget->count() && Chosen < 2; ++Row) {
@@ -314,12 +312,13 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
               QStringLiteral("No co-funding line found")),
         Point(QStringLiteral("Attachments"), QStringLiteral("Audited accounts of the last two years"), true),
     };
-    Screen->donor_reqs_panel->set_requirements(Compliance, true);
+    maker_donor_reqs_panel(Screen.get())->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
-    Screen->_set_tab_label(Screen->donor_reqs_tab_index, QStringLiteral("Donor Reqs (") + QString::number(Met) +
-                                                             QStringLiteral("/") + QString::number(Total) +
-                                                             QStringLiteral(")"));
-    Screen->_set_tab_label(Screen->budget_tab_index, QStringLiteral("Budget \u26A0"));
+    RightPanel& Side = ProposalMakerProbe::panel(*Screen);
+    Side._set_tab_label(Side.donor_reqs_tab_index(), QStringLiteral("Donor Reqs (") + QString::number(Met) +
+                                                         QStringLiteral("/") + QString::number(Total) +
+                                                         QStringLiteral(")"));
+    Side._set_tab_label(Side.budget_tab_index(), QStringLiteral("Budget \u26A0"));
     return Screen;
 }
 
@@ -329,14 +328,15 @@ std::unique_ptr<QWidget> build_maker_sections_sheet() {
 
 std::unique_ptr<QWidget> build_maker_warming_up_sheet() {
     std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
-    Screen->sections_panel->set_generating(true);
-    Screen->sections_panel->set_warming_up();
+    SectionsPanel* Panel = maker_sections_panel(Screen.get());
+    Panel->set_generating(true);
+    Panel->set_warming_up();
     return Screen;
 }
 
 std::unique_ptr<QWidget> build_maker_paused_sheet() {
     std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
-    SectionsPanel* Panel = Screen->sections_panel;
+    SectionsPanel* Panel = maker_sections_panel(Screen.get());
     const QStringList Names = Panel->selected_generatable_names();
     Panel->set_generating(true);
     Panel->set_warming_up();
@@ -347,13 +347,13 @@ std::unique_ptr<QWidget> build_maker_paused_sheet() {
 
 std::unique_ptr<QWidget> build_maker_donor_reqs_sheet() {
     std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
-    Screen->right_tabs->setCurrentIndex(Screen->donor_reqs_tab_index);
+    maker_right_tabs(Screen.get())->setCurrentIndex(ProposalMakerProbe::panel(*Screen).donor_reqs_tab_index());
     return Screen;
 }
 
 std::unique_ptr<QWidget> build_maker_rail_sheet() {
     std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
-    Screen->right_tabs->setCurrentIndex(Screen->donor_reqs_tab_index);
+    maker_right_tabs(Screen.get())->setCurrentIndex(ProposalMakerProbe::panel(*Screen).donor_reqs_tab_index());
     Screen->collapse_right_panel(false);
     return Screen;
 }
@@ -366,9 +366,10 @@ std::unique_ptr<QWidget> build_maker_narrow_panel_sheet() {
     QTimer::singleShot(0, Maker, [Maker] {
         QTimer::singleShot(0, Maker, [Maker] {
             const int Width = ProposalMakerProbe::tab_strip_width(*Maker) - 30;
-            const int Total = Maker->editor_splitter->width() - Maker->editor_splitter->handleWidth();
-            Maker->editor_splitter->setSizes({Total - Width, Width});
-            Maker->_on_splitter_moved();
+            QSplitter* Splitter = maker_splitter(Maker);
+            const int Total = Splitter->width() - Splitter->handleWidth();
+            Splitter->setSizes({Total - Width, Width});
+            ProposalMakerProbe::panel(*Maker)._on_splitter_moved();
         });
     });
     return Screen;
@@ -390,13 +391,13 @@ std::unique_ptr<QWidget> build_maker_custom_section_prompt_sheet() {
 std::unique_ptr<QWidget> build_proposal_maker_with_caret() {
     std::unique_ptr<QWidget> Widget = build_proposal_maker_open_sheet();
     auto* Screen = static_cast<ProposalMakerScreen*>(Widget.get());
-    Screen->_has_auto_opened = true;
+    ProposalMakerProbe::skip_auto_open(Screen);
     Screen->open_saved_proposal(static_cast<int>(*ProposalRepository().list_all().first().Id));
-    QTextCursor Caret =
-        Screen->editor->document()->find(QStringLiteral("Twelve villages"), 0, QTextDocument::FindCaseSensitively);
+    QTextCursor Caret = maker_editor(Screen)->document()->find(QStringLiteral("Twelve villages"), 0,
+                                                               QTextDocument::FindCaseSensitively);
     Caret.clearSelection();
-    Screen->editor->setTextCursor(Caret);
-    Screen->_refresh_format_controls();
+    maker_editor(Screen)->setTextCursor(Caret);
+    ProposalMakerProbe::fonts(*Screen)._refresh_format_controls();
     return Widget;
 }
 
@@ -426,14 +427,14 @@ std::unique_ptr<QWidget> build_proposal_maker_working_sheet() {
     const qint64 Id = ProposalRepository().save(Record);
 
     auto Screen = make_checked_maker();
-    Screen->_has_auto_opened = true;
+    ProposalMakerProbe::skip_auto_open(Screen.get());
     Screen->open_saved_proposal(static_cast<int>(Id));
-    QTextCursor Cursor = Screen->editor->textCursor();
+    QTextCursor Cursor = maker_editor(Screen.get())->textCursor();
     Cursor.movePosition(QTextCursor::End);
     Cursor.insertText(QStringLiteral(" The wells are maintained by village water committees."));
-    Screen->_perform_autosave();
-    Screen->_refresh_status_bar();
-    Screen->_refresh_tone_label();
+    ProposalMakerProbe::saving(Screen.get())._perform_autosave();
+    ProposalMakerProbe::status(*Screen)._refresh_status_bar();
+    ProposalMakerProbe::status(*Screen)._refresh_tone_label();
     return Screen;
 }
 
@@ -467,6 +468,7 @@ std::unique_ptr<ProposalMakerScreen> open_writing_aids_maker() {
 std::unique_ptr<QWidget> build_export_menu_sheet() {
     register_exporters();
     std::unique_ptr<ProposalMakerScreen> Maker = open_writing_aids_maker();
+    QPushButton* Export = maker_widget(Maker.get(), "RibbonExport");
     QPixmap MenuPicture;
     {
         DialogHandlers Handlers;
@@ -477,12 +479,12 @@ std::unique_ptr<QWidget> build_export_menu_sheet() {
             return nullptr;
         };
         const ScopedDialogHandlers Scope(Handlers);
-        Maker->_on_export_menu();
+        Export->click();
     }
     auto* Picture = new QLabel(Maker.get());
     Picture->setPixmap(MenuPicture);
     Picture->resize(MenuPicture.size());
-    const QPoint Corner = Maker->export_button->mapTo(Maker.get(), QPoint(0, Maker->export_button->height()));
+    const QPoint Corner = Export->mapTo(Maker.get(), QPoint(0, Export->height()));
     // Like the real menu, it stays inside the window's right edge.
     Picture->move(std::min(Corner.x(), Maker->width() - Picture->width() - 8), Corner.y() + 2);
     Picture->show();
@@ -493,12 +495,12 @@ std::unique_ptr<QWidget> build_export_menu_sheet() {
 // Clear AI Labels has just removed three banners: the toast with its Undo.
 std::unique_ptr<QWidget> build_ai_labels_toast_sheet() {
     std::unique_ptr<ProposalMakerScreen> Maker = open_writing_aids_maker();
-    QTextCursor Cursor(Maker->editor->document());
+    QTextCursor Cursor(maker_editor(Maker.get())->document());
     for (int Label = 0; Label < 3; ++Label) {
         Cursor.insertText(AI_BANNER_PREFIX + QStringLiteral(" \u2014 edit freely, it's normal text now"));
         Cursor.insertBlock();
     }
-    Maker->clear_ai_labels_button->click();
+    maker_widget(Maker.get(), "RibbonClearAiLabels")->click();
     return Maker;
 }
 
@@ -550,7 +552,7 @@ std::unique_ptr<QWidget> build_maker_open_list_sheet() {
         ProposalRepository().save(Record);
     }
     std::unique_ptr<ProposalMakerScreen> Maker = build_maker_long_names(QSize(1366, 768));
-    QComboBox* Chooser = Maker->open_proposal_combo;
+    QComboBox* Chooser = maker_open_chooser(Maker.get());
     Chooser->showPopup();
     QWidget* List = Chooser->view()->window();
     const QPixmap ListPicture = List->grab();

@@ -7,10 +7,11 @@
 #include <QPushButton>
 
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/proposal_maker_probe.h"
 
 void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen) {
-    if (Screen && Screen->_ai_check_worker) {
-        Screen->_ai_check_worker->wait();
+    if (Screen) {
+        ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
     }
     Screen.reset();
 }

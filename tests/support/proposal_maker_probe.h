@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
@@ -17,6 +18,7 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
@@ -117,5 +119,26 @@ public:
     static void skip_auto_open(ProposalMakerScreen* Screen) { Screen->_has_auto_opened = true; }
     // The application has begun to quit: the screen is no longer alive, for good.
     static void begin_quit(ProposalMakerScreen* Screen) { Screen->_on_app_about_to_quit(); }
-    static bool is_alive(const ProposalMakerScreen* Screen) { return Screen->_is_alive(); }
+    static bool is_alive(const ProposalMakerScreen* Screen) { return !Screen->_is_closing; }
+
+    // The readiness check of the AI runtime: its running thread (a test may put its own
+    // there), its start as the first show starts it, the screen's handling of its end, and
+    // a wait for the running one to end.
+    static QPointer<QThread>& ai_check_worker(ProposalMakerScreen* Screen) { return Screen->_ai_check_worker; }
+    static void start_ai_status_check(ProposalMakerScreen* Screen) {
+        Screen->_has_started_ai_status_check = true;
+        Screen->_start_ai_status_check();
+    }
+    static void end_ai_status_check(ProposalMakerScreen* Screen) { Screen->_on_ai_status_checked(); }
+    static void wait_for_ai_status_check(const ProposalMakerScreen* Screen) {
+        if (Screen->_ai_check_worker) {
+            Screen->_ai_check_worker->wait();
+        }
+    }
+
+    // The ribbon (the AI chip's look), the font group's refresh and the Donor Reqs tab's
+    // refresh, for what they offer other parts of the maker.
+    static Ribbon& ribbon(const ProposalMakerScreen& Screen) { return *Screen._parts.RibbonBar; }
+    static FontGroup& fonts(const ProposalMakerScreen& Screen) { return *Screen._parts.Fonts; }
+    static DonorReqsController& donor_reqs(const ProposalMakerScreen& Screen) { return *Screen._parts.DonorReqs; }
 };

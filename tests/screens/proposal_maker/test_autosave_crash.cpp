@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
@@ -37,7 +38,7 @@ TEST(AutosaveCrashHelper, SavesInALoopUntilKilled) {
     ProposalMakerProbe::skip_auto_open(Screen.get());
     ASSERT_TRUE(Screen->open_saved_proposal(qEnvironmentVariableIntValue(LOOP_PROPOSAL_VARIABLE)));
     for (int Edit = 1;; ++Edit) {
-        QTextCursor Cursor = Screen->editor->textCursor();
+        QTextCursor Cursor = maker_editor(Screen.get())->textCursor();
         Cursor.movePosition(QTextCursor::End);
         Cursor.insertText(QStringLiteral(" edit-%1.").arg(Edit));
         ProposalMakerProbe::saving(Screen.get())._perform_autosave();

@@ -15,7 +15,7 @@
 #include "core/look/application_look.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "tests/support/maker_header.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
@@ -94,7 +94,7 @@ TEST_F(HeaderBarTest, TheOpenGroupTakesASecondRowOnlyWhenOneRowCannotShowEveryth
         EXPECT_EQ(maker_title_field(Screen)->geometry().topLeft(), QPoint(8, 3)) << Each.Width;
         EXPECT_EQ(maker_open_chooser(Screen)->y(), Each.IsOnSecondRow ? 33 : 3) << Each.Width;
         // Flush right, never past the bar's edge.
-        EXPECT_EQ(maker_button(Screen, "ImportButton")->geometry().right(), Bar->width() - 8 - 1) << Each.Width;
+        EXPECT_EQ(maker_widget(Screen, "ImportButton")->geometry().right(), Bar->width() - 8 - 1) << Each.Width;
     }
 }
 
@@ -120,9 +120,9 @@ TEST_F(HeaderBarTest, ControlsKeepTheirHeightAndBoundsWhateverTheirItems) {
         {"grant call", maker_grant_call_chooser(Screen), 180, HEADER_COMBO_MAX_WIDTH},
         {"profile", maker_profile_chooser(Screen), 160, HEADER_COMBO_MAX_WIDTH},
         {"open", maker_open_chooser(Screen), 200, HEADER_COMBO_MAX_WIDTH},
-        {"new blank", maker_button(Screen, "NewBlankButton"), 0, QWIDGETSIZE_MAX},
-        {"templates", maker_button(Screen, "TemplatesButton"), 0, QWIDGETSIZE_MAX},
-        {"import", maker_button(Screen, "ImportButton"), 0, QWIDGETSIZE_MAX},
+        {"new blank", maker_widget(Screen, "NewBlankButton"), 0, QWIDGETSIZE_MAX},
+        {"templates", maker_widget(Screen, "TemplatesButton"), 0, QWIDGETSIZE_MAX},
+        {"import", maker_widget(Screen, "ImportButton"), 0, QWIDGETSIZE_MAX},
     };
     for (const Case& Each : Cases) {
         ASSERT_NE(Each.Widget, nullptr) << Each.Name;
@@ -150,9 +150,9 @@ TEST_F(HeaderBarTest, ReadsAsAPersonExpectsBeforeAnythingIsOpen) {
     EXPECT_FALSE(Open->itemData(0).isValid());
 
     // The open group reads left to right: the chooser, New blank, Templates, Import.
-    QPushButton* NewBlank = maker_button(Screen, "NewBlankButton");
-    QPushButton* Templates = maker_button(Screen, "TemplatesButton");
-    QPushButton* Import = maker_button(Screen, "ImportButton");
+    QPushButton* NewBlank = maker_widget(Screen, "NewBlankButton");
+    QPushButton* Templates = maker_widget(Screen, "TemplatesButton");
+    QPushButton* Import = maker_widget(Screen, "ImportButton");
     EXPECT_LT(Open->x(), NewBlank->x());
     EXPECT_LT(NewBlank->x(), Templates->x());
     EXPECT_LT(Templates->x(), Import->x());
@@ -162,10 +162,10 @@ TEST_F(HeaderBarTest, ReadsAsAPersonExpectsBeforeAnythingIsOpen) {
     // Their work is not built yet: in place, but not clickable.
     EXPECT_FALSE(Templates->isEnabled());
     EXPECT_FALSE(Import->isEnabled());
-    EXPECT_FALSE(maker_button(Screen, "EmptyStateTemplatesButton")->isEnabled());
-    EXPECT_FALSE(maker_button(Screen, "EmptyStateImportButton")->isEnabled());
+    EXPECT_FALSE(maker_widget(Screen, "EmptyStateTemplatesButton")->isEnabled());
+    EXPECT_FALSE(maker_widget(Screen, "EmptyStateImportButton")->isEnabled());
     EXPECT_TRUE(NewBlank->isEnabled());
-    EXPECT_TRUE(maker_button(Screen, "EmptyStateNewBlankButton")->isEnabled());
+    EXPECT_TRUE(maker_widget(Screen, "EmptyStateNewBlankButton")->isEnabled());
 
     // Tab walks the header in the order it reads (the disabled commands are passed over).
     QTest::mouseClick(maker_title_field(Screen), Qt::LeftButton);
@@ -282,13 +282,13 @@ TEST_F(HeaderBarTest, AfterNewBlankTheWritersKeysGoIntoThePage) {
         show(Screen, 1366);
         const std::optional<qint64> Before = ProposalMakerProbe::open(Screen).id();
         QTest::mouseClick(maker_title_field(Screen), Qt::LeftButton);
-        QTest::mouseClick(maker_button(Screen, ButtonName), Qt::LeftButton);
+        QTest::mouseClick(maker_widget(Screen, ButtonName), Qt::LeftButton);
         ASSERT_TRUE(ProposalMakerProbe::open(Screen).id()) << ButtonName;
         ASSERT_NE(ProposalMakerProbe::open(Screen).id(), Before) << ButtonName;
 
-        ASSERT_TRUE(QTest::qWaitFor([Screen] { return Screen->editor->hasFocus(); }, 5000)) << ButtonName;
+        ASSERT_TRUE(QTest::qWaitFor([Screen] { return maker_editor(Screen)->hasFocus(); }, 5000)) << ButtonName;
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Our wells"));
-        EXPECT_TRUE(Screen->editor->toPlainText().contains(QStringLiteral("Our wells"))) << ButtonName;
+        EXPECT_TRUE(maker_editor(Screen)->toPlainText().contains(QStringLiteral("Our wells"))) << ButtonName;
         Screen->hide();
     }
 }

@@ -23,7 +23,7 @@
 #include "core/registry/screen_factory.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
-#include "tests/support/maker_header.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
@@ -55,8 +55,8 @@ TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndN
     EXPECT_TRUE(ProposalMakerProbe::has_auto_opened(Screen));
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
     EXPECT_TRUE(maker_empty_state(Screen)->isVisible());
-    EXPECT_FALSE(Screen->editor_splitter->isVisible());
-    EXPECT_FALSE(Screen->right_rail_column->isVisible());
+    EXPECT_FALSE(maker_splitter(Screen)->isVisible());
+    EXPECT_FALSE(maker_widget<QWidget>(Screen, "RightRailColumn")->isVisible());
     EXPECT_EQ(maker_open_chooser(Screen)->currentText(), OPEN_PROPOSAL_PLACEHOLDER);
 
     // A proposal stored later is not opened by a later show.
@@ -83,8 +83,8 @@ TEST_F(ProposalMakerScreenTest, FirstShowOpensTheNewestOfAnyOrganisationWithThat
     EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Newest);
     EXPECT_EQ(maker_title_field(Screen)->text(), QStringLiteral("Newest"));
     EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), Newest);
-    EXPECT_TRUE(Screen->editor->toPlainText().contains(QStringLiteral("Newest body")));
-    EXPECT_TRUE(Screen->editor_splitter->isVisible());
+    EXPECT_TRUE(maker_editor(Screen)->toPlainText().contains(QStringLiteral("Newest body")));
+    EXPECT_TRUE(maker_splitter(Screen)->isVisible());
     EXPECT_FALSE(maker_empty_state(Screen)->isVisible());
     // The profile used for drafting and export is the proposal's own organisation's.
     EXPECT_EQ(ProposalMakerProbe::open(Screen).organization_id(), QStringLiteral("org-river"));
@@ -155,7 +155,7 @@ TEST_F(ProposalMakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCal
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
     ASSERT_FALSE(ProposalMakerProbe::open(Screen).record());
-    QTest::mouseClick(maker_button(Screen, "EmptyStateNewBlankButton"), Qt::LeftButton);
+    QTest::mouseClick(maker_widget(Screen, "EmptyStateNewBlankButton"), Qt::LeftButton);
 
     ASSERT_TRUE(ProposalMakerProbe::open(Screen).record());
     const std::optional<Proposal> Stored =
@@ -166,8 +166,8 @@ TEST_F(ProposalMakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCal
     EXPECT_EQ(Stored->DonorName, QStringLiteral("Rural Water Fund"));
     EXPECT_EQ(maker_title_field(Screen)->text(), QStringLiteral("Untitled Proposal"));
     EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), *Stored->Id);
-    EXPECT_TRUE(Screen->editor_splitter->isVisible());
-    EXPECT_TRUE(Screen->right_panel_frame->isVisible());
+    EXPECT_TRUE(maker_splitter(Screen)->isVisible());
+    EXPECT_TRUE(maker_side_panel(Screen)->isVisible());
 }
 
 TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
@@ -179,8 +179,8 @@ TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
     show(Screen);
     ASSERT_EQ(ProposalMakerProbe::open(Screen).record()->Id, First);
 
-    Screen->editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(Screen->editor, QStringLiteral(" typed here"));
+    maker_editor(Screen)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(maker_editor(Screen), QStringLiteral(" typed here"));
     const int SecondRow = maker_open_chooser(Screen)->findData(Second);
     maker_open_chooser(Screen)->setCurrentIndex(SecondRow);
     emit maker_open_chooser(Screen)->activated(SecondRow);
@@ -221,24 +221,24 @@ TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved
         return int(IsAccepting ? QDialog::Accepted : QDialog::Rejected);
     }});
 
-    Screen->_on_header_footer_clicked();
+    ProposalMakerProbe::pages(*Screen)._on_header_footer_clicked();
     EXPECT_EQ(Boxes, QStringList{QStringLiteral("No Proposal Open: Open or start a proposal first.")});
 
     Screen->open_blank_proposal();
     const qint64 Id = *ProposalMakerProbe::open(Screen).record()->Id;
     IsAccepting = false;
-    emit Screen->editor->HeaderFooterEditRequested();
+    emit maker_editor(Screen)->HeaderFooterEditRequested();
     EXPECT_TRUE(ProposalRepository().get_by_id(Id)->HeaderText.isEmpty());
     EXPECT_TRUE(ProposalMakerProbe::open(Screen).record()->ShowPageNumbers);
 
     IsAccepting = true;
-    emit Screen->editor->HeaderFooterEditRequested();
+    emit maker_editor(Screen)->HeaderFooterEditRequested();
     const std::optional<Proposal> Stored = ProposalRepository().get_by_id(Id);
     EXPECT_EQ(Stored->HeaderText, QStringLiteral("{title}\t{donor}"));
     EXPECT_EQ(Stored->FooterText, QStringLiteral("Asha Foundation"));
     EXPECT_FALSE(Stored->ShowPageNumbers);
     // The sheets draw the strips of the record the dialog changed.
-    EXPECT_EQ(Screen->editor->header_footer_source()->HeaderText, Stored->HeaderText);
+    EXPECT_EQ(maker_editor(Screen)->header_footer_source()->HeaderText, Stored->HeaderText);
 }
 
 // ---- Saving ---------------------------------------------------------------------------
@@ -248,14 +248,14 @@ TEST_F(ProposalMakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNam
     show(Screen);
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());  // nothing open, nothing to store
     Screen->open_blank_proposal();
-    Screen->editor->setFocus();
-    QTest::keyClicks(Screen->editor, QStringLiteral("Our wells serve 4,000 people"));
+    maker_editor(Screen)->setFocus();
+    QTest::keyClicks(maker_editor(Screen), QStringLiteral("Our wells serve 4,000 people"));
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
 
     ProposalMakerScreen* Restarted = make_screen();
     show(Restarted);
     ASSERT_TRUE(ProposalMakerProbe::open(Restarted).record());
-    EXPECT_TRUE(Restarted->editor->toPlainText().contains(QStringLiteral("Our wells serve 4,000 people")));
+    EXPECT_TRUE(maker_editor(Restarted)->toPlainText().contains(QStringLiteral("Our wells serve 4,000 people")));
 
     // A failure is raised, and the main window's flush names the screen.
     SqliteConnection(maker_db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
@@ -268,28 +268,28 @@ TEST_F(ProposalMakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNam
 TEST_F(ProposalMakerScreenTest, RightPanelHasFourTabsInAFixedOrder) {
     ProposalMakerScreen* Screen = make_screen();
     QStringList Labels;
-    for (int Index = 0; Index < Screen->right_tabs->count(); ++Index) {
-        Labels.append(Screen->right_tabs->tabText(Index));
+    for (int Index = 0; Index < maker_right_tabs(Screen)->count(); ++Index) {
+        Labels.append(maker_right_tabs(Screen)->tabText(Index));
     }
     EXPECT_EQ(Labels, (QStringList{"Sections", "Donor Reqs", "Budget", "Answers"}));
-    EXPECT_EQ(Screen->right_tabs->widget(0), Screen->sections_panel);
-    EXPECT_EQ(Screen->right_tabs->widget(3), Screen->answer_panel);
-    EXPECT_EQ(Screen->donor_reqs_tab_index, 1);
-    EXPECT_EQ(Screen->budget_tab_index, 2);
-    EXPECT_EQ(Screen->editor_splitter->widget(1), Screen->right_panel_frame);
-    EXPECT_FALSE(Screen->editor_splitter->isCollapsible(0));
-    EXPECT_FALSE(Screen->editor_splitter->isCollapsible(1));
-    EXPECT_EQ(Screen->collapse_panel_button->size(), QSize(32, 32));
-    EXPECT_EQ(Screen->collapse_panel_button->accessibleName(), QStringLiteral("Collapse panel"));
-    EXPECT_EQ(Screen->right_panel_rail->minimumWidth(), RAIL_WIDTH_PX);
-    EXPECT_EQ(Screen->expand_panel_button->size(), QSize(RAIL_WIDTH_PX, RAIL_WIDTH_PX));
+    EXPECT_EQ(maker_right_tabs(Screen)->widget(0), maker_sections_panel(Screen));
+    EXPECT_EQ(maker_right_tabs(Screen)->widget(3), ProposalMakerProbe::panel(*Screen).answer_page());
+    EXPECT_EQ(ProposalMakerProbe::panel(*Screen).donor_reqs_tab_index(), 1);
+    EXPECT_EQ(ProposalMakerProbe::panel(*Screen).budget_tab_index(), 2);
+    EXPECT_EQ(maker_splitter(Screen)->widget(1), maker_side_panel(Screen));
+    EXPECT_FALSE(maker_splitter(Screen)->isCollapsible(0));
+    EXPECT_FALSE(maker_splitter(Screen)->isCollapsible(1));
+    EXPECT_EQ(maker_widget(Screen, "CollapsePanelButton")->size(), QSize(32, 32));
+    EXPECT_EQ(maker_widget(Screen, "CollapsePanelButton")->accessibleName(), QStringLiteral("Collapse panel"));
+    EXPECT_EQ(maker_rail(Screen)->minimumWidth(), RAIL_WIDTH_PX);
+    EXPECT_EQ(maker_widget(Screen, "ExpandPanelButton")->size(), QSize(RAIL_WIDTH_PX, RAIL_WIDTH_PX));
 }
 
 TEST_F(ProposalMakerScreenTest, NoDragMakesTheEditorNarrowerThanItsMinimum) {
     store_proposal(proposal_titled(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen, 1280, 800);
-    QSplitter* Splitter = Screen->editor_splitter;
+    QSplitter* Splitter = maker_splitter(Screen);
     ASSERT_TRUE(Splitter->isVisible());
     // The opening split: the panel at its comfortable width, the editor the rest.
     const auto [EditorWidth, PanelWidth] = Screen->default_split_sizes(Splitter->width() - Splitter->handleWidth());
@@ -309,8 +309,8 @@ TEST_F(ProposalMakerScreenTest, NoDragMakesTheEditorNarrowerThanItsMinimum) {
                             Qt::NoModifier);
         QApplication::sendEvent(Handle, &Release);
         QApplication::processEvents();
-        EXPECT_GE(Screen->editor_area->width(), EDITOR_PANE_MIN_WIDTH) << Offset;
-        EXPECT_GE(Screen->right_panel_frame->width(), RIGHT_PANEL_DRAG_MIN_WIDTH) << Offset;
+        EXPECT_GE(maker_widget<QWidget>(Screen, "ProposalEditorArea")->width(), EDITOR_PANE_MIN_WIDTH) << Offset;
+        EXPECT_GE(maker_side_panel(Screen)->width(), RIGHT_PANEL_DRAG_MIN_WIDTH) << Offset;
     }
 }
 
@@ -318,24 +318,24 @@ TEST_F(ProposalMakerScreenTest, CollapseAndExpandSwapThePanelAndTheRailColumn) {
     store_proposal(proposal_titled(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
-    Screen->right_tabs->setCurrentIndex(2);
+    maker_right_tabs(Screen)->setCurrentIndex(2);
 
-    QTest::mouseClick(Screen->collapse_panel_button, Qt::LeftButton);
+    QTest::mouseClick(maker_widget(Screen, "CollapsePanelButton"), Qt::LeftButton);
     EXPECT_TRUE(Screen->is_right_panel_collapsed());
-    EXPECT_FALSE(Screen->right_panel_frame->isVisible());
-    EXPECT_TRUE(Screen->right_rail_column->isVisible());
-    EXPECT_EQ(Screen->right_panel_rail->currentIndex(), 2);
+    EXPECT_FALSE(maker_side_panel(Screen)->isVisible());
+    EXPECT_TRUE(maker_widget<QWidget>(Screen, "RightRailColumn")->isVisible());
+    EXPECT_EQ(maker_rail(Screen)->currentIndex(), 2);
 
-    emit Screen->right_panel_rail->TabActivated(1);
+    emit maker_rail(Screen)->TabActivated(1);
     EXPECT_FALSE(Screen->is_right_panel_collapsed());
-    EXPECT_TRUE(Screen->right_panel_frame->isVisible());
-    EXPECT_FALSE(Screen->right_rail_column->isVisible());
-    EXPECT_EQ(Screen->right_tabs->currentIndex(), 1);
+    EXPECT_TRUE(maker_side_panel(Screen)->isVisible());
+    EXPECT_FALSE(maker_widget<QWidget>(Screen, "RightRailColumn")->isVisible());
+    EXPECT_EQ(maker_right_tabs(Screen)->currentIndex(), 1);
 
     Screen->collapse_right_panel();
-    QTest::mouseClick(Screen->expand_panel_button, Qt::LeftButton);
-    EXPECT_TRUE(Screen->right_panel_frame->isVisible());
-    EXPECT_EQ(Screen->right_tabs->currentIndex(), 1);  // the tab it showed last
+    QTest::mouseClick(maker_widget(Screen, "ExpandPanelButton"), Qt::LeftButton);
+    EXPECT_TRUE(maker_side_panel(Screen)->isVisible());
+    EXPECT_EQ(maker_right_tabs(Screen)->currentIndex(), 1);  // the tab it showed last
 }
 
 // ---- Registration and context -------------------------------------------------------
@@ -365,7 +365,7 @@ TEST_F(ProposalMakerScreenTest, TheRegisteredScreenWorksOnTheContextsDatabase) {
 
     // The call stored in the context's file is the one a new proposal links to.
     ASSERT_TRUE(Screen->open_blank_proposal());
-    Screen->editor->setPlainText(QStringLiteral("Water for Ward 7"));
+    maker_editor(Screen)->setPlainText(QStringLiteral("Water for Ward 7"));
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
     const QList<Proposal> Stored = ProposalRepository(OwnDb).list_all();
     ASSERT_EQ(Stored.size(), 1);

@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 
@@ -104,10 +105,11 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
                QStringLiteral("\u26A0 2 donor requirement(s) pending")}}) {
         SCOPED_TRACE(Each.Name);
         open(Text, Each.Call);
-        _screen->_refresh_donor_reqs_panel();
-        EXPECT_EQ(_screen->findChild<RightPanelRail*>()->tabText(_screen->donor_reqs_tab_index), Each.Label);
-        EXPECT_EQ(_screen->donor_reqs_warning_label->text(), Each.Warning);
-        EXPECT_EQ(_screen->donor_reqs_panel->list_widget->count(),
+        ProposalMakerProbe::donor_reqs(*_screen)._refresh_donor_reqs_panel();
+        EXPECT_EQ(maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index()),
+                  Each.Label);
+        EXPECT_EQ(maker_widget<QLabel>(_screen.get(), "ProposalDonorReqsWarning")->text(), Each.Warning);
+        EXPECT_EQ(maker_donor_reqs_panel(_screen.get())->list_widget->count(),
                   std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));
     }
 }

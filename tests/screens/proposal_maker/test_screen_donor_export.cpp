@@ -14,6 +14,7 @@
 #include "services/exporters/donor_template_exporter.h"
 #include "services/exporters/exporters.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/pdf_form_fixture.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
@@ -63,7 +64,7 @@ protected:
         Maker->open_blank_proposal();
         ProposalMakerProbe::open(Maker).profile().NGOName = QStringLiteral("Green Fields Trust");
         ProposalMakerProbe::open(Maker).record()->ImportPlanJson = donor_plan(FormPath);
-        Maker->findChild<ProposalEditor*>()->setPlainText(QStringLiteral("word ").repeated(1000).trimmed());
+        maker_editor(Maker)->setPlainText(QStringLiteral("word ").repeated(1000).trimmed());
         return Maker;
     }
 

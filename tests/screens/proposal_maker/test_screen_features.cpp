@@ -13,7 +13,7 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "tests/support/maker_header.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 
@@ -67,10 +67,10 @@ TEST_F(MakerFeaturesTest, CommandsOfAbsentFeaturesStandDisabledUntilTheirFeature
         QPushButton* Button;
         QString ToolTip;
     } Commands[] = {
-        {"header templates", maker_button(Screen, "TemplatesButton"), TEMPLATES_BUTTON_TOOLTIP},
-        {"empty state templates", maker_button(Screen, "EmptyStateTemplatesButton"), TEMPLATES_BUTTON_TOOLTIP},
-        {"header import", maker_button(Screen, "ImportButton"), IMPORT_BUTTON_TOOLTIP},
-        {"empty state import", maker_button(Screen, "EmptyStateImportButton"), IMPORT_BUTTON_TOOLTIP},
+        {"header templates", maker_widget(Screen, "TemplatesButton"), TEMPLATES_BUTTON_TOOLTIP},
+        {"empty state templates", maker_widget(Screen, "EmptyStateTemplatesButton"), TEMPLATES_BUTTON_TOOLTIP},
+        {"header import", maker_widget(Screen, "ImportButton"), IMPORT_BUTTON_TOOLTIP},
+        {"empty state import", maker_widget(Screen, "EmptyStateImportButton"), IMPORT_BUTTON_TOOLTIP},
     };
     for (const auto& Each : Commands) {
         SCOPED_TRACE(Each.Name);
@@ -83,10 +83,10 @@ TEST_F(MakerFeaturesTest, CommandsOfAbsentFeaturesStandDisabledUntilTheirFeature
     auto Templates = std::make_unique<FakeTemplates>();
     FakeTemplates* const TemplatesSeen = Templates.get();
     ProposalMakerProbe::set_templates(*Screen, std::move(Templates));
-    EXPECT_FALSE(Screen->templates_button->isEnabled());
+    EXPECT_FALSE(maker_widget(Screen, "TemplatesButton")->isEnabled());
     TemplatesSeen->become_available();
-    EXPECT_TRUE(Screen->templates_button->isEnabled());
-    EXPECT_FALSE(Screen->import_button->isEnabled());
+    EXPECT_TRUE(maker_widget(Screen, "TemplatesButton")->isEnabled());
+    EXPECT_FALSE(maker_widget(Screen, "ImportButton")->isEnabled());
     auto Import = std::make_unique<FakeImport>(ProposalMakerProbe::open(Screen));
     FakeImport* const ImportSeen = Import.get();
     ProposalMakerProbe::set_import(*Screen, std::move(Import));
@@ -102,8 +102,8 @@ TEST_F(MakerFeaturesTest, CommandsOfAbsentFeaturesStandDisabledUntilTheirFeature
 TEST_F(MakerFeaturesTest, AFeatureInPlaceOfTheNullOneTakesItsTabAndReachesTheScreen) {
     ProposalMakerScreen* Screen = shown_screen();
     ASSERT_TRUE(Screen->open_blank_proposal());
-    QTabWidget* const Tabs = Screen->right_tabs;
-    const int Index = Screen->answers_tab_index;
+    QTabWidget* const Tabs = maker_right_tabs(Screen);
+    const int Index = ProposalMakerProbe::panel(*Screen).answers_tab_index();
     const int Current = Tabs->currentIndex();
     const QPointer<QWidget> NullPage = Tabs->widget(Index);
 
@@ -119,11 +119,11 @@ TEST_F(MakerFeaturesTest, AFeatureInPlaceOfTheNullOneTakesItsTabAndReachesTheScr
     AnswersSeen->relabel(QStringLiteral("Answers (3 saved)"));
     EXPECT_EQ(Tabs->tabText(Index), ANSWERS_TAB_LABEL);
     EXPECT_EQ(Tabs->tabToolTip(Index), QStringLiteral("Answers \u2014 3 saved"));
-    Screen->editor->setPlainText(QStringLiteral("Our community health workers visit every home."));
-    QTextCursor Selection(Screen->editor->document());
+    maker_editor(Screen)->setPlainText(QStringLiteral("Our community health workers visit every home."));
+    QTextCursor Selection(maker_editor(Screen)->document());
     Selection.select(QTextCursor::Document);
-    Screen->editor->setTextCursor(Selection);
-    emit Screen->editor->SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY);
+    maker_editor(Screen)->setTextCursor(Selection);
+    emit maker_editor(Screen)->SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY);
     EXPECT_EQ(AnswersSeen->SnippetsSaved, 1);
 
     // An import that lands tells the main window through the screen.

@@ -10,6 +10,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/document/cover_fit.h"
 #include "services/document/print_layout.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 
@@ -52,7 +53,7 @@ TEST_F(ScreenFirstPagesTest, SettlesAgainstTheProposalsPageInsideTheCallersStep)
                                      header_footer_height_cm(*ProposalMakerProbe::open(Maker).record())));
     EXPECT_LT(Size->height(), content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 3.0, 2.0, 2.5, 2.0, 0.0).height());
 
-    QTextDocument* Document = Maker->findChild<ProposalEditor*>()->document();
+    QTextDocument* Document = maker_editor(Maker)->document();
     const QString Before = Document->toHtml();
     QTextCursor Move(Document);
     Move.beginEditBlock();

@@ -32,7 +32,7 @@ protected:
     // bold, 11 pt), " ", "plain" (14 pt), then a second paragraph "second".
     ProposalMakerScreen* make_screen() {
         ProposalMakerScreenTest::make_screen();
-        _screen->_show_editor();
+        ProposalMakerProbe::lifecycle(_screen.get())._show_editor();
         _screen->resize(1280, 800);
         _screen->show();
         QApplication::setActiveWindow(_screen.get());
@@ -57,7 +57,7 @@ protected:
         return _screen.get();
     }
 
-    QTextDocument* document() const { return _screen->editor->document(); }
+    QTextDocument* document() const { return maker_editor(_screen.get())->document(); }
     QComboBox* family_box() const { return maker_widget<QComboBox>(_screen.get(), "RibbonFontFamily"); }
     QComboBox* size_box() const { return maker_widget<QComboBox>(_screen.get(), "RibbonFontSize"); }
     QPushButton* bold_button() const { return maker_widget(_screen.get(), "RibbonBold"); }
@@ -82,7 +82,7 @@ protected:
         if (End >= 0) {
             Cursor.setPosition(End, QTextCursor::KeepAnchor);
         }
-        _screen->editor->setTextCursor(Cursor);
+        maker_editor(_screen.get())->setTextCursor(Cursor);
     }
 
     // Lets the font group's refresh after a caret move or a format change run.
@@ -199,7 +199,7 @@ TEST_F(FontControlsTest, ADozenCaretMovesGiveOneRefreshAfterTheLast) {
 TEST_F(FontControlsTest, TypedSizes) {
     ProposalMakerScreen* Maker = make_screen();
     QComboBox* Size = size_box();
-    Maker->editor->setHtml(QStringLiteral("<h1>Aims</h1><p>body text</p>"));
+    maker_editor(Maker)->setHtml(QStringLiteral("<h1>Aims</h1><p>body text</p>"));
     set_default_font();
     document()->clearUndoRedoStacks();
     const int Body = document()->findBlockByNumber(1).position();
@@ -222,7 +222,7 @@ TEST_F(FontControlsTest, TypedSizes) {
     ASSERT_EQ(Size->currentText(), QStringLiteral("12"));
     enter_size(QStringLiteral("12.0"));
     EXPECT_EQ(document()->availableUndoSteps(), 1);
-    EXPECT_EQ(Maker->focusWidget(), Maker->editor);
+    EXPECT_EQ(Maker->focusWidget(), maker_editor(Maker));
 
     // A size out of range changes nothing; the refresh puts the caret's size back. (The
     // box's validator holds back Return on such text; the box is made to report it as a
@@ -238,7 +238,7 @@ TEST_F(FontControlsTest, TypedSizes) {
     EXPECT_DOUBLE_EQ(format_at(Body).fontPointSize(), 18.0);
     EXPECT_DOUBLE_EQ(format_at(Body + 3).fontPointSize(), 18.0);
     EXPECT_NE(format_at(Body + 6).fontPointSize(), 18.0);  // "text" is another word
-    Maker->editor->insertPlainText(QStringLiteral("Z"));
+    maker_editor(Maker)->insertPlainText(QStringLiteral("Z"));
     EXPECT_DOUBLE_EQ(format_at(Body + 2).fontPointSize(), 18.0);
     document()->undo();
     document()->undo();
@@ -264,12 +264,12 @@ TEST_F(FontControlsTest, ChoicesApplyToTheSelectionUnlessReadOnly) {
     place(17, 23);
     emit Family->activated(Serif);
     EXPECT_EQ(format_at(20).fontFamilies().toStringList(), QStringList{QStringLiteral("DejaVu Serif")});
-    EXPECT_EQ(Maker->focusWidget(), Maker->editor);
+    EXPECT_EQ(Maker->focusWidget(), maker_editor(Maker));
 
     // Read-only, as during a rewrite of the selection: nothing changes.
     const QString Before = document()->toHtml();
     const int Steps = document()->availableUndoSteps();
-    Maker->editor->setReadOnly(true);
+    maker_editor(Maker)->setReadOnly(true);
     place(0, 5);
     emit Family->activated(Serif);
     enter_size(QStringLiteral("30"));

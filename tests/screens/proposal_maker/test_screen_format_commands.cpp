@@ -32,14 +32,14 @@ protected:
         _maker = make_screen();
     }
 
-    QTextDocument* document() const { return _maker->editor->document(); }
+    QTextDocument* document() const { return maker_editor(_maker)->document(); }
 
     // Puts the caret at Position, or selects from Anchor to Position.
     void place(int Position, std::optional<int> Anchor = std::nullopt) {
         QTextCursor Cursor(document());
         Cursor.setPosition(Anchor.value_or(Position));
         Cursor.setPosition(Position, QTextCursor::KeepAnchor);
-        _maker->editor->setTextCursor(Cursor);
+        maker_editor(_maker)->setTextCursor(Cursor);
     }
 
     // Clicks the ribbon's tool of that object name.
@@ -88,17 +88,17 @@ TEST_F(FormatCommandsTest, BoldItalicUnderlineFlipByTheCharacterAtTheCaret) {
          [](const QTextCharFormat& Format) { return !Format.fontUnderline(); }},
     };
     for (const Case& Each : Cases) {
-        _maker->editor->setHtml(Each.Html);
+        maker_editor(_maker)->setHtml(Each.Html);
         place(Each.Position, Each.Anchor);
         click(Each.Tool);
         EXPECT_TRUE(Each.Expected(format_at(Each.CheckPosition + 1))) << Each.Name;
     }
 
     // Caret inside a bold word: the text typed next is plain, the word stays bold.
-    _maker->editor->setHtml(QStringLiteral("<p><b>strong</b></p>"));
+    maker_editor(_maker)->setHtml(QStringLiteral("<p><b>strong</b></p>"));
     place(3);
     click("RibbonBold");
-    _maker->editor->textCursor().insertText(QStringLiteral("x"));
+    maker_editor(_maker)->textCursor().insertText(QStringLiteral("x"));
     EXPECT_EQ(format_at(4).fontWeight(), QFont::Normal);
     EXPECT_EQ(format_at(3).fontWeight(), QFont::Bold);
     EXPECT_EQ(document()->toPlainText(), QStringLiteral("strxong"));
@@ -106,7 +106,7 @@ TEST_F(FormatCommandsTest, BoldItalicUnderlineFlipByTheCharacterAtTheCaret) {
 
 TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
     // The second paragraph carries a size adjustment, which would override a point size.
-    _maker->editor->setHtml(QStringLiteral("<p>Intro line</p><p>Our approach</p><p>Next one</p>"));
+    maker_editor(_maker)->setHtml(QStringLiteral("<p>Intro line</p><p>Our approach</p><p>Next one</p>"));
     {
         QTextCursor Second(document()->findBlockByNumber(1));
         Second.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -129,7 +129,7 @@ TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
 
     // H1 over the end of one paragraph and the start of the next: both become level 1,
     // only the selected characters grow.
-    _maker->editor->setHtml(QStringLiteral("<p>first part</p><p>second part</p>"));
+    maker_editor(_maker)->setHtml(QStringLiteral("<p>first part</p><p>second part</p>"));
     place(document()->findBlockByNumber(1).position() + 6, 6);  // "part" .. "second"
     click("RibbonHeading1");
     EXPECT_EQ(document()->findBlockByNumber(0).blockFormat().headingLevel(), 1);
@@ -138,7 +138,7 @@ TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
     EXPECT_NE(format_at(3).fontPointSize(), 20.0);
     EXPECT_NE(format_at(document()->findBlockByNumber(1).position() + 9).fontPointSize(), 20.0);
 
-    _maker->editor->setHtml(QStringLiteral("<p>third</p>"));
+    maker_editor(_maker)->setHtml(QStringLiteral("<p>third</p>"));
     place(2);
     click("RibbonHeading3");
     EXPECT_EQ(format_at(2).fontPointSize(), 13.0);
@@ -146,20 +146,20 @@ TEST_F(FormatCommandsTest, HeadingsTakeTheirLevelAndExactPointSize) {
 }
 
 TEST_F(FormatCommandsTest, AlignmentCarriesTheCaretParagraphsPropertiesAndListsAlwaysStartNew) {
-    _maker->editor->setHtml(QStringLiteral("<h2>Goal</h2><p>Body text</p>"));
+    maker_editor(_maker)->setHtml(QStringLiteral("<h2>Goal</h2><p>Body text</p>"));
     // Selected from the body back up into the heading: the caret ends in the heading.
     place(2, document()->lastBlock().position() + 4);
     click("RibbonAlignCenter");
     EXPECT_EQ(document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(document()->lastBlock().blockFormat().headingLevel(), 2);
 
-    _maker->editor->setHtml(QStringLiteral("<p>alone</p><p>other</p>"));
+    maker_editor(_maker)->setHtml(QStringLiteral("<p>alone</p><p>other</p>"));
     place(2);
     click("RibbonAlignRight");
     EXPECT_EQ(document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_NE(document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 
-    _maker->editor->setHtml(QStringLiteral("<ul><li>one</li><li>two</li></ul>"));
+    maker_editor(_maker)->setHtml(QStringLiteral("<ul><li>one</li><li>two</li></ul>"));
     const QTextList* Bullets = document()->firstBlock().textList();
     ASSERT_NE(Bullets, nullptr);
     place(document()->lastBlock().position() + 1);
@@ -186,7 +186,7 @@ TEST_F(FormatCommandsTest, TablesAskRowsThenColumnsWithinTheirBounds) {
         {"columns cancelled", 4, std::nullopt, 0, 0},
     };
     for (const Case& Each : Cases) {
-        _maker->editor->setHtml(QStringLiteral("<p>Before</p>"));
+        maker_editor(_maker)->setHtml(QStringLiteral("<p>Before</p>"));
         QStringList Asked;
         ScopedDialogHandlers Answers({.Exec = [&](QDialog& Dialog) {
             auto& Input = dynamic_cast<QInputDialog&>(Dialog);
@@ -239,12 +239,12 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
                                           Asked = Caption + QStringLiteral(" | ") + Filter;
                                           return Answer;
                                       }});
-    _maker->editor->setHtml(QStringLiteral("<p>Photo: </p>"));
+    maker_editor(_maker)->setHtml(QStringLiteral("<p>Photo: </p>"));
     place(7);
     click("RibbonInsertImage");
     EXPECT_EQ(Asked, QStringLiteral("Insert Image | Images (*.png *.jpg *.jpeg *.gif)"));
 
-    const QString Html = _maker->editor->toHtml();
+    const QString Html = maker_editor(_maker)->toHtml();
     const QString Folder = home() + QStringLiteral("/Tallowmere_Data/imported_images");
     const QStringList Copies = QDir(Folder).entryList(QDir::Files);
     ASSERT_EQ(Copies.size(), 1);
@@ -271,7 +271,7 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
 TEST_F(FormatCommandsTest, ARibbonChangeOfAnOpenProposalReachesTheStore) {
     _maker->open_blank_proposal();
     const OpenProposal& Open = ProposalMakerProbe::open(_maker);
-    _maker->editor->setPlainText(QStringLiteral("Plain"));
+    maker_editor(_maker)->setPlainText(QStringLiteral("Plain"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Open.is_changed(); }, 10000));
     place(5, 0);
     click("RibbonHeading1");

@@ -20,6 +20,7 @@
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "widgets/dialogs.h"
 
@@ -95,7 +96,7 @@ protected:
         return _screen.get();
     }
 
-    SectionsPanel& panel() const { return *_screen->findChild<SectionsPanel*>(); }
+    SectionsPanel& panel() const { return *maker_sections_panel(_screen.get()); }
 
     // Selects the checklist rows of Names, as the writer does, and clicks Generate.
     void generate(const QStringList& Names) {
@@ -282,9 +283,9 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted Executive Summary")));
     // While the batch runs the order is locked: drags are off and a drop moves nothing.
     EXPECT_FALSE(panel().list_widget->dragEnabled());
-    const QString Plain = _screen->editor->toPlainText();
+    const QString Plain = maker_editor(_screen.get())->toPlainText();
     emit panel().SectionMoveRequested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
-    EXPECT_EQ(_screen->editor->toPlainText(), Plain);
+    EXPECT_EQ(maker_editor(_screen.get())->toPlainText(), Plain);
     // A second request while one runs is dropped without a snapshot.
     emit panel().GenerateRequested({QStringLiteral("Timeline")});
     EXPECT_EQ(ProposalRepository().list_versions(Id).size(), 1);
@@ -300,7 +301,7 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
     // The draft that was on its worker still lands in this same proposal.
     _g->DraftsAllowed = 1000;
     EXPECT_TRUE(wait_until([&] { return stored_html(Id).contains(QStringLiteral("Drafted Timeline")); }, 20000));
-    EXPECT_FALSE(_screen->editor->toPlainText().contains(QStringLiteral("Drafted Budget")));
+    EXPECT_FALSE(maker_editor(_screen.get())->toPlainText().contains(QStringLiteral("Drafted Budget")));
 }
 
 TEST_F(MakerGenerationTest, ADraftInFlightNeverLandsInAProposalOpenedMeanwhile) {
@@ -317,7 +318,7 @@ TEST_F(MakerGenerationTest, ADraftInFlightNeverLandsInAProposalOpenedMeanwhile) 
     ASSERT_TRUE(wait_until([this] { return _g->DraftsFinished == 1; }, 20000));
     QTest::qWait(300);  // the delivery reaches the GUI thread
 
-    EXPECT_FALSE(_screen->editor->toPlainText().contains(QStringLiteral("Drafted")));
+    EXPECT_FALSE(maker_editor(_screen.get())->toPlainText().contains(QStringLiteral("Drafted")));
     EXPECT_EQ(stored_html(Second), SecondStored);
     EXPECT_FALSE(stored_html(First).contains(QStringLiteral("Drafted")));
 }

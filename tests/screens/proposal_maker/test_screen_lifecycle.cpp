@@ -26,6 +26,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_runtime_fixture.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
@@ -57,14 +58,16 @@ protected:
     }
 
     static void type(ProposalMakerScreen* Screen, const QString& Text) {
-        Screen->editor->moveCursor(QTextCursor::End);
-        QTest::keyClicks(Screen->editor, Text);
+        maker_editor(Screen)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(maker_editor(Screen), Text);
     }
 
     static void choose(QComboBox* Combo, int Row) {
         Combo->setCurrentIndex(Row);
         emit Combo->activated(Row);
     }
+    // The row that carries Data.
+    static void choose_data(QComboBox* Combo, const QVariant& Data) { choose(Combo, Combo->findData(Data)); }
 
     // What a tick of either save timer runs.
     static void tick(ProposalMakerScreen* Screen) { ProposalMakerProbe::saving(Screen)._autosave_if_changed(); }
@@ -95,13 +98,13 @@ TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrg
     const Case Cases[] = {
         {"blank, no call linked",
          [](ProposalMakerScreen* Screen) {
-             choose(Screen->grant_call_combo, 0);
+             choose(maker_grant_call_chooser(Screen), 0);
              return Screen->open_blank_proposal();
          },
          std::nullopt, QStringLiteral("Untitled Proposal"), QString()},
         {"blank with the call the chooser shows",
          [&](ProposalMakerScreen* Screen) {
-             choose(Screen->grant_call_combo, Screen->grant_call_combo->findData(Water));
+             choose_data(maker_grant_call_chooser(Screen), Water);
              return Screen->open_blank_proposal();
          },
          Water, QStringLiteral("Untitled Proposal"), QStringLiteral("Rural Water Fund")},
@@ -115,7 +118,7 @@ TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrg
         ProposalMakerScreen* Screen = make_screen();
         SqliteConnection(maker_db_path()).exec(QStringLiteral("DELETE FROM proposals"));
         // The second organisation is chosen: what is started belongs to it.
-        choose(Screen->ngo_profile_combo, Screen->ngo_profile_combo->findData(QStringLiteral("org-river")));
+        choose_data(maker_profile_chooser(Screen), QStringLiteral("org-river"));
         ASSERT_TRUE(Each.Open(Screen)) << Each.Name;
 
         ASSERT_TRUE(ProposalMakerProbe::open(Screen).record() && ProposalMakerProbe::open(Screen).record()->Id)
@@ -129,12 +132,13 @@ TEST_F(ProposalLifecycleTest, NewProposalsTakeTheirFieldsFromTheChosenCallAndOrg
         EXPECT_EQ(Stored->OrganizationId, QStringLiteral("org-river")) << Each.Name;
         EXPECT_EQ(Stored->ThemeName, DEFAULT_THEME_NAME) << Each.Name;
         EXPECT_EQ(ProposalMakerProbe::open(Screen).profile().NGOName, QStringLiteral("River Trust")) << Each.Name;
-        EXPECT_EQ(Screen->title_input->text(), Each.Title) << Each.Name;
-        EXPECT_EQ(Screen->open_proposal_combo->currentData().toLongLong(), *Stored->Id) << Each.Name;
-        EXPECT_EQ(Screen->grant_call_combo->currentData(), Each.GrantCallId ? QVariant(*Each.GrantCallId) : QVariant())
+        EXPECT_EQ(maker_title_field(Screen)->text(), Each.Title) << Each.Name;
+        EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), *Stored->Id) << Each.Name;
+        EXPECT_EQ(maker_grant_call_chooser(Screen)->currentData(),
+                  Each.GrantCallId ? QVariant(*Each.GrantCallId) : QVariant())
             << Each.Name;
-        EXPECT_FALSE(Screen->editor_splitter->isHidden()) << Each.Name;
-        EXPECT_TRUE(Screen->empty_state_widget->isHidden()) << Each.Name;
+        EXPECT_FALSE(maker_splitter(Screen)->isHidden()) << Each.Name;
+        EXPECT_TRUE(maker_empty_state(Screen)->isHidden()) << Each.Name;
     }
     EXPECT_TRUE(_boxes.isEmpty()) << _boxes.join(QLatin1Char('\n')).toStdString();
 }
@@ -146,8 +150,8 @@ TEST_F(ProposalLifecycleTest, ACallTwiceReopensItsProposalAndAMissingCallOpensNo
     const qint64 First = *ProposalMakerProbe::open(Screen).record()->Id;
     // A blank proposal takes the call chosen in the header; unlinked, it leaves the call
     // with one proposal.
-    Screen->grant_call_combo->setCurrentIndex(0);
-    ASSERT_FALSE(Screen->grant_call_combo->currentData().isValid());
+    maker_grant_call_chooser(Screen)->setCurrentIndex(0);
+    ASSERT_FALSE(maker_grant_call_chooser(Screen)->currentData().isValid());
     Screen->open_blank_proposal();
     ASSERT_NE(*ProposalMakerProbe::open(Screen).record()->Id, First);
     ASSERT_FALSE(ProposalMakerProbe::open(Screen).record()->GrantCallId);
@@ -174,17 +178,17 @@ TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink)
 
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_saved_proposal(int(LinkedId)));
-    EXPECT_EQ(Screen->ngo_profile_combo->currentText(), QStringLiteral("Asha Foundation"));
-    EXPECT_EQ(Screen->grant_call_combo->currentData().toLongLong(), Call);
+    EXPECT_EQ(maker_profile_chooser(Screen)->currentText(), QStringLiteral("Asha Foundation"));
+    EXPECT_EQ(maker_grant_call_chooser(Screen)->currentData().toLongLong(), Call);
 
     // Re-chosen by hand in the header, then a proposal of the other organisation opens.
-    choose(Screen->ngo_profile_combo, Screen->ngo_profile_combo->findData(DEFAULT_ORGANIZATION_ID));
-    choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(RiverId));
+    choose_data(maker_profile_chooser(Screen), DEFAULT_ORGANIZATION_ID);
+    choose_data(maker_open_chooser(Screen), RiverId);
     EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, RiverId);
     EXPECT_EQ(ProposalMakerProbe::open(Screen).organization_id(), QStringLiteral("org-river"));
     EXPECT_EQ(ProposalMakerProbe::open(Screen).profile().NGOName, QStringLiteral("River Trust"));
-    EXPECT_EQ(Screen->ngo_profile_combo->currentText(), QStringLiteral("River Trust"));
-    EXPECT_EQ(Screen->grant_call_combo->currentText(), NO_GRANT_CALL_ITEM);
+    EXPECT_EQ(maker_profile_chooser(Screen)->currentText(), QStringLiteral("River Trust"));
+    EXPECT_EQ(maker_grant_call_chooser(Screen)->currentText(), NO_GRANT_CALL_ITEM);
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).grant_call());
 }
 
@@ -193,7 +197,7 @@ TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserLists
     const qint64 Named =
         store_proposal(proposal_titled(QStringLiteral("Named")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
-    QComboBox* Combo = Screen->open_proposal_combo;
+    QComboBox* Combo = maker_open_chooser(Screen);
     ASSERT_EQ(Combo->count(), 3);
     EXPECT_EQ(Combo->itemText(1), QStringLiteral("Untitled (#%1)").arg(Untitled));
     EXPECT_EQ(Combo->itemText(2), QStringLiteral("Named"));
@@ -201,9 +205,9 @@ TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserLists
 
     ASSERT_TRUE(Screen->open_saved_proposal(int(Named)));
     type(Screen, QStringLiteral("abc"));
-    ASSERT_TRUE(Screen->editor->document()->isUndoAvailable());
+    ASSERT_TRUE(maker_editor(Screen)->document()->isUndoAvailable());
     choose(Combo, Combo->findData(Untitled));
-    EXPECT_FALSE(Screen->editor->document()->isUndoAvailable());
+    EXPECT_FALSE(maker_editor(Screen)->document()->isUndoAvailable());
     // A SelectId that is not listed leaves the placeholder.
     ProposalMakerProbe::lifecycle(Screen)._refresh_open_proposal_combo(424242, true);
     EXPECT_EQ(Combo->currentIndex(), 0);
@@ -224,13 +228,9 @@ TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice
     };
     const Case Cases[] = {
         {"another proposal from the chooser",
-         [&](ProposalMakerScreen* Screen) {
-             choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(Other));
-         }},
+         [&](ProposalMakerScreen* Screen) { choose_data(maker_open_chooser(Screen), Other); }},
         {"the same proposal from the chooser",
-         [&](ProposalMakerScreen* Screen) {
-             choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(ForCallId));
-         }},
+         [&](ProposalMakerScreen* Screen) { choose_data(maker_open_chooser(Screen), ForCallId); }},
         {"the same proposal from the dashboard",
          [&](ProposalMakerScreen* Screen) { Screen->open_saved_proposal(int(ForCallId)); }},
         {"the same proposal from the call intake",
@@ -247,7 +247,7 @@ TEST_F(ProposalLifecycleTest, TypingOfTheLast800MsSurvivesEverySwitchAndReChoice
         Each.Switch(Screen);
         EXPECT_TRUE(stored_html(ForCallId).contains(Typed)) << Each.Name;
         if (ProposalMakerProbe::open(Screen).record()->Id == ForCallId) {
-            EXPECT_TRUE(Screen->editor->toPlainText().contains(Typed)) << Each.Name;
+            EXPECT_TRUE(maker_editor(Screen)->toPlainText().contains(Typed)) << Each.Name;
         }
         EXPECT_FALSE(ProposalMakerProbe::open(Screen).is_loading()) << Each.Name;
     }
@@ -263,7 +263,8 @@ TEST_F(ProposalLifecycleTest, TheOpenDocumentSaysWhenItIsOpenedChangedAndSaved) 
     QSignalSpy ScreenOpened(Screen, &ProposalMakerScreen::ProposalOpened);
     // Opened comes once the page shows the proposal.
     QString ShownWhenOpened;
-    QObject::connect(&Open, &OpenProposal::Opened, Screen, [&] { ShownWhenOpened = Screen->editor->toPlainText(); });
+    QObject::connect(&Open, &OpenProposal::Opened, Screen,
+                     [&] { ShownWhenOpened = maker_editor(Screen)->toPlainText(); });
 
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
     EXPECT_EQ(Opened.count(), 1);
@@ -320,19 +321,19 @@ TEST_F(ProposalLifecycleTest, OpeningSwitchingBackAndLookingAroundNeverRewriteTh
         ASSERT_TRUE(QTest::qWaitForWindowActive(Screen));
         ASSERT_TRUE(Screen->open_saved_proposal(int(Kept)));
         // The writer looks: into the title field, then back to the page, without typing.
-        QTest::mouseClick(Screen->title_input, Qt::LeftButton);
-        QTest::mouseClick(Screen->editor->viewport(), Qt::LeftButton, {}, QPoint(60, 60));
-        choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(Other));
-        choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(Kept));
-        QTest::mouseClick(Screen->title_input, Qt::LeftButton);
-        QTest::keyClick(Screen->title_input, Qt::Key_Return);
+        QTest::mouseClick(maker_title_field(Screen), Qt::LeftButton);
+        QTest::mouseClick(maker_editor(Screen)->viewport(), Qt::LeftButton, {}, QPoint(60, 60));
+        choose_data(maker_open_chooser(Screen), Other);
+        choose_data(maker_open_chooser(Screen), Kept);
+        QTest::mouseClick(maker_title_field(Screen), Qt::LeftButton);
+        QTest::keyClick(maker_title_field(Screen), Qt::Key_Return);
         // A tick of the repeating save, then away again.
         QTimer* Tick = ProposalMakerProbe::saving(Screen).forced_autosave_timer();
         QSignalSpy Ticked(Tick, &QTimer::timeout);
         Tick->start(0);
         ASSERT_TRUE(Ticked.wait(10000));
         Tick->start(FORCED_AUTOSAVE_INTERVAL_MS);
-        choose(Screen->open_proposal_combo, Screen->open_proposal_combo->findData(Other));
+        choose_data(maker_open_chooser(Screen), Other);
 
         const Proposal After = *ProposalRepository().get_by_id(Kept);
         EXPECT_EQ(writes(), WritesBefore) << Html.toStdString();
@@ -422,27 +423,28 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     ProposalMakerScreen* Screen = make_screen();
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());  // nothing open, nothing written
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
-    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 over a day ago \u00B7 offline"));
+    const QLabel* Saved = maker_widget<QLabel>(Screen, "ProposalAutosaveLabel");
+    EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 over a day ago \u00B7 offline"));
     count_writes();
 
     type(Screen, QStringLiteral(" pending"));
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
     EXPECT_FALSE(ProposalMakerProbe::saving(Screen).autosave_timer()->isActive());
     EXPECT_EQ(writes(), 1);
-    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
+    EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
     ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(-7);
     ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
-    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 7 s ago \u00B7 offline"));
+    EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 7 s ago \u00B7 offline"));
     ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(60);  // a clock set back
     ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
-    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
+    EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
 
     // A new title is stored at once, leaving the field unchanged writes nothing; the Save
     // shortcut writes, changed or not.
-    Screen->title_input->setText(QStringLiteral("Explicit, renamed"));
-    emit Screen->title_input->editingFinished();
+    maker_title_field(Screen)->setText(QStringLiteral("Explicit, renamed"));
+    emit maker_title_field(Screen)->editingFinished();
     EXPECT_EQ(writes(), 2);
-    emit Screen->title_input->editingFinished();
+    emit maker_title_field(Screen)->editingFinished();
     EXPECT_EQ(writes(), 2);
     ProposalMakerProbe::saving(Screen)._perform_autosave();
     EXPECT_EQ(writes(), 3);
@@ -470,7 +472,7 @@ TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenAndLeavesTheLabel) 
     EXPECT_FALSE(Versions[0].IsManual);
     EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Wells for 4,000 people")));
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Wells for 4,000 people")));
-    EXPECT_EQ(Screen->autosave_label->text(), QStringLiteral("Not saved yet"));
+    EXPECT_EQ(maker_widget<QLabel>(Screen, "ProposalAutosaveLabel")->text(), QStringLiteral("Not saved yet"));
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
 }
 
@@ -492,21 +494,21 @@ TEST_F(ProposalLifecycleTest, CloseAfterResetDropsUnsavedTypingAndShowsTheEmptyS
     tick(Screen);
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
     EXPECT_EQ(writes(), 0);
-    EXPECT_EQ(Screen->open_proposal_combo->currentIndex(), 0);
-    EXPECT_EQ(Screen->grant_call_combo->currentText(), NO_GRANT_CALL_ITEM);
-    EXPECT_FALSE(Screen->empty_state_widget->isHidden());
-    EXPECT_TRUE(Screen->editor_splitter->isHidden());
-    EXPECT_FALSE(Screen->budget_panel->isEnabled());
+    EXPECT_EQ(maker_open_chooser(Screen)->currentIndex(), 0);
+    EXPECT_EQ(maker_grant_call_chooser(Screen)->currentText(), NO_GRANT_CALL_ITEM);
+    EXPECT_FALSE(maker_empty_state(Screen)->isHidden());
+    EXPECT_TRUE(maker_splitter(Screen)->isHidden());
+    EXPECT_FALSE(ProposalMakerProbe::panel(*Screen).budget_page()->isEnabled());
 }
 
 TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheResetDeleted) {
     ProposalMakerScreen* Screen = make_screen();
     Screen->open_blank_proposal();
     type(Screen, QStringLiteral("draft"));
-    auto* Queue = new GenerationQueueController(Screen->editor, ProposalMakerProbe::open(Screen).profile(),
+    auto* Queue = new GenerationQueueController(maker_editor(Screen), ProposalMakerProbe::open(Screen).profile(),
                                                 std::nullopt, QString(), Screen);
     Queue->create_provider = [] { return std::make_unique<OfflineTextProvider>(); };
-    Queue->get_sections = [Screen] { return Screen->_current_sections(); };
+    Queue->get_sections = [Screen] { return ProposalMakerProbe::sections(*Screen)._current_sections(); };
     // As the batch's end does: store what is open.
     QObject::connect(Queue, &GenerationQueueController::QueueFinished, Screen,
                      [Screen] { ProposalMakerProbe::saving(Screen)._perform_autosave(); });
@@ -565,12 +567,13 @@ TEST_F(ProposalLifecycleTest, RenamingATemplateProposalRenamesOnlyItsUntouchedCo
         Record.ContentHtml = cover_html(Each.CoverLine);
         ProposalMakerScreen* Screen = make_screen();
         ASSERT_TRUE(Screen->open_saved_proposal(int(store_proposal(Record))));
-        Screen->title_input->setText(QStringLiteral("New plan"));
-        emit Screen->title_input->editingFinished();
+        maker_title_field(Screen)->setText(QStringLiteral("New plan"));
+        emit maker_title_field(Screen)->editingFinished();
 
-        const QTextBlock First = Screen->editor->document()->firstBlock();
+        const QTextBlock First = maker_editor(Screen)->document()->firstBlock();
         EXPECT_EQ(First.text() == QStringLiteral("New plan"), Each.IsRenamed) << Each.Name;
-        EXPECT_EQ(Screen->editor->document()->lastBlock().text(), QStringLiteral("Old plan in the body")) << Each.Name;
+        EXPECT_EQ(maker_editor(Screen)->document()->lastBlock().text(), QStringLiteral("Old plan in the body"))
+            << Each.Name;
         if (Each.IsRenamed) {
             // In the line's own formatting.
             EXPECT_GE(QTextCursor(First).charFormat().fontWeight(), QFont::Bold) << Each.Name;
@@ -580,7 +583,7 @@ TEST_F(ProposalLifecycleTest, RenamingATemplateProposalRenamesOnlyItsUntouchedCo
         }
         EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Screen).record()->Id)->Title,
                   QStringLiteral("New plan"));
-        EXPECT_EQ(Screen->open_proposal_combo->currentText(), QStringLiteral("New plan")) << Each.Name;
+        EXPECT_EQ(maker_open_chooser(Screen)->currentText(), QStringLiteral("New plan")) << Each.Name;
     }
 }
 
@@ -597,18 +600,18 @@ TEST_F(ProposalLifecycleTest, ShortcutsAreBoundByMeaningAndNamedInTheTooltips) {
     for (const Action Meaning : {Action::SAVE, Action::EXPORT, Action::NEW}) {
         EXPECT_TRUE(Keys.contains(key_sequence(Meaning))) << action_value(Meaning).toStdString();
     }
-    EXPECT_EQ(Screen->export_button->toolTip(), QStringLiteral("Export (Ctrl+P)"));
-    EXPECT_EQ(Screen->new_blank_button->toolTip(), QStringLiteral("New proposal (Ctrl+N)"));
+    EXPECT_EQ(maker_widget(Screen, "RibbonExport")->toolTip(), QStringLiteral("Export (Ctrl+P)"));
+    EXPECT_EQ(maker_widget(Screen, "NewBlankButton")->toolTip(), QStringLiteral("New proposal (Ctrl+N)"));
 
     Screen->resize(1280, 800);
     Screen->show();
     Screen->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Screen));
-    QTest::keyClick(Screen->editor, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(maker_editor(Screen), Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(ProposalMakerProbe::open(Screen).record());
     const qint64 Id = *ProposalMakerProbe::open(Screen).record()->Id;
-    Screen->editor->setFocus();
+    maker_editor(Screen)->setFocus();
     type(Screen, QStringLiteral("saved by the key"));
-    QTest::keyClick(Screen->editor, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(maker_editor(Screen), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("saved by the key")));
 }

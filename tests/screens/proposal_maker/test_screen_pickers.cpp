@@ -8,6 +8,7 @@
 
 #include "config.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screen_test.h"
@@ -36,6 +37,8 @@ protected:
         Combo->setCurrentIndex(Row);
         emit Combo->activated(Row);
     }
+    // The row that carries Data.
+    void choose_data(QComboBox* Combo, const QVariant& Data) { choose(Combo, Combo->findData(Data)); }
 
     MessageBoxLog _log;
     QStringList& _boxes = _log.Boxes;
@@ -45,7 +48,7 @@ protected:
 
 TEST_F(ProposalPickersTest, GrantCallPickerListsEveryCallNewestFirstAndStartsOnTheNewest) {
     ProposalMakerScreen* Empty = make_screen();
-    EXPECT_EQ(texts(Empty->grant_call_combo), QStringList{QStringLiteral("No grant call linked")});
+    EXPECT_EQ(texts(maker_grant_call_chooser(Empty)), QStringList{QStringLiteral("No grant call linked")});
 
     store_grant_call(QStringLiteral("Older"), QString(), QStringLiteral("2026-10-01T09:00:00"));
     const qint64 Untitled =
@@ -53,10 +56,10 @@ TEST_F(ProposalPickersTest, GrantCallPickerListsEveryCallNewestFirstAndStartsOnT
     const qint64 Newest = store_grant_call(QStringLiteral("Newest"), QString(), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Maker = make_screen();
     EXPECT_EQ(
-        texts(Maker->grant_call_combo),
+        texts(maker_grant_call_chooser(Maker)),
         (QStringList{QStringLiteral("No grant call linked"), QStringLiteral("\U0001F517 Newest"),
                      QStringLiteral("\U0001F517 Untitled (#%1)").arg(Untitled), QStringLiteral("\U0001F517 Older")}));
-    EXPECT_EQ(Maker->grant_call_combo->currentData().toLongLong(), Newest);
+    EXPECT_EQ(maker_grant_call_chooser(Maker)->currentData().toLongLong(), Newest);
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
 
     // An unlinked proposal shows no link; filling from code ran no handler.
@@ -65,7 +68,7 @@ TEST_F(ProposalPickersTest, GrantCallPickerListsEveryCallNewestFirstAndStartsOnT
     Proposal Unlinked;
     Unlinked.Title = QStringLiteral("Unlinked");
     Maker->open_saved_proposal(int(ProposalRepository().save(Unlinked)));
-    EXPECT_EQ(Maker->grant_call_combo->currentIndex(), 0);
+    EXPECT_EQ(maker_grant_call_chooser(Maker)->currentIndex(), 0);
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).record()->GrantCallId);
 }
 
@@ -76,11 +79,11 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
     ProposalMakerScreen* Maker = make_screen();
 
     // No proposal open: the screen's call changes, nothing is stored.
-    choose(Maker->grant_call_combo, Maker->grant_call_combo->findData(Quiet));
+    choose_data(maker_grant_call_chooser(Maker), Quiet);
     EXPECT_EQ(ProposalMakerProbe::open(Maker).grant_call()->Id, Quiet);
     EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 
-    choose(Maker->grant_call_combo, 0);
+    choose(maker_grant_call_chooser(Maker), 0);
     Maker->open_blank_proposal();
     const qint64 Id = *ProposalMakerProbe::open(Maker).record()->Id;
     struct Step {
@@ -94,14 +97,15 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
         {std::nullopt, std::nullopt, QStringLiteral("Rural Water Fund")},  // unlinking keeps it too
     };
     for (const Step& Each : Steps) {
-        choose(Maker->grant_call_combo, Each.CallId ? Maker->grant_call_combo->findData(*Each.CallId) : 0);
+        choose(maker_grant_call_chooser(Maker),
+               Each.CallId ? maker_grant_call_chooser(Maker)->findData(*Each.CallId) : 0);
         const std::optional<Proposal> Stored = ProposalRepository().get_by_id(Id);
         EXPECT_EQ(Stored->GrantCallId, Each.StoredLink);
         EXPECT_EQ(Stored->DonorName, Each.StoredDonor);
     }
     // A call deleted since the picker was filled: no call in use, the link still stored.
     GrantCallRepository().delete_grant_call(Funded);
-    choose(Maker->grant_call_combo, Maker->grant_call_combo->findData(Funded));
+    choose_data(maker_grant_call_chooser(Maker), Funded);
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->GrantCallId, Funded);
     EXPECT_TRUE(_boxes.isEmpty());
@@ -110,17 +114,18 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
 TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitchesTheProfileInUse) {
     ProposalMakerScreen* First = make_screen();
     // An empty profile table gets the default organisation's profile.
-    EXPECT_EQ(texts(First->ngo_profile_combo), QStringList{QStringLiteral("\u26A0 Profile incomplete")});
+    EXPECT_EQ(texts(maker_profile_chooser(First)), QStringList{QStringLiteral("\u26A0 Profile incomplete")});
     EXPECT_EQ(NGOProfileRepository().list_organization_ids(), QStringList{DEFAULT_ORGANIZATION_ID});
 
     store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
     store_profile(QStringLiteral("org-blank"), QStringLiteral("   "));
     ProposalMakerScreen* Maker = make_screen();
-    EXPECT_EQ(texts(Maker->ngo_profile_combo), (QStringList{QStringLiteral("Asha Foundation"), QStringLiteral("   ")}));
+    EXPECT_EQ(texts(maker_profile_chooser(Maker)),
+              (QStringList{QStringLiteral("Asha Foundation"), QStringLiteral("   ")}));
     EXPECT_EQ(ProposalMakerProbe::open(Maker).organization_id(), DEFAULT_ORGANIZATION_ID);
 
     Maker->open_blank_proposal();
-    choose(Maker->ngo_profile_combo, 1);
+    choose(maker_profile_chooser(Maker), 1);
     EXPECT_EQ(ProposalMakerProbe::open(Maker).organization_id(), QStringLiteral("org-blank"));
     // Nothing of the open proposal changes; a name of blanks counts as no name.
     EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->OrganizationId,
@@ -128,7 +133,7 @@ TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitches
     EXPECT_FALSE(ProposalMakerProbe::choosers(Maker)._require_ngo_profile());
     EXPECT_EQ(_boxes, QStringList{QStringLiteral("Profile Required: Please complete your Profile (at least the "
                                                  "organization name) before generating or exporting a proposal.")});
-    choose(Maker->ngo_profile_combo, 0);
+    choose(maker_profile_chooser(Maker), 0);
     EXPECT_TRUE(ProposalMakerProbe::choosers(Maker)._require_ngo_profile());
     EXPECT_EQ(_boxes.size(), 1);
 }
@@ -146,14 +151,14 @@ TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
     GrantCallRepository().save(Renamed);
     ProposalMakerProbe::choosers(Maker)._refresh_ai_context();
     EXPECT_EQ(ProposalMakerProbe::open(Maker).profile().NGOName, QStringLiteral("Asha Water Trust"));
-    EXPECT_EQ(Maker->ngo_profile_combo->currentText(), QStringLiteral("Asha Water Trust"));
+    EXPECT_EQ(maker_profile_chooser(Maker)->currentText(), QStringLiteral("Asha Water Trust"));
     EXPECT_EQ(ProposalMakerProbe::open(Maker).grant_call()->Title, QStringLiteral("Water 2027"));
-    EXPECT_EQ(Maker->grant_call_combo->currentText(), QStringLiteral("\U0001F517 Water 2027"));
+    EXPECT_EQ(maker_grant_call_chooser(Maker)->currentText(), QStringLiteral("\U0001F517 Water 2027"));
 
     // The linked call deleted elsewhere: no call in use, the stored link left alone.
     GrantCallRepository().delete_grant_call(Call);
     ProposalMakerProbe::choosers(Maker)._refresh_ai_context();
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
-    EXPECT_EQ(Maker->grant_call_combo->currentText(), QStringLiteral("No grant call linked"));
+    EXPECT_EQ(maker_grant_call_chooser(Maker)->currentText(), QStringLiteral("No grant call linked"));
     EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->GrantCallId, Call);
 }

@@ -87,27 +87,27 @@ TEST_F(ProposalRibbonTest, ToolSizesNamesAndDisabledCommands) {
 TEST_F(ProposalRibbonTest, BoldFlipsByTheCaretsFormatAndTheButtonFollows) {
     ProposalMakerScreen* Maker = make_screen();
     QPushButton* Bold = maker_widget(Maker, "RibbonBold");
-    Maker->editor->setHtml(QStringLiteral("<p><b>strong</b> plain</p>"));
-    QTextCursor Cursor(Maker->editor->document());
+    maker_editor(Maker)->setHtml(QStringLiteral("<p><b>strong</b> plain</p>"));
+    QTextCursor Cursor(maker_editor(Maker)->document());
     Cursor.setPosition(3);
-    Maker->editor->setTextCursor(Cursor);
+    maker_editor(Maker)->setTextCursor(Cursor);
     Bold->setChecked(false);  // out of step with the caret on purpose
     Bold->click();
-    EXPECT_LT(Maker->editor->currentCharFormat().fontWeight(), QFont::Bold);
+    EXPECT_LT(maker_editor(Maker)->currentCharFormat().fontWeight(), QFont::Bold);
     Bold->setChecked(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Bold->isChecked(); }, 1000));
 
     Cursor.setPosition(10);
-    Maker->editor->setTextCursor(Cursor);
+    maker_editor(Maker)->setTextCursor(Cursor);
     Bold->click();
-    EXPECT_GE(Maker->editor->currentCharFormat().fontWeight(), QFont::Bold);
+    EXPECT_GE(maker_editor(Maker)->currentCharFormat().fontWeight(), QFont::Bold);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Bold->isChecked(); }, 1000));
 }
 
 TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabel) {
     ProposalMakerScreen* Maker = make_screen();
     Maker->open_blank_proposal();
-    Maker->editor->setPlainText(QStringLiteral("Draft text"));
+    maker_editor(Maker)->setPlainText(QStringLiteral("Draft text"));
     ScopedDialogHandlers Answers({.Exec = [](QDialog& Dialog) {
         static_cast<QInputDialog&>(Dialog).setTextValue(QStringLiteral("Before review"));
         return int(QDialog::Accepted);
@@ -127,8 +127,8 @@ TEST_F(ProposalRibbonTest, ChipShowsCheckingThenTheManagersState) {
     const QLabel* Chip = maker_widget<QLabel>(Maker, "RibbonAiStatus");
     EXPECT_EQ(Chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
     Maker->show();
-    ASSERT_TRUE(Maker->_ai_check_worker);
-    Maker->_ai_check_worker->wait();
+    ASSERT_TRUE(ProposalMakerProbe::ai_check_worker(Maker));
+    ProposalMakerProbe::wait_for_ai_status_check(Maker);
     QApplication::processEvents();
     EXPECT_FALSE(Chip->accessibleName().isEmpty());
     EXPECT_NE(Chip->accessibleName(), QStringLiteral("Checking AI\u2026"));
@@ -137,19 +137,20 @@ TEST_F(ProposalRibbonTest, ChipShowsCheckingThenTheManagersState) {
 TEST_F(ProposalRibbonTest, ClosingTheScreenDuringACheckNeitherAbortsNorBlocks) {
     ProposalMakerScreen* Maker = make_screen();
     Maker->show();
-    Maker->_ai_check_worker->wait();
+    ProposalMakerProbe::wait_for_ai_status_check(Maker);
     // A check that blocks until released, standing in for a slow readiness check.
     QSemaphore Release;
     const int KeptBefore = kept_thread_count();
-    Maker->_ai_check_worker = run_in_background(
-                                  Maker,
-                                  [&Release] {
-                                      Release.acquire();
-                                      return true;
-                                  },
-                                  [Maker](std::optional<bool>) { Maker->_on_ai_status_checked(); })
-                                  .Thread;
-    const QPointer<QThread> Watched(Maker->_ai_check_worker);
+    ProposalMakerProbe::ai_check_worker(Maker) =
+        run_in_background(
+            Maker,
+            [&Release] {
+                Release.acquire();
+                return true;
+            },
+            [Maker](std::optional<bool>) { ProposalMakerProbe::end_ai_status_check(Maker); })
+            .Thread;
+    const QPointer<QThread> Watched(ProposalMakerProbe::ai_check_worker(Maker));
 
     _screen.reset();  // returns at once although the check still runs
     EXPECT_TRUE(Watched);
@@ -178,10 +179,10 @@ protected:
 
     // The page holds "start" with the caret at its end and the keyboard focus in it.
     void reset_page() {
-        _maker->editor->setHtml(QStringLiteral("<p>start</p>"));
-        _maker->editor->document()->clearUndoRedoStacks();
-        _maker->editor->moveCursor(QTextCursor::End);
-        _maker->editor->setFocus(Qt::MouseFocusReason);
+        maker_editor(_maker)->setHtml(QStringLiteral("<p>start</p>"));
+        maker_editor(_maker)->document()->clearUndoRedoStacks();
+        maker_editor(_maker)->moveCursor(QTextCursor::End);
+        maker_editor(_maker)->setFocus(Qt::MouseFocusReason);
     }
 
     // Keys go where the keyboard focus is, as they do for a person.
@@ -194,7 +195,7 @@ protected:
     static void press(const QKeySequence& Keys) { QTest::keySequence(focus(), Keys); }
 
     // The first Text in the page, selected; its format is that of Text's last character.
-    QTextCursor typed(const QString& Text) const { return _maker->editor->document()->find(Text); }
+    QTextCursor typed(const QString& Text) const { return maker_editor(_maker)->document()->find(Text); }
 
     ProposalMakerScreen* _maker = nullptr;
 };
@@ -229,7 +230,7 @@ TEST_F(RibbonKeyboardTest, TypingAfterAClickOnARibbonCommandLandsInThePageFormat
         reset_page();
         type(QStringLiteral("ab"));
         QTest::mouseClick(maker_widget(_maker, Each.Tool), Qt::LeftButton);
-        EXPECT_EQ(QApplication::focusWidget(), _maker->editor) << Each.Tool;
+        EXPECT_EQ(QApplication::focusWidget(), maker_editor(_maker)) << Each.Tool;
         type(QStringLiteral("cd"));
         const QTextCursor Typed = typed(QStringLiteral("cd"));
         ASSERT_FALSE(Typed.isNull()) << Each.Tool;
@@ -257,7 +258,7 @@ TEST_F(RibbonKeyboardTest, CharacterFormatsAndRedoAnswerThePlatformsStandardKeys
             type(QStringLiteral("off"));
             EXPECT_TRUE(Each.IsOn(typed(QStringLiteral("on")).charFormat()));
             EXPECT_FALSE(Each.IsOn(typed(QStringLiteral("off")).charFormat()));
-            EXPECT_EQ(QApplication::focusWidget(), _maker->editor);
+            EXPECT_EQ(QApplication::focusWidget(), maker_editor(_maker));
         }
     }
 
@@ -270,20 +271,20 @@ TEST_F(RibbonKeyboardTest, CharacterFormatsAndRedoAnswerThePlatformsStandardKeys
         reset_page();
         type(QStringLiteral(" more"));
         QTest::mouseClick(maker_widget(_maker, "RibbonUndo"), Qt::LeftButton);
-        EXPECT_EQ(_maker->editor->toPlainText(), QStringLiteral("start"));
+        EXPECT_EQ(maker_editor(_maker)->toPlainText(), QStringLiteral("start"));
         press(Keys);
-        EXPECT_EQ(_maker->editor->toPlainText(), QStringLiteral("start more"));
+        EXPECT_EQ(maker_editor(_maker)->toPlainText(), QStringLiteral("start more"));
     }
 }
 
 TEST_F(RibbonKeyboardTest, TabGoesThroughHeaderRibbonPageAndPanelAsSeenAndTypesNothingOnTheWay) {
     reset_page();
-    auto* Header = maker_widget<QWidget>(_maker, "ProposalHeaderBar");
+    auto* Header = maker_header_bar(_maker);
     auto* Ribbon = maker_widget<QWidget>(_maker, "ProposalRibbon");
-    auto* Panel = maker_widget<QWidget>(_maker, "ProposalSidePanel");
-    auto* Title = maker_widget<QLineEdit>(_maker, "ProposalTitleField");
+    auto* Panel = maker_side_panel(_maker);
+    auto* Title = maker_title_field(_maker);
     const QString TitleBefore = Title->text();
-    const QString PageBefore = _maker->editor->toPlainText();
+    const QString PageBefore = maker_editor(_maker)->toPlainText();
 
     Title->setFocus(Qt::TabFocusReason);
     QList<QWidget*> Stops{focus()};
@@ -307,24 +308,24 @@ TEST_F(RibbonKeyboardTest, TabGoesThroughHeaderRibbonPageAndPanelAsSeenAndTypesN
               QStringList({"RibbonFontFamily", "RibbonFontSize", "RibbonAiPolishAll", "RibbonClearAiLabels",
                            "RibbonHeaderFooter", "RibbonSaveVersion", "RibbonExport"}));
     ASSERT_LT(Index, Stops.size());
-    EXPECT_EQ(Stops[Index], _maker->editor) << "then the page";
+    EXPECT_EQ(Stops[Index], maker_editor(_maker)) << "then the page";
     EXPECT_EQ(Index + 2, Stops.size()) << "then the panel";
     EXPECT_EQ(Title->text(), TitleBefore);
-    EXPECT_EQ(_maker->editor->toPlainText(), PageBefore);
+    EXPECT_EQ(maker_editor(_maker)->toPlainText(), PageBefore);
 
     // Back through the page to Export.
     QTest::keyClick(focus(), Qt::Key_Backtab);
-    EXPECT_EQ(focus(), _maker->editor);
+    EXPECT_EQ(focus(), maker_editor(_maker));
     QTest::keyClick(focus(), Qt::Key_Backtab);
     EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonExport"));
-    EXPECT_EQ(_maker->editor->toPlainText(), PageBefore);
+    EXPECT_EQ(maker_editor(_maker)->toPlainText(), PageBefore);
 
     // Once the writer types in the page, Tab is theirs there.
     QTest::keyClick(focus(), Qt::Key_Tab);
     type(QStringLiteral("x"));
     QTest::keyClick(focus(), Qt::Key_Tab);
-    EXPECT_EQ(focus(), _maker->editor);
-    EXPECT_TRUE(_maker->editor->toPlainText().contains(QStringLiteral("x\t")));
+    EXPECT_EQ(focus(), maker_editor(_maker));
+    EXPECT_TRUE(maker_editor(_maker)->toPlainText().contains(QStringLiteral("x\t")));
 }
 
 TEST_F(ProposalRibbonTest, WithNothingOpenTabGoesFromTheRibbonToTheEmptyStatesCard) {

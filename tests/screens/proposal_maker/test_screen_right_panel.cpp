@@ -21,6 +21,7 @@
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/right_panel_rail.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screens_test.h"
 
@@ -29,14 +30,14 @@ namespace {
 // The right panel's widgets as a person finds them on the screen.
 struct PanelWidgets {
     explicit PanelWidgets(ProposalMakerScreen* Screen)
-        : Splitter(Screen->findChild<QSplitter*>(QStringLiteral("ProposalEditorSplitter"))),
-          Frame(Screen->findChild<QFrame*>(QStringLiteral("ProposalSidePanel"))),
-          Tabs(Screen->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"))),
-          Rail(Screen->findChild<RightPanelRail*>()),
-          RailColumn(Screen->findChild<QWidget*>(QStringLiteral("RightRailColumn"))),
-          Collapse(Screen->findChild<QPushButton*>(QStringLiteral("CollapsePanelButton"))),
-          Expand(Screen->findChild<QPushButton*>(QStringLiteral("ExpandPanelButton"))),
-          Sections(Screen->findChild<SectionsPanel*>()) {}
+        : Splitter(maker_splitter(Screen)),
+          Frame(maker_side_panel(Screen)),
+          Tabs(maker_right_tabs(Screen)),
+          Rail(maker_rail(Screen)),
+          RailColumn(maker_widget<QWidget>(Screen, "RightRailColumn")),
+          Collapse(maker_widget(Screen, "CollapsePanelButton")),
+          Expand(maker_widget(Screen, "ExpandPanelButton")),
+          Sections(maker_sections_panel(Screen)) {}
 
     int panel_width() const { return Splitter->sizes().value(1); }
 
@@ -115,7 +116,7 @@ TEST_F(RightPanelTest, ALabelGoesShortToTheStripAndWholeToTheRail) {
     EXPECT_GT(ProposalMakerProbe::tab_strip_width(*Screen), Before);
 
     // Once the application quits, labels stay as they are.
-    Screen->_on_app_about_to_quit();
+    ProposalMakerProbe::begin_quit(Screen);
     Panel._set_tab_label(1, QStringLiteral("Donor Reqs (1/7)"));
     EXPECT_EQ(Widgets.Tabs->tabText(1), QStringLiteral("Donor Reqs"));
     EXPECT_EQ(Widgets.Rail->tabText(1), QStringLiteral("Donor Reqs (7/7)"));

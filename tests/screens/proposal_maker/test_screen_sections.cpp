@@ -20,6 +20,7 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "widgets/dialogs.h"
@@ -45,8 +46,8 @@ protected:
         return _screen.get();
     }
 
-    ProposalEditor* editor() const { return _screen->findChild<ProposalEditor*>(); }
-    SectionsPanel* panel() const { return _screen->findChild<SectionsPanel*>(); }
+    ProposalEditor* editor() const { return maker_editor(_screen.get()); }
+    SectionsPanel* panel() const { return maker_sections_panel(_screen.get()); }
     SectionsController& sections() const { return ProposalMakerProbe::sections(*_screen); }
     QTextDocument* document() const { return editor()->document(); }
 

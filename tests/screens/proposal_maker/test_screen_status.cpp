@@ -14,6 +14,7 @@
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
@@ -39,7 +40,7 @@ struct Band {
           DonorWarning(named<QLabel>(Screen, "ProposalDonorReqsWarning")),
           Zoom(named<QSlider>(Screen, "ProposalZoomSlider")),
           ZoomReset(named<QPushButton>(Screen, "ProposalZoomReset")),
-          Editor(Screen->findChild<ProposalEditor*>()) {}
+          Editor(maker_editor(Screen)) {}
 
     QLabel* Autosave;
     QLabel* Words;

@@ -27,6 +27,7 @@
 #include "services/exporters/exporters.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
@@ -97,9 +98,7 @@ class WritingAidsFixture : public Base {
 protected:
     void TearDown() override {
         if (_screen) {
-            if (_screen->_ai_check_worker) {
-                _screen->_ai_check_worker->wait();
-            }
+            ProposalMakerProbe::wait_for_ai_status_check(_screen.get());
             if (const QPointer<QThread> Worker = ProposalMakerProbe::selection_worker(*_screen)) {
                 Worker->wait();
             }
@@ -123,7 +122,7 @@ protected:
             ProposalMakerProbe::open(_screen).organization_id());
         Profile.NGOName = QStringLiteral("Green Fields Trust");
         ProposalMakerProbe::services(_screen).Profiles.save(Profile);
-        _screen->_refresh_ai_context();
+        ProposalMakerProbe::choosers(_screen.get())._refresh_ai_context();
         _screen->open_blank_proposal();
         ProposalMakerProbe::set_selection_provider(*_screen,
                                                    [this] { return std::make_unique<FakeProvider>(_shared); });
@@ -133,10 +132,10 @@ protected:
 
     // Selects From..To of the document in the editor.
     void select(int From, int To) {
-        QTextCursor Cursor(_screen->editor->document());
+        QTextCursor Cursor(maker_editor(_screen.get())->document());
         Cursor.setPosition(From);
         Cursor.setPosition(To, QTextCursor::KeepAnchor);
-        _screen->editor->setTextCursor(Cursor);
+        maker_editor(_screen.get())->setTextCursor(Cursor);
     }
 
     void finish_worker() {
@@ -146,7 +145,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QString message() const { return _screen->ai_action_label->text(); }
+    QString message() const { return maker_widget<QLabel>(_screen.get(), "ProposalAiActionLabel")->text(); }
 
     // The texts of the toasts on the screen, oldest first.
     QStringList toast_texts() const {
@@ -211,17 +210,17 @@ TEST(SelectionActionTexts, LabelsAndShortening) {
 TEST_F(WritingAidsTest, ShortenAppliesAtOnceAsOneUndoStep) {
     ProposalMakerScreen* Maker = make_screen();
     const QString Long = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
-    Maker->editor->setPlainText(Long);
+    maker_editor(Maker)->setPlainText(Long);
     select(0, static_cast<int>(Long.size()));
-    emit Maker->editor->SelectionActionRequested(QStringLiteral("shorten"));
-    EXPECT_EQ(Maker->editor->toPlainText(), QStringLiteral("one two three four five six seven eight nine\u2026"));
-    EXPECT_FALSE(Maker->editor->isReadOnly());
-    Maker->editor->undo();
-    EXPECT_EQ(Maker->editor->toPlainText(), Long);
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("shorten"));
+    EXPECT_EQ(maker_editor(Maker)->toPlainText(), QStringLiteral("one two three four five six seven eight nine\u2026"));
+    EXPECT_FALSE(maker_editor(Maker)->isReadOnly());
+    maker_editor(Maker)->undo();
+    EXPECT_EQ(maker_editor(Maker)->toPlainText(), Long);
 
-    Maker->editor->setPlainText(QStringLiteral("short enough"));
+    maker_editor(Maker)->setPlainText(QStringLiteral("short enough"));
     select(0, 12);
-    emit Maker->editor->SelectionActionRequested(QStringLiteral("shorten"));
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("shorten"));
     EXPECT_EQ(message(), QStringLiteral("Already short enough \u2014 nothing to trim."));
 }
 
@@ -246,27 +245,27 @@ TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
     for (const auto& Case : Cases) {
         ProposalMakerScreen* Maker = make_screen(Case.IsModel);
         const QString Original = QStringLiteral("Intro.\nFirst paragraph.\nSecond paragraph.\nOutro.");
-        Maker->editor->setPlainText(Original);
+        maker_editor(Maker)->setPlainText(Original);
         select(7, 41);  // across two paragraphs
         _shared.Reply = Case.Reply;
-        emit Maker->editor->SelectionActionRequested(Case.Key);
+        emit maker_editor(Maker)->SelectionActionRequested(Case.Key);
         EXPECT_EQ(message(), Case.Working) << Case.Key.toStdString();
-        EXPECT_TRUE(Maker->editor->isReadOnly());
+        EXPECT_TRUE(maker_editor(Maker)->isReadOnly());
         finish_worker();
         EXPECT_EQ(_shared.LastRewriteText, QStringLiteral("First paragraph.\nSecond paragraph."));
-        EXPECT_FALSE(Maker->editor->isReadOnly());
+        EXPECT_FALSE(maker_editor(Maker)->isReadOnly());
         EXPECT_EQ(message(), Case.Outcome) << Case.Key.toStdString();
         if (Case.Outcome.endsWith(UNDO_TEXT)) {
-            EXPECT_EQ(Maker->editor->toPlainText(),
+            EXPECT_EQ(maker_editor(Maker)->toPlainText(),
                       QStringLiteral("Intro.\n") + Case.Reply + QStringLiteral("\nOutro."));
             // The result stays selected, and a newline in it became a paragraph.
-            QString Selected = Maker->editor->textCursor().selectedText();
+            QString Selected = maker_editor(Maker)->textCursor().selectedText();
             Selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
             EXPECT_EQ(Selected, Case.Reply);
-            EXPECT_EQ(Maker->editor->document()->blockCount(), 2 + Case.Reply.count(QLatin1Char('\n')) + 1);
-            Maker->editor->undo();
+            EXPECT_EQ(maker_editor(Maker)->document()->blockCount(), 2 + Case.Reply.count(QLatin1Char('\n')) + 1);
+            maker_editor(Maker)->undo();
         }
-        EXPECT_EQ(Maker->editor->toPlainText(), Original) << Case.Key.toStdString();
+        EXPECT_EQ(maker_editor(Maker)->toPlainText(), Original) << Case.Key.toStdString();
         _screen.reset();
     }
 }
@@ -276,18 +275,18 @@ TEST_F(WritingAidsTest, ASecondRequestWaitsAndTheFirstStillApplies) {
     _shared.Release = &Release;
     _shared.Reply = QStringLiteral("Completely different words here.");
     ProposalMakerScreen* Maker = make_screen();
-    Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
+    maker_editor(Maker)->setPlainText(QStringLiteral("Some words to rewrite now."));
     select(0, 26);
-    emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("rewrite"));
     QPointer<QThread> First = ProposalMakerProbe::selection_worker(*Maker);
-    Maker->editor->setReadOnly(false);  // a person cannot select while read-only; the test can
+    maker_editor(Maker)->setReadOnly(false);  // a person cannot select while read-only; the test can
     select(0, 4);
-    emit Maker->editor->SelectionActionRequested(QStringLiteral("paraphrase"));
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("paraphrase"));
     EXPECT_EQ(message(), QStringLiteral("Still working on the last one\u2026"));
     EXPECT_EQ(ProposalMakerProbe::selection_worker(*Maker), First);
     Release.release();
     finish_worker();
-    EXPECT_EQ(Maker->editor->toPlainText(), _shared.Reply);
+    EXPECT_EQ(maker_editor(Maker)->toPlainText(), _shared.Reply);
 }
 
 TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
@@ -298,18 +297,18 @@ TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
     } Cases[] = {
         {"text inserted before the range",
          [](ProposalMakerScreen* Maker) {
-             QTextCursor(Maker->editor->document()).insertText(QStringLiteral("Queued. "));
+             QTextCursor(maker_editor(Maker)->document()).insertText(QStringLiteral("Queued. "));
          },
          QStringLiteral("Queued. Before. New words here. After.")},
         {"the range edited",
          [](ProposalMakerScreen* Maker) {
-             QTextCursor Cursor(Maker->editor->document());
+             QTextCursor Cursor(maker_editor(Maker)->document());
              Cursor.setPosition(10);
              Cursor.insertText(QStringLiteral("X"));
          },
          QString()},
-        {"the document shortened", [](ProposalMakerScreen* Maker) { Maker->editor->setPlainText(QStringLiteral("B")); },
-         QString()},
+        {"the document shortened",
+         [](ProposalMakerScreen* Maker) { maker_editor(Maker)->setPlainText(QStringLiteral("B")); }, QString()},
         {"another proposal opened", [](ProposalMakerScreen* Maker) { Maker->open_blank_proposal(); }, QString()},
     };
     for (const auto& Case : Cases) {
@@ -317,19 +316,19 @@ TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
         _shared.Release = &Release;
         _shared.Reply = QStringLiteral("New words here.");
         ProposalMakerScreen* Maker = make_screen();
-        Maker->editor->setPlainText(QStringLiteral("Before. Old text here. After."));
+        maker_editor(Maker)->setPlainText(QStringLiteral("Before. Old text here. After."));
         select(8, 22);
-        emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
+        emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("rewrite"));
         Case.Meanwhile(Maker);
-        const QString Untouched = Maker->editor->toPlainText();
+        const QString Untouched = maker_editor(Maker)->toPlainText();
         Release.release();
         finish_worker();
         if (Case.Expected.isEmpty()) {
             EXPECT_EQ(message(), QStringLiteral("The text moved while that was running \u2014 nothing replaced."))
                 << Case.Name;
-            EXPECT_EQ(Maker->editor->toPlainText(), Untouched) << Case.Name;
+            EXPECT_EQ(maker_editor(Maker)->toPlainText(), Untouched) << Case.Name;
         } else {
-            EXPECT_EQ(Maker->editor->toPlainText(), Case.Expected) << Case.Name;
+            EXPECT_EQ(maker_editor(Maker)->toPlainText(), Case.Expected) << Case.Name;
         }
         _screen.reset();
     }
@@ -340,13 +339,11 @@ TEST_F(WritingAidsTest, AResultAfterClosingIsDroppedAndTheThreadKept) {
     _shared.Release = &Release;
     _shared.Reply = QStringLiteral("Too late to land.");
     ProposalMakerScreen* Maker = make_screen();
-    Maker->editor->setPlainText(QStringLiteral("Some words to rewrite now."));
+    maker_editor(Maker)->setPlainText(QStringLiteral("Some words to rewrite now."));
     select(0, 26);
-    emit Maker->editor->SelectionActionRequested(QStringLiteral("rewrite"));
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("rewrite"));
     QPointer<QThread> Worker = ProposalMakerProbe::selection_worker(*Maker);
-    if (Maker->_ai_check_worker) {
-        Maker->_ai_check_worker->wait();
-    }
+    ProposalMakerProbe::wait_for_ai_status_check(Maker);
     _screen.reset();
     EXPECT_GE(kept_thread_count(), 1);
     Release.release();
@@ -361,36 +358,36 @@ TEST_F(WritingAidsTest, AResultAfterClosingIsDroppedAndTheThreadKept) {
 TEST_F(WritingAidsTest, ExpandGrowsTheSelectionAndReportsTheWordsOfEachClick) {
     ProposalMakerScreen* Maker = make_screen(true);
     const QString Passage = QStringLiteral("In 2024 we trained 340 farmers in Khunti.");
-    Maker->editor->setPlainText(Passage);
+    maker_editor(Maker)->setPlainText(Passage);
     select(0, static_cast<int>(Passage.size()));
     // The model's reply keeps the passage's own figure and invents one; only the first
     // sentence stays, and the top-up brings the rest.
     _shared.Completions = {
         QStringLiteral("Sure, here is more: Each of the 340 farmers now keeps simple records "
                        "of the season. They harvested 9,999 tonnes more.")};
-    emit Maker->editor->SelectionActionRequested(QStringLiteral("expand"));
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("expand"));
     EXPECT_EQ(message(), QStringLiteral("Expand\u2026"));
     finish_worker();
-    const QString Grown = Maker->editor->toPlainText();
+    const QString Grown = maker_editor(Maker)->toPlainText();
     EXPECT_TRUE(Grown.startsWith(Passage + QStringLiteral(" Each of the 340 farmers now keeps simple records")));
     EXPECT_FALSE(Grown.contains(QStringLiteral("9,999")));
     const int Added = selection_expand::word_count(Grown) - selection_expand::word_count(Passage);
     EXPECT_GE(Added, EXPAND_MIN_NEW_WORDS);
     EXPECT_EQ(message(),
               QStringLiteral("Expand added %1 words \u2014 click Expand again for more, Ctrl+Z to undo.").arg(Added));
-    EXPECT_EQ(Maker->editor->textCursor().selectedText(), Grown);
+    EXPECT_EQ(maker_editor(Maker)->textCursor().selectedText(), Grown);
 
     // The second click acts on the grown passage and counts only its own words.
     _shared.Completions.clear();
     _shared.CompleteCalls = 0;
-    emit Maker->editor->SelectionActionRequested(QStringLiteral("expand"));
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("expand"));
     finish_worker();
-    const QString Again = Maker->editor->toPlainText();
+    const QString Again = maker_editor(Maker)->toPlainText();
     EXPECT_TRUE(Again.startsWith(Grown + QLatin1Char(' ')));
     EXPECT_EQ(message(), QStringLiteral("Expand added %1 words \u2014 click Expand again for more, Ctrl+Z to undo.")
                              .arg(selection_expand::word_count(Again) - selection_expand::word_count(Grown)));
-    Maker->editor->undo();
-    EXPECT_EQ(Maker->editor->toPlainText(), Grown);
+    maker_editor(Maker)->undo();
+    EXPECT_EQ(maker_editor(Maker)->toPlainText(), Grown);
 }
 
 namespace {
@@ -403,12 +400,12 @@ TEST_F(ExpandModelServerTest, ExpandAsksTheStandInModelServer) {
     ProposalMakerProbe::set_selection_provider(*Maker, [Tag] { return std::make_unique<QwenTextProvider>(Tag); });
     Server.set_chat_text(QStringLiteral("The field schools meet every week during the sowing months."));
     const QString Passage = QStringLiteral("We run field schools for women farmers.");
-    Maker->editor->setPlainText(Passage);
+    maker_editor(Maker)->setPlainText(Passage);
     select(0, static_cast<int>(Passage.size()));
-    emit Maker->editor->SelectionActionRequested(QStringLiteral("expand"));
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("expand"));
     finish_worker();
     EXPECT_FALSE(chat_bodies().isEmpty());
-    EXPECT_TRUE(Maker->editor->toPlainText().startsWith(
+    EXPECT_TRUE(maker_editor(Maker)->toPlainText().startsWith(
         Passage + QStringLiteral(" The field schools meet every week during the sowing months.")));
     EXPECT_TRUE(message().startsWith(QStringLiteral("Expand added ")));
 }
@@ -430,9 +427,9 @@ TEST_F(WritingAidsTest, ClearAiLabelsCountsRemovesAndUndoesInOneStep) {
     };
     for (const auto& Case : Cases) {
         ProposalMakerScreen* Maker = make_screen();
-        Maker->editor->setPlainText(Case.Text);
-        Maker->clear_ai_labels_button->click();
-        EXPECT_EQ(Maker->editor->toPlainText(), Case.Left);
+        maker_editor(Maker)->setPlainText(Case.Text);
+        maker_widget(Maker, "RibbonClearAiLabels")->click();
+        EXPECT_EQ(maker_editor(Maker)->toPlainText(), Case.Left);
         ASSERT_EQ(toast_texts().size(), 1);
         EXPECT_TRUE(toast_texts().first().contains(Case.Toast)) << toast_texts().first().toStdString();
         QPushButton* Undo = nullptr;
@@ -444,7 +441,7 @@ TEST_F(WritingAidsTest, ClearAiLabelsCountsRemovesAndUndoesInOneStep) {
         EXPECT_EQ(Undo != nullptr, Case.Text != Case.Left);
         if (Undo) {
             Undo->click();
-            EXPECT_EQ(Maker->editor->toPlainText(), Case.Text);
+            EXPECT_EQ(maker_editor(Maker)->toPlainText(), Case.Text);
         }
         _screen.reset();
     }
@@ -453,11 +450,11 @@ TEST_F(WritingAidsTest, ClearAiLabelsCountsRemovesAndUndoesInOneStep) {
 TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileSectionsAreWritten) {
     ProposalMakerScreen* Maker = make_screen();
     const QString Text = QStringLiteral("\u26A1 AI-generated \u2014 edit freely\nlower case start");
-    Maker->editor->setPlainText(Text);
+    maker_editor(Maker)->setPlainText(Text);
     _import->IsImporting = true;
-    Maker->clear_ai_labels_button->click();
-    Maker->ai_polish_all_button->click();
-    EXPECT_EQ(Maker->editor->toPlainText(), Text);
+    maker_widget(Maker, "RibbonClearAiLabels")->click();
+    maker_widget(Maker, "RibbonAiPolishAll")->click();
+    EXPECT_EQ(maker_editor(Maker)->toPlainText(), Text);
     EXPECT_EQ(toast_texts().size(), 2);
     EXPECT_TRUE(toast_texts().join('|').contains(
         QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels.")));
@@ -470,15 +467,15 @@ TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileSectionsAreWritten) {
 
 TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
     ProposalMakerScreen* Maker = make_screen();
-    Maker->editor->setHtml(
+    maker_editor(Maker)->setHtml(
         QStringLiteral("<h2>plan heading</h2>"
                        "<p>we  <b>grow</b> food with <a href=\"https://example.org\">partners</a>. "
                        "<a name=\"tm-sec-1\">it</a> works <img src=\"data:image/png;base64,\"> well</p>"
                        "<p>Already fine.</p>"));
-    const QString Before = Maker->editor->toHtml();
-    Maker->ai_polish_all_button->click();
+    const QString Before = maker_editor(Maker)->toHtml();
+    maker_widget(Maker, "RibbonAiPolishAll")->click();
 
-    QTextDocument* Document = Maker->editor->document();
+    QTextDocument* Document = maker_editor(Maker)->document();
     EXPECT_EQ(Document->begin().text(), QStringLiteral("plan heading"));  // headings stay
     const QTextBlock Body = Document->begin().next();
     EXPECT_EQ(Body.text(), QStringLiteral("We grow food with partners. It works \uFFFC well."));
@@ -502,9 +499,9 @@ TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("Before AI Polish All"));
     EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_POLISH);
-    Maker->editor->undo();
+    maker_editor(Maker)->undo();
     EXPECT_EQ(Document->begin().next().text(), QStringLiteral("we grow food with partners. it works \uFFFC well"));
-    EXPECT_EQ(Maker->editor->toHtml(), Before);
+    EXPECT_EQ(maker_editor(Maker)->toHtml(), Before);
 }
 
 // ---- Export --------------------------------------------------------------------------------------
@@ -586,7 +583,7 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     Log.SavePath = home() + QStringLiteral("/out.txt");
     const ScopedDialogHandlers Scope(Log.handlers());
 
-    ProposalEditor* Editor = Maker->findChild<ProposalEditor*>();
+    ProposalEditor* Editor = maker_editor(Maker);
     Editor->setPlainText(words(999));
     press_export(Maker);
     EXPECT_EQ(Log.Seen, QStringList({"Proposal Too Short: Proposal too short: 999/1000 words"}));
@@ -674,7 +671,7 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Plan.Items = {Review, Empty, Checked};
         ProposalMakerProbe::open(Maker).import_plan() = Plan;
         _templates->SampleVisuals = 2;
-        Maker->findChild<ProposalEditor*>()->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
+        maker_editor(Maker)->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
         BoxLog Log;
         Log.Answers = Case.Answers;
         Log.SavePath = home() + QStringLiteral("/ordered.txt");
