@@ -53,6 +53,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/signup_screen.h"
+#include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/panel/panel_pages.h"

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/proposal_maker_probe.h"
 

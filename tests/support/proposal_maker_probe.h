@@ -18,6 +18,8 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
@@ -119,7 +121,7 @@ public:
     static void skip_auto_open(ProposalMakerScreen* Screen) { Screen->_has_auto_opened = true; }
     // The application has begun to quit: the screen is no longer alive, for good.
     static void begin_quit(ProposalMakerScreen* Screen) { Screen->_on_app_about_to_quit(); }
-    static bool is_alive(const ProposalMakerScreen* Screen) { return !Screen->_is_closing; }
+    static bool is_alive(const ProposalMakerScreen* Screen) { return Screen->_parts.is_alive(); }
 
     // The readiness check of the AI runtime: its running thread (a test may put its own
     // there), its start as the first show starts it, the screen's handling of its end, and

@@ -12,6 +12,7 @@
 #include "core/context/app_context.h"
 #include "core/locale/locale_service.h"
 #include "core/look/theme.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
