@@ -16,6 +16,7 @@
 #include "core/registry/screen_factory.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
@@ -39,7 +40,6 @@
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
-#include "screens/proposal_maker/budget/budget_feature.h"
 
 // ---- Construction ---------------------------------------------------------------------
 

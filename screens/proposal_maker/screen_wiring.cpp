@@ -9,6 +9,8 @@
 #include "core/platform/crash_logger.h"
 #include "core/platform/shortcuts.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -25,8 +27,6 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
-#include "screens/proposal_maker/chrome/font_group.h"
-#include "screens/proposal_maker/chrome/format_commands.h"
 
 void ProposalMakerScreen::_connect_parts() {
     // The Sections tab's requests. (The header's title, choosers and New blank, the editor's
