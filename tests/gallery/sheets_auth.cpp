@@ -52,7 +52,6 @@
 #include "screens/auth/signup_screen.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
-#include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/qt_message_capture.h"

@@ -56,7 +56,6 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
-#include "screens/proposal_maker/screen.h"
 #include "services/document/proposal_text_format.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/pdf_reader.h"
