@@ -30,13 +30,13 @@
 #include "core/registry/registry.h"
 #include "resources/resources_rc.h"
 #include "screens/placeholder_screen.h"
-#include "screens/proposal_maker/screen.h"
 #include "screens/register_screens.h"
 #include "services/local/connectivity_monitor.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
 #include "viewmodels/main_viewmodel.h"
 #include "views/main_window.h"
+#include "views/screen_contracts.h"
 #include "widgets/connectivity_indicator.h"
 #include "widgets/dialogs.h"
 #include "widgets/motion.h"
@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
                                QStringLiteral("Funders")};
     for (int Page = 0; Page < 7; ++Page) {
         if (Expected.at(Page) == QStringLiteral("Proposal Maker")) {
-            EXPECT_NE(qobject_cast<ProposalMakerScreen*>(Window->main_output_stack->widget(Page)), nullptr);
+            EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
             continue;
         }
         auto* Screen = qobject_cast<PlaceholderScreen*>(Window->main_output_stack->widget(Page));
