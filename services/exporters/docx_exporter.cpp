@@ -404,8 +404,11 @@ QByteArray data_url_bytes(const QString& Name) {
     if (Payload.size() / 4 * 3 > MAX_PICTURE_BYTES) {
         throw ExportError(QStringLiteral("The pasted picture is larger than %1 MB.").arg(MAX_PICTURE_BYTES >> 20));
     }
+    // Line breaks and blanks are allowed inside the data, as in any base64 text.
+    QByteArray Encoded = Payload.toLatin1();
+    Encoded.removeIf([](char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; });
     const auto Decoded =
-        QByteArray::fromBase64Encoding(Payload.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        QByteArray::fromBase64Encoding(Encoded, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!Decoded || Decoded.decoded.isEmpty()) {
         throw ExportError(QStringLiteral("The pasted picture's data is damaged."));
     }
@@ -419,7 +422,8 @@ QByteArray picture_bytes(const QString& Name) {
     if (Path.isEmpty()) throw ExportError(QStringLiteral("No picture file is at %1.").arg(picture_label(Name)));
     QFile File(Path);
     if (File.size() > MAX_PICTURE_BYTES) {
-        throw ExportError(QStringLiteral("The picture %1 is larger than %2 MB.").arg(Path).arg(MAX_PICTURE_BYTES >> 20));
+        throw ExportError(
+            QStringLiteral("The picture %1 is larger than %2 MB.").arg(Path).arg(MAX_PICTURE_BYTES >> 20));
     }
     if (!File.open(QIODevice::ReadOnly)) {
         throw ExportError(QStringLiteral("The picture %1 cannot be read: %2").arg(Path, File.errorString()));
@@ -436,7 +440,8 @@ void embed_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run)
     const QByteArray Kind = Reader.format().toLower();
     const QSize Pixels = Reader.size();
     if (Kind.isEmpty() || !Pixels.isValid() || Pixels.isEmpty()) {
-        throw ExportError(QStringLiteral("%1 is not a picture this program can read.").arg(picture_label(Run.ImageName)));
+        throw ExportError(
+            QStringLiteral("%1 is not a picture this program can read.").arg(picture_label(Run.ImageName)));
     }
     QString Extension = QString::fromLatin1(Kind);
     QByteArray Stored = Bytes;

@@ -90,14 +90,16 @@ TEST(DocxContents, EachRowIsAPageReferenceToItsHeadingsBookmark) {
         const QString Mark = Body.text(QStringLiteral("string(%1/w:bookmarkStart/@w:name)").arg(HeadingParagraph));
         const QString Id = Body.text(QStringLiteral("string(%1/w:bookmarkStart/@w:id)").arg(HeadingParagraph));
         EXPECT_FALSE(Mark.isEmpty());
-        EXPECT_EQ(Body.count(QStringLiteral("%1/w:bookmarkStart/following-sibling::w:r[w:t]").arg(HeadingParagraph)), 1);
+        EXPECT_EQ(Body.count(QStringLiteral("%1/w:bookmarkStart/following-sibling::w:r[w:t]").arg(HeadingParagraph)),
+                  1);
         EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:bookmarkEnd/@w:id)").arg(HeadingParagraph)), Id);
         Marks << Mark;
 
         // Its Contents row: the name, a tab to a right-aligned dot leader at the text width,
         // then PAGEREF to the bookmark with the export copy's number as the shown result.
-        const QString Row = QStringLiteral("//w:body/w:p[w:pPr/w:tabs/w:tab[@w:val='right'][@w:leader='dot']]"
-                                           "[starts-with(normalize-space(.), %1)]")
+        const QString Row = QStringLiteral(
+                                "//w:body/w:p[w:pPr/w:tabs/w:tab[@w:val='right'][@w:leader='dot']]"
+                                "[starts-with(normalize-space(.), %1)]")
                                 .arg(xpath_literal(Heading));
         ASSERT_EQ(Body.count(Row), 1);
         EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:pPr/w:tabs/w:tab/@w:pos)").arg(Row)),
@@ -182,10 +184,10 @@ TEST_F(DocxFiles, APastedPictureIsEmbeddedAndABrokenOneLeavesAVisibleNote) {
     const QString Broken = QStringLiteral("data:image/png;base64,iVBORw0KGgo=");
     Proposal Record;
     Record.Title = QStringLiteral("Pictures");
-    Record.ContentHtml =
-        QStringLiteral("<html><body><h1>Site</h1><p>Before <img src=\"%1\" width=\"480\"> after.</p>"
-                       "<p>Map <img src=\"%2\" width=\"96\"> here.</p></body></html>")
-            .arg(png_data_url(Picture), Broken);
+    Record.ContentHtml = QStringLiteral(
+                             "<html><body><h1>Site</h1><p>Before <img src=\"%1\" width=\"480\"> after.</p>"
+                             "<p>Map <img src=\"%2\" width=\"96\"> here.</p></body></html>")
+                             .arg(png_data_url(Picture), Broken);
     const QString Path = QDir(home()).filePath(QStringLiteral("pictures.docx"));
     DocxExporter().export_proposal(Record, Path);
 

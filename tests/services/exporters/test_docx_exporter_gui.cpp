@@ -253,6 +253,8 @@ TEST(DocxBlocks, PicturesInEmuFromTheirWidthOrNativeSize) {
         {"native size at the file's dpi", Png, 0, 6096000, 3048000, "word/media/image1.png"},
         {"another kind as PNG, 72 dpi", Bmp, 0, 914400, 914400, "word/media/image1.png"},
         {"a pasted JPEG", PastedJpeg, 96, 914400, 914400, "word/media/image1.jpeg"},
+        {"pasted data over two lines", QString(PastedJpeg).insert(60, QStringLiteral("\r\n ")), 96, 914400, 914400,
+         "word/media/image1.jpeg"},
         // Pictures that cannot be read leave a visible note in their place.
         {"pasted data cut short", QStringLiteral("data:image/png;base64,iVBORw0KGgo="), 100, 0, 0, ""},
         {"pasted data that is not base64", QStringLiteral("data:image/png;base64,%%%"), 100, 0, 0, ""},
@@ -271,7 +273,8 @@ TEST(DocxBlocks, PicturesInEmuFromTheirWidthOrNativeSize) {
         EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p/w:r")), 1) << C.Name;
         if (C.Cx == 0) {
             EXPECT_EQ(Body.count(QStringLiteral("//w:drawing")), 0) << C.Name;
-            EXPECT_EQ(Body.texts(QStringLiteral("//w:r/w:t")), QStringList{"[picture could not be exported]"}) << C.Name;
+            EXPECT_EQ(Body.texts(QStringLiteral("//w:r/w:t")), QStringList{"[picture could not be exported]"})
+                << C.Name;
             continue;
         }
         // Within a thousandth of an inch: the file stores its resolution in dots per metre.
