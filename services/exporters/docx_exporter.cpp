@@ -10,18 +10,22 @@
 #include <QImageReader>
 #include <QPageSize>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSizeF>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QUrl>
 #include <QtEndian>
 #include <cmath>
 
 #include "core/platform/app_paths.h"
+#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_document.h"
 #include "services/document/template_document.h"
 #include "services/exporters/export_factory.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -383,29 +387,74 @@ void inline_picture(WordDocument& Output, xmlNodePtr Run, const QString& RelId, 
     xmlNewChild(Geometry, A, BAD_CAST "avLst", nullptr);
 }
 
-// An inline picture of the run's file; a picture that cannot be read leaves DocxRun empty.
-void _add_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run) {
-    const QString Path = _image_path(Run.ImageName);
-    if (Path.isEmpty()) return;
+// A short name of a picture for messages: never the whole of a "data:" URL.
+QString picture_label(const QString& Name) {
+    if (Name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return QStringLiteral("a pasted picture");
+    return Name.size() > 200 ? Name.left(200) + QStringLiteral("...") : Name;
+}
+
+// The bytes of a "data:" URL holding a base64 picture, at most MAX_PICTURE_BYTES of them.
+QByteArray data_url_bytes(const QString& Name) {
+    const qsizetype Comma = Name.indexOf(u',');
+    const QString Header = Name.mid(5, Comma - 5).trimmed().toLower();
+    if (Comma < 0 || !Header.startsWith(QLatin1String("image/")) || !Header.endsWith(QLatin1String(";base64"))) {
+        throw ExportError(QStringLiteral("The pasted picture is not a base64 picture (%1).").arg(Header.left(60)));
+    }
+    const QStringView Payload = QStringView(Name).mid(Comma + 1);
+    if (Payload.size() / 4 * 3 > MAX_PICTURE_BYTES) {
+        throw ExportError(QStringLiteral("The pasted picture is larger than %1 MB.").arg(MAX_PICTURE_BYTES >> 20));
+    }
+    // Line breaks and blanks are allowed inside the data, as in any base64 text.
+    QByteArray Encoded = Payload.toLatin1();
+    Encoded.removeIf([](char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; });
+    const auto Decoded =
+        QByteArray::fromBase64Encoding(Encoded, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!Decoded || Decoded.decoded.isEmpty()) {
+        throw ExportError(QStringLiteral("The pasted picture's data is damaged."));
+    }
+    return Decoded.decoded;
+}
+
+// The bytes of the picture behind Name: a "data:" URL's content or a local file's.
+QByteArray picture_bytes(const QString& Name) {
+    if (Name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return data_url_bytes(Name);
+    const QString Path = _image_path(Name);
+    if (Path.isEmpty()) throw ExportError(QStringLiteral("No picture file is at %1.").arg(picture_label(Name)));
     QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly)) return;
-    QByteArray Bytes = File.readAll();
+    if (File.size() > MAX_PICTURE_BYTES) {
+        throw ExportError(
+            QStringLiteral("The picture %1 is larger than %2 MB.").arg(Path).arg(MAX_PICTURE_BYTES >> 20));
+    }
+    if (!File.open(QIODevice::ReadOnly)) {
+        throw ExportError(QStringLiteral("The picture %1 cannot be read: %2").arg(Path, File.errorString()));
+    }
+    return File.readAll();
+}
+
+// An inline picture of the run's file or data into DocxRun; throws ExportError when there
+// is no picture to read.
+void embed_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run) {
+    QByteArray Bytes = picture_bytes(Run.ImageName);
     QBuffer Buffer(&Bytes);
     QImageReader Reader(&Buffer);
     const QByteArray Kind = Reader.format().toLower();
     const QSize Pixels = Reader.size();
-    if (Kind.isEmpty() || !Pixels.isValid() || Pixels.isEmpty()) return;  // not a picture Qt can read
+    if (Kind.isEmpty() || !Pixels.isValid() || Pixels.isEmpty()) {
+        throw ExportError(
+            QStringLiteral("%1 is not a picture this program can read.").arg(picture_label(Run.ImageName)));
+    }
     QString Extension = QString::fromLatin1(Kind);
     QByteArray Stored = Bytes;
     if (Kind == "jpg") Extension = QStringLiteral("jpeg");
     if (Extension != QLatin1String("png") && Extension != QLatin1String("jpeg") && Extension != QLatin1String("gif")) {
         // Word's other kinds are not all readable everywhere: store what Qt reads as PNG.
         const QImage Image = Reader.read();
-        if (Image.isNull()) return;
         QBuffer Png(&Stored);
         Stored.clear();
         Png.open(QIODevice::WriteOnly);
-        if (!Image.save(&Png, "PNG")) return;
+        if (Image.isNull() || !Image.save(&Png, "PNG")) {
+            throw ExportError(QStringLiteral("%1 cannot be turned into PNG.").arg(picture_label(Run.ImageName)));
+        }
         Extension = QStringLiteral("png");
     }
     qint64 Cx = 0;
@@ -420,6 +469,26 @@ void _add_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run) 
     }
     const QString RelId = Output.add_image(Stored, Extension);
     inline_picture(Output, DocxRun, RelId, Cx, Cy);
+}
+
+// An inline picture of the run's file or "data:" URL. A picture that cannot be read is
+// logged and leaves PICTURE_NOT_EXPORTED_TEXT in its place; the export goes on.
+void _add_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run) {
+    try {
+        embed_picture(Output, DocxRun, Run);
+        return;
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("DOCX export: picture left out"), Error);
+    } catch (...) {
+        log_exception(QStringLiteral("DOCX export: picture left out"), std::current_exception());
+    }
+    // Whatever a failed attempt left in the run goes before the placeholder.
+    while (DocxRun->children) {
+        xmlNodePtr Child = DocxRun->children;
+        xmlUnlinkNode(Child);
+        xmlFreeNode(Child);
+    }
+    add_text(DocxRun, PICTURE_NOT_EXPORTED_TEXT);
 }
 
 }  // namespace
@@ -687,10 +756,94 @@ QString _image_path(const QString& Name) {
 
 }  // namespace
 
+namespace {
+
+// True when a Contents row reading RowText is one that finds Heading: by the heading's
+// trimmed text or by its normalised text, as the Contents numbering looks headings up.
+bool row_names_heading(const QString& RowText, const QTextBlock& Heading) {
+    return RowText == trim_unicode(Heading.text()) ||
+           normalize_heading_text(RowText) == normalize_heading_text(Heading.text());
+}
+
+QString bookmark_name(int Mark) {
+    return CONTENTS_BOOKMARK_PREFIX + QString::number(Mark);
+}
+
+// The bookmark number of every heading block a Contents row names, counted from 1 in
+// document order; a heading that is not written as a heading block gets none.
+QHash<int, int> heading_bookmarks(const docx_exporter::ContentsLinks& Links, const QList<DocumentBlock>& Blocks) {
+    QSet<int> Named;
+    for (const QHash<int, int>& Rows : Links.RowHeadings) {
+        for (const int Position : Rows) Named.insert(Position);
+    }
+    QHash<int, int> Marks;
+    for (const DocumentBlock& Block : Blocks) {
+        if (Block.Kind == QLatin1String("heading") && Named.contains(Block.StartPosition)) {
+            Marks.insert(Block.StartPosition, static_cast<int>(Marks.size()) + 1);
+        }
+    }
+    return Marks;
+}
+
+// Puts bookmark Mark around the whole of the body's last paragraph.
+void mark_last_paragraph(WordDocument& Output, int Mark) {
+    xmlNodePtr Paragraph = last_body_element(Output.body(), Output.section());
+    if (!is_w(Paragraph, "p")) return;
+    xmlNodePtr Start = xmlNewNode(ns_of(Paragraph, W_NS), BAD_CAST "bookmarkStart");
+    w_set(Start, "id", QString::number(Mark));
+    w_set(Start, "name", bookmark_name(Mark));
+    if (xmlNodePtr Props = w_child(Paragraph, "pPr")) {
+        xmlAddNextSibling(Props, Start);
+    } else if (Paragraph->children) {
+        xmlAddPrevSibling(Paragraph->children, Start);
+    } else {
+        xmlAddChild(Paragraph, Start);
+    }
+    w_set(w_new(Paragraph, "bookmarkEnd"), "id", QString::number(Mark));
+}
+
+// A PAGEREF field to bookmark Mark whose result, until the reader updates it, is Cached.
+void add_page_reference(xmlNodePtr Paragraph, int Mark, const QString& Cached) {
+    _field_char(w_new(Paragraph, "r"), QStringLiteral("begin"));
+    _field_code(w_new(Paragraph, "r"), QStringLiteral(" PAGEREF %1 \\h ").arg(bookmark_name(Mark)));
+    _field_char(w_new(Paragraph, "r"), QStringLiteral("separate"));
+    add_text(w_new(Paragraph, "r"), Cached);
+    _field_char(w_new(Paragraph, "r"), QStringLiteral("end"));
+}
+
+// The Contents table as one paragraph per row: the heading's name, then a dot leader to
+// its page number at the right margin. The number is a PAGEREF field to the heading's
+// bookmark, so Word and LibreOffice show the page of their own layout.
+void write_contents(WordDocument& Output, const DocumentBlock& Block, const QHash<int, int>& RowHeadings,
+                    const QHash<int, int>& Marks) {
+    const QString TextWidth = QString::number(Output.text_width_twips());
+    for (qsizetype Row = 0; Row < Block.TableRows.size(); ++Row) {
+        const QStringList& Cells = Block.TableRows.at(Row);
+        xmlNodePtr Paragraph = append_paragraph(Output);
+        xmlNodePtr Tab = w_new(ppr_set(Paragraph, "tabs"), "tab");
+        w_set(Tab, "val", QStringLiteral("right"));
+        w_set(Tab, "leader", QStringLiteral("dot"));
+        w_set(Tab, "pos", TextWidth);
+        add_mixed_text(w_new(Paragraph, "r"), trim_unicode(without_zero_width(Cells.value(0))));
+        const QString Number = Cells.size() > 1 ? trim_unicode(without_zero_width(Cells.last())) : QString();
+        if (Number.isEmpty()) continue;  // the row's heading is gone
+        w_new(w_new(Paragraph, "r"), "tab");
+        const int Mark = Marks.value(RowHeadings.value(static_cast<int>(Row), -1), 0);
+        if (Mark == 0) {
+            add_text(w_new(Paragraph, "r"), Number);
+        } else {
+            add_page_reference(Paragraph, Mark, Number);
+        }
+    }
+}
+
+}  // namespace
+
 namespace docx_exporter {
 
-void _number_contents_page(QTextDocument& Document, const Proposal& Record) {
-    if (!has_contents_table(Document)) return;
+ContentsLinks _number_contents_page(QTextDocument& Document, const Proposal& Record) {
+    ContentsLinks Links;
+    if (!has_contents_table(Document)) return Links;
     const auto [HeaderPt, FooterPt] = header_footer_heights_pt(Record);
     // The A4 sheet, 21.0 x 29.7 cm.
     const QSizeF SheetMm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
@@ -710,7 +863,25 @@ void _number_contents_page(QTextDocument& Document, const Proposal& Record) {
     }();
     Document.documentLayout()->setPaintDevice(&Device);
     Document.setPageSize(QSizeF(Width, Height));
-    refresh_export_contents_numbers(Document, Height, cover_page_count(Document));
+    const int CoverPages = cover_page_count(Document);
+    const QAbstractTextDocumentLayout* Layout = Document.documentLayout();
+    const double PageHeight = std::max(Height, 1.0);
+    // The numbering asks for the page of each row's heading in row order, skipping rows
+    // whose heading is gone: the headings it asked for pair up with the rows again below.
+    QList<QTextBlock> Asked;
+    refresh_contents_numbers(Document, [&](const QTextBlock& Heading) {
+        Asked.append(Heading);
+        return static_cast<int>(std::floor(Layout->blockBoundingRect(Heading).top() / PageHeight)) + 1 - CoverPages;
+    });
+    qsizetype Next = 0;
+    for (const auto& [Row, Text] : template_document::_contents_rows(Document)) {
+        if (Next >= Asked.size() || !row_names_heading(Text, Asked.at(Next))) continue;
+        const QTextBlock Heading = Asked.at(Next++);
+        QTextTable* Table = QTextCursor(Row).currentTable();
+        if (Table == nullptr) continue;
+        Links.RowHeadings[Table->firstPosition()].insert(Table->cellAt(Row.position()).row(), Heading.position());
+    }
+    return Links;
 }
 
 }  // namespace docx_exporter
@@ -718,8 +889,9 @@ void _number_contents_page(QTextDocument& Document, const Proposal& Record) {
 std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder) {
     const ThemeDefinition& Theme = theme_for(Record);
     const std::unique_ptr<QTextDocument> Source = build_print_document(Record);
-    docx_exporter::_number_contents_page(*Source, Record);
+    const docx_exporter::ContentsLinks Links = docx_exporter::_number_contents_page(*Source, Record);
     const QList<DocumentBlock> Blocks = walk_document_blocks(*Source);
+    const QHash<int, int> Marks = heading_bookmarks(Links, Blocks);
     auto Output = std::make_unique<WordDocument>(BlankFolder.isEmpty() ? blank_docx_folder() : BlankFolder);
     _apply_normal_style(*Output, Theme);
     xmlNodePtr Margins = w_ordered(Output->section(), "pgMar",
@@ -738,8 +910,16 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     }
     const bool Preserve = Record.PreserveSourceFormatting;
     for (qsizetype I = 0; I < Blocks.size(); ++I) {
-        if (Blocks.at(I).PageBreakBefore && I != 0) docx_exporter::_add_page_break(*Output);
-        docx_exporter::_write_block(*Output, Blocks.at(I), Theme, Preserve);
+        const DocumentBlock& Block = Blocks.at(I);
+        if (Block.PageBreakBefore && I != 0) docx_exporter::_add_page_break(*Output);
+        if (Block.Kind == QLatin1String("table") && Links.RowHeadings.contains(Block.StartPosition)) {
+            write_contents(*Output, Block, Links.RowHeadings.value(Block.StartPosition), Marks);
+            continue;
+        }
+        docx_exporter::_write_block(*Output, Block, Theme, Preserve);
+        if (Block.Kind == QLatin1String("heading") && Marks.contains(Block.StartPosition)) {
+            mark_last_paragraph(*Output, Marks.value(Block.StartPosition));
+        }
     }
     return Output;
 }

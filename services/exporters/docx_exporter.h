@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -25,6 +26,12 @@ inline constexpr double LINE_SPACING = 1.15;
 // Pixels per inch assumed for a picture's width in the proposal.
 inline constexpr double DOCUMENT_DPI = 96.0;
 inline constexpr qint64 EMU_PER_INCH = 914400;
+// Largest picture written into a Word document, in bytes (a file or a decoded "data:" URL).
+inline constexpr qsizetype MAX_PICTURE_BYTES = 64 * 1024 * 1024;
+// Written in place of a picture that cannot be read, so that nothing vanishes unnoticed.
+inline const QString PICTURE_NOT_EXPORTED_TEXT = QStringLiteral("[picture could not be exported]");
+// Prefix of the bookmark on each heading a Contents row names ("tm_h1", "tm_h2", ...).
+inline const QString CONTENTS_BOOKMARK_PREFIX = QStringLiteral("tm_h");
 
 // A Word document being built in memory: the package of the blank document with its main
 // part, styles and any header and footer parsed for editing.
@@ -80,10 +87,20 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
 
 namespace docx_exporter {
 
+// The headings the Contents rows of an export copy name, by document positions that hold
+// until the copy is edited again.
+struct ContentsLinks {
+    // Contents table (its first position) -> row index -> position of the row's heading.
+    // Rows whose heading is gone are left out.
+    QHash<int, QHash<int, int>> RowHeadings;
+};
+
 // Writes the Contents page numbers of an export copy from a 96-dpi layout of the body area
-// of one A4 page with the proposal's margins and strips. Nothing changes, not even the page
-// size, when the copy holds no Contents table.
-void _number_contents_page(QTextDocument& Document, const Proposal& Record);
+// of one A4 page with the proposal's margins and strips, and tells which heading each row
+// names. Nothing changes, not even the page size, when the copy holds no Contents table.
+// The numbers are only a first guess for the reader: the Word document refers each row to
+// its heading's bookmark, and Word or LibreOffice count the pages of their own layout.
+ContentsLinks _number_contents_page(QTextDocument& Document, const Proposal& Record);
 // One block: a heading, a paragraph (list styles falling back to none) or a table.
 void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
                   bool PreserveSourceFormatting = false);

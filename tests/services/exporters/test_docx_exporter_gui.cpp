@@ -242,12 +242,23 @@ TEST(DocxBlocks, PicturesInEmuFromTheirWidthOrNativeSize) {
         qint64 Cy;
         QString Media;
     };
+    QByteArray Jpeg;
+    QBuffer JpegBuffer(&Jpeg);
+    JpegBuffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Square.save(&JpegBuffer, "JPEG"));
+    const QString PastedJpeg = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(Jpeg.toBase64());
     const QList<Case> Cases = {
         {"480 px are five inches, height in proportion", Png, 480, 4572000, 2286000, "word/media/image1.png"},
         {"a file: URL", QUrl::fromLocalFile(Png).toString(), 96, 914400, 457200, "word/media/image1.png"},
         {"native size at the file's dpi", Png, 0, 6096000, 3048000, "word/media/image1.png"},
         {"another kind as PNG, 72 dpi", Bmp, 0, 914400, 914400, "word/media/image1.png"},
-        {"a data: URI", QStringLiteral("data:image/png;base64,iVBORw0KGgo="), 100, 0, 0, ""},
+        {"a pasted JPEG", PastedJpeg, 96, 914400, 914400, "word/media/image1.jpeg"},
+        {"pasted data over two lines", QString(PastedJpeg).insert(60, QStringLiteral("\r\n ")), 96, 914400, 914400,
+         "word/media/image1.jpeg"},
+        // Pictures that cannot be read leave a visible note in their place.
+        {"pasted data cut short", QStringLiteral("data:image/png;base64,iVBORw0KGgo="), 100, 0, 0, ""},
+        {"pasted data that is not base64", QStringLiteral("data:image/png;base64,%%%"), 100, 0, 0, ""},
+        {"pasted text, not a picture", QStringLiteral("data:text/plain;base64,aGVsbG8="), 100, 0, 0, ""},
         {"a resource", QStringLiteral(":/images/logo.png"), 100, 0, 0, ""},
         {"a missing file", Folder.filePath(QStringLiteral("gone.png")), 100, 0, 0, ""},
         {"an unreadable picture", Broken, 100, 0, 0, ""},
@@ -261,7 +272,9 @@ TEST(DocxBlocks, PicturesInEmuFromTheirWidthOrNativeSize) {
         XmlQuery Body = Doc.body();
         EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p/w:r")), 1) << C.Name;
         if (C.Cx == 0) {
-            EXPECT_EQ(Body.count(QStringLiteral("//w:r/*")), 0) << C.Name;
+            EXPECT_EQ(Body.count(QStringLiteral("//w:drawing")), 0) << C.Name;
+            EXPECT_EQ(Body.texts(QStringLiteral("//w:r/w:t")), QStringList{"[picture could not be exported]"})
+                << C.Name;
             continue;
         }
         // Within a thousandth of an inch: the file stores its resolution in dots per metre.
@@ -273,7 +286,7 @@ TEST(DocxBlocks, PicturesInEmuFromTheirWidthOrNativeSize) {
         const QString Rels = QString::fromUtf8(Doc.Output.Package.read_part("word/_rels/document.xml.rels"));
         EXPECT_TRUE(Rels.contains(QStringLiteral("Id=\"%1\"").arg(RelId))) << C.Name;
         ASSERT_TRUE(Doc.Output.Package.has_part(C.Media)) << C.Name;
-        EXPECT_TRUE(QImage::fromData(Doc.Output.Package.read_part(C.Media), "PNG").width() > 0) << C.Name;
+        EXPECT_TRUE(QImage::fromData(Doc.Output.Package.read_part(C.Media)).width() > 0) << C.Name;
     }
 }
 
