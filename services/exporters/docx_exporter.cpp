@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +13,14 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSizeF>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 #include <QtEndian>
 #include <cmath>
+#include <numeric>
 
 #include "core/platform/app_paths.h"
 #include "core/platform/crash_logger.h"
@@ -24,6 +28,7 @@
 #include "services/document/print_layout.h"
 #include "services/document/proposal_document.h"
 #include "services/document/template_document.h"
+#include "services/exporters/docx_numbering.h"
 #include "services/exporters/export_factory.h"
 #include "utils/text_utils.h"
 
@@ -282,7 +287,13 @@ QString WordDocument::add_image(const QByteArray& Bytes, const QString& Extensio
                                     REL_BASE + QStringLiteral("image"));
 }
 
+WordNumbering& WordDocument::numbering() {
+    if (!_numbering) _numbering = std::make_unique<WordNumbering>(Package);
+    return *_numbering;
+}
+
 void WordDocument::save(const QString& Path) {
+    if (_numbering) _numbering->write_back();
     Package.write_part(QStringLiteral("word/document.xml"), serialize_package_xml(Main.get()));
     Package.write_part(QStringLiteral("word/styles.xml"), serialize_package_xml(Styles.get()));
     for (const Strip& Item : _strips) Package.write_part(Item.PartName, serialize_package_xml(Item.Doc.get()));
@@ -311,16 +322,21 @@ void _apply_font(xmlNodePtr Paragraph, const QString& FontFamily) {
     for (xmlNodePtr Run : w_children(Paragraph, "r")) set_run_font(Run, FontFamily);
 }
 
-// A run's own family, size and colour, each only where the run carries it.
-void _apply_run_appearance(xmlNodePtr DocxRun, const TextRun& Run) {
-    if (!Run.FontFamily.isEmpty()) set_run_font(DocxRun, Run.FontFamily);
-    if (Run.PointSize != 0.0) set_run_size(DocxRun, Run.PointSize);
-    QString Hex = Run.Color;
+// A "#rrggbb" colour as w:color; anything else writes nothing.
+void set_run_color(xmlNodePtr DocxRun, const QString& Color) {
+    QString Hex = Color;
     while (Hex.startsWith(u'#')) Hex.remove(0, 1);
     if (Hex.size() == 6) {
         static const QRegularExpression HEX(QStringLiteral("^[0-9A-Fa-f]{6}$"));
         if (HEX.match(Hex).hasMatch()) w_set(rpr_set(DocxRun, "color"), "val", Hex.toUpper());
     }
+}
+
+// A run's own family, size and colour, each only where the run carries it.
+void _apply_run_appearance(xmlNodePtr DocxRun, const TextRun& Run) {
+    if (!Run.FontFamily.isEmpty()) set_run_font(DocxRun, Run.FontFamily);
+    if (Run.PointSize != 0.0) set_run_size(DocxRun, Run.PointSize);
+    set_run_color(DocxRun, Run.Color);
 }
 
 // The file's own resolution, from a PNG pHYs chunk or a JPEG JFIF header; 72 when it
@@ -525,67 +541,34 @@ void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
     }
 }
 
-void _write_table(WordDocument& Output, const DocumentBlock& Block) {
-    if (Block.TableRows.isEmpty()) return;
-    qsizetype ColumnCount = 0;
-    for (const QStringList& Row : Block.TableRows) ColumnCount = std::max(ColumnCount, Row.size());
-    if (ColumnCount == 0) return;
-    const int ColumnWidth = Output.text_width_twips() / static_cast<int>(ColumnCount);
-    xmlNodePtr Table = xmlNewNode(ns_of(Output.body(), W_NS), BAD_CAST "tbl");
-    xmlAddPrevSibling(Output.section(), Table);
-    xmlNodePtr TblPr = w_new(Table, "tblPr");
-    if (!Block.IsBorderless) w_set(w_new(TblPr, "tblStyle"), "val", Output.style_id(QStringLiteral("Table Grid")));
-    xmlNodePtr Width = w_new(TblPr, "tblW");
-    w_set(Width, "w", QStringLiteral("0"));
-    w_set(Width, "type", QStringLiteral("auto"));
-    xmlNodePtr Grid = w_new(Table, "tblGrid");
-    for (qsizetype I = 0; I < ColumnCount; ++I) w_set(w_new(Grid, "gridCol"), "w", QString::number(ColumnWidth));
-    for (const QStringList& Row : Block.TableRows) {
-        xmlNodePtr TableRow = w_new(Table, "tr");
-        for (qsizetype I = 0; I < ColumnCount; ++I) {
-            xmlNodePtr Cell = w_new(TableRow, "tc");
-            xmlNodePtr CellWidth = w_new(w_new(Cell, "tcPr"), "tcW");
-            w_set(CellWidth, "w", QString::number(ColumnWidth));
-            w_set(CellWidth, "type", QStringLiteral("dxa"));
-            xmlNodePtr Paragraph = w_new(Cell, "p");
-            if (I < Row.size()) add_mixed_text(w_new(Paragraph, "r"), Row.at(I));
-        }
-    }
+// Word's w:jc for a rich-text alignment; empty for text set to the left.
+QString word_alignment(Qt::Alignment Alignment) {
+    if (Alignment & Qt::AlignJustify) return QStringLiteral("both");
+    if (Alignment & Qt::AlignHCenter) return QStringLiteral("center");
+    if (Alignment & Qt::AlignRight) return QStringLiteral("right");
+    return {};
 }
 
-}  // namespace
+void set_alignment(xmlNodePtr Paragraph, const QString& Jc) {
+    if (!Jc.isEmpty()) w_set(ppr_set(Paragraph, "jc"), "val", Jc);
+}
 
-namespace docx_exporter {
+// The source paragraph's alignment and, for a list item, its own list's numbering at the
+// list's level.
+void set_paragraph_format(WordDocument& Output, xmlNodePtr Paragraph, const QTextBlock& Block) {
+    if (const QTextList* List = Block.textList()) {
+        xmlNodePtr Numbering = ppr_set(Paragraph, "numPr");
+        w_set(w_new(Numbering, "ilvl"), "val", QString::number(WordNumbering::level_of(*List)));
+        w_set(w_new(Numbering, "numId"), "val", QString::number(Output.numbering().num_id(*List)));
+    }
+    set_alignment(Paragraph, word_alignment(Block.blockFormat().alignment()));
+}
 
-void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
-                  bool PreserveSourceFormatting) {
-    if (Block.Kind == QLatin1String("table")) {
-        _write_table(Output, Block);
-        return;
-    }
-    if (Block.Kind == QLatin1String("heading")) {
-        const int Level = std::clamp(Block.HeadingLevel, 1, MAX_HEADING_LEVEL);
-        xmlNodePtr Paragraph = append_heading(Output, Level);
-        add_mixed_text(w_new(Paragraph, "r"), Block.Text);
-        if (PreserveSourceFormatting && !Block.Runs.isEmpty()) {
-            for (xmlNodePtr Run : w_children(Paragraph, "r")) _apply_run_appearance(Run, Block.Runs.first());
-        } else {
-            _apply_font(Paragraph, Theme.HeaderFontFamily);
-        }
-        return;
-    }
-    QString StyleName = LIST_STYLE_NAMES.value(Block.ListStyle);
-    xmlNodePtr Paragraph = nullptr;
-    try {
-        Paragraph = append_paragraph(Output, StyleName);
-    } catch (const ExportError&) {
-        // A list style the blank document lacks: a plain paragraph instead.
-        Paragraph = append_paragraph(Output);
-    }
-    if (Block.Alignment == QLatin1String("center") || Block.Alignment == QLatin1String("right")) {
-        w_set(ppr_set(Paragraph, "jc"), "val", Block.Alignment);
-    }
-    for (const TextRun& Run : Block.Runs) {
+// Text runs one Word run per line, with their bold, italic, underline and appearance;
+// picture runs as inline pictures.
+void write_runs(WordDocument& Output, xmlNodePtr Paragraph, const QList<TextRun>& Runs, const ThemeDefinition& Theme,
+                bool PreserveSourceFormatting) {
+    for (const TextRun& Run : Runs) {
         if (!Run.ImageName.isEmpty()) {
             xmlNodePtr DocxRun = w_new(Paragraph, "r");
             try {
@@ -607,14 +590,220 @@ void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeD
             w_set(rpr_set(DocxRun, "u"), "val", Run.IsUnderline ? QStringLiteral("single") : QStringLiteral("none"));
             if (PreserveSourceFormatting) {
                 _apply_run_appearance(DocxRun, Run);
-            } else {
-                set_run_font(DocxRun, Theme.BodyFontFamily);
-                if (Run.PointSize != 0.0 && std::fabs(Run.PointSize - BODY_POINT_SIZE) > 0.1) {
-                    _apply_run_appearance(DocxRun, Run);
-                }
+                continue;
+            }
+            set_run_font(DocxRun, Theme.BodyFontFamily);
+            if (Run.PointSize != 0.0 && std::fabs(Run.PointSize - BODY_POINT_SIZE) > 0.1) {
+                _apply_run_appearance(DocxRun, Run);
+            } else if (!Run.Color.isEmpty() && QColor(Run.Color) != QColor(Qt::black)) {
+                // Coloured text (a red placeholder) keeps its colour; black is the default.
+                set_run_color(DocxRun, Run.Color);
             }
         }
     }
+}
+
+// The runs of a source paragraph, as the block walker reads them.
+QList<TextRun> runs_of(const QTextBlock& Block) {
+    QList<TextRun> Runs;
+    for (auto It = Block.begin(); !It.atEnd(); ++It) {
+        const QTextFragment Fragment = It.fragment();
+        if (!Fragment.isValid()) continue;
+        const QTextCharFormat Format = Fragment.charFormat();
+        TextRun Run;
+        if (Format.isImageFormat()) {
+            const QTextImageFormat Image = Format.toImageFormat();
+            Run.ImageName = Image.name();
+            Run.ImageWidthPx = Image.hasProperty(QTextFormat::ImageWidth) ? Image.width() : 0.0;
+            Runs.append(Run);
+            continue;
+        }
+        if (Fragment.text().isEmpty()) continue;
+        Run.Text = Fragment.text();
+        Run.IsBold = Format.fontWeight() >= HEADING_FONT_WEIGHT_THRESHOLD;
+        Run.IsItalic = Format.fontItalic();
+        Run.IsUnderline = Format.fontUnderline();
+        const QStringList Families = Format.fontFamilies().toStringList();
+        Run.FontFamily = Families.isEmpty() ? QString() : Families.first();
+        Run.PointSize = Format.fontPointSize() > 0 ? Format.fontPointSize() : 0.0;
+        if (Format.hasProperty(QTextFormat::ForegroundBrush)) Run.Color = Format.foreground().color().name();
+        Runs.append(Run);
+    }
+    return Runs;
+}
+
+// The table of Source whose first position is Block's and whose grid is Block's; none
+// without a source.
+const QTextTable* source_table(const QTextDocument* Source, const DocumentBlock& Block, qsizetype ColumnCount) {
+    if (!Source) return nullptr;
+    for (QTextFrame* Frame : Source->rootFrame()->childFrames()) {
+        const auto* Table = qobject_cast<const QTextTable*>(Frame);
+        if (Table && Table->firstPosition() == Block.StartPosition && Table->rows() == Block.TableRows.size() &&
+            Table->columns() == ColumnCount)
+            return Table;
+    }
+    return nullptr;
+}
+
+// Roughly the width of one character of body text (half its size), and Word's default
+// cell margins left and right together, in twentieths of a point.
+constexpr double CHARACTER_TWIPS = BODY_POINT_SIZE * 20.0 / 2.0;
+constexpr double CELL_MARGINS_TWIPS = 216.0;
+
+// Column widths in twentieths of a point within TextWidth: a column the table's format gives
+// a width (pixels, or a share of the text width) keeps it, and the others share the rest by
+// their content, so a long item name does not wrap in a column as narrow as a number's.
+QList<int> column_widths(const QList<QStringList>& Rows, qsizetype ColumnCount, const QList<QTextLength>& Constraints,
+                         int TextWidth) {
+    // What each column's text needs: its longest word at the least, its longest line at
+    // the most.
+    QList<double> Least(ColumnCount, 0.0);
+    QList<double> Most(ColumnCount, 0.0);
+    static const QRegularExpression LINE_END(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]"));
+    for (const QStringList& Row : Rows) {
+        for (qsizetype Column = 0; Column < Row.size() && Column < ColumnCount; ++Column) {
+            for (QString Line : Row.at(Column).split(LINE_END)) {
+                Line.remove(OBJECT_REPLACEMENT);
+                Line = Line.simplified();
+                Most[Column] = std::max(Most.at(Column), static_cast<double>(Line.size()));
+                for (const QString& Word : Line.split(u' ', Qt::SkipEmptyParts))
+                    Least[Column] = std::max(Least.at(Column), static_cast<double>(Word.size()));
+            }
+        }
+    }
+    QList<double> Widths(ColumnCount, 0.0);
+    QList<bool> IsSet(ColumnCount, false);
+    double SetTotal = 0.0;
+    for (qsizetype Column = 0; Column < ColumnCount && Column < Constraints.size(); ++Column) {
+        const QTextLength& Length = Constraints.at(Column);
+        if (Length.type() == QTextLength::VariableLength || Length.rawValue() <= 0) continue;
+        // A pixel width is 15 twentieths of a point at 96 pixels per inch.
+        Widths[Column] = Length.type() == QTextLength::PercentageLength ? TextWidth * Length.rawValue() / 100.0
+                                                                        : Length.rawValue() * 1440.0 / LAYOUT_DPI;
+        IsSet[Column] = true;
+        SetTotal += Widths.at(Column);
+    }
+    // The other columns share what is left, as a browser shares a table's width: first each
+    // its longest word, then the rest in proportion to what their longest lines still need.
+    double LeastTotal = 0.0;
+    double MostTotal = 0.0;
+    for (qsizetype Column = 0; Column < ColumnCount; ++Column) {
+        Least[Column] = Least.at(Column) * CHARACTER_TWIPS + CELL_MARGINS_TWIPS;
+        Most[Column] = std::max(Most.at(Column) * CHARACTER_TWIPS + CELL_MARGINS_TWIPS, Least.at(Column));
+        if (IsSet.at(Column)) continue;
+        LeastTotal += Least.at(Column);
+        MostTotal += Most.at(Column);
+    }
+    const double Rest = std::max(TextWidth - SetTotal, LeastTotal);
+    for (qsizetype Column = 0; Column < ColumnCount; ++Column) {
+        if (IsSet.at(Column)) continue;
+        if (MostTotal <= Rest) {
+            Widths[Column] = Rest * Most.at(Column) / MostTotal;
+        } else {
+            Widths[Column] = Least.at(Column) +
+                             (Rest - LeastTotal) * (Most.at(Column) - Least.at(Column)) / (MostTotal - LeastTotal);
+        }
+    }
+    // Never wider than the text.
+    const double Total = std::accumulate(Widths.cbegin(), Widths.cend(), 0.0);
+    const double Scale = Total > TextWidth ? TextWidth / Total : 1.0;
+    QList<int> Twips;
+    for (const double Width : Widths) Twips.append(std::max(static_cast<int>(Width * Scale), 1));
+    return Twips;
+}
+
+void _write_table(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
+                  bool PreserveSourceFormatting, const QTextDocument* Source) {
+    if (Block.TableRows.isEmpty()) return;
+    qsizetype ColumnCount = 0;
+    for (const QStringList& Row : Block.TableRows) ColumnCount = std::max(ColumnCount, Row.size());
+    if (ColumnCount == 0) return;
+    const QTextTable* SourceTable = source_table(Source, Block, ColumnCount);
+    const QList<int> Widths = column_widths(
+        Block.TableRows, ColumnCount,
+        SourceTable ? SourceTable->format().columnWidthConstraints() : QList<QTextLength>(), Output.text_width_twips());
+    xmlNodePtr Table = xmlNewNode(ns_of(Output.body(), W_NS), BAD_CAST "tbl");
+    xmlAddPrevSibling(Output.section(), Table);
+    xmlNodePtr TblPr = w_new(Table, "tblPr");
+    if (!Block.IsBorderless) w_set(w_new(TblPr, "tblStyle"), "val", Output.style_id(QStringLiteral("Table Grid")));
+    xmlNodePtr Width = w_new(TblPr, "tblW");
+    w_set(Width, "w", QStringLiteral("0"));
+    w_set(Width, "type", QStringLiteral("auto"));
+    xmlNodePtr Grid = w_new(Table, "tblGrid");
+    for (const int ColumnWidth : Widths) w_set(w_new(Grid, "gridCol"), "w", QString::number(ColumnWidth));
+    for (qsizetype RowIndex = 0; RowIndex < Block.TableRows.size(); ++RowIndex) {
+        const QStringList& Row = Block.TableRows.at(RowIndex);
+        xmlNodePtr TableRow = w_new(Table, "tr");
+        for (qsizetype I = 0; I < ColumnCount; ++I) {
+            xmlNodePtr Cell = w_new(TableRow, "tc");
+            xmlNodePtr CellWidth = w_new(w_new(Cell, "tcPr"), "tcW");
+            w_set(CellWidth, "w", QString::number(Widths.at(I)));
+            w_set(CellWidth, "type", QStringLiteral("dxa"));
+            if (SourceTable) {
+                // The cell's own paragraphs, with their alignment, lists and formatted runs.
+                const QTextTableCell SourceCell = SourceTable->cellAt(static_cast<int>(RowIndex), static_cast<int>(I));
+                for (QTextBlock Paragraph = Source->findBlock(SourceCell.firstPosition());
+                     Paragraph.isValid() && Paragraph.position() <= SourceCell.lastPosition();
+                     Paragraph = Paragraph.next()) {
+                    xmlNodePtr DocxParagraph = w_new(Cell, "p");
+                    set_paragraph_format(Output, DocxParagraph, Paragraph);
+                    write_runs(Output, DocxParagraph, runs_of(Paragraph), Theme, PreserveSourceFormatting);
+                }
+            }
+            // A cell always ends in a paragraph.
+            if (!w_child(Cell, "p")) {
+                xmlNodePtr Paragraph = w_new(Cell, "p");
+                if (I < Row.size()) add_mixed_text(w_new(Paragraph, "r"), Row.at(I));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace docx_exporter {
+
+void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
+                  bool PreserveSourceFormatting, const QTextDocument* Source) {
+    if (Block.Kind == QLatin1String("table")) {
+        _write_table(Output, Block, Theme, PreserveSourceFormatting, Source);
+        return;
+    }
+    if (Block.Kind == QLatin1String("heading")) {
+        const int Level = std::clamp(Block.HeadingLevel, 1, MAX_HEADING_LEVEL);
+        xmlNodePtr Paragraph = append_heading(Output, Level);
+        // One run per text run, each keeping its own bold and italic (a word set in italics
+        // within a heading); pictures are left out.
+        for (const TextRun& Run : Block.Runs) {
+            if (!Run.ImageName.isEmpty()) continue;
+            xmlNodePtr DocxRun = w_new(Paragraph, "r");
+            add_mixed_text(DocxRun, Run.Text);
+            set_toggle(DocxRun, "b", Run.IsBold);
+            set_toggle(DocxRun, "i", Run.IsItalic);
+        }
+        if (!w_child(Paragraph, "r")) add_mixed_text(w_new(Paragraph, "r"), Block.Text);
+        if (PreserveSourceFormatting && !Block.Runs.isEmpty()) {
+            for (xmlNodePtr Run : w_children(Paragraph, "r")) _apply_run_appearance(Run, Block.Runs.first());
+        } else {
+            _apply_font(Paragraph, Theme.HeaderFontFamily);
+        }
+        return;
+    }
+    QString StyleName = LIST_STYLE_NAMES.value(Block.ListStyle);
+    xmlNodePtr Paragraph = nullptr;
+    try {
+        Paragraph = append_paragraph(Output, StyleName);
+    } catch (const ExportError&) {
+        // A list style the blank document lacks: a plain paragraph instead.
+        Paragraph = append_paragraph(Output);
+    }
+    const QTextBlock SourceBlock = Source ? Source->findBlock(Block.StartPosition) : QTextBlock();
+    if (SourceBlock.isValid() && SourceBlock.position() == Block.StartPosition) {
+        set_paragraph_format(Output, Paragraph, SourceBlock);
+    } else if (Block.Alignment == QLatin1String("center") || Block.Alignment == QLatin1String("right")) {
+        set_alignment(Paragraph, Block.Alignment);
+    }
+    write_runs(Output, Paragraph, Block.Runs, Theme, PreserveSourceFormatting);
 }
 
 }  // namespace docx_exporter
@@ -916,7 +1105,7 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
             write_contents(*Output, Block, Links.RowHeadings.value(Block.StartPosition), Marks);
             continue;
         }
-        docx_exporter::_write_block(*Output, Block, Theme, Preserve);
+        docx_exporter::_write_block(*Output, Block, Theme, Preserve, Source.get());
         if (Block.Kind == QLatin1String("heading") && Marks.contains(Block.StartPosition)) {
             mark_last_paragraph(*Output, Marks.value(Block.StartPosition));
         }

@@ -11,6 +11,7 @@
 #include "services/exporters/base.h"
 
 class QTextDocument;
+class WordNumbering;
 struct _xmlNode;
 struct DocumentBlock;
 struct TextRun;
@@ -62,6 +63,8 @@ public:
     QString add_image(const QByteArray& Bytes, const QString& Extension);
     int next_drawing_id() { return ++_drawing_count; }
     int style_count() const;
+    // The numbering part, read on first use and written back by save().
+    WordNumbering& numbering();
 
     DocxPackage Package;
     XmlDocument Main;
@@ -75,6 +78,7 @@ private:
     _xmlNode* _body = nullptr;
     _xmlNode* _section = nullptr;
     std::vector<Strip> _strips;
+    std::unique_ptr<WordNumbering> _numbering;
     int _drawing_count = 0;
 };
 
@@ -101,9 +105,12 @@ struct ContentsLinks {
 // The numbers are only a first guess for the reader: the Word document refers each row to
 // its heading's bookmark, and Word or LibreOffice count the pages of their own layout.
 ContentsLinks _number_contents_page(QTextDocument& Document, const Proposal& Record);
-// One block: a heading, a paragraph (list styles falling back to none) or a table.
+// One block: a heading, a paragraph (list styles falling back to none) or a table. Source,
+// the document the block was walked from, gives what the block record does not carry: the
+// list an item belongs to and its level, justified text, and the cells' own paragraphs,
+// runs and column widths. Without it the block record alone is written.
 void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
-                  bool PreserveSourceFormatting = false);
+                  bool PreserveSourceFormatting = false, const QTextDocument* Source = nullptr);
 // A page break at the end of the body's last paragraph (a new one after a table).
 void _add_page_break(WordDocument& Output);
 // Header and footer with live PAGE and NUMPAGES fields; a cover gets neither and is page 0.

@@ -176,7 +176,8 @@ TEST(DocxBlocks, RunAppearanceOutsideAndInPreserveMode) {
         QString WantColor;
     };
     const QList<Case> Cases = {
-        {"within 0.1 pt of the body size", false, "Courier", 12.05, "#ff0000", "Times New Roman", "", ""},
+        {"within 0.1 pt of the body size: only its colour", false, "Courier", 12.05, "#ff0000", "Times New Roman", "",
+         "FF0000"},
         {"a smaller run in its own family", false, "Courier", 9.0, "#1a2b3c", "Courier", "18", "1A2B3C"},
         {"another size without a family", false, "", 10.5, "", "Times New Roman", "21", ""},
         {"preserve: own size, fractions dropped", true, "", 10.5, "", "", "21", ""},
@@ -201,7 +202,7 @@ TEST(DocxBlocks, RunAppearanceOutsideAndInPreserveMode) {
         EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:sz/@w:val)").arg(Props)), C.WantSize) << C.Name;
         EXPECT_EQ(Body.text(QStringLiteral("string(%1/w:color/@w:val)").arg(Props)), C.WantColor) << C.Name;
     }
-    // A preserved heading takes its first run's family, size and colour only.
+    // A preserved heading takes its first run's family, size and colour, and keeps its own bold.
     Written Doc;
     TextRun First = text_run(QStringLiteral("Aims"));
     First.FontFamily = QStringLiteral("Courier");
@@ -211,7 +212,7 @@ TEST(DocxBlocks, RunAppearanceOutsideAndInPreserveMode) {
     XmlQuery Body = Doc.body();
     EXPECT_EQ(Body.text(QStringLiteral("string(//w:r/w:rPr/w:rFonts/@w:ascii)")), "Courier");
     EXPECT_EQ(Body.text(QStringLiteral("string(//w:r/w:rPr/w:sz/@w:val)")), "40");
-    EXPECT_EQ(Body.count(QStringLiteral("//w:r/w:rPr/w:b")), 0);
+    EXPECT_EQ(Body.count(QStringLiteral("//w:r/w:rPr/w:b[not(@w:val)]")), 1);
 }
 
 TEST(DocxBlocks, PicturesInEmuFromTheirWidthOrNativeSize) {
