@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 #include <QMap>
+#include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 
 #include "models/proposal.h"
+#include "services/document/print_layout.h"
 #include "services/exporters/pdf_exporter.h"
+#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/pdf_reader.h"
 #include "utils/text_utils.h"
 
@@ -93,6 +100,29 @@ QStringList missing_from(const QStringList& Left, const QStringList& Right) {
     return Missing;
 }
 
+// The words Document prints: every block's text, the numbers of numbered list items, no
+// picture placeholders or zero-width spaces.
+QStringList document_words(const QTextDocument& Document) {
+    QStringList Words;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QTextList* List = Block.textList();
+        if (List != nullptr && List->format().style() <= QTextListFormat::ListDecimal) {
+            Words += List->itemText(Block);
+        }
+        QString Text = Block.text();
+        Text.replace(QChar::ObjectReplacementCharacter, u' ');
+        Text.replace(QChar(0x200B), u' ');
+        Words += split_whitespace(Text);
+    }
+    return Words;
+}
+
+QStringList strip_words(const Proposal& Record, int Number, int Total) {
+    const auto [HeaderLeft, HeaderRight] = header_strip_text(&Record, Number, Total);
+    const auto [Left, Centre, Right] = footer_strip_text(&Record, Number, Total);
+    return split_whitespace(QStringList{HeaderLeft, HeaderRight, Left, Centre, Right}.join(u' '));
+}
+
 }  // namespace
 
 TEST(PdfTextLayer, EveryWordOnceWhateverTheSheetBreaks) {
@@ -171,4 +201,40 @@ TEST(PdfTextLayer, StripsPrintInTheBodyFont) {
             EXPECT_EQ(Found[0].Font.toStdString(), BodyFont.toStdString()) << Theme << " " << Strip.toStdString();
         }
     }
+}
+
+TEST(PdfTextLayer, TheFiftyPageProposalReadsAsItsDocument) {
+    // Cover, Contents, lists, tables and pictures, printed as the export prints them.
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.ContentHtml = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    const std::unique_ptr<QTextDocument> Document = build_print_document(Record);
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("fifty.pdf"));
+    int Sheets = 0;
+    {
+        QPrinter Printer(QPrinter::HighResolution);
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(File);
+        Printer.setPageSize(QPageSize(QPageSize::A4));
+        Printer.setPageMargins(QMarginsF(25, 25, 25, 25), QPageLayout::Millimeter);
+        QPainter Painter(&Printer);
+        Sheets = paginate_onto_printer(*Document, Printer, Painter, &Record);
+    }
+    const PdfDocumentText Pdf = read_pdf(File);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    ASSERT_EQ(Pdf.Pages.size(), Sheets);
+    ASSERT_GE(Sheets, 40);
+
+    QStringList Expected = document_words(*Document);
+    const int CoverPages = cover_page_count(*Document);
+    ASSERT_EQ(CoverPages, 1);
+    for (int Sheet = CoverPages; Sheet < Sheets; ++Sheet) {
+        Expected += strip_words(Record, Sheet + 1 - CoverPages, Sheets - CoverPages);
+    }
+    QStringList Printed;
+    for (const PdfPage& Page : Pdf.Pages) {
+        Printed += split_whitespace(Page.text());
+    }
+    EXPECT_EQ(missing_from(Printed, Expected).join(u' ').toStdString(), "") << "printed more than the document holds";
+    EXPECT_EQ(missing_from(Expected, Printed).join(u' ').toStdString(), "") << "printed less than the document holds";
 }
