@@ -9,9 +9,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "models/proposal.h"
 #include "services/document/template_document.h"
@@ -365,22 +367,24 @@ PrintBands _print_bands(const QPrinter& Printer, const Proposal* Record) {
     return Bands;
 }
 
-QFont _strip_font(const QPainter& Painter) {
-    QFont Font(Painter.font());
+// The strips print in the body's family (the export copy's default font) at the strip size,
+// upright and regular.
+QFont _strip_font(const QTextDocument& Document) {
+    QFont Font(Document.defaultFont());
     Font.setPointSizeF(HEADER_FOOTER_POINT_SIZE);
     Font.setBold(false);
     Font.setItalic(false);
     return Font;
 }
 
-void _draw_header(QPainter& Painter, const Proposal& Record, int PageNumber, int PageCount, double ContentWidth,
-                  double HeaderHeight) {
+void _draw_header(QPainter& Painter, const QFont& Font, const Proposal& Record, int PageNumber, int PageCount,
+                  double ContentWidth, double HeaderHeight) {
     const auto [Left, Right] = header_strip_text(&Record, PageNumber, PageCount);
     if (Left.isEmpty() && Right.isEmpty()) {
         return;
     }
     Painter.save();
-    Painter.setFont(_strip_font(Painter));
+    Painter.setFont(Font);
     Painter.setPen(QColor(FOOTER_COLOR));
     const QRectF StripRect(0, 0, ContentWidth, 0.75 * HeaderHeight);
     Painter.drawText(StripRect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), Left);
@@ -392,11 +396,11 @@ void _draw_header(QPainter& Painter, const Proposal& Record, int PageNumber, int
     Painter.restore();
 }
 
-void _draw_footer(QPainter& Painter, const Proposal* Record, int PageNumber, int PageCount, double ContentWidth,
-                  double FooterTop, double FooterHeight) {
+void _draw_footer(QPainter& Painter, const QFont& Font, const Proposal* Record, int PageNumber, int PageCount,
+                  double ContentWidth, double FooterTop, double FooterHeight) {
     const auto [Left, Centre, Right] = footer_strip_text(Record, PageNumber, PageCount);
     Painter.save();
-    Painter.setFont(_strip_font(Painter));
+    Painter.setFont(Font);
     Painter.setPen(QPen(QColor(HEADER_FOOTER_RULE_COLOR), std::max(0.02 * FooterHeight, 1.0)));
     const double RuleY = FooterTop + 0.2 * FooterHeight;
     Painter.drawLine(QPointF(0, RuleY), QPointF(ContentWidth, RuleY));
@@ -410,6 +414,105 @@ void _draw_footer(QPainter& Painter, const Proposal* Record, int PageNumber, int
         }
     }
     Painter.restore();
+}
+
+// A block whose lines print on more than one sheet.
+struct SpanningBlock {
+    QTextBlock Block;
+    QPointF Origin;  // the block's layout origin in document coordinates
+    int FirstSheet = 0;
+    int LastSheet = 0;
+};
+
+// The sheet a line prints on: the one that holds the middle of the line. The layout moves a
+// line that would cross a sheet's lower edge onto the next sheet, so this is the sheet that
+// holds the whole line, and rounding in the layout's page positions cannot tip it over.
+int _sheet_of_line(const QTextLine& Line, double OriginY, double PageHeight) {
+    return static_cast<int>(std::floor((OriginY + Line.y() + Line.height() / 2) / PageHeight));
+}
+
+// Every block, table cells included, whose lines fall on more than one sheet.
+std::vector<SpanningBlock> _spanning_blocks(const QTextDocument& Document, double PageHeight) {
+    std::vector<SpanningBlock> Found;
+    const QAbstractTextDocumentLayout* Layout = Document.documentLayout();
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QTextLayout* Lines = Block.layout();
+        if (!Block.isVisible() || Lines == nullptr || Lines->lineCount() < 2) {
+            continue;
+        }
+        const QPointF Origin = Layout->blockBoundingRect(Block).topLeft();
+        const int First = _sheet_of_line(Lines->lineAt(0), Origin.y(), PageHeight);
+        const int Last = _sheet_of_line(Lines->lineAt(Lines->lineCount() - 1), Origin.y(), PageHeight);
+        if (First != Last) {
+            Found.push_back({Block, Origin, First, Last});
+        }
+    }
+    return Found;
+}
+
+// Hides blocks from the document's own painting for as long as it lives. Visibility is a
+// painting flag only: the layout stays as it is.
+class SetAside {
+public:
+    SetAside() = default;
+    SetAside(const SetAside&) = delete;
+    SetAside& operator=(const SetAside&) = delete;
+    ~SetAside() {
+        for (QTextBlock& Block : _blocks) {
+            Block.setVisible(true);
+        }
+    }
+    void hide(QTextBlock Block) {
+        Block.setVisible(false);
+        _blocks.push_back(Block);
+    }
+
+private:
+    std::vector<QTextBlock> _blocks;
+};
+
+// Paints the content of sheet PageIndex (document y from PageIndex x PageHeight on) into
+// the painter's current coordinates, which put the sheet's top at document y 0 of the band.
+//
+// A PDF keeps the text that a clip hides, and the document's own painting hands the
+// painter lines of the neighbouring sheets: the last line above the clip rectangle of any
+// block it draws, and a line that starts exactly on the lower edge. So the document paints
+// only the blocks that begin on this sheet, against a clip a point inside the sheet's edges
+// (lines are taller than that, so no line of this sheet is lost and none of the next sheet
+// is drawn); the blocks that began on an earlier sheet are set aside meanwhile, and their
+// lines that belong to this sheet are drawn here one by one.
+void _draw_sheet_content(QTextDocument& Document, QPainter& Painter, const std::vector<SpanningBlock>& Spanning,
+                         int PageIndex, const QSizeF& PageSize, double Inset) {
+    const QRectF SourceRect(0, PageIndex * PageSize.height(), PageSize.width(), PageSize.height());
+    Painter.setClipRect(SourceRect);
+    QAbstractTextDocumentLayout::PaintContext Context;
+    Context.clip = SourceRect.adjusted(0, Inset, 0, -Inset);
+    {
+        SetAside Hidden;
+        for (const SpanningBlock& Span : Spanning) {
+            if (Span.FirstSheet != PageIndex) {
+                Hidden.hide(Span.Block);
+            }
+        }
+        Document.documentLayout()->draw(&Painter, Context);
+    }
+    for (const SpanningBlock& Span : Spanning) {
+        if (Span.FirstSheet >= PageIndex || Span.LastSheet < PageIndex) {
+            continue;
+        }
+        const QTextLayout* Lines = Span.Block.layout();
+        const QBrush Background = Span.Block.blockFormat().background();
+        if (Background.style() != Qt::NoBrush) {
+            Painter.fillRect(Lines->boundingRect().translated(Span.Origin), Background);
+        }
+        Painter.setPen(Context.palette.color(QPalette::Text));
+        for (int Index = 0; Index < Lines->lineCount(); ++Index) {
+            const QTextLine Line = Lines->lineAt(Index);
+            if (_sheet_of_line(Line, Span.Origin.y(), PageSize.height()) == PageIndex) {
+                Line.draw(&Painter, Span.Origin);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -430,15 +533,17 @@ int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& 
     const int CoverPages = PageCount > 1 ? cover_page_count(Document) : 0;
     refresh_export_contents_numbers(Document, Bands.ContentHeight, CoverPages);
 
+    const QSizeF PageSize(Bands.ContentWidth, Bands.ContentHeight);
+    const std::vector<SpanningBlock> Spanning = _spanning_blocks(Document, Bands.ContentHeight);
+    const double OnePoint = Printer.resolution() / POINTS_PER_INCH;
+    const QFont StripFont = _strip_font(Document);
     for (int PageIndex = 0; PageIndex < PageCount; ++PageIndex) {
         if (PageIndex > 0) {
             Printer.newPage();
         }
-        const QRectF SourceRect(0, PageIndex * Bands.ContentHeight, Bands.ContentWidth, Bands.ContentHeight);
         Painter.save();
-        Painter.translate(0, Bands.HeaderHeight - SourceRect.top());
-        Painter.setClipRect(SourceRect);
-        Document.drawContents(&Painter, SourceRect);
+        Painter.translate(0, Bands.HeaderHeight - PageIndex * Bands.ContentHeight);
+        _draw_sheet_content(Document, Painter, Spanning, PageIndex, PageSize, OnePoint);
         Painter.restore();
 
         const auto Label = page_number_label(PageIndex, PageCount, CoverPages);
@@ -447,11 +552,11 @@ int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& 
         }
         const auto [Number, Total] = *Label;
         if (Record != nullptr && Bands.HeaderHeight != 0.0) {
-            _draw_header(Painter, *Record, Number, Total, Bands.ContentWidth, Bands.HeaderHeight);
+            _draw_header(Painter, StripFont, *Record, Number, Total, Bands.ContentWidth, Bands.HeaderHeight);
         }
         if (Bands.FooterHeight != 0.0) {
-            _draw_footer(Painter, Record, Number, Total, Bands.ContentWidth, Bands.HeaderHeight + Bands.ContentHeight,
-                         Bands.FooterHeight);
+            _draw_footer(Painter, StripFont, Record, Number, Total, Bands.ContentWidth,
+                         Bands.HeaderHeight + Bands.ContentHeight, Bands.FooterHeight);
         }
     }
     return PageCount;

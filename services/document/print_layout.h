@@ -155,8 +155,10 @@ void ensure_room_for_text(const QPrinter& Printer, const Proposal* Record);
 
 // Lays Document out against Printer (already set up; Painter already begun on it), writes
 // the Contents numbers from that pagination and paints every sheet: its slice of the
-// document, then header and footer strips (none on the cover sheet). Returns the sheet
-// count, at least 1. Throws PageLayoutError before painting when there is no room for text.
+// document, each line of text on the one sheet that holds it and nowhere else (the PDF's
+// text layer reads like the document), then header and footer strips in the document's
+// default font family (none on the cover sheet). Returns the sheet count, at least 1.
+// Throws PageLayoutError before painting when there is no room for text.
 int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& Painter,
                           const Proposal* Record = nullptr);
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "constants.h"
 #include "models/proposal.h"
 #include "services/document/print_layout.h"
 #include "services/exporters/export_factory.h"
@@ -27,6 +28,9 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
     QPrinter Printer(QPrinter::HighResolution);
     Printer.setOutputFormat(QPrinter::PdfFormat);
     Printer.setPageSize(QPageSize(QPageSize::A4));
+    // The document information a reader shows in its title bar and file properties.
+    Printer.setDocName(Record.Title);
+    Printer.setCreator(QString::fromLatin1(APP_DISPLAY_NAME));
     Printer.setPageMargins(QMarginsF(Record.MarginLeftCm * 10, Record.MarginTopCm * 10, Record.MarginRightCm * 10,
                                      Record.MarginBottomCm * 10),
                            QPageLayout::Millimeter);

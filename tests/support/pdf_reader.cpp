@@ -23,6 +23,24 @@ QRectF to_rect(const fz_rect& Rect) {
     return QRectF(Rect.x0, Rect.y0, Rect.x1 - Rect.x0, Rect.y1 - Rect.y0);
 }
 
+// A metadata entry such as "info:Title"; empty when the document has none.
+QString metadata(fz_context* Ctx, fz_document* Document, const char* Key) {
+    char Buffer[1024] = {};
+    if (fz_lookup_metadata(Ctx, Document, Key, Buffer, sizeof(Buffer)) <= 0) {
+        return {};
+    }
+    return QString::fromUtf8(Buffer);
+}
+
+QString font_name(fz_context* Ctx, fz_font* Font) {
+    if (Font == nullptr) {
+        return {};
+    }
+    const QString Name = QString::fromUtf8(fz_font_name(Ctx, Font));
+    const qsizetype Plus = Name.indexOf(u'+');
+    return Plus == 6 ? Name.mid(Plus + 1) : Name;
+}
+
 }  // namespace
 
 QString PdfPage::text() const {
@@ -60,6 +78,8 @@ PdfDocumentText read_pdf(const QString& Path) {
     fz_var(Text);
     fz_try(Ctx) {
         Document = fz_open_document(Ctx, FileName.constData());
+        Result.Title = metadata(Ctx, Document, FZ_META_INFO_TITLE);
+        Result.Creator = metadata(Ctx, Document, FZ_META_INFO_CREATOR);
         const int Count = fz_count_pages(Ctx, Document);
         for (int Index = 0; Index < Count; ++Index) {
             Page = fz_load_page(Ctx, Document, Index);
@@ -74,6 +94,9 @@ PdfDocumentText read_pdf(const QString& Path) {
                 for (fz_stext_line* Line = Block->u.t.first_line; Line != nullptr; Line = Line->next) {
                     PdfTextLine Out;
                     Out.Box = to_rect(Line->bbox);
+                    if (Line->first_char != nullptr) {
+                        Out.Font = font_name(Ctx, Line->first_char->font);
+                    }
                     for (fz_stext_char* Char = Line->first_char; Char != nullptr; Char = Char->next) {
                         Out.Text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&Char->c), 1);
                     }

@@ -12,6 +12,9 @@
 struct PdfTextLine {
     QString Text;
     QRectF Box;
+    // The name of the font of the line's first character, as the PDF names it (a subset
+    // prefix such as "ABCDEF+" removed).
+    QString Font;
 };
 
 struct PdfPage {
@@ -26,6 +29,9 @@ struct PdfPage {
 struct PdfDocumentText {
     QString Error;  // empty when the file was read
     QList<PdfPage> Pages;
+    // The document information's title and creator; empty when absent.
+    QString Title;
+    QString Creator;
 };
 
 PdfDocumentText read_pdf(const QString& Path);
