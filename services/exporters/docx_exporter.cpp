@@ -787,10 +787,9 @@ void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableC
     const auto padding = [&](QTextFormat::Property Side) {
         return Format.hasProperty(Side) ? Format.doubleProperty(Side) : Padding;
     };
-    xmlNodePtr Margins =
-        w_ordered(properties(DocxCell, "tcPr"), "tcMar",
-                  {"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap", "tcMar",
-                   "textDirection", "tcFitText", "vAlign", "hideMark"});
+    xmlNodePtr Margins = w_ordered(properties(DocxCell, "tcPr"), "tcMar",
+                                   {"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap",
+                                    "tcMar", "textDirection", "tcFitText", "vAlign", "hideMark"});
     for (const auto& [Name, Side] : {std::pair{"top", QTextFormat::TableCellTopPadding},
                                      std::pair{"bottom", QTextFormat::TableCellBottomPadding}}) {
         xmlNodePtr Margin = w_ordered(Margins, Name, {"top", "start", "left", "bottom", "end", "right"});
