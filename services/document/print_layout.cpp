@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "models/proposal.h"
+#include "services/document/contents_fit.h"
+#include "services/document/cover_fit.h"
 #include "services/document/template_document.h"
 #include "services/import/import_frames.h"
 #include "utils/clock.h"
@@ -204,6 +206,11 @@ const ThemeDefinition& theme_for(const Proposal& Record) {
     return theme_for(Record.ThemeName);
 }
 
+QSizeF export_content_size(const Proposal& Record) {
+    return content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginLeftCm, Record.MarginRightCm, Record.MarginTopCm,
+                           Record.MarginBottomCm, header_footer_height_cm(Record));
+}
+
 void load_export_content(QTextDocument& Document, const Proposal& Record) {
     Document.setHtml(strip_editor_only_html(Record.ContentHtml));
     remove_editor_markers(Document);
@@ -222,6 +229,9 @@ std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record) {
     } else {
         apply_word_typography(*Document, Theme);
     }
+    // The typography resets the cover's spread and the Contents rows' reduced sizes, and its
+    // type is not the editor's: fit both first pages again to the printed text area.
+    settle_first_pages(*Document, export_content_size(Record));
     return Document;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTextCharFormat>
@@ -122,11 +123,16 @@ std::pair<QString, QString> _split_strip_text(const QString& Text);
 // The proposal's document theme; the default theme for a name the program does not know.
 const ThemeDefinition& theme_for(const Proposal& Record);
 
+// The printed text area of one page in layout px: the A4 sheet less the proposal's margins
+// and its header and footer strips.
+QSizeF export_content_size(const Proposal& Record);
+
 // Loads the stored HTML into Document as every export starts: empty picture frames turned
 // into blank space of their size, then the editor-only marker lines removed.
 void load_export_content(QTextDocument& Document, const Proposal& Record);
 
-// A new export copy of the proposal; the editor's own document is never touched.
+// A new export copy of the proposal, its cover and Contents page settled on the printed text
+// area after the typography; the editor's own document is never touched.
 std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record);
 
 // Removes every block whose trimmed text starts with one of Prefixes, each with its

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSizeF>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
@@ -25,6 +26,7 @@
 #include "core/platform/app_paths.h"
 #include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "services/document/contents_page.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_document.h"
 #include "services/document/template_document.h"
@@ -1075,6 +1077,146 @@ ContentsLinks _number_contents_page(QTextDocument& Document, const Proposal& Rec
 
 }  // namespace docx_exporter
 
+namespace {
+
+// The first pages as the export copy settled them (the cover spread over page 1, the Contents
+// page shrunk to one page), written explicitly: the blank document's styles know nothing of
+// either, and Word and LibreOffice lay the paragraphs out from what the file says.
+struct FirstPages {
+    const QTextDocument* Source = nullptr;
+    int CoverEnd = 0;
+    int ContentsStart = -1;
+    int ContentsEnd = -1;
+    bool holds(int Position) const {
+        return Position < CoverEnd || (Position >= ContentsStart && Position < ContentsEnd);
+    }
+};
+
+FirstPages _first_pages(const QTextDocument& Source) {
+    FirstPages Pages{&Source, cover_end_position(Source)};
+    if (const QList<ContentsPage> Found = find_contents_pages(Source); !Found.isEmpty()) {
+        Pages.ContentsStart = Found.first().Start;
+        Pages.ContentsEnd = Found.first().End;
+    }
+    return Pages;
+}
+
+// Layout px (96 to the inch) as twentieths of a point.
+QString _twips_from_px(double Px) {
+    return QString::number(std::lround(std::max(Px, 0.0) * POINTS_PER_INCH / LAYOUT_DPI * 20.0));
+}
+
+// The point size of the block's first text run, else of the block's own character format.
+double _text_point_size(const QTextBlock& Block) {
+    for (auto It = Block.begin(); !It.atEnd(); ++It) {
+        const QTextCharFormat Format = It.fragment().charFormat();
+        if (!Format.isImageFormat() && Format.fontPointSize() > 0.0) return Format.fontPointSize();
+    }
+    return Block.charFormat().fontPointSize();
+}
+
+// Space before and after, and the format's proportional line height.
+void _set_spacing(xmlNodePtr Paragraph, double BeforePx, double AfterPx, const QTextBlockFormat& Format) {
+    xmlNodePtr Spacing = ppr_set(Paragraph, "spacing");
+    w_set(Spacing, "before", _twips_from_px(BeforePx));
+    w_set(Spacing, "after", _twips_from_px(AfterPx));
+    if (Format.lineHeightType() == QTextBlockFormat::ProportionalHeight && Format.lineHeight() > 0.0) {
+        w_set(Spacing, "line", QString::number(std::lround(Format.lineHeight() / 100.0 * 240.0)));
+        w_set(Spacing, "lineRule", QStringLiteral("auto"));
+    }
+}
+
+void _set_sizes(xmlNodePtr Paragraph, double PointSize) {
+    if (PointSize <= 0.0) return;
+    for (xmlNodePtr Run : w_children(Paragraph, "r")) set_run_size(Run, PointSize);
+}
+
+// A cell's paragraphs take its first block's type and line height, the cell its top and
+// bottom padding. Qt lays a cell's paragraphs out without their margins, so the padding is
+// all the space a row has and the paragraphs get none.
+void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableCell& Cell) {
+    const QTextBlock Block = Cell.firstCursorPosition().block();
+    for (xmlNodePtr Paragraph : w_children(DocxCell, "p")) {
+        _set_spacing(Paragraph, 0.0, 0.0, Block.blockFormat());
+        _set_sizes(Paragraph, _text_point_size(Block));
+    }
+    const QTextTableCellFormat Format = Cell.format().toTableCellFormat();
+    const double Padding = Table.format().cellPadding();
+    const auto padding = [&](QTextFormat::Property Side) {
+        return Format.hasProperty(Side) ? Format.doubleProperty(Side) : Padding;
+    };
+    xmlNodePtr Margins = w_ordered(properties(DocxCell, "tcPr"), "tcMar",
+                                   {"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap",
+                                    "tcMar", "textDirection", "tcFitText", "vAlign", "hideMark"});
+    for (const auto& [Name, Side] : {std::pair{"top", QTextFormat::TableCellTopPadding},
+                                     std::pair{"bottom", QTextFormat::TableCellBottomPadding}}) {
+        xmlNodePtr Margin = w_ordered(Margins, Name, {"top", "start", "left", "bottom", "end", "right"});
+        w_set(Margin, "w", _twips_from_px(padding(Side)));
+        w_set(Margin, "type", QStringLiteral("dxa"));
+    }
+}
+
+// Carries the settled spacing and sizes of Block, when it lies on the cover or the Contents
+// page, onto the Written elements that hold it.
+void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, const QList<xmlNodePtr>& Written) {
+    if (!Pages.holds(Block.StartPosition)) return;
+    const QTextDocument& Source = *Pages.Source;
+    if (Block.Kind == QLatin1String("table")) {
+        const QTextTable* Table = QTextCursor(Source.findBlock(Block.StartPosition)).currentTable();
+        if (!Table) return;
+        // The Contents is written as one paragraph a row: each takes its row's size and
+        // the cell's padding as its space before and after.
+        int ContentsRow = 0;
+        for (xmlNodePtr Node : Written) {
+            if (!is_w(Node, "p") || ContentsRow >= Table->rows()) continue;
+            const QTextTableCell Cell = Table->cellAt(ContentsRow++, 0);
+            const QTextBlock Text = Cell.firstCursorPosition().block();
+            const QTextTableCellFormat Format = Cell.format().toTableCellFormat();
+            const double Padding = Table->format().cellPadding();
+            const auto padding = [&](QTextFormat::Property Side) {
+                return Format.hasProperty(Side) ? Format.doubleProperty(Side) : Padding;
+            };
+            _set_spacing(Node, padding(QTextFormat::TableCellTopPadding), padding(QTextFormat::TableCellBottomPadding),
+                         Text.blockFormat());
+            _set_sizes(Node, _text_point_size(Text));
+        }
+        for (xmlNodePtr Node : Written) {
+            const QList<xmlNodePtr> Rows = w_children(Node, "tr");
+            for (int Row = 0; Row < std::min<int>(Rows.size(), Table->rows()); ++Row) {
+                const QList<xmlNodePtr> Cells = w_children(Rows.at(Row), "tc");
+                for (int Column = 0; Column < std::min<int>(Cells.size(), Table->columns()); ++Column) {
+                    _carry_cell(Cells.at(Column), *Table, Table->cellAt(Row, Column));
+                }
+            }
+        }
+        return;
+    }
+    const QTextBlock Text = Source.findBlock(Block.StartPosition);
+    const QTextBlock Previous = Text.previous();
+    // Qt lets a paragraph's top margin and the one above's bottom margin overlap; Word adds
+    // them, so only the part beyond the previous paragraph's space after is written before.
+    const bool IsPreviousInFlow = Previous.isValid() && !QTextCursor(Previous).currentTable();
+    const double PreviousBottom = IsPreviousInFlow ? Previous.blockFormat().bottomMargin() : 0.0;
+    for (xmlNodePtr Paragraph : Written) {
+        if (!is_w(Paragraph, "p")) continue;
+        _set_spacing(Paragraph, Text.blockFormat().topMargin() - PreviousBottom, Text.blockFormat().bottomMargin(),
+                     Text.blockFormat());
+        if (Block.Kind == QLatin1String("heading")) _set_sizes(Paragraph, _text_point_size(Text));
+    }
+}
+
+// The body elements after Last (from the first when Last is null) up to the section.
+QList<xmlNodePtr> _written_since(WordDocument& Output, xmlNodePtr Last) {
+    QList<xmlNodePtr> Written;
+    for (xmlNodePtr Node = Last ? Last->next : Output.body()->children; Node && Node != Output.section();
+         Node = Node->next) {
+        if (Node->type == XML_ELEMENT_NODE) Written.append(Node);
+    }
+    return Written;
+}
+
+}  // namespace
+
 std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder) {
     const ThemeDefinition& Theme = theme_for(Record);
     const std::unique_ptr<QTextDocument> Source = build_print_document(Record);
@@ -1098,14 +1240,18 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
         _apply_font(Title, Theme.HeaderFontFamily);
     }
     const bool Preserve = Record.PreserveSourceFormatting;
+    const FirstPages Settled = _first_pages(*Source);
     for (qsizetype I = 0; I < Blocks.size(); ++I) {
         const DocumentBlock& Block = Blocks.at(I);
         if (Block.PageBreakBefore && I != 0) docx_exporter::_add_page_break(*Output);
+        xmlNodePtr Last = last_body_element(Output->body(), Output->section());
         if (Block.Kind == QLatin1String("table") && Links.RowHeadings.contains(Block.StartPosition)) {
             write_contents(*Output, Block, Links.RowHeadings.value(Block.StartPosition), Marks);
+            _carry_first_pages(Settled, Block, _written_since(*Output, Last));
             continue;
         }
         docx_exporter::_write_block(*Output, Block, Theme, Preserve, Source.get());
+        _carry_first_pages(Settled, Block, _written_since(*Output, Last));
         if (Block.Kind == QLatin1String("heading") && Marks.contains(Block.StartPosition)) {
             mark_last_paragraph(*Output, Marks.value(Block.StartPosition));
         }

@@ -261,6 +261,11 @@ TEST(ExportCopy, WordTypographyOnHeadingsBodyAndCover) {
     EXPECT_FALSE(Copy->toPlainText().contains(QStringLiteral("AI-generated")));
     EXPECT_FALSE(Copy->toPlainText().contains(QStringLiteral("Guide")));
 
+    // The typography itself, before the export copy's first-page settling grows the cover.
+    QTextDocument Typeset;
+    Typeset.setDefaultFont(Copy->defaultFont());
+    load_export_content(Typeset, typography_proposal(false));
+    apply_word_typography(Typeset, Theme);
     const double Before = 16.0 * 96.0 / 72.0;
     const double HeadingAfter = 6.0 * 96.0 / 72.0;
     const double BodyAfter = 8.0 * 96.0 / 72.0;
@@ -278,8 +283,8 @@ TEST(ExportCopy, WordTypographyOnHeadingsBodyAndCover) {
     };
     for (const auto& Case : Cases) {
         const QString Text = QString::fromUtf8(Case.Text);
-        const QTextBlock Block = block_starting(*Copy, Text);
-        const QTextCharFormat Format = format_of(*Copy, Text);
+        const QTextBlock Block = block_starting(Typeset, Text);
+        const QTextCharFormat Format = format_of(Typeset, Text);
         EXPECT_EQ(Format.fontPointSize(), Case.Size) << Case.Text;
         EXPECT_EQ(Format.fontWeight() >= QFont::Bold, Case.Bold) << Case.Text;
         EXPECT_FALSE(Format.hasProperty(QTextFormat::FontSizeAdjustment)) << Case.Text;
@@ -292,7 +297,7 @@ TEST(ExportCopy, WordTypographyOnHeadingsBodyAndCover) {
         EXPECT_EQ(Block.charFormat().fontPointSize(), Case.Heading ? Case.Size : 12.0) << Case.Text;
     }
     // Runs keep what the typography does not own.
-    const QTextBlock Body = block_starting(*Copy, QStringLiteral("Body"));
+    const QTextBlock Body = block_starting(Typeset, QStringLiteral("Body"));
     bool SawBold = false;
     bool SawRed = false;
     for (auto It = Body.begin(); !It.atEnd(); ++It) {

@@ -95,12 +95,13 @@ TEST_F(PdfExport, CoverContentsAndStripsAsPrinted) {
         EXPECT_NEAR(Page.SizePt.height(), A4_HEIGHT_PT, 0.5);
     }
 
-    // The cover: its own text and no strip text at all.
+    // The cover: its own text (the title grown to fill the page, over two lines) and no
+    // strip text at all.
     const PdfPage& Cover = Pdf.Pages[0];
-    EXPECT_TRUE(Cover.text().contains(QStringLiteral("Clean Water for Twelve Villages")));
+    EXPECT_TRUE(Cover.text().contains(QStringLiteral("Clean Water for")));
     EXPECT_TRUE(Cover.lines_containing(QStringLiteral("Page ")).isEmpty()) << Cover.text().toStdString();
     // Only the cover's own lines: no header title or donor, no footer text.
-    EXPECT_EQ(Cover.lines_containing(QStringLiteral("Clean Water for Twelve Villages")).size(), 1);
+    EXPECT_EQ(Cover.lines_containing(QStringLiteral("Clean Water for")).size(), 1);
     EXPECT_EQ(Cover.lines_containing(QStringLiteral("Rural Water Fund")).size(), 1);
     EXPECT_EQ(Cover.lines_containing(QStringLiteral("Asha Foundation")).size(), 1);
     EXPECT_FALSE(Cover.text().contains(QStringLiteral("AI-generated")));

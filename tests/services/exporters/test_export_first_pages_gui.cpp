@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include "models/proposal.h"
+#include "services/document/contents_fit.h"
+#include "services/document/cover_fit.h"
+#include "services/document/print_layout.h"
+#include "services/document/template_document.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/exporters/pdf_exporter.h"
+#include "tests/support/docx_reader.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pdf_reader.h"
+
+// The cover and the Contents page of an export: the cover fills page 1 and the Contents
+// page fits page 2 in the export copy, in the PDF and in the Word file, as in the editor.
+
+namespace {
+
+constexpr int CONTENTS_ROWS = 30;
+constexpr double A4_HEIGHT_PT = 297.0 / 25.4 * 72.0;
+constexpr double CM_PT = 72.0 / 2.54;
+
+QStringList section_headings() {
+    QStringList Headings;
+    for (int Index = 1; Index <= CONTENTS_ROWS; ++Index) {
+        Headings.append(QStringLiteral("%1. Water committee work, part %1").arg(Index));
+    }
+    return Headings;
+}
+
+// A short three-line cover, a Contents page of 30 rows and 30 short sections, stored as the
+// editor leaves it: first pages settled at the editor's own 11-point type.
+Proposal first_pages_proposal() {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    Record.DonorName = QStringLiteral("Rural Water Fund");
+    Record.HeaderText = QStringLiteral("{title}\t{donor}");
+    Record.FooterText = QStringLiteral("Asha Foundation");
+    Record.ShowPageNumbers = true;
+    const QStringList Headings = section_headings();
+    QString Html = QStringLiteral(
+        "<p align=\"center\"><span style=\"font-size:28pt;\">Clean Water for Twelve Villages</span></p>"
+        "<p align=\"center\">A proposal to the Rural Water Fund</p>"
+        "<p align=\"center\">Asha Foundation, Pune</p>"
+        "<h1 style=\"page-break-before:always;\">Contents</h1>");
+    Html += contents_table_html(Headings);
+    for (qsizetype Index = 0; Index < Headings.size(); ++Index) {
+        Html += (Index == 0 ? QStringLiteral("<h1 style=\"page-break-before:always;\">") : QStringLiteral("<h1>")) +
+                Headings.at(Index) +
+                QStringLiteral("</h1><p>The committee meets every week to check the accounts and plan repairs.</p>");
+    }
+    QTextDocument Editor;
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setPointSizeF(11.0);
+    Editor.setDefaultFont(Font);
+    Editor.setHtml(Html);
+    settle_first_pages(Editor, export_content_size(Record));
+    Record.ContentHtml = Editor.toHtml();
+    return Record;
+}
+
+// The first sheet from From with a line that reads Text, or (a Contents row written as a
+// line with its dotted leader and number) begins with it.
+int page_with_line(const PdfDocumentText& Pdf, const QString& Text, int From = 0) {
+    for (int Index = From; Index < Pdf.Pages.size(); ++Index) {
+        for (const PdfTextLine& Line : Pdf.Pages[Index].Lines) {
+            const QString Trimmed = Line.Text.trimmed();
+            if (Trimmed == Text || (Trimmed.startsWith(Text) && Trimmed.contains(QStringLiteral("...")))) {
+                return Index;
+            }
+        }
+    }
+    return -1;
+}
+
+// The lowest text on the sheet, as a share of the content band (from the top margin and
+// header strip down to the footer strip).
+double cover_fill(const PdfPage& Cover, const Proposal& Record) {
+    const auto [HeaderPt, FooterPt] = header_footer_heights_pt(Record);
+    const double Top = Record.MarginTopCm * CM_PT + HeaderPt;
+    const double ContentPt = A4_HEIGHT_PT - (Record.MarginTopCm + Record.MarginBottomCm) * CM_PT - HeaderPt - FooterPt;
+    double Bottom = Top;
+    for (const PdfTextLine& Line : Cover.Lines) {
+        Bottom = std::max(Bottom, Line.Box.bottom());
+    }
+    return (Bottom - Top) / ContentPt;
+}
+
+// The Contents page alone on sheet 1, every row on it, the first section on sheet 2 and
+// each row's number the printed number of its heading's sheet.
+void expect_first_pages_printed(const PdfDocumentText& Pdf, bool ChecksNumbers) {
+    ASSERT_GE(Pdf.Pages.size(), 4);
+    const QStringList Headings = section_headings();
+    EXPECT_EQ(page_with_line(Pdf, QStringLiteral("Contents")), 1);
+    for (const QString& Heading : Headings) {
+        EXPECT_EQ(page_with_line(Pdf, Heading), 1) << "Contents row " << Heading.toStdString();
+    }
+    EXPECT_EQ(page_with_line(Pdf, Headings.first(), 2), 2) << "the first section opens the page after the Contents";
+    if (!ChecksNumbers) {
+        return;
+    }
+    const PdfPage& Contents = Pdf.Pages[1];
+    for (const QString& Heading : {Headings.first(), Headings.last()}) {
+        const QList<PdfTextLine> Rows = Contents.lines_containing(Heading);
+        ASSERT_FALSE(Rows.isEmpty());
+        QString Number;
+        for (const PdfTextLine& Line : Contents.Lines) {
+            if (Line.Text.trimmed().toInt() > 0 && qAbs(Line.Box.center().y() - Rows.first().Box.center().y()) < 3.0) {
+                Number = Line.Text.trimmed();
+            }
+        }
+        EXPECT_EQ(Number, QString::number(page_with_line(Pdf, Heading, 2))) << Heading.toStdString();
+    }
+}
+
+}  // namespace
+
+TEST(ExportFirstPages, TheExportCopyFillsTheCoverAndFitsTheContents) {
+    const Proposal Record = first_pages_proposal();
+    const QSizeF Size = export_content_size(Record);
+    const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+    const double Cover = cover_height_px(*Copy, Size.width());
+    EXPECT_GE(Cover, FILL_MIN_RATIO * Size.height());
+    EXPECT_LE(Cover, FIT_SAFETY * Size.height() + 0.5);
+    EXPECT_LE(contents_height_px(*Copy, Size.width()), FIT_SAFETY * Size.height());
+    // Settled already: a second settling has nothing to do.
+    EXPECT_FALSE(settle_first_pages(*Copy, Size).IsChanged());
+}
+
+TEST(ExportFirstPages, ThePdfPrintsTheSettledFirstPages) {
+    const Proposal Record = first_pages_proposal();
+    QTemporaryDir Folder;
+    const QString File = Folder.filePath(QStringLiteral("proposal.pdf"));
+    PdfExporter().export_proposal(Record, File);
+    const PdfDocumentText Pdf = read_pdf(File);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    ASSERT_FALSE(Pdf.Pages.isEmpty());
+    EXPECT_GE(cover_fill(Pdf.Pages[0], Record), 0.85) << Pdf.Pages[0].text().toStdString();
+    expect_first_pages_printed(Pdf, true);
+}
+
+TEST(ExportFirstPages, TheWordFileCarriesTheCoverSpreadAndTheContentsSizes) {
+    const Proposal Record = first_pages_proposal();
+    const QSizeF Size = export_content_size(Record);
+    const std::unique_ptr<WordDocument> Output = build_docx(Record);
+    XmlQuery Doc(Output->Main.get());
+
+    // The cover's paragraphs (all before the Contents heading) after the first are pushed
+    // down by the spread: together by most of the page that the three lines leave free.
+    const QString CoverParagraphs = QStringLiteral("//w:body/w:p[following::w:p[.='Contents']]");
+    ASSERT_EQ(Doc.count(CoverParagraphs), 3);
+    double SpreadPx = 0.0;
+    for (int Index = 2; Index <= 3; ++Index) {
+        const double Before =
+            Doc.text(QStringLiteral("string((%1)[%2]/w:pPr/w:spacing/@w:before)").arg(CoverParagraphs).arg(Index))
+                .toDouble();
+        EXPECT_GT(Before, 0.0) << "cover paragraph " << Index;
+        SpreadPx += Before / 20.0 * 96.0 / 72.0;
+    }
+    EXPECT_GE(SpreadPx, 0.4 * Size.height());
+
+    // Every Contents row (a paragraph with a dotted tab to its page number) prints at the
+    // shrunk size of the export copy, not at the body's 12 points; its height is the copy's
+    // shrunk cell padding and its line, without the Normal style's space after.
+    const QString Rows = QStringLiteral("//w:body/w:p[w:pPr/w:tabs/w:tab/@w:leader='dot']");
+    ASSERT_EQ(Doc.count(Rows), CONTENTS_ROWS);
+    const QStringList Sizes = Doc.texts(Rows + QStringLiteral("//w:r/w:rPr/w:sz/@w:val"));
+    ASSERT_GE(Sizes.size(), CONTENTS_ROWS);
+    for (const QString& HalfPoints : Sizes) {
+        EXPECT_LT(HalfPoints.toInt(), 24);
+        EXPECT_GE(HalfPoints.toInt(), int(MIN_CONTENTS_POINT_SIZE * 2));
+    }
+    for (const char* Side : {"before", "after"}) {
+        const QStringList Spacing = Doc.texts(Rows + QStringLiteral("/w:pPr/w:spacing/@w:") + QLatin1String(Side));
+        EXPECT_EQ(Spacing.size(), CONTENTS_ROWS) << Side;
+        for (const QString& Twips : Spacing) {
+            EXPECT_LT(Twips.toInt(), 45) << Side;  // under the template's 3 px
+        }
+    }
+}
+
+TEST(ExportFirstPages, LibreOfficeLaysTheWordFileOutOnTheSamePages) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const Proposal Record = first_pages_proposal();
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, Path);
+    QString Error;
+    const QString Converted = soffice_convert(Path, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+    ASSERT_FALSE(Converted.isEmpty()) << Error.toStdString();
+    const PdfDocumentText Pdf = read_pdf(Converted);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    ASSERT_FALSE(Pdf.Pages.isEmpty());
+    EXPECT_GE(cover_fill(Pdf.Pages[0], Record), 0.8) << Pdf.Pages[0].text().toStdString();
+    expect_first_pages_printed(Pdf, false);
+}
