@@ -28,7 +28,8 @@ void plain_root_frame(QTextDocument& Document) {
 // tag; a reader keeps only one of them. Every start tag gets each attribute once, the styles
 // joined into one.
 QString without_duplicate_attributes(const QString& Html) {
-    static const QRegularExpression Tag(QStringLiteral("<([A-Za-z][A-Za-z0-9]*)((?:\\s+[A-Za-z-]+=\"[^\"]*\")+)(\\s*/?)>"));
+    static const QRegularExpression Tag(
+        QStringLiteral("<([A-Za-z][A-Za-z0-9]*)((?:\\s+[A-Za-z-]+=\"[^\"]*\")+)(\\s*/?)>"));
     static const QRegularExpression Attribute(QStringLiteral("\\s+([A-Za-z-]+)=\"([^\"]*)\""));
     QString Result;
     Result.reserve(Html.size());

@@ -19,13 +19,13 @@ enum class Flavour { Plain, Markdown };
 // word joiner, the byte-order mark, and the stand-in character of a picture or other object.
 bool is_invisible(QChar Character) {
     switch (Character.unicode()) {
-    case 0x200B:
-    case 0x2060:
-    case 0xFEFF:
-    case 0xFFFC:
-        return true;
-    default:
-        return false;
+        case 0x200B:
+        case 0x2060:
+        case 0xFEFF:
+        case 0xFFFC:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -191,8 +191,8 @@ QString markdown_inline(const QTextBlock& Block) {
         RunStyle Style = style_of(Format);
         Style.Bold = Style.Bold && !IsHeading;
         if (Format.isImageFormat()) {
-            const QString Picture = QStringLiteral("![](") +
-                                    InlineMarkdown::link_target(Format.toImageFormat().name()) + u')';
+            const QString Picture =
+                QStringLiteral("![](") + InlineMarkdown::link_target(Format.toImageFormat().name()) + u')';
             for (qsizetype Count = Fragment.text().count(QChar::ObjectReplacementCharacter); Count > 0; --Count) {
                 Runs.append({Style, Picture, true});
             }
@@ -331,14 +331,14 @@ private:
             Marker = QString::number(List->itemNumber(Block) + 1) + u'.';
         }
         switch (Block.blockFormat().marker()) {
-        case QTextBlockFormat::MarkerType::Checked:
-            Marker += QStringLiteral(" [x]");
-            break;
-        case QTextBlockFormat::MarkerType::Unchecked:
-            Marker += QStringLiteral(" [ ]");
-            break;
-        case QTextBlockFormat::MarkerType::NoMarker:
-            break;
+            case QTextBlockFormat::MarkerType::Checked:
+                Marker += QStringLiteral(" [x]");
+                break;
+            case QTextBlockFormat::MarkerType::Unchecked:
+                Marker += QStringLiteral(" [ ]");
+                break;
+            case QTextBlockFormat::MarkerType::NoMarker:
+                break;
         }
         // A new list right after another one starts a part of its own, so that its numbers
         // do not run on from the list before.
@@ -452,7 +452,7 @@ private:
     Flavour _kind;
     QSet<int> _contents_blocks;
     QStringList _parts;
-    QString _list;                    // the list being written, one item a line
+    QString _list;                   // the list being written, one item a line
     QList<qsizetype> _item_columns;  // where the text of the last item at each level starts
     const QTextList* _top_list = nullptr;
 };

@@ -48,12 +48,13 @@ QString as_stored(const QString& Html) {
 
 // Three heading levels, a numbered list with a bulleted one inside, and a budget table.
 Proposal structured_proposal() {
-    Proposal Record = proposal_of(as_stored(QStringLiteral(
-        "<h1>1. Summary</h1><p>We bring water.</p><h2>1.1 Plan</h2>"
-        "<ol><li style=\"font-family:'DejaVu Sans'; font-size:11pt;\">Drill wells</li><li>Train caretakers<ul><li>repairs</li><li>spare parts</li></ul></li>"
-        "<li>Test the water</li></ol><h3>Schools</h3><ul><li>hygiene sessions</li></ul>"
-        "<h1>2. Budget</h1><table border=\"1\"><tr><th>Item</th><th>Cost</th></tr>"
-        "<tr><td>Hand pumps</td><td>4,800</td></tr></table><p>Thank you.</p>")));
+    Proposal Record = proposal_of(
+        as_stored(QStringLiteral("<h1>1. Summary</h1><p>We bring water.</p><h2>1.1 Plan</h2>"
+                                 "<ol><li style=\"font-family:'DejaVu Sans'; font-size:11pt;\">Drill "
+                                 "wells</li><li>Train caretakers<ul><li>repairs</li><li>spare parts</li></ul></li>"
+                                 "<li>Test the water</li></ol><h3>Schools</h3><ul><li>hygiene sessions</li></ul>"
+                                 "<h1>2. Budget</h1><table border=\"1\"><tr><th>Item</th><th>Cost</th></tr>"
+                                 "<tr><td>Hand pumps</td><td>4,800</td></tr></table><p>Thank you.</p>")));
     Record.Title = QStringLiteral("Fish & <Chips>");
     return Record;
 }
@@ -193,8 +194,9 @@ TEST(TextExports, ParagraphsListsContentsAndInvisibleCharacters) {
          QStringLiteral("<p>End\u200Bword\u2060s\uFEFF</p><p>\u0915\u094D\u200D\u0937 \u0930\u094D\u200C\u092F</p>"),
          QStringLiteral("Endwords\n\n\u0915\u094D\u200D\u0937 \u0930\u094D\u200C\u092F\n"),
          QStringLiteral("Endwords\n\n\u0915\u094D\u200D\u0937 \u0930\u094D\u200C\u092F\n")},
-        {"data table", QStringLiteral("<table><tr><th>Item</th><th>Cost</th></tr><tr><td>Pumps</td><td>4,800</td></tr>"
-                                      "<tr><td>A | B</td><td></td></tr></table>"),
+        {"data table",
+         QStringLiteral("<table><tr><th>Item</th><th>Cost</th></tr><tr><td>Pumps</td><td>4,800</td></tr>"
+                        "<tr><td>A | B</td><td></td></tr></table>"),
          QStringLiteral("Item\tCost\nPumps\t4,800\nA | B\n"),
          QStringLiteral("| **Item** | **Cost** |\n| --- | --- |\n| Pumps | 4,800 |\n| A \\| B |  |\n")},
         {"line break inside a paragraph", QStringLiteral("<p>line one<br/>2. line two</p>"),
@@ -202,7 +204,8 @@ TEST(TextExports, ParagraphsListsContentsAndInvisibleCharacters) {
         {"text that Markdown would read as syntax",
          QStringLiteral("<p>1. not a list</p><p># not a heading</p><p>- not a bullet</p>"
                         "<p>*stars* _under_ [link] &lt;tag&gt; &amp;amp; AT&amp;T</p>"),
-         QStringLiteral("1. not a list\n\n# not a heading\n\n- not a bullet\n\n*stars* _under_ [link] <tag> &amp; AT&T\n"),
+         QStringLiteral(
+             "1. not a list\n\n# not a heading\n\n- not a bullet\n\n*stars* _under_ [link] <tag> &amp; AT&T\n"),
          QStringLiteral("1\\. not a list\n\n\\# not a heading\n\n\\- not a bullet\n\n"
                         "\\*stars\\* \\_under\\_ \\[link\\] \\<tag\\> \\&amp; AT&T\n")},
         {"emphasis closes in the order it opened, spaces outside the marks",
