@@ -1,13 +1,86 @@
 #include "services/exporters/html_exporter.h"
 
+#include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextFrame>
 
+#include "models/proposal.h"
 #include "services/exporters/export_file.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+// The editor keeps the page margins on the root frame, and Qt writes a root frame with margins
+// of its own as a layout table around the whole body, which hides every heading and list
+// from the programs that read the page. The export gives the root frame the plain format.
+void plain_root_frame(QTextDocument& Document) {
+    QTextFrame* Root = Document.rootFrame();
+    const QTextFrameFormat Old = Root->frameFormat();
+    QTextFrameFormat Plain;
+    Plain.setMargin(Document.documentMargin());
+    if (Old.hasProperty(QTextFormat::BackgroundBrush)) {
+        Plain.setBackground(Old.background());
+    }
+    Root->setFrameFormat(Plain);
+}
+
+// Qt writes a list item's character style and its block style as two style attributes of one
+// tag; a reader keeps only one of them. Every start tag gets each attribute once, the styles
+// joined into one.
+QString without_duplicate_attributes(const QString& Html) {
+    static const QRegularExpression Tag(
+        QStringLiteral("<([A-Za-z][A-Za-z0-9]*)((?:\\s+[A-Za-z-]+=\"[^\"]*\")+)(\\s*/?)>"));
+    static const QRegularExpression Attribute(QStringLiteral("\\s+([A-Za-z-]+)=\"([^\"]*)\""));
+    QString Result;
+    Result.reserve(Html.size());
+    qsizetype Done = 0;
+    for (auto Tags = Tag.globalMatch(Html); Tags.hasNext();) {
+        const QRegularExpressionMatch Match = Tags.next();
+        QStringList Names;
+        QStringList Values;
+        bool Repeated = false;
+        for (auto Attributes = Attribute.globalMatch(Match.captured(2)); Attributes.hasNext();) {
+            const QRegularExpressionMatch Pair = Attributes.next();
+            const qsizetype At = Names.indexOf(Pair.captured(1).toLower());
+            Repeated = Repeated || At >= 0;
+            if (At < 0) {
+                Names.append(Pair.captured(1).toLower());
+                Values.append(Pair.captured(2));
+            } else if (Names.at(At) == u"style") {
+                QString& Style = Values[At];
+                if (!trim_unicode(Style).endsWith(u';') && !trim_unicode(Style).isEmpty()) {
+                    Style += u';';
+                }
+                Style += Pair.captured(2);
+            }
+        }
+        if (!Repeated) {
+            continue;  // the tag stays as Qt wrote it
+        }
+        Result += QStringView(Html).mid(Done, Match.capturedStart() - Done);
+        Result += u'<' + Match.captured(1);
+        for (qsizetype Index = 0; Index < Names.size(); ++Index) {
+            Result += u' ' + Names.at(Index) + QStringLiteral("=\"") + Values.at(Index) + u'"';
+        }
+        Result += Match.captured(3) + u'>';
+        Done = Match.capturedEnd();
+    }
+    Result += QStringView(Html).mid(Done);
+    return Result;
+}
+
+}  // namespace
 
 HtmlExporter::HtmlExporter()
     : BaseExporter({QStringLiteral("html"), QStringLiteral("HTML"), QStringLiteral(".html"),
                     QStringLiteral("HTML Files (*.html)"), QStringLiteral("Website proposal")}) {}
 
 void HtmlExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
-    write_export_file(FilePath, build_document(Record)->toHtml().toUtf8());
+    const auto Document = build_document(Record);
+    plain_root_frame(*Document);
+    // Qt writes the title as it is given.
+    const QString Title = trim_unicode(Record.Title);
+    Document->setMetaInformation(QTextDocument::DocumentTitle,
+                                 html_escape(Title.isEmpty() ? QStringLiteral("Proposal") : Title));
+    write_export_file(FilePath, without_duplicate_attributes(Document->toHtml()).toUtf8());
 }

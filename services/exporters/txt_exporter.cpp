@@ -3,11 +3,12 @@
 #include <QTextDocument>
 
 #include "services/exporters/export_file.h"
+#include "services/exporters/text_formats.h"
 
 TxtExporter::TxtExporter()
     : BaseExporter({QStringLiteral("txt"), QStringLiteral("TXT"), QStringLiteral(".txt"),
                     QStringLiteral("Text Files (*.txt)"), QStringLiteral("Email")}) {}
 
 void TxtExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
-    write_export_file(FilePath, build_document(Record)->toPlainText().toUtf8());
+    write_export_file(FilePath, plain_text_of(*build_document(Record)).toUtf8());
 }

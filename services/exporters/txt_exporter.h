@@ -2,7 +2,7 @@
 
 #include "services/exporters/base.h"
 
-// The plain document's text, UTF-8.
+// The plain document as plain text for e-mail, UTF-8.
 class TxtExporter : public BaseExporter {
 public:
     TxtExporter();

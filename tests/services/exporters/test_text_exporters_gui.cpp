@@ -81,7 +81,7 @@ TEST(TextExports, Utf8WithoutBomMarkersGoneAndTheNameAsGiven) {
     std::vector<Case> Cases;
     Cases.push_back({"html", std::make_unique<HtmlExporter>(), QStringLiteral("Café — naïve 😀")});
     Cases.push_back({"md", std::make_unique<MarkdownExporter>(), QStringLiteral("# Café — naïve 😀")});
-    Cases.push_back({"txt", std::make_unique<TxtExporter>(), QStringLiteral("Café — naïve 😀\nBody text")});
+    Cases.push_back({"txt", std::make_unique<TxtExporter>(), QStringLiteral("Café — naïve 😀\n\nBody text")});
     for (const Case& C : Cases) {
         const QString Path = Folder.filePath(QStringLiteral("no_extension_") + QLatin1String(C.Name));
         C.Exporter->export_proposal(Record, Path);
