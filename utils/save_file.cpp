@@ -58,8 +58,8 @@ QFileDevice::Permissions shared_file_permissions() {
 #ifdef Q_OS_UNIX
     const mode_t Mask = current_umask();
     const std::pair<mode_t, QFileDevice::Permission> Bits[] = {
-        {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IRGRP, QFileDevice::ReadGroup},
-        {S_IWGRP, QFileDevice::WriteGroup}, {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther},
+        {S_IRUSR, QFileDevice::ReadOwner},  {S_IWUSR, QFileDevice::WriteOwner}, {S_IRGRP, QFileDevice::ReadGroup},
+        {S_IWGRP, QFileDevice::WriteGroup}, {S_IROTH, QFileDevice::ReadOther},  {S_IWOTH, QFileDevice::WriteOther},
     };
     for (const auto& [Bit, Permission] : Bits) {
         if ((Mask & Bit) != 0) {

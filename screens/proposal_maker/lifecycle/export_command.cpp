@@ -128,11 +128,11 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     const int WordCount = Editor.word_count();
     if (WordCount < MINIMUM_EXPORT_WORD_COUNT) {
         const QLocale Numbers(QLocale::English);  // "1,000" whatever the region
-        show_warning(_window, QStringLiteral("Proposal Too Short"),
-                     QStringLiteral("Nothing was exported: the proposal has %1 %2 and an export needs at least %3.")
-                         .arg(Numbers.toString(WordCount),
-                              WordCount == 1 ? QStringLiteral("word") : QStringLiteral("words"),
-                              Numbers.toString(MINIMUM_EXPORT_WORD_COUNT)));
+        show_warning(
+            _window, QStringLiteral("Proposal Too Short"),
+            QStringLiteral("Nothing was exported: the proposal has %1 %2 and an export needs at least %3.")
+                .arg(Numbers.toString(WordCount), WordCount == 1 ? QStringLiteral("word") : QStringLiteral("words"),
+                     Numbers.toString(MINIMUM_EXPORT_WORD_COUNT)));
         return;
     }
 

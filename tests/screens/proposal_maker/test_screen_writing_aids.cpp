@@ -589,8 +589,9 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
         int Words;
         QString Seen;
     } Short[] = {
-        {999, "Proposal Too Short: Nothing was exported: the proposal has 999 words and an export needs at least "
-              "1,000."},
+        {999,
+         "Proposal Too Short: Nothing was exported: the proposal has 999 words and an export needs at least "
+         "1,000."},
         {1, "Proposal Too Short: Nothing was exported: the proposal has 1 word and an export needs at least 1,000."},
     };
     for (const auto& Case : Short) {

@@ -216,7 +216,8 @@ TEST(StripTexts, AnEmptyTokenTakesItsSeparatorAlong) {
               QStringLiteral("Page {page} of {pages}"));
     // The header as the editor and the PDF draw it.
     Record.HeaderText = QStringLiteral("{title} | {donor}\t{donor} | {date}");
-    EXPECT_EQ(header_strip_text(&Record, 1, 3), std::pair(QStringLiteral("Clean Water"), QStringLiteral("05 March 2026")));
+    EXPECT_EQ(header_strip_text(&Record, 1, 3),
+              std::pair(QStringLiteral("Clean Water"), QStringLiteral("05 March 2026")));
     // A donor's name is printed where it is given.
     Record.DonorName = QStringLiteral("Water Trust");
     EXPECT_EQ(header_strip_text(&Record, 1, 3),
