@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 
 class QSaveFile;
 
@@ -15,3 +16,9 @@ class QSaveFile;
 bool write_and_commit(QSaveFile& File, const QByteArray& Bytes);
 // Finishes a QSaveFile already written through its device (an image writer, say).
 bool flush_and_commit(QSaveFile& File);
+
+// The permissions of a file saved for the user to share (an export): read and write as
+// the umask allows, 0666 less the umask, as a newly created file gets them. Files written
+// under a temporary name are owner-only until given these, just before they are moved
+// into place.
+QFileDevice::Permissions shared_file_permissions();

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utils/save_file.h"
+
 namespace {
 
 const QString CONTENT_TYPES_PART = QStringLiteral("[Content_Types].xml");
@@ -374,6 +376,7 @@ void DocxPackage::save(const QString& Path) const {
     if (zip_close(Out) != 0) {
         fail(zip_message(zip_get_error(Out)));
     }
+    QFile::setPermissions(Partial.fileName(), shared_file_permissions());
     // rename() replaces an existing file in one step.
     if (std::rename(QFile::encodeName(Partial.fileName()).constData(), QFile::encodeName(Path).constData()) != 0) {
         throw DocxPackageError(CannotWrite + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));

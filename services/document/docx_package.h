@@ -64,7 +64,8 @@ public:
 
     // Writes the package to a temporary file beside Path and moves it into place, so a
     // failure leaves an earlier file at Path as it was. Parts read from a package file and
-    // never written are copied as they were stored, byte for byte.
+    // never written are copied as they were stored, byte for byte. The file gets the
+    // usual permissions of a file saved for the user to share (shared_file_permissions).
     void save(const QString& Path) const;
 
 private:

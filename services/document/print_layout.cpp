@@ -134,13 +134,76 @@ QString header_footer_date_text() {
 
 namespace {
 
+// Marks that stand between the parts of a header or footer ("Org | {donor}").
+bool _is_separator_mark(QChar Character) {
+    switch (Character.unicode()) {
+        case u'|':
+        case u'-':
+        case u'\u2013':  // en dash
+        case u'\u2014':  // em dash
+        case u'\u00B7':  // middle dot
+        case u'\u2022':  // bullet
+        case u',':
+        case u'/':
+        case u':':
+        case u';':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A tab splits a strip into its left and right parts, so it never belongs to a separator.
+bool _is_separator_character(QChar Character) {
+    return Character != u'\t' && (_is_separator_mark(Character) || is_unicode_space(Character));
+}
+
+// Every Token taken out of Text with the separator beside it, for a token whose value is
+// empty: "Org | {donor}" gives "Org", "{donor} | Title" gives "Title", "A | {donor} | B"
+// gives "A | B". At either end of the text the blanks and marks on both sides go; between
+// two parts, the separator before the token, unless only the one after it holds a mark.
+void _remove_empty_token(QString& Text, const QString& Token) {
+    for (qsizetype At = Text.indexOf(Token); At >= 0; At = Text.indexOf(Token, At)) {
+        qsizetype Start = At;
+        while (Start > 0 && _is_separator_character(Text.at(Start - 1))) {
+            --Start;
+        }
+        const qsizetype TokenEnd = At + Token.size();
+        qsizetype End = TokenEnd;
+        while (End < Text.size() && _is_separator_character(Text.at(End))) {
+            ++End;
+        }
+        const auto HasMark = [&Text](qsizetype From, qsizetype To) {
+            return std::any_of(Text.cbegin() + From, Text.cbegin() + To, _is_separator_mark);
+        };
+        if (Start == 0 || End == Text.size()) {
+            Text.remove(Start, End - Start);
+            At = Start;
+        } else if (HasMark(Start, At) || !HasMark(TokenEnd, End)) {
+            Text.remove(Start, TokenEnd - Start);
+            At = Start;
+        } else {
+            Text.remove(At, End - At);
+        }
+    }
+}
+
+// Token replaced by Value everywhere in Text; a blank value takes its separator with it.
+void _replace_token(QString& Text, const QString& Token, const QString& Value) {
+    if (trim_unicode(Value).isEmpty()) {
+        _remove_empty_token(Text, Token);
+    } else {
+        Text.replace(Token, Value);
+    }
+}
+
 QString _resolve_tokens(const QString& Template, const Proposal* Record, std::optional<std::pair<int, int>> Page) {
     if (Template.isEmpty()) {
         return {};
     }
     QString Text = Template;
-    Text.replace(QStringLiteral("{title}"), Record != nullptr ? Record->Title : QString());
-    Text.replace(QStringLiteral("{donor}"), Record != nullptr ? Record->DonorName : QString());
+    _replace_token(Text, QStringLiteral("{title}"), Record != nullptr ? Record->Title : QString());
+    _replace_token(Text, QStringLiteral("{donor}"), Record != nullptr ? Record->DonorName : QString());
     if (Text.contains(QStringLiteral("{date}"))) {
         Text.replace(QStringLiteral("{date}"), header_footer_date_text());
     }

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "utils/text_utils.h"
 
@@ -142,18 +143,6 @@ const QRegularExpression& non_key_characters_pattern() {
     return Pattern;
 }
 
-const QRegularExpression& bold_pattern() {
-    static const QRegularExpression Pattern =
-        compile(u"\\*\\*(.+?)\\*\\*", QRegularExpression::DotMatchesEverythingOption);
-    return Pattern;
-}
-
-const QRegularExpression& italic_pattern() {
-    static const QRegularExpression Pattern =
-        compile(u"(?<![\\w*])\\*(?!\\s)(.+?)(?<!\\s)\\*(?![\\w*])", QRegularExpression::DotMatchesEverythingOption);
-    return Pattern;
-}
-
 // Words whose full stop never ends a sentence (lower case, final full stop left off).
 const QSet<QString>& abbreviations() {
     static const QSet<QString> Words = {
@@ -246,6 +235,144 @@ QString script_neutral_key(const QString& Text) {
 
 bool is_list_kind(LineKind Kind) {
     return Kind == LineKind::Number || Kind == LineKind::Bullet;
+}
+
+// ---- Emphasis ----------------------------------------------------------------------
+// A run of asterisks opens or closes emphasis by what stands beside it. Italic ("*") opens
+// after no word character and before no white space, and closes after no white space and
+// before no word character, so "2*3*4" and "a * b" stay as typed; bold ("**") needs only a
+// character on the inner side, so it also works inside a word ("un**believ**able"). A
+// closing run pairs with the nearest run before it of the same strength that can open,
+// else with the nearest that can: bold when both have two asterisks left, else italic,
+// taking the asterisks nearest the text between them. Runs still open between the two
+// stay literal, so tags always close in the reverse order of opening ("***key** point*"
+// is italic around bold). An asterisk that finds no partner stays a literal asterisk.
+
+struct DelimiterRun {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    qsizetype Left = 0;  // asterisks not used by a pair
+    bool OpensItalic = false;
+    bool ClosesItalic = false;
+    bool OpensBold = false;
+    bool ClosesBold = false;
+    QString CloseTags;  // written before the literal asterisks left
+    QString OpenTags;   // written after them
+};
+
+// The code point before Index, or none at the start.
+std::optional<char32_t> code_point_before(const QString& Text, qsizetype Index) {
+    if (Index <= 0) {
+        return std::nullopt;
+    }
+    const QChar Last = Text.at(Index - 1);
+    if (Last.isLowSurrogate() && Index >= 2 && Text.at(Index - 2).isHighSurrogate()) {
+        return QChar::surrogateToUcs4(Text.at(Index - 2), Last);
+    }
+    return Last.unicode();
+}
+
+// The code point at Index, or none at the end.
+std::optional<char32_t> code_point_at(const QString& Text, qsizetype Index) {
+    if (Index >= Text.size()) {
+        return std::nullopt;
+    }
+    const QChar First = Text.at(Index);
+    if (First.isHighSurrogate() && Index + 1 < Text.size() && Text.at(Index + 1).isLowSurrogate()) {
+        return QChar::surrogateToUcs4(First, Text.at(Index + 1));
+    }
+    return First.unicode();
+}
+
+bool is_word_point(std::optional<char32_t> Point) {
+    return Point && (*Point == U'_' || QChar::isLetterOrNumber(*Point));
+}
+
+bool is_space_point(std::optional<char32_t> Point) {
+    return Point && *Point <= 0xFFFF && is_unicode_space(QChar(static_cast<char16_t>(*Point)));
+}
+
+std::vector<DelimiterRun> delimiter_runs(const QString& Text) {
+    std::vector<DelimiterRun> Runs;
+    for (qsizetype Index = Text.indexOf(u'*'); Index >= 0; Index = Text.indexOf(u'*', Index)) {
+        DelimiterRun Run;
+        Run.Start = Index;
+        while (Index < Text.size() && Text.at(Index) == u'*') {
+            ++Index;
+        }
+        Run.End = Index;
+        Run.Left = Run.End - Run.Start;
+        const std::optional<char32_t> Before = code_point_before(Text, Run.Start);
+        const std::optional<char32_t> After = code_point_at(Text, Run.End);
+        Run.OpensItalic = After && !is_space_point(After) && !is_word_point(Before);
+        Run.ClosesItalic = Before && !is_space_point(Before) && !is_word_point(After);
+        Run.OpensBold = After.has_value();
+        Run.ClosesBold = Before.has_value();
+        Runs.push_back(std::move(Run));
+    }
+    return Runs;
+}
+
+// How many asterisks Opener and Closer would use as a pair: 2 for bold, 1 for italic, 0
+// when they cannot pair.
+int pair_width(const DelimiterRun& Opener, const DelimiterRun& Closer) {
+    if (Opener.Left >= 2 && Closer.Left >= 2 && Opener.OpensBold && Closer.ClosesBold) {
+        return 2;
+    }
+    return Opener.OpensItalic && Closer.ClosesItalic ? 1 : 0;
+}
+
+// Text (already escaped) with its emphasis markers turned into <b> and <i> tags.
+QString emphasis_html(const QString& Text) {
+    std::vector<DelimiterRun> Runs = delimiter_runs(Text);
+    std::vector<std::size_t> Openers;  // runs that may still open, innermost last
+    for (std::size_t Index = 0; Index < Runs.size(); ++Index) {
+        DelimiterRun& Closer = Runs[Index];
+        while (Closer.Left > 0 && (Closer.ClosesItalic || Closer.ClosesBold)) {
+            // The nearest partner of the same strength ("**" for "**", "*" for "*"), else
+            // the nearest that pairs at all.
+            const auto nearest = [&](bool SameStrength) -> std::optional<std::size_t> {
+                for (std::size_t Depth = Openers.size(); Depth > 0; --Depth) {
+                    const DelimiterRun& Opener = Runs[Openers[Depth - 1]];
+                    const int Width = pair_width(Opener, Closer);
+                    if (Width > 0 && (!SameStrength || (Closer.Left >= 2 ? Width == 2 : Opener.Left == 1))) {
+                        return Depth - 1;
+                    }
+                }
+                return std::nullopt;
+            };
+            std::optional<std::size_t> Found = nearest(true);
+            if (!Found) {
+                Found = nearest(false);
+            }
+            if (!Found) {
+                break;
+            }
+            DelimiterRun& Opener = Runs[Openers[*Found]];
+            const bool Bold = pair_width(Opener, Closer) == 2;
+            Opener.Left -= Bold ? 2 : 1;
+            Closer.Left -= Bold ? 2 : 1;
+            Opener.OpenTags.prepend(Bold ? QStringLiteral("<b>") : QStringLiteral("<i>"));
+            Closer.CloseTags.append(Bold ? QStringLiteral("</b>") : QStringLiteral("</i>"));
+            // Runs opened after this one can no longer close inside it: they stay literal.
+            Openers.resize(Opener.Left > 0 ? *Found + 1 : *Found);
+        }
+        if (Closer.Left > 0 && (Closer.OpensItalic || Closer.OpensBold)) {
+            Openers.push_back(Index);
+        }
+    }
+    QString Html;
+    Html.reserve(Text.size() + 8 * static_cast<qsizetype>(Runs.size()));
+    qsizetype Done = 0;
+    for (const DelimiterRun& Run : Runs) {
+        Html += QStringView(Text).sliced(Done, Run.Start - Done);
+        Html += Run.CloseTags;
+        Html += QString(Run.Left, u'*');
+        Html += Run.OpenTags;
+        Done = Run.End;
+    }
+    Html += QStringView(Text).sliced(Done);
+    return Html;
 }
 
 }  // namespace
@@ -725,11 +852,7 @@ QString inline_html(const QString& Text) {
         }
     }
     // Escaped first, so the bold and italic tags are the only markup ever written.
-    if (Html.contains(u'*')) {
-        Html.replace(bold_pattern(), QStringLiteral("<b>\\1</b>"));
-        Html.replace(italic_pattern(), QStringLiteral("<i>\\1</i>"));
-    }
-    return Html;
+    return Html.contains(u'*') ? emphasis_html(Html) : Html;
 }
 
 LineToken line_token(const QString& Line) {

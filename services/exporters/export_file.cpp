@@ -10,6 +10,8 @@ void write_export_file(const QString& FilePath, const QByteArray& Bytes) {
     if (!File.open(QIODevice::WriteOnly)) {
         throw ExportError(QStringLiteral("Could not write %1: %2").arg(FilePath, File.errorString()));
     }
+    // Also over an earlier file of that name, whatever its own permissions were.
+    File.setPermissions(shared_file_permissions());
     if (!write_and_commit(File, Bytes)) {
         throw ExportError(QStringLiteral("Could not write %1: %2").arg(FilePath, File.errorString()));
     }

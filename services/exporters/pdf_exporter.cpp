@@ -16,6 +16,7 @@
 #include "models/proposal.h"
 #include "services/document/print_layout.h"
 #include "services/exporters/export_factory.h"
+#include "utils/save_file.h"
 
 PdfExporter::PdfExporter()
     : BaseExporter({QStringLiteral("pdf"), QStringLiteral("PDF"), QStringLiteral(".pdf"),
@@ -61,6 +62,7 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
     if (!Painter.end()) {
         throw ExportError(CannotOpen);
     }
+    QFile::setPermissions(Partial.fileName(), shared_file_permissions());
     // rename() replaces an existing file in one step.
     if (std::rename(QFile::encodeName(Partial.fileName()).constData(), QFile::encodeName(FilePath).constData()) != 0) {
         throw ExportError(CannotOpen + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));

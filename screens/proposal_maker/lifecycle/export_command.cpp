@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -126,9 +127,12 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     // 2. Minimum length; no way past it.
     const int WordCount = Editor.word_count();
     if (WordCount < MINIMUM_EXPORT_WORD_COUNT) {
-        show_warning(_window, QStringLiteral("Proposal Too Short"),
-                     QStringLiteral("Proposal too short: ") + QString::number(WordCount) + QStringLiteral("/") +
-                         QString::number(MINIMUM_EXPORT_WORD_COUNT) + QStringLiteral(" words"));
+        const QLocale Numbers(QLocale::English);  // "1,000" whatever the region
+        show_warning(
+            _window, QStringLiteral("Proposal Too Short"),
+            QStringLiteral("Nothing was exported: the proposal has %1 %2 and an export needs at least %3.")
+                .arg(Numbers.toString(WordCount), WordCount == 1 ? QStringLiteral("word") : QStringLiteral("words"),
+                     Numbers.toString(MINIMUM_EXPORT_WORD_COUNT)));
         return;
     }
 

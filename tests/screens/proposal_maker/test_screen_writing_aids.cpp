@@ -584,10 +584,23 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     const ScopedDialogHandlers Scope(Log.handlers());
 
     ProposalEditor* Editor = maker_editor(Maker);
-    Editor->setPlainText(words(999));
-    press_export(Maker);
-    EXPECT_EQ(Log.Seen, QStringList({"Proposal Too Short: Proposal too short: 999/1000 words"}));
-    EXPECT_TRUE(Log.SaveCaptions.isEmpty());
+    // Too short: the box says that nothing was exported, and why; no file is asked for.
+    const struct {
+        int Words;
+        QString Seen;
+    } Short[] = {
+        {999,
+         "Proposal Too Short: Nothing was exported: the proposal has 999 words and an export needs at least "
+         "1,000."},
+        {1, "Proposal Too Short: Nothing was exported: the proposal has 1 word and an export needs at least 1,000."},
+    };
+    for (const auto& Case : Short) {
+        Editor->setPlainText(words(Case.Words));
+        Log.Seen.clear();
+        press_export(Maker);
+        EXPECT_EQ(Log.Seen, QStringList({Case.Seen}));
+        EXPECT_TRUE(Log.SaveCaptions.isEmpty());
+    }
 
     Editor->setPlainText(words(1000));
     Log.Seen.clear();

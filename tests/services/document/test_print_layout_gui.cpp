@@ -113,7 +113,7 @@ TEST(StripTexts, TokensTabsAndThePageNumberSlot) {
     EXPECT_EQ(
         resolve_header_footer_text(QStringLiteral("  {title} for {donor}, p. {page}/{pages} {other} "), &Record, 2, 7),
         QStringLiteral("Clean Water for Water Trust, p. 2/7 {other}"));
-    EXPECT_EQ(resolve_header_footer_text(QStringLiteral("{title}|{donor}"), nullptr, 1, 1), QStringLiteral("|"));
+    EXPECT_EQ(resolve_header_footer_text(QStringLiteral("{title}|{donor}"), nullptr, 1, 1), QString());
     // Today from the program's clock, in English whatever the locale.
     {
         const PinnedClock Clock;  // 2026-03-05 14:07 UTC
@@ -175,6 +175,53 @@ TEST(StripTexts, TokensTabsAndThePageNumberSlot) {
         EXPECT_EQ(footer_strip_text(&Record, 2, 3), Case.Expected) << Case.Name;
     }
     EXPECT_EQ(footer_strip_text(nullptr, 1, 1), std::make_tuple(QString(), QStringLiteral("Page 1 of 1"), QString()));
+}
+
+// A token with nothing to print takes its separator along, in the editor's strips, the
+// PDF's and the Word file's alike, and never leaves a dangling " |".
+TEST(StripTexts, AnEmptyTokenTakesItsSeparatorAlong) {
+    const PinnedClock Clock;  // 2026-03-05
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water");
+    const struct {
+        QString Template, Resolved;
+    } Cases[] = {
+        {QStringLiteral("Asha Trust | {donor}"), QStringLiteral("Asha Trust")},
+        {QStringLiteral("{donor} | {title}"), QStringLiteral("Clean Water")},
+        {QStringLiteral("{title} | {donor} | {date}"), QStringLiteral("Clean Water | 05 March 2026")},
+        {QStringLiteral("{title} \u2014 {donor}"), QStringLiteral("Clean Water")},
+        {QStringLiteral("{donor}, {title}"), QStringLiteral("Clean Water")},
+        {QStringLiteral("{title}: {donor} / {date}"), QStringLiteral("Clean Water / 05 March 2026")},
+        {QStringLiteral("Page {page} of {pages} \u00B7 {donor}"), QStringLiteral("Page 2 of 7")},
+        {QStringLiteral("{title} {donor} p. {page}"), QStringLiteral("Clean Water p. 2")},
+        {QStringLiteral("Prepared for {donor}"), QStringLiteral("Prepared for")},
+        {QStringLiteral("{donor} | {donor}"), QString()},
+        {QStringLiteral("Asha | {donor}\tConfidential"), QStringLiteral("Asha\tConfidential")},
+        {QStringLiteral("Asha\t{donor} | Confidential"), QStringLiteral("Asha\tConfidential")},
+        // Text that only looks like a token keeps what stands beside it.
+        {QStringLiteral("{Donor} | {title}"), QStringLiteral("{Donor} | Clean Water")},
+        {QStringLiteral("A - B | {title}"), QStringLiteral("A - B | Clean Water")},
+    };
+    for (const QString& Donor : {QString(), QStringLiteral(" \u00A0")}) {
+        Record.DonorName = Donor;
+        for (const auto& Case : Cases) {
+            EXPECT_EQ(resolve_header_footer_text(Case.Template, &Record, 2, 7), Case.Resolved)
+                << Case.Template.toStdString();
+        }
+    }
+    // Without a proposal there is neither title nor donor: nothing is left.
+    EXPECT_EQ(resolve_header_footer_text(QStringLiteral("{title} | {donor}"), nullptr, 1, 1), QString());
+    // The Word file's strips keep their page fields.
+    EXPECT_EQ(resolve_static_tokens(QStringLiteral("{donor} | Page {page} of {pages}"), Record),
+              QStringLiteral("Page {page} of {pages}"));
+    // The header as the editor and the PDF draw it.
+    Record.HeaderText = QStringLiteral("{title} | {donor}\t{donor} | {date}");
+    EXPECT_EQ(header_strip_text(&Record, 1, 3),
+              std::pair(QStringLiteral("Clean Water"), QStringLiteral("05 March 2026")));
+    // A donor's name is printed where it is given.
+    Record.DonorName = QStringLiteral("Water Trust");
+    EXPECT_EQ(header_strip_text(&Record, 1, 3),
+              std::pair(QStringLiteral("Clean Water | Water Trust"), QStringLiteral("Water Trust | 05 March 2026")));
 }
 
 TEST(StripHeights, StripsExistByTheStoredTextsAlone) {

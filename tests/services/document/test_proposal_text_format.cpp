@@ -538,6 +538,42 @@ TEST(ProposalTextFormat, PlainTextToHtml) {
     EXPECT_EQ(plain_text_to_html(QString()), "<p></p>");
 }
 
+// Emphasis tags close in the reverse order of opening, and every marker that finds no
+// partner stays as typed.
+TEST(ProposalTextFormat, InlineEmphasisNestsProperly) {
+    const struct {
+        QString Text;
+        QString Html;
+    } Cases[] = {
+        {"A ***key** point* here.", "A <i><b>key</b> point</i> here."},
+        {"A ***key* point** here.", "A <b><i>key</i> point</b> here."},
+        {"**bold *both* bold**", "<b>bold <i>both</i> bold</b>"},
+        {"*it **both** it*", "<i>it <b>both</b> it</i>"},
+        {"***all***", "<i><b>all</b></i>"},
+        {"**bold** and *it*", "<b>bold</b> and <i>it</i>"},
+        {"un**believ**able", "un<b>believ</b>able"},
+        {"**Bud*get**", "<b>Bud*get</b>"},
+        // Unmatched markers.
+        {"a *lone star", "a *lone star"},
+        {"**half bold", "**half bold"},
+        {"**a *b** c", "<b>a *b</b> c"},
+        {"*a **b*", "<i>a **b</i>"},
+        {"5 * 3 and 2*3*4", "5 * 3 and 2*3*4"},
+        {"*", "*"},
+        {"****", "****"},
+        {"**a*", "*<i>a</i>"},
+        // Escaping still comes first and is untouched by the tags.
+        {"*Tom & \"Jerry\"* <b>x</b>", "<i>Tom &amp; &quot;Jerry&quot;</i> &lt;b&gt;x&lt;/b&gt;"},
+        {"'*quoted*'", "&#x27;<i>quoted</i>&#x27;"},
+        // Letters of any script, outside the basic plane too, are word characters.
+        {"x*\xf0\x9d\x90\x80*y", "x*\xf0\x9d\x90\x80*y"},
+        {"*\xf0\x9d\x90\x80*", "<i>\xf0\x9d\x90\x80</i>"},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(inline_html(Case.Text), Case.Html) << Case.Text.toStdString();
+    }
+}
+
 TEST(ProposalTextFormat, BuildListHtml) {
     const QList<LineToken> Tokens = {
         {LineKind::Number, 0, "A"}, {LineKind::Bullet, 1, "b"}, {LineKind::Number, 0, "C"},
