@@ -7,8 +7,8 @@
 #include <QTextTable>
 #include <optional>
 
+#include "services/document/cover_page.h"
 #include "services/document/edit_block_guard.h"
-#include "services/document/print_layout.h"
 #include "services/import/import_matcher.h"
 #include "utils/text_utils.h"
 

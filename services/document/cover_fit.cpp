@@ -14,8 +14,8 @@
 #include <cmath>
 
 #include "services/document/block_rules.h"
+#include "services/document/cover_page.h"
 #include "services/document/edit_block_guard.h"
-#include "services/document/print_layout.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "services/document/cover_page.h"
 #include "services/document/proposal_text_format.h"
 #include "utils/app_error.h"
 
@@ -45,8 +46,6 @@ inline constexpr double FOOTER_HEIGHT_PT = 26.0;
 inline const QString FOOTER_COLOR = QStringLiteral("#6b7280");
 inline const QString HEADER_FOOTER_RULE_COLOR = QStringLiteral("#d5dae1");
 inline constexpr double CM_PER_INCH = 2.54;
-// The most words a cover page may hold.
-inline constexpr int COVER_MAX_WORDS = 160;
 
 // A page layout that cannot print: margins and strips that leave no room for text.
 class PageLayoutError : public AppError {
@@ -65,15 +64,6 @@ std::pair<double, double> header_footer_heights_pt(const Proposal& Record);
 double header_footer_height_cm(const Proposal& Record);
 // The header strip alone, in centimetres.
 double header_height_cm(const Proposal& Record);
-
-// 1 when the document opens with a cover page: a first page closed by a hard page break
-// between top-level items, holding 1 to COVER_MAX_WORDS words, with text after it; else 0.
-// Reads structure only (no layout), so every caller gets the same answer.
-int cover_page_count(const QTextDocument& Document);
-
-// The position of the block that opens page 2 when there is a cover, else 0. Every block
-// before it belongs to the cover.
-int cover_end_position(const QTextDocument& Document);
 
 // ---------------------------------------------------------------------------------------
 // Page numbers and running header and footer texts, shared by the page view and the exports.
