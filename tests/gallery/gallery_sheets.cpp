@@ -10,6 +10,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_main_window_sheets(All);
         add_startup_sheets(All);
         add_proposal_maker_sheets(All);
+        add_exports_sheets(All);
         return All;
     }();
     return Sheets;

@@ -1,0 +1,137 @@
+// The page-view editor on the 50-page proposal and on a proposal of about 1 MB of HTML with
+// its tables and pictures (the 50-page proposal's sections repeated), measured as the writer meets it: the load until
+// the document is laid out, a keystroke on page 1 with the editor's own event processing
+// (relayout and repaint), and a zoom step from 100 % to 110 % with its repaint.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <memory>
+
+#include "bench/bench_main.h"
+#include "models/proposal.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "tests/data/proposals/proposal_fixture.h"
+
+namespace {
+
+constexpr qsizetype TARGET_TEXT_BYTES = 1000 * 1000;
+
+// The stored HTML's size less its pictures' data: the part the editor lays out as text
+// and tables (every picture of the fixture is the same one, decoded once).
+qsizetype text_bytes(const QString& Html) {
+    static const QRegularExpression PictureData(QStringLiteral("src=\"data:[^\"]*\""));
+    QString Text = Html;
+    Text.remove(PictureData);
+    return Text.toUtf8().size();
+}
+
+// Argument 0: the 50-page proposal as it is (cover, Contents, tables, lists and 24
+// pictures). Argument 1: its sections repeated until the HTML less its pictures' data
+// reaches about 1 MB; the cover and Contents stay once.
+const Proposal& measured_proposal(int64_t Which) {
+    static const Proposal Fixture = [] {
+        const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+        Proposal Built = proposal_fixture::five_page_proposal(DataDir);
+        Built.ContentHtml = proposal_fixture::fifty_page_html(DataDir);
+        return Built;
+    }();
+    static const Proposal Megabyte = [] {
+        Proposal Built = Fixture;
+        int Repeats = 1;
+        while (text_bytes(Built.ContentHtml) < TARGET_TEXT_BYTES) {
+            Built.ContentHtml = proposal_fixture::long_proposal_html(Fixture.ContentHtml, ++Repeats);
+        }
+        return Built;
+    }();
+    return Which == 0 ? Fixture : Megabyte;
+}
+
+void settle() {
+    QApplication::processEvents();
+}
+
+// An editor at the window size the maker gives it, shown, with the proposal's header and
+// footer on its sheets.
+std::unique_ptr<ProposalEditor> shown_editor(const Proposal& Record) {
+    auto Editor = std::make_unique<ProposalEditor>();
+    Editor->header_footer_source = [&Record] { return &Record; };
+    Editor->resize(1280, 800);
+    Editor->show();
+    settle();
+    return Editor;
+}
+
+// Loads the proposal as the maker does and waits until the whole document is laid out.
+void load(ProposalEditor& Editor, const Proposal& Record) {
+    proposal_fixture::open_in_editor(Editor, Record);
+    benchmark::DoNotOptimize(Editor.document()->documentLayout()->documentSize());
+    settle();
+}
+
+void add_size_counters(benchmark::State& State, const ProposalEditor& Editor, const Proposal& Record) {
+    State.counters["pages"] = Editor.page_count();
+    State.counters["html_bytes"] = static_cast<double>(Record.ContentHtml.toUtf8().size());
+    State.counters["text_bytes"] = static_cast<double>(text_bytes(Record.ContentHtml));
+}
+
+void BM_PageViewLoad(benchmark::State& State) {
+    const Proposal& Record = measured_proposal(State.range(0));
+    auto Editor = shown_editor(Record);
+    for (auto _ : State) {
+        load(*Editor, Record);
+    }
+    add_size_counters(State, *Editor, Record);
+}
+BENCHMARK(BM_PageViewLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One character typed in the second line of page 1, then the events it leaves (the
+// relayout, the scroll range, the repaint) processed.
+void BM_PageViewKeystrokeOnPageOne(benchmark::State& State) {
+    const Proposal& Record = measured_proposal(State.range(0));
+    auto Editor = shown_editor(Record);
+    load(*Editor, Record);
+    Editor->setFocus();
+    QTextCursor Cursor(Editor->document()->findBlockByNumber(1));
+    Cursor.movePosition(QTextCursor::EndOfBlock);
+    Editor->setTextCursor(Cursor);
+    Editor->verticalScrollBar()->setValue(0);
+    settle();
+    for (auto _ : State) {
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(Editor.get(), &Press);
+        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(Editor.get(), &Release);
+        settle();
+    }
+    add_size_counters(State, *Editor, Record);
+}
+BENCHMARK(BM_PageViewKeystrokeOnPageOne)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One zoom step up, 100 % to 110 %, with its repaint; the way back down is not measured.
+void BM_PageViewZoomStep(benchmark::State& State) {
+    const Proposal& Record = measured_proposal(State.range(0));
+    auto Editor = shown_editor(Record);
+    load(*Editor, Record);
+    for (auto _ : State) {
+        Editor->set_zoom_percent(110);
+        settle();
+        State.PauseTiming();
+        Editor->set_zoom_percent(100);
+        settle();
+        State.ResumeTiming();
+    }
+    add_size_counters(State, *Editor, Record);
+}
+BENCHMARK(BM_PageViewZoomStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv);
+}
