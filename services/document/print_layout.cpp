@@ -569,7 +569,6 @@ int printed_page_of_block(const QTextBlock& Block, double PageHeight, int CoverP
 }
 
 int refresh_export_contents_numbers(QTextDocument& Document, double ContentHeight, int CoverPages) {
-    return refresh_contents_numbers(Document, [&](const QTextBlock& Block) {
-        return printed_page_of_block(Block, ContentHeight, CoverPages);
-    });
+    return refresh_contents_numbers(
+        Document, [&](const QTextBlock& Block) { return printed_page_of_block(Block, ContentHeight, CoverPages); });
 }

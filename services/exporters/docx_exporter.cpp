@@ -1139,9 +1139,9 @@ void _set_spacing(xmlNodePtr Paragraph, double BeforePx, double AfterPx, const Q
         case QTextBlockFormat::MinimumHeight:
             if (Height > 0.0) {
                 w_set(Spacing, "line", _twips_from_px(Height));
-                w_set(Spacing, "lineRule", Format.lineHeightType() == QTextBlockFormat::FixedHeight
-                                               ? QStringLiteral("exact")
-                                               : QStringLiteral("atLeast"));
+                w_set(Spacing, "lineRule",
+                      Format.lineHeightType() == QTextBlockFormat::FixedHeight ? QStringLiteral("exact")
+                                                                               : QStringLiteral("atLeast"));
             }
             break;
         default:

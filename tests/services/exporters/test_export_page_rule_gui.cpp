@@ -168,8 +168,8 @@ TEST(ExportPageRule, TheWebPageDeclaresTheThemesBodyFont) {
         const QString BodyTag = Text.mid(Body, Text.indexOf(u'>', Body) - Body);
         EXPECT_TRUE(BodyTag.contains(QStringLiteral("font-family:'%1'").arg(Theme.BodyFontFamily)))
             << Name.toStdString() << ": " << BodyTag.toStdString();
-        EXPECT_TRUE(BodyTag.contains(QStringLiteral("font-size:12pt"))) << Name.toStdString() << ": "
-                                                                          << BodyTag.toStdString();
+        EXPECT_TRUE(BodyTag.contains(QStringLiteral("font-size:12pt")))
+            << Name.toStdString() << ": " << BodyTag.toStdString();
     }
 }
 
@@ -210,11 +210,14 @@ TEST(ExportPageRule, TheWordFileStatesTheSpacingLineAndFontOfEveryParagraph) {
 
         const QString Paragraph = QStringLiteral("//w:body/w:p[.='%1']").arg(Text);
         ASSERT_EQ(Doc.count(Paragraph), 1) << Case.Case;
-        const auto value = [&](const QString& Path) { return Doc.text(QStringLiteral("string(%1/%2)").arg(Paragraph, Path)); };
+        const auto value = [&](const QString& Path) {
+            return Doc.text(QStringLiteral("string(%1/%2)").arg(Paragraph, Path));
+        };
         EXPECT_EQ(value(QStringLiteral("w:pPr/w:spacing/@w:before")), twips(Format.topMargin() - Above)) << Case.Case;
         EXPECT_EQ(value(QStringLiteral("w:pPr/w:spacing/@w:after")), twips(Format.bottomMargin())) << Case.Case;
         ASSERT_EQ(Format.lineHeightType(), QTextBlockFormat::ProportionalHeight) << Case.Case;
-        EXPECT_EQ(value(QStringLiteral("w:pPr/w:spacing/@w:line")), QString::number(std::lround(Format.lineHeight() * 2.4)))
+        EXPECT_EQ(value(QStringLiteral("w:pPr/w:spacing/@w:line")),
+                  QString::number(std::lround(Format.lineHeight() * 2.4)))
             << Case.Case;
         EXPECT_EQ(value(QStringLiteral("w:pPr/w:spacing/@w:lineRule")), QStringLiteral("auto")) << Case.Case;
         EXPECT_EQ(value(QStringLiteral("w:r/w:rPr/w:rFonts/@w:ascii")), Chars.fontFamilies().toStringList().value(0))
