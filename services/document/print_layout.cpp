@@ -415,13 +415,6 @@ struct SpanningBlock {
     int LastSheet = 0;
 };
 
-// The sheet a line prints on: the one that holds the middle of the line. The layout moves a
-// line that would cross a sheet's lower edge onto the next sheet, so this is the sheet that
-// holds the whole line, and rounding in the layout's page positions cannot tip it over.
-int _sheet_of_line(const QTextLine& Line, double OriginY, double PageHeight) {
-    return static_cast<int>(std::floor((OriginY + Line.y() + Line.height() / 2) / PageHeight));
-}
-
 // Every block, table cells included, whose lines fall on more than one sheet.
 std::vector<SpanningBlock> _spanning_blocks(const QTextDocument& Document, double PageHeight) {
     std::vector<SpanningBlock> Found;
@@ -432,8 +425,8 @@ std::vector<SpanningBlock> _spanning_blocks(const QTextDocument& Document, doubl
             continue;
         }
         const QPointF Origin = Layout->blockBoundingRect(Block).topLeft();
-        const int First = _sheet_of_line(Lines->lineAt(0), Origin.y(), PageHeight);
-        const int Last = _sheet_of_line(Lines->lineAt(Lines->lineCount() - 1), Origin.y(), PageHeight);
+        const int First = sheet_of_line(Lines->lineAt(0), Origin.y(), PageHeight);
+        const int Last = sheet_of_line(Lines->lineAt(Lines->lineCount() - 1), Origin.y(), PageHeight);
         if (First != Last) {
             Found.push_back({Block, Origin, First, Last});
         }
@@ -499,7 +492,7 @@ void _draw_sheet_content(QTextDocument& Document, QPainter& Painter, const std::
         Painter.setPen(Context.palette.color(QPalette::Text));
         for (int Index = 0; Index < Lines->lineCount(); ++Index) {
             const QTextLine Line = Lines->lineAt(Index);
-            if (_sheet_of_line(Line, Span.Origin.y(), PageSize.height()) == PageIndex) {
+            if (sheet_of_line(Line, Span.Origin.y(), PageSize.height()) == PageIndex) {
                 Line.draw(&Painter, Span.Origin);
             }
         }
@@ -553,10 +546,29 @@ int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& 
     return PageCount;
 }
 
+int sheet_of_line(const QTextLine& Line, double OriginY, double PageHeight) {
+    // Rounding in the layout's page positions cannot tip a line's middle over an edge.
+    return static_cast<int>(std::floor((OriginY + Line.y() + Line.height() / 2) / std::max(PageHeight, 1.0)));
+}
+
+int sheet_of_block(const QTextBlock& Block, double PageHeight) {
+    const QTextDocument* Document = Block.document();
+    if (Document == nullptr) {
+        return 0;
+    }
+    const double Top = Document->documentLayout()->blockBoundingRect(Block).top();
+    const QTextLayout* Lines = Block.layout();
+    if (Lines == nullptr || Lines->lineCount() == 0) {
+        return static_cast<int>(std::floor(Top / std::max(PageHeight, 1.0)));
+    }
+    return sheet_of_line(Lines->lineAt(0), Top, PageHeight);
+}
+
+int printed_page_of_block(const QTextBlock& Block, double PageHeight, int CoverPages) {
+    return sheet_of_block(Block, PageHeight) + 1 - CoverPages;
+}
+
 int refresh_export_contents_numbers(QTextDocument& Document, double ContentHeight, int CoverPages) {
-    QAbstractTextDocumentLayout* Layout = Document.documentLayout();
-    const double PageHeight = std::max(ContentHeight, 1.0);
-    return refresh_contents_numbers(Document, [&](const QTextBlock& Block) {
-        return static_cast<int>(std::floor(Layout->blockBoundingRect(Block).top() / PageHeight)) + 1 - CoverPages;
-    });
+    return refresh_contents_numbers(
+        Document, [&](const QTextBlock& Block) { return printed_page_of_block(Block, ContentHeight, CoverPages); });
 }

@@ -16,7 +16,9 @@
 
 class QPainter;
 class QPrinter;
+class QTextBlock;
 class QTextDocument;
+class QTextLine;
 struct Proposal;
 struct ThemeDefinition;
 
@@ -158,6 +160,21 @@ void ensure_room_for_text(const QPrinter& Printer, const Proposal* Record);
 int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& Painter,
                           const Proposal* Record = nullptr);
 
+// Which sheet prints what, in a document laid out in pages PageHeight high (its page size
+// set, so the layout has pushed every line that would cross a page's lower edge onto the
+// next page). One rule for the PDF's sheets, the Contents numbers of every export and the
+// editor's page map: a line belongs to the sheet (counted from 0) that holds its middle,
+// and a block to the sheet of its first line. A block's box can begin at the foot of one
+// sheet while its first line was pushed to the next; the line decides. OriginY is the top
+// of the line's block in document coordinates (the top of its blockBoundingRect).
+int sheet_of_line(const QTextLine& Line, double OriginY, double PageHeight);
+// A block that has no laid-out line counts by the top of its box.
+int sheet_of_block(const QTextBlock& Block, double PageHeight);
+// The printed page number of Block, counted after CoverPages as the footers count; a block
+// on the cover gives 0 or less.
+int printed_page_of_block(const QTextBlock& Block, double PageHeight, int CoverPages);
+
 // Writes the Contents numbers of Document (page size already set, pages ContentHeight
-// high) from its own layout, counted after CoverPages; returns the cells changed.
+// high) from its own layout, each heading numbered by printed_page_of_block; returns the
+// cells changed.
 int refresh_export_contents_numbers(QTextDocument& Document, double ContentHeight, int CoverPages);

@@ -523,7 +523,8 @@ void _add_page_break(WordDocument& Output) {
 
 namespace {
 
-// The "Normal" style: theme body family, body size, paragraph spacing and line spacing.
+// The "Normal" style: theme body family, body size, paragraph spacing and the printed
+// proportional line height (what a paragraph that states none of its own takes).
 void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
     const QString Id = Output.style_id(QStringLiteral("Normal"));
     for (xmlNodePtr Style : w_children(xmlDocGetRootElement(Output.Styles.get()), "style")) {
@@ -538,7 +539,7 @@ void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
         w_set(w_ordered(RPr, "sz", RPR_ORDER), "val", QString::number(static_cast<int>(BODY_POINT_SIZE * 2)));
         xmlNodePtr Spacing = w_ordered(w_ordered(Style, "pPr", StyleOrder), "spacing", PPR_ORDER);
         w_set(Spacing, "after", QString::number(static_cast<int>(PARAGRAPH_SPACE_AFTER_PT * 20)));
-        w_set(Spacing, "line", QString::number(static_cast<int>(std::lround(LINE_SPACING * 240))));
+        w_set(Spacing, "line", QString::number(std::lround(LINE_HEIGHT_PERCENT / 100.0 * 240.0)));
         w_set(Spacing, "lineRule", QStringLiteral("auto"));
     }
 }
@@ -594,10 +595,11 @@ void write_runs(WordDocument& Output, xmlNodePtr Paragraph, const QList<TextRun>
                 _apply_run_appearance(DocxRun, Run);
                 continue;
             }
-            set_run_font(DocxRun, Theme.BodyFontFamily);
-            if (Run.PointSize != 0.0 && std::fabs(Run.PointSize - BODY_POINT_SIZE) > 0.1) {
-                _apply_run_appearance(DocxRun, Run);
-            } else if (!Run.Color.isEmpty() && QColor(Run.Color) != QColor(Qt::black)) {
+            // The family and size the export copy prints the run in, written on the run
+            // itself: a reader's own "Normal" style never decides them.
+            set_run_font(DocxRun, Run.FontFamily.isEmpty() ? Theme.BodyFontFamily : Run.FontFamily);
+            set_run_size(DocxRun, Run.PointSize > 0.0 ? Run.PointSize : BODY_POINT_SIZE);
+            if (!Run.Color.isEmpty() && QColor(Run.Color) != QColor(Qt::black)) {
                 // Coloured text (a red placeholder) keeps its colour; black is the default.
                 set_run_color(DocxRun, Run.Color);
             }
@@ -775,15 +777,22 @@ void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeD
         const int Level = std::clamp(Block.HeadingLevel, 1, MAX_HEADING_LEVEL);
         xmlNodePtr Paragraph = append_heading(Output, Level);
         // One run per text run, each keeping its own bold and italic (a word set in italics
-        // within a heading); pictures are left out.
+        // within a heading) and, outside preserve mode, the size it prints at; pictures are
+        // left out.
+        const double LevelSize = HEADING_POINT_SIZES.value(Block.HeadingLevel, BODY_POINT_SIZE);
         for (const TextRun& Run : Block.Runs) {
             if (!Run.ImageName.isEmpty()) continue;
             xmlNodePtr DocxRun = w_new(Paragraph, "r");
             add_mixed_text(DocxRun, Run.Text);
             set_toggle(DocxRun, "b", Run.IsBold);
             set_toggle(DocxRun, "i", Run.IsItalic);
+            if (!PreserveSourceFormatting) set_run_size(DocxRun, Run.PointSize > 0.0 ? Run.PointSize : LevelSize);
         }
-        if (!w_child(Paragraph, "r")) add_mixed_text(w_new(Paragraph, "r"), Block.Text);
+        if (!w_child(Paragraph, "r")) {
+            xmlNodePtr DocxRun = w_new(Paragraph, "r");
+            add_mixed_text(DocxRun, Block.Text);
+            if (!PreserveSourceFormatting) set_run_size(DocxRun, LevelSize);
+        }
         if (PreserveSourceFormatting && !Block.Runs.isEmpty()) {
             for (xmlNodePtr Run : w_children(Paragraph, "r")) _apply_run_appearance(Run, Block.Runs.first());
         } else {
@@ -1055,14 +1064,12 @@ ContentsLinks _number_contents_page(QTextDocument& Document, const Proposal& Rec
     Document.documentLayout()->setPaintDevice(&Device);
     Document.setPageSize(QSizeF(Width, Height));
     const int CoverPages = cover_page_count(Document);
-    const QAbstractTextDocumentLayout* Layout = Document.documentLayout();
-    const double PageHeight = std::max(Height, 1.0);
     // The numbering asks for the page of each row's heading in row order, skipping rows
     // whose heading is gone: the headings it asked for pair up with the rows again below.
     QList<QTextBlock> Asked;
     refresh_contents_numbers(Document, [&](const QTextBlock& Heading) {
         Asked.append(Heading);
-        return static_cast<int>(std::floor(Layout->blockBoundingRect(Heading).top() / PageHeight)) + 1 - CoverPages;
+        return printed_page_of_block(Heading, Height, CoverPages);
     });
     qsizetype Next = 0;
     for (const auto& [Row, Text] : template_document::_contents_rows(Document)) {
@@ -1115,14 +1122,32 @@ double _text_point_size(const QTextBlock& Block) {
     return Block.charFormat().fontPointSize();
 }
 
-// Space before and after, and the format's proportional line height.
+// Space before and after, and the format's line height: a proportional height as Word's
+// multiple of the font's own line ("auto", the same rule), a fixed one as an exact height, a
+// minimum as "at least", and a single line as single spacing.
 void _set_spacing(xmlNodePtr Paragraph, double BeforePx, double AfterPx, const QTextBlockFormat& Format) {
     xmlNodePtr Spacing = ppr_set(Paragraph, "spacing");
     w_set(Spacing, "before", _twips_from_px(BeforePx));
     w_set(Spacing, "after", _twips_from_px(AfterPx));
-    if (Format.lineHeightType() == QTextBlockFormat::ProportionalHeight && Format.lineHeight() > 0.0) {
-        w_set(Spacing, "line", QString::number(std::lround(Format.lineHeight() / 100.0 * 240.0)));
-        w_set(Spacing, "lineRule", QStringLiteral("auto"));
+    const double Height = Format.lineHeight();
+    switch (Format.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            w_set(Spacing, "line", QString::number(std::lround((Height > 0.0 ? Height : 100.0) / 100.0 * 240.0)));
+            w_set(Spacing, "lineRule", QStringLiteral("auto"));
+            break;
+        case QTextBlockFormat::FixedHeight:
+        case QTextBlockFormat::MinimumHeight:
+            if (Height > 0.0) {
+                w_set(Spacing, "line", _twips_from_px(Height));
+                w_set(Spacing, "lineRule",
+                      Format.lineHeightType() == QTextBlockFormat::FixedHeight ? QStringLiteral("exact")
+                                                                               : QStringLiteral("atLeast"));
+            }
+            break;
+        default:
+            w_set(Spacing, "line", QStringLiteral("240"));
+            w_set(Spacing, "lineRule", QStringLiteral("auto"));
+            break;
     }
 }
 
@@ -1156,12 +1181,14 @@ void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableC
     }
 }
 
-// Carries the settled spacing and sizes of Block, when it lies on the cover or the Contents
-// page, onto the Written elements that hold it.
+// Carries the spacing and line height the export copy lays Block out with onto the Written
+// paragraphs that hold it, and, for a block on the cover or the Contents page, the settled
+// sizes and the Contents rows' spacing.
 void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, const QList<xmlNodePtr>& Written) {
-    if (!Pages.holds(Block.StartPosition)) return;
     const QTextDocument& Source = *Pages.Source;
+    const bool IsSettled = Pages.holds(Block.StartPosition);
     if (Block.Kind == QLatin1String("table")) {
+        if (!IsSettled) return;
         const QTextTable* Table = QTextCursor(Source.findBlock(Block.StartPosition)).currentTable();
         if (!Table) return;
         // The Contents is written as one paragraph a row: each takes its row's size and
@@ -1201,7 +1228,7 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
         if (!is_w(Paragraph, "p")) continue;
         _set_spacing(Paragraph, Text.blockFormat().topMargin() - PreviousBottom, Text.blockFormat().bottomMargin(),
                      Text.blockFormat());
-        if (Block.Kind == QLatin1String("heading")) _set_sizes(Paragraph, _text_point_size(Text));
+        if (IsSettled && Block.Kind == QLatin1String("heading")) _set_sizes(Paragraph, _text_point_size(Text));
     }
 }
 

@@ -1,10 +1,12 @@
 #include "services/exporters/html_exporter.h"
 
+#include <QFont>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextFrame>
 
 #include "models/proposal.h"
+#include "services/document/print_layout.h"
 #include "services/exporters/export_file.h"
 #include "utils/text_utils.h"
 
@@ -78,6 +80,11 @@ HtmlExporter::HtmlExporter()
 void HtmlExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
     const auto Document = build_document(Record);
     plain_root_frame(*Document);
+    // The page's own font is the one the PDF prints the body in: the theme's body family at
+    // the body size (without it Qt names its own default font, a small sans at 9 points).
+    QFont BodyFont(theme_for(Record).BodyFontFamily);
+    BodyFont.setPointSizeF(BODY_POINT_SIZE);
+    Document->setDefaultFont(BodyFont);
     // Qt writes the title as it is given.
     const QString Title = trim_unicode(Record.Title);
     Document->setMetaInformation(QTextDocument::DocumentTitle,

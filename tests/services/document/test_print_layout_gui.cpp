@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include "models/proposal.h"
@@ -439,7 +440,7 @@ TEST(ExportCopy, ThemeAndPlainHtmlEdges) {
     EXPECT_EQ(Plain.toHtml(), Html);
 }
 
-TEST(ExportContentsNumbers, AHeadingOnAPageBoundaryCountsOnTheLaterPage) {
+TEST(ExportContentsNumbers, AHeadingCountsOnTheSheetThatHoldsItsFirstLine) {
     QTextDocument Document;
     Document.setHtml(contents_table_html({QStringLiteral("Intro"), QStringLiteral("Budget")}) +
                      QStringLiteral("<h1>Intro</h1><p>Body</p><h1>Budget</h1>"));
@@ -449,6 +450,8 @@ TEST(ExportContentsNumbers, AHeadingOnAPageBoundaryCountsOnTheLaterPage) {
     ASSERT_EQ(Budget.text(), QStringLiteral("Budget"));
     const double BudgetTop = Document.documentLayout()->blockBoundingRect(Budget).top();
     ASSERT_GT(BudgetTop, 0.0);
+    const QTextLine Line = Budget.layout()->lineAt(0);
+    const double Middle = BudgetTop + Line.y() + Line.height() / 2;
     const auto Numbers = [&Document] {
         QStringList Cells;
         for (const auto& [Block, Text] : template_document::_contents_rows(Document)) {
@@ -463,9 +466,12 @@ TEST(ExportContentsNumbers, AHeadingOnAPageBoundaryCountsOnTheLaterPage) {
         int CoverPages;
         QStringList Expected;
     } Cases[] = {
-        {BudgetTop, 0, {QStringLiteral("1"), QStringLiteral("2")}},        // exactly on the boundary: the later page
-        {BudgetTop + 0.5, 0, {QStringLiteral("1"), QStringLiteral("1")}},  // just before it
-        {BudgetTop, 1, {QStringLiteral("1"), QStringLiteral("1")}},        // a heading on the cover prints 1
+        {BudgetTop, 0, {QStringLiteral("1"), QStringLiteral("2")}},     // exactly on the boundary: the later page
+        {Middle + 0.5, 0, {QStringLiteral("1"), QStringLiteral("1")}},  // its line's middle just before it
+        // The box begins before the boundary, the middle of its first line after it: the
+        // line prints on the later page, and so does the number.
+        {Middle - 0.5, 0, {QStringLiteral("1"), QStringLiteral("2")}},
+        {BudgetTop, 1, {QStringLiteral("1"), QStringLiteral("1")}},  // a heading on the cover prints 1
         {BudgetTop / 3.0, 1, {QStringLiteral("1"), QStringLiteral("3")}},
     };
     for (const auto& Case : Cases) {

@@ -176,8 +176,8 @@ TEST(DocxBlocks, RunAppearanceOutsideAndInPreserveMode) {
         QString WantColor;
     };
     const QList<Case> Cases = {
-        {"within 0.1 pt of the body size: only its colour", false, "Courier", 12.05, "#ff0000", "Times New Roman", "",
-         "FF0000"},
+        {"at the body size: its family and size written out, and its colour", false, "Courier", 12.05, "#ff0000",
+         "Courier", "24", "FF0000"},
         {"a smaller run in its own family", false, "Courier", 9.0, "#1a2b3c", "Courier", "18", "1A2B3C"},
         {"another size without a family", false, "", 10.5, "", "Times New Roman", "21", ""},
         {"preserve: own size, fractions dropped", true, "", 10.5, "", "", "21", ""},
@@ -525,7 +525,8 @@ TEST(DocxDocument, TitleHeadingNormalStyleAndMargins) {
     EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:rPr/w:rFonts/@w:ascii)").arg(Normal)), "Arial");
     EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:rPr/w:sz/@w:val)").arg(Normal)), "24");
     EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:pPr/w:spacing/@w:after)").arg(Normal)), "160");
-    EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:pPr/w:spacing/@w:line)").arg(Normal)), "276");
+    // The printed line height: 138 % of the font's own line.
+    EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:pPr/w:spacing/@w:line)").arg(Normal)), "331");
     EXPECT_EQ(Styles.text(QStringLiteral("string(%1/w:pPr/w:spacing/@w:lineRule)").arg(Normal)), "auto");
     // The headings break pages like the export copy: 16, 13, 12 pt bold, 16 pt before.
     for (const auto& [Id, Size] :

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <cmath>
+
+#include "models/proposal.h"
+#include "services/document/cover_page.h"
+#include "services/document/print_layout.h"
+#include "services/document/template_document.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/exporters/html_exporter.h"
+#include "services/exporters/pdf_exporter.h"
+#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/docx_reader.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pdf_reader.h"
+
+// One rule for which page prints what: the Contents numbers of the PDF name the sheet each
+// heading is printed on, and the Word file and the web page state the typography the PDF
+// prints instead of leaving it to the reader's defaults.
+
+namespace {
+
+constexpr int SECTIONS = 26;
+
+QString section_heading(int Index) {
+    return QStringLiteral("Part %1 of the water plan").arg(Index);
+}
+
+// A Contents page and 26 short sections of one-line paragraphs, Padding more of them in the
+// first section, which moves every later heading down by a paragraph.
+Proposal sections_proposal(int Padding = 0) {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    Record.DonorName = QStringLiteral("Rural Water Fund");
+    Record.HeaderText = QStringLiteral("{title}\t{donor}");
+    Record.FooterText = QStringLiteral("Asha Foundation");
+    Record.ShowPageNumbers = true;
+    QStringList Headings;
+    for (int Index = 1; Index <= SECTIONS; ++Index) {
+        Headings.append(section_heading(Index));
+    }
+    QString Html = QStringLiteral("<h1>Contents</h1>") + contents_table_html(Headings);
+    for (int Index = 1; Index <= SECTIONS; ++Index) {
+        Html += (Index == 1 ? QStringLiteral("<h1 style=\"page-break-before:always;\">%1</h1>")
+                            : QStringLiteral("<h2>%1</h2>"))
+                    .arg(Headings.at(Index - 1));
+        const int Lines = 1 + Index % 4 + (Index == 1 ? Padding : 0);
+        for (int Line = 1; Line <= Lines; ++Line) {
+            Html += QStringLiteral("<p>The committee checks pump %1.%2 every week.</p>").arg(Index).arg(Line);
+        }
+    }
+    Record.ContentHtml = Html;
+    return Record;
+}
+
+// The sheet whose lines read Text exactly, from sheet From on; -1 when none does.
+int sheet_with_line(const PdfDocumentText& Pdf, const QString& Text, int From) {
+    for (int Index = From; Index < Pdf.Pages.size(); ++Index) {
+        for (const PdfTextLine& Line : Pdf.Pages[Index].Lines) {
+            if (Line.Text.trimmed() == Text) {
+                return Index;
+            }
+        }
+    }
+    return -1;
+}
+
+// The number printed at the right of the Contents row that reads Heading, in the row's own
+// line or in a line beside it.
+QString contents_number(const PdfPage& Contents, const QString& Heading) {
+    for (const PdfTextLine& Row : Contents.Lines) {
+        const QString Text = Row.Text.trimmed();
+        if (Text != Heading && !Text.startsWith(Heading + u' ')) {
+            continue;
+        }
+        if (Text != Heading) {
+            return Text.split(u' ').last();
+        }
+        for (const PdfTextLine& Line : Contents.Lines) {
+            if (Line.Text.trimmed().toInt() > 0 && std::fabs(Line.Box.center().y() - Row.Box.center().y()) < 3.0) {
+                return Line.Text.trimmed();
+            }
+        }
+    }
+    return {};
+}
+
+// The export copy laid out as the PDF lays it out; returns the content height.
+double lay_out_as_printed(QTextDocument& Copy, QPrinter& Printer, const Proposal& Record) {
+    Printer.setPageSize(QPageSize(QPageSize::A4));
+    Printer.setPageMargins(QMarginsF(Record.MarginLeftCm * 10, Record.MarginTopCm * 10, Record.MarginRightCm * 10,
+                                     Record.MarginBottomCm * 10),
+                           QPageLayout::Millimeter);
+    const QRectF Page = Printer.pageLayout().paintRectPixels(Printer.resolution());
+    const auto [HeaderPt, FooterPt] = header_footer_heights_pt(Record);
+    const double Height = Page.height() - (HeaderPt + FooterPt) * Printer.resolution() / POINTS_PER_INCH;
+    Copy.documentLayout()->setPaintDevice(&Printer);
+    Copy.setPageSize(QSizeF(Page.width(), Height));
+    return Height;
+}
+
+}  // namespace
+
+TEST(ExportPageRule, EveryContentsNumberIsTheSheetItsHeadingPrintsOn) {
+    // The fixture holds what the rule is about: a heading whose box begins at the foot of a
+    // sheet while its first line was pushed onto the next one. The first section grows a
+    // paragraph at a time until a heading lands there.
+    Proposal Record;
+    int Pushed = 0;
+    for (int Padding = 0; Padding < 40 && Pushed == 0; ++Padding) {
+        Record = sections_proposal(Padding);
+        const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+        QPrinter Printer(QPrinter::HighResolution);
+        const double Height = lay_out_as_printed(*Copy, Printer, Record);
+        for (QTextBlock Block = Copy->begin(); Block.isValid(); Block = Block.next()) {
+            if (Block.blockFormat().headingLevel() == 0) continue;
+            // Asking for the box lays the document out as far as the block.
+            const double Top = Copy->documentLayout()->blockBoundingRect(Block).top();
+            ASSERT_GT(Block.layout()->lineCount(), 0);
+            const QTextLine First = Block.layout()->lineAt(0);
+            const int BoxSheet = static_cast<int>(std::floor(Top / Height));
+            const int LineSheet = static_cast<int>(std::floor((Top + First.y() + First.height() / 2) / Height));
+            Pushed += BoxSheet != LineSheet ? 1 : 0;
+            EXPECT_EQ(sheet_of_block(Block, Height), LineSheet) << Block.text().toStdString();
+        }
+    }
+    ASSERT_GE(Pushed, 1) << "no heading's first line is pushed past its box's sheet";
+
+    QTemporaryDir Folder;
+    const QString File = Folder.filePath(QStringLiteral("proposal.pdf"));
+    PdfExporter().export_proposal(Record, File);
+    const PdfDocumentText Pdf = read_pdf(File);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    ASSERT_GE(Pdf.Pages.size(), 6);
+    // Pages are counted after the cover, as the footers count them.
+    const int CoverPages = cover_page_count(*build_print_document(Record));
+    const PdfPage& Contents = Pdf.Pages[0];
+    for (int Index = 1; Index <= SECTIONS; ++Index) {
+        const QString Heading = section_heading(Index);
+        const int Sheet = sheet_with_line(Pdf, Heading, 1);
+        ASSERT_GE(Sheet, 1) << Heading.toStdString();
+        EXPECT_EQ(contents_number(Contents, Heading).toStdString(), std::to_string(Sheet + 1 - CoverPages))
+            << Heading.toStdString();
+    }
+}
+
+TEST(ExportPageRule, TheWebPageDeclaresTheThemesBodyFont) {
+    for (const auto& [Name, Theme] : THEMES) {
+        Proposal Record = sections_proposal();
+        Record.ThemeName = Name;
+        QTemporaryDir Folder;
+        const QString File = Folder.filePath(QStringLiteral("proposal.html"));
+        HtmlExporter().export_proposal(Record, File);
+        QFile Html(File);
+        ASSERT_TRUE(Html.open(QIODevice::ReadOnly));
+        const QString Text = QString::fromUtf8(Html.readAll());
+        const qsizetype Body = Text.indexOf(QStringLiteral("<body"));
+        ASSERT_GE(Body, 0);
+        const QString BodyTag = Text.mid(Body, Text.indexOf(u'>', Body) - Body);
+        EXPECT_TRUE(BodyTag.contains(QStringLiteral("font-family:'%1'").arg(Theme.BodyFontFamily)))
+            << Name.toStdString() << ": " << BodyTag.toStdString();
+        EXPECT_TRUE(BodyTag.contains(QStringLiteral("font-size:12pt")))
+            << Name.toStdString() << ": " << BodyTag.toStdString();
+    }
+}
+
+TEST(ExportPageRule, TheWordFileStatesTheSpacingLineAndFontOfEveryParagraph) {
+    Proposal Record;
+    Record.ThemeName = QStringLiteral("Classic");
+    Record.ContentHtml = QStringLiteral(
+        "<h1>Water for every school</h1><p>Twelve villages share four wells.</p>"
+        "<h2>How the wells are kept</h2><p>A committee in each village.</p>"
+        "<h3>Spare parts</h3><ul><li>Pump handles from the district store.</li></ul>"
+        "<p>After the list.</p>");
+    const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+    const std::unique_ptr<WordDocument> Output = build_docx(Record);
+    XmlQuery Doc(Output->Main.get());
+    const auto twips = [](double Px) { return QString::number(std::lround(std::max(Px, 0.0) * 72.0 / 96.0 * 20.0)); };
+
+    const struct {
+        const char* Text;
+        const char* Case;
+    } Cases[] = {
+        {"Water for every school", "heading 1 after nothing"},
+        {"Twelve villages share four wells.", "body paragraph after a heading"},
+        {"How the wells are kept", "heading 2 after a paragraph"},
+        {"Spare parts", "heading 3"},
+        {"Pump handles from the district store.", "list item"},
+        {"After the list.", "body paragraph after a list"},
+    };
+    for (const auto& Case : Cases) {
+        const QString Text = QString::fromUtf8(Case.Text);
+        QTextBlock Block = Copy->begin();
+        while (Block.isValid() && Block.text() != Text) Block = Block.next();
+        ASSERT_TRUE(Block.isValid()) << Case.Case;
+        const QTextBlockFormat Format = Block.blockFormat();
+        // Qt lets the space above a paragraph and the one below the paragraph before it
+        // overlap; Word adds them.
+        const double Above = Block.previous().isValid() ? Block.previous().blockFormat().bottomMargin() : 0.0;
+        const QTextCharFormat Chars = Block.begin().fragment().charFormat();
+
+        const QString Paragraph = QStringLiteral("//w:body/w:p[.='%1']").arg(Text);
+        ASSERT_EQ(Doc.count(Paragraph), 1) << Case.Case;
+        const auto value = [&](const QString& Path) {
+            return Doc.text(QStringLiteral("string(%1/%2)").arg(Paragraph, Path));
+        };
+        EXPECT_EQ(value(QStringLiteral("w:pPr/w:spacing/@w:before")), twips(Format.topMargin() - Above)) << Case.Case;
+        EXPECT_EQ(value(QStringLiteral("w:pPr/w:spacing/@w:after")), twips(Format.bottomMargin())) << Case.Case;
+        ASSERT_EQ(Format.lineHeightType(), QTextBlockFormat::ProportionalHeight) << Case.Case;
+        EXPECT_EQ(value(QStringLiteral("w:pPr/w:spacing/@w:line")),
+                  QString::number(std::lround(Format.lineHeight() * 2.4)))
+            << Case.Case;
+        EXPECT_EQ(value(QStringLiteral("w:pPr/w:spacing/@w:lineRule")), QStringLiteral("auto")) << Case.Case;
+        EXPECT_EQ(value(QStringLiteral("w:r/w:rPr/w:rFonts/@w:ascii")), Chars.fontFamilies().toStringList().value(0))
+            << Case.Case;
+        EXPECT_EQ(value(QStringLiteral("w:r/w:rPr/w:sz/@w:val")),
+                  QString::number(static_cast<int>(Chars.fontPointSize() * 2)))
+            << Case.Case;
+    }
+    // And the style a paragraph without its own values falls back on is the printed one.
+    XmlQuery Styles(Output->Styles.get());
+    EXPECT_EQ(Styles.text(QStringLiteral("string(//w:style[@w:styleId='Normal']/w:pPr/w:spacing/@w:line)")),
+              QString::number(std::lround(LINE_HEIGHT_PERCENT * 2.4)));
+}
+
+TEST(ExportPageRule, LibreOfficePrintsTheWordFileOnAsManyPagesAsThePdf) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.ContentHtml = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    QTemporaryDir Folder;
+    const QString PdfFile = Folder.filePath(QStringLiteral("fifty.pdf"));
+    PdfExporter().export_proposal(Record, PdfFile);
+    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    ASSERT_GE(Pdf.Pages.size(), 40);
+
+    const QString DocxFile = Folder.filePath(QStringLiteral("fifty.docx"));
+    DocxExporter().export_proposal(Record, DocxFile);
+    QString Error;
+    const QString Converted = soffice_convert(DocxFile, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+    ASSERT_FALSE(Converted.isEmpty()) << Error.toStdString();
+    const PdfDocumentText Office = read_pdf(Converted);
+    ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
+    EXPECT_LE(std::abs(Office.Pages.size() - Pdf.Pages.size()), 1)
+        << "LibreOffice " << Office.Pages.size() << " pages, the PDF " << Pdf.Pages.size();
+}
