@@ -22,8 +22,6 @@ inline constexpr int MAX_HEADING_LEVEL = 3;
 // Paragraph style of a list item, by the block's list style.
 inline const QMap<QString, QString> LIST_STYLE_NAMES = {{QStringLiteral("bullet"), QStringLiteral("List Bullet")},
                                                         {QStringLiteral("number"), QStringLiteral("List Number")}};
-// Line spacing of the "Normal" style, as a multiple of single spacing.
-inline constexpr double LINE_SPACING = 1.15;
 // Pixels per inch assumed for a picture's width in the proposal.
 inline constexpr double DOCUMENT_DPI = 96.0;
 inline constexpr qint64 EMU_PER_INCH = 914400;
