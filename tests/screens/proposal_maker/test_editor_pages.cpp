@@ -88,7 +88,7 @@ TEST(EditorGeometry, RootMarginsStripsAndShrinks) {
     }
 }
 
-TEST(EditorGeometry, SheetSizePitchAndDeviceAtEachZoom) {
+TEST(EditorGeometry, SheetSizePitchAndLayoutAtEachZoom) {
     auto Editor = shown_editor();
     set_up_example_page(*Editor);
     const struct {
@@ -102,16 +102,16 @@ TEST(EditorGeometry, SheetSizePitchAndDeviceAtEachZoom) {
         EXPECT_NEAR(First.height(), Case.Height, 0.01) << Case.Percent;
         EXPECT_NEAR(Editor->_sheet_rect(1).top() - First.top(), Case.Pitch, 0.01) << Case.Percent;
     }
-    // 100 % lays out without a device; each other zoom reuses its one cached device.
+    // A zoom step never lays the text out again: the same device, the same column.
     QAbstractTextDocumentLayout* Layout = Editor->document()->documentLayout();
-    Editor->set_zoom_percent(150);
-    QPaintDevice* First150 = Layout->paintDevice();
-    ASSERT_NE(First150, nullptr);
-    EXPECT_EQ(First150->logicalDpiY(), Editor->logicalDpiY() * 3 / 2);
     Editor->set_zoom_percent(100);
-    EXPECT_EQ(Layout->paintDevice(), nullptr);
-    Editor->set_zoom_percent(150);
-    EXPECT_EQ(Layout->paintDevice(), First150);
+    const QSizeF Column = Layout->documentSize();
+    QPaintDevice* Device = Layout->paintDevice();
+    for (const int Percent : {150, 50, 100}) {
+        Editor->set_zoom_percent(Percent);
+        EXPECT_EQ(Layout->paintDevice(), Device) << Percent;
+        EXPECT_EQ(Layout->documentSize(), Column) << Percent;
+    }
 }
 
 TEST(EditorGeometry, MarginsBeforeThePageViewAndEitherOrder) {
