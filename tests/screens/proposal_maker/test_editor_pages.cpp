@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -15,6 +16,9 @@
 #include <memory>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "services/document/body_typography.h"
+#include "services/exporters/pdf_exporter.h"
+#include "tests/support/pdf_reader.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 namespace {
@@ -415,5 +419,44 @@ TEST(EditorStrips, DoubleClicksAskForEdits) {
             EXPECT_EQ(Visual.at(0).at(1).toString(), QStringLiteral("0123456789ab"));
             EXPECT_FALSE(Editor->textCursor().hasSelection());
         }
+    }
+}
+
+// The five-page proposal (cover, Contents, a list, tables) and the 50-page one with
+// pictures: the page view counts the same pages at every zoom, as many as the PDF prints,
+// and typing never gives the document a page size.
+TEST(EditorPagination, SamePagesAtEveryZoomAsThePdf) {
+    const QString FiftyPages = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    for (const QString& Html : {fixture().ContentHtml, FiftyPages}) {
+        auto Editor = shown_editor();
+        Proposal Record = fixture();
+        Record.ContentHtml = Html;
+        // The PDF prints the editor's own formatting in the theme's body type.
+        Record.PreserveSourceFormatting = true;
+        proposal_fixture::open_in_editor(*Editor, Record);
+        Editor->set_body_font(theme_for(Record).BodyFontFamily, BODY_POINT_SIZE);
+        const int Pages = Editor->page_count();
+        ASSERT_GE(Pages, 3);
+        for (const int Percent : {50, 150, 100}) {
+            Editor->set_zoom_percent(Percent);
+            Editor->_recompute_page_breaks();
+            EXPECT_EQ(Editor->page_count(), Pages) << Percent;
+        }
+
+        QTemporaryDir Folder;
+        ASSERT_TRUE(Folder.isValid());
+        const QString File = Folder.filePath(QStringLiteral("proposal.pdf"));
+        Proposal Printed = Record;
+        Printed.ContentHtml = Editor->toHtml();
+        PdfExporter().export_proposal(Printed, File);
+        const PdfDocumentText Pdf = read_pdf(File);
+        ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+        EXPECT_EQ(static_cast<int>(Pdf.Pages.size()), Pages);
+
+        const QSizeF PageSize = Editor->document()->pageSize();
+        EXPECT_LE(PageSize.height(), 0.0);
+        QTest::keyClicks(Editor.get(), QStringLiteral("More words "));
+        QTest::qWait(PAGE_BREAK_RECOMPUTE_MS * 2);
+        EXPECT_EQ(Editor->document()->pageSize(), PageSize);
     }
 }
