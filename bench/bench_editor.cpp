@@ -1,5 +1,6 @@
-// The page-view editor on a proposal of about 100 pages: loading with its page set-up, a
-// keystroke on page 1 with its relayout, recount and repaint, a zoom step, the stored
+// The page-view editor on a proposal of about 100 pages (and of about 1 MB): loading with its
+// page set-up, a keystroke on page 1 with its relayout and repaint, the page count in the
+// pause after typing, a zoom step, the stored
 // HTML and a placeholder pass that finds nothing to change; and a theme change on the
 // 50-page proposal with pictures, as the writer waits for it.
 #include <benchmark/benchmark.h>
@@ -90,12 +91,23 @@ void BM_Keystroke(benchmark::State& State) {
     for (auto _ : State) {
         QKeyEvent Key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(Editor.get(), &Key);
-        Editor->_recompute_page_breaks();
         Editor->viewport()->repaint();
     }
     State.counters["pages"] = Editor->page_count();
 }
 BENCHMARK(BM_Keystroke)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
+
+// The pages counted again, as in the pause after typing, and the repaint that shows them.
+// Argument: the proposal, as for the keystroke.
+void BM_PageCountAfterTyping(benchmark::State& State) {
+    auto Editor = opened_editor(proposal_of_size(State.range(0)));
+    for (auto _ : State) {
+        Editor->_recompute_page_breaks();
+        Editor->viewport()->repaint();
+    }
+    State.counters["pages"] = Editor->page_count();
+}
+BENCHMARK(BM_PageCountAfterTyping)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A zoom step and the repaint that shows it. Argument: the proposal, as for the keystroke.
 void BM_ZoomStep(benchmark::State& State) {

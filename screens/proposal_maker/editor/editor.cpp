@@ -70,6 +70,9 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         _is_caret_shown = true;
         viewport()->update();
+        // A caret moved from outside (a section picked in the panel) was scrolled to where
+        // the one column has it; the page view shows it on its sheet once control returns.
+        QTimer::singleShot(0, this, [this] { ensure_caret_visible(); });
     });
     connect(document(), &QTextDocument::contentsChanged, viewport(), qOverload<>(&QWidget::update));
 
