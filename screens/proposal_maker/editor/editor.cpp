@@ -5,7 +5,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLabel>
-#include <QMap>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -14,7 +13,6 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
-#include <tuple>
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"

@@ -233,6 +233,8 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
 

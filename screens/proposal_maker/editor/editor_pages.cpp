@@ -1,5 +1,7 @@
 // ProposalEditor: the desk and its sheets, page labels and numbering, the header and
 // footer strips and the mouse on them.
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -51,8 +53,9 @@ void ProposalEditor::_paint_document(QPaintEvent* Event) {
         const double SliceTop = PageIndex == 0 ? 0.0 : _page_starts[PageIndex];
         const double SliceBottom =
             PageIndex + 1 < Pages ? _page_starts[PageIndex + 1] : std::numeric_limits<double>::max() / 4;
-        const QPointF Origin = _document_to_view(QPointF(0.0, std::max(SliceTop, _page_starts.front()))) -
-                               QPointF(0.0, (std::max(SliceTop, _page_starts.front()) - SliceTop) * _zoom) - Scroll;
+        // Where that slice's top shows: the sheet's top plus its header band (the first
+        // sheet shows its column from the top, band included).
+        const double SliceView = PageIndex == 0 ? 0.0 : PageIndex * _page_pitch_px + _top_band_px() * _zoom;
         if (_is_page_view_active) {
             const QRectF Sheet = _sheet_rect(PageIndex);
             if (Sheet.bottom() < Dirty.top() || Sheet.top() > Dirty.bottom()) {
@@ -60,7 +63,7 @@ void ProposalEditor::_paint_document(QPaintEvent* Event) {
             }
         }
         Painter.save();
-        Painter.translate(Origin.x(), Origin.y() - SliceTop * _zoom);
+        Painter.translate(-Scroll.x(), SliceView - Scroll.y() - SliceTop * _zoom);
         Painter.scale(_zoom, _zoom);
         const QRectF Clip(0.0, SliceTop, std::max(Layout->documentSize().width(), 1.0) + 1.0,
                           std::min(SliceBottom, 1e7) - SliceTop);
@@ -91,6 +94,25 @@ void ProposalEditor::mousePressEvent(QMouseEvent* Event) {
 
 void ProposalEditor::mouseReleaseEvent(QMouseEvent* Event) {
     _forward_mouse(Event, [this](QMouseEvent* Mapped) { QTextEdit::mouseReleaseEvent(Mapped); });
+}
+
+// A drop lands where the page view shows the point, not where the one column has it.
+void ProposalEditor::dragMoveEvent(QDragMoveEvent* Event) {
+    QDragMoveEvent Mapped(_base_point(Event->position()), Event->possibleActions(), Event->mimeData(),
+                          Event->buttons(), Event->modifiers());
+    QTextEdit::dragMoveEvent(&Mapped);
+    Event->setDropAction(Mapped.dropAction());
+    Event->setAccepted(Mapped.isAccepted());
+    viewport()->update();
+}
+
+void ProposalEditor::dropEvent(QDropEvent* Event) {
+    QDropEvent Mapped(QPointF(_base_point(Event->position())), Event->possibleActions(), Event->mimeData(),
+                      Event->buttons(), Event->modifiers());
+    QTextEdit::dropEvent(&Mapped);
+    Event->setDropAction(Mapped.dropAction());
+    Event->setAccepted(Mapped.isAccepted());
+    viewport()->update();
 }
 
 QVariant ProposalEditor::inputMethodQuery(Qt::InputMethodQuery Query) const {

@@ -403,7 +403,7 @@ TEST(EditorStrips, DoubleClicksAskForEdits) {
     set_up_example_page(*Editor);
     QTextCursor AfterImage(Editor->document());
     AfterImage.setPosition(ImageAt + 1);
-    const QRect Caret = Editor->cursorRect(AfterImage);
+    const QRect Caret = Editor->caret_rect(AfterImage);
     const QPoint OnImage(Caret.left() - 20, Caret.bottom() - 5);
 
     for (const bool IsReadOnly : {false, true}) {
@@ -458,5 +458,33 @@ TEST(EditorPagination, SamePagesAtEveryZoomAsThePdf) {
         QTest::keyClicks(Editor.get(), QStringLiteral("More words "));
         QTest::qWait(PAGE_BREAK_RECOMPUTE_MS * 2);
         EXPECT_EQ(Editor->document()->pageSize(), PageSize);
+    }
+}
+
+// The caret shows on its own sheet below the header band, and a click there puts it back
+// in the same paragraph, at every zoom.
+TEST(EditorPagination, CaretAndClicksOnLaterSheetsAtEachZoom) {
+    auto Editor = shown_editor(1000, 700);
+    set_sheets(*Editor, {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    set_up_example_page(*Editor);
+    ASSERT_EQ(Editor->page_count(), 3);
+    const QTextBlock Third = Editor->document()->findBlockByNumber(2);
+    for (const int Percent : {50, 100, 150}) {
+        Editor->set_zoom_percent(Percent);
+        QTextCursor Cursor(Third);
+        Editor->setTextCursor(Cursor);
+        Editor->ensure_caret_visible();
+        const QRectF Sheet = Editor->_sheet_rect(2);
+        const QRect Caret = Editor->caret_rect(Cursor);
+        // 2.5 cm margin and 1 cm header strip above the text.
+        EXPECT_NEAR(Caret.top() - Sheet.top(), 3.5 * DOCUMENT_PX_PER_CM * Percent / 100.0, 2.0) << Percent;
+        EXPECT_NEAR(Caret.left() - Sheet.left(), 2.0 * DOCUMENT_PX_PER_CM * Percent / 100.0, 2.0) << Percent;
+
+        Editor->moveCursor(QTextCursor::Start);
+        const QPoint OnThree = Caret.center() + QPoint(static_cast<int>(10 * Percent / 100.0), 0);
+        QTest::mouseClick(Editor->viewport(), Qt::LeftButton, {}, OnThree);
+        EXPECT_EQ(Editor->textCursor().block().blockNumber(), 2) << Percent;
+        EXPECT_EQ(Editor->cursor_at(OnThree).block().blockNumber(), 2) << Percent;
+        EXPECT_EQ(Editor->page_position().first, 3) << Percent;
     }
 }
