@@ -84,6 +84,10 @@ void ProposalEditor::_forward_mouse(QMouseEvent* Event, const std::function<void
     // places it on its sheet.
     horizontalScrollBar()->setValue(Scroll.x());
     verticalScrollBar()->setValue(Scroll.y());
+    if (Event->type() == QEvent::MouseMove && Event->buttons().testFlag(Qt::LeftButton)) {
+        // A selection dragged past the pane's edge scrolls the sheets along.
+        ensure_caret_visible();
+    }
     Event->setAccepted(Mapped.isAccepted());
     viewport()->update();
 }
