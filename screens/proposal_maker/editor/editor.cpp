@@ -9,10 +9,10 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
-#include <limits>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
+#include <limits>
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
@@ -395,9 +395,8 @@ void ProposalEditor::_extend_scroll_range_to_last_page(int Minimum, int Maximum)
         return;
     }
     // The view's height: the stacked sheets, or the zoomed column before the page view.
-    const double ViewHeight = _is_page_view_active
-                                  ? _page_count * _page_pitch_px
-                                  : document()->documentLayout()->documentSize().height() * _zoom;
+    const double ViewHeight = _is_page_view_active ? _page_count * _page_pitch_px
+                                                   : document()->documentLayout()->documentSize().height() * _zoom;
     const int RequiredMaximum = std::max(static_cast<int>(ViewHeight - viewport()->height()), 0);
     if (RequiredMaximum == Maximum) {
         return;
@@ -417,8 +416,8 @@ void ProposalEditor::_fit_horizontal_scroll_range(int Minimum, int Maximum) {
     if (_is_extending_scroll_range) {
         return;
     }
-    const double ViewWidth = _is_page_view_active ? _sheet_width_px()
-                                                  : document()->documentLayout()->documentSize().width() * _zoom;
+    const double ViewWidth =
+        _is_page_view_active ? _sheet_width_px() : document()->documentLayout()->documentSize().width() * _zoom;
     const int RequiredMaximum = std::max(static_cast<int>(ViewWidth - viewport()->width()), 0);
     if (RequiredMaximum == Maximum) {
         return;

@@ -1,5 +1,6 @@
 // ProposalEditor: the desk and its sheets, page labels and numbering, the header and
 // footer strips and the mouse on them.
+#include <QAbstractTextDocumentLayout>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -9,7 +10,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <QAbstractTextDocumentLayout>
 #include <cmath>
 #include <limits>
 
@@ -32,7 +32,8 @@ void ProposalEditor::_paint_document(QPaintEvent* Event) {
     Context.palette = palette();
     const QTextCursor Caret = textCursor();
     const bool IsEditable = textInteractionFlags().testFlag(Qt::TextEditable);
-    if (hasFocus() && _is_caret_shown && (IsEditable || textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))) {
+    if (hasFocus() && _is_caret_shown &&
+        (IsEditable || textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))) {
         Context.cursorPosition = Caret.position();
     }
     if (Caret.hasSelection()) {
@@ -102,8 +103,8 @@ void ProposalEditor::mouseReleaseEvent(QMouseEvent* Event) {
 
 // A drop lands where the page view shows the point, not where the one column has it.
 void ProposalEditor::dragMoveEvent(QDragMoveEvent* Event) {
-    QDragMoveEvent Mapped(_base_point(Event->position()), Event->possibleActions(), Event->mimeData(),
-                          Event->buttons(), Event->modifiers());
+    QDragMoveEvent Mapped(_base_point(Event->position()), Event->possibleActions(), Event->mimeData(), Event->buttons(),
+                          Event->modifiers());
     QTextEdit::dragMoveEvent(&Mapped);
     Event->setDropAction(Mapped.dropAction());
     Event->setAccepted(Mapped.isAccepted());

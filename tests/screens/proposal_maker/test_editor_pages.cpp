@@ -18,8 +18,8 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/document/body_typography.h"
 #include "services/exporters/pdf_exporter.h"
-#include "tests/support/pdf_reader.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/pdf_reader.h"
 
 namespace {
 
