@@ -1,5 +1,6 @@
-// The page-view editor on a proposal of about 100 pages: loading with its page set-up, a
-// keystroke on page 1 with its relayout, recount and repaint, a zoom step, the stored
+// The page-view editor on a proposal of about 100 pages (and of about 1 MB): loading with its
+// page set-up, a keystroke on page 1 with its relayout and repaint, the page count in the
+// pause after typing, a zoom step, the stored
 // HTML and a placeholder pass that finds nothing to change; and a theme change on the
 // 50-page proposal with pictures, as the writer waits for it.
 #include <benchmark/benchmark.h>
@@ -28,12 +29,32 @@ const Proposal& long_proposal() {
     return Record;
 }
 
-std::unique_ptr<ProposalEditor> opened_editor() {
+// The five-page proposal's sections repeated until the stored HTML reaches about 1 MB.
+const Proposal& megabyte_proposal() {
+    static const Proposal Record = [] {
+        Proposal Built = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+        const QString FivePages = Built.ContentHtml;
+        int Repeats = 33;
+        do {
+            Built.ContentHtml = proposal_fixture::long_proposal_html(FivePages, Repeats);
+            Repeats += 10;
+        } while (Built.ContentHtml.toUtf8().size() < 1'000'000);
+        return Built;
+    }();
+    return Record;
+}
+
+// Argument 0 of a benchmark picks the proposal of about 100 pages, 1 the one of about 1 MB.
+const Proposal& proposal_of_size(int64_t Size) {
+    return Size == 0 ? long_proposal() : megabyte_proposal();
+}
+
+std::unique_ptr<ProposalEditor> opened_editor(const Proposal& Record = long_proposal()) {
     auto Editor = std::make_unique<ProposalEditor>();
     Editor->resize(1280, 800);
     Editor->show();
     QApplication::processEvents();
-    proposal_fixture::open_in_editor(*Editor, long_proposal());
+    proposal_fixture::open_in_editor(*Editor, Record);
     return Editor;
 }
 
@@ -59,8 +80,9 @@ void BM_Load(benchmark::State& State) {
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
 // Argument 0: the second line of page 1; 1: the last paragraph of the last page.
+// Argument 1: the proposal (0: about 100 pages, 1: about 1 MB).
 void BM_Keystroke(benchmark::State& State) {
-    auto Editor = opened_editor();
+    auto Editor = opened_editor(proposal_of_size(State.range(1)));
     QTextCursor Cursor(Editor->document());
     const QTextBlock Block =
         State.range(0) == 0 ? Editor->document()->findBlockByNumber(1) : Editor->document()->lastBlock().previous();
@@ -69,22 +91,37 @@ void BM_Keystroke(benchmark::State& State) {
     for (auto _ : State) {
         QKeyEvent Key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(Editor.get(), &Key);
+        Editor->viewport()->repaint();
+    }
+    State.counters["pages"] = Editor->page_count();
+}
+BENCHMARK(BM_Keystroke)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
+
+// The pages counted again, as in the pause after typing, and the repaint that shows them.
+// Argument: the proposal, as for the keystroke.
+void BM_PageCountAfterTyping(benchmark::State& State) {
+    auto Editor = opened_editor(proposal_of_size(State.range(0)));
+    for (auto _ : State) {
         Editor->_recompute_page_breaks();
         Editor->viewport()->repaint();
     }
     State.counters["pages"] = Editor->page_count();
 }
-BENCHMARK(BM_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageCountAfterTyping)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A zoom step and the repaint that shows it. Argument: the proposal, as for the keystroke.
 void BM_ZoomStep(benchmark::State& State) {
-    auto Editor = opened_editor();
+    auto Editor = opened_editor(proposal_of_size(State.range(0)));
     bool IsUp = true;
     for (auto _ : State) {
         Editor->set_zoom_percent(IsUp ? 110 : 100);
+        Editor->viewport()->repaint();
         IsUp = !IsUp;
     }
+    State.counters["pages"] = Editor->page_count();
+    State.counters["html_bytes"] = static_cast<double>(proposal_of_size(State.range(0)).ContentHtml.toUtf8().size());
 }
-BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ToHtml(benchmark::State& State) {
     auto Editor = opened_editor();

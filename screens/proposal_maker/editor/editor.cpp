@@ -5,30 +5,20 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLabel>
-#include <QMap>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
-#include <tuple>
+#include <limits>
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
-
-namespace {
-
-// The root frame's style run in the toolkit's HTML, up to the attribute's closing quote.
-const QRegularExpression& root_table_style_pattern() {
-    static const QRegularExpression Pattern(QStringLiteral("-qt-table-type: root;[^\"]*"));
-    return Pattern;
-}
-
-}  // namespace
 
 const EditorLook& editor_look() {
     static const EditorLook Look{
@@ -45,25 +35,6 @@ const EditorLook& editor_look() {
     };
     return Look;
 }
-
-namespace {
-
-// The cached 1 × 1 paint device whose resolution is DpiX × DpiY times the zoom percent.
-const QImage& _zoom_paint_device(int DpiX, int DpiY, int Percent) {
-    // Shared by every editor and kept for the process's life: the layout refers to it.
-    static QMap<std::tuple<int, int, int>, QImage> Devices;
-    const auto Key = std::make_tuple(DpiX, DpiY, Percent);
-    auto Found = Devices.find(Key);
-    if (Found == Devices.end()) {
-        QImage Device(1, 1, QImage::Format_RGB32);
-        Device.setDotsPerMeterX(static_cast<int>(std::lround(DpiX * Percent / 100.0 / 0.0254)));
-        Device.setDotsPerMeterY(static_cast<int>(std::lround(DpiY * Percent / 100.0 / 0.0254)));
-        Found = Devices.insert(Key, Device);
-    }
-    return Found.value();
-}
-
-}  // namespace
 
 ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     const EditorLook& Look = editor_look();
@@ -85,6 +56,23 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     setStyleSheet(QStringLiteral("QTextEdit{background:") + Look.PageDeskColor + QStringLiteral("; border:none;}"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ProposalEditor::_extend_scroll_range_to_last_page);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &ProposalEditor::_fit_horizontal_scroll_range);
+
+    // The page view paints the document itself, caret included: the caret blinks here.
+    _caret_timer = new QTimer(this);
+    connect(_caret_timer, &QTimer::timeout, this, [this] {
+        _is_caret_shown = !_is_caret_shown;
+        viewport()->update();
+    });
+    _caret_timer->start(std::max(QApplication::cursorFlashTime() / 2, 100));
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        _is_caret_shown = true;
+        viewport()->update();
+        // A caret moved from outside (a section picked in the panel) was scrolled to where
+        // the one column has it; the page view shows it on its sheet once control returns.
+        QTimer::singleShot(0, this, [this] { ensure_caret_visible(); });
+    });
+    connect(document(), &QTextDocument::contentsChanged, viewport(), qOverload<>(&QWidget::update));
 
     _placeholder_timer = new QTimer(this);
     _placeholder_timer->setSingleShot(true);
@@ -106,12 +94,7 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     connect(this, &QTextEdit::cursorPositionChanged, this, &ProposalEditor::_hide_ghost_suggestion);
 }
 
-ProposalEditor::~ProposalEditor() {
-    // The layout must not keep pointing at a device once no editor manages it.
-    if (_zoom_device != nullptr && document() != nullptr && document()->documentLayout() != nullptr) {
-        document()->documentLayout()->setPaintDevice(nullptr);
-    }
-}
+ProposalEditor::~ProposalEditor() = default;
 
 // ---------------------------------------------------------------------------------------
 // Page geometry and zoom
@@ -152,22 +135,11 @@ int ProposalEditor::set_zoom_percent(int Percent) {
     if (Clamped == zoom_percent()) {
         return Clamped;
     }
+    // The layout stays as it is: only the painter's scale and the sheets' size change.
     _zoom = Clamped / 100.0;
-    QAbstractTextDocumentLayout* Layout = document()->documentLayout();
-    if (Clamped == ZOOM_DEFAULT_PERCENT) {
-        _zoom_device = nullptr;
-        Layout->setPaintDevice(nullptr);
-    } else {
-        _zoom_device = &_zoom_paint_device(logicalDpiX(), logicalDpiY(), Clamped);
-        Layout->setPaintDevice(const_cast<QImage*>(_zoom_device));
-    }
     _apply_page_layout();
-    if (!_is_page_view_active) {
-        // With the page view on, the new page size has laid the document out again already.
-        document()->markContentsDirty(0, std::max(document()->characterCount() - 1, 0));
-    }
     viewport()->update();
-    QTimer::singleShot(0, this, [this] { ensureCursorVisible(); });
+    QTimer::singleShot(0, this, [this] { ensure_caret_visible(); });
     emit ZoomChanged(Clamped);
     return Clamped;
 }
@@ -230,37 +202,33 @@ void ProposalEditor::_apply_page_layout() {
 }
 
 void ProposalEditor::_apply_page_layout_now() {
-    const double SheetWidthPx = _sheet_width_px();
     _sync_page_insets();
-    const double PageHeightPx = std::max(_page_height_cm * _px_per_cm(), 1.0);
-    const auto [TopPx, BottomPx, LeftPx, RightPx] = _root_margins_px(_px_per_cm(), SheetWidthPx);
-    // The layout scales frame margins by its paint device's resolution itself, so under a
-    // zoom device the frame holds the margins at 100 % and is laid out in view pixels.
-    const double DeviceScale = _zoom_device != nullptr ? _zoom : 1.0;
+    // The document is laid out at 100 % whatever the zoom; its root frame holds the
+    // margins of the first sheet (the stored form) and the column is the text's width.
+    const double Sheet100 = std::max(_page_width_cm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
+    const auto [TopPx, BottomPx, LeftPx, RightPx] = _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100);
     QTextFrame* RootFrame = document()->rootFrame();
     QTextFrameFormat Format = RootFrame->frameFormat();
-    // Setting the frame format lays the whole document out again: only on a real change
-    // (a zoom step gives the same margins at 100 %, give or take the last bit).
+    // Setting the frame format lays the whole document out again: only on a real change.
     const auto differs = [](double Old, double New) { return std::abs(Old - New) > 1e-6; };
-    if (differs(Format.leftMargin(), LeftPx / DeviceScale) || differs(Format.rightMargin(), RightPx / DeviceScale) ||
-        differs(Format.topMargin(), TopPx / DeviceScale) || differs(Format.bottomMargin(), BottomPx / DeviceScale)) {
-        Format.setLeftMargin(LeftPx / DeviceScale);
-        Format.setRightMargin(RightPx / DeviceScale);
-        Format.setTopMargin(TopPx / DeviceScale);
-        Format.setBottomMargin(BottomPx / DeviceScale);
+    if (differs(Format.leftMargin(), LeftPx) || differs(Format.rightMargin(), RightPx) ||
+        differs(Format.topMargin(), TopPx) || differs(Format.bottomMargin(), BottomPx)) {
+        Format.setLeftMargin(LeftPx);
+        Format.setRightMargin(RightPx);
+        Format.setTopMargin(TopPx);
+        Format.setBottomMargin(BottomPx);
         RootFrame->setFrameFormat(Format);
     }
     if (!_is_page_view_active) {
         return;
     }
-    _page_width_px = SheetWidthPx;
-    _page_height_px = PageHeightPx;
-    _page_pitch_px = PageHeightPx + PAGE_GAP_PX;
-    setLineWrapMode(QTextEdit::FixedPixelWidth);
-    setLineWrapColumnOrWidth(static_cast<int>(SheetWidthPx));
-    // Qt 6.4 resets the page size (pagination off) on every change of the wrap width, so
-    // the page size always comes after it.
-    document()->setPageSize(QSizeF(SheetWidthPx, _page_pitch_px));
+    _page_width_px = _sheet_width_px();
+    _page_height_px = std::max(_page_height_cm * _px_per_cm(), 1.0);
+    _page_pitch_px = _page_height_px + PAGE_GAP_PX;
+    if (lineWrapMode() != QTextEdit::FixedPixelWidth || lineWrapColumnOrWidth() != static_cast<int>(Sheet100)) {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(static_cast<int>(Sheet100));
+    }
     _sync_page_insets();
     _recompute_page_breaks();
 }
@@ -292,28 +260,129 @@ void ProposalEditor::_sync_page_insets() {
 // Stored HTML and pagination
 
 QString ProposalEditor::toHtml() const {
-    QString Html = QTextEdit::toHtml();
-    if (_zoom == 1.0) {
-        return Html;
+    // The layout is always at 100 %: its HTML is the stored form at every zoom.
+    return QTextEdit::toHtml();
+}
+
+namespace {
+
+// Builds the page map of a one-column layout with the printed page's rule: a page holds
+// ContentHeight of text; a line (or a table row) that would cross its lower edge starts
+// the next page, and so does a block that asks for a break before it (or follows one that
+// asks for a break after it). Starts holds each page's first document y.
+class PageMapBuilder {
+public:
+    PageMapBuilder(const QAbstractTextDocumentLayout& Layout, double FirstTop, double ContentHeight)
+        : _layout(Layout), _content_height(std::max(ContentHeight, 1.0)), _starts{FirstTop} {}
+
+    std::vector<double> build(QTextFrame* Root) {
+        _walk(Root);
+        return _starts;
     }
+
+private:
+    void _place(double Top, double Bottom) {
+        if (_is_break_pending) {
+            _is_break_pending = false;
+            _start_page(Top);
+        }
+        if (Bottom - _starts.back() > _content_height + 0.5 && Top > _starts.back() + 0.5) {
+            _start_page(Top);
+        }
+    }
+    void _start_page(double Top) {
+        if (Top > _starts.back() + 0.5) {
+            _starts.push_back(Top);
+        }
+    }
+    void _block(const QTextBlock& Block) {
+        const QTextLayout* Lines = Block.layout();
+        if (!Block.isVisible() || Lines == nullptr) {
+            return;
+        }
+        const QRectF Rect = _layout.blockBoundingRect(Block);
+        const QTextFormat::PageBreakFlags Flags = Block.blockFormat().pageBreakPolicy();
+        if (Flags.testFlag(QTextFormat::PageBreak_AlwaysBefore)) {
+            _is_break_pending = false;
+            _start_page(Rect.top());
+        }
+        if (Lines->lineCount() == 0) {
+            _place(Rect.top(), Rect.bottom());
+        }
+        for (int Index = 0; Index < Lines->lineCount(); ++Index) {
+            const QTextLine Line = Lines->lineAt(Index);
+            const double Top = Rect.top() + Line.y();
+            _place(Top, Top + Line.height());
+        }
+        if (Flags.testFlag(QTextFormat::PageBreak_AlwaysAfter)) {
+            _is_break_pending = true;
+        }
+    }
+    void _table(QTextTable* Table) {
+        for (int Row = 0; Row < Table->rows(); ++Row) {
+            double Top = std::numeric_limits<double>::max();
+            double Bottom = std::numeric_limits<double>::lowest();
+            for (int Column = 0; Column < Table->columns(); ++Column) {
+                const QTextTableCell Cell = Table->cellAt(Row, Column);
+                if (!Cell.isValid() || Cell.row() != Row) {
+                    continue;
+                }
+                const QTextBlock First = Cell.firstCursorPosition().block();
+                const QTextBlock Last = Cell.lastCursorPosition().block();
+                const double Padding = Table->format().cellPadding();
+                Top = std::min(Top, _layout.blockBoundingRect(First).top() - Padding);
+                Bottom = std::max(Bottom, _layout.blockBoundingRect(Last).bottom() + Padding);
+            }
+            if (Top <= Bottom) {
+                _place(Top, Bottom);
+            }
+        }
+    }
+    void _walk(QTextFrame* Frame) {
+        for (QTextFrame::iterator It = Frame->begin(); !It.atEnd(); ++It) {
+            if (QTextFrame* Child = It.currentFrame()) {
+                if (auto* Table = qobject_cast<QTextTable*>(Child)) {
+                    _table(Table);
+                } else {
+                    const QRectF Rect = _layout.frameBoundingRect(Child);
+                    _place(Rect.top(), Rect.bottom());
+                }
+            } else {
+                _block(It.currentBlock());
+            }
+        }
+    }
+
+    const QAbstractTextDocumentLayout& _layout;
+    double _content_height;
+    std::vector<double> _starts;
+    bool _is_break_pending = false;
+};
+
+}  // namespace
+
+double ProposalEditor::_top_band_px() const {
     const double Sheet100 = std::max(_page_width_cm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
-    const auto [Top, Bottom, Left, Right] = _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100);
-    const QString Style = QStringLiteral("-qt-table-type: root; margin-top:") + QString::number(Top, 'g', 6) +
-                          QStringLiteral("px; margin-bottom:") + QString::number(Bottom, 'g', 6) +
-                          QStringLiteral("px; margin-left:") + QString::number(Left, 'g', 6) +
-                          QStringLiteral("px; margin-right:") + QString::number(Right, 'g', 6) + QStringLiteral("px;");
-    const QRegularExpressionMatch Match = root_table_style_pattern().match(Html);
-    if (Match.hasMatch()) {
-        Html.replace(Match.capturedStart(), Match.capturedLength(), Style);
-    }
-    return Html;
+    return _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100)[0];
+}
+
+double ProposalEditor::_content_height_px() const {
+    const double Sheet100 = std::max(_page_width_cm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
+    const auto Margins = _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100);
+    const double PageHeight = std::max(_page_height_cm * DOCUMENT_PX_PER_CM, 1.0);
+    return PageHeight - Margins[0] - (Margins[1] - (_is_page_view_active ? PAGE_GAP_PX : 0.0));
 }
 
 void ProposalEditor::_recompute_page_breaks() {
     const int Before = _page_count;
     if (_is_page_view_active) {
-        _page_count = std::max(document()->pageCount(), 1);
+        PageMapBuilder Builder(*document()->documentLayout(), _top_band_px(), _content_height_px());
+        _page_starts = Builder.build(document()->rootFrame());
+        _page_count = static_cast<int>(_page_starts.size());
         _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
+        _fit_horizontal_scroll_range(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
+    } else {
+        _page_starts = {0.0};
     }
     viewport()->update();
     if (_page_count != Before) {
@@ -322,20 +391,39 @@ void ProposalEditor::_recompute_page_breaks() {
 }
 
 void ProposalEditor::_extend_scroll_range_to_last_page(int Minimum, int Maximum) {
-    if (_is_extending_scroll_range || !_is_page_view_active) {
+    if (_is_extending_scroll_range) {
         return;
     }
-    const int RequiredMaximum = static_cast<int>(_page_count * _page_pitch_px - viewport()->height());
-    if (RequiredMaximum <= Maximum) {
+    // The view's height: the stacked sheets, or the zoomed column before the page view.
+    const double ViewHeight = _is_page_view_active ? _page_count * _page_pitch_px
+                                                   : document()->documentLayout()->documentSize().height() * _zoom;
+    const int RequiredMaximum = std::max(static_cast<int>(ViewHeight - viewport()->height()), 0);
+    if (RequiredMaximum == Maximum) {
         return;
     }
     _is_extending_scroll_range = true;
     try {
         verticalScrollBar()->setRange(Minimum, RequiredMaximum);
+        verticalScrollBar()->setPageStep(viewport()->height());
     } catch (...) {
         _is_extending_scroll_range = false;
         throw;
     }
+    _is_extending_scroll_range = false;
+}
+
+void ProposalEditor::_fit_horizontal_scroll_range(int Minimum, int Maximum) {
+    if (_is_extending_scroll_range) {
+        return;
+    }
+    const double ViewWidth =
+        _is_page_view_active ? _sheet_width_px() : document()->documentLayout()->documentSize().width() * _zoom;
+    const int RequiredMaximum = std::max(static_cast<int>(ViewWidth - viewport()->width()), 0);
+    if (RequiredMaximum == Maximum) {
+        return;
+    }
+    _is_extending_scroll_range = true;
+    horizontalScrollBar()->setRange(Minimum, RequiredMaximum);
     _is_extending_scroll_range = false;
 }
 
@@ -345,13 +433,70 @@ QRectF ProposalEditor::_sheet_rect(int PageIndex) const {
             PageIndex * _page_pitch_px - verticalScrollBar()->value(), Width, _page_height_px};
 }
 
+int ProposalEditor::_page_index_of_document_y(double Y) const {
+    const auto After = std::upper_bound(_page_starts.begin(), _page_starts.end(), Y);
+    return std::max(static_cast<int>(After - _page_starts.begin()) - 1, 0);
+}
+
+QPointF ProposalEditor::_document_to_view(const QPointF& Point) const {
+    if (!_is_page_view_active) {
+        return Point * _zoom;
+    }
+    const int PageIndex = _page_index_of_document_y(Point.y());
+    const double Within = PageIndex == 0 ? Point.y() : _top_band_px() + Point.y() - _page_starts[PageIndex];
+    return {Point.x() * _zoom, PageIndex * _page_pitch_px + Within * _zoom};
+}
+
+QPointF ProposalEditor::_view_to_document(const QPointF& Point) const {
+    if (!_is_page_view_active || _page_pitch_px <= 0) {
+        return Point / _zoom;
+    }
+    const int PageIndex = std::clamp(static_cast<int>(std::floor(Point.y() / _page_pitch_px)), 0, _page_count - 1);
+    const double Within = (Point.y() - PageIndex * _page_pitch_px) / _zoom;
+    const double Y = PageIndex == 0 ? Within : _page_starts[PageIndex] + Within - _top_band_px();
+    return {Point.x() / _zoom, Y};
+}
+
+QPoint ProposalEditor::_base_point(const QPointF& ViewportPoint) const {
+    const QPointF Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return (_view_to_document(ViewportPoint + Scroll) - Scroll).toPoint();
+}
+
+QRect ProposalEditor::caret_rect(const QTextCursor& Cursor) const {
+    const QPoint Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRectF Document = QRectF(QTextEdit::cursorRect(Cursor).translated(Scroll));
+    const QPointF TopLeft = _document_to_view(Document.topLeft()) - QPointF(Scroll);
+    return QRectF(TopLeft, Document.size() * _zoom).toAlignedRect();
+}
+
+QTextCursor ProposalEditor::cursor_at(const QPoint& ViewportPoint) const {
+    return cursorForPosition(_base_point(ViewportPoint));
+}
+
+void ProposalEditor::ensure_caret_visible() {
+    const QRect Caret = caret_rect(textCursor());
+    const int Margin = 8;
+    QScrollBar* Vertical = verticalScrollBar();
+    if (Caret.top() < Margin) {
+        Vertical->setValue(Vertical->value() + Caret.top() - Margin);
+    } else if (Caret.bottom() > viewport()->height() - Margin) {
+        Vertical->setValue(Vertical->value() + Caret.bottom() - viewport()->height() + Margin);
+    }
+    QScrollBar* Horizontal = horizontalScrollBar();
+    if (Caret.left() < 0) {
+        Horizontal->setValue(Horizontal->value() + Caret.left() - Margin);
+    } else if (Caret.right() > viewport()->width()) {
+        Horizontal->setValue(Horizontal->value() + Caret.right() - viewport()->width() + Margin);
+    }
+}
+
 int ProposalEditor::page_of_block(const QTextBlock& Block) const {
     if (!Block.isValid()) {
         return 1;
     }
     if (_is_page_view_active && _page_pitch_px > 0) {
         const double Top = document()->documentLayout()->blockBoundingRect(Block).top();
-        return std::max(1, static_cast<int>(std::floor(Top / _page_pitch_px)) + 1);
+        return std::min(_page_index_of_document_y(Top) + 1, std::max(_page_count, 1));
     }
     const int Words = static_cast<int>(split_whitespace(toPlainText().left(Block.position())).size());
     return std::max(1, (Words + WORDS_PER_PAGE_ESTIMATE - 1) / WORDS_PER_PAGE_ESTIMATE);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "models/proposal.h"
 #include "services/budget/budget_document.h"
@@ -37,6 +38,13 @@ class QTimer;
 // sheet is always the page's own width at the current zoom, whatever the window's width:
 // line and page breaks are those of the printed page, and a wider pane only shows more
 // desk on both sides.
+//
+// The document is laid out once, as one column the page's text width wide, at 100 % zoom,
+// and never against a page height: a keystroke lays out only what it changed. The sheets
+// are drawn from a page map (where each page's text starts in that column), counted with
+// the printed page's rule in the pause after typing; each sheet shows its slice of the
+// column under its header band, and the painter's scale is the zoom. Mouse points and
+// caret rectangles go through the same mapping.
 
 // Page and units.
 inline constexpr double DOCUMENT_PX_PER_CM = 37.79527559055118;
@@ -153,9 +161,17 @@ public:
     void set_save_to_library_enabled(bool IsEnabled);
     bool is_save_to_library_enabled() const { return _is_save_to_library_enabled; }
 
-    // Reads the page count from the document's pagination now (synchronous).
+    // Counts the pages of the one-column layout again now (synchronous).
     void _recompute_page_breaks();
     QRectF _sheet_rect(int PageIndex) const;
+    // The caret rectangle of Cursor in viewport pixels, as the page view shows it.
+    QRect caret_rect(const QTextCursor& Cursor) const;
+    // The cursor at a viewport point of the page view.
+    QTextCursor cursor_at(const QPoint& ViewportPoint) const;
+    // Scrolls the page view so that the caret shows.
+    void ensure_caret_visible();
+    // Where each page's text starts in the one-column layout (document pixels).
+    const std::vector<double>& page_starts() const { return _page_starts; }
 
     // Document operations (editor_operations.cpp). Positions are document positions,
     // clamped into the document, never rejected. Each insert or replace is one undo step
@@ -214,6 +230,11 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
 
@@ -226,6 +247,19 @@ private:
     void _apply_page_layout_now();
     void _sync_page_insets();
     void _extend_scroll_range_to_last_page(int Minimum, int Maximum);
+    void _fit_horizontal_scroll_range(int Minimum, int Maximum);
+    // Document pixels (one column, 100 %) to the page view's content pixels (zoomed, pages
+    // stacked, scroll ignored) and back.
+    QPointF _document_to_view(const QPointF& Point) const;
+    QPointF _view_to_document(const QPointF& Point) const;
+    int _page_index_of_document_y(double Y) const;
+    // The layout's own point for a viewport point: what the text edit's base handlers read.
+    QPoint _base_point(const QPointF& ViewportPoint) const;
+    void _forward_mouse(QMouseEvent* Event, const std::function<void(QMouseEvent*)>& Handler);
+    void _key_press(QKeyEvent* Event);
+    double _top_band_px() const;
+    double _content_height_px() const;
+    void _paint_document(QPaintEvent* Event);
 
     // Painting.
     void _paint_desk_and_sheets();
@@ -268,7 +302,9 @@ private:
     bool _is_page_view_active = false;
     double _page_pitch_px = 0.0;
     double _zoom = 1.0;
-    const QImage* _zoom_device = nullptr;
+    std::vector<double> _page_starts{0.0};
+    bool _is_caret_shown = true;
+    QTimer* _caret_timer = nullptr;
     double _page_width_px = 0.0;
     double _page_height_px = 0.0;
     int _page_count = 1;

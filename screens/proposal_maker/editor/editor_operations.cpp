@@ -382,9 +382,7 @@ std::pair<int, int> ProposalEditor::page_position() const {
     const QTextCursor Caret = textCursor();
     if (_is_page_view_active && _page_pitch_px > 0) {
         const int Total = std::max(_page_count, 1);
-        const double Top = document()->documentLayout()->blockBoundingRect(Caret.block()).top();
-        const int Current = std::max(1, static_cast<int>(std::floor(Top / _page_pitch_px)) + 1);
-        return {std::min(Current, Total), Total};
+        return {std::min(page_of_block(Caret.block()), Total), Total};
     }
     const QString PlainText = toPlainText();
     const qsizetype Words = split_whitespace(PlainText).size();

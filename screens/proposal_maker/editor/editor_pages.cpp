@@ -1,5 +1,8 @@
 // ProposalEditor: the desk and its sheets, page labels and numbering, the header and
 // footer strips and the mouse on them.
+#include <QAbstractTextDocumentLayout>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -8,6 +11,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <cmath>
+#include <limits>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -16,9 +20,111 @@
 
 void ProposalEditor::paintEvent(QPaintEvent* Event) {
     _paint_desk_and_sheets();
-    QTextEdit::paintEvent(Event);
+    _paint_document(Event);
     _paint_header_footer_strips();
     _paint_page_labels();
+}
+
+void ProposalEditor::_paint_document(QPaintEvent* Event) {
+    QPainter Painter(viewport());
+    const QPointF Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QAbstractTextDocumentLayout::PaintContext Context;
+    Context.palette = palette();
+    const QTextCursor Caret = textCursor();
+    const bool IsEditable = textInteractionFlags().testFlag(Qt::TextEditable);
+    if (hasFocus() && _is_caret_shown &&
+        (IsEditable || textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))) {
+        Context.cursorPosition = Caret.position();
+    }
+    if (Caret.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection Selection;
+        Selection.cursor = Caret;
+        Selection.format.setBackground(Context.palette.brush(QPalette::Highlight));
+        Selection.format.setForeground(Context.palette.brush(QPalette::HighlightedText));
+        Context.selections.append(Selection);
+    }
+    for (const QTextEdit::ExtraSelection& Extra : extraSelections()) {
+        Context.selections.append({Extra.cursor, Extra.format});
+    }
+    QAbstractTextDocumentLayout* Layout = document()->documentLayout();
+    const QRectF Dirty = QRectF(Event->rect());
+    const int Pages = _is_page_view_active ? static_cast<int>(_page_starts.size()) : 1;
+    for (int PageIndex = 0; PageIndex < Pages; ++PageIndex) {
+        // The slice of the column that this sheet shows, in document pixels.
+        const double SliceTop = PageIndex == 0 ? 0.0 : _page_starts[PageIndex];
+        const double SliceBottom =
+            PageIndex + 1 < Pages ? _page_starts[PageIndex + 1] : std::numeric_limits<double>::max() / 4;
+        // Where that slice's top shows: the sheet's top plus its header band (the first
+        // sheet shows its column from the top, band included).
+        const double SliceView = PageIndex == 0 ? 0.0 : PageIndex * _page_pitch_px + _top_band_px() * _zoom;
+        if (_is_page_view_active) {
+            const QRectF Sheet = _sheet_rect(PageIndex);
+            if (Sheet.bottom() < Dirty.top() || Sheet.top() > Dirty.bottom()) {
+                continue;
+            }
+        }
+        Painter.save();
+        Painter.translate(-Scroll.x(), SliceView - Scroll.y() - SliceTop * _zoom);
+        Painter.scale(_zoom, _zoom);
+        const QRectF Clip(0.0, SliceTop, std::max(Layout->documentSize().width(), 1.0) + 1.0,
+                          std::min(SliceBottom, 1e7) - SliceTop);
+        Painter.setClipRect(Clip);
+        Context.clip = Clip;
+        Layout->draw(&Painter, Context);
+        Painter.restore();
+    }
+}
+
+void ProposalEditor::_forward_mouse(QMouseEvent* Event, const std::function<void(QMouseEvent*)>& Handler) {
+    const QPoint Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QMouseEvent Mapped(Event->type(), QPointF(_base_point(Event->position())), Event->scenePosition(),
+                       Event->globalPosition(), Event->button(), Event->buttons(), Event->modifiers(),
+                       Event->pointingDevice());
+    Handler(&Mapped);
+    // The base handlers scroll to the caret as the one column places it; the page view
+    // places it on its sheet.
+    horizontalScrollBar()->setValue(Scroll.x());
+    verticalScrollBar()->setValue(Scroll.y());
+    if (Event->type() == QEvent::MouseMove && Event->buttons().testFlag(Qt::LeftButton)) {
+        // A selection dragged past the pane's edge scrolls the sheets along.
+        ensure_caret_visible();
+    }
+    Event->setAccepted(Mapped.isAccepted());
+    viewport()->update();
+}
+
+void ProposalEditor::mousePressEvent(QMouseEvent* Event) {
+    _forward_mouse(Event, [this](QMouseEvent* Mapped) { QTextEdit::mousePressEvent(Mapped); });
+}
+
+void ProposalEditor::mouseReleaseEvent(QMouseEvent* Event) {
+    _forward_mouse(Event, [this](QMouseEvent* Mapped) { QTextEdit::mouseReleaseEvent(Mapped); });
+}
+
+// A drop lands where the page view shows the point, not where the one column has it.
+void ProposalEditor::dragMoveEvent(QDragMoveEvent* Event) {
+    QDragMoveEvent Mapped(_base_point(Event->position()), Event->possibleActions(), Event->mimeData(), Event->buttons(),
+                          Event->modifiers());
+    QTextEdit::dragMoveEvent(&Mapped);
+    Event->setDropAction(Mapped.dropAction());
+    Event->setAccepted(Mapped.isAccepted());
+    viewport()->update();
+}
+
+void ProposalEditor::dropEvent(QDropEvent* Event) {
+    QDropEvent Mapped(QPointF(_base_point(Event->position())), Event->possibleActions(), Event->mimeData(),
+                      Event->buttons(), Event->modifiers());
+    QTextEdit::dropEvent(&Mapped);
+    Event->setDropAction(Mapped.dropAction());
+    Event->setAccepted(Mapped.isAccepted());
+    viewport()->update();
+}
+
+QVariant ProposalEditor::inputMethodQuery(Qt::InputMethodQuery Query) const {
+    if (Query == Qt::ImCursorRectangle) {
+        return QRectF(caret_rect(textCursor()));
+    }
+    return QTextEdit::inputMethodQuery(Query);
 }
 
 void ProposalEditor::_paint_desk_and_sheets() {
@@ -77,7 +183,7 @@ void ProposalEditor::_paint_page_labels() {
 }
 
 int ProposalEditor::cover_page_count() {
-    if (!_is_page_view_active || std::max(document()->pageCount(), 1) < 2) {
+    if (!_is_page_view_active || _page_count < 2) {
         return 0;
     }
     const int Revision = document()->revision();
@@ -106,15 +212,8 @@ void ProposalEditor::resizeEvent(QResizeEvent* Event) {
         // The sheet keeps the page's width: a resize only centres it again and lets the
         // view reach the bottom of the last sheet at the new height.
         _sync_page_insets();
-        // The text edit's own resize handling may lay the document out again without
-        // pages; the page size is then put back and the pages counted again.
-        const QSizeF PageSize(_page_width_px, _page_pitch_px);
-        if (document()->pageSize() != PageSize) {
-            document()->setPageSize(PageSize);
-            _recompute_page_breaks();
-            return;
-        }
         _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
+        _fit_horizontal_scroll_range(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
         viewport()->update();
         return;
     }
@@ -255,7 +354,7 @@ void ProposalEditor::_paint_header_footer_strips() {
 
 void ProposalEditor::mouseDoubleClickEvent(QMouseEvent* Event) {
     if (isReadOnly()) {
-        QTextEdit::mouseDoubleClickEvent(Event);
+        _forward_mouse(Event, [this](QMouseEvent* Mapped) { QTextEdit::mouseDoubleClickEvent(Mapped); });
         return;
     }
     const QPoint Point = Event->position().toPoint();
@@ -264,12 +363,12 @@ void ProposalEditor::mouseDoubleClickEvent(QMouseEvent* Event) {
         emit HeaderFooterEditRequested();
         return;
     }
-    if (const auto Visual = visual_at(*document(), cursorForPosition(Point).position())) {
+    if (const auto Visual = visual_at(*document(), cursor_at(Point).position())) {
         Event->accept();
         emit VisualEditRequested(std::get<0>(*Visual), std::get<1>(*Visual));
         return;
     }
-    QTextEdit::mouseDoubleClickEvent(Event);
+    _forward_mouse(Event, [this](QMouseEvent* Mapped) { QTextEdit::mouseDoubleClickEvent(Mapped); });
 }
 
 void ProposalEditor::mouseMoveEvent(QMouseEvent* Event) {
@@ -280,5 +379,5 @@ void ProposalEditor::mouseMoveEvent(QMouseEvent* Event) {
         viewport()->setCursor(IsOnStrip ? Qt::PointingHandCursor : Qt::IBeamCursor);
         viewport()->setToolTip(IsOnStrip ? STRIP_EDIT_TOOLTIP : QString());
     }
-    QTextEdit::mouseMoveEvent(Event);
+    _forward_mouse(Event, [this](QMouseEvent* Mapped) { QTextEdit::mouseMoveEvent(Mapped); });
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -217,7 +218,7 @@ void ProposalEditor::_reposition_float_toolbar() {
         _float_toolbar->hide();
         return;
     }
-    const QRect Rect = cursorRect(Cursor);
+    const QRect Rect = caret_rect(Cursor);
     _float_toolbar->adjustSize();
     const int Width = _float_toolbar->width();
     const int Height = _float_toolbar->height();
@@ -289,7 +290,7 @@ void ProposalEditor::_maybe_show_ghost_suggestion() {
     for (const auto& [Trigger, Continuation] : GHOST_SUGGESTION_TRIGGERS) {
         if (BlockText.endsWith(Trigger)) {
             _ghost_suggestion = Continuation;
-            const QRect Rect = cursorRect(Cursor);
+            const QRect Rect = caret_rect(Cursor);
             _ghost_label->setText(Continuation);
             _ghost_label->adjustSize();
             _ghost_label->move(Rect.right() + 2, Rect.top());
@@ -306,6 +307,16 @@ void ProposalEditor::_hide_ghost_suggestion() {
 }
 
 void ProposalEditor::keyPressEvent(QKeyEvent* Event) {
+    // The base handlers scroll to the caret as the one column places it; the page view
+    // scrolls to it on its sheet instead.
+    const QPoint Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    _key_press(Event);
+    horizontalScrollBar()->setValue(Scroll.x());
+    verticalScrollBar()->setValue(Scroll.y());
+    ensure_caret_visible();
+}
+
+void ProposalEditor::_key_press(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_Tab && !_ghost_suggestion.isEmpty()) {
         const QString Suggestion = _ghost_suggestion;
         QTextCursor Cursor = textCursor();

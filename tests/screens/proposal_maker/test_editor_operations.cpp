@@ -608,20 +608,21 @@ TEST(EditorCounts, PagesFromTheLayoutOnceThePageViewIsOn) {
     // A paragraph that runs from one page onto the next reports the page it starts on,
     // wherever the caret stands in it.
     QAbstractTextDocumentLayout* Layout = Editor->document()->documentLayout();
-    const double Pitch = Editor->_sheet_rect(1).top() - Editor->_sheet_rect(0).top();
+    const std::vector<double>& Starts = Editor->page_starts();
     bool IsSpanningFound = false;
-    for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
+    for (QTextBlock Block = Editor->document()->begin(); Block.isValid() && !IsSpanningFound; Block = Block.next()) {
         const QRectF Rect = Layout->blockBoundingRect(Block);
-        const int StartPage = static_cast<int>(Rect.top() / Pitch) + 1;
-        if (static_cast<int>((Rect.bottom() - 1) / Pitch) + 1 == StartPage) {
-            continue;
+        for (size_t Page = 1; Page < Starts.size(); ++Page) {
+            if (Rect.top() < Starts[Page] && Starts[Page] < Rect.bottom() - 1) {
+                const int StartPage = static_cast<int>(Page);
+                IsSpanningFound = true;
+                Caret.setPosition(Block.position() + Block.length() - 1);
+                Editor->setTextCursor(Caret);
+                EXPECT_EQ(Editor->page_position(), std::make_pair(StartPage, 5));
+                EXPECT_EQ(Editor->page_of_block(Block), StartPage);
+                break;
+            }
         }
-        IsSpanningFound = true;
-        Caret.setPosition(Block.position() + Block.length() - 1);
-        Editor->setTextCursor(Caret);
-        EXPECT_EQ(Editor->page_position(), std::make_pair(StartPage, 5));
-        EXPECT_EQ(Editor->page_of_block(Block), StartPage);
-        break;
     }
     EXPECT_TRUE(IsSpanningFound);
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -15,7 +16,10 @@
 #include <memory>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "services/document/body_typography.h"
+#include "services/exporters/pdf_exporter.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/pdf_reader.h"
 
 namespace {
 
@@ -88,7 +92,7 @@ TEST(EditorGeometry, RootMarginsStripsAndShrinks) {
     }
 }
 
-TEST(EditorGeometry, SheetSizePitchAndDeviceAtEachZoom) {
+TEST(EditorGeometry, SheetSizePitchAndLayoutAtEachZoom) {
     auto Editor = shown_editor();
     set_up_example_page(*Editor);
     const struct {
@@ -102,16 +106,16 @@ TEST(EditorGeometry, SheetSizePitchAndDeviceAtEachZoom) {
         EXPECT_NEAR(First.height(), Case.Height, 0.01) << Case.Percent;
         EXPECT_NEAR(Editor->_sheet_rect(1).top() - First.top(), Case.Pitch, 0.01) << Case.Percent;
     }
-    // 100 % lays out without a device; each other zoom reuses its one cached device.
+    // A zoom step never lays the text out again: the same device, the same column.
     QAbstractTextDocumentLayout* Layout = Editor->document()->documentLayout();
-    Editor->set_zoom_percent(150);
-    QPaintDevice* First150 = Layout->paintDevice();
-    ASSERT_NE(First150, nullptr);
-    EXPECT_EQ(First150->logicalDpiY(), Editor->logicalDpiY() * 3 / 2);
     Editor->set_zoom_percent(100);
-    EXPECT_EQ(Layout->paintDevice(), nullptr);
-    Editor->set_zoom_percent(150);
-    EXPECT_EQ(Layout->paintDevice(), First150);
+    const QSizeF Column = Layout->documentSize();
+    QPaintDevice* Device = Layout->paintDevice();
+    for (const int Percent : {150, 50, 100}) {
+        Editor->set_zoom_percent(Percent);
+        EXPECT_EQ(Layout->paintDevice(), Device) << Percent;
+        EXPECT_EQ(Layout->documentSize(), Column) << Percent;
+    }
 }
 
 TEST(EditorGeometry, MarginsBeforeThePageViewAndEitherOrder) {
@@ -399,7 +403,7 @@ TEST(EditorStrips, DoubleClicksAskForEdits) {
     set_up_example_page(*Editor);
     QTextCursor AfterImage(Editor->document());
     AfterImage.setPosition(ImageAt + 1);
-    const QRect Caret = Editor->cursorRect(AfterImage);
+    const QRect Caret = Editor->caret_rect(AfterImage);
     const QPoint OnImage(Caret.left() - 20, Caret.bottom() - 5);
 
     for (const bool IsReadOnly : {false, true}) {
@@ -415,5 +419,72 @@ TEST(EditorStrips, DoubleClicksAskForEdits) {
             EXPECT_EQ(Visual.at(0).at(1).toString(), QStringLiteral("0123456789ab"));
             EXPECT_FALSE(Editor->textCursor().hasSelection());
         }
+    }
+}
+
+// The five-page proposal (cover, Contents, a list, tables) and the 50-page one with
+// pictures: the page view counts the same pages at every zoom, as many as the PDF prints,
+// and typing never gives the document a page size.
+TEST(EditorPagination, SamePagesAtEveryZoomAsThePdf) {
+    const QString FiftyPages = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    for (const QString& Html : {fixture().ContentHtml, FiftyPages}) {
+        auto Editor = shown_editor();
+        Proposal Record = fixture();
+        Record.ContentHtml = Html;
+        // The PDF prints the editor's own formatting in the theme's body type.
+        Record.PreserveSourceFormatting = true;
+        proposal_fixture::open_in_editor(*Editor, Record);
+        Editor->set_body_font(theme_for(Record).BodyFontFamily, BODY_POINT_SIZE);
+        const int Pages = Editor->page_count();
+        ASSERT_GE(Pages, 3);
+        for (const int Percent : {50, 150, 100}) {
+            Editor->set_zoom_percent(Percent);
+            Editor->_recompute_page_breaks();
+            EXPECT_EQ(Editor->page_count(), Pages) << Percent;
+        }
+
+        QTemporaryDir Folder;
+        ASSERT_TRUE(Folder.isValid());
+        const QString File = Folder.filePath(QStringLiteral("proposal.pdf"));
+        Proposal Printed = Record;
+        Printed.ContentHtml = Editor->toHtml();
+        PdfExporter().export_proposal(Printed, File);
+        const PdfDocumentText Pdf = read_pdf(File);
+        ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+        EXPECT_EQ(static_cast<int>(Pdf.Pages.size()), Pages);
+
+        const QSizeF PageSize = Editor->document()->pageSize();
+        EXPECT_LE(PageSize.height(), 0.0);
+        QTest::keyClicks(Editor.get(), QStringLiteral("More words "));
+        QTest::qWait(PAGE_BREAK_RECOMPUTE_MS * 2);
+        EXPECT_EQ(Editor->document()->pageSize(), PageSize);
+    }
+}
+
+// The caret shows on its own sheet below the header band, and a click there puts it back
+// in the same paragraph, at every zoom.
+TEST(EditorPagination, CaretAndClicksOnLaterSheetsAtEachZoom) {
+    auto Editor = shown_editor(1000, 700);
+    set_sheets(*Editor, {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    set_up_example_page(*Editor);
+    ASSERT_EQ(Editor->page_count(), 3);
+    const QTextBlock Third = Editor->document()->findBlockByNumber(2);
+    for (const int Percent : {50, 100, 150}) {
+        Editor->set_zoom_percent(Percent);
+        QTextCursor Cursor(Third);
+        Editor->setTextCursor(Cursor);
+        Editor->ensure_caret_visible();
+        const QRectF Sheet = Editor->_sheet_rect(2);
+        const QRect Caret = Editor->caret_rect(Cursor);
+        // 2.5 cm margin and 1 cm header strip above the text.
+        EXPECT_NEAR(Caret.top() - Sheet.top(), 3.5 * DOCUMENT_PX_PER_CM * Percent / 100.0, 2.0) << Percent;
+        EXPECT_NEAR(Caret.left() - Sheet.left(), 2.0 * DOCUMENT_PX_PER_CM * Percent / 100.0, 2.0) << Percent;
+
+        Editor->moveCursor(QTextCursor::Start);
+        const QPoint OnThree = Caret.center() + QPoint(static_cast<int>(10 * Percent / 100.0), 0);
+        QTest::mouseClick(Editor->viewport(), Qt::LeftButton, {}, OnThree);
+        EXPECT_EQ(Editor->textCursor().block().blockNumber(), 2) << Percent;
+        EXPECT_EQ(Editor->cursor_at(OnThree).block().blockNumber(), 2) << Percent;
+        EXPECT_EQ(Editor->page_position().first, 3) << Percent;
     }
 }

@@ -243,7 +243,7 @@ TEST(SelectionToolbar, PlacedBesideTheSelectionAndSendsItsKeys) {
     Editor->setTextCursor(Cursor);
     QApplication::processEvents();
     ASSERT_TRUE(Capsule->isVisible());
-    const QRect Caret = Editor->cursorRect(Cursor);
+    const QRect Caret = Editor->caret_rect(Cursor);
     EXPECT_EQ(Capsule->y(), Caret.bottom() + 8);
     EXPECT_EQ(Capsule->x(), std::max(Caret.left(), 8));
 
@@ -256,8 +256,8 @@ TEST(SelectionToolbar, PlacedBesideTheSelectionAndSendsItsKeys) {
     Editor->setTextCursor(Right);
     QApplication::processEvents();
     EXPECT_EQ(Capsule->x(),
-              std::min(Editor->cursorRect(Right).left(), Editor->viewport()->width() - Capsule->width() - 8));
-    EXPECT_EQ(Capsule->y(), Editor->cursorRect(Right).top() - Capsule->height() - 8);
+              std::min(Editor->caret_rect(Right).left(), Editor->viewport()->width() - Capsule->width() - 8));
+    EXPECT_EQ(Capsule->y(), Editor->caret_rect(Right).top() - Capsule->height() - 8);
 
     QSignalSpy Actions(Editor.get(), &ProposalEditor::SelectionActionRequested);
     const QStringList Texts{QStringLiteral("Rewrite"), QStringLiteral("Paraphrase"), QStringLiteral("Shorten"),
