@@ -375,6 +375,9 @@ double ProposalEditor::_content_height_px() const {
 
 void ProposalEditor::_recompute_page_breaks() {
     const int Before = _page_count;
+    // A caret the writer could see stays in view when the new page map moves it (the line
+    // being typed may go on to the next sheet).
+    const bool WasCaretShown = hasFocus() && viewport()->rect().intersects(caret_rect(textCursor()));
     if (_is_page_view_active) {
         PageMapBuilder Builder(*document()->documentLayout(), _top_band_px(), _content_height_px());
         _page_starts = Builder.build(document()->rootFrame());
@@ -383,6 +386,9 @@ void ProposalEditor::_recompute_page_breaks() {
         _fit_horizontal_scroll_range(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
     } else {
         _page_starts = {0.0};
+    }
+    if (WasCaretShown) {
+        ensure_caret_visible();
     }
     viewport()->update();
     if (_page_count != Before) {

@@ -488,3 +488,23 @@ TEST(EditorPagination, CaretAndClicksOnLaterSheetsAtEachZoom) {
         EXPECT_EQ(Editor->page_position().first, 3) << Percent;
     }
 }
+
+TEST(EditorPagination, TheLineBeingTypedStaysInViewWhenItMovesToTheNextSheet) {
+    auto Editor = shown_editor(1000, 700);
+    set_up_example_page(*Editor);
+    Editor->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->hasFocus(), 5000);
+    // Lines typed with Return until the page map puts the caret's line on sheet 2.
+    for (int Line = 0; Line < 200 && Editor->page_count() < 2; ++Line) {
+        QTest::keyClicks(Editor->viewport(), QStringLiteral("Line of the plan."));
+        QTest::keyClick(Editor->viewport(), Qt::Key_Return);
+        if (Line % 10 == 9) {
+            QTRY_VERIFY_WITH_TIMEOUT(!Editor->textCursor().atStart(), 5000);
+            QTest::qWait(PAGE_BREAK_RECOMPUTE_MS + 100);
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Editor->page_count(), 2, 10000);
+    const QRect Caret = Editor->caret_rect(Editor->textCursor());
+    EXPECT_TRUE(Editor->viewport()->rect().contains(Caret))
+        << Caret.top() << " in a view " << Editor->viewport()->height() << " high";
+}
