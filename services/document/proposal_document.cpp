@@ -44,6 +44,30 @@ QString _alignment(const QTextBlock& Block) {
     return {};
 }
 
+DocumentBlock _extract_table(const QTextDocument& Document, const QTextTable& Table) {
+    DocumentBlock Record;
+    Record.Kind = QStringLiteral("table");
+    QTextCursor Cursor(Document.firstBlock());
+    for (int Row = 0; Row < Table.rows(); ++Row) {
+        QStringList RowCells;
+        for (int Column = 0; Column < Table.columns(); ++Column) {
+            // A merged cell is what cellAt gives at every slot it covers, so its text repeats.
+            const QTextTableCell Cell = Table.cellAt(Row, Column);
+            Cursor.setPosition(Cell.firstCursorPosition().position());
+            Cursor.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            RowCells.append(Cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+        }
+        Record.TableRows.append(RowCells);
+    }
+    Record.StartPosition = Table.firstPosition();
+    Record.IsBorderless = Table.format().border() <= 0;
+    return Record;
+}
+
+}  // namespace
+
+namespace proposal_document {
+
 QList<TextRun> _extract_runs(const QTextBlock& Block) {
     QList<TextRun> Runs;
     for (auto It = Block.begin(); !It.atEnd(); ++It) {
@@ -80,27 +104,7 @@ QList<TextRun> _extract_runs(const QTextBlock& Block) {
     return Runs;
 }
 
-DocumentBlock _extract_table(const QTextDocument& Document, const QTextTable& Table) {
-    DocumentBlock Record;
-    Record.Kind = QStringLiteral("table");
-    QTextCursor Cursor(Document.firstBlock());
-    for (int Row = 0; Row < Table.rows(); ++Row) {
-        QStringList RowCells;
-        for (int Column = 0; Column < Table.columns(); ++Column) {
-            // A merged cell is what cellAt gives at every slot it covers, so its text repeats.
-            const QTextTableCell Cell = Table.cellAt(Row, Column);
-            Cursor.setPosition(Cell.firstCursorPosition().position());
-            Cursor.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-            RowCells.append(Cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
-        }
-        Record.TableRows.append(RowCells);
-    }
-    Record.StartPosition = Table.firstPosition();
-    Record.IsBorderless = Table.format().border() <= 0;
-    return Record;
-}
-
-}  // namespace
+}  // namespace proposal_document
 
 QList<DocumentBlock> walk_document_blocks(const QTextDocument& Document) {
     QList<DocumentBlock> Blocks;
@@ -123,7 +127,7 @@ QList<DocumentBlock> walk_document_blocks(const QTextDocument& Document) {
                 Record.Kind = Record.HeadingLevel != 0 ? QStringLiteral("heading") : QStringLiteral("paragraph");
                 Record.ListStyle = _list_style(Block);
                 Record.Text = Block.text();
-                Record.Runs = _extract_runs(Block);
+                Record.Runs = proposal_document::_extract_runs(Block);
                 Record.StartPosition = Block.position();
                 Record.Alignment = _alignment(Block);
                 Blocks.append(Record);

@@ -14,6 +14,8 @@ class QTextDocument;
 inline constexpr int HEADING_FONT_WEIGHT_THRESHOLD = QFont::Bold;
 
 // One stretch of a block's text in one character format, or one inline image.
+class QTextBlock;
+
 struct TextRun {
     QString Text;  // empty for an image run
     bool IsBold = false;
@@ -48,6 +50,12 @@ struct DocumentBlock {
 // appended; the first record never carries one. A table is one record whose merged cells
 // repeat their text in every grid slot they cover; other child frames give no record.
 QList<DocumentBlock> walk_document_blocks(const QTextDocument& Document);
+
+namespace proposal_document {
+// The runs of one block as the walk records them: its text runs with their look, and its
+// pictures.
+QList<TextRun> _extract_runs(const QTextBlock& Block);
+}  // namespace proposal_document
 
 // The "heading" records of walk_document_blocks, in order and whole.
 QList<DocumentBlock> extract_headings(const QTextDocument& Document);

@@ -607,35 +607,6 @@ void write_runs(WordDocument& Output, xmlNodePtr Paragraph, const QList<TextRun>
     }
 }
 
-// The runs of a source paragraph, as the block walker reads them.
-QList<TextRun> runs_of(const QTextBlock& Block) {
-    QList<TextRun> Runs;
-    for (auto It = Block.begin(); !It.atEnd(); ++It) {
-        const QTextFragment Fragment = It.fragment();
-        if (!Fragment.isValid()) continue;
-        const QTextCharFormat Format = Fragment.charFormat();
-        TextRun Run;
-        if (Format.isImageFormat()) {
-            const QTextImageFormat Image = Format.toImageFormat();
-            Run.ImageName = Image.name();
-            Run.ImageWidthPx = Image.hasProperty(QTextFormat::ImageWidth) ? Image.width() : 0.0;
-            Runs.append(Run);
-            continue;
-        }
-        if (Fragment.text().isEmpty()) continue;
-        Run.Text = Fragment.text();
-        Run.IsBold = Format.fontWeight() >= HEADING_FONT_WEIGHT_THRESHOLD;
-        Run.IsItalic = Format.fontItalic();
-        Run.IsUnderline = Format.fontUnderline();
-        const QStringList Families = Format.fontFamilies().toStringList();
-        Run.FontFamily = Families.isEmpty() ? QString() : Families.first();
-        Run.PointSize = Format.fontPointSize() > 0 ? Format.fontPointSize() : 0.0;
-        if (Format.hasProperty(QTextFormat::ForegroundBrush)) Run.Color = Format.foreground().color().name();
-        Runs.append(Run);
-    }
-    return Runs;
-}
-
 // The table of Source whose first position is Block's and whose grid is Block's; none
 // without a source.
 const QTextTable* source_table(const QTextDocument* Source, const DocumentBlock& Block, qsizetype ColumnCount) {
@@ -751,7 +722,8 @@ void _write_table(WordDocument& Output, const DocumentBlock& Block, const ThemeD
                      Paragraph = Paragraph.next()) {
                     xmlNodePtr DocxParagraph = w_new(Cell, "p");
                     set_paragraph_format(Output, DocxParagraph, Paragraph);
-                    write_runs(Output, DocxParagraph, runs_of(Paragraph), Theme, PreserveSourceFormatting);
+                    write_runs(Output, DocxParagraph, proposal_document::_extract_runs(Paragraph), Theme,
+                               PreserveSourceFormatting);
                 }
             }
             // A cell always ends in a paragraph.
@@ -1156,6 +1128,12 @@ void _set_sizes(xmlNodePtr Paragraph, double PointSize) {
     for (xmlNodePtr Run : w_children(Paragraph, "r")) set_run_size(Run, PointSize);
 }
 
+// A cell's padding on Side: its own, else the table's.
+double cell_padding(const QTextTable& Table, const QTextTableCell& Cell, QTextFormat::Property Side) {
+    const QTextTableCellFormat Format = Cell.format().toTableCellFormat();
+    return Format.hasProperty(Side) ? Format.doubleProperty(Side) : Table.format().cellPadding();
+}
+
 // A cell's paragraphs take its first block's type and line height, the cell its top and
 // bottom padding. Qt lays a cell's paragraphs out without their margins, so the padding is
 // all the space a row has and the paragraphs get none.
@@ -1165,18 +1143,13 @@ void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableC
         _set_spacing(Paragraph, 0.0, 0.0, Block.blockFormat());
         _set_sizes(Paragraph, _text_point_size(Block));
     }
-    const QTextTableCellFormat Format = Cell.format().toTableCellFormat();
-    const double Padding = Table.format().cellPadding();
-    const auto padding = [&](QTextFormat::Property Side) {
-        return Format.hasProperty(Side) ? Format.doubleProperty(Side) : Padding;
-    };
     xmlNodePtr Margins = w_ordered(properties(DocxCell, "tcPr"), "tcMar",
                                    {"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap",
                                     "tcMar", "textDirection", "tcFitText", "vAlign", "hideMark"});
     for (const auto& [Name, Side] : {std::pair{"top", QTextFormat::TableCellTopPadding},
                                      std::pair{"bottom", QTextFormat::TableCellBottomPadding}}) {
         xmlNodePtr Margin = w_ordered(Margins, Name, {"top", "start", "left", "bottom", "end", "right"});
-        w_set(Margin, "w", _twips_from_px(padding(Side)));
+        w_set(Margin, "w", _twips_from_px(cell_padding(Table, Cell, Side)));
         w_set(Margin, "type", QStringLiteral("dxa"));
     }
 }
@@ -1198,13 +1171,8 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
             if (!is_w(Node, "p") || ContentsRow >= Table->rows()) continue;
             const QTextTableCell Cell = Table->cellAt(ContentsRow++, 0);
             const QTextBlock Text = Cell.firstCursorPosition().block();
-            const QTextTableCellFormat Format = Cell.format().toTableCellFormat();
-            const double Padding = Table->format().cellPadding();
-            const auto padding = [&](QTextFormat::Property Side) {
-                return Format.hasProperty(Side) ? Format.doubleProperty(Side) : Padding;
-            };
-            _set_spacing(Node, padding(QTextFormat::TableCellTopPadding), padding(QTextFormat::TableCellBottomPadding),
-                         Text.blockFormat());
+            _set_spacing(Node, cell_padding(*Table, Cell, QTextFormat::TableCellTopPadding),
+                         cell_padding(*Table, Cell, QTextFormat::TableCellBottomPadding), Text.blockFormat());
             _set_sizes(Node, _text_point_size(Text));
         }
         for (xmlNodePtr Node : Written) {
