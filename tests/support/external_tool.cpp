@@ -38,3 +38,14 @@ QString soffice_convert(const QString& Input, const QString& Format, const QStri
     }
     return Converted;
 }
+
+PdfDocumentText read_office_rendering(const QString& Path, const QString& Folder) {
+    QString Error;
+    const QString Converted = soffice_convert(Path, QStringLiteral("pdf"), Folder, Folder, &Error);
+    if (Converted.isEmpty()) {
+        PdfDocumentText Failed;
+        Failed.Error = QStringLiteral("LibreOffice could not convert the file: ") + Error;
+        return Failed;
+    }
+    return read_pdf(Converted);
+}

@@ -143,10 +143,7 @@ TEST_F(DocxFiles, LibreOfficeListsEveryHeadingOnThePageItPrintsItOn) {
     const QDir Folder(home());
     const QString Path = Folder.filePath(QStringLiteral("proposal.docx"));
     DocxExporter().export_proposal(Record, Path);
-    QString Error;
-    const QString Pdf = soffice_convert(Path, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
-    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
-    const PdfDocumentText Read = read_pdf(Pdf);
+    const PdfDocumentText Read = read_office_rendering(Path, Folder.path());
     ASSERT_TRUE(Read.Error.isEmpty()) << Read.Error.toStdString();
     ASSERT_GT(Read.Pages.size(), 4);
 

@@ -188,10 +188,7 @@ TEST(ExportFirstPages, LibreOfficeLaysTheWordFileOutOnTheSamePages) {
     QTemporaryDir Folder;
     const QString Path = Folder.filePath(QStringLiteral("proposal.docx"));
     DocxExporter().export_proposal(Record, Path);
-    QString Error;
-    const QString Converted = soffice_convert(Path, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
-    ASSERT_FALSE(Converted.isEmpty()) << Error.toStdString();
-    const PdfDocumentText Pdf = read_pdf(Converted);
+    const PdfDocumentText Pdf = read_office_rendering(Path, Folder.path());
     ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
     ASSERT_FALSE(Pdf.Pages.isEmpty());
     EXPECT_GE(cover_fill(Pdf.Pages[0], Record), 0.8) << Pdf.Pages[0].text().toStdString();

@@ -245,10 +245,7 @@ TEST(ExportPageRule, LibreOfficePrintsTheWordFileOnAsManyPagesAsThePdf) {
 
     const QString DocxFile = Folder.filePath(QStringLiteral("fifty.docx"));
     DocxExporter().export_proposal(Record, DocxFile);
-    QString Error;
-    const QString Converted = soffice_convert(DocxFile, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
-    ASSERT_FALSE(Converted.isEmpty()) << Error.toStdString();
-    const PdfDocumentText Office = read_pdf(Converted);
+    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
     ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
     EXPECT_LE(std::abs(Office.Pages.size() - Pdf.Pages.size()), 1)
         << "LibreOffice " << Office.Pages.size() << " pages, the PDF " << Pdf.Pages.size();
