@@ -114,3 +114,19 @@ private:
     OriginHintMap _origin_hints;
     quint64 _epoch = 0;
 };
+
+// Marks the open document as loading for its own lifetime and then puts the flag back as it
+// was, also when the load throws.
+class OpenProposalLoading {
+public:
+    explicit OpenProposalLoading(OpenProposal& Open) : _open(Open), _was_loading(Open.is_loading()) {
+        Open.set_loading(true);
+    }
+    ~OpenProposalLoading() { _open.set_loading(_was_loading); }
+    OpenProposalLoading(const OpenProposalLoading&) = delete;
+    OpenProposalLoading& operator=(const OpenProposalLoading&) = delete;
+
+private:
+    OpenProposal& _open;
+    bool _was_loading = false;
+};

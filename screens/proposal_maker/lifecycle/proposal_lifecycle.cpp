@@ -177,9 +177,9 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
             Qt::QueuedConnection);
     }
 
-    // The load fires the editor's change signals; none of them may schedule a save.
-    Open.set_loading(true);
-    try {
+    {
+        // The load fires the editor's change signals; none of them may schedule a save.
+        const OpenProposalLoading Loading(Open);
         Editor->setHtml(ProposalModel.ContentHtml);
         if (ProposalModel.PreserveSourceFormatting) {
             clear_heading_size_adjustments(*Editor->document());
@@ -187,11 +187,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
         _parts.Layout->_tidy_first_pages();
         _parts.Sections->_adopt_document_sections();
         Editor->refresh_placeholder_highlights();
-    } catch (...) {
-        Open.set_loading(false);
-        throw;
     }
-    Open.set_loading(false);
 
     if (IsNew) {
         // A new proposal is stored as it was built; its text follows with the first save.
@@ -208,12 +204,10 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     _show_editor();
     {
         // The page set-up restyles the document; it is part of the load, not an edit.
-        const bool WasLoading = Open.is_loading();
-        Open.set_loading(true);
+        const OpenProposalLoading Loading(Open);
         _parts.Pages->_apply_document_margins_from_proposal();
         // Nothing of the load, nor of the proposal left behind, can be undone.
         Editor->document()->clearUndoRedoStacks();
-        Open.set_loading(WasLoading);
     }
     _parts.Sections->_refresh_sections_panel();
     _parts.Budget->_load_budget();
