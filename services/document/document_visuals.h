@@ -194,9 +194,10 @@ public:
         VisualSpec Spec;
         QString VisualId;  // empty: a new visual
     };
-    // Draws every request (the pictures side by side), then writes the files in order, as
-    // render() one after the other would: (id, picture path) per request, or nothing for
-    // a request that cannot be drawn (an unknown kind). Throws VisualWriteError.
+    // Draws and writes every request side by side, with the ids and revisions render() one
+    // after the other would give: (id, picture path) per request, or nothing for a request
+    // that cannot be drawn (an unknown kind). Throws VisualWriteError once every request
+    // has ended.
     QList<std::optional<std::pair<QString, QString>>> render_all(const QList<RenderRequest>& Requests,
                                                                  const ThemeDefinition& Theme) const;
 

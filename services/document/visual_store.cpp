@@ -1,15 +1,17 @@
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
+#include <exception>
 #include <future>
 #include <vector>
 
 #include "core/platform/app_paths.h"
 #include "models/proposal.h"
+#include "services/document/png_writer.h"
 #include "services/document/visual_drawing.h"
 #include "utils/json_text.h"
 #include "utils/save_file.h"
@@ -33,18 +35,6 @@ std::optional<JsonValue> _read_sidecar(const QString& Path) {
     } catch (const JsonParseError&) {
         return std::nullopt;
     }
-}
-
-// PNG is lossless at every setting; this only picks zlib's fast level.
-constexpr int PNG_QUALITY = 80;
-
-QByteArray _png_of(const QImage& Picture) {
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    // Light compression: a chart's flat colours pack well at once, and the stronger levels
-    // cost several times the time for a few per cent of the size.
-    return Picture.save(&Buffer, "PNG", PNG_QUALITY) ? Bytes : QByteArray();
 }
 
 void _save(const QString& Path, const QByteArray& Bytes) {
@@ -134,32 +124,69 @@ std::pair<QString, QString> VisualStore::render(const VisualSpec& Spec, const Th
     const QString Id = VisualId.isEmpty() ? _fresh_id() : VisualId;
     const int Revision = _next_revision(Id);
     const QString Path = image_path(Id, Revision);
-    _write(Id, Revision, _png_of(render_image(Spec, Theme)), Spec, Theme);
+    _write(Id, Revision, encode_png(render_image(Spec, Theme)), Spec, Theme);
     return {Id, Path};
 }
 
 QList<std::optional<std::pair<QString, QString>>> VisualStore::render_all(const QList<RenderRequest>& Requests,
                                                                           const ThemeDefinition& Theme) const {
-    // Drawing and encoding are the slow part and touch nothing shared: they run side by
-    // side; ids, revisions and files stay in request order on this thread.
-    std::vector<std::future<QByteArray>> Pictures;
-    for (const RenderRequest& Request : Requests) {
-        Pictures.push_back(std::async(std::launch::async,
-                                      [Spec = Request.Spec, Theme] { return _png_of(render_image(Spec, Theme)); }));
+    // Ids and revisions are handed out here, in request order, as render() one after the
+    // other would give them (a visual placed twice takes two revisions); drawing, encoding
+    // and writing then run side by side, since each request has files of its own. A
+    // visual's record is written by its last request alone, naming the last revision.
+    QList<QString> Ids;
+    QList<int> Revisions;
+    QHash<QString, qsizetype> LastRequestOf;
+    for (qsizetype Index = 0; Index < Requests.size(); ++Index) {
+        const QString Id = Requests[Index].VisualId.isEmpty() ? _fresh_id() : Requests[Index].VisualId;
+        int Revision = _next_revision(Id);
+        if (const auto Earlier = LastRequestOf.constFind(Id); Earlier != LastRequestOf.cend()) {
+            Revision = std::max(Revision, Revisions[*Earlier] + 1);
+        }
+        Ids.append(Id);
+        Revisions.append(Revision);
+        LastRequestOf.insert(Id, Index);
+    }
+    // The folder is made before the tasks share it.
+    directory();
+    std::vector<std::future<bool>> Tasks;
+    for (qsizetype Index = 0; Index < Requests.size(); ++Index) {
+        const bool WritesRecord = LastRequestOf.value(Ids[Index]) == Index;
+        Tasks.push_back(
+            std::async(std::launch::async, [this, &Requests, &Ids, &Revisions, &Theme, Index, WritesRecord] {
+                QImage Picture;
+                try {
+                    Picture = render_image(Requests[Index].Spec, Theme);
+                } catch (const VisualError&) {
+                    return false;
+                }
+                const QByteArray Png = encode_png(Picture);
+                if (WritesRecord) {
+                    _write(Ids[Index], Revisions[Index], Png, Requests[Index].Spec, Theme);
+                } else {
+                    _save(image_path(Ids[Index], Revisions[Index]), Png);
+                }
+                return true;
+            }));
     }
     QList<std::optional<std::pair<QString, QString>>> Written;
+    std::exception_ptr Failure;
     for (qsizetype Index = 0; Index < Requests.size(); ++Index) {
-        QByteArray Picture;
         try {
-            Picture = Pictures[static_cast<std::size_t>(Index)].get();
-        } catch (const VisualError&) {
+            Written.append(
+                Tasks[static_cast<std::size_t>(Index)].get()
+                    ? std::make_optional(std::make_pair(Ids[Index], image_path(Ids[Index], Revisions[Index])))
+                    : std::nullopt);
+        } catch (...) {
+            // Every task ends before the failure is passed on: none outlives the requests.
             Written.append(std::nullopt);
-            continue;
+            if (!Failure) {
+                Failure = std::current_exception();
+            }
         }
-        const QString Id = Requests[Index].VisualId.isEmpty() ? _fresh_id() : Requests[Index].VisualId;
-        const int Revision = _next_revision(Id);
-        _write(Id, Revision, Picture, Requests[Index].Spec, Theme);
-        Written.append(std::make_pair(Id, image_path(Id, Revision)));
+    }
+    if (Failure) {
+        std::rethrow_exception(Failure);
     }
     return Written;
 }

@@ -360,6 +360,25 @@ ProposalEditor::LoadScope::~LoadScope() {
     }
 }
 
+ProposalEditor::RestyleScope::RestyleScope(ProposalEditor& Editor)
+    : _editor(&Editor), _page_size(Editor.document()->pageSize()), _scroll_value(Editor.verticalScrollBar()->value()) {
+    _load.emplace(Editor);
+    // Without a page size the layout drops the lines of what changes and lays nothing out.
+    Editor.document()->setPageSize(QSizeF(0, 0));
+}
+
+ProposalEditor::RestyleScope::~RestyleScope() {
+    if (_editor.isNull()) {
+        return;
+    }
+    QTextDocument* Document = _editor->document();
+    if (Document->pageSize().isNull()) {
+        Document->setPageSize(_page_size);
+    }
+    _editor->verticalScrollBar()->setValue(_scroll_value);
+    _load.reset();
+}
+
 void ProposalEditor::_end_load() {
     // The load counts the pages itself; the pause after its text changes adds nothing.
     _page_break_timer->stop();

@@ -146,6 +146,24 @@ public:
         QPointer<ProposalEditor> _editor;
     };
 
+    // Held while the open document is restyled through and through (new margins, fonts and
+    // pictures at once): each change only marks its text for layout, and when the scope
+    // closes the text is laid out and its pages counted as after opening (see LoadScope),
+    // the view staying where it was.
+    class RestyleScope {
+    public:
+        explicit RestyleScope(ProposalEditor& Editor);
+        ~RestyleScope();
+        RestyleScope(const RestyleScope&) = delete;
+        RestyleScope& operator=(const RestyleScope&) = delete;
+
+    private:
+        QPointer<ProposalEditor> _editor;
+        QSizeF _page_size;
+        int _scroll_value = 0;
+        std::optional<LoadScope> _load;
+    };
+
     // The proposal whose header and footer the sheets show; unset or returning nothing
     // paints no strips.
     std::function<const Proposal*()> header_footer_source;

@@ -58,6 +58,8 @@ void ThemeCommand::_on_theme_clicked() {
         // The sheets take the new margins first: the editor keeps a change of its sheet
         // margins as an undo step of its own, and below the fonts and the pictures it is not
         // what the writer's two undos take back (the proposal keeps the theme's margins).
+        // Margins, fonts and pictures each change the whole text: it is laid out once, after.
+        const ProposalEditor::RestyleScope Restyle(*_parts.Editor);
         _parts.Pages->_apply_document_margins_from_proposal();
         QTextDocument& Document = *_parts.Editor->document();
         if (!Open.PreserveSourceFormatting) {

@@ -1,8 +1,10 @@
 // Opening a proposal in the page view: what is laid out and counted before control
 // returns, the idle steps that count the rest, and typing while they run.
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -190,6 +192,36 @@ TEST(EditorLoad, ASecondLoadWhileCountingCountsOnlyTheNewText) {
     proposal_fixture::load_into_editor(*Editor, Short);
     QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
     EXPECT_EQ(Editor->page_starts(), counted_at_once(Short.ContentHtml));
+}
+
+// A restyle of an open, counted text (wider margins and another body font at once) lays
+// nothing out while it runs; once it ends the view stays on the sheet it showed and the
+// count that settles is the count of the restyled text.
+TEST(EditorLoad, ARestyleLaysTheTextOutOnceAndKeepsTheView) {
+    auto Editor = shown_editor();
+    proposal_fixture::load_into_editor(*Editor, long_proposal());
+    Editor->finish_page_count();
+    const int PagesBefore = Editor->page_count();
+    Editor->verticalScrollBar()->setValue(Editor->verticalScrollBar()->maximum() / 2);
+    const int Shown = Editor->verticalScrollBar()->value();
+    ASSERT_GT(Shown, 0);
+    const QTextDocument& Document = *Editor->document();
+    {
+        const ProposalEditor::RestyleScope Restyle(*Editor);
+        Editor->apply_document_margins_cm(5.0, 5.0, 3.0, 2.5);
+        Editor->set_body_font(proposal_fixture::BODY_FONT_FAMILY, proposal_fixture::FIXTURE_BODY_POINT_SIZE + 4);
+        Editor->set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 5.0, 5.0,
+                                 proposal_fixture::HEADER_STRIP_CM + proposal_fixture::FOOTER_STRIP_CM,
+                                 proposal_fixture::HEADER_STRIP_CM);
+        EXPECT_LT(laid_out_share(Document), 0.5) << "the restyle laid the text out";
+    }
+    EXPECT_EQ(Editor->verticalScrollBar()->value(), Shown);
+    EXPECT_FALSE(Document.pageSize().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
+    EXPECT_GT(Editor->page_count(), PagesBefore);
+    const std::vector<double> Stepped = Editor->page_starts();
+    Editor->_recompute_page_breaks();
+    EXPECT_EQ(Stepped, Editor->page_starts());
 }
 
 namespace {

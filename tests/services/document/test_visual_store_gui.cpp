@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -9,6 +10,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include "services/document/png_writer.h"
 #include "services/document/visual_drawing.h"
 #include "tests/support/visual_specs.h"
 #include "utils/file_uri.h"
@@ -142,6 +144,34 @@ TEST(VisualStore, ABatchDrawsSideBySideAndWritesInOrder) {
     EXPECT_EQ(QImage(Written[2]->second).width(), 1740);
 }
 
+TEST(PngWriter, ReadsBackPixelForPixel) {
+    QImage Opaque(37, 11, QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < Opaque.height(); ++Y) {
+        for (int X = 0; X < Opaque.width(); ++X) {
+            Opaque.setPixel(X, Y, qRgb(X * 7, Y * 23, (X * Y) % 256));
+        }
+    }
+    QImage SeeThrough = Opaque.convertToFormat(QImage::Format_ARGB32);
+    SeeThrough.setPixel(3, 4, qRgba(10, 20, 30, 0));
+    SeeThrough.setPixel(5, 6, qRgba(200, 100, 50, 128));
+    const QImage Rgb = Opaque.convertToFormat(QImage::Format_RGB32);
+    struct Case {
+        const char* Name;
+        QImage Picture;
+        bool KeepsAlpha;
+    };
+    for (const Case& Each : {Case{"opaque with an alpha channel", Opaque, false}, Case{"see-through", SeeThrough, true},
+                             Case{"no alpha channel", Rgb, false}}) {
+        const QByteArray Png = encode_png(Each.Picture);
+        QImage Read;
+        ASSERT_TRUE(Read.loadFromData(Png, "PNG")) << Each.Name;
+        EXPECT_EQ(Read.hasAlphaChannel(), Each.KeepsAlpha) << Each.Name;
+        EXPECT_EQ(Read.convertToFormat(QImage::Format_ARGB32), Each.Picture.convertToFormat(QImage::Format_ARGB32))
+            << Each.Name;
+    }
+    EXPECT_TRUE(encode_png(QImage()).isEmpty());
+}
+
 TEST(FileUri, EncodesEverythingAnAttributeCouldTripOn) {
     QTemporaryDir Dir;
     const QString Folder = Dir.filePath(QStringLiteral("a \"quoted\" & 'odd' #folder"));
@@ -191,6 +221,8 @@ TEST(VisualsInTheDocument, PlacedFoundReplacedRedrawnAndCounted) {
     const auto Redrawn = image_positions(Document);
     EXPECT_EQ(parse_visual_source(Redrawn[0].second)->second, 2);
     EXPECT_EQ(parse_visual_source(Redrawn[3].second)->second, 3) << "each placement its own revision";
+    EXPECT_EQ(Store._next_revision(SampleId), 4) << "the record names the last revision";
+    EXPECT_FALSE(QImage(QUrl(Redrawn[0].second).toLocalFile()).isNull()) << "the picture is written";
     EXPECT_EQ(parse_visual_source(Redrawn[2].second)->first, LostId);
     EXPECT_EQ(parse_visual_source(Redrawn[2].second)->second, 1) << "a lost record keeps its picture";
     Document.undo();
