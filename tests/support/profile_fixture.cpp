@@ -1,5 +1,14 @@
 #include "tests/support/profile_fixture.h"
 
+LegalCertificate legal_certificate(const QString& Type, const QString& Number, std::optional<QDate> Expiry,
+                                   bool IsPermanent) {
+    LegalCertificate Certificate(Type);
+    Certificate.Number = Number;
+    Certificate.ExpiryDate = Expiry;
+    Certificate.IsPermanent = IsPermanent;
+    return Certificate;
+}
+
 NGOProfile complete_ngo_profile() {
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Asha Trust");
@@ -12,21 +21,13 @@ NGOProfile complete_ngo_profile() {
     Profile.Sdgs = {ALL_SDGS.at(3), ALL_SDGS.at(4), ALL_SDGS.at(5)};
 
     const QDate FarAhead(2099, 12, 31);
-    LegalCertificate Pan(QStringLiteral("PAN"));
-    Pan.Number = QStringLiteral("AAATA1234F");
-    Pan.IsPermanent = true;
-    LegalCertificate TwelveA(QStringLiteral("12A"));
-    TwelveA.Number = QStringLiteral("12A/2009/17");
-    LegalCertificate EightyG(QStringLiteral("80G"));
-    EightyG.Number = QStringLiteral("80G/2021/4");
-    EightyG.ExpiryDate = FarAhead;
-    LegalCertificate Csr(QStringLiteral("CSR-1"));
-    Csr.Number = QStringLiteral("CSR00012345");
-    Csr.ExpiryDate = FarAhead;
-    LegalCertificate Fcra(QStringLiteral("FCRA"));
-    Fcra.Number = QStringLiteral("083781234");
-    Fcra.ExpiryDate = FarAhead;
-    Profile.LegalCertificates = {Pan, TwelveA, EightyG, Csr, Fcra};
+    Profile.LegalCertificates = {
+        legal_certificate(QStringLiteral("PAN"), QStringLiteral("AAATA1234F"), std::nullopt, true),
+        legal_certificate(QStringLiteral("12A"), QStringLiteral("12A/2009/17")),
+        legal_certificate(QStringLiteral("80G"), QStringLiteral("80G/2021/4"), FarAhead),
+        legal_certificate(QStringLiteral("CSR-1"), QStringLiteral("CSR00012345"), FarAhead),
+        legal_certificate(QStringLiteral("FCRA"), QStringLiteral("083781234"), FarAhead),
+    };
 
     Profile.Address = QStringLiteral("12 Lake Road, Pune 411001");
     Profile.Email = QStringLiteral("office@asha.example");

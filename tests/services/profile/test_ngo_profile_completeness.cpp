@@ -33,15 +33,6 @@ QStringList card_keys(const CompletenessResult& Result) {
     return Keys;
 }
 
-LegalCertificate certificate(const QString& Type, const QString& Number, std::optional<QDate> Expiry = std::nullopt,
-                             bool IsPermanent = false) {
-    LegalCertificate Certificate(Type);
-    Certificate.Number = Number;
-    Certificate.ExpiryDate = Expiry;
-    Certificate.IsPermanent = IsPermanent;
-    return Certificate;
-}
-
 // One step per check of the complete profile that makes exactly that check fail, with the
 // label and card it then reports; the registrations are those the Indian preset expects.
 struct Clearing {
@@ -209,15 +200,24 @@ TEST(ProfileCompleteness, RegistrationsCountOnlyValidNumberedCertificates) {
         QStringList IndianMissing;
         bool HasRegistrations;
     } Cases[] = {
-        {"blank number", {certificate("PAN", "  ")}, {"PAN"}, false},
-        {"type differs in case or blanks", {certificate("pan", "X1"), certificate(" PAN", "X2")}, {"PAN"}, true},
-        {"expired yesterday", {certificate("PAN", "X1", Yesterday)}, {"PAN"}, false},
-        {"expires today", {certificate("PAN", "X1", TODAY)}, {}, true},
-        {"undated", {certificate("PAN", "X1")}, {}, true},
-        {"permanent with a past date", {certificate("PAN", "X1", Yesterday, true)}, {}, true},
-        {"a later blank row keeps the numbered one", {certificate("PAN", "X1"), certificate("PAN", "")}, {}, true},
-        {"a later expired one decides", {certificate("PAN", "X1"), certificate("PAN", "X2", Yesterday)}, {"PAN"}, true},
-        {"another type's number", {certificate("Trust deed", "T-9")}, {"PAN"}, true},
+        {"blank number", {legal_certificate("PAN", "  ")}, {"PAN"}, false},
+        {"type differs in case or blanks",
+         {legal_certificate("pan", "X1"), legal_certificate(" PAN", "X2")},
+         {"PAN"},
+         true},
+        {"expired yesterday", {legal_certificate("PAN", "X1", Yesterday)}, {"PAN"}, false},
+        {"expires today", {legal_certificate("PAN", "X1", TODAY)}, {}, true},
+        {"undated", {legal_certificate("PAN", "X1")}, {}, true},
+        {"permanent with a past date", {legal_certificate("PAN", "X1", Yesterday, true)}, {}, true},
+        {"a later blank row keeps the numbered one",
+         {legal_certificate("PAN", "X1"), legal_certificate("PAN", "")},
+         {},
+         true},
+        {"a later expired one decides",
+         {legal_certificate("PAN", "X1"), legal_certificate("PAN", "X2", Yesterday)},
+         {"PAN"},
+         true},
+        {"another type's number", {legal_certificate("Trust deed", "T-9")}, {"PAN"}, true},
     };
     for (const auto& Case : Cases) {
         NGOProfile Profile = complete_ngo_profile();
@@ -249,13 +249,13 @@ TEST_F(ProfileCompletenessSettings, WithoutATerritoryTheSettingsAndTheClockDecid
 TEST(ExpiringCertificates, TheWindowCountsBothEndsAndOnlyNumberedDatedCertificates) {
     NGOProfile Profile;
     Profile.LegalCertificates = {
-        certificate("PAN", "A", QDate(2026, 3, 1)),          // 0 days
-        certificate("12A", "B", QDate(2026, 4, 30)),         // 60 days
-        certificate("80G", "C", QDate(2026, 5, 1)),          // 61 days
-        certificate("CSR-1", "D", QDate(2026, 2, 28)),       // expired yesterday
-        certificate("FCRA", "E", QDate(2026, 3, 10), true),  // permanent
-        certificate("FCRA", "F"),                            // undated
-        certificate("Trust", " ", QDate(2026, 3, 5)),        // never filled in
+        legal_certificate("PAN", "A", QDate(2026, 3, 1)),          // 0 days
+        legal_certificate("12A", "B", QDate(2026, 4, 30)),         // 60 days
+        legal_certificate("80G", "C", QDate(2026, 5, 1)),          // 61 days
+        legal_certificate("CSR-1", "D", QDate(2026, 2, 28)),       // expired yesterday
+        legal_certificate("FCRA", "E", QDate(2026, 3, 10), true),  // permanent
+        legal_certificate("FCRA", "F"),                            // undated
+        legal_certificate("Trust", " ", QDate(2026, 3, 5)),        // never filled in
     };
     const auto types = [](const QList<LegalCertificate>& Certificates) {
         QStringList Types;
