@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "core/context/app_context.h"
@@ -417,14 +418,18 @@ void BudgetTemplatesScreen::_store_pending_edits() {
     _template = Edited;
 }
 
-bool BudgetTemplatesScreen::_store_before_leaving() {
+bool BudgetTemplatesScreen::_stored_or_warned(const std::function<void()>& Store) {
     try {
-        _store_pending_edits();
+        Store();
         return true;
     } catch (const DuplicateTemplateNameError& Refused) {
-        _warn(Refused.message());
+        show_toast(this, Refused.message(), QStringLiteral("warning"));
         return false;
     }
+}
+
+bool BudgetTemplatesScreen::_store_before_leaving() {
+    return _stored_or_warned([this] { _store_pending_edits(); });
 }
 
 QStringList BudgetTemplatesScreen::save_pending_changes() {
@@ -440,10 +445,7 @@ bool BudgetTemplatesScreen::_store_open_template(const QString& Name) {
     BudgetTemplate Edited = *_template;
     Edited.Name = Name;
     Edited.Categories = _collect_categories();
-    try {
-        _repository.save_template(Edited);
-    } catch (const DuplicateTemplateNameError& Refused) {
-        _warn(Refused.message());
+    if (!_stored_or_warned([this, &Edited] { _repository.save_template(Edited); })) {
         return false;
     }
     // Held before the reload, which would otherwise store the old name back.
@@ -479,10 +481,6 @@ std::optional<QString> BudgetTemplatesScreen::_ask_name(const QString& Title, co
     return Name.isEmpty() ? std::nullopt : std::optional<QString>(Name);
 }
 
-void BudgetTemplatesScreen::_warn(const QString& Message) {
-    show_toast(this, Message, QStringLiteral("warning"));
-}
-
 // ---- Template operations ---------------------------------------------------------------------
 
 void BudgetTemplatesScreen::_on_new_template() {
@@ -494,15 +492,11 @@ void BudgetTemplatesScreen::_on_new_template() {
     BudgetTemplate Fresh;
     Fresh.OrganizationId = _organization_id;
     Fresh.Name = *Name;
-    qint64 Id = 0;
-    try {
-        Id = _repository.save_template(Fresh);
-    } catch (const DuplicateTemplateNameError& Refused) {
-        _warn(Refused.message());
+    if (!_stored_or_warned([this, &Fresh] { _repository.save_template(Fresh); })) {
         return;
     }
     refresh();
-    _select_template(Id);
+    _select_template(Fresh.Id);
 }
 
 void BudgetTemplatesScreen::_on_duplicate_template() {
@@ -516,10 +510,8 @@ void BudgetTemplatesScreen::_on_duplicate_template() {
         return;
     }
     std::optional<qint64> Id;
-    try {
-        Id = _repository.duplicate_template(_template->Id.value_or(-1), *Name);
-    } catch (const DuplicateTemplateNameError& Refused) {
-        _warn(Refused.message());
+    if (!_stored_or_warned(
+            [this, &Id, &Name] { Id = _repository.duplicate_template(_template->Id.value_or(-1), *Name); })) {
         return;
     }
     refresh();
@@ -587,7 +579,7 @@ void BudgetTemplatesScreen::_on_add_category() {
 void BudgetTemplatesScreen::_on_remove_category() {
     const int Row = category_table->currentRow();
     if (Row < 0) {
-        _warn(QStringLiteral("Select a category to remove."));
+        show_toast(this, QStringLiteral("Select a category to remove."), QStringLiteral("warning"));
         return;
     }
     category_table->removeRow(Row);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -142,7 +143,9 @@ private:
     bool _store_open_template(const QString& Name);
     // The name typed into a text prompt, trimmed; none when cancelled or left blank.
     std::optional<QString> _ask_name(const QString& Title, const QString& Label, const QString& Preset);
-    void _warn(const QString& Message);
+    // Runs Store; false, after a warning toast with the store's message, when the store
+    // refused a template's name.
+    bool _stored_or_warned(const std::function<void()>& Store);
 
     void _apply_column_layout();
     void _on_category_column_resized(int LogicalIndex, int OldSize, int NewSize);

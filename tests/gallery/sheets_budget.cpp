@@ -12,48 +12,24 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/budget_records.h"
 #include "tests/support/proposal_maker_probe.h"
 
 namespace {
 
-void store_template(const QString& Name, const QList<std::tuple<QString, double, bool>>& Categories) {
-    BudgetTemplate Template;
-    Template.OrganizationId = DEFAULT_ORGANIZATION_ID;
-    Template.Name = Name;
-    for (const auto& [Category, Percent, IsLocked] : Categories) {
-        BudgetTemplateCategory Row;
-        Row.Name = Category;
-        Row.DefaultPercent = Percent;
-        Row.IsLocked = IsLocked;
-        Template.Categories.append(Row);
-    }
-    BudgetRepository().save_template(Template);
-}
-
 // Three templates, the fully allocated one open.
 std::unique_ptr<QWidget> budget_templates_sheet() {
-    store_template(QStringLiteral("Core"),
-                   {{QStringLiteral("Personnel"), 60.0, false}, {QStringLiteral("Admin"), 40.0, true}});
-    store_template(QStringLiteral("Field programme"), {{QStringLiteral("Staff"), 45.0, false},
-                                                       {QStringLiteral("Travel"), 20.0, false},
-                                                       {QStringLiteral("Kits & supplies"), 15.0, true}});
-    store_template(QStringLiteral("Research grant"), {});
+    stored_budget_template(QStringLiteral("Core"),
+                           {{QStringLiteral("Personnel"), 60.0, false}, {QStringLiteral("Admin"), 40.0, true}});
+    stored_budget_template(QStringLiteral("Field programme"), {{QStringLiteral("Staff"), 45.0, false},
+                                                               {QStringLiteral("Travel"), 20.0, false},
+                                                               {QStringLiteral("Kits & supplies"), 15.0, true}});
+    stored_budget_template(QStringLiteral("Research grant"));
     return std::make_unique<BudgetTemplatesScreen>();
 }
 
 std::unique_ptr<QWidget> budget_templates_empty_sheet() {
     return std::make_unique<BudgetTemplatesScreen>();
-}
-
-ProposalBudgetLine budget_line(qint64 LocalId, const QString& Name, double Amount, const QString& Tab) {
-    ProposalBudgetLine Line;
-    Line.LocalId = LocalId;
-    Line.Name = Name;
-    Line.Amount = Amount;
-    Line.Percent = Amount / 500.0;
-    Line.SectionTab = Tab;
-    Line.SortOrder = static_cast<int>(LocalId);
-    return Line;
 }
 
 // A two-year budget written under the Budget section's prose, the page view on its pie.
@@ -74,10 +50,10 @@ std::unique_ptr<QWidget> proposal_maker_budget_inserted_sheet() {
     Screen->open_saved_proposal(static_cast<int>(Id));
     ProposalBudget& Budget = *ProposalMakerProbe::open(Screen.get()).budget();
     Budget.TotalAmount = 50000.0;
-    Budget.Lines = {budget_line(1, QStringLiteral("Personnel"), 18000.0, QStringLiteral("Year 1")),
-                    budget_line(2, QStringLiteral("Pipes & pumps"), 12000.0, QStringLiteral("Year 1")),
-                    budget_line(3, QStringLiteral("Admin"), 4000.0, QStringLiteral("Year 1")),
-                    budget_line(4, QStringLiteral("Maintenance"), 6000.0, QStringLiteral("Year 2"))};
+    Budget.Lines = {budget_line(1, QStringLiteral("Personnel"), 18000.0, 36.0, QStringLiteral("Year 1")),
+                    budget_line(2, QStringLiteral("Pipes & pumps"), 12000.0, 24.0, QStringLiteral("Year 1")),
+                    budget_line(3, QStringLiteral("Admin"), 4000.0, 8.0, QStringLiteral("Year 1")),
+                    budget_line(4, QStringLiteral("Maintenance"), 6000.0, 12.0, QStringLiteral("Year 2"))};
     Screen->findChild<BudgetController*>()->_on_insert_budget_clicked();
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 2; }, 5000));

@@ -18,6 +18,7 @@
 
 #include "repositories/budget_repository.h"
 #include "screens/budget_templates/screen.h"
+#include "tests/support/budget_records.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
@@ -40,18 +41,8 @@ protected:
         return _screen.get();
     }
 
-    static BudgetTemplate stored(const QString& Name, const QList<std::pair<QString, double>>& Shares = {}) {
-        BudgetTemplate Template;
-        Template.OrganizationId = QStringLiteral("default");
-        Template.Name = Name;
-        for (const auto& [Category, Percent] : Shares) {
-            BudgetTemplateCategory Row;
-            Row.Name = Category;
-            Row.DefaultPercent = Percent;
-            Template.Categories.append(Row);
-        }
-        BudgetRepository().save_template(Template);
-        return Template;
+    static BudgetTemplate stored(const QString& Name, const QList<CategoryShare>& Shares = {}) {
+        return stored_budget_template(Name, Shares);
     }
 
     static BudgetTemplate read(qint64 Id) { return BudgetRepository().get_template(Id).value(); }

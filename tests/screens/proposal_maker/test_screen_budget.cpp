@@ -14,6 +14,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/section_visuals.h"
+#include "tests/support/budget_records.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -40,34 +41,17 @@ protected:
     }
 
     static BudgetTemplate stored_template(const QString& Name, const QList<std::pair<QString, double>>& Shares) {
-        BudgetTemplate Template;
-        Template.OrganizationId = DEFAULT_ORGANIZATION_ID;
-        Template.Name = Name;
-        int Order = 0;
+        QList<CategoryShare> Categories;
         for (const auto& [Category, Percent] : Shares) {
-            BudgetTemplateCategory Row;
-            Row.Name = Category;
-            Row.DefaultPercent = Percent;
-            Row.SortOrder = Order++;
-            Template.Categories.append(Row);
+            Categories.append({Category, Percent});
         }
-        BudgetRepository().save_template(Template);
-        return Template;
+        return stored_budget_template(Name, Categories);
     }
 
     static ProposalBudgetLine line(qint64 LocalId, const QString& Name, double Amount, double Percent,
                                    bool IsLocked = false, qint64 ParentLocalId = 0) {
-        ProposalBudgetLine Line;
-        Line.LocalId = LocalId;
-        Line.Name = Name;
-        Line.Amount = Amount;
-        Line.Percent = Percent;
+        ProposalBudgetLine Line = budget_line(LocalId, Name, Amount, Percent, DEFAULT_SECTION_TAB, ParentLocalId);
         Line.IsLocked = IsLocked;
-        if (ParentLocalId != 0) {
-            Line.ParentLocalId = ParentLocalId;
-            Line.ParentId = 0;
-        }
-        Line.SortOrder = static_cast<int>(LocalId);
         return Line;
     }
 

@@ -13,22 +13,13 @@
 #include "models/proposal.h"
 #include "services/budget/budget_document.h"
 #include "services/document/section_visuals.h"
+#include "tests/support/budget_records.h"
 
 namespace {
 
 ProposalBudgetLine line(qint64 LocalId, const QString& Name, double Amount, double Percent,
                         const QString& Tab = DEFAULT_SECTION_TAB, qint64 ParentLocalId = 0) {
-    ProposalBudgetLine Line;
-    Line.LocalId = LocalId;
-    Line.Name = Name;
-    Line.Amount = Amount;
-    Line.Percent = Percent;
-    Line.SectionTab = Tab;
-    if (ParentLocalId != 0) {
-        Line.ParentLocalId = ParentLocalId;
-        Line.ParentId = 0;
-    }
-    return Line;
+    return budget_line(LocalId, Name, Amount, Percent, Tab, ParentLocalId);
 }
 
 ProposalBudget budget_of(double Total, const QList<ProposalBudgetLine>& Lines) {
