@@ -329,19 +329,64 @@ std::optional<Proposal> ProposalRepository::get_by_id(qint64 Id) const {
 std::optional<Proposal> ProposalRepository::get_by_grant_call_id(qint64 GrantCallId) const {
     SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(
-        QStringLiteral("SELECT * FROM proposals WHERE GrantCallId=? ORDER BY UpdatedAt DESC LIMIT 1"), {GrantCallId});
+        QStringLiteral("SELECT * FROM proposals WHERE GrantCallId=? ORDER BY UpdatedAt DESC, Id DESC LIMIT 1"),
+        {GrantCallId});
     if (!Row.step()) {
         return std::nullopt;
     }
     return row_to_proposal(Row);
 }
 
+QHash<qint64, Proposal> ProposalRepository::get_by_grant_call_ids(const QList<qint64>& GrantCallIds) const {
+    QHash<qint64, Proposal> Linked;
+    if (GrantCallIds.isEmpty()) {
+        return Linked;
+    }
+    SqliteConnection Connection = open_store_connection(_db_path);
+    // In slices, well inside SQLite's limit on bound parameters.
+    constexpr qsizetype SLICE = 500;
+    for (qsizetype From = 0; From < GrantCallIds.size(); From += SLICE) {
+        const QList<qint64> Slice = GrantCallIds.mid(From, SLICE);
+        QVariantList Params;
+        for (const qint64 Id : Slice) {
+            Params << Id;
+        }
+        const QString Marks = QStringLiteral("?, ").repeated(Slice.size() - 1) + QStringLiteral("?");
+        SqliteStatement Rows = Connection.query(
+            QStringLiteral("SELECT * FROM proposals WHERE GrantCallId IN (%1) ORDER BY UpdatedAt DESC, Id DESC")
+                .arg(Marks),
+            Params);
+        // The first row of a call is its newest proposal, as get_by_grant_call_id takes it;
+        // the older ones are skipped unread.
+        while (Rows.step()) {
+            const qint64 CallId = Rows.integer(QStringLiteral("GrantCallId"));
+            if (!Linked.contains(CallId)) {
+                Linked.insert(CallId, row_to_proposal(Rows));
+            }
+        }
+    }
+    return Linked;
+}
+
 QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) const {
+    return _list(OrganizationId, QStringLiteral("*"));
+}
+
+QList<Proposal> ProposalRepository::list_all_without_content(const QString& OrganizationId) const {
+    static const QString COLUMNS =
+        QStringLiteral("Id, ") +
+        QString(PROPOSAL_COLUMNS).replace(QStringLiteral("ContentHtml"), QStringLiteral("'' AS ContentHtml")) +
+        QStringLiteral(", CreatedAt, UpdatedAt");
+    return _list(OrganizationId, COLUMNS);
+}
+
+QList<Proposal> ProposalRepository::_list(const QString& OrganizationId, const QString& Columns) const {
     SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Rows =
         OrganizationId.isEmpty()
-            ? Connection.query(QStringLiteral("SELECT * FROM proposals ORDER BY UpdatedAt DESC"))
-            : Connection.query(QStringLiteral("SELECT * FROM proposals WHERE OrganizationId=? ORDER BY UpdatedAt DESC"),
+            ? Connection.query(QStringLiteral("SELECT %1 FROM proposals ORDER BY UpdatedAt DESC").arg(Columns))
+            : Connection.query(QStringLiteral("SELECT %1 FROM proposals WHERE OrganizationId=? ORDER BY UpdatedAt DESC")
+                                   .arg(Columns),
                                {OrganizationId});
     QList<Proposal> Proposals;
     while (Rows.step()) {
