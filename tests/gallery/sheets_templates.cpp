@@ -1,5 +1,5 @@
-// Gallery sheets: the template picker over the shipped catalogue, and the proposal a
-// template starts.
+// Gallery sheets: the template picker over the shipped catalogue, the proposal a template
+// starts, and a written proposal a template was applied to.
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
@@ -7,8 +7,10 @@
 #include <QTextDocument>
 
 #include "repositories/ngo_profile_repository.h"
+#include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
@@ -29,6 +31,27 @@ std::unique_ptr<TemplatePickerDialog> picker_showing(const QString& Id, template
         }
     }
     return Dialog;
+}
+
+// The Contents page in view with its numbers filled, without the toasts of the action.
+void show_contents_page(QWidget& Screen, TemplatesController& Templates, ProposalEditor& Editor) {
+    Templates._refresh_template_contents();
+    for (QWidget* Toast : Screen.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Toast->inherits("Toast")) {
+            Toast->hide();
+        }
+    }
+    // The caret goes to the end, then back to the Contents heading, so the view scrolls up
+    // to the heading and shows the page below it.
+    QTextCursor Caret(Editor.document());
+    Caret.movePosition(QTextCursor::End);
+    Editor.setTextCursor(Caret);
+    Editor.ensure_caret_visible();
+    QApplication::processEvents();
+    Caret.setPosition(Editor.document()->find(CONTENTS_HEADING).selectionStart());
+    Editor.setTextCursor(Caret);
+    Editor.ensure_caret_visible();
+    QApplication::processEvents();
 }
 
 // Nothing open: a funder's numbered form with its reminder to check the current call.
@@ -65,24 +88,38 @@ std::unique_ptr<QWidget> maker_template_proposal_sheet() {
     Templates->open_from_template(QStringLiteral("theory-of-change-proposal"));
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 3; }, 5000));
-    Templates->_refresh_template_contents();
-    // The toast of the opening is not part of this picture.
-    for (QWidget* Toast : Screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (Toast->inherits("Toast")) {
-            Toast->hide();
-        }
-    }
-    // The caret goes to the end, then back to the Contents heading, so the view scrolls up
-    // to the heading and shows the page below it.
-    QTextCursor Caret(Editor->document());
-    Caret.movePosition(QTextCursor::End);
-    Editor->setTextCursor(Caret);
-    Editor->ensure_caret_visible();
+    show_contents_page(*Screen, *Templates, *Editor);
+    return Screen;
+}
+
+// The maker after applying a funder's form to a hand-written proposal: its sections kept
+// in the form's order and numbers, a cover and the Contents page, which is in view.
+std::unique_ptr<QWidget> maker_template_applied_sheet() {
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Foundation");
+    NGOProfileRepository().save(Profile);
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    ProposalMakerProbe::skip_auto_open(Screen.get());
+    ProposalMakerProbe::start_ai_status_check(Screen.get());
+    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
+    Screen->resize(1280, 800);
+    Screen->show();
     QApplication::processEvents();
-    Caret.setPosition(Editor->document()->find(CONTENTS_HEADING).selectionStart());
-    Editor->setTextCursor(Caret);
-    Editor->ensure_caret_visible();
-    QApplication::processEvents();
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    Record.ContentHtml = QStringLiteral(
+        "<h1>Budget</h1><p>The wells cost 48,000 USD over two years, shared by the fund and the villages.</p>"
+        "<h1>Our partners</h1><p>The district water office trains the village committees.</p>"
+        "<h1>Problem Statement</h1><p>Families in twelve villages walk two hours a day for water that is "
+        "often unsafe.</p><h1>Objectives</h1><p>Twelve wells, twelve trained committees, and clean water for "
+        "4,800 people by 2028.</p>");
+    Record.Id = ProposalRepository().save(Record);
+    ProposalMakerProbe::lifecycle(Screen.get())._open_proposal(Record, std::nullopt, false);
+    auto* Templates = Screen->findChild<TemplatesController*>();
+    Templates->apply_template_to_current(QStringLiteral("gef-sgp-project-proposal"));
+    ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
+    static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 3; }, 5000));
+    show_contents_page(*Screen, *Templates, *Editor);
     return Screen;
 }
 
@@ -93,5 +130,6 @@ void gallery::add_templates_sheets(std::vector<GallerySheet>& Sheets) {
                                     {"template_picker", &picker_sheet, QSize()},
                                     {"template_picker_apply", &picker_apply_sheet, QSize()},
                                     {"maker_template_proposal", &maker_template_proposal_sheet, QSize(1280, 800)},
+                                    {"maker_template_applied", &maker_template_applied_sheet, QSize(1280, 800)},
                                 });
 }
