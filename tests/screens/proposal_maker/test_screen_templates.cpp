@@ -378,7 +378,10 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
         EXPECT_EQ(Structure.count(QStringLiteral("\u2713")), 2) << Structure.toStdString();
         EXPECT_EQ(Structure.count(QStringLiteral("\uff0b")), 3) << Structure.toStdString();
         EXPECT_EQ(Shown.use_button()->text(), template_picker::APPLY_LABEL);
-        EXPECT_EQ(Shown.apply_summary_label()->text(), template_picker::APPLY_NOTE);
+        EXPECT_TRUE(Structure.contains(QStringLiteral("Apply to this proposal keeps every word you have written")));
+        EXPECT_EQ(Shown.apply_summary_label()->text(),
+                  QStringLiteral("Applying keeps your 2 matching section(s) as written and adds 3. One Ctrl+Z takes it "
+                                 "back."));
         Shown.use_button()->click();
         return Shown.result();
     }});
@@ -401,7 +404,7 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
     EXPECT_EQ(Versions.first().Trigger, VERSION_TRIGGER_AUTO_TEMPLATE);
     EXPECT_EQ(toast_texts(),
               QStringList{QStringLiteral(
-                  "Applied \u201cFive Sections\u201d: kept 2 section(s) as written, added 3, re-ordered 3 to match the "
+                  "Applied \u201cFive Sections\u201d: kept 2 section(s) as written, added 3, re-ordered 4 to match the "
                   "template. Restyled to Modern Blue: body text Arial 12 pt. Ctrl+Z takes the document back; the "
                   "version before is in Version History.")});
     EXPECT_EQ(editor()->document()->firstBlock().text().isEmpty(), false);
@@ -431,13 +434,13 @@ TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
         using NullImport::NullImport;
         bool is_importing() const override { return true; }
     };
-    ProposalMakerProbe::set_import(*_screen, std::make_unique<Importing>());
+    ProposalMakerProbe::set_import(*_screen, std::make_unique<Importing>(ProposalMakerProbe::open(*_screen)));
     EXPECT_FALSE(templates().apply_template_to_current(QStringLiteral("charts")));
     EXPECT_EQ(toast_texts(),
               QStringList{QStringLiteral("Wait for \u26a1 Generate to finish, then apply the template.")});
     EXPECT_TRUE(versions().isEmpty());
     EXPECT_EQ(editor()->toHtml(), Before);
-    ProposalMakerProbe::set_import(*_screen, std::make_unique<NullImport>());
+    ProposalMakerProbe::set_import(*_screen, std::make_unique<NullImport>(ProposalMakerProbe::open(*_screen)));
 
     // The visual store cannot write: the partial step is undone, no field changes.
     QFile Blocker(QDir(temp_home().data_dir()).filePath(QStringLiteral("proposal_visuals")));
