@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <functional>
 
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_repository.h"
@@ -33,27 +34,6 @@ std::unique_ptr<TemplatePickerDialog> picker_showing(const QString& Id, template
     return Dialog;
 }
 
-// The Contents page in view with its numbers filled, without the toasts of the action.
-void show_contents_page(QWidget& Screen, TemplatesController& Templates, ProposalEditor& Editor) {
-    Templates._refresh_template_contents();
-    for (QWidget* Toast : Screen.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (Toast->inherits("Toast")) {
-            Toast->hide();
-        }
-    }
-    // The caret goes to the end, then back to the Contents heading, so the view scrolls up
-    // to the heading and shows the page below it.
-    QTextCursor Caret(Editor.document());
-    Caret.movePosition(QTextCursor::End);
-    Editor.setTextCursor(Caret);
-    Editor.ensure_caret_visible();
-    QApplication::processEvents();
-    Caret.setPosition(Editor.document()->find(CONTENTS_HEADING).selectionStart());
-    Editor.setTextCursor(Caret);
-    Editor.ensure_caret_visible();
-    QApplication::processEvents();
-}
-
 // Nothing open: a funder's numbered form with its reminder to check the current call.
 std::unique_ptr<QWidget> picker_sheet() {
     return opened(picker_showing(QStringLiteral("gef-sgp-project-proposal")));
@@ -71,9 +51,10 @@ std::unique_ptr<QWidget> picker_apply_sheet() {
     return opened(picker_showing(QStringLiteral("theory-of-change-proposal"), Plan));
 }
 
-// The maker just after "Use this template" on the Theory of Change template: the page view
-// on the new proposal's Contents page, its numbers filled from the editor's pages.
-std::unique_ptr<QWidget> maker_template_proposal_sheet() {
+// The maker for the Asha Foundation after Act ran on its template commands: the page view
+// on the Contents page, its numbers filled from the editor's pages, without the toasts.
+std::unique_ptr<QWidget> maker_contents_after(
+    const std::function<void(ProposalMakerScreen&, TemplatesController&)>& Act) {
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Asha Foundation");
     NGOProfileRepository().save(Profile);
@@ -85,42 +66,52 @@ std::unique_ptr<QWidget> maker_template_proposal_sheet() {
     Screen->show();
     QApplication::processEvents();
     auto* Templates = Screen->findChild<TemplatesController*>();
-    Templates->open_from_template(QStringLiteral("theory-of-change-proposal"));
+    Act(*Screen, *Templates);
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 3; }, 5000));
-    show_contents_page(*Screen, *Templates, *Editor);
+    Templates->_refresh_template_contents();
+    for (QWidget* Toast : Screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (Toast->inherits("Toast")) {
+            Toast->hide();
+        }
+    }
+    // The caret goes to the end, then back to the Contents heading, so the view scrolls up
+    // to the heading and shows the page below it.
+    QTextCursor Caret(Editor->document());
+    Caret.movePosition(QTextCursor::End);
+    Editor->setTextCursor(Caret);
+    Editor->ensure_caret_visible();
+    QApplication::processEvents();
+    Caret.setPosition(Editor->document()->find(CONTENTS_HEADING).selectionStart());
+    Editor->setTextCursor(Caret);
+    Editor->ensure_caret_visible();
+    QApplication::processEvents();
     return Screen;
 }
 
+// The maker just after "Use this template" on the Theory of Change template.
+std::unique_ptr<QWidget> maker_template_proposal_sheet() {
+    return maker_contents_after([](ProposalMakerScreen&, TemplatesController& Templates) {
+        Templates.open_from_template(QStringLiteral("theory-of-change-proposal"));
+    });
+}
+
 // The maker after applying a funder's form to a hand-written proposal: its sections kept
-// in the form's order and numbers, a cover and the Contents page, which is in view.
+// in the form's order and numbers, a cover and the Contents page.
 std::unique_ptr<QWidget> maker_template_applied_sheet() {
-    NGOProfile Profile;
-    Profile.NGOName = QStringLiteral("Asha Foundation");
-    NGOProfileRepository().save(Profile);
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    ProposalMakerProbe::start_ai_status_check(Screen.get());
-    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
-    Proposal Record;
-    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
-    Record.ContentHtml = QStringLiteral(
-        "<h1>Budget</h1><p>The wells cost 48,000 USD over two years, shared by the fund and the villages.</p>"
-        "<h1>Our partners</h1><p>The district water office trains the village committees.</p>"
-        "<h1>Problem Statement</h1><p>Families in twelve villages walk two hours a day for water that is "
-        "often unsafe.</p><h1>Objectives</h1><p>Twelve wells, twelve trained committees, and clean water for "
-        "4,800 people by 2028.</p>");
-    Record.Id = ProposalRepository().save(Record);
-    ProposalMakerProbe::lifecycle(Screen.get())._open_proposal(Record, std::nullopt, false);
-    auto* Templates = Screen->findChild<TemplatesController*>();
-    Templates->apply_template_to_current(QStringLiteral("gef-sgp-project-proposal"));
-    ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
-    static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 3; }, 5000));
-    show_contents_page(*Screen, *Templates, *Editor);
-    return Screen;
+    return maker_contents_after([](ProposalMakerScreen& Screen, TemplatesController& Templates) {
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+        Record.ContentHtml = QStringLiteral(
+            "<h1>Budget</h1><p>The wells cost 48,000 USD over two years, shared by the fund and the villages.</p>"
+            "<h1>Our partners</h1><p>The district water office trains the village committees.</p>"
+            "<h1>Problem Statement</h1><p>Families in twelve villages walk two hours a day for water that is "
+            "often unsafe.</p><h1>Objectives</h1><p>Twelve wells, twelve trained committees, and clean water for "
+            "4,800 people by 2028.</p>");
+        Record.Id = ProposalRepository().save(Record);
+        ProposalMakerProbe::lifecycle(&Screen)._open_proposal(Record, std::nullopt, false);
+        Templates.apply_template_to_current(QStringLiteral("gef-sgp-project-proposal"));
+    });
 }
 
 }  // namespace
