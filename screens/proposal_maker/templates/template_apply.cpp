@@ -32,11 +32,22 @@ using namespace template_apply;
 namespace {
 
 // Whether the heading is the template section at Index: by the heading the template gives
-// it (a funder's number is part of the key) or by the bare heading.
+// it (a funder's number is part of the key) or by the bare heading; or, in the writer's own
+// words, under the very number the funder gives that section ("A1 Executive Summary" is the
+// section A1 "Summary"), so that a heading the apply numbered is found again.
 bool is_template_section(const ProposalTemplate& Template, int Index, const QString& HeadingText) {
     const TemplateSection& Section = Template.Sections.at(Index - 1);
-    return is_same_section(HeadingText, section_heading_text(Template, Index, Section)) ||
-           is_same_section(HeadingText, Section.Heading);
+    if (is_same_section(HeadingText, section_heading_text(Template, Index, Section)) ||
+        is_same_section(HeadingText, Section.Heading)) {
+        return true;
+    }
+    const QString Number = trim_unicode(Section.Number);
+    if (Number.isEmpty()) {
+        return false;
+    }
+    const QRegularExpressionMatch Prefix = HEADING_NUMBER.match(HeadingText);
+    return Prefix.hasMatch() && trim_unicode(Prefix.captured(0)) == Number &&
+           is_same_section(strip_heading_number(HeadingText), Section.Heading);
 }
 
 std::optional<QTextBlock> locate_among(const QList<QTextBlock>& Headings, const ProposalTemplate& Template, int Index) {
@@ -73,6 +84,12 @@ bool holds_own_picture(const QTextDocument& Document, int Start, int End) {
 // Whether [Start, End) holds anything of the writer's: a written line or a picture.
 bool holds_written_content(const QTextDocument& Document, int Start, int End, const QString& Text) {
     return !proposal_sections::_written_text(Text).isEmpty() || holds_own_picture(Document, Start, End);
+}
+
+// The Contents table for Headings. Without any it holds one empty row, so that the page
+// stays a template Contents page, refilled where it stands next time, listing nothing.
+QString contents_html(const QStringList& Headings) {
+    return contents_table_html(Headings.isEmpty() ? QStringList{QString(ZERO_WIDTH)} : Headings);
 }
 
 qint64 lap(QElapsedTimer& Clock) {
@@ -162,7 +179,7 @@ void _write_contents(ProposalEditor& Editor, QTextDocument& Document, std::optio
         Selection.setPosition(Table->lastPosition() + 1, QTextCursor::KeepAnchor);
         const int Start = Selection.selectionStart();
         Selection.removeSelectedText();
-        Editor._cursor_in_fresh_block(Start).insertHtml(contents_table_html(Headings));
+        Editor._cursor_in_fresh_block(Start).insertHtml(contents_html(Headings));
         return;
     }
 
@@ -170,11 +187,11 @@ void _write_contents(ProposalEditor& Editor, QTextDocument& Document, std::optio
         Editor.insert_heading_and_body(At.value_or(cover_end_position(Document)), CONTENTS_HEADING, 1, QString());
     Editor._force_page_break_at(HeadingPosition);
     const QTextBlock Heading = Document.findBlock(HeadingPosition);
-    Editor._cursor_in_fresh_block(Heading.position() + Heading.length() - 1).insertHtml(contents_table_html(Headings));
+    Editor._cursor_in_fresh_block(Heading.position() + Heading.length() - 1).insertHtml(contents_html(Headings));
 
-    // Without a section the page is its heading alone, and nothing after it needs a break.
+    // Without a section nothing after the page needs a break of its own.
     const QList<std::pair<QTextBlock, QString>> NewRows = template_document::_contents_rows(Document);
-    if (NewRows.isEmpty()) {
+    if (Headings.isEmpty() || NewRows.isEmpty()) {
         return;
     }
     const QTextBlock LastRow = NewRows.last().first;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -22,6 +23,7 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
+#include "services/document/edit_block_guard.h"
 #include "services/document/template_document.h"
 #include "services/document/template_proposal.h"
 #include "services/document/template_sections.h"
@@ -148,9 +150,12 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
         Record->Title.isEmpty() || Record->Title == UNTITLED_PROPOSAL_TITLE ? NO_GRANT_CALL_TITLE : Record->Title;
 
     ApplyResult Result;
+    QTextDocument* Document = _parts.Editor->document();
+    // The new page margins and the placeholder marks of step 15 change the document too: they
+    // join the apply's undo step, so one Ctrl+Z takes the whole document back.
+    std::optional<EditBlockGuard> Step(std::in_place, QTextCursor(Document));
     {
         const WaitCursor Waiting;
-        QTextDocument* Document = _parts.Editor->document();
         const int UndoSteps = Document->availableUndoSteps();
         try {
             // Measured on the page the proposal will have: the theme's margins, strips, numbers.
@@ -161,6 +166,7 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
         } catch (const std::exception& Error) {
             log_exception(QStringLiteral("apply template ") + TemplateId, Error);
             // A half-applied document would reach the next autosave: the partial step goes.
+            Step.reset();
             if (Document->availableUndoSteps() > UndoSteps) {
                 Document->undo();
             }
@@ -198,6 +204,7 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
 
     _parts.Sections->_adopt_document_sections();
     _parts.Pages->_apply_document_margins_from_proposal();
+    Step.reset();
     _parts.Saving->_perform_autosave();
     _parts.Sections->_refresh_sections_panel();
     _parts.Pages->_schedule_contents_refresh();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -343,6 +344,12 @@ namespace {
 const QString WRITTEN_HTML = QStringLiteral(
     "<h1>Goals</h1><p>Twelve wells.</p><h1>Our story</h1><p>Since 2004.</p><h1>Executive Summary</h1><p>Brief.</p>");
 
+// The stored HTML without the body element's default font, which follows the theme.
+QString without_body_style(QString Html) {
+    static const QRegularExpression Body(QStringLiteral("<body[^>]*>"));
+    return Html.replace(Body, QStringLiteral("<body>"));
+}
+
 class TemplateApplyScreen : public TemplateProposalScreen {
 protected:
     // Opens a stored proposal holding Html, with the given header and footer.
@@ -385,7 +392,10 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
         Shown.use_button()->click();
         return Shown.result();
     }});
+    int Levels = 0;
+    QObject::connect(editor()->document(), &QTextDocument::undoCommandAdded, [&Levels] { ++Levels; });
     EXPECT_TRUE(templates().run_template_picker());
+    EXPECT_EQ(Levels, 1);
 
     const Proposal Stored = stored();
     EXPECT_EQ(Stored.TemplateId, QStringLiteral("five"));
@@ -405,12 +415,14 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
     EXPECT_EQ(toast_texts(),
               QStringList{QStringLiteral(
                   "Applied \u201cFive Sections\u201d: kept 2 section(s) as written, added 3, re-ordered 4 to match the "
-                  "template. Restyled to Modern Blue: body text Arial 12 pt. Ctrl+Z takes the document back; the "
+                  "template, sized the cover to fill page 1. Restyled to Modern Blue: body text Arial 12 pt. Ctrl+Z "
+                  "takes the document back; the "
                   "version before is in Version History.")});
     EXPECT_EQ(editor()->document()->firstBlock().text().isEmpty(), false);
 
+    // The body's default font is the theme's now; the document itself is as it was.
     editor()->document()->undo();
-    EXPECT_EQ(editor()->toHtml(), Before);
+    EXPECT_EQ(without_body_style(editor()->toHtml()), without_body_style(Before));
 }
 
 TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
@@ -423,6 +435,7 @@ TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
 
     screen_with_catalogue();
     open_written();
+    ProposalMakerProbe::saving(_screen.get())._perform_autosave();
     const QString Before = editor()->toHtml();
     const Proposal StoredBefore = stored();
     EXPECT_FALSE(templates().apply_template_to_current(QStringLiteral("gone")));
@@ -443,8 +456,9 @@ TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
     ProposalMakerProbe::set_import(*_screen, std::make_unique<NullImport>(ProposalMakerProbe::open(*_screen)));
 
     // The visual store cannot write: the partial step is undone, no field changes.
-    QFile Blocker(QDir(temp_home().data_dir()).filePath(QStringLiteral("proposal_visuals")));
-    ASSERT_TRUE(QDir().mkpath(temp_home().data_dir()));
+    const QString Visuals = QDir(temp_home().data_dir()).filePath(QStringLiteral("proposal_visuals"));
+    ASSERT_TRUE(QDir(Visuals).removeRecursively());
+    QFile Blocker(Visuals);
     ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
     Blocker.close();
     EXPECT_FALSE(templates().apply_template_to_current(QStringLiteral("charts")));
@@ -470,8 +484,11 @@ TEST_F(TemplateApplyScreen, TheSummaryToastRows) {
     screen_with_catalogue();
     // An untitled proposal gets the placeholder title on its new cover; the chart template's
     // unknown theme is Classic; a sample chart is counted.
-    open_written(QStringLiteral("<h1>Results</h1><p>Good.</p><h1>Results</h1><p>Again.</p>"), QString(), QString(),
+    open_written(QStringLiteral("<h1>Results</h1><p>Good.</p>"), QString(), QString(),
                  QStringLiteral("Untitled Proposal"));
+    // Written twice after the proposal was opened (opening merges what it finds).
+    editor()->insert_heading_and_body(editor()->document()->characterCount() - 1, QStringLiteral("Results"), 1,
+                                      QStringLiteral("Again."));
     ASSERT_TRUE(templates().apply_template_to_current(QStringLiteral("charts")));
     EXPECT_TRUE(editor()->toPlainText().contains(NO_GRANT_CALL_TITLE));
     const QString Toast = toast_texts().value(0);

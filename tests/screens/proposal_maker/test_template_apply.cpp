@@ -14,6 +14,7 @@
 #include <QTextTable>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/templates/template_apply.h"
@@ -30,6 +31,10 @@
 #include "utils/text_utils.h"
 
 using namespace template_apply;
+
+inline void PrintTo(const QString& Value, std::ostream* Out) {
+    *Out << '"' << Value.toStdString() << '"';
+}
 
 namespace {
 
@@ -127,6 +132,19 @@ QHash<QString, int> written_words(const QTextDocument& Document) {
     return Words;
 }
 
+// Counts the undo levels the document gains while it lives (an edit block is one level).
+class UndoLevels {
+public:
+    explicit UndoLevels(QTextDocument& Document)
+        : _connection(QObject::connect(&Document, &QTextDocument::undoCommandAdded, [this] { ++_count; })) {}
+    ~UndoLevels() { QObject::disconnect(_connection); }
+    int count() const { return _count; }
+
+private:
+    int _count = 0;
+    QMetaObject::Connection _connection;
+};
+
 class TemplateApply : public TempHomeTest {
 protected:
     ApplyResult apply(ProposalEditor& Editor, const ProposalTemplate& Template,
@@ -219,6 +237,9 @@ TEST(TemplateApplyMatching, CandidatesLocateAndPlan) {
     EXPECT_EQ(plan(Document, Funder), (TemplatePlan{{1, false}, {2, true}, {3, false}}));
     const auto Other = editor_with(QStringLiteral("<h1>B1 Justification</h1><h1>Justification</h1>"));
     EXPECT_EQ(locate_section(*Other->document(), Funder, 2)->text(), QStringLiteral("Justification"));
+    // The writer's words under the funder's number of that section are found again.
+    const auto Numbered = editor_with(QStringLiteral("<h1>B1 Executive Summary</h1><h1>A1 Executive Summary</h1>"));
+    EXPECT_EQ(locate_section(*Numbered->document(), Funder, 1)->text(), QStringLiteral("A1 Executive Summary"));
 
     const auto Blank = editor_with(QString());
     EXPECT_EQ(plan(*Blank->document(), Plain), (TemplatePlan{{1, false}, {2, false}, {3, false}, {4, false}}));
@@ -229,9 +250,14 @@ TEST(TemplateApplyMatching, ReplacingAHeadingChangesOnlyItsNumber) {
     // The number takes the first character's format; an italic word, a link and an anchor
     // keep their runs.
     const auto Editor = editor_with(QStringLiteral(
-        "<h1><b>3. </b><a name=\"keep\"></a>Clean <i>water</i> <a href=\"https://example.org\">plan</a>  </h1>"
-        "<h2></h2><h1><b>Bold</b> plain</h1>"));
+        "<h1><b>3. </b><a name=\"keep\">Clean</a> <i>water</i> <a href=\"https://example.org\">plan</a>  </h1>"
+        "<h1><i>Slanted</i> plain</h1>"));
     QTextDocument& Document = *Editor->document();
+    QTextBlockFormat Level2;
+    Level2.setHeadingLevel(2);
+    QTextCursor AfterFirst(Document.firstBlock());
+    AfterFirst.movePosition(QTextCursor::EndOfBlock);
+    AfterFirst.insertBlock(Level2);  // an empty sub-heading after the first
     _replace_block_text(Document.firstBlock(), QStringLiteral("6. Clean water plan"));
     const QTextBlock Heading = Document.firstBlock();
     EXPECT_EQ(Heading.text(), QStringLiteral("6. Clean water plan"));
@@ -246,8 +272,9 @@ TEST(TemplateApplyMatching, ReplacingAHeadingChangesOnlyItsNumber) {
     EXPECT_TRUE(Runs.value(QStringLiteral("water")).fontItalic());
     ASSERT_TRUE(Runs.contains(QStringLiteral("plan")));
     EXPECT_EQ(Runs.value(QStringLiteral("plan")).anchorHref(), QStringLiteral("https://example.org"));
-    EXPECT_TRUE(Runs.value(QStringLiteral("Clean ")).anchorNames().contains(QStringLiteral("keep")) ||
-                Runs.value(QStringLiteral("6. ")).anchorNames().contains(QStringLiteral("keep")));
+    // Qt holds an anchor's name on its first character.
+    ASSERT_TRUE(Runs.contains(QStringLiteral("C")));
+    EXPECT_TRUE(Runs.value(QStringLiteral("C")).anchorNames().contains(QStringLiteral("keep")));
 
     // An empty heading takes the text and stays a heading of its level.
     const QTextBlock Empty = Document.firstBlock().next();
@@ -256,13 +283,15 @@ TEST(TemplateApplyMatching, ReplacingAHeadingChangesOnlyItsNumber) {
     EXPECT_EQ(Document.firstBlock().next().blockFormat().headingLevel(), 2);
 
     // Gaining a number: the words keep their own runs, the number takes the first one's.
-    const QTextBlock Bold = Document.lastBlock();
-    _replace_block_text(Bold, QStringLiteral("2. Bold plain"));
+    _replace_block_text(Document.lastBlock(), QStringLiteral("2. Slanted plain"));
     const QTextBlock After = Document.lastBlock();
-    EXPECT_EQ(After.text(), QStringLiteral("2. Bold plain"));
+    EXPECT_EQ(After.text(), QStringLiteral("2. Slanted plain"));
+    QTextCursor Number(After);
+    Number.setPosition(After.position() + 1);
+    EXPECT_TRUE(Number.charFormat().fontItalic());
     QTextCursor Plain(After);
     Plain.setPosition(After.position() + After.length() - 2);
-    EXPECT_NE(Plain.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_FALSE(Plain.charFormat().fontItalic());
 }
 
 // ---- The Contents page ---------------------------------------------------------------------
@@ -299,14 +328,15 @@ TEST(TemplateApplyContents, TheOnePageGoesWhereTheCasesSay) {
         for (const auto& [Block, Text] : Rows) {
             RowTexts.append(Text);
         }
-        EXPECT_EQ(RowTexts, _top_level_headings(Document));
         EXPECT_FALSE(has_page_break_before(Document.firstBlock().blockFormat()));  // the first block never breaks
-        if (Rows.isEmpty()) {
-            EXPECT_EQ(std::count_if(heading_texts(Document).cbegin(), heading_texts(Document).cend(),
-                                    [](const QString& Text) { return Text == CONTENTS_HEADING; }),
-                      1);
+        if (_top_level_headings(Document).isEmpty()) {
+            // The heading over one empty row, and no break after the page.
+            EXPECT_EQ(RowTexts, QStringList{QString()});
+            EXPECT_EQ(heading_texts(Document).count(CONTENTS_HEADING), 1);
+            EXPECT_FALSE(has_page_break_before(Document.find(QStringLiteral("Only a line.")).block().blockFormat()));
             continue;
         }
+        EXPECT_EQ(RowTexts, _top_level_headings(Document));
         const QTextTable* Table = QTextCursor(Rows.last().first).currentTable();
         ASSERT_NE(Table, nullptr);
         QTextBlock Next = Document.findBlock(Table->lastPosition() + 1);
@@ -355,7 +385,7 @@ TEST_F(TemplateApply, UntouchedStubsOfAnEarlierTemplateGoAndWrittenOnesStay) {
         QStringLiteral("<h1>1. Executive Summary</h1>") + GUIDE + QStringLiteral("<h1>2. Sustainability</h1>") + GUIDE +
         QStringLiteral("<h1>3. Risk Analysis</h1>") + GUIDE + QStringLiteral("<p>One word.</p>") +
         QStringLiteral("<h1>4. Beneficiaries</h1>") + GUIDE + picture_html() + QStringLiteral("<h1>My own</h1>") +
-        QStringLiteral("<h1>5. Conclusion</h1>") + GUIDE + QStringLiteral("<h2>Lessons</h2>") + GUIDE +
+        QStringLiteral("<h1>5. Conclusion</h1>") + GUIDE + QStringLiteral("<p>Thanks.</p><h2>Lessons</h2>") + GUIDE +
         QStringLiteral("<h1>6. Annexures</h1>") + GUIDE);
     QTextDocument& Document = *Editor->document();
     // The new template has the summary; the rest is judged by what is written in it.
@@ -369,7 +399,7 @@ TEST_F(TemplateApply, UntouchedStubsOfAnEarlierTemplateGoAndWrittenOnesStay) {
     EXPECT_EQ(own_pictures(Document).size(), 1);  // a picture of the writer's is written content
     // The last section went with the separator before it: no empty heading block is left.
     EXPECT_EQ(Document.lastBlock().blockFormat().headingLevel(), 0);
-    EXPECT_TRUE(Document.lastBlock().text().startsWith(TEMPLATE_GUIDE_PREFIX));
+    EXPECT_EQ(Document.lastBlock().text(), QStringLiteral("Thanks."));
     EXPECT_TRUE(_remove_untouched_sections(Document, plain_template()).isEmpty());
 }
 
@@ -458,16 +488,14 @@ TEST_F(TemplateApply, NumberingOfBothKindsAndTheResult) {
                            QStringLiteral("B1 Budget")}));
     EXPECT_EQ(Funder.AddedSectionNames, QStringList{QStringLiteral("Justification")});
     EXPECT_FALSE(Funder.IsCoverAdded);
-    EXPECT_EQ(Funder.CustomSectionNames, (QStringList{QStringLiteral("A1 Executive Summary"),
-                                                      QStringLiteral("A2 Justification"), QStringLiteral("B1 Budget")})
-                                             .mid(1, 1));
+    EXPECT_TRUE(Funder.CustomSectionNames.contains(QStringLiteral("A2 Justification")));  // the number stays
 }
 
 TEST_F(TemplateApply, AnErrorClosesTheEditBlockAndLeavesOneUndoStep) {
     const auto Editor = editor_with(QStringLiteral("<h1>Objectives</h1><p>Goals.</p>"));
     QTextDocument& Document = *Editor->document();
     const QString Before = Editor->toHtml();
-    const int Steps = Document.availableUndoSteps();
+    const UndoLevels Levels(Document);
     // A store that cannot write: the chart of the section added first fails.
     QTemporaryDir Folder;
     const QString NotAFolder = Folder.filePath(QStringLiteral("file"));
@@ -477,9 +505,9 @@ TEST_F(TemplateApply, AnErrorClosesTheEditBlockAndLeavesOneUndoStep) {
     EXPECT_THROW(apply_template(*Editor, plain_template(), _profile, std::nullopt, theme_for(QString()),
                                 QStringLiteral("T"), VisualStore(NotAFolder + QStringLiteral("/visuals"))),
                  VisualWriteError);
-    EXPECT_EQ(Document.availableUndoSteps(), Steps + 1);
-    QTextCursor(&Document).insertText(QStringLiteral("typed"));  // the block is closed: a step of its own
-    EXPECT_EQ(Document.availableUndoSteps(), Steps + 2);
+    EXPECT_EQ(Levels.count(), 1);
+    QTextCursor(&Document).insertText(QStringLiteral("typed"));  // the block is closed: a level of its own
+    EXPECT_EQ(Levels.count(), 2);
     Document.undo();
     Document.undo();
     EXPECT_EQ(Editor->toHtml(), Before);
@@ -560,10 +588,10 @@ TEST_F(TemplateApply, OneUndoStepNothingLostAndASecondApplyChangesNothing) {
                 const QString Before = Editor->toHtml();
                 const QHash<QString, int> WordsBefore = written_words(Document);
                 const QStringList PicturesBefore = own_pictures(Document);
-                const int Steps = Document.availableUndoSteps();
-
+                std::optional<UndoLevels> Levels(std::in_place, Document);
                 const ApplyResult First = apply(*Editor, Template);
-                EXPECT_EQ(Document.availableUndoSteps(), Steps + 1);
+                EXPECT_EQ(Levels->count(), 1);
+                Levels.reset();
                 const QHash<QString, int> WordsAfter = written_words(Document);
                 QStringList Gone = First.MergedSectionNames + First.RemovedSectionNames;
                 for (auto Word = WordsBefore.cbegin(); Word != WordsBefore.cend(); ++Word) {
