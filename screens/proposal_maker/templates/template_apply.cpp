@@ -31,32 +31,65 @@ using namespace template_apply;
 
 namespace {
 
-// Whether the heading is the template section at Index: by the heading the template gives
-// it (a funder's number is part of the key) or by the bare heading; or, in the writer's own
-// words, under the very number the funder gives that section ("A1 Executive Summary" is the
-// section A1 "Summary"), so that a heading the apply numbered is found again.
-bool is_template_section(const ProposalTemplate& Template, int Index, const QString& HeadingText) {
-    const TemplateSection& Section = Template.Sections.at(Index - 1);
-    if (is_same_section(HeadingText, section_heading_text(Template, Index, Section)) ||
-        is_same_section(HeadingText, Section.Heading)) {
-        return true;
-    }
-    const QString Number = trim_unicode(Section.Number);
-    if (Number.isEmpty()) {
-        return false;
-    }
-    const QRegularExpressionMatch Prefix = HEADING_NUMBER.match(HeadingText);
-    return Prefix.hasMatch() && trim_unicode(Prefix.captured(0)) == Number &&
-           is_same_section(strip_heading_number(HeadingText), Section.Heading);
+bool shares_key(const QSet<QString>& Left, const QSet<QString>& Right) {
+    return !Left.isEmpty() && !Right.isEmpty() && Left.intersects(Right);
 }
 
-std::optional<QTextBlock> locate_among(const QList<QTextBlock>& Headings, const ProposalTemplate& Template, int Index) {
+// A heading's text read once for matching: its section keys, its number prefix and the
+// keys of its words without that number.
+struct HeadingKeys {
+    QTextBlock Block;
+    QSet<QString> Keys;
+    QString Number;
+    QSet<QString> WordKeys;
+};
+
+HeadingKeys heading_keys(const QString& Text, const QTextBlock& Block = QTextBlock()) {
+    const QRegularExpressionMatch Prefix = HEADING_NUMBER.match(Text);
+    return {Block, section_keys(Text), Prefix.hasMatch() ? trim_unicode(Prefix.captured(0)) : QString(),
+            section_keys(strip_heading_number(Text))};
+}
+
+QList<HeadingKeys> candidate_keys(const QTextDocument& Document) {
+    QList<HeadingKeys> Headings;
+    for (const QTextBlock& Block : _heading_blocks(Document)) {
+        Headings.append(heading_keys(Block.text(), Block));
+    }
+    return Headings;
+}
+
+// The keys of a template section's two names, and its funder's number.
+struct SectionKeys {
+    QSet<QString> HeadingTextKeys;
+    QSet<QString> HeadingKeys;
+    QString Number;
+};
+
+SectionKeys section_keys_of(const ProposalTemplate& Template, int Index) {
+    const TemplateSection& Section = Template.Sections.at(Index - 1);
+    return {section_keys(section_heading_text(Template, Index, Section)), section_keys(Section.Heading),
+            trim_unicode(Section.Number)};
+}
+
+// Whether the heading is the template section: by the heading the template gives it (a
+// funder's number is part of the key) or by the bare heading; or, in the writer's own words,
+// under the very number the funder gives that section ("A1 Executive Summary" is the section
+// A1 "Summary"), so that a heading the apply numbered is found again.
+bool is_section(const HeadingKeys& Heading, const SectionKeys& Section) {
+    return shares_key(Heading.Keys, Section.HeadingTextKeys) || shares_key(Heading.Keys, Section.HeadingKeys) ||
+           (!Section.Number.isEmpty() && Heading.Number == Section.Number &&
+            shares_key(Heading.WordKeys, Section.HeadingKeys));
+}
+
+std::optional<QTextBlock> locate_among(const QList<HeadingKeys>& Headings, const ProposalTemplate& Template,
+                                       int Index) {
     if (Index < 1 || Index > Template.Sections.size()) {
         return std::nullopt;
     }
-    for (const QTextBlock& Block : Headings) {
-        if (is_template_section(Template, Index, Block.text())) {
-            return Block;
+    const SectionKeys Section = section_keys_of(Template, Index);
+    for (const HeadingKeys& Heading : Headings) {
+        if (is_section(Heading, Section)) {
+            return Heading.Block;
         }
     }
     return std::nullopt;
@@ -112,12 +145,12 @@ QString strip_heading_number(const QString& Text) {
 }
 
 std::optional<QTextBlock> locate_section(const QTextDocument& Document, const ProposalTemplate& Template, int Index) {
-    return locate_among(_heading_blocks(Document), Template, Index);
+    return locate_among(candidate_keys(Document), Template, Index);
 }
 
 TemplatePlan plan(const QTextDocument& Document, const ProposalTemplate& Template) {
     // The candidates are read once: the picker asks for every template it shows.
-    const QList<QTextBlock> Headings = _heading_blocks(Document);
+    const QList<HeadingKeys> Headings = candidate_keys(Document);
     TemplatePlan Plan;
     for (int Index = 1; Index <= Template.Sections.size(); ++Index) {
         Plan.insert(Index, locate_among(Headings, Template, Index).has_value());
@@ -216,19 +249,22 @@ bool _is_untouched_template_section(const QTextDocument& Document, const QTextBl
 
 QStringList _remove_untouched_sections(QTextDocument& Document, const ProposalTemplate& Template) {
     QStringList Removed;
-    const QList<QTextBlock> Headings = _heading_blocks(Document);
+    QList<SectionKeys> Sections;
+    for (int Index = 1; Index <= Template.Sections.size(); ++Index) {
+        Sections.append(section_keys_of(Template, Index));
+    }
+    const QList<HeadingKeys> Headings = candidate_keys(Document);
     // From the last: a removal reaches back at most one separator, so the headings still to
     // visit keep their places.
     for (auto Heading = Headings.crbegin(); Heading != Headings.crend(); ++Heading) {
-        bool IsInTemplate = false;
-        for (int Index = 1; Index <= Template.Sections.size() && !IsInTemplate; ++Index) {
-            IsInTemplate = is_template_section(Template, Index, Heading->text());
-        }
-        if (IsInTemplate || !_is_untouched_template_section(Document, *Heading)) {
+        const bool IsInTemplate =
+            std::any_of(Sections.cbegin(), Sections.cend(),
+                        [&Heading](const SectionKeys& Section) { return is_section(*Heading, Section); });
+        if (IsInTemplate || !_is_untouched_template_section(Document, Heading->Block)) {
             continue;
         }
-        Removed.append(strip_heading_number(Heading->text()));
-        remove_range(Document, Heading->position(), section_end(Document, *Heading));
+        Removed.append(strip_heading_number(Heading->Block.text()));
+        remove_range(Document, Heading->Block.position(), section_end(Document, Heading->Block));
     }
     return Removed;
 }
@@ -349,7 +385,7 @@ QStringList add_missing_sections(ProposalEditor& Editor, QTextDocument& Document
     const int Count = static_cast<int>(Template.Sections.size());
     for (int Index = 1; Index <= Count; ++Index) {
         // Found again each time: every insertion moves what follows it.
-        const QList<QTextBlock> Headings = _heading_blocks(Document);
+        const QList<HeadingKeys> Headings = candidate_keys(Document);
         if (locate_among(Headings, Template, Index)) {
             continue;
         }
@@ -447,7 +483,7 @@ ApplyResult apply_template(ProposalEditor& Editor, const ProposalTemplate& Templ
 // ---- Custom names, Contents refill and the public merge -----------------------------------
 
 QStringList template_custom_names(const QTextDocument& Document, const ProposalTemplate& Template) {
-    const QList<QTextBlock> Headings = _heading_blocks(Document);
+    const QList<HeadingKeys> Headings = candidate_keys(Document);
     const bool IsFunderNumbered = Template.HasFunderNumbering();
     QStringList Names;
     for (int Index = 1; Index <= Template.Sections.size(); ++Index) {
@@ -474,6 +510,10 @@ bool refill_template_contents(ProposalEditor& Editor) {
 
 QStringList merge_duplicate_sections(ProposalEditor& Editor) {
     QTextDocument& Document = *Editor.document();
-    const EditBlockGuard Block{QTextCursor(&Document)};
+    // Opened only when a section repeats: a tidy proposal is left without a trace.
+    EditBlockGuard Block{QTextCursor(&Document), false};
+    if (_find_duplicate_pair(Document)) {
+        Block.open();
+    }
     return _merge_duplicate_sections(Editor, Document);
 }
