@@ -111,6 +111,10 @@ std::unique_ptr<QWidget> maker_template_applied_sheet() {
         Record.Id = ProposalRepository().save(Record);
         ProposalMakerProbe::lifecycle(&Screen)._open_proposal(Record, std::nullopt, false);
         Templates.apply_template_to_current(QStringLiteral("gef-sgp-project-proposal"));
+        // The pages as the editor counts them once the apply has settled.
+        ProposalEditor* Editor = Screen.findChild<ProposalEditor*>();
+        Editor->_recompute_page_breaks();
+        Editor->finish_page_count();
     });
 }
 
