@@ -31,6 +31,8 @@ using namespace template_apply;
 
 namespace {
 
+// is_same_section on key sets read once: the picker's plan compares every heading with
+// every section of each template it shows.
 bool shares_key(const QSet<QString>& Left, const QSet<QString>& Right) {
     return !Left.isEmpty() && !Right.isEmpty() && Left.intersects(Right);
 }
