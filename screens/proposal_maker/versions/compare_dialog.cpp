@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/look/font_manager.h"
 #include "widgets/kit/widgets_common.h"

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "core/look/font_manager.h"
 #include "repositories/proposal_repository.h"
@@ -16,6 +17,19 @@
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
+
+std::unique_ptr<QDialog> make_version_viewer(const ProposalVersion& Version, QWidget* Parent) {
+    auto Viewer = std::make_unique<QDialog>(Parent);
+    Viewer->setWindowTitle(version_name(Version) + QStringLiteral(" \u00B7 read-only"));
+    Viewer->resize(500, 400);
+    auto* Layout = new QVBoxLayout(Viewer.get());
+    auto* Text = new QTextEdit;
+    Text->setObjectName(QStringLiteral("VersionText"));
+    Text->setReadOnly(true);
+    Text->setHtml(Version.ContentHtml);
+    Layout->addWidget(Text);
+    return Viewer;
+}
 
 VersionHistoryDialog::VersionHistoryDialog(const ProposalRepository& Repository, const Proposal& ProposalModel,
                                            const QString& CreatedBy, QWidget* parent)
@@ -171,17 +185,8 @@ void VersionHistoryDialog::_on_open_clicked() {
     if (!Selected) {
         return;
     }
-    const ProposalVersion Version = _with_content(Selected->first());
-    QDialog Viewer(this);
-    Viewer.setWindowTitle(version_name(Version) + QStringLiteral(" \u00B7 read-only"));
-    Viewer.resize(500, 400);
-    auto* Layout = new QVBoxLayout(&Viewer);
-    auto* Text = new QTextEdit;
-    Text->setObjectName(QStringLiteral("VersionText"));
-    Text->setReadOnly(true);
-    Text->setHtml(Version.ContentHtml);
-    Layout->addWidget(Text);
-    exec_dialog(Viewer);
+    const std::unique_ptr<QDialog> Viewer = make_version_viewer(_with_content(Selected->first()), this);
+    exec_dialog(*Viewer);
 }
 
 void VersionHistoryDialog::_on_restore_clicked() {

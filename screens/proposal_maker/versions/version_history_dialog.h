@@ -4,6 +4,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <memory>
+#include <optional>
 
 #include "models/proposal.h"
 
@@ -12,6 +14,10 @@ class QCheckBox;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+
+// The read-only view of one version that Open shows: its number in the title, its whole
+// text in a read-only rich-text view, no buttons (Escape or the close control closes it).
+std::unique_ptr<QDialog> make_version_viewer(const ProposalVersion& Version, QWidget* Parent);
 
 // "Version History & Compare" of one saved proposal: every stored version, newest first,
 // one row with a check box each, and the actions on the checked ones: compare two side by
