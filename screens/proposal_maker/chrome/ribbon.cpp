@@ -29,6 +29,7 @@
 #include "screens/proposal_maker/page_layout/preview_command.h"
 #include "screens/proposal_maker/page_layout/theme_command.h"
 #include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/versions/version_commands.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"

@@ -99,7 +99,7 @@ TEST(CompareDialog, EqualTextsShowNoChangesAndNoHighlight) {
 TEST(CompareDialog, PanesScrollTogetherEachWithinItsOwnRange) {
     const QString Long = QStringLiteral("<p>") + QStringLiteral("many words of the long version ").repeated(400) +
                          QStringLiteral("</p>");
-    const QString Short = QStringLiteral("<p>") + QStringLiteral("a few words ").repeated(40) + QStringLiteral("</p>");
+    const QString Short = QStringLiteral("<p>") + QStringLiteral("a few words ").repeated(190) + QStringLiteral("</p>");
     CompareDialog Dialog(version(1, 1, Long), version(2, 2, Short));
     Dialog.show();
     QScrollBar* Left = Dialog.left_pane()->verticalScrollBar();
