@@ -44,15 +44,6 @@ const TwoVersions& two_versions() {
     return Versions;
 }
 
-ProposalVersion version_of(const QString& Html, int Number) {
-    ProposalVersion Version;
-    Version.Id = Number;
-    Version.VersionNumber = Number;
-    Version.Label = QStringLiteral("Version %1").arg(Number);
-    Version.ContentHtml = Html;
-    return Version;
-}
-
 void BM_WordDiff(benchmark::State& State) {
     const TwoVersions& Versions = two_versions();
     for (auto _ : State) {
@@ -80,8 +71,8 @@ BENCHMARK(BM_WordDiffUnrelatedTexts)->Unit(benchmark::kMillisecond);
 // laid out and painted.
 void BM_CompareDialogFirstPaint(benchmark::State& State) {
     const TwoVersions& Versions = two_versions();
-    const ProposalVersion A = version_of(Versions.HtmlA, 1);
-    const ProposalVersion B = version_of(Versions.HtmlB, 2);
+    const ProposalVersion A = version_fixture::version_of(1, 1, Versions.HtmlA);
+    const ProposalVersion B = version_fixture::version_of(2, 2, Versions.HtmlB);
     for (auto _ : State) {
         CompareDialog Dialog(A, B);
         Dialog.show();

@@ -7,25 +7,18 @@
 #include "screens/proposal_maker/versions/compare_dialog.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/data/proposals/version_fixture.h"
 #include "tests/gallery/gallery_sheet.h"
 
 namespace {
+
+using version_fixture::version_of;
 
 // A folder of its own for the store the history sheet reads, kept for the whole run.
 const QString& sheet_store_path() {
     static QTemporaryDir Folder;
     static const QString Path = Folder.filePath(QStringLiteral("proposals.db"));
     return Path;
-}
-
-ProposalVersion version_of(const QString& Html, int Number, const QString& Label, const QString& Trigger) {
-    ProposalVersion Version;
-    Version.Id = Number;
-    Version.VersionNumber = Number;
-    Version.Label = Label;
-    Version.Trigger = Trigger;
-    Version.ContentHtml = Html;
-    return Version;
 }
 
 QString five_pages() {
@@ -73,13 +66,13 @@ std::unique_ptr<QWidget> version_history_sheet() {
 
 std::unique_ptr<QWidget> version_compare_sheet() {
     return opened(std::make_unique<CompareDialog>(
-        version_of(five_pages(), 2, QStringLiteral("First full draft"), VERSION_TRIGGER_MANUAL),
-        version_of(five_pages_later(), 5, QString(), VERSION_TRIGGER_AUTO_BATCH_GEN)));
+        version_of(2, 2, five_pages(), QStringLiteral("First full draft"), VERSION_TRIGGER_MANUAL),
+        version_of(5, 5, five_pages_later(), QString(), VERSION_TRIGGER_AUTO_BATCH_GEN)));
 }
 
 std::unique_ptr<QWidget> version_open_sheet() {
     return opened(make_version_viewer(
-        version_of(five_pages(), 2, QStringLiteral("First full draft"), VERSION_TRIGGER_MANUAL), nullptr));
+        version_of(2, 2, five_pages(), QStringLiteral("First full draft"), VERSION_TRIGGER_MANUAL), nullptr));
 }
 
 }  // namespace

@@ -12,6 +12,18 @@ namespace version_fixture {
 
 inline constexpr qsizetype ONE_MEGABYTE = 1'000'000;
 
+// A version record as the store lists it, with Html as its text.
+inline ProposalVersion version_of(qint64 Id, int Number, const QString& Html, const QString& Label = QString(),
+                                  const QString& Trigger = VERSION_TRIGGER_MANUAL) {
+    ProposalVersion Version;
+    Version.Id = Id;
+    Version.VersionNumber = Number;
+    Version.Label = Label;
+    Version.Trigger = Trigger;
+    Version.ContentHtml = Html;
+    return Version;
+}
+
 // The five-page proposal's sections repeated until the HTML holds at least 1 MB of UTF-8.
 inline QString one_megabyte_html(const QString& DataDir) {
     const QString FivePages = proposal_fixture::five_page_proposal(DataDir).ContentHtml;

@@ -12,19 +12,11 @@
 #include <QTextEdit>
 
 #include "screens/proposal_maker/versions/compare_dialog.h"
+#include "tests/data/proposals/version_fixture.h"
 
 namespace {
 
-ProposalVersion version(qint64 Id, int Number, const QString& Html, const QString& Label = QString(),
-                        const QString& Trigger = VERSION_TRIGGER_MANUAL) {
-    ProposalVersion Version;
-    Version.Id = Id;
-    Version.VersionNumber = Number;
-    Version.Label = Label;
-    Version.Trigger = Trigger;
-    Version.ContentHtml = Html;
-    return Version;
-}
+using version_fixture::version_of;
 
 QStringList label_texts(const QWidget& Parent, const char* ObjectName = nullptr) {
     QStringList Texts;
@@ -56,8 +48,8 @@ const QString VERSION_NINE_HTML =
 }  // namespace
 
 TEST(CompareDialog, NamesBothVersionsAndListsTheChangedSectionsInOrder) {
-    const CompareDialog Dialog(version(40, 4, VERSION_FOUR_HTML, QStringLiteral("Manual save")),
-                               version(90, 9, VERSION_NINE_HTML, QString(), VERSION_TRIGGER_AUTO_POLISH));
+    const CompareDialog Dialog(version_of(40, 4, VERSION_FOUR_HTML, QStringLiteral("Manual save")),
+                               version_of(90, 9, VERSION_NINE_HTML, QString(), VERSION_TRIGGER_AUTO_POLISH));
     EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Compare v4 \u2194 v9"));
     EXPECT_EQ(Dialog.findChild<QLabel*>(QStringLiteral("CompareFooter"))->text(),
               QStringLiteral("\u21C4 Comparing v4 \u2194 v9 \u00B7 scroll synchronized"));
@@ -87,7 +79,7 @@ TEST(CompareDialog, NamesBothVersionsAndListsTheChangedSectionsInOrder) {
 }
 
 TEST(CompareDialog, EqualTextsShowNoChangesAndNoHighlight) {
-    const CompareDialog Dialog(version(1, 1, VERSION_FOUR_HTML), version(2, 2, VERSION_FOUR_HTML));
+    const CompareDialog Dialog(version_of(1, 1, VERSION_FOUR_HTML), version_of(2, 2, VERSION_FOUR_HTML));
     const QStringList Summary = label_texts(Dialog, "CompareSummaryBar");
     EXPECT_EQ(Summary,
               (QStringList{QStringLiteral("<b>Changed sections:</b>"), QStringLiteral("no section-level changes")}));
@@ -100,7 +92,7 @@ TEST(CompareDialog, PanesScrollTogetherEachWithinItsOwnRange) {
     const QString Long = QStringLiteral("<p>") + QStringLiteral("many words of the long version ").repeated(400) +
                          QStringLiteral("</p>");
     const QString Short = QStringLiteral("<p>") + QStringLiteral("a few words ").repeated(190) + QStringLiteral("</p>");
-    CompareDialog Dialog(version(1, 1, Long), version(2, 2, Short));
+    CompareDialog Dialog(version_of(1, 1, Long), version_of(2, 2, Short));
     Dialog.show();
     QScrollBar* Left = Dialog.left_pane()->verticalScrollBar();
     QScrollBar* Right = Dialog.right_pane()->verticalScrollBar();
@@ -117,7 +109,7 @@ TEST(CompareDialog, PanesScrollTogetherEachWithinItsOwnRange) {
 }
 
 TEST(CompareDialog, EachRestoreClickAsksOnceForThatPanesVersion) {
-    CompareDialog Dialog(version(40, 4, VERSION_FOUR_HTML), version(90, 9, VERSION_NINE_HTML));
+    CompareDialog Dialog(version_of(40, 4, VERSION_FOUR_HTML), version_of(90, 9, VERSION_NINE_HTML));
     QSignalSpy Requests(&Dialog, &CompareDialog::RestoreRequested);
     QList<QPushButton*> Buttons;
     for (QPushButton* Button : Dialog.findChildren<QPushButton*>()) {
