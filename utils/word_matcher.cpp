@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
 
-WordMatcher::WordMatcher(const QStringList& WordsA, const QStringList& WordsB) {
+WordMatcher::WordMatcher(const QStringList& WordsA, const QStringList& WordsB, std::size_t KeptRuns)
+    : _kept_runs(std::max<std::size_t>(KeptRuns, 1)) {
     QHash<QString, int> Numbers;
     Numbers.reserve(WordsB.size());
     const auto number_of = [&Numbers](const QString& Word) {
@@ -39,12 +41,100 @@ WordMatcher::WordMatcher(const QStringList& WordsA, const QStringList& WordsB) {
     }
     _previous_run.assign(_b.size(), 0);
     _current_run.assign(_b.size(), 0);
+    _collect_long_runs();
     _compute_blocks();
 }
 
-MatchingBlock WordMatcher::_find_longest_match(qsizetype LowA, qsizetype HighA, qsizetype LowB, qsizetype HighB) {
+void WordMatcher::_keep_run(qsizetype EndA, qsizetype EndB, qsizetype Size) {
+    if (Size < _run_floor) {
+        return;
+    }
+    _long_runs.push_back({EndA - Size + 1, EndB - Size + 1, Size});
+    if (_long_runs.size() < 2 * _kept_runs) {
+        return;
+    }
+    // Raise the floor to the size of the _kept_runs-th longest run and drop the shorter ones;
+    // when ties at that size keep too many, to one above it.
+    std::vector<qsizetype> Sizes;
+    Sizes.reserve(_long_runs.size());
+    for (const MatchingBlock& Run : _long_runs) {
+        Sizes.push_back(Run.Size);
+    }
+    std::nth_element(Sizes.begin(), Sizes.begin() + (_kept_runs - 1), Sizes.end(), std::greater<>());
+    const auto drop_below = [this](qsizetype Floor) {
+        _run_floor = Floor;
+        std::erase_if(_long_runs, [Floor](const MatchingBlock& Run) { return Run.Size < Floor; });
+    };
+    drop_below(Sizes[_kept_runs - 1]);
+    if (_long_runs.size() >= 2 * _kept_runs) {
+        drop_below(_run_floor + 1);
+    }
+}
+
+void WordMatcher::_collect_long_runs() {
+    const qsizetype CountA = static_cast<qsizetype>(_a.size());
+    const qsizetype CountB = static_cast<qsizetype>(_b.size());
+    for (qsizetype I = 0; I < CountA; ++I) {
+        for (const qsizetype J : _positions_in_b[_a[I]]) {
+            _current_run[J] = (J > 0 ? _previous_run[J - 1] : 0) + 1;
+            _current_touched.push_back(J);
+        }
+        // A run of the previous row that this row does not lengthen ends there.
+        for (const qsizetype J : _previous_touched) {
+            if (J + 1 >= CountB || _current_run[J + 1] == 0) {
+                _keep_run(I - 1, J, _previous_run[J]);
+            }
+            _previous_run[J] = 0;
+        }
+        _previous_touched.clear();
+        std::swap(_previous_run, _current_run);
+        std::swap(_previous_touched, _current_touched);
+    }
+    for (const qsizetype J : _previous_touched) {
+        _keep_run(CountA - 1, J, _previous_run[J]);
+        _previous_run[J] = 0;
+    }
+    _previous_touched.clear();
+    std::erase_if(_long_runs, [this](const MatchingBlock& Run) { return Run.Size < _run_floor; });
+    std::sort(_long_runs.begin(), _long_runs.end(),
+              [](const MatchingBlock& Left, const MatchingBlock& Right) { return Left.StartA < Right.StartA; });
+    for (const MatchingBlock& Run : _long_runs) {
+        _longest_run = std::max(_longest_run, Run.Size);
+    }
+}
+
+std::optional<MatchingBlock> WordMatcher::_longest_kept_run(qsizetype LowA, qsizetype HighA, qsizetype LowB,
+                                                            qsizetype HighB) const {
+    // A window's runs are the whole texts' runs cut to it. Ties go as in the row-by-row
+    // search: the earliest start in A, then in B.
     MatchingBlock Best{LowA, LowB, 0};
-    for (qsizetype I = LowA; I < HighA; ++I) {
+    auto Run = std::lower_bound(_long_runs.begin(), _long_runs.end(), LowA - _longest_run,
+                                [](const MatchingBlock& Kept, qsizetype Start) { return Kept.StartA < Start; });
+    for (; Run != _long_runs.end() && Run->StartA < HighA; ++Run) {
+        const qsizetype Skip = std::max({qsizetype(0), LowA - Run->StartA, LowB - Run->StartB});
+        const qsizetype Keep = std::min({Run->Size, HighA - Run->StartA, HighB - Run->StartB});
+        if (Keep <= Skip) {
+            continue;
+        }
+        const MatchingBlock Cut{Run->StartA + Skip, Run->StartB + Skip, Keep - Skip};
+        if (Cut.Size > Best.Size ||
+            (Cut.Size == Best.Size &&
+             (Cut.StartA < Best.StartA || (Cut.StartA == Best.StartA && Cut.StartB < Best.StartB)))) {
+            Best = Cut;
+        }
+    }
+    // Shorter runs were not kept: the answer is certain only when it is at least as long as
+    // the floor, or when nothing was ever dropped.
+    if (Best.Size >= _run_floor || _run_floor == 1) {
+        return Best;
+    }
+    return std::nullopt;
+}
+
+MatchingBlock WordMatcher::_find_longest_match(qsizetype LowA, qsizetype HighA, qsizetype LowB, qsizetype HighB) {
+    const std::optional<MatchingBlock> Kept = _longest_kept_run(LowA, HighA, LowB, HighB);
+    MatchingBlock Best = Kept.value_or(MatchingBlock{LowA, LowB, 0});
+    for (qsizetype I = LowA; !Kept && I < HighA; ++I) {
         const std::vector<qsizetype>& Positions = _positions_in_b[_a[I]];
         // Only the positions inside the window count: skip to the first at LowB or later.
         for (auto At = std::lower_bound(Positions.begin(), Positions.end(), LowB); At != Positions.end(); ++At) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // A run of Size equal words: WordsA from StartA and WordsB from StartB.
@@ -31,7 +32,11 @@ struct WordOpcode {
 // computed when the matcher is made; the results then only read.
 class WordMatcher {
 public:
-    WordMatcher(const QStringList& WordsA, const QStringList& WordsB);
+    // How many of the longest runs the matcher keeps to answer a window without a search
+    // of its own; any number gives the same results (tests make it small).
+    static constexpr std::size_t DEFAULT_KEPT_RUNS = 4096;
+
+    WordMatcher(const QStringList& WordsA, const QStringList& WordsB, std::size_t KeptRuns = DEFAULT_KEPT_RUNS);
 
     // Sorted by StartA, neighbours merged, closed by (len(A), len(B), 0).
     const QList<MatchingBlock>& matching_blocks() const { return _blocks; }
@@ -42,6 +47,14 @@ public:
 
 private:
     MatchingBlock _find_longest_match(qsizetype LowA, qsizetype HighA, qsizetype LowB, qsizetype HighB);
+    // The longest run of the window among the kept long runs, when that run is certainly the
+    // one the row-by-row search would find; none otherwise.
+    std::optional<MatchingBlock> _longest_kept_run(qsizetype LowA, qsizetype HighA, qsizetype LowB,
+                                                   qsizetype HighB) const;
+    // One row-by-row pass over the whole of A and B that keeps every maximal run of at
+    // least _run_floor words (the floor rises so that only the longest are kept).
+    void _collect_long_runs();
+    void _keep_run(qsizetype EndA, qsizetype EndB, qsizetype Size);
     void _compute_blocks();
 
     // The words as small integers: equal words, equal numbers.
@@ -56,5 +69,11 @@ private:
     std::vector<qsizetype> _current_run;
     std::vector<qsizetype> _previous_touched;
     std::vector<qsizetype> _current_touched;
+    // Maximal runs of equal indexed words over all of A and B, sorted by StartA: a window's
+    // runs are these cut to the window. Every run of _run_floor words or more is here.
+    std::vector<MatchingBlock> _long_runs;
+    std::size_t _kept_runs = DEFAULT_KEPT_RUNS;
+    qsizetype _run_floor = 1;
+    qsizetype _longest_run = 0;
     QList<MatchingBlock> _blocks;
 };

@@ -34,9 +34,13 @@ TEST(WordMatcher, GivesDifflibsBlocksOpcodesAndRatioForTheFixtures) {
     ASSERT_FALSE(Fixtures.isEmpty());
     for (const QJsonValue& Value : Fixtures) {
         const QJsonObject Fixture = Value.toObject();
-        const WordMatcher Matcher(split_whitespace(Fixture[QStringLiteral("a")].toString()),
-                                  split_whitespace(Fixture[QStringLiteral("b")].toString()));
-        expect_difflib_result(Matcher, Fixture, Fixture[QStringLiteral("name")].toString());
+        for (const std::size_t KeptRuns : KEPT_RUN_COUNTS) {
+            const WordMatcher Matcher(split_whitespace(Fixture[QStringLiteral("a")].toString()),
+                                      split_whitespace(Fixture[QStringLiteral("b")].toString()), KeptRuns);
+            expect_difflib_result(
+                Matcher, Fixture,
+                Fixture[QStringLiteral("name")].toString() + QStringLiteral(", %1 kept").arg(KeptRuns));
+        }
     }
 }
 

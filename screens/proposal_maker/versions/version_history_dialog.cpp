@@ -15,6 +15,7 @@
 #include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/versions/compare_dialog.h"
 #include "utils/text_utils.h"
+#include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -98,7 +99,7 @@ QWidget* VersionHistoryDialog::_build_version_row(const ProposalVersion& Version
                        QStringLiteral("; border-radius:5px; padding:4px;"));
     auto* Layout = new QHBoxLayout(Row);
     auto* Checkbox = new QCheckBox;
-    Checkbox->setAccessibleName(QStringLiteral("Select ") + version_name(Version));
+    name_control(Checkbox, QStringLiteral("Select ") + version_name(Version));
     _checkboxes_by_version_id.insert(*Version.Id, Checkbox);
     Layout->addWidget(Checkbox);
 

@@ -35,8 +35,12 @@ inline void expect_difflib_result(const WordMatcher& Matcher, const QJsonObject&
     EXPECT_EQ(Matcher.ratio(), Expected[QStringLiteral("ratio")].toDouble()) << Name.toStdString();
 }
 
+// How many long runs the matcher keeps, as the tests try it: as the program makes it, and so
+// few that most windows are searched row by row.
+inline const std::size_t KEPT_RUN_COUNTS[] = {WordMatcher::DEFAULT_KEPT_RUNS, 2};
+
 // Runs difflib on every pair (texts split at white space) and expects the matcher to give
-// the same for each.
+// the same for each, whatever number of runs it keeps.
 inline void expect_difflib_agrees(const QList<std::pair<QString, QString>>& Pairs) {
     const QString Python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     ASSERT_FALSE(Python.isEmpty()) << "python3 is needed (scripts/setup.sh installs it)";
@@ -59,10 +63,14 @@ inline void expect_difflib_agrees(const QList<std::pair<QString, QString>>& Pair
     const QJsonArray Results = QJsonDocument::fromJson(Oracle.readAllStandardOutput()).array();
     ASSERT_EQ(Results.size(), Pairs.size());
     for (qsizetype Index = 0; Index < Pairs.size(); ++Index) {
-        const WordMatcher Matcher(split_whitespace(Pairs.at(Index).first), split_whitespace(Pairs.at(Index).second));
-        expect_difflib_result(Matcher, Results.at(Index).toObject(), QStringLiteral("pair %1").arg(Index));
-        if (::testing::Test::HasFailure()) {
-            return;
+        const QStringList WordsA = split_whitespace(Pairs.at(Index).first);
+        const QStringList WordsB = split_whitespace(Pairs.at(Index).second);
+        for (const std::size_t KeptRuns : KEPT_RUN_COUNTS) {
+            expect_difflib_result(WordMatcher(WordsA, WordsB, KeptRuns), Results.at(Index).toObject(),
+                                  QStringLiteral("pair %1, %2 runs kept").arg(Index).arg(KeptRuns));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
         }
     }
 }
