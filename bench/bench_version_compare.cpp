@@ -74,13 +74,17 @@ void BM_CompareDialogFirstPaint(benchmark::State& State) {
     const ProposalVersion A = version_fixture::version_of(1, 1, Versions.HtmlA);
     const ProposalVersion B = version_fixture::version_of(2, 2, Versions.HtmlB);
     for (auto _ : State) {
-        CompareDialog Dialog(A, B);
-        Dialog.show();
-        for (QTextEdit* Pane : {Dialog.left_pane(), Dialog.right_pane()}) {
+        auto Dialog = std::make_unique<CompareDialog>(A, B);
+        Dialog->show();
+        for (QTextEdit* Pane : {Dialog->left_pane(), Dialog->right_pane()}) {
             benchmark::DoNotOptimize(Pane->document()->size());
         }
-        Dialog.repaint();
+        Dialog->repaint();
         QApplication::processEvents();
+        // Closing the dialog is not part of opening it.
+        State.PauseTiming();
+        Dialog.reset();
+        State.ResumeTiming();
     }
 }
 BENCHMARK(BM_CompareDialogFirstPaint)->Unit(benchmark::kMillisecond);

@@ -27,12 +27,12 @@ WordMatcher::WordMatcher(const QStringList& WordsA, const QStringList& WordsB, s
     }
     _positions_in_b.resize(Numbers.size());
     for (qsizetype Position = 0; Position < static_cast<qsizetype>(_b.size()); ++Position) {
-        _positions_in_b[_b[Position]].push_back(Position);
+        _positions_in_b[_b[Position]].push_back(static_cast<int>(Position));
     }
     const qsizetype CountB = static_cast<qsizetype>(_b.size());
     if (CountB >= 200) {
         const qsizetype Threshold = CountB / 100 + 1;
-        for (std::vector<qsizetype>& Positions : _positions_in_b) {
+        for (std::vector<int>& Positions : _positions_in_b) {
             if (static_cast<qsizetype>(Positions.size()) > Threshold) {
                 Positions.clear();
                 Positions.shrink_to_fit();
@@ -75,13 +75,14 @@ void WordMatcher::_collect_long_runs() {
     const qsizetype CountA = static_cast<qsizetype>(_a.size());
     const qsizetype CountB = static_cast<qsizetype>(_b.size());
     for (qsizetype I = 0; I < CountA; ++I) {
-        for (const qsizetype J : _positions_in_b[_a[I]]) {
+        for (const int J : _positions_in_b[_a[I]]) {
             _current_run[J] = (J > 0 ? _previous_run[J - 1] : 0) + 1;
             _current_touched.push_back(J);
         }
-        // A run of the previous row that this row does not lengthen ends there.
-        for (const qsizetype J : _previous_touched) {
-            if (J + 1 >= CountB || _current_run[J + 1] == 0) {
+        // A run of the previous row that this row does not lengthen ends there. Most runs
+        // are shorter than the floor: their end is not even looked for.
+        for (const int J : _previous_touched) {
+            if (_previous_run[J] >= _run_floor && (J + 1 >= CountB || _current_run[J + 1] == 0)) {
                 _keep_run(I - 1, J, _previous_run[J]);
             }
             _previous_run[J] = 0;
@@ -135,16 +136,16 @@ MatchingBlock WordMatcher::_find_longest_match(qsizetype LowA, qsizetype HighA, 
     const std::optional<MatchingBlock> Kept = _longest_kept_run(LowA, HighA, LowB, HighB);
     MatchingBlock Best = Kept.value_or(MatchingBlock{LowA, LowB, 0});
     for (qsizetype I = LowA; !Kept && I < HighA; ++I) {
-        const std::vector<qsizetype>& Positions = _positions_in_b[_a[I]];
+        const std::vector<int>& Positions = _positions_in_b[_a[I]];
         // Only the positions inside the window count: skip to the first at LowB or later.
         for (auto At = std::lower_bound(Positions.begin(), Positions.end(), LowB); At != Positions.end(); ++At) {
             const qsizetype J = *At;
             if (J >= HighB) {
                 break;
             }
-            const qsizetype Run = (J > 0 ? _previous_run[J - 1] : 0) + 1;
+            const int Run = (J > 0 ? _previous_run[J - 1] : 0) + 1;
             _current_run[J] = Run;
-            _current_touched.push_back(J);
+            _current_touched.push_back(static_cast<int>(J));
             if (Run > Best.Size) {
                 Best = {I - Run + 1, J - Run + 1, Run};
             }

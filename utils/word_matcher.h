@@ -62,13 +62,15 @@ private:
     std::vector<int> _b;
     // For each word number, its ascending positions in B; empty for popular words and for
     // words B does not hold.
-    std::vector<std::vector<qsizetype>> _positions_in_b;
+    // Positions and run lengths are int: half the memory of qsizetype, and a text of more
+    // than two billion words is not a proposal.
+    std::vector<std::vector<int>> _positions_in_b;
     // Run lengths of the previous and the current row, by B position, with the positions
     // each row set, so a row is cleared in the time it took to fill.
-    std::vector<qsizetype> _previous_run;
-    std::vector<qsizetype> _current_run;
-    std::vector<qsizetype> _previous_touched;
-    std::vector<qsizetype> _current_touched;
+    std::vector<int> _previous_run;
+    std::vector<int> _current_run;
+    std::vector<int> _previous_touched;
+    std::vector<int> _current_touched;
     // Maximal runs of equal indexed words over all of A and B, sorted by StartA: a window's
     // runs are these cut to the window. Every run of _run_floor words or more is here.
     std::vector<MatchingBlock> _long_runs;

@@ -36,6 +36,11 @@ QList<SectionChange> compute_section_changes(const SectionBodyMap& MapA, const S
     return Changes;
 }
 
+VersionReading read_version(const QString& ContentHtml) {
+    const std::unique_ptr<QTextDocument> Document = version_dialogs::_build_document(ContentHtml);
+    return {Document->toPlainText(), version_dialogs::_section_body_map(*Document)};
+}
+
 namespace version_dialogs {
 
 std::unique_ptr<QTextDocument> _build_document(const QString& ContentHtml) {

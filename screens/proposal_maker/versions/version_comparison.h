@@ -42,6 +42,15 @@ private:
 QList<SectionChange> compute_section_changes(const QString& ContentHtmlA, const QString& ContentHtmlB);
 QList<SectionChange> compute_section_changes(const SectionBodyMap& MapA, const SectionBodyMap& MapB);
 
+// What a comparison reads of one version: its plain text and its section map, both from
+// one load of its HTML.
+struct VersionReading {
+    QString PlainText;
+    SectionBodyMap Sections;
+};
+// Builds its own document and keeps nothing: it may run on any thread, one call per thread.
+VersionReading read_version(const QString& ContentHtml);
+
 namespace version_dialogs {
 // A fresh document with Qt's defaults holding ContentHtml; the caller owns it.
 std::unique_ptr<QTextDocument> _build_document(const QString& ContentHtml);
