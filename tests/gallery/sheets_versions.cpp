@@ -79,8 +79,9 @@ std::unique_ptr<QWidget> version_open_sheet() {
 
 void gallery::add_version_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.insert(Sheets.end(), {
-                                    {"version_history", &version_history_sheet, QSize()},
-                                    {"version_compare", &version_compare_sheet, QSize()},
-                                    {"version_open", &version_open_sheet, QSize()},
+                                    // The sizes the dialogs open at.
+                                    {"version_history", &version_history_sheet, QSize(720, 480)},
+                                    {"version_compare", &version_compare_sheet, QSize(820, 560)},
+                                    {"version_open", &version_open_sheet, QSize(500, 400)},
                                 });
 }

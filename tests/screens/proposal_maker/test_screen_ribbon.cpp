@@ -343,7 +343,7 @@ TEST_F(RibbonKeyboardTest, TabGoesThroughHeaderRibbonPageAndPanelAsSeenAndTypesN
     // The formatting tools are left out: they act on the page from the mouse and the keys.
     EXPECT_EQ(RibbonStops, QStringList({"RibbonFontFamily", "RibbonFontSize", "RibbonInsertPage", "RibbonAiPolishAll",
                                         "RibbonClearAiLabels", "RibbonHeaderFooter", "RibbonTheme", "RibbonPreview",
-                                        "RibbonSaveVersion", "RibbonExport"}));
+                                        "RibbonSaveVersion", "RibbonHistory", "RibbonExport"}));
     ASSERT_LT(Index, Stops.size());
     EXPECT_EQ(Stops[Index], maker_editor(_maker)) << "then the page";
     EXPECT_EQ(Index + 2, Stops.size()) << "then the panel";
