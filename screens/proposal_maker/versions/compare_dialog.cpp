@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <future>
 #include <tuple>
 
 #include "core/look/font_manager.h"
@@ -38,9 +39,13 @@ CompareDialog::CompareDialog(const ProposalVersion& VersionA, const ProposalVers
     resize(820, 560);
     auto* RootLayout = new QVBoxLayout(this);
 
-    // Each version is loaded once, for its section map and its plain text.
+    // Each version is loaded once, for its section map and its plain text. Loading is the
+    // slow part and the two loads share nothing (each builds a document of its own and hands
+    // back plain values), so B's runs on a thread of its own meanwhile.
+    std::future<VersionReading> ReadingB =
+        std::async(std::launch::async, [Html = VersionB.ContentHtml] { return read_version(Html); });
     const VersionReading ReadA = read_version(VersionA.ContentHtml);
-    const VersionReading ReadB = read_version(VersionB.ContentHtml);
+    const VersionReading ReadB = ReadingB.get();
     RootLayout->addWidget(_build_change_summary_bar(compute_section_changes(ReadA.Sections, ReadB.Sections)));
 
     auto* PanesRow = new QHBoxLayout;
