@@ -515,7 +515,7 @@ void ProposalRepository::prune_auto_versions(qint64 ProposalId) const {
     Transaction.commit();
 }
 
-ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row) {
+ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row, bool WithContent) {
     ProposalVersion Version;
     Version.Id = Row.integer(QStringLiteral("Id"));
     Version.ProposalId = Row.integer(QStringLiteral("ProposalId"));
@@ -524,7 +524,9 @@ ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row) {
     Version.CreatedBy = Row.text(QStringLiteral("CreatedBy"));
     Version.CreatedAt = Row.text(QStringLiteral("CreatedAt"));
     Version.Trigger = Row.text(QStringLiteral("Trigger"));
-    Version.ContentHtml = decompress_snapshot(Row.blob(QStringLiteral("ContentCompressed")));
+    if (WithContent) {
+        Version.ContentHtml = decompress_snapshot(Row.blob(QStringLiteral("ContentCompressed")));
+    }
     Version.WordCount = static_cast<int>(Row.integer(QStringLiteral("WordCount")));
     Version.IsPinned = Row.integer(QStringLiteral("IsPinned")) != 0;
     Version.IsManual = Row.integer(QStringLiteral("IsManual")) != 0;
@@ -532,13 +534,28 @@ ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row) {
 }
 
 QList<ProposalVersion> ProposalRepository::list_versions(qint64 ProposalId) const {
+    return read_versions(ProposalId, true);
+}
+
+QList<ProposalVersion> ProposalRepository::list_version_summaries(qint64 ProposalId) const {
+    return read_versions(ProposalId, false);
+}
+
+QList<ProposalVersion> ProposalRepository::read_versions(qint64 ProposalId, bool WithContent) const {
     SqliteConnection Connection = open_store_connection(_db_path);
-    SqliteStatement Rows = Connection.query(
-        QStringLiteral("SELECT * FROM proposal_versions WHERE ProposalId=? ORDER BY VersionNumber DESC"), {ProposalId});
+    // Without the snapshots the rows stay small: the compressed column is not even read.
+    const QString Columns = WithContent ? QStringLiteral("*")
+                                        : QStringLiteral(
+                                              "Id, ProposalId, VersionNumber, Label, CreatedBy, CreatedAt, "
+                                              "Trigger, WordCount, IsPinned, IsManual");
+    SqliteStatement Rows = Connection.query(QStringLiteral("SELECT ") + Columns +
+                                                QStringLiteral(" FROM proposal_versions WHERE ProposalId=? "
+                                                               "ORDER BY VersionNumber DESC"),
+                                            {ProposalId});
     QList<ProposalVersion> Versions;
     while (Rows.step()) {
         try {
-            Versions << row_to_version(Rows);
+            Versions << row_to_version(Rows, WithContent);
         } catch (const UnreadableRowError& Error) {
             log_exception(QStringLiteral("Skipped version %1 of proposal %2 while listing versions")
                               .arg(Rows.integer(QStringLiteral("Id")))

@@ -80,6 +80,9 @@ public:
     // Highest number first. A version whose snapshot cannot be read is left out and
     // recorded in the crash log.
     QList<ProposalVersion> list_versions(qint64 ProposalId) const;
+    // The same list without the snapshots (every ContentHtml empty), for lists that show
+    // only what describes each version; get_version reads one snapshot when it is needed.
+    QList<ProposalVersion> list_version_summaries(qint64 ProposalId) const;
     // Throws UnreadableRowError when the snapshot cannot be read.
     std::optional<ProposalVersion> get_version(qint64 VersionId) const;
     void rename_version(qint64 VersionId, const QString& NewLabel) const;
@@ -98,7 +101,8 @@ private:
     static void ensure_added_columns(SqliteConnection& Connection);
     static Proposal row_to_proposal(const SqliteStatement& Row);
     QList<Proposal> _list(const QString& OrganizationId, const QString& Columns) const;
-    static ProposalVersion row_to_version(const SqliteStatement& Row);
+    static ProposalVersion row_to_version(const SqliteStatement& Row, bool WithContent = true);
+    QList<ProposalVersion> read_versions(qint64 ProposalId, bool WithContent) const;
 
     QString _db_path;
 };
