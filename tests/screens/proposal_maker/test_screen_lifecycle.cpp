@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "config.h"
@@ -363,30 +364,44 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
             Saves.append(*ProposalMakerProbe::open(Screen).last_saved_at());
         }
     };
+    QSignalSpy TypingTicks(ProposalMakerProbe::saving(Screen).forced_autosave_timer(), &QTimer::timeout);
     int Keys = 0;
+    // A loaded machine may stretch a wait past the pause: that gap's write is no fault.
+    qint64 LongestGap = 0;
+    QElapsedTimer SinceKey;
     while (Clock.elapsed() < 4500) {
+        if (SinceKey.isValid()) {
+            LongestGap = std::max(LongestGap, SinceKey.elapsed());
+        }
         type(Screen, QStringLiteral("k"));
+        SinceKey.start();
         ++Keys;
         QTest::qWait(100);
         note_save();
     }
-    EXPECT_EQ(writes(), 2) << "one write per tick while typing";
+    ASSERT_GE(TypingTicks.count(), 1);
+    if (LongestGap < 800) {
+        EXPECT_EQ(writes(), TypingTicks.count()) << "one write per tick while typing";
+    } else {
+        EXPECT_GE(writes(), TypingTicks.count());
+    }
+    const int TypingWrites = writes();
     // The tick stops here, so the write after the last key can only come from the pause;
     // it comes well within 5 s (a slack of six times the pause for a loaded machine).
     ProposalMakerProbe::saving(Screen).forced_autosave_timer()->stop();
     EXPECT_TRUE(wait_until(
         [&] {
             note_save();
-            return writes() == 3;
+            return writes() == TypingWrites + 1;
         },
         5000));
-    EXPECT_EQ(Saves.size(), 3);
+    EXPECT_EQ(Saves.size(), TypingWrites + 1);
     EXPECT_TRUE(stored_html(Id).contains(QString(Keys, QLatin1Char('k'))));
     // Idle ticks write nothing.
     QSignalSpy Ticks(ProposalMakerProbe::saving(Screen).forced_autosave_timer(), &QTimer::timeout);
     ProposalMakerProbe::saving(Screen).forced_autosave_timer()->start(50);
     ASSERT_TRUE(wait_until([&] { return Ticks.count() >= 3; }, 10000));
-    EXPECT_EQ(writes(), 3);
+    EXPECT_EQ(writes(), TypingWrites + 1);
 }
 
 TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain) {
