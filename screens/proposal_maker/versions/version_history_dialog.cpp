@@ -95,8 +95,12 @@ void VersionHistoryDialog::_reload_versions() {
 
 QWidget* VersionHistoryDialog::_build_version_row(const ProposalVersion& Version) {
     auto* Row = new QWidget;
-    Row->setStyleSheet(QStringLiteral("border:1px solid ") + PALETTE["border"] +
-                       QStringLiteral("; border-radius:5px; padding:4px;"));
+    // The frame is the row's alone: a rule without a selector would also frame every label
+    // and the check box inside it.
+    Row->setObjectName(QStringLiteral("VersionRow"));
+    Row->setAttribute(Qt::WA_StyledBackground, true);
+    Row->setStyleSheet(QStringLiteral("#VersionRow{border:1px solid ") + PALETTE["border"] +
+                       QStringLiteral("; border-radius:5px; padding:4px;}"));
     auto* Layout = new QHBoxLayout(Row);
     auto* Checkbox = new QCheckBox;
     name_control(Checkbox, QStringLiteral("Select ") + version_name(Version));
