@@ -41,6 +41,8 @@ VersionHistoryDialog::VersionHistoryDialog(const ProposalRepository& Repository,
     RootLayout->addWidget(new QLabel(QStringLiteral("Select two versions to compare, or act on one below.")));
 
     _list_container = new QVBoxLayout;
+    // Few versions sit at the top of the list, not spread over its height.
+    _list_container->setAlignment(Qt::AlignTop);
     auto* ScrollContent = new QWidget;
     ScrollContent->setLayout(_list_container);
     auto* ScrollArea = new QScrollArea;
