@@ -16,6 +16,8 @@ namespace {
 // The unset state is the editor's minimum date, which QDateEdit shows as its special
 // value text; no real date of a profile lies this far back.
 const QDate UNSET_DATE(1752, 9, 14);
+// The width a trailing line-edit action takes: its 16 px icon and the margins around it.
+constexpr int CLEAR_ACTION_ROOM = 24;
 
 QIcon clear_icon() {
     QPixmap Picture(16, 16);
@@ -45,7 +47,8 @@ OptionalDateEdit::OptionalDateEdit(const std::optional<QDate>& Value, QWidget* P
     set_date(Value);
     clear_action->setVisible(is_set());
     connect(this, &QDateEdit::dateChanged, this, &OptionalDateEdit::_on_base_date_changed);
-    calendarWidget()->installEventFilter(this);
+    // The pop-up window that holds the calendar.
+    calendarWidget()->window()->installEventFilter(this);
 }
 
 std::optional<QDate> OptionalDateEdit::date() const {
@@ -60,6 +63,14 @@ void OptionalDateEdit::set_date(const std::optional<QDate>& Value) {
     setDate(Value.has_value() && Value->isValid() ? *Value : UNSET_DATE);
 }
 
+QSize OptionalDateEdit::sizeHint() const {
+    return QDateEdit::sizeHint() + QSize(CLEAR_ACTION_ROOM, 0);
+}
+
+QSize OptionalDateEdit::minimumSizeHint() const {
+    return QDateEdit::minimumSizeHint() + QSize(CLEAR_ACTION_ROOM, 0);
+}
+
 void OptionalDateEdit::keyPressEvent(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier) {
         clear_date();
@@ -69,15 +80,14 @@ void OptionalDateEdit::keyPressEvent(QKeyEvent* Event) {
     // Typing into "Not set" starts from today, so the sections the user types over exist.
     if (!is_set() && !Event->text().isEmpty() && Event->text().at(0).isDigit()) {
         setDate(local_today());
-        lineEdit()->selectAll();
-        setCurrentSectionIndex(0);
+        setSelectedSection(sectionAt(0));
     }
     QDateEdit::keyPressEvent(Event);
 }
 
 bool OptionalDateEdit::eventFilter(QObject* Watched, QEvent* Event) {
     // The pop-up would open on the far-back month that stands for "unset".
-    if (Watched == calendarWidget() && Event->type() == QEvent::Show && !is_set()) {
+    if (Watched == calendarWidget()->window() && Event->type() == QEvent::Show && !is_set()) {
         const QDate Today = local_today();
         calendarWidget()->setCurrentPage(Today.year(), Today.month());
     }

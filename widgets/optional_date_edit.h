@@ -27,6 +27,10 @@ public:
     void set_date(const std::optional<QDate>& Value);
     void clear_date() { set_date(std::nullopt); }
 
+    // Room for the clear action beside the date, so a set date is never cut off.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // Unsets the date; shown at the field's right end while a date is set.
     QAction* clear_action = nullptr;
 

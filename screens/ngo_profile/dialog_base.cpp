@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/look/font_manager.h"
@@ -44,14 +46,15 @@ BaseCardDialog::BaseCardDialog(const QString& Title, const QString& UsedInText, 
     Header->setStyleSheet(QStringLiteral("font-size:%1px; font-weight:600;").arg(FONTS["medium"]));
     RootLayout->addWidget(Header);
 
-    auto* Scroll = new QScrollArea;
-    Scroll->setWidgetResizable(true);
-    Scroll->setFrameShape(QFrame::NoFrame);
-    auto* FormHost = new QWidget;
-    form_layout = new QVBoxLayout(FormHost);
+    _scroll_area = new QScrollArea;
+    _scroll_area->setWidgetResizable(true);
+    _scroll_area->setFrameShape(QFrame::NoFrame);
+    _scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _form_host = new QWidget;
+    form_layout = new QVBoxLayout(_form_host);
     form_layout->setSpacing(FORM_SPACING);
-    Scroll->setWidget(FormHost);
-    RootLayout->addWidget(Scroll, 1);
+    _scroll_area->setWidget(_form_host);
+    RootLayout->addWidget(_scroll_area, 1);
 
     if (!UsedInText.isEmpty()) {
         auto* UsedIn = new QLabel(QStringLiteral("\u2728 used in: ") + UsedInText);
@@ -71,6 +74,22 @@ BaseCardDialog::BaseCardDialog(const QString& Title, const QString& UsedInText, 
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_button, &QPushButton::clicked, this, &BaseCardDialog::_on_save_clicked);
     RootLayout->addLayout(Footer);
+}
+
+void BaseCardDialog::showEvent(QShowEvent* Event) {
+    // Spare height stays below the rows, which the concrete dialog has added by now.
+    if (!_has_form_end) {
+        form_layout->addStretch(1);
+        _has_form_end = true;
+    }
+    _scroll_area->setMinimumWidth(_form_host->minimumSizeHint().width() +
+                                  _scroll_area->verticalScrollBar()->sizeHint().width());
+    // The explicit minimum width keeps the layout from widening the window by itself.
+    setMinimumWidth(qMax(minimumWidth(), layout()->minimumSize().width()));
+    if (width() < minimumWidth()) {
+        resize(minimumWidth(), height());
+    }
+    ProfileEditDialog::showEvent(Event);
 }
 
 const QMap<QString, QString>& dialog_base::OPTION_LABELS() {

@@ -13,6 +13,8 @@
 
 class ChoiceField;
 class QPushButton;
+class QScrollArea;
+class QShowEvent;
 class QVBoxLayout;
 class QWidget;
 
@@ -61,6 +63,15 @@ public:
     QVBoxLayout* form_layout = nullptr;
     QPushButton* cancel_button = nullptr;
     QPushButton* save_button = nullptr;
+
+protected:
+    // The form never scrolls sideways: the dialog opens at least as wide as its widest row.
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    QScrollArea* _scroll_area = nullptr;
+    QWidget* _form_host = nullptr;
+    bool _has_form_end = false;
 };
 
 namespace dialog_base {

@@ -48,7 +48,8 @@ QWidget* row_of(const QList<std::pair<QWidget*, int>>& Widgets) {
     auto* Layout = new QHBoxLayout(Row);
     Layout->setContentsMargins(0, 0, 0, 0);
     for (const auto& [Widget, Stretch] : Widgets) {
-        Layout->addWidget(Widget, Stretch);
+        // Top-aligned parts keep their hinted height, so a wrapping part fills the row instead.
+        Layout->addWidget(Widget, Stretch, Widget->hasHeightForWidth() ? Qt::Alignment() : Qt::AlignTop);
     }
     return Row;
 }
@@ -206,6 +207,8 @@ CertificateRowWidget::CertificateRowWidget(const LegalCertificate& Certificate, 
         type_label = type_input;
     }
     number_input = line_input(Certificate.Number, QStringLiteral("Number"));
+    // Room for a whole registration number when the window is at its narrowest.
+    number_input->setMinimumWidth(120);
     permanent_checkbox = new QCheckBox(QStringLiteral("Permanent"));
     permanent_checkbox->setChecked(Certificate.IsPermanent);
     expiry_date_edit = new OptionalDateEdit(Certificate.ExpiryDate);
@@ -215,7 +218,8 @@ CertificateRowWidget::CertificateRowWidget(const LegalCertificate& Certificate, 
 
     FilePath = Certificate.FilePath;
     file_button = make_button(_file_button_text(), QStringLiteral("ghost"));
-    file_button->setFixedWidth(90);
+    // At least the column's 90 px, wider where the font needs it for the whole caption.
+    file_button->setMinimumWidth(90);
     connect(file_button, &QPushButton::clicked, this, &CertificateRowWidget::_on_pick_file);
     status_label = new QLabel;
     status_label->setFixedWidth(90);
@@ -305,6 +309,7 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
     setMinimumWidth(640);
 
     auto* HeaderRow = new QHBoxLayout;
+    QList<QLabel*> HeaderCaptions;
     const QList<std::pair<QString, int>> Captions = {
         {QStringLiteral("Cert"), 60}, {QStringLiteral("Number"), 0},  {QStringLiteral("Expiry"), 190},
         {QStringLiteral("File"), 90}, {QStringLiteral("Status"), 90},
@@ -316,6 +321,7 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
             Label->setFixedWidth(Width);
         }
         HeaderRow->addWidget(Label, Width > 0 ? 0 : 2);
+        HeaderCaptions.append(Label);
     }
     form_layout->addLayout(HeaderRow);
 
@@ -354,6 +360,16 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
         connect(add_registration_button, &QPushButton::clicked, this,
                 [this] { _add_row(LegalCertificate(QString())); });
         form_layout->addWidget(add_registration_button, 0, Qt::AlignLeft);
+    }
+
+    // Columns as wide as the rows' own widgets where the font makes those wider.
+    if (!_rows.isEmpty()) {
+        const CertificateRowWidget* First = _rows.first();
+        const int Spacing = First->layout()->spacing();
+        HeaderCaptions.at(0)->setFixedWidth(First->type_label->minimumWidth());
+        HeaderCaptions.at(2)->setFixedWidth(qMax(190, First->permanent_checkbox->sizeHint().width() + Spacing +
+                                                          First->expiry_date_edit->sizeHint().width()));
+        HeaderCaptions.at(3)->setFixedWidth(qMax(90, First->file_button->sizeHint().width()));
     }
 
     auto* Hint = new QLabel(hint_text());

@@ -88,11 +88,11 @@ std::unique_ptr<QWidget> build_paste_villages_sheet() {
 
 void gallery::add_ngo_profile_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.insert(Sheets.end(), {
-                                    {"profile-focus-sdgs-dialog", &build_focus_sheet, QSize()},
-                                    {"profile-legal-dialog-india", &build_legal_india_sheet, QSize()},
-                                    {"profile-legal-dialog-neutral", &build_legal_neutral_sheet, QSize()},
-                                    {"profile-contact-dialog", &build_contact_sheet, QSize()},
-                                    {"profile-geography-dialog", &build_geography_sheet, QSize()},
-                                    {"profile-paste-villages-dialog", &build_paste_villages_sheet, QSize()},
+                                    {"profile-focus-sdgs-dialog", &build_focus_sheet, QSize(560, 640)},
+                                    {"profile-legal-dialog-india", &build_legal_india_sheet, QSize(640, 640)},
+                                    {"profile-legal-dialog-neutral", &build_legal_neutral_sheet, QSize(640, 640)},
+                                    {"profile-contact-dialog", &build_contact_sheet, QSize(560, 640)},
+                                    {"profile-geography-dialog", &build_geography_sheet, QSize(560, 640)},
+                                    {"profile-paste-villages-dialog", &build_paste_villages_sheet, QSize(360, 300)},
                                 });
 }

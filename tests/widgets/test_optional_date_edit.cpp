@@ -39,10 +39,13 @@ TEST(OptionalDateEdit, UnsetShowsNotSetAndItsCalendarOpensOnTheCurrentMonth) {
     EXPECT_EQ(Editor.text(), QStringLiteral("Not set"));
     EXPECT_FALSE(Editor.clear_action->isVisible());
 
-    Editor.calendarWidget()->show();
+    // The pop-up arrow at the right end.
+    QTest::mouseClick(&Editor, Qt::LeftButton, Qt::NoModifier, QPoint(Editor.width() - 6, Editor.height() / 2));
+    ASSERT_TRUE(Editor.calendarWidget()->isVisible());
     EXPECT_EQ(Editor.calendarWidget()->yearShown(), 2026);
     EXPECT_EQ(Editor.calendarWidget()->monthShown(), 3);
     EXPECT_EQ(Editor.date(), std::nullopt) << "opening the calendar chooses nothing";
+    Editor.calendarWidget()->window()->hide();
 }
 
 TEST(OptionalDateEdit, PickedTypedAndClearedDatesAreSignalledAsTheyAre) {

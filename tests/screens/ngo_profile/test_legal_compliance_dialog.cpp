@@ -168,8 +168,8 @@ TEST_F(LegalComplianceDialogTest, ANeutralTerritoryNamesItsRowsAndAddsThemAboveT
     ASSERT_EQ(Dialog.rows().size(), 4);
     const int ButtonIndex = Dialog.form_layout->indexOf(Dialog.add_registration_button);
     EXPECT_EQ(Dialog.form_layout->indexOf(Dialog.rows().last()), ButtonIndex - 1);
-    EXPECT_EQ(Dialog.form_layout->itemAt(Dialog.form_layout->count() - 1)->widget()->objectName(),
-              QStringLiteral("LegalHint"));
+    EXPECT_EQ(Dialog.form_layout->indexOf(Dialog.findChild<QLabel*>(QStringLiteral("LegalHint"))), ButtonIndex + 1)
+        << "the hint follows the button";
 
     Dialog.rows().last()->type_input->setText(QStringLiteral("  Trust deed  "));
     Dialog.rows().at(2)->type_input->clear();
