@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/registry/screen_factory.h"
+#include "screens/budget_templates/screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/proposal_maker/screen.h"
 
@@ -19,7 +20,7 @@ void register_content_screens(const AppContext& Context) {
     register_placeholder(QStringLiteral("GrantCallIntake"), QStringLiteral("Call Intake"));
     register_placeholder(QStringLiteral("NGOProfile"), QStringLiteral("Profile"));
     register_proposal_maker_screen(Context);
-    register_placeholder(QStringLiteral("BudgetTemplates"), QStringLiteral("Budget"));
+    register_budget_templates_screen(Context);
     register_placeholder(QStringLiteral("FunderFinder"), QStringLiteral("Funders"));
     register_placeholder(QStringLiteral("Settings"), QStringLiteral("Settings"));
 }

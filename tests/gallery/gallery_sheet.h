@@ -33,6 +33,8 @@ void add_templates_sheets(std::vector<GallerySheet>& Sheets);
 void add_insert_page_sheets(std::vector<GallerySheet>& Sheets);
 void add_preview_sheets(std::vector<GallerySheet>& Sheets);
 void add_theme_sheets(std::vector<GallerySheet>& Sheets);
+void add_budget_sheets(std::vector<GallerySheet>& Sheets);
+void add_version_sheets(std::vector<GallerySheet>& Sheets);
 void add_ngo_profile_sheets(std::vector<GallerySheet>& Sheets);
 
 // A dialog opened as the program opens it (at its own size) and then used: what it shows

@@ -16,6 +16,8 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_insert_page_sheets(All);
         add_preview_sheets(All);
         add_theme_sheets(All);
+        add_budget_sheets(All);
+        add_version_sheets(All);
         add_ngo_profile_sheets(All);
         return All;
     }();

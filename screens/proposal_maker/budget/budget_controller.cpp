@@ -15,6 +15,8 @@
 #include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/budget/budget_chart.h"
+#include "services/budget/budget_compliance.h"
+#include "services/budget/budget_document.h"
 #include "widgets/feedback.h"
 
 BudgetController::BudgetController(MakerParts& Parts, QObject* Parent) : BudgetFeature(Parent), _parts(Parts) {}
@@ -204,14 +206,19 @@ void BudgetController::_on_insert_budget_clicked() {
 // ---- What the budget panel and table fill, and the charts ---------------------------------
 
 QList<QVariantMap> BudgetController::_evaluate_budget_caps(const QList<QVariantMap>& Compliance) const {
-    return Compliance;
+    return evaluate_budget_caps(Compliance, _parts.Open->budget());
 }
 
 void BudgetController::_show_budget_panel(const QList<BudgetTemplate>& /*Templates*/, const QString& /*SelectedName*/) {
 }
 
 QString BudgetController::_budget_table_html() const {
-    return {};
+    if (!_parts.Open->budget()) {
+        return {};
+    }
+    const LocaleService* Locale = _parts.Services->Locale;
+    return build_budget_table_html(*_parts.Open->budget(),
+                                   [Locale](double Amount) { return Locale->format_currency(Amount); });
 }
 
 int BudgetController::_update_budget_visuals() {

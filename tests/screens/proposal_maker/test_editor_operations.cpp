@@ -788,24 +788,37 @@ TEST(EditorBudget, PositionsAreClamped) {
     }
 }
 
-TEST(EditorBudget, TheFixturesBudgetIsReplacedAndItsProseKeepsItsParagraphs) {
+TEST(EditorBudget, TheFixturesCostingTableStaysAndTheProseKeepsItsParagraphs) {
     auto Editor = editor_with();
     const Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
     Editor->setHtml(Record.ContentHtml);
-    const QTextBlock Heading = block_with_text(*Editor, "4. Budget");
-    ASSERT_TRUE(Heading.isValid());
-    Editor->insert_budget_table(Heading.position(), Editor->document()->characterCount() - 1, budget_html({"Budget"}));
-    const QStringList Lines = outline(*Editor);
-    const qsizetype At = Lines.indexOf(QStringLiteral("h1 4. Budget"));
+    const auto insert = [&Editor] {
+        const QTextBlock Heading = block_with_text(*Editor, "4. Budget");
+        ASSERT_TRUE(Heading.isValid());
+        Editor->insert_budget_table(Heading.position(), Editor->document()->characterCount() - 1,
+                                    budget_html({"Budget"}));
+    };
+    // The writer's costing table (full width, spacing 0, padding 6, a Total row last, but
+    // its own header) is not a budget of the builder's: the budget goes to the section's end.
+    insert();
+    const QStringList Once = outline(*Editor);
+    for (int Round = 0; Round < 2; ++Round) {
+        reopen(*Editor);
+        insert();
+        EXPECT_EQ(outline(*Editor), Once) << "round " << Round;
+    }
+    const qsizetype At = Once.indexOf(QStringLiteral("h1 4. Budget"));
     ASSERT_GE(At, 0);
-    const QStringList Section = Lines.mid(At + 1);
+    QStringList Section = Once.mid(At + 1);
+    Section.removeAll(QStringLiteral("p"));
     ASSERT_GE(Section.size(), 5);
     EXPECT_TRUE(Section[0].startsWith(QStringLiteral("p The budget covers three years.")));
-    EXPECT_EQ(Section[1], QStringLiteral("p"));
-    EXPECT_EQ(Section[2], QStringLiteral("table Category..40.0%"));
-    EXPECT_TRUE(Section.last().startsWith(QStringLiteral("p Funds will be held"))) << Section.join("|").toStdString();
-    EXPECT_EQ(tables_of(*Editor).size(), 1);
-    // The paragraph after the old table keeps its own block format.
+    EXPECT_TRUE(Section[1].startsWith(QStringLiteral("table Item.."))) << Section.join("|").toStdString();
+    EXPECT_EQ(Section.mid(Section.size() - 3),
+              QStringList({"table Category..40.0%", "img", "p Grey slice: Unallocated 60.0% of total grant (1,500)"}));
+    EXPECT_TRUE(Section[Section.size() - 4].startsWith(QStringLiteral("p Funds will be held")));
+    EXPECT_EQ(tables_of(*Editor).size(), 2);
+    // The paragraph before the replaced budget keeps its own block format.
     QTextBlock Funds = block_with_text(*Editor, "4. Budget");
     while (Funds.isValid() && !Funds.text().startsWith(QStringLiteral("Funds will be held"))) {
         Funds = Funds.next();

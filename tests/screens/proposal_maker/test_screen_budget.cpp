@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QListWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <memory>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/document/section_visuals.h"
+#include "tests/support/budget_records.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -34,34 +41,17 @@ protected:
     }
 
     static BudgetTemplate stored_template(const QString& Name, const QList<std::pair<QString, double>>& Shares) {
-        BudgetTemplate Template;
-        Template.OrganizationId = DEFAULT_ORGANIZATION_ID;
-        Template.Name = Name;
-        int Order = 0;
+        QList<CategoryShare> Categories;
         for (const auto& [Category, Percent] : Shares) {
-            BudgetTemplateCategory Row;
-            Row.Name = Category;
-            Row.DefaultPercent = Percent;
-            Row.SortOrder = Order++;
-            Template.Categories.append(Row);
+            Categories.append({Category, Percent});
         }
-        BudgetRepository().save_template(Template);
-        return Template;
+        return stored_budget_template(Name, Categories);
     }
 
     static ProposalBudgetLine line(qint64 LocalId, const QString& Name, double Amount, double Percent,
                                    bool IsLocked = false, qint64 ParentLocalId = 0) {
-        ProposalBudgetLine Line;
-        Line.LocalId = LocalId;
-        Line.Name = Name;
-        Line.Amount = Amount;
-        Line.Percent = Percent;
+        ProposalBudgetLine Line = budget_line(LocalId, Name, Amount, Percent, DEFAULT_SECTION_TAB, ParentLocalId);
         Line.IsLocked = IsLocked;
-        if (ParentLocalId != 0) {
-            Line.ParentLocalId = ParentLocalId;
-            Line.ParentId = 0;
-        }
-        Line.SortOrder = static_cast<int>(LocalId);
         return Line;
     }
 
@@ -243,4 +233,100 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
     ProposalMakerProbe::budget(_screen)._on_budget_template_open(QStringLiteral("deleted template"));
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Lean"));
     EXPECT_TRUE(BudgetRepository().get_template(*B.Id)->LastUsedAt.isEmpty());
+}
+
+// ---- The budget written into the Budget section, and its caps -----------------------------
+
+namespace {
+
+// The document, one line per top-level item: "h<level> text", "p text", "img" for a
+// paragraph holding one image alone, "table <first cell>..<last cell>".
+QStringList document_outline(const QTextDocument& Document) {
+    QStringList Lines;
+    for (auto It = Document.rootFrame()->begin(); !It.atEnd(); ++It) {
+        if (auto* Table = qobject_cast<QTextTable*>(It.currentFrame())) {
+            Lines << QStringLiteral("table ") + Table->cellAt(0, 0).firstCursorPosition().block().text() +
+                         QStringLiteral("..") +
+                         Table->cellAt(Table->rows() - 1, Table->columns() - 1).firstCursorPosition().block().text();
+            continue;
+        }
+        const QTextBlock Block = It.currentBlock();
+        const QTextFragment First = Block.begin().fragment();
+        if (Block.text() == QString(QChar::ObjectReplacementCharacter) && First.charFormat().isImageFormat()) {
+            Lines << QStringLiteral("img");
+        } else if (!Block.text().trimmed().isEmpty()) {
+            const int Level = Block.blockFormat().headingLevel();
+            Lines << (Level > 0 ? QStringLiteral("h%1 ").arg(Level) : QStringLiteral("p ")) + Block.text().trimmed();
+        }
+    }
+    return Lines;
+}
+
+}  // namespace
+
+TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection) {
+    // A Budget section as a template proposal generates it (icon banner and donut), the
+    // writer's prose and a table of their own that ends in a Total row.
+    const QString Generated = build_section_visuals_html(QStringLiteral("Budget"), std::nullopt, std::nullopt,
+                                                         theme_for(QStringLiteral("Classic")))
+                                  .Html;
+    ASSERT_FALSE(Generated.isEmpty());
+    const QString WriterTable = QStringLiteral(
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\"><tr><td>Month</td><td>Spend</td></tr>"
+        "<tr><td>Total</td><td>900</td></tr></table>");
+    ProposalMakerScreen* Screen = open(QStringLiteral("<h1>Summary</h1><p>We bring water.</p><h1>Budget</h1>") +
+                                       Generated + QStringLiteral("<p>Costs follow the plan.</p>") + WriterTable +
+                                       QStringLiteral("<p>Closing words.</p><h1>Annexes</h1><p>Maps.</p>"));
+    ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
+    const QStringList Before = document_outline(*Editor->document());
+
+    ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
+    Budget.TotalAmount = 10000.0;
+    Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0), line(2, QStringLiteral("Admin"), 1000.0, 10.0)};
+    Budget.Lines[0].SectionTab = QStringLiteral("Year 1");
+    Budget.Lines[1].SectionTab = QStringLiteral("Year 2");
+    ProposalMakerProbe::open(_screen).budget() = Budget;
+
+    const auto insert = [&] {
+        ProposalMakerProbe::budget(_screen)._on_insert_budget_clicked();
+        return document_outline(*Editor->document());
+    };
+    const QStringList Once = insert();
+    // One budget block at the section's end: a titled table per tab, the first tab's pie
+    // and its caption; everything else as it was.
+    const qsizetype At = Before.indexOf(QStringLiteral("h1 Annexes"));
+    ASSERT_GT(At, 0);
+    ASSERT_EQ(Once.size(), Before.size() + 6) << Once.join(" | ").toStdString();
+    EXPECT_EQ(Once.mid(0, At), Before.mid(0, At));
+    EXPECT_EQ(Once.mid(At, 5), QStringList({QStringLiteral("p Year 1"), QStringLiteral("table Category..60.0%"),
+                                            QStringLiteral("p Year 2"), QStringLiteral("table Category..10.0%"),
+                                            QStringLiteral("img")}));
+    EXPECT_TRUE(Once.at(At + 5).startsWith(QStringLiteral("p Grey slice: Unallocated 40.0% of total grant (")));
+    EXPECT_EQ(Once.mid(At + 6), Before.mid(At));
+
+    // Stored, opened again (every tag gone) and inserted again: still one budget block.
+    EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
+    Editor = Screen->findChild<ProposalEditor*>();
+    ProposalMakerProbe::open(_screen).budget() = Budget;
+    EXPECT_EQ(insert(), Once);
+    Editor->setHtml(Editor->toHtml());
+    EXPECT_EQ(insert(), Once);
+}
+
+TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
+    open(QStringLiteral("<h1>Budget</h1><p>Admin costs stay low.</p>"),
+         call_with(QStringLiteral("10000"), {QStringLiteral("Admin costs must not exceed 10%")}));
+    ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
+    Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0), line(2, QStringLiteral("Admin"), 4000.0, 40.0)};
+    ProposalMakerProbe::open(_screen).budget() = Budget;
+    ProposalMakerProbe::budget(_screen)._save_budget();
+    // Opened again, the budget comes from the store.
+    ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
+    ProposalMakerProbe::donor_reqs(*_screen)._refresh_donor_reqs_panel();
+    QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget;
+    ASSERT_EQ(List->count(), 1);
+    EXPECT_TRUE(List->item(0)->text().endsWith(QStringLiteral("Admin 40.0% \u2014 over the cap in Budget (cap 10%)")))
+        << List->item(0)->text().toStdString();
+    EXPECT_EQ(maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index()),
+              QStringLiteral("Donor Reqs (0/1)"));
 }

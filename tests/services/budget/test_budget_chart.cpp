@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "services/budget/budget_chart.h"
+#include "tests/support/budget_records.h"
 
 namespace {
 
 ProposalBudgetLine line(qint64 LocalId, const QString& Name, double Amount, const QString& Tab = DEFAULT_SECTION_TAB,
                         qint64 ParentLocalId = 0) {
-    ProposalBudgetLine Line;
-    Line.LocalId = LocalId;
-    Line.Name = Name;
-    Line.Amount = Amount;
-    Line.SectionTab = Tab;
-    Line.ParentLocalId = ParentLocalId;
-    return Line;
+    return budget_line(LocalId, Name, Amount, 0.0, Tab, ParentLocalId);
 }
 
 // Staff and Kits in the first tab with a row at 0 between them, a sub-category under
