@@ -125,6 +125,43 @@ QString collapse_whitespace(const QString& Text) {
     return split_whitespace(Text).join(u' ');
 }
 
+QStringList split_lines(const QString& Text) {
+    const auto is_line_break = [](QChar Character) {
+        switch (Character.unicode()) {
+            case 0x000A:
+            case 0x000B:
+            case 0x000C:
+            case 0x000D:
+            case 0x001C:
+            case 0x001D:
+            case 0x001E:
+            case 0x0085:
+            case 0x2028:
+            case 0x2029:
+                return true;
+            default:
+                return false;
+        }
+    };
+    QStringList Lines;
+    qsizetype Start = 0;
+    const qsizetype Length = Text.size();
+    for (qsizetype Index = 0; Index < Length; ++Index) {
+        if (!is_line_break(Text.at(Index))) {
+            continue;
+        }
+        Lines.append(Text.mid(Start, Index - Start));
+        if (Text.at(Index) == u'\r' && Index + 1 < Length && Text.at(Index + 1) == u'\n') {
+            ++Index;
+        }
+        Start = Index + 1;
+    }
+    if (Start < Length) {
+        Lines.append(Text.mid(Start));
+    }
+    return Lines;
+}
+
 QString without_zero_width(const QString& Text) {
     QString Result = Text;
     Result.remove(ZERO_WIDTH);

@@ -26,6 +26,11 @@ QString upper_first(const QString& Text);
 QStringList split_whitespace(const QString& Text);
 // Collapses every run of Unicode white space to one space and trims the ends.
 QString collapse_whitespace(const QString& Text);
+// Splits at every line break: line feed, carriage return (CR LF counts as one break),
+// vertical tab, form feed, U+001C to U+001E, U+0085, U+2028 and U+2029. Lines are kept as
+// they are, empty ones included; text ending in a break has no empty last line, and the
+// empty text has no lines.
+QStringList split_lines(const QString& Text);
 
 // The zero-width space U+200B: the editor keeps it inside empty anchors and answer slots.
 // It is not white space; text tests remove it first.

@@ -403,7 +403,7 @@ QStringList split_blocks(const QString& Text) {
     return trim_unicode(Text).split(block_gap());
 }
 
-QStringList split_lines(const QString& Block) {
+QStringList split_block_lines(const QString& Block) {
     return trim_unicode(Block).split(u'\n');
 }
 
@@ -909,7 +909,7 @@ QString strip_trailing_closing(const QString& Text, const QString& SectionName, 
     }
     QStringList Blocks = split_blocks(Text);
     while (!Blocks.isEmpty()) {
-        QStringList Lines = split_lines(Blocks.last());
+        QStringList Lines = split_block_lines(Blocks.last());
         if (is_closing_heading_line(Lines.first())) {
             Blocks.removeLast();
             continue;
@@ -951,7 +951,7 @@ QString strip_closing_anywhere(const QString& Text, const QString& SectionName, 
     QStringList KeptBlocks;
     bool IsBodyAfterClosing = false;
     for (const QString& Block : split_blocks(Text)) {
-        const QStringList Lines = split_lines(Block);
+        const QStringList Lines = split_block_lines(Block);
         if (IsBodyAfterClosing) {
             IsBodyAfterClosing = false;
             if (!heading_line().match(Lines.first()).hasMatch()) {

@@ -35,6 +35,7 @@ void add_preview_sheets(std::vector<GallerySheet>& Sheets);
 void add_theme_sheets(std::vector<GallerySheet>& Sheets);
 void add_budget_sheets(std::vector<GallerySheet>& Sheets);
 void add_version_sheets(std::vector<GallerySheet>& Sheets);
+void add_ngo_profile_sheets(std::vector<GallerySheet>& Sheets);
 
 // A dialog opened as the program opens it (at its own size) and then used: what it shows
 // afterwards is what a person sees, not what a fresh layout would give.

@@ -1,0 +1,118 @@
+#include "screens/ngo_profile/dialog_base.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "widgets/choice_field.h"
+#include "widgets/dialogs.h"
+#include "widgets/kit/widgets_common.h"
+
+namespace {
+
+constexpr int MINIMUM_WIDTH = 520;
+constexpr int OPENING_WIDTH = 560;
+constexpr int OPENING_HEIGHT = 640;
+constexpr int FORM_SPACING = 10;
+
+}  // namespace
+
+ProfileEditDialog::ProfileEditDialog(QWidget* Parent) : QDialog(Parent) {}
+
+void ProfileEditDialog::_on_save_clicked() {
+    const QString Message = validate();
+    if (!Message.isEmpty()) {
+        show_warning(this, dialog_base::CHECK_ENTRIES_TITLE, Message);
+        return;
+    }
+    accept();
+}
+
+BaseCardDialog::BaseCardDialog(const QString& Title, const QString& UsedInText, QWidget* Parent)
+    : ProfileEditDialog(Parent) {
+    setWindowTitle(Title);
+    setMinimumWidth(MINIMUM_WIDTH);
+    resize(OPENING_WIDTH, OPENING_HEIGHT);
+    auto* RootLayout = new QVBoxLayout(this);
+
+    auto* Header = new QLabel(Title);
+    Header->setObjectName(QStringLiteral("DialogHeader"));
+    Header->setStyleSheet(QStringLiteral("font-size:%1px; font-weight:600;").arg(FONTS["medium"]));
+    RootLayout->addWidget(Header);
+
+    _scroll_area = new QScrollArea;
+    _scroll_area->setWidgetResizable(true);
+    _scroll_area->setFrameShape(QFrame::NoFrame);
+    _scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _form_host = new QWidget;
+    form_layout = new QVBoxLayout(_form_host);
+    form_layout->setSpacing(FORM_SPACING);
+    _scroll_area->setWidget(_form_host);
+    RootLayout->addWidget(_scroll_area, 1);
+
+    if (!UsedInText.isEmpty()) {
+        auto* UsedIn = new QLabel(QStringLiteral("\u2728 used in: ") + UsedInText);
+        UsedIn->setObjectName(QStringLiteral("UsedInLabel"));
+        UsedIn->setWordWrap(true);
+        UsedIn->setStyleSheet(
+            QStringLiteral("color:%1; font-size:%2px; margin-top:6px;").arg(COLORS["accent_alt"]).arg(FONTS["small"]));
+        RootLayout->addWidget(UsedIn);
+    }
+
+    auto* Footer = new QHBoxLayout;
+    Footer->addStretch(1);
+    cancel_button = make_button(QStringLiteral("\u2716 Cancel"), QStringLiteral("ghost"));
+    save_button = make_button(QStringLiteral("\U0001F4BE Save"), QStringLiteral("primary"));
+    Footer->addWidget(cancel_button);
+    Footer->addWidget(save_button);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_button, &QPushButton::clicked, this, &BaseCardDialog::_on_save_clicked);
+    RootLayout->addLayout(Footer);
+}
+
+void BaseCardDialog::showEvent(QShowEvent* Event) {
+    // Spare height stays below the rows, which the concrete dialog has added by now.
+    if (!_has_form_end) {
+        form_layout->addStretch(1);
+        _has_form_end = true;
+    }
+    _scroll_area->setMinimumWidth(_form_host->minimumSizeHint().width() +
+                                  _scroll_area->verticalScrollBar()->sizeHint().width());
+    // The explicit minimum width keeps the layout from widening the window by itself.
+    setMinimumWidth(qMax(minimumWidth(), layout()->minimumSize().width()));
+    if (width() < minimumWidth()) {
+        resize(minimumWidth(), height());
+    }
+    ProfileEditDialog::showEvent(Event);
+}
+
+const QMap<QString, QString>& dialog_base::OPTION_LABELS() {
+    static const QMap<QString, QString> Labels = {
+        {QStringLiteral("- "), QStringLiteral("-  dash")},
+        {QStringLiteral("\u2022 "), QStringLiteral("\u2022  bullet")},
+        {QStringLiteral("1. "), QStringLiteral("1.  numbered")},
+    };
+    return Labels;
+}
+
+QWidget* dialog_base::_labeled(const QString& LabelText, QWidget* Widget) {
+    auto* Container = new QWidget;
+    auto* Layout = new QVBoxLayout(Container);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(2);
+    auto* Caption = new QLabel(LabelText);
+    Caption->setStyleSheet(QStringLiteral("color:%1; font-size:%2px;").arg(PALETTE["muted"]).arg(FONTS["small"]));
+    Layout->addWidget(Caption);
+    Layout->addWidget(Widget);
+    return Container;
+}
+
+ChoiceField* dialog_base::_choice(const QStringList& Options, const QString& Current) {
+    return make_choice_field(Options, Current, OPTION_LABELS());
+}

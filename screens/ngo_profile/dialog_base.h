@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "models/ngo_profile.h"
+#include "models/ngo_profile_values.h"
+#include "services/profile/certificate_rule.h"
+
+class ChoiceField;
+class QPushButton;
+class QScrollArea;
+class QShowEvent;
+class QVBoxLayout;
+class QWidget;
+
+// The frame and save flow of the organisation profile's edit dialogs. A dialog is built
+// from a profile, never writes to it and, once accepted, hands back the new values of the
+// fields it edits; the profile screen applies them and saves the profile once. Boxes and
+// pickers open through the injectable functions of widgets/dialogs. GUI thread only.
+
+// A modal profile editor: Save asks validate() and either shows its message in a warning
+// box titled "Check your entries" (the dialog stays open as the user left it) or accepts.
+class ProfileEditDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ProfileEditDialog(QWidget* Parent = nullptr);
+
+    // None or an empty text: the entries may be saved. The default accepts anything.
+    virtual QString validate() const { return QString(); }
+    // The new values, asked for only after the dialog was accepted.
+    virtual ProfileValues get_values() const = 0;
+
+protected:
+    void _on_save_clicked();
+};
+
+// Builds a dialog for a profile, owned by the caller: how the profile screen opens a card's
+// dialog.
+using ProfileDialogFactory = std::function<std::unique_ptr<ProfileEditDialog>(const NGOProfile&, QWidget*)>;
+
+template <class Dialog>
+ProfileDialogFactory profile_dialog_factory() {
+    return [](const NGOProfile& Profile, QWidget* Parent) -> std::unique_ptr<ProfileEditDialog> {
+        return std::make_unique<Dialog>(Profile, Parent);
+    };
+}
+
+// The card dialogs' frame, top to bottom: the title as a bold header line, a frameless
+// scrolling form (form_layout), the "✨ used in: …" line when UsedInText is not empty, and
+// Cancel and Save at the right. 520 px wide at least, opening at 560 × 640.
+class BaseCardDialog : public ProfileEditDialog {
+    Q_OBJECT
+
+public:
+    BaseCardDialog(const QString& Title, const QString& UsedInText, QWidget* Parent = nullptr);
+
+    QVBoxLayout* form_layout = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QPushButton* save_button = nullptr;
+
+protected:
+    // The form never scrolls sideways: the dialog opens at least as wide as its widest row.
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    QScrollArea* _scroll_area = nullptr;
+    QWidget* _form_host = nullptr;
+    bool _has_form_end = false;
+};
+
+namespace dialog_base {
+
+// Days ahead within which a certificate's expiry counts as close: the certificate rule's.
+inline constexpr int EXPIRY_WARNING_DAYS = EXPIRING_SOON_DAYS;
+inline const QString IMAGE_FILE_FILTER = QStringLiteral("Images (*.png *.jpg *.jpeg)");
+inline const QString DOCUMENT_FILE_FILTER = QStringLiteral("Documents (*.pdf *.docx *.doc *.jpg *.png)");
+// Title of the box that shows a dialog's complaint.
+inline const QString CHECK_ENTRIES_TITLE = QStringLiteral("Check your entries");
+
+// Display texts of option values: the list markers read as their names.
+const QMap<QString, QString>& OPTION_LABELS();
+
+// A new parentless container with the caption (small, muted) above Widget.
+QWidget* _labeled(const QString& LabelText, QWidget* Widget);
+// A one-of-N field over Options with Current selected (the first option when Current is
+// none of them), labelled through OPTION_LABELS.
+ChoiceField* _choice(const QStringList& Options, const QString& Current);
+
+}  // namespace dialog_base

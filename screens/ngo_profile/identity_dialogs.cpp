@@ -1,0 +1,622 @@
+#include "screens/ngo_profile/identity_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/locale/locale_service.h"
+#include "core/look/font_manager.h"
+#include "screens/ngo_profile/geography_data.h"
+#include "services/profile/certificate_rule.h"
+#include "services/profile/ngo_profile_ai.h"
+#include "utils/clock.h"
+#include "utils/text_utils.h"
+#include "widgets/chip_field.h"
+#include "widgets/choice_field.h"
+#include "widgets/dialogs.h"
+#include "widgets/flow_layout.h"
+#include "widgets/kit/widgets_common.h"
+#include "widgets/optional_date_edit.h"
+
+using dialog_base::_choice;
+using dialog_base::_labeled;
+using dialog_base::DOCUMENT_FILE_FILTER;
+using dialog_base::EXPIRY_WARNING_DAYS;
+using dialog_base::IMAGE_FILE_FILTER;
+
+namespace {
+
+QString muted_small_style() {
+    return QStringLiteral("color:%1; font-size:%2px;").arg(PALETTE["muted"]).arg(FONTS["small"]);
+}
+
+QLineEdit* line_input(const QString& Text, const QString& Placeholder = QString()) {
+    auto* Input = new QLineEdit(Text);
+    Input->setPlaceholderText(Placeholder);
+    return Input;
+}
+
+QWidget* row_of(const QList<std::pair<QWidget*, int>>& Widgets) {
+    auto* Row = new QWidget;
+    auto* Layout = new QHBoxLayout(Row);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [Widget, Stretch] : Widgets) {
+        // Top-aligned parts keep their hinted height, so a wrapping part fills the row instead.
+        Layout->addWidget(Widget, Stretch, Widget->hasHeightForWidth() ? Qt::Alignment() : Qt::AlignTop);
+    }
+    return Row;
+}
+
+// "SDG 4" for "4 Quality Education".
+QString sdg_code(const QString& Label) {
+    return QStringLiteral("SDG ") + Label.section(u' ', 0, 0);
+}
+
+QStringList sorted_by_goal(QStringList Labels) {
+    std::stable_sort(Labels.begin(), Labels.end(), [](const QString& Left, const QString& Right) {
+        return sdg_sort_key(Left) < sdg_sort_key(Right);
+    });
+    return Labels;
+}
+
+}  // namespace
+
+// ---- Focus and SDGs --------------------------------------------------------------------
+
+FocusSdgsDialog::FocusSdgsDialog(const NGOProfile& Profile, QWidget* Parent)
+    : BaseCardDialog(TITLE, USED_IN_TEXT, Parent) {
+    focus_chip_field = new ChipField(QStringLiteral("Add focus area\u2026"));
+    focus_chip_field->set_values(Profile.FocusAreas);
+    form_layout->addWidget(
+        _labeled(QStringLiteral("Focus Areas (type to add, click \u00d7 to remove)"), focus_chip_field));
+
+    _suggestion_host = new QWidget;
+    _suggestion_layout = new FlowLayout(_suggestion_host, QMargins(0, 0, 0, 0), 4, 4);
+    apply_flow_size_policy(_suggestion_host);
+    _suggestion_hint = new QLabel;
+    _suggestion_hint->setWordWrap(true);
+    _suggestion_hint->setStyleSheet(muted_small_style());
+    auto* SuggestionArea = new QWidget;
+    auto* SuggestionLayout = new QVBoxLayout(SuggestionArea);
+    SuggestionLayout->setContentsMargins(0, 0, 0, 0);
+    SuggestionLayout->setSpacing(4);
+    SuggestionLayout->addWidget(_suggestion_host);
+    SuggestionLayout->addWidget(_suggestion_hint);
+    form_layout->addWidget(
+        _labeled(QStringLiteral("SDGs suggested from your focus areas \u2014 click (i) to see why"), SuggestionArea));
+
+    sdg_picker = new SdgPickerWidget;
+    sdg_picker->set_values(Profile.Sdgs);
+    form_layout->addWidget(_labeled(QStringLiteral("SDGs (pick from all 17)"), sdg_picker));
+
+    _offered = QSet<QString>(Profile.Sdgs.begin(), Profile.Sdgs.end());
+    // Filled before connecting, so filling reached no handler.
+    connect(focus_chip_field, &ChipField::ValuesChanged, this, &FocusSdgsDialog::_apply_sdg_suggestions);
+    connect(sdg_picker, &SdgPickerWidget::ValuesChanged, this, &FocusSdgsDialog::_on_sdgs_changed);
+    _apply_sdg_suggestions();
+}
+
+ProfileValues FocusSdgsDialog::get_values() const {
+    NGOProfile Edited;
+    Edited.FocusAreas = focus_chip_field->values();
+    Edited.Sdgs = sdg_picker->values();
+    ProfileValues Values;
+    Values.add(Edited, QStringLiteral("FocusAreas"));
+    Values.add(Edited, QStringLiteral("Sdgs"));
+    return Values;
+}
+
+QList<SdgReasonChip*> FocusSdgsDialog::suggestion_chips() const {
+    QList<SdgReasonChip*> Chips;
+    for (int Index = 0; Index < _suggestion_layout->count(); ++Index) {
+        if (auto* Chip = qobject_cast<SdgReasonChip*>(_suggestion_layout->itemAt(Index)->widget())) {
+            Chips.append(Chip);
+        }
+    }
+    return Chips;
+}
+
+QString FocusSdgsDialog::suggestion_hint() const {
+    return _suggestion_hint->text();
+}
+
+bool FocusSdgsDialog::is_suggestion_hint_shown() const {
+    return !_suggestion_hint->isHidden();
+}
+
+void FocusSdgsDialog::_apply_sdg_suggestions() {
+    const QList<SdgReason> Reasons = explain_sdgs(focus_chip_field->values());
+    const QStringList Selected = sdg_picker->values();
+    QStringList ToAdd;
+    for (const SdgReason& Reason : Reasons) {
+        if (!Selected.contains(Reason.Label) && !_dismissed.contains(Reason.Label) &&
+            !_offered.contains(Reason.Label)) {
+            ToAdd.append(Reason.Label);
+        }
+    }
+    for (const SdgReason& Reason : Reasons) {
+        _offered.insert(Reason.Label);
+    }
+    if (!ToAdd.isEmpty()) {
+        // Runs _on_sdgs_changed at once, after the new goals count as offered.
+        sdg_picker->set_values(Selected + ToAdd);
+    }
+    _render_sdg_suggestions(Reasons);
+}
+
+void FocusSdgsDialog::_on_sdgs_changed() {
+    const QStringList SelectedList = sdg_picker->values();
+    const QSet<QString> Selected(SelectedList.begin(), SelectedList.end());
+    for (const QString& Label : std::as_const(_offered)) {
+        if (!Selected.contains(Label)) {
+            _dismissed.insert(Label);
+        }
+    }
+    _dismissed.subtract(Selected);
+    _render_sdg_suggestions(explain_sdgs(focus_chip_field->values()));
+}
+
+void FocusSdgsDialog::_render_sdg_suggestions(const QList<SdgReason>& Reasons) {
+    clear_layout(_suggestion_layout);
+    const QStringList Selected = sdg_picker->values();
+    QStringList Ticked;
+    QStringList Unticked;
+    for (const SdgReason& Reason : Reasons) {
+        (Selected.contains(Reason.Label) ? Ticked : Unticked).append(Reason.Label);
+    }
+    for (const QString& Label : sorted_by_goal(Ticked)) {
+        _suggestion_layout->addWidget(new SdgReasonChip(Label, sdg_reason_text(Label, Reasons)));
+    }
+    if (Reasons.isEmpty()) {
+        _suggestion_hint->setText(EMPTY_HINT);
+    } else if (Unticked.isEmpty()) {
+        _suggestion_hint->clear();
+    } else {
+        QStringList Codes;
+        for (const QString& Label : sorted_by_goal(Unticked)) {
+            Codes.append(sdg_code(Label));
+        }
+        _suggestion_hint->setText(QStringLiteral("Also matched, but unticked by you: ") +
+                                  Codes.join(QStringLiteral(", ")) + QStringLiteral("."));
+    }
+    _suggestion_hint->setVisible(!_suggestion_hint->text().isEmpty());
+}
+
+// ---- Certificate row -------------------------------------------------------------------
+
+CertificateRowWidget::CertificateRowWidget(const LegalCertificate& Certificate, QWidget* Parent, bool IsFixedType)
+    : QWidget(Parent), _is_fixed_type(IsFixedType), _cert_type(Certificate.CertType) {
+    auto* Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+
+    if (_is_fixed_type) {
+        auto* TypeLabel = new QLabel(Certificate.CertType);
+        TypeLabel->setFixedWidth(60);
+        TypeLabel->setStyleSheet(QStringLiteral("font-weight:600;"));
+        type_label = TypeLabel;
+    } else {
+        type_input = line_input(Certificate.CertType, QStringLiteral("Registration"));
+        type_input->setFixedWidth(120);
+        type_label = type_input;
+    }
+    number_input = line_input(Certificate.Number, QStringLiteral("Number"));
+    // Room for a whole registration number when the window is at its narrowest.
+    number_input->setMinimumWidth(120);
+    permanent_checkbox = new QCheckBox(QStringLiteral("Permanent"));
+    permanent_checkbox->setChecked(Certificate.IsPermanent);
+    expiry_date_edit = new OptionalDateEdit(Certificate.ExpiryDate);
+    expiry_date_edit->setEnabled(!Certificate.IsPermanent);
+    connect(permanent_checkbox, &QCheckBox::toggled, expiry_date_edit,
+            [this](bool IsPermanent) { expiry_date_edit->setEnabled(!IsPermanent); });
+
+    FilePath = Certificate.FilePath;
+    file_button = make_button(_file_button_text(), QStringLiteral("ghost"));
+    // At least the column's 90 px, wider where the font needs it for the whole caption.
+    file_button->setMinimumWidth(90);
+    connect(file_button, &QPushButton::clicked, this, &CertificateRowWidget::_on_pick_file);
+    status_label = new QLabel;
+    status_label->setFixedWidth(90);
+
+    connect(number_input, &QLineEdit::textChanged, this, &CertificateRowWidget::_refresh_status);
+    connect(expiry_date_edit, &OptionalDateEdit::DateChanged, this, &CertificateRowWidget::_refresh_status);
+    connect(permanent_checkbox, &QCheckBox::toggled, this, &CertificateRowWidget::_refresh_status);
+    _refresh_status();
+
+    Layout->addWidget(type_label);
+    Layout->addWidget(number_input, 2);
+    Layout->addWidget(permanent_checkbox);
+    Layout->addWidget(expiry_date_edit);
+    Layout->addWidget(file_button);
+    Layout->addWidget(status_label);
+}
+
+QString CertificateRowWidget::cert_type() const {
+    return _is_fixed_type ? _cert_type : trim_unicode(type_input->text());
+}
+
+LegalCertificate CertificateRowWidget::to_model() const {
+    LegalCertificate Certificate(cert_type());
+    Certificate.Number = trim_unicode(number_input->text());
+    Certificate.IsPermanent = permanent_checkbox->isChecked();
+    if (!Certificate.IsPermanent) {
+        Certificate.ExpiryDate = expiry_date_edit->date();
+    }
+    Certificate.FilePath = FilePath;
+    return Certificate;
+}
+
+QString CertificateRowWidget::_file_button_text() const {
+    return FilePath.isEmpty() ? UPLOAD_TEXT : REPLACE_TEXT;
+}
+
+void CertificateRowWidget::_on_pick_file() {
+    const QString Chosen =
+        get_open_file_name(this, QStringLiteral("Upload ") + cert_type(), QString(), DOCUMENT_FILE_FILTER);
+    if (Chosen.isEmpty()) {
+        return;
+    }
+    FilePath = Chosen;
+    file_button->setText(_file_button_text());
+    _refresh_status();
+}
+
+void CertificateRowWidget::_refresh_status() {
+    // The one certificate rule, as the card, completeness and eligibility judge it.
+    const CertificateState State = certificate_state(to_model(), local_today(), EXPIRY_WARNING_DAYS);
+    QString Text;
+    QString Colour;
+    switch (State.Status) {
+        case CertificateStatus::Missing:
+            Text = QStringLiteral("\u2716 not added");
+            Colour = PALETTE["danger"];
+            break;
+        case CertificateStatus::Expired:
+            Text = QStringLiteral("\u26a0 expired");
+            Colour = PALETTE["danger"];
+            break;
+        case CertificateStatus::Expiring:
+            Text = QStringLiteral("\u26a0 %1d left").arg(State.DaysLeft.value_or(0));
+            Colour = PALETTE["warn"];
+            break;
+        case CertificateStatus::Valid:
+            Text = QStringLiteral("\u2714 ok");
+            Colour = PALETTE["ok"];
+            break;
+    }
+    status_label->setText(Text);
+    status_label->setStyleSheet(QStringLiteral("color:%1; font-size:%2px;").arg(Colour).arg(FONTS["small"]));
+}
+
+// ---- Legal and compliance --------------------------------------------------------------
+
+QString LegalComplianceDialog::hint_text() {
+    return QStringLiteral(
+               "Files stay where you keep them; only their location is saved \u00b7 certificates expiring "
+               "within %1 days are flagged on this profile and the Dashboard \u00b7 the Annexure page "
+               "lists every certificate that has a file.")
+        .arg(EXPIRY_WARNING_DAYS);
+}
+
+LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget* Parent)
+    : BaseCardDialog(TITLE, USED_IN_TEXT, Parent) {
+    setMinimumWidth(640);
+
+    auto* HeaderRow = new QHBoxLayout;
+    QList<QLabel*> HeaderCaptions;
+    const QList<std::pair<QString, int>> Captions = {
+        {QStringLiteral("Cert"), 60}, {QStringLiteral("Number"), 0},  {QStringLiteral("Expiry"), 190},
+        {QStringLiteral("File"), 90}, {QStringLiteral("Status"), 90},
+    };
+    for (const auto& [Caption, Width] : Captions) {
+        auto* Label = new QLabel(Caption);
+        Label->setStyleSheet(muted_small_style());
+        if (Width > 0) {
+            Label->setFixedWidth(Width);
+        }
+        HeaderRow->addWidget(Label, Width > 0 ? 0 : 2);
+        HeaderCaptions.append(Label);
+    }
+    form_layout->addLayout(HeaderRow);
+
+    const QStringList CertificateTypes = LocaleService::instance().region().CertificateTypes;
+    _is_fixed_set = !CertificateTypes.isEmpty();
+    if (_is_fixed_set) {
+        for (const QString& Type : CertificateTypes) {
+            // The last stored certificate of the type; earlier ones of that type are dropped.
+            std::optional<LegalCertificate> Stored;
+            for (const LegalCertificate& Certificate : Profile.LegalCertificates) {
+                if (Certificate.CertType == Type) {
+                    Stored = Certificate;
+                }
+            }
+            if (!Stored.has_value()) {
+                Stored = LegalCertificate(Type);
+                Stored->IsPermanent = Type == QStringLiteral("PAN");
+            }
+            _add_row(*Stored);
+        }
+        // Registrations of types this territory does not list (entered under another one)
+        // get no row but are not lost.
+        for (const LegalCertificate& Certificate : Profile.LegalCertificates) {
+            if (!CertificateTypes.contains(Certificate.CertType)) {
+                _kept_certificates.append(Certificate);
+            }
+        }
+    } else {
+        for (const LegalCertificate& Certificate : Profile.LegalCertificates) {
+            _add_row(Certificate);
+        }
+        if (Profile.LegalCertificates.isEmpty()) {
+            _add_row(LegalCertificate(QString()));
+        }
+        add_registration_button = make_button(ADD_TEXT, QStringLiteral("ghost"));
+        connect(add_registration_button, &QPushButton::clicked, this,
+                [this] { _add_row(LegalCertificate(QString())); });
+        form_layout->addWidget(add_registration_button, 0, Qt::AlignLeft);
+    }
+
+    // Columns as wide as the rows' own widgets where the font makes those wider.
+    if (!_rows.isEmpty()) {
+        const CertificateRowWidget* First = _rows.first();
+        const int Spacing = First->layout()->spacing();
+        HeaderCaptions.at(0)->setFixedWidth(First->type_label->minimumWidth());
+        HeaderCaptions.at(2)->setFixedWidth(qMax(190, First->permanent_checkbox->sizeHint().width() + Spacing +
+                                                          First->expiry_date_edit->sizeHint().width()));
+        HeaderCaptions.at(3)->setFixedWidth(qMax(90, First->file_button->sizeHint().width()));
+    }
+
+    auto* Hint = new QLabel(hint_text());
+    Hint->setObjectName(QStringLiteral("LegalHint"));
+    Hint->setWordWrap(true);
+    Hint->setStyleSheet(muted_small_style());
+    form_layout->addWidget(Hint);
+}
+
+void LegalComplianceDialog::_add_row(const LegalCertificate& Certificate) {
+    auto* Row = new CertificateRowWidget(Certificate, nullptr, _is_fixed_set);
+    _rows.append(Row);
+    // Below the header row and the rows before it.
+    form_layout->insertWidget(static_cast<int>(_rows.size()), Row);
+}
+
+ProfileValues LegalComplianceDialog::get_values() const {
+    NGOProfile Edited;
+    for (const CertificateRowWidget* Row : _rows) {
+        if (!Row->cert_type().isEmpty()) {
+            Edited.LegalCertificates.append(Row->to_model());
+        }
+    }
+    Edited.LegalCertificates += _kept_certificates;
+    ProfileValues Values;
+    Values.add(Edited, QStringLiteral("LegalCertificates"));
+    return Values;
+}
+
+// ---- Contact and identity --------------------------------------------------------------
+
+ContactIdentityDialog::ContactIdentityDialog(const NGOProfile& Profile, QWidget* Parent)
+    : BaseCardDialog(TITLE, USED_IN_TEXT, Parent) {
+    ngo_name_input = line_input(Profile.NGOName, QStringLiteral("Organization name *"));
+    established_year_input = line_input(Profile.EstablishedYear, QStringLiteral("Est. year"));
+    established_year_input->setFixedWidth(90);
+    form_layout->addWidget(row_of({{_labeled(QStringLiteral("Organization Name *"), ngo_name_input), 1},
+                                   {_labeled(QStringLiteral("Established Year"), established_year_input), 0}}));
+
+    tagline_input = line_input(Profile.Tagline, QStringLiteral("e.g. \"Education for every tribal child\""));
+    form_layout->addWidget(_labeled(QStringLiteral("Tagline"), tagline_input));
+    address_input = line_input(Profile.Address);
+    form_layout->addWidget(_labeled(QStringLiteral("Registered Address"), address_input));
+    email_input = line_input(Profile.Email);
+    phone_input = line_input(Profile.Phone);
+    form_layout->addWidget(row_of(
+        {{_labeled(QStringLiteral("Email"), email_input), 0}, {_labeled(QStringLiteral("Phone"), phone_input), 0}}));
+    website_input = line_input(Profile.Website);
+    form_layout->addWidget(_labeled(QStringLiteral("Website / Socials"), website_input));
+
+    LogoPath = Profile.LogoPath;
+    logo_button = make_button(_logo_button_text(), QStringLiteral("ghost"));
+    connect(logo_button, &QPushButton::clicked, this, &ContactIdentityDialog::_on_pick_logo);
+
+    auto* RegBox = new QWidget;
+    auto* RegLayout = new FlowLayout(RegBox, QMargins(0, 0, 0, 0), 8, 6);
+    apply_flow_size_policy(RegBox);
+    registration_number_input = line_input(Profile.RegistrationNumber, QStringLiteral("Reg. No."));
+    registration_number_input->setMinimumWidth(160);
+    registration_date_edit = new OptionalDateEdit(Profile.RegistrationDate);
+    registration_type_combo = _choice(REGISTRATION_TYPES, Profile.RegistrationType);
+    RegLayout->addWidget(registration_number_input);
+    RegLayout->addWidget(registration_date_edit);
+    RegLayout->addWidget(registration_type_combo);
+    form_layout->addWidget(row_of({{_labeled(QStringLiteral("Logo (PNG, square)"), logo_button), 0},
+                                   {_labeled(QStringLiteral("Registration No. / Date / Type"), RegBox), 0}}));
+}
+
+QString ContactIdentityDialog::validate() const {
+    if (trim_unicode(ngo_name_input->text()).isEmpty()) {
+        return NAME_MESSAGE;
+    }
+    const QString Email = trim_unicode(email_input->text());
+    if (!Email.isEmpty() && !Email.contains(u'@')) {
+        return EMAIL_MESSAGE;
+    }
+    return QString();
+}
+
+ProfileValues ContactIdentityDialog::get_values() const {
+    NGOProfile Edited;
+    Edited.NGOName = trim_unicode(ngo_name_input->text());
+    Edited.Tagline = trim_unicode(tagline_input->text());
+    Edited.EstablishedYear = trim_unicode(established_year_input->text());
+    Edited.Address = trim_unicode(address_input->text());
+    Edited.Email = trim_unicode(email_input->text());
+    Edited.Phone = trim_unicode(phone_input->text());
+    Edited.Website = trim_unicode(website_input->text());
+    Edited.LogoPath = LogoPath;
+    Edited.RegistrationNumber = trim_unicode(registration_number_input->text());
+    Edited.RegistrationDate = registration_date_edit->date();
+    Edited.RegistrationType = registration_type_combo->currentText();
+    ProfileValues Values;
+    for (const char* Name : {"NGOName", "Tagline", "EstablishedYear", "Address", "Email", "Phone", "Website",
+                             "LogoPath", "RegistrationNumber", "RegistrationDate", "RegistrationType"}) {
+        Values.add(Edited, QString::fromLatin1(Name));
+    }
+    return Values;
+}
+
+QString ContactIdentityDialog::_logo_button_text() const {
+    if (LogoPath.isEmpty()) {
+        return QStringLiteral("\uFF0B Upload logo\u2026");
+    }
+    return QStringLiteral("\U0001F331 ") + LogoPath.section(u'/', -1) + QStringLiteral(" \u00b7 Replace\u2026");
+}
+
+void ContactIdentityDialog::_on_pick_logo() {
+    const QString Chosen = get_open_file_name(this, QStringLiteral("Select Logo"), QString(), IMAGE_FILE_FILTER);
+    if (Chosen.isEmpty()) {
+        return;
+    }
+    const QImage Picture(Chosen);
+    if (!Picture.isNull() && Picture.width() > 0 && Picture.height() > 0) {
+        const double Ratio = static_cast<double>(Picture.width()) / static_cast<double>(Picture.height());
+        if (Ratio < 0.85 || Ratio > 1.15) {
+            show_information(this, LOGO_NOT_SQUARE_TITLE, LOGO_NOT_SQUARE_TEXT);
+        }
+    }
+    LogoPath = Chosen;
+    logo_button->setText(_logo_button_text());
+}
+
+// ---- Geography -------------------------------------------------------------------------
+
+PasteListDialog::PasteListDialog(QWidget* Parent) : QDialog(Parent) {
+    setWindowTitle(QStringLiteral("Paste Village List"));
+    resize(360, 300);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(new QLabel(QStringLiteral("One village per line, or comma-separated:")));
+    text_edit = new QPlainTextEdit;
+    Layout->addWidget(text_edit, 1);
+    auto* ButtonRow = new QHBoxLayout;
+    ButtonRow->addStretch(1);
+    cancel_button = make_button(QStringLiteral("Cancel"), QStringLiteral("ghost"));
+    ok_button = make_button(QStringLiteral("Add"), QStringLiteral("primary"));
+    ButtonRow->addWidget(cancel_button);
+    ButtonRow->addWidget(ok_button);
+    Layout->addLayout(ButtonRow);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok_button, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
+    : BaseCardDialog(TITLE, USED_IN_TEXT, Parent) {
+    const RegionProfile Region = LocaleService::instance().region();
+    const QString Level1 = Region.GeographyLabels.at(0);
+    const QString Level2 = Region.GeographyLabels.at(1);
+    const QString Level3 = Region.GeographyLabels.at(2);
+
+    country_input = line_input(country_for_profile(Profile, Region), QStringLiteral("Country"));
+    form_layout->addWidget(_labeled(QStringLiteral("Country"), country_input));
+
+    state_combo = new QComboBox;
+    state_combo->setEditable(true);
+    if (Region.TerritoryCode == INDIA) {
+        state_combo->addItems(ALL_STATES());
+    }
+    // Without a stored state the box starts blank, so Save never writes a state that the
+    // user did not choose.
+    state_combo->setCurrentIndex(-1);
+    state_combo->setEditText(Profile.State);
+    form_layout->addWidget(_labeled(Level1, state_combo));
+
+    district_combo = new QComboBox;
+    district_combo->setEditable(true);
+    add_district_button = make_button(QStringLiteral("\uFF0B ") + Level2.toLower(), QStringLiteral("ghost"));
+    auto* DistrictAddRow = new QHBoxLayout;
+    DistrictAddRow->addWidget(district_combo, 1);
+    DistrictAddRow->addWidget(add_district_button);
+    _refresh_district_choices(Profile.State);
+    connect(state_combo, &QComboBox::currentTextChanged, this, &GeographyDialog::_refresh_district_choices);
+    connect(add_district_button, &QPushButton::clicked, this, &GeographyDialog::_on_add_district_clicked);
+
+    districts_chip_field = new ChipField(QString());
+    districts_chip_field->set_values(Profile.Districts);
+    auto* DistrictsContainer = new QWidget;
+    auto* DistrictsLayout = new QVBoxLayout(DistrictsContainer);
+    DistrictsLayout->setContentsMargins(0, 0, 0, 0);
+    DistrictsLayout->addLayout(DistrictAddRow);
+    DistrictsLayout->addWidget(districts_chip_field);
+    form_layout->addWidget(_labeled(Level2 + QStringLiteral("s operated in"), DistrictsContainer));
+
+    auto* VillagesContainer = new QWidget;
+    auto* VillagesLayout = new QVBoxLayout(VillagesContainer);
+    VillagesLayout->setContentsMargins(0, 0, 0, 0);
+    villages_chip_field = new ChipField(QStringLiteral("Add ") + Level3.toLower() + QStringLiteral("\u2026"));
+    villages_chip_field->set_values(Profile.Villages);
+    paste_villages_button = make_button(QStringLiteral("Paste list\u2026"), QStringLiteral("link"));
+    connect(paste_villages_button, &QPushButton::clicked, this, &GeographyDialog::_on_paste_villages_clicked);
+    VillagesLayout->addWidget(villages_chip_field);
+    VillagesLayout->addWidget(paste_villages_button, 0, Qt::AlignLeft);
+    form_layout->addWidget(_labeled(Level3 + QStringLiteral("s / towns covered"), VillagesContainer));
+
+    // Outside a territory with priority districts the box is never placed but still carries
+    // the stored flag.
+    aspirational_checkbox = new QCheckBox(
+        Region.PriorityDistrictLabel + QStringLiteral(" \u2014 auto-highlighted when a donor prefers them"), this);
+    aspirational_checkbox->setChecked(Profile.IsAspirationalDistrict);
+    if (Region.HasPriorityDistricts) {
+        form_layout->addWidget(aspirational_checkbox);
+    } else {
+        aspirational_checkbox->hide();
+    }
+}
+
+ProfileValues GeographyDialog::get_values() const {
+    NGOProfile Edited;
+    Edited.State = trim_unicode(state_combo->currentText());
+    Edited.Districts = districts_chip_field->values();
+    Edited.Villages = villages_chip_field->values();
+    Edited.Country = trim_unicode(country_input->text());
+    Edited.IsAspirationalDistrict = aspirational_checkbox->isChecked();
+    ProfileValues Values;
+    for (const char* Name : {"State", "Districts", "Villages", "Country", "IsAspirationalDistrict"}) {
+        Values.add(Edited, QString::fromLatin1(Name));
+    }
+    return Values;
+}
+
+void GeographyDialog::_refresh_district_choices(const QString& StateName) {
+    district_combo->clear();
+    district_combo->addItems(districts_of_state(trim_unicode(StateName)));
+}
+
+void GeographyDialog::_on_add_district_clicked() {
+    const QString DistrictName = trim_unicode(district_combo->currentText());
+    if (DistrictName.isEmpty()) {
+        return;
+    }
+    districts_chip_field->add_chip(DistrictName);
+    if (is_aspirational_district(DistrictName)) {
+        aspirational_checkbox->setChecked(true);
+    }
+}
+
+void GeographyDialog::_on_paste_villages_clicked() {
+    PasteListDialog Dialog(this);
+    if (exec_dialog(Dialog) != QDialog::Accepted) {
+        return;
+    }
+    QString RawText = Dialog.text_edit->toPlainText();
+    RawText.replace(u',', u'\n');
+    for (const QString& Line : split_lines(RawText)) {
+        const QString VillageName = trim_unicode(Line);
+        if (!VillageName.isEmpty()) {
+            villages_chip_field->add_chip(VillageName);
+        }
+    }
+}

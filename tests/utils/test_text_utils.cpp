@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
+
+#include "utils/text_utils.h"
+
+TEST(SplitLines, EveryListedBreakEndsALineAndCrLfCountsOnce) {
+    struct Case {
+        const char* Name;
+        QString Text;
+        QStringList Lines;
+    };
+    const QList<Case> Cases = {
+        {"empty", QString(), {}},
+        {"one line", QStringLiteral("Rampur"), {"Rampur"}},
+        {"line feed", QStringLiteral("a\nb"), {"a", "b"}},
+        {"carriage return", QStringLiteral("a\rb"), {"a", "b"}},
+        {"CR LF is one break", QStringLiteral("a\r\nb"), {"a", "b"}},
+        {"LF CR is two", QStringLiteral("a\n\rb"), {"a", "", "b"}},
+        {"vertical tab", QStringLiteral("a\vb"), {"a", "b"}},
+        {"form feed", QStringLiteral("a\fb"), {"a", "b"}},
+        {"file separator", QStringLiteral("a\u001cb"), {"a", "b"}},
+        {"group separator", QStringLiteral("a\u001db"), {"a", "b"}},
+        {"record separator", QStringLiteral("a\u001eb"), {"a", "b"}},
+        {"next line", QStringLiteral("a\u0085b"), {"a", "b"}},
+        {"line separator", QStringLiteral("a\u2028b"), {"a", "b"}},
+        {"paragraph separator", QStringLiteral("a\u2029b"), {"a", "b"}},
+        {"unit separator is no break", QStringLiteral("a\u001fb"), {"a\u001fb"}},
+        {"tab is no break", QStringLiteral("a\tb"), {"a\tb"}},
+        {"empty lines kept", QStringLiteral("a\n\nb"), {"a", "", "b"}},
+        {"final break adds no line", QStringLiteral("a\n"), {"a"}},
+        {"lone break", QStringLiteral("\n"), {""}},
+        {"blanks kept", QStringLiteral(" a \n b "), {" a ", " b "}},
+    };
+    for (const Case& Each : Cases) {
+        EXPECT_EQ(split_lines(Each.Text), Each.Lines) << Each.Name;
+    }
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <optional>
+
+#include "tests/support/pinned_clock.h"
+#include "widgets/optional_date_edit.h"
+
+namespace {
+
+const QDate TODAY(2026, 3, 5);
+
+std::optional<QDate> signalled(const QSignalSpy& Spy, int Index) {
+    return Spy.at(Index).at(0).value<std::optional<QDate>>();
+}
+
+// A shown editor with the keyboard focus, so keys reach it.
+struct ShownEditor {
+    explicit ShownEditor(const std::optional<QDate>& Value) : Editor(Value) {
+        Editor.show();
+        QApplication::setActiveWindow(&Editor);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+        Editor.setFocus();
+    }
+    OptionalDateEdit Editor;
+};
+
+}  // namespace
+
+TEST(OptionalDateEdit, UnsetShowsNotSetAndItsCalendarOpensOnTheCurrentMonth) {
+    PinnedClock Clock(QDateTime(TODAY, QTime(10, 0)));
+    ShownEditor Shown(std::nullopt);
+    OptionalDateEdit& Editor = Shown.Editor;
+    EXPECT_EQ(Editor.date(), std::nullopt);
+    EXPECT_EQ(Editor.text(), QStringLiteral("Not set"));
+    EXPECT_FALSE(Editor.clear_action->isVisible());
+
+    // The pop-up arrow at the right end.
+    QTest::mouseClick(&Editor, Qt::LeftButton, Qt::NoModifier, QPoint(Editor.width() - 6, Editor.height() / 2));
+    ASSERT_TRUE(Editor.calendarWidget()->isVisible());
+    EXPECT_EQ(Editor.calendarWidget()->yearShown(), 2026);
+    EXPECT_EQ(Editor.calendarWidget()->monthShown(), 3);
+    EXPECT_EQ(Editor.date(), std::nullopt) << "opening the calendar chooses nothing";
+    Editor.calendarWidget()->window()->hide();
+}
+
+TEST(OptionalDateEdit, PickedTypedAndClearedDatesAreSignalledAsTheyAre) {
+    PinnedClock Clock(QDateTime(TODAY, QTime(10, 0)));
+    ShownEditor Shown(std::nullopt);
+    OptionalDateEdit& Editor = Shown.Editor;
+    QSignalSpy Spy(&Editor, &OptionalDateEdit::DateChanged);
+
+    // Picked in the calendar.
+    Editor.calendarWidget()->show();
+    Editor.calendarWidget()->setSelectedDate(QDate(2026, 3, 20));
+    emit Editor.calendarWidget()->activated(QDate(2026, 3, 20));
+    EXPECT_EQ(Editor.date(), QDate(2026, 3, 20));
+    ASSERT_GE(Spy.count(), 1);
+    EXPECT_EQ(signalled(Spy, Spy.count() - 1), QDate(2026, 3, 20));
+    EXPECT_TRUE(Editor.clear_action->isVisible());
+    EXPECT_EQ(Editor.text(), QStringLiteral("20 Mar 2026"));
+
+    // The clear action.
+    Spy.clear();
+    Editor.clear_action->trigger();
+    EXPECT_EQ(Editor.date(), std::nullopt);
+    ASSERT_EQ(Spy.count(), 1);
+    EXPECT_EQ(signalled(Spy, 0), std::nullopt);
+    EXPECT_EQ(Editor.text(), QStringLiteral("Not set"));
+
+    // Typed over "Not set": the day section first.
+    Spy.clear();
+    QTest::keyClicks(&Editor, QStringLiteral("17"));
+    EXPECT_EQ(Editor.date(), QDate(2026, 3, 17));
+    ASSERT_GE(Spy.count(), 1);
+    EXPECT_EQ(signalled(Spy, Spy.count() - 1), QDate(2026, 3, 17));
+
+    // Delete unsets it.
+    Spy.clear();
+    QTest::keyClick(&Editor, Qt::Key_Delete);
+    EXPECT_EQ(Editor.date(), std::nullopt);
+    ASSERT_EQ(Spy.count(), 1);
+    EXPECT_EQ(signalled(Spy, 0), std::nullopt);
+}
+
+TEST(OptionalDateEdit, SetDateTakesADateOrNoneAndAnInvalidDateIsNone) {
+    OptionalDateEdit Editor(QDate(2024, 12, 31));
+    EXPECT_EQ(Editor.date(), QDate(2024, 12, 31));
+    QSignalSpy Spy(&Editor, &OptionalDateEdit::DateChanged);
+    Editor.set_date(QDate());
+    EXPECT_EQ(Editor.date(), std::nullopt);
+    Editor.set_date(std::nullopt);
+    EXPECT_EQ(Spy.count(), 1) << "unsetting an unset date changes nothing";
+    Editor.set_date(QDate(2030, 1, 2));
+    EXPECT_EQ(Editor.date(), QDate(2030, 1, 2));
+    EXPECT_EQ(Spy.count(), 2);
+}

@@ -1,0 +1,100 @@
+#include "widgets/optional_date_edit.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+
+#include "core/look/theme.h"
+#include "utils/clock.h"
+
+namespace {
+
+// The unset state is the editor's minimum date, which QDateEdit shows as its special
+// value text; no real date of a profile lies this far back.
+const QDate UNSET_DATE(1752, 9, 14);
+// The width a trailing line-edit action takes: its 16 px icon and the margins around it.
+constexpr int CLEAR_ACTION_ROOM = 24;
+
+QIcon clear_icon() {
+    QPixmap Picture(16, 16);
+    Picture.fill(Qt::transparent);
+    QPainter Painter(&Picture);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    QPen Pen{QColor(COLORS["text_muted"])};
+    Pen.setWidthF(1.6);
+    Pen.setCapStyle(Qt::RoundCap);
+    Painter.setPen(Pen);
+    Painter.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
+    Painter.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
+    return QIcon(Picture);
+}
+
+}  // namespace
+
+OptionalDateEdit::OptionalDateEdit(const std::optional<QDate>& Value, QWidget* Parent) : QDateEdit(Parent) {
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+    setMinimumDate(UNSET_DATE);
+    setSpecialValueText(NOT_SET_TEXT);
+    clear_action = new QAction(clear_icon(), CLEAR_TEXT, this);
+    clear_action->setToolTip(CLEAR_TEXT);
+    lineEdit()->addAction(clear_action, QLineEdit::TrailingPosition);
+    connect(clear_action, &QAction::triggered, this, &OptionalDateEdit::clear_date);
+    set_date(Value);
+    clear_action->setVisible(is_set());
+    connect(this, &QDateEdit::dateChanged, this, &OptionalDateEdit::_on_base_date_changed);
+    // The pop-up window that holds the calendar.
+    calendarWidget()->window()->installEventFilter(this);
+}
+
+std::optional<QDate> OptionalDateEdit::date() const {
+    const QDate Held = QDateEdit::date();
+    if (!Held.isValid() || Held == UNSET_DATE) {
+        return std::nullopt;
+    }
+    return Held;
+}
+
+void OptionalDateEdit::set_date(const std::optional<QDate>& Value) {
+    setDate(Value.has_value() && Value->isValid() ? *Value : UNSET_DATE);
+}
+
+QSize OptionalDateEdit::sizeHint() const {
+    return QDateEdit::sizeHint() + QSize(CLEAR_ACTION_ROOM, 0);
+}
+
+QSize OptionalDateEdit::minimumSizeHint() const {
+    return QDateEdit::minimumSizeHint() + QSize(CLEAR_ACTION_ROOM, 0);
+}
+
+void OptionalDateEdit::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier) {
+        clear_date();
+        Event->accept();
+        return;
+    }
+    // Typing into "Not set" starts from today, so the sections the user types over exist.
+    if (!is_set() && !Event->text().isEmpty() && Event->text().at(0).isDigit()) {
+        setDate(local_today());
+        setSelectedSection(sectionAt(0));
+    }
+    QDateEdit::keyPressEvent(Event);
+}
+
+bool OptionalDateEdit::eventFilter(QObject* Watched, QEvent* Event) {
+    // The pop-up would open on the far-back month that stands for "unset".
+    if (Watched == calendarWidget()->window() && Event->type() == QEvent::Show && !is_set()) {
+        const QDate Today = local_today();
+        calendarWidget()->setCurrentPage(Today.year(), Today.month());
+    }
+    return QDateEdit::eventFilter(Watched, Event);
+}
+
+void OptionalDateEdit::_on_base_date_changed() {
+    clear_action->setVisible(is_set());
+    emit DateChanged(date());
+}
