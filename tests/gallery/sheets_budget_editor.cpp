@@ -48,14 +48,7 @@ std::unique_ptr<QWidget> proposal_maker_budget_tab_sheet() {
     Proposal Record;
     Record.Title = QStringLiteral("Clean Water for Twelve Villages");
     Record.ContentHtml = QStringLiteral("<h1>Budget</h1><p>The budget follows the work plan.</p>");
-    const qint64 Id = ProposalRepository().save(Record);
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::start_ai_status_check(Screen.get());
-    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
-    Screen->open_saved_proposal(static_cast<int>(Id));
+    std::unique_ptr<ProposalMakerScreen> Screen = gallery::maker_screen_on(Record);
     ProposalBudget& Budget = *ProposalMakerProbe::open(Screen.get()).budget();
     Budget.TotalAmount = 500000.0;
     Budget.SourceTemplateName = QStringLiteral("Old three-year plan");
@@ -70,6 +63,18 @@ std::unique_ptr<QWidget> proposal_maker_budget_tab_sheet() {
 }
 
 }  // namespace
+
+std::unique_ptr<ProposalMakerScreen> gallery::maker_screen_on(const Proposal& Record) {
+    const qint64 Id = ProposalRepository().save(Record);
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    ProposalMakerProbe::start_ai_status_check(Screen.get());
+    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
+    Screen->resize(1280, 800);
+    Screen->show();
+    QApplication::processEvents();
+    Screen->open_saved_proposal(static_cast<int>(Id));
+    return Screen;
+}
 
 void gallery::add_budget_editor_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.insert(Sheets.end(), {

@@ -471,25 +471,31 @@ void BudgetEditorDialog::_on_add_category() {
     _refresh_footer();
 }
 
+std::optional<int> BudgetEditorDialog::_current_row() const {
+    const QTableView* View = current_view();
+    if (!current_model() || !View || !View->currentIndex().isValid()) {
+        return std::nullopt;
+    }
+    return View->currentIndex().row();
+}
+
 void BudgetEditorDialog::_on_add_subcategory() {
-    BudgetTableModel* Model = current_model();
-    QTableView* View = current_view();
-    if (!Model || !View || !View->currentIndex().isValid()) {
+    const std::optional<int> Row = _current_row();
+    if (!Row) {
         _show_inline_hint(NO_ROW_FOR_SUBCATEGORY_HINT);
         return;
     }
-    focus_row(Model->add_subcategory(View->currentIndex().row()));
+    focus_row(current_model()->add_subcategory(*Row));
     _refresh_footer();
 }
 
 void BudgetEditorDialog::_on_remove_row() {
-    BudgetTableModel* Model = current_model();
-    QTableView* View = current_view();
-    if (!Model || !View || !View->currentIndex().isValid()) {
+    const std::optional<int> Row = _current_row();
+    if (!Row) {
         _show_inline_hint(NO_ROW_TO_REMOVE_HINT);
         return;
     }
-    Model->remove_row(View->currentIndex().row());
+    current_model()->remove_row(*Row);
     _refresh_footer();
 }
 

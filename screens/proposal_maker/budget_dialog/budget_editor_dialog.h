@@ -129,6 +129,8 @@ private:
     void _refresh_remaining_label(const QString& SectionTab);
     void _restore_geometry();
     QString _current_section_tab() const;
+    // The current tab's current row, or none when no row is current.
+    std::optional<int> _current_row() const;
 
     ProposalBudget* _budget;
     QList<BudgetTemplate> _templates;

@@ -224,6 +224,18 @@ TEST_F(BudgetEditorDialogTest, LiveReallocationAlwaysStartsFromTheFirstKeystroke
     EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("5000"));
 }
 
+TEST_F(BudgetEditorDialogTest, AThreeDecimalTotalIsReadWithItsDecimals) {
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 1000.0)});
+    open({}, 3);
+    type_total(QString());
+    _dialog->total_input->selectAll();
+    type_total(QStringLiteral("1234.567"));
+    QTest::keyClick(_dialog->total_input, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(_budget.TotalAmount, 1234.567);
+    EXPECT_DOUBLE_EQ(_budget.Lines[0].Amount, 1234.567);
+    EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("1234.567"));
+}
+
 TEST_F(BudgetEditorDialogTest, RowsAddedOrRemovedDuringATotalEditKeepTheirOwnNumbers) {
     _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0), line(2, QStringLiteral("Rent"), 400.0)});
     open();
