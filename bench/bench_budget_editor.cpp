@@ -9,30 +9,16 @@
 #include <memory>
 
 #include "bench/bench_main.h"
+#include "bench/budget_rows.h"
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_dialog/budget_pie_chart.h"
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
 
 namespace {
 
-// 160 categories and 40 sub-categories (every fifth row) in one tab, balanced.
+// 160 categories and 40 sub-categories (every fifth row) in one tab.
 ProposalBudget two_hundred_rows() {
-    ProposalBudget Budget;
-    Budget.TotalAmount = 10'000'000.0;
-    qint64 Parent = 0;
-    for (int Index = 0; Index < 200; ++Index) {
-        ProposalBudgetLine Line;
-        Line.LocalId = Index + 1;
-        Line.Name = QStringLiteral("Cost line %1").arg(Index + 1);
-        Line.Amount = 50'000.0;
-        if (Index % 5 == 4) {
-            Line.ParentLocalId = Parent;
-            Line.ParentId = 0;
-        } else {
-            Parent = Line.LocalId;
-        }
-        Budget.Lines.append(Line);
-    }
+    ProposalBudget Budget = budget_rows({DEFAULT_SECTION_TAB}, 200);
     roll_up_parent_amounts(Budget);
     return Budget;
 }
