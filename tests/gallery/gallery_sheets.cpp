@@ -18,6 +18,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_theme_sheets(All);
         add_budget_sheets(All);
         add_budget_editor_sheets(All);
+        add_version_sheets(All);
         return All;
     }();
     return Sheets;
