@@ -8,36 +8,16 @@
 #include <memory>
 
 #include "bench/bench_main.h"
+#include "bench/budget_rows.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/budget/budget_document.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 namespace {
 
-// 100 top-level rows in each of "Year 1" and "Year 2", every fifth one with a sub-category.
+// 100 rows in each of "Year 1" and "Year 2", every fifth one a sub-category.
 ProposalBudget two_hundred_rows() {
-    ProposalBudget Budget;
-    Budget.TotalAmount = 10'000'000.0;
-    qint64 LocalId = 0;
-    for (const QString& Tab : {QStringLiteral("Year 1"), QStringLiteral("Year 2")}) {
-        qint64 Parent = 0;
-        for (int Index = 0; Index < 100; ++Index) {
-            ProposalBudgetLine Line;
-            Line.LocalId = ++LocalId;
-            Line.Name = QStringLiteral("Cost line %1").arg(Index + 1);
-            Line.Amount = 20'000.0 + Index;
-            Line.Percent = round_amount(Line.Amount / Budget.TotalAmount * 100.0, 1);
-            Line.SectionTab = Tab;
-            if (Index % 5 == 4) {
-                Line.ParentLocalId = Parent;
-                Line.ParentId = 0;
-            } else {
-                Parent = Line.LocalId;
-            }
-            Budget.Lines.append(Line);
-        }
-    }
-    return Budget;
+    return budget_rows({QStringLiteral("Year 1"), QStringLiteral("Year 2")}, 100);
 }
 
 QString amount_text(double Amount) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+class ProposalMakerScreen;
 class QWidget;
+struct Proposal;
 
 namespace gallery {
 
@@ -34,8 +36,12 @@ void add_insert_page_sheets(std::vector<GallerySheet>& Sheets);
 void add_preview_sheets(std::vector<GallerySheet>& Sheets);
 void add_theme_sheets(std::vector<GallerySheet>& Sheets);
 void add_budget_sheets(std::vector<GallerySheet>& Sheets);
+void add_budget_editor_sheets(std::vector<GallerySheet>& Sheets);
 void add_version_sheets(std::vector<GallerySheet>& Sheets);
 void add_ngo_profile_sheets(std::vector<GallerySheet>& Sheets);
+
+// The proposal maker at 1280 x 800 on Record, stored first, once its AI status is known.
+std::unique_ptr<ProposalMakerScreen> maker_screen_on(const Proposal& Record);
 
 // A dialog opened as the program opens it (at its own size) and then used: what it shows
 // afterwards is what a person sees, not what a fresh layout would give.

@@ -40,14 +40,7 @@ std::unique_ptr<QWidget> proposal_maker_budget_inserted_sheet() {
         "<h1>Project Overview</h1><p>Twelve villages gain safe drinking water within two years.</p>"
         "<h1>Budget</h1><p>The budget below follows the activities of the work plan; every figure is in the "
         "currency of the grant.</p><h1>Annexures</h1><p>Maps and letters of support.</p>");
-    const qint64 Id = ProposalRepository().save(Record);
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::start_ai_status_check(Screen.get());
-    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
-    Screen->open_saved_proposal(static_cast<int>(Id));
+    std::unique_ptr<ProposalMakerScreen> Screen = gallery::maker_screen_on(Record);
     ProposalBudget& Budget = *ProposalMakerProbe::open(Screen.get()).budget();
     Budget.TotalAmount = 50000.0;
     Budget.Lines = {budget_line(1, QStringLiteral("Personnel"), 18000.0, 36.0, QStringLiteral("Year 1")),

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include "core/locale/locale_service.h"
+#include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
+#include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
@@ -17,14 +19,39 @@
 #include "services/budget/budget_chart.h"
 #include "services/budget/budget_compliance.h"
 #include "services/budget/budget_document.h"
+#include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
-BudgetController::BudgetController(MakerParts& Parts, QObject* Parent) : BudgetFeature(Parent), _parts(Parts) {}
+namespace {
+
+// The Budget Editor on a copy of Working, run through the injectable dialog functions.
+std::optional<ProposalBudget> run_budget_editor(QWidget* Parent, const ProposalBudget& Working,
+                                                const QList<BudgetTemplate>& Templates, int Decimals) {
+    ProposalBudget Edited(Working);
+    BudgetEditorDialog Dialog(Edited, Templates, Decimals, Parent);
+    if (exec_dialog(Dialog) != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return Dialog.budget();
+}
+
+}  // namespace
+
+BudgetController::BudgetController(MakerParts& Parts, QObject* Parent)
+    : BudgetFeature(Parent),
+      _parts(Parts),
+      _budget_editor_runner(
+          [this](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals) {
+              return run_budget_editor(_parts.Screen, Working, Templates, Decimals);
+          }) {}
 
 QWidget* BudgetController::tab_page() {
     // Made on the first call; the tab widget owns it from then on.
     if (!_page) {
-        _page = new QWidget;
+        _page = new BudgetPanel;
+        connect(_page, &BudgetPanel::TemplateOpenRequested, this, &BudgetController::_on_budget_template_open);
+        connect(_page, &BudgetPanel::TotalEdited, this, &BudgetController::_on_budget_total_edited);
+        connect(_page, &BudgetPanel::InsertRequested, this, &BudgetController::_on_insert_budget_clicked);
     }
     return _page;
 }
@@ -104,8 +131,9 @@ void BudgetController::_on_budget_template_open(const QVariant& TemplateId) {
         _open_budget_template(std::nullopt);
         return;
     }
+    // A template id is a number; the panel's keep-current marker is a text and never one.
     bool IsNumber = false;
-    const qint64 Id = TemplateId.toLongLong(&IsNumber);
+    const qint64 Id = TemplateId.typeId() == QMetaType::QString ? 0 : TemplateId.toLongLong(&IsNumber);
     if (IsNumber) {
         _open_budget_template(Id);
     } else {
@@ -209,7 +237,15 @@ QList<QVariantMap> BudgetController::_evaluate_budget_caps(const QList<QVariantM
     return evaluate_budget_caps(Compliance, _parts.Open->budget());
 }
 
-void BudgetController::_show_budget_panel(const QList<BudgetTemplate>& /*Templates*/, const QString& /*SelectedName*/) {
+void BudgetController::_show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName) {
+    if (!_page) {
+        return;
+    }
+    _page->set_templates(Templates, SelectedName);
+    const LocaleService* Locale = _parts.Services->Locale;
+    _page->set_budget(
+        _parts.Open->budget() ? &*_parts.Open->budget() : nullptr,
+        [Locale](double Amount) { return Locale->format_currency(Amount); }, _currency_decimals());
 }
 
 QString BudgetController::_budget_table_html() const {
@@ -229,5 +265,5 @@ int BudgetController::_update_budget_visuals() {
 }
 
 QString BudgetController::_budget_tab_label() const {
-    return TAB_LABEL_EMPTY;
+    return tab_label_for(_parts.Open->budget() ? &*_parts.Open->budget() : nullptr);
 }

@@ -10,12 +10,14 @@
 
 #include "models/budget.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
+#include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/maker_parts.h"
 
 // The maker's side of the budget: the proposal's budget loaded or seeded from the grant
 // call, saved on every change, a new Total, a template opened in the budget editor on a
-// copy, and the budget written into the Budget section. The Budget tab's page stays an
-// empty page until the budget panel and its table arrive. GUI thread only.
+// copy, and the budget written into the Budget section. The Budget tab's page is the
+// budget panel; the editor runs modally through the injectable dialog functions. GUI
+// thread only.
 class BudgetController : public BudgetFeature {
     Q_OBJECT
 
@@ -32,7 +34,8 @@ public:
     void _refresh_budget_panel() override;
     QList<QVariantMap> _evaluate_budget_caps(const QList<QVariantMap>& Compliance) const override;
 
-    // What opens the budget editor; without one a template opens nothing.
+    // What opens the budget editor (by default the Budget Editor dialog); an empty one
+    // makes an opened template act as Cancel.
     void set_editor_runner(EditorRunner Runner) { _budget_editor_runner = std::move(Runner); }
 
     // The Budget tab's requests: a new Total (parsed), a template opened (its id, none for
@@ -53,13 +56,13 @@ public:
 private:
     void _open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent = false);
     void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
-    // What the budget panel and table fill once they arrive: the tab's rows, the table
-    // written into the section and the tab's label.
+    // The Budget tab's templates and total, the table written into the section and the
+    // tab's label.
     void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
     QString _budget_table_html() const;
     QString _budget_tab_label() const;
 
     MakerParts& _parts;
     EditorRunner _budget_editor_runner;
-    QPointer<QWidget> _page;
+    QPointer<BudgetPanel> _page;
 };

@@ -11,6 +11,9 @@
 #include <QTextTable>
 #include <memory>
 
+#include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
+#include "screens/proposal_maker/budget_dialog/budget_table_model.h"
+#include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/section_visuals.h"
@@ -19,6 +22,7 @@
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -233,6 +237,56 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
     ProposalMakerProbe::budget(_screen)._on_budget_template_open(QStringLiteral("deleted template"));
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Lean"));
     EXPECT_TRUE(BudgetRepository().get_template(*B.Id)->LastUsedAt.isEmpty());
+}
+
+TEST_F(MakerBudgetTest, TheBudgetTabOpensTheEditorAndOnlySaveStoresWhatItHolds) {
+    const BudgetTemplate Core =
+        stored_template(QStringLiteral("Core"), {{QStringLiteral("Staff"), 60.0}, {QStringLiteral("Travel"), 40.0}});
+    open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
+    auto* Panel = qobject_cast<BudgetPanel*>(ProposalMakerProbe::panel(*_screen).budget_page());
+    ASSERT_TRUE(Panel);
+    ASSERT_EQ(Panel->template_list->count(), 1);
+    const auto TabLabel = [this] {
+        return maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).budget_tab_index());
+    };
+    EXPECT_EQ(TabLabel(), QStringLiteral("Budget \u26A0"));  // a total without rows
+
+    // Cancel: the editor showed the template's rows, and nothing is stored.
+    bool IsAccepted = false;
+    int Opened = 0;
+    DialogHandlers Handlers;
+    Handlers.Exec = [&](QDialog& Dialog) {
+        auto& Editor = dynamic_cast<BudgetEditorDialog&>(Dialog);
+        ++Opened;
+        BudgetTableModel* Model = Editor.current_model();
+        EXPECT_EQ(Model->rowCount(), 2);
+        if (IsAccepted) {
+            EXPECT_TRUE(Model->setData(Model->index(0, budget_dialog::COLUMN_AMOUNT), 7000.0));
+            Editor.accept();
+        } else {
+            Editor.reject();
+        }
+        return Editor.result();
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+    emit Panel->template_list->itemActivated(Panel->template_list->item(0));
+    EXPECT_EQ(Opened, 1);
+    EXPECT_FALSE(stored_budget());
+    EXPECT_TRUE(ProposalMakerProbe::open(_screen).budget()->Lines.isEmpty());
+
+    // Save: stored as edited, the template marked used and the tab balanced.
+    IsAccepted = true;
+    emit Panel->template_list->itemActivated(Panel->template_list->item(0));
+    EXPECT_EQ(Opened, 2);
+    const std::optional<ProposalBudget> Stored = stored_budget();
+    ASSERT_TRUE(Stored);
+    EXPECT_EQ(Stored->SourceTemplateName, QStringLiteral("Core"));
+    ASSERT_EQ(Stored->Lines.size(), 2);
+    EXPECT_DOUBLE_EQ(Stored->Lines[0].Amount, 7000.0);
+    EXPECT_DOUBLE_EQ(Stored->Lines[1].Amount, 3000.0);
+    EXPECT_FALSE(BudgetRepository().get_template(*Core.Id)->LastUsedAt.isEmpty());
+    EXPECT_EQ(TabLabel(), QStringLiteral("Budget (100%)"));
+    EXPECT_TRUE(Panel->insert_button->isEnabled());
 }
 
 // ---- The budget written into the Budget section, and its caps -----------------------------

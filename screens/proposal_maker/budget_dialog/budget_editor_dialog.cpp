@@ -1,0 +1,626 @@
+// The Budget Editor: construction, layout and section tabs; the Total box with live
+// re-allocation and the template choice; row actions, allocation summary and geometry.
+#include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/locale/locale_service.h"
+#include "core/look/font_manager.h"
+#include "screens/proposal_maker/budget_dialog/budget_cell_editors.h"
+#include "screens/proposal_maker/budget_dialog/budget_pie_chart.h"
+#include "screens/proposal_maker/budget_dialog/budget_table_model.h"
+#include "screens/proposal_maker/budget_panel/budget_panel.h"
+#include "utils/numeric.h"
+#include "widgets/dialogs.h"
+#include "widgets/hairline_splitter.h"
+#include "widgets/kit/widgets_common.h"
+
+namespace budget_dialog {
+
+const QString SETTINGS_GEOMETRY_KEY = QStringLiteral("ProposalMaker/BudgetEditorGeometry");
+const QString REMAINING_LABEL_ACCESSIBLE_NAME = QStringLiteral("Remaining share of total grant");
+const QString ADD_CATEGORY_LABEL = QStringLiteral("\uFF0B Add category");
+const QString ADD_SUBCATEGORY_LABEL = QStringLiteral("\uFF0B Add sub-category");
+const QString REMOVE_ROW_LABEL = QStringLiteral("\U0001F5D1 Remove row");
+const QString ADD_SECTION_TAB_LABEL = QStringLiteral("\uFF0B Add section tab");
+const QString LOCK_ALL_LABEL = QStringLiteral("Lock all");
+const QString LOCK_ALL_TOOLTIP = QStringLiteral("Lock every row's percentage. Unlocking any row clears this.");
+
+}  // namespace budget_dialog
+
+using namespace budget_dialog;
+using budget_panel::NO_TEMPLATE_LABEL;
+
+namespace {
+
+const QString APPLY_TEMPLATE_TITLE = QStringLiteral("Apply template?");
+const QString APPLY_TEMPLATE_TEXT = QStringLiteral("Applying a template replaces the current budget.");
+const QString NO_ROW_FOR_SUBCATEGORY_HINT = QStringLiteral("Select the category the sub-category belongs to first.");
+const QString NO_ROW_TO_REMOVE_HINT = QStringLiteral("Select a row to remove.");
+
+QString color_style(const QString& ColorKey) {
+    return QStringLiteral("color:") + PALETTE[ColorKey] + QStringLiteral(";");
+}
+
+QString small_size_style() {
+    return QStringLiteral(" font-size:") + QString::number(FONTS[QStringLiteral("small")]) + QStringLiteral("px;");
+}
+
+QList<ProposalBudgetLine> copies_of(const ConstBudgetLineRefs& Lines) {
+    QList<ProposalBudgetLine> Copies;
+    Copies.reserve(Lines.size());
+    for (const ProposalBudgetLine* Line : Lines) {
+        Copies.append(*Line);
+    }
+    return Copies;
+}
+
+}  // namespace
+
+QSize budget_editor_size_for(const std::optional<QRect>& Available, const QSize& BaseHint) {
+    if (!Available) {
+        return {std::max(BaseHint.width(), MIN_DIALOG_WIDTH), std::max(BaseHint.height(), MIN_DIALOG_HEIGHT)};
+    }
+    return {std::max(MIN_DIALOG_WIDTH, static_cast<int>(Available->width() * DIALOG_SCREEN_RATIO)),
+            std::max(MIN_DIALOG_HEIGHT, static_cast<int>(Available->height() * DIALOG_SCREEN_RATIO))};
+}
+
+// ---- Construction, layout and section tabs ----------------------------------------------
+
+BudgetEditorDialog::BudgetEditorDialog(ProposalBudget& Budget, const QList<BudgetTemplate>& Templates, int Decimals,
+                                       QWidget* Parent)
+    : QDialog(Parent),
+      _budget(&Budget),
+      _templates(Templates),
+      _decimals(Decimals),
+      _local_ids(std::make_shared<LocalIdCounter>(Budget)),
+      _locale(&LocaleService::instance()) {
+    setWindowTitle(QStringLiteral("Budget Editor"));
+    setModal(true);
+    // Every line is known by its LocalId from here on: rows, the Total edit's anchor.
+    ensure_distinct_local_ids(*_budget, *_local_ids);
+    _total_rescale_timer = new QTimer(this);
+    _total_rescale_timer->setSingleShot(true);
+    _total_rescale_timer->setInterval(TOTAL_LIVE_RESCALE_DELAY_MS);
+    connect(_total_rescale_timer, &QTimer::timeout, this, &BudgetEditorDialog::_apply_typed_total);
+    _build_ui();
+    _restore_geometry();
+    _refresh_footer();
+}
+
+void BudgetEditorDialog::_build_ui() {
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(12, 12, 12, 12);
+    Layout->setSpacing(8);
+    Layout->addLayout(_build_top_row());
+
+    splitter = make_splitter(Qt::Horizontal);
+    tabs = new QTabWidget;
+    _rebuild_tabs();
+    splitter->addWidget(tabs);
+
+    auto* ChartPane = new QWidget;
+    auto* ChartLayout = new QVBoxLayout(ChartPane);
+    ChartLayout->setContentsMargins(8, 8, 8, 8);
+    chart = new BudgetPieChart;
+    ChartLayout->addWidget(chart);
+    remaining_label = new QLabel;
+    remaining_label->setAlignment(Qt::AlignCenter);
+    remaining_label->setWordWrap(true);
+    remaining_label->setAccessibleName(REMAINING_LABEL_ACCESSIBLE_NAME);
+    ChartLayout->addWidget(remaining_label);
+    ChartLayout->addStretch(1);
+    splitter->addWidget(ChartPane);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    Layout->addWidget(splitter, 1);
+
+    footer_label = new QLabel;
+    footer_label->setAccessibleName(QStringLiteral("Budget allocation summary"));
+    Layout->addWidget(footer_label);
+
+    hint_label = new QLabel;
+    hint_label->setStyleSheet(color_style(QStringLiteral("warn")) + small_size_style());
+    hint_label->setWordWrap(true);
+    hint_label->hide();
+    Layout->addWidget(hint_label);
+
+    auto* ActionRow = new QHBoxLayout;
+    auto AddAction = [ActionRow, this](const QString& Text, void (BudgetEditorDialog::*Slot)()) {
+        QPushButton* Button = make_button(Text, QStringLiteral("ghost"));
+        connect(Button, &QPushButton::clicked, this, Slot);
+        ActionRow->addWidget(Button);
+        return Button;
+    };
+    add_category_button = AddAction(ADD_CATEGORY_LABEL, &BudgetEditorDialog::_on_add_category);
+    add_subcategory_button = AddAction(ADD_SUBCATEGORY_LABEL, &BudgetEditorDialog::_on_add_subcategory);
+    remove_row_button = AddAction(REMOVE_ROW_LABEL, &BudgetEditorDialog::_on_remove_row);
+    add_tab_button = AddAction(ADD_SECTION_TAB_LABEL, &BudgetEditorDialog::_on_add_section_tab);
+    add_tab_button->setToolTip(QStringLiteral("For donors who split the budget, e.g. Year 1 / Year 2"));
+    ActionRow->addStretch(1);
+    Layout->addLayout(ActionRow);
+
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Reset | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    connect(Buttons->button(QDialogButtonBox::Reset), &QPushButton::clicked, this, &BudgetEditorDialog::_on_reset);
+    save_button = Buttons->button(QDialogButtonBox::Save);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Layout->addWidget(Buttons);
+}
+
+QHBoxLayout* BudgetEditorDialog::_build_top_row() {
+    auto* Row = new QHBoxLayout;
+    Row->setSpacing(8);
+    Row->addWidget(new QLabel(QStringLiteral("Template:")));
+    template_combo = new QComboBox;
+    template_combo->addItem(NO_TEMPLATE_LABEL);
+    for (const BudgetTemplate& Template : std::as_const(_templates)) {
+        template_combo->addItem(Template.Name, Template.Id ? QVariant::fromValue(*Template.Id) : QVariant());
+    }
+    if (!_budget->SourceTemplateName.isEmpty()) {
+        const int Index = template_combo->findText(_budget->SourceTemplateName);
+        if (Index >= 0) {
+            template_combo->setCurrentIndex(Index);
+        }
+    }
+    // Connected after the entry is chosen: only the writer's own choice applies a template.
+    connect(template_combo, &QComboBox::activated, this, &BudgetEditorDialog::_on_template_activated);
+    Row->addWidget(template_combo);
+    Row->addSpacing(16);
+    Row->addWidget(new QLabel(QStringLiteral("Total grant:")));
+    total_input = new QLineEdit(_locale->format_currency(_budget->TotalAmount));
+    total_input->setAccessibleName(QStringLiteral("Total grant amount"));
+    total_input->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FontManager::apply_tabular_figures(total_input);
+    total_input->setMaxLength(TOTAL_INPUT_MAX_LENGTH);
+    total_input->setMinimumWidth(_total_input_width());
+    connect(total_input, &QLineEdit::textEdited, this, &BudgetEditorDialog::_on_total_typed);
+    total_input->installEventFilter(this);
+    connect(total_input, &QLineEdit::editingFinished, this, &BudgetEditorDialog::_on_total_edited);
+    Row->addWidget(total_input);
+    Row->addStretch(1);
+    return Row;
+}
+
+int BudgetEditorDialog::_total_input_width() const {
+    // Room for a 30-digit amount written as money, with a separator per two digits.
+    const QString Sample =
+        _locale->format_currency(0) + QString(TOTAL_INPUT_MAX_DIGITS, u'8') + QString(TOTAL_INPUT_MAX_DIGITS / 2, u',');
+    return total_input->fontMetrics().horizontalAdvance(Sample) + TOTAL_INPUT_PADDING_PX;
+}
+
+void BudgetEditorDialog::_rebuild_tabs() {
+    // Neither the old pages going nor the new ones coming reach the summary.
+    if (_tab_change_connection) {
+        disconnect(_tab_change_connection);
+    }
+    QList<QWidget*> OldPages;
+    for (int Index = 0; Index < tabs->count(); ++Index) {
+        OldPages.append(tabs->widget(Index));
+    }
+    tabs->clear();
+    // The old pages take their views, models and toggles with them: nothing keeps a row of
+    // a budget whose lines have been replaced.
+    qDeleteAll(OldPages);
+    _models.clear();
+    _views.clear();
+    _lock_all_toggles.clear();
+    for (const QString& SectionTab : _budget->section_tabs()) {
+        const auto [Page, View, Model, LockAllToggle] = _build_section_page(SectionTab);
+        _models.append(Model);
+        _views.append(View);
+        _lock_all_toggles.append(LockAllToggle);
+        tabs->addTab(Page, SectionTab);
+    }
+    _tab_change_connection =
+        connect(tabs, &QTabWidget::currentChanged, this, [this](int /*Index*/) { _refresh_footer(); });
+    tabs->tabBar()->setVisible(_models.size() > 1);
+}
+
+std::tuple<QWidget*, QTableView*, BudgetTableModel*, QCheckBox*> BudgetEditorDialog::_build_section_page(
+    const QString& SectionTab) {
+    auto* Page = new QWidget;
+    const auto [View, Model] = _build_table(SectionTab, Page);
+    auto* PageLayout = new QVBoxLayout(Page);
+    PageLayout->setContentsMargins(0, 0, 0, 0);
+    PageLayout->setSpacing(2);
+    auto* ToggleRow = new QHBoxLayout;
+    ToggleRow->setContentsMargins(0, 0, 4, 0);
+    ToggleRow->addStretch(1);
+    auto* LockAllToggle = new QCheckBox(LOCK_ALL_LABEL);
+    LockAllToggle->setObjectName(QStringLiteral("lock_all_checkbox"));
+    LockAllToggle->setAccessibleName(QStringLiteral("Lock all rows"));
+    LockAllToggle->setToolTip(LOCK_ALL_TOOLTIP);
+    // Bound to this page's model, never the current tab's.
+    BudgetTableModel* PageModel = Model;
+    connect(LockAllToggle, &QCheckBox::clicked, PageModel,
+            [PageModel](bool IsChecked) { PageModel->set_all_locked(IsChecked); });
+    ToggleRow->addWidget(LockAllToggle);
+    PageLayout->addLayout(ToggleRow);
+    PageLayout->addWidget(View, 1);
+    const auto SyncLockAll = [PageModel, LockAllToggle] { _sync_lock_all(PageModel, LockAllToggle); };
+    connect(Model, &BudgetTableModel::dataChanged, LockAllToggle, SyncLockAll);
+    connect(Model, &BudgetTableModel::modelReset, LockAllToggle, SyncLockAll);
+    SyncLockAll();
+    return {Page, View, Model, LockAllToggle};
+}
+
+void BudgetEditorDialog::_sync_lock_all(BudgetTableModel* Model, QCheckBox* LockAllToggle) {
+    const QSignalBlocker Blocker(LockAllToggle);
+    LockAllToggle->setChecked(Model->are_all_locked());
+    LockAllToggle->setEnabled(Model->rowCount() > 0);
+}
+
+std::pair<QTableView*, BudgetTableModel*> BudgetEditorDialog::_build_table(const QString& SectionTab, QWidget* Page) {
+    auto* View = new QTableView;
+    FontManager::apply_tabular_figures(View);
+    auto* Model = new BudgetTableModel(*_budget, SectionTab, _decimals, Page, _local_ids);
+    connect(Model, &BudgetTableModel::EditRejected, this, &BudgetEditorDialog::_show_inline_hint);
+    connect(Model, &BudgetTableModel::dataChanged, this, [this] { _refresh_footer(); });
+    connect(Model, &BudgetTableModel::modelReset, this, [this] { _refresh_footer(); });
+    View->setModel(Model);
+    View->setSelectionBehavior(QAbstractItemView::SelectRows);
+    View->setSelectionMode(QAbstractItemView::SingleSelection);
+    View->setAlternatingRowColors(true);
+    View->verticalHeader()->hide();
+    QHeaderView* Header = View->horizontalHeader();
+    Header->setSectionResizeMode(COLUMN_CATEGORY, QHeaderView::Stretch);
+    for (const int Column : {COLUMN_AMOUNT, COLUMN_PERCENT, COLUMN_LOCK}) {
+        Header->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
+    }
+    View->setItemDelegateForColumn(COLUMN_AMOUNT, new AmountDelegate(_decimals, View));
+    View->setItemDelegateForColumn(COLUMN_PERCENT, new PercentDelegate(View));
+    return {View, Model};
+}
+
+// ---- The current tab ------------------------------------------------------------------
+
+BudgetTableModel* BudgetEditorDialog::current_model() const {
+    const int Index = tabs ? tabs->currentIndex() : -1;
+    return Index >= 0 && Index < _models.size() ? _models[Index] : nullptr;
+}
+
+QTableView* BudgetEditorDialog::current_view() const {
+    const int Index = tabs ? tabs->currentIndex() : -1;
+    return Index >= 0 && Index < _views.size() ? _views[Index] : nullptr;
+}
+
+QCheckBox* BudgetEditorDialog::current_lock_all_toggle() const {
+    const int Index = tabs ? tabs->currentIndex() : -1;
+    return Index >= 0 && Index < _lock_all_toggles.size() ? _lock_all_toggles[Index] : nullptr;
+}
+
+void BudgetEditorDialog::focus_row(int Row) {
+    QTableView* View = current_view();
+    if (!View || Row < 0) {
+        return;
+    }
+    const QModelIndex Index = View->model()->index(Row, COLUMN_AMOUNT);
+    View->setCurrentIndex(Index);
+    View->scrollTo(Index);
+}
+
+// ---- The template choice ----------------------------------------------------------------
+
+void BudgetEditorDialog::_on_template_activated(int Index) {
+    // Ended first, so no live re-allocation fires while the question runs its own loop.
+    _cancel_total_edit();
+    const QVariant TemplateId = template_combo->itemData(Index);
+    const BudgetTemplate* Template = nullptr;
+    if (TemplateId.isValid()) {
+        for (const BudgetTemplate& Each : std::as_const(_templates)) {
+            if (Each.Id && *Each.Id == TemplateId.toLongLong()) {
+                Template = &Each;
+                break;
+            }
+        }
+    }
+    if (has_hand_edited_rows(*_budget) &&
+        ask_question(this, APPLY_TEMPLATE_TITLE, APPLY_TEMPLATE_TEXT, QString(), QMessageBox::Yes | QMessageBox::Cancel,
+                     QMessageBox::Cancel) != QMessageBox::Yes) {
+        const QString Shown = _budget->SourceTemplateName.isEmpty() ? NO_TEMPLATE_LABEL : _budget->SourceTemplateName;
+        template_combo->setCurrentIndex(std::max(template_combo->findText(Shown), 0));
+        return;
+    }
+    apply_template_to_budget(*_budget, Template, _decimals);
+    _rebuild_tabs();
+    _refresh_footer();
+}
+
+// ---- The Total box ------------------------------------------------------------------------
+
+QString BudgetEditorDialog::_plain_total_text() const {
+    QString Text = format_fixed(_budget->TotalAmount, std::max(_decimals, 0));
+    if (Text.contains(u'.')) {
+        while (Text.endsWith(u'0')) {
+            Text.chop(1);
+        }
+        if (Text.endsWith(u'.')) {
+            Text.chop(1);
+        }
+    }
+    return Text;
+}
+
+bool BudgetEditorDialog::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == total_input && !_total_edit_anchor) {
+        if (Event->type() == QEvent::FocusIn) {
+            total_input->setText(_plain_total_text());
+            // After the box has taken the focus and any click that brought it.
+            QTimer::singleShot(0, this, &BudgetEditorDialog::_select_total_text);
+        } else if (Event->type() == QEvent::FocusOut && !total_input->isModified()) {
+            // Left without typing: Qt reports no editingFinished, so show the money form here.
+            total_input->setText(_locale->format_currency(_budget->TotalAmount));
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void BudgetEditorDialog::_select_total_text() {
+    if (total_input && total_input->hasFocus()) {
+        total_input->selectAll();
+    }
+}
+
+void BudgetEditorDialog::keyPressEvent(QKeyEvent* Event) {
+    // The box has committed already; the key must press neither Save nor Cancel.
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && total_input->hasFocus()) {
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void BudgetEditorDialog::_on_total_typed() {
+    if (!_total_edit_anchor) {
+        TotalEditAnchor Anchor;
+        Anchor.AnchorTotal = _budget->TotalAmount;
+        for (const ProposalBudgetLine& Line : std::as_const(_budget->Lines)) {
+            Anchor.AnchorLines.insert(Line.LocalId, {Line.Amount, Line.Percent});
+        }
+        _total_edit_anchor = Anchor;
+    }
+    _total_rescale_timer->start();
+}
+
+bool BudgetEditorDialog::_restore_total_anchor() {
+    if (!_total_edit_anchor) {
+        return false;
+    }
+    _budget->TotalAmount = _total_edit_anchor->AnchorTotal;
+    for (ProposalBudgetLine& Line : _budget->Lines) {
+        const auto Saved = _total_edit_anchor->AnchorLines.constFind(Line.LocalId);
+        // A line added since the edit began keeps what it has.
+        if (Saved != _total_edit_anchor->AnchorLines.constEnd()) {
+            Line.Amount = Saved->first;
+            Line.Percent = Saved->second;
+        }
+    }
+    return true;
+}
+
+bool BudgetEditorDialog::_apply_typed_total() {
+    const std::optional<double> Amount = parse_amount(total_input->text(), _decimals);
+    if (!Amount) {
+        return false;
+    }
+    // Every re-allocation starts again from the first keystroke's budget, so the totals
+    // typed on the way leave no rounding behind.
+    _restore_total_anchor();
+    rescale_to_total(*_budget, *Amount, _decimals);
+    _refresh_all_rows();
+    _refresh_footer();
+    return true;
+}
+
+void BudgetEditorDialog::_refresh_all_rows() {
+    // Numbers changed, rows did not: dataChanged keeps each view's selection and current cell.
+    for (BudgetTableModel* Model : std::as_const(_models)) {
+        const int Rows = Model->rowCount();
+        if (Rows > 0) {
+            emit Model->dataChanged(Model->index(0, 0), Model->index(Rows - 1, COLUMN_COUNT - 1));
+        }
+    }
+}
+
+void BudgetEditorDialog::_cancel_total_edit() {
+    _total_rescale_timer->stop();
+    _total_edit_anchor.reset();
+}
+
+void BudgetEditorDialog::_on_total_edited() {
+    _total_rescale_timer->stop();
+    if (!_apply_typed_total() && _restore_total_anchor()) {
+        _refresh_all_rows();
+        _refresh_footer();
+    }
+    _total_edit_anchor.reset();
+    if (total_input->hasFocus()) {
+        total_input->setText(_plain_total_text());
+        total_input->selectAll();
+    } else {
+        total_input->setText(_locale->format_currency(_budget->TotalAmount));
+    }
+}
+
+// ---- Row actions ----------------------------------------------------------------------------
+
+void BudgetEditorDialog::_on_add_category() {
+    BudgetTableModel* Model = current_model();
+    if (!Model) {
+        return;
+    }
+    focus_row(Model->add_category());
+    _refresh_footer();
+}
+
+std::optional<int> BudgetEditorDialog::_current_row() const {
+    const QTableView* View = current_view();
+    if (!current_model() || !View || !View->currentIndex().isValid()) {
+        return std::nullopt;
+    }
+    return View->currentIndex().row();
+}
+
+void BudgetEditorDialog::_on_add_subcategory() {
+    const std::optional<int> Row = _current_row();
+    if (!Row) {
+        _show_inline_hint(NO_ROW_FOR_SUBCATEGORY_HINT);
+        return;
+    }
+    focus_row(current_model()->add_subcategory(*Row));
+    _refresh_footer();
+}
+
+void BudgetEditorDialog::_on_remove_row() {
+    const std::optional<int> Row = _current_row();
+    if (!Row) {
+        _show_inline_hint(NO_ROW_TO_REMOVE_HINT);
+        return;
+    }
+    current_model()->remove_row(*Row);
+    _refresh_footer();
+}
+
+void BudgetEditorDialog::_on_add_section_tab() {
+    QInputDialog Prompt(this);
+    Prompt.setWindowTitle(QStringLiteral("Add section tab"));
+    Prompt.setLabelText(QStringLiteral("Section name:"));
+    Prompt.setTextEchoMode(QLineEdit::Normal);
+    Prompt.setTextValue(QString());
+    const bool IsAccepted = exec_dialog(Prompt) == QDialog::Accepted;
+    const QString Name = Prompt.textValue().trimmed();
+    if (!IsAccepted || Name.isEmpty()) {
+        return;
+    }
+    if (_budget->section_tabs().contains(Name)) {
+        _show_inline_hint(QStringLiteral("A section tab named \"") + Name + QStringLiteral("\" already exists."));
+        return;
+    }
+    // A section tab exists only through its lines, so the new tab starts with one.
+    ProposalBudgetLine Line;
+    Line.Name = NEW_CATEGORY_NAME;
+    Line.SectionTab = Name;
+    Line.SortOrder = static_cast<int>(_budget->Lines.size());
+    Line.LocalId = _local_ids->draw(*_budget);
+    _budget->Lines.append(Line);
+    _rebuild_tabs();
+    tabs->setCurrentIndex(tabs->count() - 1);
+}
+
+void BudgetEditorDialog::_on_reset() {
+    const BudgetTemplate* Template = nullptr;
+    for (const BudgetTemplate& Each : std::as_const(_templates)) {
+        if (Each.Name == _budget->SourceTemplateName) {
+            Template = &Each;
+            break;
+        }
+    }
+    _cancel_total_edit();
+    apply_template_to_budget(*_budget, Template, _decimals);
+    _rebuild_tabs();
+    _refresh_footer();
+}
+
+void BudgetEditorDialog::_show_inline_hint(const QString& Message) {
+    hint_label->setText(Message);
+    hint_label->show();
+}
+
+// ---- Allocation summary -----------------------------------------------------------------------
+
+QString BudgetEditorDialog::_current_section_tab() const {
+    const int Index = tabs ? tabs->currentIndex() : -1;
+    const QString Label = Index >= 0 ? tabs->tabText(Index) : QString();
+    return Label.isEmpty() ? DEFAULT_SECTION_TAB : Label;
+}
+
+void BudgetEditorDialog::_refresh_footer() {
+    if (!footer_label) {
+        return;  // still being built
+    }
+    const QString SectionTab = _current_section_tab();
+    const double Unallocated = _budget->unallocated_amount(SectionTab);
+    QString Text = QStringLiteral("Allocated ") + _locale->format_currency(_budget->allocated_amount(SectionTab)) +
+                   QStringLiteral(" (") + format_fixed(_budget->allocated_percent(SectionTab), PERCENT_DECIMALS) +
+                   QStringLiteral("%)");
+    QString ColorKey = QStringLiteral("warn");
+    if (_budget->is_over_allocated(SectionTab)) {
+        Text += QStringLiteral("   Over by ") + _locale->format_currency(std::abs(Unallocated));
+    } else if (_budget->is_fully_allocated(SectionTab)) {
+        Text += QStringLiteral("   Unallocated 0   \u2713");
+        ColorKey = QStringLiteral("ok");
+    } else {
+        Text += QStringLiteral("   Unallocated ") + _locale->format_currency(Unallocated);
+    }
+    footer_label->setText(Text);
+    footer_label->setStyleSheet(color_style(ColorKey) + QStringLiteral(" font-weight:600;"));
+    if (current_model()) {
+        chart->set_lines(copies_of(std::as_const(*_budget).top_level_lines(SectionTab)), _budget->TotalAmount,
+                         _budget->unallocated_percent(SectionTab));
+    }
+    _refresh_remaining_label(SectionTab);
+}
+
+std::pair<QString, QString> BudgetEditorDialog::_remaining_text_and_color(const QString& SectionTab) const {
+    if (_budget->TotalAmount <= 0.0) {
+        return {QStringLiteral("Set a Total grant to see what's left"), QStringLiteral("muted")};
+    }
+    if (_budget->is_over_allocated(SectionTab)) {
+        const double Over = std::abs(_budget->unallocated_percent(SectionTab));
+        return {QStringLiteral("Over-allocated by ") + format_fixed(Over, PERCENT_DECIMALS) + QStringLiteral("%"),
+                QStringLiteral("warn")};
+    }
+    if (_budget->is_fully_allocated(SectionTab)) {
+        return {QStringLiteral("0% left \u00B7 fully allocated \u2713"), QStringLiteral("ok")};
+    }
+    const double Left = _budget->unallocated_percent(SectionTab);
+    return {format_fixed(Left, PERCENT_DECIMALS) + QStringLiteral("% of total grant left to allocate"),
+            QStringLiteral("warn")};
+}
+
+void BudgetEditorDialog::_refresh_remaining_label(const QString& SectionTab) {
+    const auto [Text, ColorKey] = _remaining_text_and_color(SectionTab);
+    remaining_label->setText(Text);
+    remaining_label->setStyleSheet(color_style(ColorKey) + small_size_style() + QStringLiteral(" font-weight:600;"));
+}
+
+// ---- Window geometry ------------------------------------------------------------------------
+
+QSize BudgetEditorDialog::sizeHint() const {
+    const QScreen* Screen = screen();
+    return budget_editor_size_for(Screen ? std::optional<QRect>(Screen->availableGeometry()) : std::nullopt,
+                                  QDialog::sizeHint());
+}
+
+void BudgetEditorDialog::_restore_geometry() {
+    setMinimumSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT);
+    const QVariant Saved = QSettings().value(SETTINGS_GEOMETRY_KEY);
+    if (Saved.isValid()) {
+        restoreGeometry(Saved.toByteArray());
+    } else {
+        resize(sizeHint());
+    }
+}
+
+void BudgetEditorDialog::done(int Result) {
+    QSettings().setValue(SETTINGS_GEOMETRY_KEY, saveGeometry());
+    QDialog::done(Result);
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "models/budget.h"
+
+class BudgetPieChart;
+class BudgetTableModel;
+class LocaleService;
+class LocalIdCounter;
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class QTimer;
+
+namespace budget_dialog {
+
+inline constexpr int TOTAL_INPUT_MAX_DIGITS = 30;
+inline constexpr int TOTAL_INPUT_MAX_LENGTH = 64;
+inline constexpr int TOTAL_INPUT_PADDING_PX = 28;
+inline constexpr int TOTAL_LIVE_RESCALE_DELAY_MS = 250;
+inline constexpr int MIN_DIALOG_WIDTH = 900;
+inline constexpr int MIN_DIALOG_HEIGHT = 600;
+inline constexpr double DIALOG_SCREEN_RATIO = 0.72;
+extern const QString SETTINGS_GEOMETRY_KEY;
+extern const QString REMAINING_LABEL_ACCESSIBLE_NAME;
+extern const QString ADD_CATEGORY_LABEL;
+extern const QString ADD_SUBCATEGORY_LABEL;
+extern const QString REMOVE_ROW_LABEL;
+extern const QString ADD_SECTION_TAB_LABEL;
+extern const QString LOCK_ALL_LABEL;
+extern const QString LOCK_ALL_TOOLTIP;
+
+}  // namespace budget_dialog
+
+// The dialog's preferred size on a screen whose free area is Available: 72 % of it, at
+// least 900 x 600. Without a screen, BaseHint raised to that minimum.
+QSize budget_editor_size_for(const std::optional<QRect>& Available, const QSize& BaseHint);
+
+// The modal Budget Editor: one table per section tab over a working copy of a budget, a
+// template picker, a Total box that re-allocates every row live, a pie of the current tab
+// and its allocation summary. It edits the budget it is given in place; the caller passes
+// a copy and takes budget() back after Save. Dialogs it opens go through the injectable
+// dialog functions. GUI thread only.
+class BudgetEditorDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    BudgetEditorDialog(ProposalBudget& Budget, const QList<BudgetTemplate>& Templates, int Decimals,
+                       QWidget* Parent = nullptr);
+
+    ProposalBudget& budget() { return *_budget; }
+    BudgetTableModel* current_model() const;
+    QTableView* current_view() const;
+    QCheckBox* current_lock_all_toggle() const;
+    // Makes Row's Amount cell current in the current tab and scrolls to it.
+    void focus_row(int Row);
+    QSize sizeHint() const override;
+    void done(int Result) override;
+
+    QComboBox* template_combo = nullptr;
+    QLineEdit* total_input = nullptr;
+    QSplitter* splitter = nullptr;
+    QTabWidget* tabs = nullptr;
+    BudgetPieChart* chart = nullptr;
+    QLabel* remaining_label = nullptr;
+    QLabel* footer_label = nullptr;
+    QLabel* hint_label = nullptr;
+    QPushButton* add_category_button = nullptr;
+    QPushButton* add_subcategory_button = nullptr;
+    QPushButton* remove_row_button = nullptr;
+    QPushButton* add_tab_button = nullptr;
+    QPushButton* save_button = nullptr;
+
+    // Reached by tests as a person's actions would reach them.
+    void _on_template_activated(int Index);
+    void _on_add_category();
+    void _on_add_subcategory();
+    void _on_remove_row();
+    void _on_add_section_tab();
+    void _on_reset();
+    void _refresh_footer();
+    bool _apply_typed_total();
+    std::pair<QString, QString> _remaining_text_and_color(const QString& SectionTab) const;
+    int _total_input_width() const;
+    QString _plain_total_text() const;
+    bool _is_total_edit_under_way() const { return _total_edit_anchor.has_value(); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    // Where a Total edit began: the total and each line's amount and percentage by LocalId.
+    struct TotalEditAnchor {
+        double AnchorTotal = 0.0;
+        QHash<qint64, std::pair<double, double>> AnchorLines;
+    };
+
+    void _build_ui();
+    QHBoxLayout* _build_top_row();
+    void _rebuild_tabs();
+    std::tuple<QWidget*, QTableView*, BudgetTableModel*, QCheckBox*> _build_section_page(const QString& SectionTab);
+    static void _sync_lock_all(BudgetTableModel* Model, QCheckBox* LockAllToggle);
+    std::pair<QTableView*, BudgetTableModel*> _build_table(const QString& SectionTab, QWidget* Page);
+    void _select_total_text();
+    void _on_total_typed();
+    bool _restore_total_anchor();
+    void _refresh_all_rows();
+    void _cancel_total_edit();
+    void _on_total_edited();
+    void _show_inline_hint(const QString& Message);
+    void _refresh_remaining_label(const QString& SectionTab);
+    void _restore_geometry();
+    QString _current_section_tab() const;
+    // The current tab's current row, or none when no row is current.
+    std::optional<int> _current_row() const;
+
+    ProposalBudget* _budget;
+    QList<BudgetTemplate> _templates;
+    int _decimals;
+    std::shared_ptr<LocalIdCounter> _local_ids;
+    QList<BudgetTableModel*> _models;
+    QList<QTableView*> _views;
+    QList<QCheckBox*> _lock_all_toggles;
+    LocaleService* _locale;
+    std::optional<TotalEditAnchor> _total_edit_anchor;
+    QTimer* _total_rescale_timer = nullptr;
+    QMetaObject::Connection _tab_change_connection;
+};

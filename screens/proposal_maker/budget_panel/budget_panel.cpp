@@ -1,0 +1,295 @@
+// The proposal maker's Budget tab, its label rule and the reader of typed amounts.
+#include "screens/proposal_maker/budget_panel/budget_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/look/font_manager.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "utils/numeric.h"
+#include "widgets/kit/widgets_common.h"
+
+namespace budget_panel {
+
+const QString TAB_LABEL_BALANCED = QStringLiteral("Budget (100%)");
+const QString TAB_LABEL_UNBALANCED = QStringLiteral("Budget \u26A0");
+const QString INSERT_LABEL = QStringLiteral("\u2913 Insert into Budget section");
+const QString OPEN_HINT_TEXT = QStringLiteral("Double-click a template to open the Budget Editor.");
+const QString NO_TEMPLATE_LABEL = QStringLiteral("\u2014 None \u2014");
+const QString DELETED_TEMPLATE_TEXT = QStringLiteral("deleted");
+const QVariant KEEP_CURRENT = QVariant(QStringLiteral("KEEP_CURRENT"));
+
+}  // namespace budget_panel
+
+using namespace budget_panel;
+
+namespace {
+
+QString muted_small_style() {
+    return QStringLiteral("color:") + PALETTE[QStringLiteral("muted")] + QStringLiteral("; font-size:") +
+           QString::number(FONTS[QStringLiteral("small")]) + QStringLiteral("px;");
+}
+
+bool is_separator(QChar Char) {
+    return Char == u'.' || Char == u',';
+}
+
+}  // namespace
+
+QString tab_label_for(const ProposalBudget* Budget) {
+    if (!Budget || Budget->is_empty()) {
+        return TAB_LABEL_EMPTY;
+    }
+    return Budget->is_fully_allocated() ? TAB_LABEL_BALANCED : TAB_LABEL_UNBALANCED;
+}
+
+std::optional<double> parse_amount(const QString& Text, int Decimals) {
+    QString Cleaned;
+    for (const QChar Char : Text) {
+        if (Char.digitValue() >= 0 || is_separator(Char)) {
+            Cleaned.append(Char);
+        }
+    }
+    // A minus sign, wherever it stands, is dropped with the other marks above.
+    if (Cleaned.isEmpty()) {
+        return std::nullopt;
+    }
+    qsizetype Last = -1;
+    for (qsizetype Position = Cleaned.size() - 1; Position >= 0; --Position) {
+        if (is_separator(Cleaned[Position])) {
+            Last = Position;
+            break;
+        }
+    }
+    bool IsDecimalPoint = false;
+    if (Last >= 0) {
+        const qsizetype After = Cleaned.size() - Last - 1;
+        IsDecimalPoint = After == 1 || After == 2;
+        // "1234.567" in a three-decimal currency is 1234.567, not 1234567: a last separator
+        // that stands alone and is followed by exactly the currency's decimals.
+        if (!IsDecimalPoint && Decimals >= 3 && After == Decimals) {
+            IsDecimalPoint = Cleaned.count(Cleaned[Last]) == 1;
+        }
+    }
+    QString Digits;
+    for (qsizetype Position = 0; Position < Cleaned.size(); ++Position) {
+        const QChar Char = Cleaned[Position];
+        if (Position == Last && IsDecimalPoint) {
+            Digits.append(u'.');
+        } else if (is_separator(Char)) {
+            continue;
+        } else if (Char.isDigit()) {
+            Digits.append(QChar(u'0' + Char.digitValue()));
+        } else {
+            return std::nullopt;  // a digit of no decimal kind: a superscript, a circled one
+        }
+    }
+    if (Digits.isEmpty() || Digits == QStringLiteral(".")) {
+        return std::nullopt;
+    }
+    bool IsNumber = false;
+    const double Value = Digits.toDouble(&IsNumber);
+    if (!IsNumber) {
+        return std::nullopt;
+    }
+    return Value;
+}
+
+BudgetPanel::BudgetPanel(QWidget* Parent)
+    : QWidget(Parent), _format_currency([](double Amount) { return QString::number(Amount); }) {
+    _build_ui();
+    _render_template_list();
+}
+
+void BudgetPanel::_build_ui() {
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(6);
+
+    auto* Caption = new QLabel(QStringLiteral("Templates"));
+    Caption->setStyleSheet(muted_small_style());
+    Layout->addWidget(Caption);
+
+    template_list = new QListWidget;
+    template_list->setFrameShape(QFrame::StyledPanel);
+    template_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    template_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    template_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    template_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    template_list->setAccessibleName(QStringLiteral("Budget templates"));
+    template_list->setToolTip(QStringLiteral("Double-click a template to open it in the Budget Editor"));
+    Layout->addWidget(template_list, 1);
+
+    hint_label = new QLabel(OPEN_HINT_TEXT);
+    hint_label->setWordWrap(true);
+    hint_label->setStyleSheet(muted_small_style());
+    Layout->addWidget(hint_label);
+
+    auto* TotalRow = new QHBoxLayout;
+    TotalRow->setSpacing(6);
+    auto* TotalLabel = new QLabel(QStringLiteral("Total:"));
+    TotalLabel->setStyleSheet(muted_small_style());
+    TotalRow->addWidget(TotalLabel);
+    total_input = new QLineEdit;
+    total_input->setPlaceholderText(QStringLiteral("Grant amount"));
+    total_input->setToolTip(QStringLiteral("The grant total this budget is allocated from"));
+    total_input->setAccessibleName(QStringLiteral("Budget total"));
+    TotalRow->addWidget(total_input, 1);
+    Layout->addLayout(TotalRow);
+
+    insert_button = make_button(INSERT_LABEL, QStringLiteral("link"));
+    insert_button->setToolTip(QStringLiteral("Writes the budget table into the proposal's Budget section"));
+    Layout->addWidget(insert_button);
+
+    connect(insert_button, &QPushButton::clicked, this, [this] { emit InsertRequested(); });
+    connect(template_list, &QListWidget::itemActivated, this, &BudgetPanel::_on_template_activated);
+    connect(template_list, &QListWidget::itemDoubleClicked, this, &BudgetPanel::_on_template_double_clicked);
+    connect(total_input, &QLineEdit::editingFinished, this, &BudgetPanel::_on_total_edited);
+}
+
+void BudgetPanel::set_templates(const QList<BudgetTemplate>& Templates, const QString& SelectedName) {
+    _templates = Templates;
+    _selected_template_name = SelectedName;
+    _render_template_list();
+}
+
+void BudgetPanel::_render_template_list() {
+    if (!template_list) {
+        return;
+    }
+    const QSignalBlocker Blocker(template_list);
+    template_list->clear();
+    bool IsListed = false;
+    for (const BudgetTemplate& Template : std::as_const(_templates)) {
+        _add_template_row(Template.Name, Template.Id, _template_total_text(Template));
+        IsListed = IsListed || Template.Name == _selected_template_name;
+    }
+    if (!_selected_template_name.isEmpty() && !IsListed) {
+        QListWidgetItem* Item = _add_template_row(_selected_template_name, std::nullopt, DELETED_TEMPLATE_TEXT);
+        Item->setForeground(QColor(Qt::gray));
+        if (auto* Name = template_list->itemWidget(Item)->findChild<QLabel*>(QStringLiteral("BudgetTemplateName"))) {
+            Name->setStyleSheet(QStringLiteral("color:") + QColor(Qt::gray).name() + QStringLiteral(";"));
+        }
+    }
+    _select_applied_template();
+}
+
+QListWidgetItem* BudgetPanel::_add_template_row(const QString& Name, const std::optional<qint64>& TemplateId,
+                                                const QString& TotalText) {
+    auto* Item = new QListWidgetItem;
+    Item->setData(TEMPLATE_ID_ROLE, TemplateId ? QVariant::fromValue(*TemplateId) : QVariant());
+    Item->setData(TEMPLATE_NAME_ROLE, Name);
+    template_list->addItem(Item);
+
+    auto* Row = new QWidget;
+    auto* RowLayout = new QHBoxLayout(Row);
+    RowLayout->setContentsMargins(6, 2, 6, 2);
+    RowLayout->setSpacing(8);
+    auto* NameLabel = new QLabel(Name);
+    NameLabel->setObjectName(QStringLiteral("BudgetTemplateName"));
+    NameLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    // A long name is cut at the row's edge rather than widening the panel.
+    NameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    NameLabel->setToolTip(Name);
+    RowLayout->addWidget(NameLabel, 1);
+    auto* AmountLabel = new QLabel(TotalText);
+    AmountLabel->setObjectName(QStringLiteral("BudgetTemplateAmount"));
+    AmountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    AmountLabel->setStyleSheet(muted_small_style());
+    RowLayout->addWidget(AmountLabel);
+    for (QLabel* Label : {NameLabel, AmountLabel}) {
+        Label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    Item->setSizeHint(Row->sizeHint());
+    Item->setToolTip(TotalText.isEmpty() ? Name : Name + QStringLiteral(" \u00B7 ") + TotalText);
+    template_list->setItemWidget(Item, Row);
+    return Item;
+}
+
+QString BudgetPanel::_template_total_text(const BudgetTemplate& Template) const {
+    const double Percent = Template.total_percent();
+    if (_budget && _budget->TotalAmount > 0.0) {
+        return _format_currency(_budget->TotalAmount * Percent / 100.0);
+    }
+    return format_fixed(Percent, 0) + QStringLiteral("%");
+}
+
+void BudgetPanel::_select_applied_template() {
+    if (_selected_template_name.isEmpty()) {
+        template_list->setCurrentRow(-1);
+        return;
+    }
+    for (int Row = 0; Row < template_list->count(); ++Row) {
+        if (template_list->item(Row)->data(TEMPLATE_NAME_ROLE).toString() == _selected_template_name) {
+            template_list->setCurrentRow(Row);
+            return;
+        }
+    }
+}
+
+void BudgetPanel::set_budget(const ProposalBudget* Budget, CurrencyFormatter FormatCurrency, int Decimals) {
+    if (!template_list) {
+        return;
+    }
+    _budget = Budget ? std::optional<ProposalBudget>(*Budget) : std::nullopt;
+    _format_currency = std::move(FormatCurrency);
+    _decimals = Decimals;
+    _render_template_list();
+    if (!_budget || _budget->is_empty()) {
+        total_input->clear();
+        insert_button->setEnabled(false);
+        return;
+    }
+    // While the box has focus the writer may be typing in it.
+    if (!total_input->hasFocus()) {
+        total_input->setText(_format_currency(_budget->TotalAmount));
+    }
+    insert_button->setEnabled(!_budget->top_level_lines().isEmpty());
+}
+
+void BudgetPanel::set_enabled_for_proposal(bool HasOpenProposal) {
+    setEnabled(HasOpenProposal);
+}
+
+bool BudgetPanel::_is_single_click_activation() const {
+    return template_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, template_list) !=
+           0;
+}
+
+// One double-click opens once on either kind of style: through itemActivated where a single
+// click only selects, through itemDoubleClicked where a single click activates.
+void BudgetPanel::_on_template_activated(QListWidgetItem* Item) {
+    if (!_is_single_click_activation()) {
+        _on_template_open(Item);
+    }
+}
+
+void BudgetPanel::_on_template_double_clicked(QListWidgetItem* Item) {
+    if (_is_single_click_activation()) {
+        _on_template_open(Item);
+    }
+}
+
+void BudgetPanel::_on_template_open(QListWidgetItem* Item) {
+    if (!Item) {
+        return;
+    }
+    const QVariant TemplateId = Item->data(TEMPLATE_ID_ROLE);
+    emit TemplateOpenRequested(TemplateId.isValid() ? TemplateId : KEEP_CURRENT);
+}
+
+void BudgetPanel::_on_total_edited() {
+    const std::optional<double> Amount = parse_amount(total_input->text(), _decimals);
+    if (!Amount) {
+        if (_budget) {
+            total_input->setText(_format_currency(_budget->TotalAmount));
+        }
+        return;
+    }
+    emit TotalEdited(*Amount);
+}

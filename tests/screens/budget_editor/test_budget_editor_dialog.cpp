@@ -1,0 +1,397 @@
+// The Budget Editor as a writer uses it: section tabs and "Lock all", the template
+// question, the Total box's live re-allocation, row actions with their hints, the summary
+// and caption, and the window's size remembered between openings.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "core/locale/locale_service.h"
+#include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
+#include "screens/proposal_maker/budget_dialog/budget_pie_chart.h"
+#include "screens/proposal_maker/budget_dialog/budget_table_model.h"
+#include "tests/support/budget_records.h"
+#include "tests/support/temp_home.h"
+#include "widgets/dialogs.h"
+
+using namespace budget_dialog;
+
+namespace {
+
+class BudgetEditorDialogTest : public TempHomeTest {
+protected:
+    void TearDown() override {
+        _dialog.reset();
+        TempHomeTest::TearDown();
+    }
+
+    BudgetEditorDialog* open(const QList<BudgetTemplate>& Templates = {}, int Decimals = 2) {
+        _dialog = std::make_unique<BudgetEditorDialog>(_budget, Templates, Decimals);
+        _dialog->show();
+        _dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(_dialog.get()));
+        return _dialog.get();
+    }
+
+    // Types into the Total box as a person would, after clicking into it.
+    void type_total(const QString& Text) {
+        if (!_dialog->total_input->hasFocus()) {
+            _dialog->total_input->setFocus();
+            QApplication::processEvents();
+        }
+        QTest::keyClicks(_dialog->total_input, Text);
+    }
+
+    static QString money(double Amount) { return LocaleService::instance().format_currency(Amount); }
+
+    ProposalBudget _budget;
+    std::unique_ptr<BudgetEditorDialog> _dialog;
+};
+
+ProposalBudgetLine line(qint64 Id, const QString& Name, double Amount, const QString& Tab = DEFAULT_SECTION_TAB,
+                        bool IsLocked = false, qint64 Parent = 0) {
+    ProposalBudgetLine Line = budget_line(Id, Name, Amount, 0.0, Tab, Parent);
+    Line.IsLocked = IsLocked;
+    return Line;
+}
+
+ProposalBudget budget_of(double Total, const QList<ProposalBudgetLine>& Lines, const QString& Source = QString()) {
+    ProposalBudget Budget;
+    Budget.TotalAmount = Total;
+    Budget.Lines = Lines;
+    Budget.SourceTemplateName = Source;
+    roll_up_parent_amounts(Budget);
+    return Budget;
+}
+
+BudgetTemplate named_template(qint64 Id, const QString& Name, const QList<std::pair<QString, double>>& Shares) {
+    BudgetTemplate Template;
+    Template.Id = Id;
+    Template.Name = Name;
+    int Order = 0;
+    for (const auto& [Category, Percent] : Shares) {
+        BudgetTemplateCategory Row;
+        Row.Name = Category;
+        Row.DefaultPercent = Percent;
+        Row.SortOrder = Order++;
+        Template.Categories.append(Row);
+    }
+    return Template;
+}
+
+QList<std::pair<double, double>> numbers(const ProposalBudget& Budget) {
+    QList<std::pair<double, double>> Numbers;
+    for (const ProposalBudgetLine& Line : Budget.Lines) {
+        Numbers.append({Line.Amount, Line.Percent});
+    }
+    return Numbers;
+}
+
+}  // namespace
+
+TEST_F(BudgetEditorDialogTest, SectionTabsFollowTheLinesAndLockAllBelongsToItsOwnTab) {
+    open();
+    EXPECT_EQ(_dialog->windowTitle(), QStringLiteral("Budget Editor"));
+    ASSERT_EQ(_dialog->tabs->count(), 1);
+    EXPECT_EQ(_dialog->tabs->tabText(0), QStringLiteral("Budget"));
+    EXPECT_FALSE(_dialog->tabs->tabBar()->isVisible());
+    EXPECT_FALSE(_dialog->current_lock_all_toggle()->isChecked());
+    EXPECT_FALSE(_dialog->current_lock_all_toggle()->isEnabled());
+
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 100.0, QStringLiteral("Year 2"), true),
+                                 line(2, QStringLiteral("Rent"), 100.0, QStringLiteral("Year 1")),
+                                 line(3, QStringLiteral("Travel"), 100.0, QStringLiteral("Year 2"), true)});
+    open();
+    ASSERT_EQ(_dialog->tabs->count(), 2);
+    EXPECT_EQ(_dialog->tabs->tabText(0), QStringLiteral("Year 2"));
+    EXPECT_EQ(_dialog->tabs->tabText(1), QStringLiteral("Year 1"));
+    EXPECT_TRUE(_dialog->tabs->tabBar()->isVisible());
+    EXPECT_EQ(_dialog->tabs->currentIndex(), 0);
+    QCheckBox* YearTwoLock = _dialog->current_lock_all_toggle();
+    EXPECT_TRUE(YearTwoLock->isChecked());
+
+    _dialog->tabs->setCurrentIndex(1);
+    QCheckBox* YearOneLock = _dialog->current_lock_all_toggle();
+    EXPECT_FALSE(YearOneLock->isChecked());
+    QTest::mouseClick(YearOneLock, Qt::LeftButton, {}, QPoint(4, YearOneLock->height() / 2));
+    EXPECT_TRUE(_budget.Lines[1].IsLocked);
+    EXPECT_TRUE(YearOneLock->isChecked());
+
+    // Unlocking one row of a tab clears its tick; locking it again sets it.
+    _dialog->tabs->setCurrentIndex(0);
+    BudgetTableModel* YearTwo = _dialog->current_model();
+    YearTwo->setData(YearTwo->index(1, COLUMN_LOCK), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_FALSE(YearTwoLock->isChecked());
+    YearTwo->setData(YearTwo->index(1, COLUMN_LOCK), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(YearTwoLock->isChecked());
+}
+
+TEST_F(BudgetEditorDialogTest, ATemplateReplacesHandEditedRowsOnlyAfterYes) {
+    const QList<BudgetTemplate> Templates{
+        named_template(1, QStringLiteral("Core"), {{QStringLiteral("Staff"), 60.0}, {QStringLiteral("Travel"), 40.0}}),
+        named_template(2, QStringLiteral("Lean"), {{QStringLiteral("Staff"), 100.0}})};
+    // Seeded from "Lean", then changed by hand: the row no longer matches its share.
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Mine"), 700.0)}, QStringLiteral("Lean"));
+    _budget.Lines[0].Percent = 100.0;
+    open(Templates);
+    EXPECT_EQ(_dialog->template_combo->currentIndex(), 2);
+    EXPECT_EQ(_dialog->template_combo->itemText(0), QStringLiteral("\u2014 None \u2014"));
+    const ProposalBudget Before = _budget;
+
+    int Asked = 0;
+    QMessageBox::StandardButton Answer = QMessageBox::Cancel;
+    DialogHandlers Handlers;
+    Handlers.Exec = [&](QDialog& Dialog) {
+        auto& Box = dynamic_cast<QMessageBox&>(Dialog);
+        ++Asked;
+        EXPECT_EQ(Box.windowTitle(), QStringLiteral("Apply template?"));
+        EXPECT_EQ(Box.text(), QStringLiteral("Applying a template replaces the current budget."));
+        EXPECT_EQ(Box.defaultButton(), Box.button(QMessageBox::Cancel));
+        return static_cast<int>(Answer);
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+
+    _dialog->template_combo->setCurrentIndex(1);
+    _dialog->_on_template_activated(1);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(_dialog->template_combo->currentIndex(), 2);  // back on the budget's own template
+    EXPECT_EQ(_budget, Before);
+
+    Answer = QMessageBox::Yes;
+    _dialog->_on_template_activated(1);
+    EXPECT_EQ(Asked, 2);
+    EXPECT_EQ(_budget.SourceTemplateName, QStringLiteral("Core"));
+    ASSERT_EQ(_budget.Lines.size(), 2);
+    EXPECT_DOUBLE_EQ(_budget.Lines[0].Amount, 600.0);
+    EXPECT_EQ(_dialog->current_model()->rowCount(), 2);
+
+    // Rows that still match their template ask nothing; "— None —" empties the budget.
+    _dialog->_on_template_activated(0);
+    EXPECT_EQ(Asked, 2);
+    EXPECT_TRUE(_budget.Lines.isEmpty());
+    EXPECT_TRUE(_budget.SourceTemplateName.isEmpty());
+    EXPECT_DOUBLE_EQ(_budget.TotalAmount, 1000.0);
+}
+
+TEST_F(BudgetEditorDialogTest, LiveReallocationAlwaysStartsFromTheFirstKeystroke) {
+    const QString Tab = DEFAULT_SECTION_TAB;
+    _budget =
+        budget_of(3000.0, {line(1, QStringLiteral("Staff"), 1000.0, Tab, true), line(2, QStringLiteral("Travel"), 0.0),
+                           line(3, QStringLiteral("Flights"), 1333.33, Tab, false, 2),
+                           line(4, QStringLiteral("Hotels"), 666.67, Tab, false, 2)});
+    ProposalBudget Once = _budget;
+    rescale_to_total(Once, 5000.0, 2);
+    open();
+
+    // On focus the box holds the plain total, ready to be typed over.
+    type_total(QString());
+    EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("3000"));
+    QTRY_VERIFY_WITH_TIMEOUT(_dialog->total_input->selectedText() == QStringLiteral("3000"), 5000);
+    for (const auto& [Keys, Total] : {std::pair{QStringLiteral("5"), 5.0}, std::pair{QStringLiteral("0"), 50.0},
+                                      std::pair{QStringLiteral("00"), 5000.0}}) {
+        type_total(Keys);
+        QTRY_COMPARE_WITH_TIMEOUT(_budget.TotalAmount, Total, 5000);
+    }
+    EXPECT_EQ(numbers(_budget), numbers(Once));
+    EXPECT_DOUBLE_EQ(_budget.Lines[0].Amount, 1666.67);  // the locked row keeps its share
+
+    // Enter commits and keeps the dialog open, the plain total selected.
+    QTest::keyClick(_dialog->total_input, Qt::Key_Return);
+    EXPECT_TRUE(_dialog->isVisible());
+    EXPECT_EQ(_dialog->result(), 0);
+    EXPECT_FALSE(_dialog->_is_total_edit_under_way());
+    EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("5000"));
+    EXPECT_EQ(_dialog->total_input->selectedText(), QStringLiteral("5000"));
+
+    // An emptied box put back: the total and every row as before the edit.
+    const ProposalBudget Committed = _budget;
+    type_total(QStringLiteral("9000"));
+    QTRY_COMPARE_WITH_TIMEOUT(_budget.TotalAmount, 9000.0, 5000);
+    _dialog->total_input->selectAll();
+    QTest::keyClick(_dialog->total_input, Qt::Key_Backspace);
+    QTest::keyClick(_dialog->total_input, Qt::Key_Return);
+    EXPECT_EQ(_budget, Committed);
+    EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("5000"));
+}
+
+TEST_F(BudgetEditorDialogTest, AThreeDecimalTotalIsReadWithItsDecimals) {
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 1000.0)});
+    open({}, 3);
+    type_total(QString());
+    _dialog->total_input->selectAll();
+    type_total(QStringLiteral("1234.567"));
+    QTest::keyClick(_dialog->total_input, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(_budget.TotalAmount, 1234.567);
+    EXPECT_DOUBLE_EQ(_budget.Lines[0].Amount, 1234.567);
+    EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("1234.567"));
+}
+
+TEST_F(BudgetEditorDialogTest, RowsAddedOrRemovedDuringATotalEditKeepTheirOwnNumbers) {
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0), line(2, QStringLiteral("Rent"), 400.0)});
+    open();
+    type_total(QStringLiteral("2"));  // the anchor: 1,000 with Staff 600 and Rent 400
+    ASSERT_TRUE(_dialog->_is_total_edit_under_way());
+
+    // Remove Rent, the line with the largest id, then add a row: it draws a new id.
+    _dialog->current_view()->setCurrentIndex(_dialog->current_model()->index(1, COLUMN_AMOUNT));
+    _dialog->_on_remove_row();
+    _dialog->_on_add_category();
+    ASSERT_EQ(_budget.Lines.size(), 2);
+    EXPECT_EQ(_budget.Lines[1].LocalId, 3);
+    BudgetTableModel* Model = _dialog->current_model();
+    ASSERT_TRUE(Model->setData(Model->index(1, COLUMN_AMOUNT), 100.0));
+    const double NewRowAmount = _budget.Lines[1].Amount;
+
+    type_total(QStringLiteral("000"));
+    QTRY_COMPARE_WITH_TIMEOUT(_budget.TotalAmount, 2000.0, 5000);
+    EXPECT_DOUBLE_EQ(_budget.Lines[0].Amount, 1200.0);            // Staff from its anchored 600
+    EXPECT_DOUBLE_EQ(_budget.Lines[1].Amount, NewRowAmount * 2);  // the new row from its own amount
+}
+
+TEST_F(BudgetEditorDialogTest, TheSummaryAndCaptionTellTheAllocationOfTheCurrentTab) {
+    struct Case {
+        const char* Name;
+        double Total;
+        QList<double> Amounts;
+        QString Footer;
+        QString Caption;
+        QString ColorKey;
+    };
+    const QList<Case> Cases{
+        {"nothing at all",
+         0.0,
+         {},
+         QStringLiteral("Allocated %1 (0.0%)   Unallocated %1").arg(money(0.0)),
+         QStringLiteral("Set a Total grant to see what's left"),
+         QStringLiteral("muted")},
+        {"rows without a total",
+         0.0,
+         {300.0},
+         QStringLiteral("Allocated %1 (0.0%)   Over by %1").arg(money(300.0)),
+         QStringLiteral("Set a Total grant to see what's left"),
+         QStringLiteral("muted")},
+        {"balanced within 0.005",
+         1000.0,
+         {600.0, 399.996},
+         QStringLiteral("Allocated %1 (100.0%)   Unallocated 0   \u2713").arg(money(999.996)),
+         QStringLiteral("0% left \u00B7 fully allocated \u2713"),
+         QStringLiteral("ok")},
+        {"over by 0.30",
+         1000.0,
+         {600.0, 400.30},
+         QStringLiteral("Allocated %1 (100.0%)   Over by %2").arg(money(1000.30), money(0.30)),
+         QStringLiteral("Over-allocated by 0.0%"),
+         QStringLiteral("warn")},
+        {"short by 0.01",
+         1000.0,
+         {600.0, 399.99},
+         QStringLiteral("Allocated %1 (100.0%)   Unallocated %2").arg(money(999.99), money(0.01)),
+         QStringLiteral("0.0% of total grant left to allocate"),
+         QStringLiteral("warn")},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        QList<ProposalBudgetLine> Lines;
+        for (const double Amount : Each.Amounts) {
+            Lines.append(line(Lines.size() + 1, QStringLiteral("Row"), Amount));
+        }
+        _budget = budget_of(Each.Total, Lines);
+        open();
+        EXPECT_EQ(_dialog->footer_label->text(), Each.Footer);
+        EXPECT_EQ(_dialog->remaining_label->text(), Each.Caption);
+        EXPECT_EQ(_dialog->_remaining_text_and_color(DEFAULT_SECTION_TAB).second, Each.ColorKey);
+    }
+    // A parent counts once, with its rolled-up amount, and only categories reach the pie.
+    _budget = budget_of(
+        1000.0, {line(1, QStringLiteral("P"), 0.0), line(2, QStringLiteral("P1"), 250.0, DEFAULT_SECTION_TAB, false, 1),
+                 line(3, QStringLiteral("P2"), 125.0, DEFAULT_SECTION_TAB, false, 1)});
+    open();
+    EXPECT_TRUE(_dialog->footer_label->text().startsWith(QStringLiteral("Allocated ") + money(375.0) +
+                                                         QStringLiteral(" (37.5%)")));
+    EXPECT_EQ(_dialog->remaining_label->text(), QStringLiteral("62.5% of total grant left to allocate"));
+    ASSERT_EQ(_dialog->chart->slices().size(), 2);
+    EXPECT_EQ(_dialog->chart->slices()[0].Line.Name, QStringLiteral("P"));
+}
+
+TEST_F(BudgetEditorDialogTest, RowActionsAnswerInTheHintLineAndSectionTabsAreAddedByName) {
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0)});
+    open();
+    EXPECT_TRUE(_dialog->hint_label->isHidden());
+    _dialog->_on_add_subcategory();
+    EXPECT_EQ(_dialog->hint_label->text(), QStringLiteral("Select the category the sub-category belongs to first."));
+    _dialog->_on_remove_row();
+    EXPECT_EQ(_dialog->hint_label->text(), QStringLiteral("Select a row to remove."));
+    EXPECT_EQ(_budget.Lines.size(), 1);
+
+    QString Typed;
+    bool IsAccepted = true;
+    DialogHandlers Handlers;
+    Handlers.Exec = [&](QDialog& Dialog) {
+        auto& Prompt = dynamic_cast<QInputDialog&>(Dialog);
+        EXPECT_EQ(Prompt.windowTitle(), QStringLiteral("Add section tab"));
+        EXPECT_EQ(Prompt.labelText(), QStringLiteral("Section name:"));
+        Prompt.setTextValue(Typed);
+        return IsAccepted ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+
+    // Adding a tab to a budget without lines replaces the default tab.
+    Typed = QStringLiteral("  Year 1 ");
+    _dialog->_on_add_section_tab();
+    ASSERT_EQ(_dialog->tabs->count(), 2);
+    EXPECT_EQ(_dialog->tabs->tabText(1), QStringLiteral("Year 1"));
+    EXPECT_EQ(_dialog->tabs->currentIndex(), 1);
+    EXPECT_TRUE(_dialog->tabs->tabBar()->isVisible());
+    EXPECT_EQ(_budget.Lines.last().Name, QStringLiteral("New category"));
+    EXPECT_EQ(_budget.Lines.last().SortOrder, 1);
+
+    Typed = QStringLiteral("Year 1");
+    _dialog->_on_add_section_tab();
+    EXPECT_EQ(_dialog->hint_label->text(), QStringLiteral("A section tab named \"Year 1\" already exists."));
+    Typed = QStringLiteral("year 1");
+    _dialog->_on_add_section_tab();
+    EXPECT_EQ(_dialog->tabs->count(), 3);
+    IsAccepted = false;
+    Typed = QStringLiteral("Year 3");
+    _dialog->_on_add_section_tab();
+    EXPECT_EQ(_dialog->tabs->count(), 3);
+
+    // A sub-category goes under the current row; the hint stays after success.
+    _dialog->tabs->setCurrentIndex(0);
+    _dialog->focus_row(0);
+    _dialog->_on_add_subcategory();
+    EXPECT_EQ(_dialog->current_model()->rowCount(), 2);
+    EXPECT_FALSE(_dialog->hint_label->isHidden());
+
+    // Reset of a budget never seeded: no rows, one default tab.
+    _dialog->_on_reset();
+    EXPECT_TRUE(_budget.Lines.isEmpty());
+    EXPECT_EQ(_dialog->tabs->count(), 1);
+    EXPECT_EQ(_dialog->tabs->tabText(0), QStringLiteral("Budget"));
+}
+
+TEST_F(BudgetEditorDialogTest, TheWindowTakesItsShareOfTheScreenAndRemembersItsGeometry) {
+    EXPECT_EQ(budget_editor_size_for(QRect(0, 0, 1440, 875), {}), QSize(1036, 630));
+    EXPECT_EQ(budget_editor_size_for(QRect(0, 0, 1280, 775), {}), QSize(921, 600));
+    EXPECT_EQ(budget_editor_size_for(QRect(0, 0, 1200, 800), {}), QSize(900, 600));
+    EXPECT_EQ(budget_editor_size_for(std::nullopt, QSize(950, 400)), QSize(950, 600));
+
+    open();
+    EXPECT_GE(_dialog->width(), MIN_DIALOG_WIDTH);
+    EXPECT_EQ(_dialog->minimumSize(), QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT));
+    _dialog->resize(1010, 700);
+    QApplication::processEvents();
+    _dialog->reject();
+    open();
+    EXPECT_EQ(_dialog->size(), QSize(1010, 700));
+}
