@@ -33,6 +33,7 @@ void add_templates_sheets(std::vector<GallerySheet>& Sheets);
 void add_insert_page_sheets(std::vector<GallerySheet>& Sheets);
 void add_preview_sheets(std::vector<GallerySheet>& Sheets);
 void add_theme_sheets(std::vector<GallerySheet>& Sheets);
+void add_answers_sheets(std::vector<GallerySheet>& Sheets);
 
 // A dialog opened as the program opens it (at its own size) and then used: what it shows
 // afterwards is what a person sees, not what a fresh layout would give.

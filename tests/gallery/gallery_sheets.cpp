@@ -16,6 +16,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_insert_page_sheets(All);
         add_preview_sheets(All);
         add_theme_sheets(All);
+        add_answers_sheets(All);
         return All;
     }();
     return Sheets;
