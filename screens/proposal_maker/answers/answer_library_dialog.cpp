@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/look/font_manager.h"
 #include "repositories/answer_repository.h"
@@ -31,6 +32,22 @@ QString caption_style() {
            QString::number(FONTS[QStringLiteral("small")]) + QStringLiteral("px;");
 }
 
+// A button box that reports every change of style or font: the box then lays its buttons
+// out again and shows every one of them, Insert included.
+class FooterButtonBox : public QDialogButtonBox {
+public:
+    using QDialogButtonBox::QDialogButtonBox;
+    std::function<void()> AfterRelayout;
+
+protected:
+    void changeEvent(QEvent* Event) override {
+        QDialogButtonBox::changeEvent(Event);
+        if (AfterRelayout) {
+            AfterRelayout();
+        }
+    }
+};
+
 QLabel* caption(const QString& Text) {
     auto* Label = new QLabel(Text);
     Label->setStyleSheet(caption_style());
@@ -43,19 +60,19 @@ QString answer_library::_section_display(const QString& SectionKey) {
     if (SectionKey.isEmpty()) {
         return ANY_SECTION_LABEL;
     }
-    QString Display;
-    Display.reserve(SectionKey.size());
+    QString TitleCased;
+    TitleCased.reserve(SectionKey.size());
     bool AfterLetter = false;
     for (const QChar Character : SectionKey) {
         if (Character.isLetter()) {
-            Display.append(AfterLetter ? Character.toLower() : Character.toUpper());
+            TitleCased.append(AfterLetter ? Character.toLower() : Character.toUpper());
             AfterLetter = true;
         } else {
-            Display.append(Character);
+            TitleCased.append(Character);
             AfterLetter = false;
         }
     }
-    return Display;
+    return TitleCased;
 }
 
 // ---- Construction -----------------------------------------------------------------------
@@ -212,16 +229,19 @@ QWidget* AnswerLibraryDialog::_build_detail_pane() {
 QHBoxLayout* AnswerLibraryDialog::_build_footer() {
     auto* Row = new QHBoxLayout;
     Row->addStretch(1);
-    button_box = new QDialogButtonBox(QDialogButtonBox::Close);
+    auto* Box = new FooterButtonBox(QDialogButtonBox::Close);
+    Box->AfterRelayout = [this] { _apply_insert_visibility(); };
+    button_box = Box;
     connect(button_box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     Row->addWidget(button_box);
     insert_button = make_button(QStringLiteral("\u21B5 Insert into proposal"), QStringLiteral("primary"));
     name_control(insert_button, QStringLiteral("Insert into proposal"),
                  QStringLiteral("Copies the selected answer into the proposal at the cursor"));
     connect(insert_button, &QPushButton::clicked, this, &AnswerLibraryDialog::_on_insert);
-    insert_button->setVisible(_can_insert);
     // The box's accepted() stays unconnected: only _on_insert closes, and it may decline.
     button_box->addButton(insert_button, QDialogButtonBox::AcceptRole);
+    // After adding: the box shows the buttons it takes.
+    _apply_insert_visibility();
     return Row;
 }
 
@@ -279,7 +299,8 @@ void AnswerLibraryDialog::_refresh_filters() {
 }
 
 void AnswerLibraryDialog::_refresh_list() {
-    const std::optional<qint64> RememberedId = _current ? _current->Id : std::nullopt;
+    // Stored ids start at 1; 0 remembers nothing.
+    const qint64 RememberedId = _current && _current->Id ? *_current->Id : 0;
     {
         const QSignalBlocker Blocker(snippet_list);
         snippet_list->clear();
@@ -299,7 +320,7 @@ void AnswerLibraryDialog::_refresh_list() {
     count_label->setText(Shown == Total ? QString::number(Total) + QStringLiteral(" ANSWERS")
                                         : QString::number(Shown) + QStringLiteral(" OF ") + QString::number(Total) +
                                               QStringLiteral(" ANSWERS"));
-    if (RememberedId && _select_snippet_id(*RememberedId)) {
+    if (RememberedId > 0 && _select_snippet_id(RememberedId)) {
         return;
     }
     if (snippet_list->count() > 0) {
@@ -394,9 +415,12 @@ void AnswerLibraryDialog::_apply_mode() {
     delete_button->setVisible(!Editing && Stored);
     new_button->setEnabled(!Editing);
     snippet_list->setEnabled(!Editing);
-    if (_can_insert) {
-        insert_button->setVisible(!Editing && Stored);
-    }
+    _apply_insert_visibility();
+}
+
+void AnswerLibraryDialog::_apply_insert_visibility() {
+    const bool IsStoredAnswerShown = _current && _current->Id;
+    insert_button->setVisible(_can_insert && !_is_editing && IsStoredAnswerShown);
 }
 
 void AnswerLibraryDialog::_begin_create(const QString& BodyHtml) {

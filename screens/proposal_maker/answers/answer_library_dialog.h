@@ -113,6 +113,8 @@ private:
 
     // Modes and actions.
     void _apply_mode();
+    // Insert shows only with a proposal to insert into, in browse mode on a stored answer.
+    void _apply_insert_visibility();
     void _begin_create(const QString& BodyHtml);
     void _begin_edit();
     void _cancel_edit();

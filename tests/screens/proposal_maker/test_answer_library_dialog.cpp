@@ -41,7 +41,7 @@ protected:
         Snippet.Tags = Tags;
         Snippet.BodyHtml =
             QStringLiteral("<p>") + (Text.isEmpty() ? Label + QStringLiteral(" text.") : Text) + QStringLiteral("</p>");
-        _store.save(Snippet);
+        _store->save(Snippet);
         SqliteConnection(maker_db_path())
             .execute(QStringLiteral("UPDATE answer_snippets SET UsedCount=? WHERE Id=?"), {UsedCount, *Snippet.Id});
         return *Snippet.Id;
@@ -64,7 +64,7 @@ protected:
     std::unique_ptr<AnswerLibraryDialog> open(bool CanInsert = true, const QString& SectionName = QString(),
                                               const QString& CreateWithHtml = QString(),
                                               std::optional<qint64> SelectSnippetId = std::nullopt) {
-        return std::make_unique<AnswerLibraryDialog>(_store, DEFAULT_ORGANIZATION_ID, nullptr, CanInsert, SectionName,
+        return std::make_unique<AnswerLibraryDialog>(*_store, DEFAULT_ORGANIZATION_ID, nullptr, CanInsert, SectionName,
                                                      CreateWithHtml, SelectSnippetId);
     }
 
@@ -97,7 +97,13 @@ protected:
     }
 
     PinnedClock _clock{QDateTime(QDate(2024, 3, 1), QTime(9, 30))};
-    AnswerRepository _store;
+    // Made once the temporary home is in place.
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        _store.emplace();
+    }
+
+    std::optional<AnswerRepository> _store;
 };
 
 }  // namespace
@@ -292,6 +298,9 @@ TEST_F(AnswerLibraryTest, EachModeShowsAndEnablesItsOwnCommands) {
         SCOPED_TRACE(Each.Name);
         const auto Dialog = open(Each.CanInsert);
         Each.Go(*Dialog);
+        // A change of font or style makes the button box lay out and show its buttons again.
+        Dialog->setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+        Dialog->setStyleSheet(QStringLiteral("QLabel{}"));
         const AnswerLibraryDialog& D = *Dialog;
         const std::array<bool, 6> Seen = {D.label_field->isEnabled() && !D.label_field->isReadOnly() &&
                                               D.body_edit->isEnabled() && !D.body_edit->isReadOnly() &&
@@ -327,7 +336,7 @@ TEST_F(AnswerLibraryTest, SaveRefusesAnswersWithoutLabelOrTextAndStoresTheRest) 
         EXPECT_EQ(mode(*Dialog), QStringLiteral("create"));
     }
     EXPECT_EQ(maker_toast_texts(Dialog.get()).size(), 2);
-    EXPECT_EQ(_store.count(DEFAULT_ORGANIZATION_ID), 0);
+    EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 0);
     EXPECT_EQ(Changed.count(), 0);
 
     Dialog->label_field->setText(QStringLiteral("  Mission  "));
@@ -336,7 +345,7 @@ TEST_F(AnswerLibraryTest, SaveRefusesAnswersWithoutLabelOrTextAndStoresTheRest) 
     QTest::mouseClick(Dialog->save_button, Qt::LeftButton);
     EXPECT_EQ(Changed.count(), 1);
     EXPECT_EQ(maker_toast_texts(Dialog.get()).last(), QStringLiteral("Saved \u201CMission\u201D"));
-    const QList<AnswerSnippet> Stored = _store.list_snippets(DEFAULT_ORGANIZATION_ID);
+    const QList<AnswerSnippet> Stored = _store->list_snippets(DEFAULT_ORGANIZATION_ID);
     ASSERT_EQ(Stored.size(), 1);
     EXPECT_EQ(Stored[0].Label, QStringLiteral("Mission"));
     EXPECT_EQ(Stored[0].SectionKey, section_key_for(EXECUTIVE_SUMMARY));
@@ -350,7 +359,7 @@ TEST_F(AnswerLibraryTest, SaveRefusesAnswersWithoutLabelOrTextAndStoresTheRest) 
     Dialog->label_field->setText(QStringLiteral("Changed"));
     QTest::mouseClick(Dialog->cancel_edit_button, Qt::LeftButton);
     EXPECT_EQ(Dialog->label_field->text(), QStringLiteral("Mission"));
-    EXPECT_EQ(_store.list_snippets(DEFAULT_ORGANIZATION_ID)[0].Label, QStringLiteral("Mission"));
+    EXPECT_EQ(_store->list_snippets(DEFAULT_ORGANIZATION_ID)[0].Label, QStringLiteral("Mission"));
     EXPECT_EQ(Changed.count(), 1);
 }
 
@@ -394,7 +403,7 @@ TEST_F(AnswerLibraryTest, TheSectionOfAnAnswerBeingWrittenIsTheOneItsFieldShows)
         Each.Pick(*Dialog);
         QTest::mouseClick(Dialog->save_button, Qt::LeftButton);
         const QList<AnswerSnippet> Found =
-            _store.list_snippets(DEFAULT_ORGANIZATION_ID, QString::fromLatin1(Each.Name));
+            _store->list_snippets(DEFAULT_ORGANIZATION_ID, QString::fromLatin1(Each.Name));
         ASSERT_EQ(Found.size(), 1);
         EXPECT_EQ(Found[0].SectionKey, Each.ExpectedKey);
     }
@@ -415,11 +424,11 @@ TEST_F(AnswerLibraryTest, DuplicateStartsAnUnstoredCopyInTheCallersSection) {
     EXPECT_EQ(Changed.count(), 0);
     QTest::mouseClick(Dialog->save_button, Qt::LeftButton);
     EXPECT_EQ(Changed.count(), 1);
-    const QList<AnswerSnippet> Stored = _store.list_snippets(DEFAULT_ORGANIZATION_ID, QStringLiteral("copy"));
+    const QList<AnswerSnippet> Stored = _store->list_snippets(DEFAULT_ORGANIZATION_ID, QStringLiteral("copy"));
     ASSERT_EQ(Stored.size(), 1);
     EXPECT_NE(Stored[0].Id, Source);
     EXPECT_EQ(Stored[0].UsedCount, 0);
-    EXPECT_EQ(_store.get(Source)->Label, QStringLiteral("Mission"));
+    EXPECT_EQ(_store->get(Source)->Label, QStringLiteral("Mission"));
 }
 
 TEST_F(AnswerLibraryTest, DeleteAsksFirstAndOnlyYesDeletes) {
@@ -441,7 +450,7 @@ TEST_F(AnswerLibraryTest, DeleteAsksFirstAndOnlyYesDeletes) {
                                            "Library.\n\nProposals that already used it are not affected \u2014 "
                                            "inserting copies the text, so their wording stays exactly as it is."));
     EXPECT_EQ(Changed.count(), 1);
-    EXPECT_EQ(_store.count(DEFAULT_ORGANIZATION_ID), 0);
+    EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 0);
     EXPECT_EQ(maker_toast_texts(Dialog.get()), QStringList{QStringLiteral("Deleted \u201CMission\u201D")});
     EXPECT_EQ(Dialog->title_label->text(), EMPTY_DETAIL_TEXT);
 }

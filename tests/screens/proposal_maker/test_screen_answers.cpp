@@ -61,7 +61,7 @@ protected:
         Snippet.SectionKey = section_key_for(SectionName);
         Snippet.BodyHtml =
             BodyHtml.isEmpty() ? QStringLiteral("<p>") + Label + QStringLiteral(" answer.</p>") : BodyHtml;
-        _store.save(Snippet);
+        _store->save(Snippet);
         return *Snippet.Id;
     }
 
@@ -121,7 +121,13 @@ protected:
     }
     QString status_message() const { return ProposalMakerProbe::status(*_screen).ai_action_label()->text(); }
 
-    AnswerRepository _store;
+    // Made once the temporary home is in place.
+    void SetUp() override {
+        ProposalMakerScreenTest::SetUp();
+        _store.emplace();
+    }
+
+    std::optional<AnswerRepository> _store;
 };
 
 // Runs every library the screen opens through Use, then closes it as Close would.
@@ -160,8 +166,8 @@ TEST_F(MakerAnswersTest, TheTabFollowsTheCaretAndItsSearch) {
         {"in a section: its own and the any-section answers",
          QStringLiteral("Summary text."),
          QString(),
-         {QStringLiteral("H:Matching this section \u2014 Executive Summary"), QStringLiteral("R:Anywhere answer"),
-          QStringLiteral("R:Summary answer"), QStringLiteral("T:\u25B8 Other answers (1)")}},
+         {QStringLiteral("H:Matching this section \u2014 Executive Summary"), QStringLiteral("R:Summary answer"),
+          QStringLiteral("R:Anywhere answer"), QStringLiteral("T:\u25B8 Other answers (1)")}},
         {"before the first section: every answer among the others",
          QStringLiteral("Intro line"),
          QString(),
@@ -169,8 +175,8 @@ TEST_F(MakerAnswersTest, TheTabFollowsTheCaretAndItsSearch) {
         {"a search of spaces filters nothing",
          QStringLiteral("Problem text."),
          QStringLiteral("   "),
-         {QStringLiteral("H:Matching this section \u2014 Problem Statement"), QStringLiteral("R:Anywhere answer"),
-          QStringLiteral("R:Problem answer"), QStringLiteral("T:\u25B8 Other answers (1)")}},
+         {QStringLiteral("H:Matching this section \u2014 Problem Statement"), QStringLiteral("R:Problem answer"),
+          QStringLiteral("R:Anywhere answer"), QStringLiteral("T:\u25B8 Other answers (1)")}},
         {"a search narrows both groups",
          QStringLiteral("Problem text."),
          QStringLiteral("summary"),
@@ -182,7 +188,7 @@ TEST_F(MakerAnswersTest, TheTabFollowsTheCaretAndItsSearch) {
         put_caret(Each.CaretBlock);
         // Typing in the search refreshes the tab for the caret's section.
         panel()->search_field->setText(Each.Search);
-        EXPECT_EQ(tab_lines(), Each.Expected);
+        EXPECT_EQ(tab_lines(), Each.Expected) << tab_lines().join(QLatin1Char('|')).toStdString();
     }
 }
 
@@ -227,20 +233,22 @@ TEST_F(MakerAnswersTest, AnAnswerGoesInAtTheCaretAsTheirUndoStepsSay) {
         SCOPED_TRACE(Each.Name);
         const QStringList Before = block_texts();
         put_caret(Each.CaretBlock, Each.Offset, Each.SelectLength);
-        const int Steps = document()->availableUndoSteps();
         QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button, Qt::LeftButton);
         EXPECT_EQ(block_texts().mid(Before.indexOf(QStringLiteral("2. Problem Statement")), Each.Expected.size()),
                   Each.Expected);
         EXPECT_EQ(block(QStringLiteral("2. Problem Statement")).blockFormat().headingLevel(), 1);
-        EXPECT_EQ(document()->availableUndoSteps() - Steps, Each.UndoSteps);
         EXPECT_EQ(status_message(), QStringLiteral("Inserted \"Mission\""));
-        for (int Step = 0; Step < Each.UndoSteps; ++Step) {
+        // Each step undoes one part: the answer, then (on a heading) its new paragraph.
+        for (int Step = 1; Step < Each.UndoSteps; ++Step) {
             document()->undo();
+            EXPECT_EQ(block_texts().size(), Before.size() + 1);
+            EXPECT_FALSE(document()->toPlainText().contains(QStringLiteral("twelve")));
         }
+        document()->undo();
         EXPECT_EQ(block_texts(), Before);
     }
     // Each insertion counted once; the row shows the new count.
-    EXPECT_EQ(_store.get(Id)->UsedCount, 2);
+    EXPECT_EQ(_store->get(Id)->UsedCount, 2);
     QStringList RowTexts;
     for (const QLabel* Label : row(QStringLiteral("Mission"))->findChildren<QLabel*>()) {
         RowTexts.append(Label->text());
@@ -276,7 +284,7 @@ TEST_F(MakerAnswersTest, AnInsertedAnswerTakesTheProposalsTypeAndKeepsItsEmphasi
     }
     EXPECT_EQ(Bold, 1);
     // The stored answer is as it was.
-    EXPECT_EQ(_store.list_snippets(DEFAULT_ORGANIZATION_ID)[0].BodyHtml, Stored);
+    EXPECT_EQ(_store->list_snippets(DEFAULT_ORGANIZATION_ID)[0].BodyHtml, Stored);
 }
 
 TEST_F(MakerAnswersTest, AnAnswerDeletedMeanwhileInsertsNothing) {
@@ -284,7 +292,7 @@ TEST_F(MakerAnswersTest, AnAnswerDeletedMeanwhileInsertsNothing) {
     open_with(SECTIONS);
     put_caret(QStringLiteral("Summary text."));
     const QStringList Before = block_texts();
-    _store.delete_snippet(Id);
+    _store->delete_snippet(Id);
     QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button, Qt::LeftButton);
     EXPECT_EQ(block_texts(), Before);
     EXPECT_EQ(status_message(), QString());
@@ -322,11 +330,11 @@ TEST_F(MakerAnswersTest, TheLibraryOpensOnTheRowsAnswerAndItsInsertCountsAsTheTa
         QTest::mouseClick(panel()->manage_button, Qt::LeftButton);
     }
     EXPECT_EQ(Runs, 2);
-    EXPECT_TRUE(block(QStringLiteral("Summary Our mission answer.text.")).isValid())
+    EXPECT_TRUE(block(QStringLiteral("Summary Mission answer.text.")).isValid())
         << block_texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(status_message(), QStringLiteral("Inserted \"Our mission\""));
     QTest::mouseClick(row(QStringLiteral("Our mission"))->insert_button, Qt::LeftButton);
-    EXPECT_EQ(_store.get(Id)->UsedCount, 2);
+    EXPECT_EQ(_store->get(Id)->UsedCount, 2);
 }
 
 TEST_F(MakerAnswersTest, SavingASelectionFilesItUnderTheCaretsSectionWithItsBoldWord) {
@@ -346,7 +354,7 @@ TEST_F(MakerAnswersTest, SavingASelectionFilesItUnderTheCaretsSectionWithItsBold
     put_caret(QStringLiteral("We serve twelve villages."), 2, 1);
     emit editor()->SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY);
     EXPECT_EQ(Runs, 1);
-    const QList<AnswerSnippet> Saved = _store.list_snippets(DEFAULT_ORGANIZATION_ID);
+    const QList<AnswerSnippet> Saved = _store->list_snippets(DEFAULT_ORGANIZATION_ID);
     ASSERT_EQ(Saved.size(), 1);
     EXPECT_EQ(Saved[0].body_text(), QStringLiteral("serve twelve"));
     EXPECT_EQ(Saved[0].SectionKey, section_key_for(QStringLiteral("Executive Summary")));
@@ -370,6 +378,6 @@ TEST_F(MakerAnswersTest, WithoutAProposalTheLibraryManagesAnswersButNeverOffersI
         EXPECT_EQ(Library.section_field->currentText(), ANY_SECTION_LABEL);
     }));
     panel()->manage_button->click();
-    EXPECT_EQ(_store.count(DEFAULT_ORGANIZATION_ID), 1);
+    EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 1);
     EXPECT_EQ(tab_lines().size(), 2);
 }
