@@ -109,6 +109,8 @@ void AnswerLibraryDialog::_build_ui() {
     Splitter->setStretchFactor(1, DETAIL_STRETCH);
     Splitter->setCollapsible(0, false);
     Splitter->setCollapsible(1, false);
+    // The first split in the same ratio; QSplitter scales these to the width it gets.
+    Splitter->setSizes({LIST_STRETCH * 10, DETAIL_STRETCH * 10});
     Layout->addWidget(Splitter, 1);
     Layout->addLayout(_build_footer());
 }
@@ -147,6 +149,9 @@ QWidget* AnswerLibraryDialog::_build_list_pane() {
     Layout->addWidget(count_label);
     snippet_list = new QListWidget;
     snippet_list->setWordWrap(true);
+    // Lines wrap at the pane's edge only when the items may not grow wider than it.
+    snippet_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    snippet_list->setResizeMode(QListView::Adjust);
     snippet_list->setStyleSheet(QStringLiteral("font-size:") + QString::number(FONTS[QStringLiteral("small")]) +
                                 QStringLiteral("px;"));
     name_control(snippet_list, QStringLiteral("Saved answers"), QStringLiteral("The organisation's reusable answers"));
