@@ -76,11 +76,15 @@ void report_keystrokes(benchmark::State& State) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Types WORD into Field letter by letter; clearing between rounds is not timed.
+// Types WORD into Field letter by letter, each letter up to the next frame drawn;
+// clearing between rounds is not timed.
 void type_word(benchmark::State& State, QLineEdit* Field) {
     for (auto _ : State) {
         for (const QChar Letter : WORD) {
             Field->insert(QString(Letter));
+            // What the next frame needs: layouts, the old widgets' deletion and painting.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
         }
         State.PauseTiming();
         Field->clear();

@@ -152,6 +152,10 @@ QWidget* AnswerLibraryDialog::_build_list_pane() {
     // Lines wrap at the pane's edge only when the items may not grow wider than it.
     snippet_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     snippet_list->setResizeMode(QListView::Adjust);
+    // Wrapped items are measured one by one; a long list is laid out over several turns of
+    // the event loop, so typing in the search never waits for rows far below the view.
+    snippet_list->setLayoutMode(QListView::Batched);
+    snippet_list->setBatchSize(LIST_LAYOUT_BATCH);
     snippet_list->setStyleSheet(QStringLiteral("font-size:") + QString::number(FONTS[QStringLiteral("small")]) +
                                 QStringLiteral("px;"));
     name_control(snippet_list, QStringLiteral("Saved answers"), QStringLiteral("The organisation's reusable answers"));
@@ -252,12 +256,19 @@ QHBoxLayout* AnswerLibraryDialog::_build_footer() {
 
 // ---- Loading, list and detail -----------------------------------------------------------
 
-void AnswerLibraryDialog::_reload() {
+void AnswerLibraryDialog::_reload(bool IsStoreChanged) {
     const QString SearchText = search_field->text().trimmed();
     const std::optional<QString> SectionKey = _selected_filter_value(*section_filter);
     const std::optional<QString> Tag = _selected_filter_value(*tag_filter);
     _snippets = _repository.list_snippets(_organization_id, SearchText, SectionKey, Tag.value_or(QString()));
-    _refresh_filters();
+    // The library changes only through this dialog's own saves and deletes while it runs
+    // modally (one program per data folder): a search or a filter leaves the filters' values
+    // and the total as the last change read them, so it runs one query and refills nothing.
+    if (IsStoreChanged || !_facts) {
+        _facts = LibraryFacts{_repository.section_keys(_organization_id), _repository.all_tags(_organization_id),
+                              _repository.count(_organization_id)};
+        _refresh_filters();
+    }
     _refresh_list();
 }
 
@@ -269,8 +280,8 @@ std::optional<QString> AnswerLibraryDialog::_selected_filter_value(const QComboB
 }
 
 void AnswerLibraryDialog::_refresh_filters() {
-    const QStringList SectionKeys = _repository.section_keys(_organization_id);
-    const QStringList Tags = _repository.all_tags(_organization_id);
+    const QStringList& SectionKeys = _facts->SectionKeys;
+    const QStringList& Tags = _facts->Tags;
     const auto Refill = [](QComboBox* Combo, const QStringList& Values, bool IsSection) {
         const QVariant Remembered = Combo->currentData();
         const QSignalBlocker Blocker(Combo);
@@ -291,7 +302,7 @@ void AnswerLibraryDialog::_refresh_filters() {
     const QSignalBlocker Blocker(section_field);
     section_field->clear();
     section_field->addItem(ANY_SECTION_LABEL, ANY_SECTION_KEY);
-    for (const QString& Key : _repository.section_keys(_organization_id)) {
+    for (const QString& Key : SectionKeys) {
         section_field->addItem(_section_display(Key), Key);
     }
     if (!_default_section_name.isEmpty() &&
@@ -309,18 +320,22 @@ void AnswerLibraryDialog::_refresh_list() {
     {
         const QSignalBlocker Blocker(snippet_list);
         snippet_list->clear();
+        QStringList Texts;
+        Texts.reserve(_snippets.size());
         for (const AnswerSnippet& Snippet : _snippets) {
-            const QString Text = Snippet.Label + QStringLiteral("\n") + Snippet.preview_text(LIST_PREVIEW_CHARS) +
-                                 QStringLiteral("\n") + _section_display(Snippet.SectionKey) +
-                                 QStringLiteral(" \u00B7 used ") + QString::number(Snippet.UsedCount) +
-                                 QStringLiteral(" times");
-            auto* Item = new QListWidgetItem(Text, snippet_list);
-            Item->setData(SNIPPET_ID_ROLE, Snippet.Id.value_or(0));
+            Texts.append(Snippet.Label + QStringLiteral("\n") + _list_preview(Snippet) + QStringLiteral("\n") +
+                         _section_display(Snippet.SectionKey) + QStringLiteral(" \u00B7 used ") +
+                         QString::number(Snippet.UsedCount) + QStringLiteral(" times"));
+        }
+        // All rows in one insertion; a long list would otherwise announce each row.
+        snippet_list->addItems(Texts);
+        for (int Row = 0; Row < _snippets.size(); ++Row) {
+            snippet_list->item(Row)->setData(SNIPPET_ID_ROLE, _snippets[Row].Id.value_or(0));
         }
         // No row is current now, so the choice below always reaches the change handler.
         snippet_list->setCurrentItem(nullptr);
     }
-    const int Total = _repository.count(_organization_id);
+    const int Total = _facts->Count;
     const auto Shown = _snippets.size();
     count_label->setText(Shown == Total ? QString::number(Total) + QStringLiteral(" ANSWERS")
                                         : QString::number(Shown) + QStringLiteral(" OF ") + QString::number(Total) +
@@ -334,6 +349,19 @@ void AnswerLibraryDialog::_refresh_list() {
         _current.reset();
         _render_detail();
     }
+}
+
+QString AnswerLibraryDialog::_list_preview(const AnswerSnippet& Snippet) {
+    if (!Snippet.Id) {
+        return Snippet.preview_text(LIST_PREVIEW_CHARS);
+    }
+    // Reading the body's text is the costly part of a reload; an answer's preview changes
+    // only when it is saved, which changes its UpdatedAt.
+    auto Known = _previews.find(*Snippet.Id);
+    if (Known == _previews.end() || Known->first != Snippet.UpdatedAt) {
+        Known = _previews.insert(*Snippet.Id, {Snippet.UpdatedAt, Snippet.preview_text(LIST_PREVIEW_CHARS)});
+    }
+    return Known->second;
 }
 
 bool AnswerLibraryDialog::_select_snippet_id(qint64 SnippetId) {
@@ -490,7 +518,7 @@ void AnswerLibraryDialog::_on_save() {
     _repository.save(Snippet);
     const AnswerSnippet Saved = Snippet;
     _is_editing = false;
-    _reload();
+    _reload(true);
     _select_snippet_id(*Saved.Id);
     emit SnippetsChanged();
     show_toast(this, QStringLiteral("Saved \u201C") + Saved.Label + QStringLiteral("\u201D"),
@@ -520,7 +548,7 @@ void AnswerLibraryDialog::_on_delete() {
     const QString Label = _current->Label;
     _repository.delete_snippet(*_current->Id);
     _current.reset();
-    _reload();
+    _reload(true);
     emit SnippetsChanged();
     show_toast(this, QStringLiteral("Deleted \u201C") + Label + QStringLiteral("\u201D"), QStringLiteral("info"));
 }

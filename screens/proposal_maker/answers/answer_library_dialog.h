@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 
 #include "models/answer_snippet.h"
 
@@ -38,6 +41,8 @@ inline const QString EMPTY_DETAIL_TEXT = QStringLiteral("Select an answer on the
 inline const QString NEW_ANSWER_TITLE = QStringLiteral("New answer");
 // The list's preview length, shorter than the Answers tab's.
 inline constexpr int LIST_PREVIEW_CHARS = 110;
+// Items the list lays out in one turn of the event loop.
+inline constexpr int LIST_LAYOUT_BATCH = 40;
 
 // A section key as the library shows it: "Any section" for the empty key, otherwise in
 // title case (a letter after a non-letter upper-cased, every other letter lower-cased), so
@@ -100,10 +105,13 @@ private:
     QHBoxLayout* _build_footer();
 
     // Loading, the list and the detail pane.
-    void _reload();
+    // IsStoreChanged: after a save or delete, the filters' values and the total read again.
+    void _reload(bool IsStoreChanged = false);
     static std::optional<QString> _selected_filter_value(const QComboBox& Combo);
     void _refresh_filters();
     void _refresh_list();
+    // The item's preview line, kept per answer until the answer is saved again.
+    QString _list_preview(const AnswerSnippet& Snippet);
     bool _select_snippet_id(qint64 SnippetId);
     void _on_selection_changed(QListWidgetItem* Current, QListWidgetItem* Previous);
     void _render_detail();
@@ -130,4 +138,13 @@ private:
     QList<AnswerSnippet> _snippets;
     std::optional<AnswerSnippet> _current;
     bool _is_editing = false;
+
+    // What the filters and the count line show of the whole library.
+    struct LibraryFacts {
+        QStringList SectionKeys;
+        QStringList Tags;
+        int Count = 0;
+    };
+    std::optional<LibraryFacts> _facts;
+    QHash<qint64, std::pair<QString, QString>> _previews;
 };

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/look/font_manager.h"
@@ -18,52 +19,60 @@ QString px(const QString& Tier) {
     return QString::number(FONTS[Tier]) + QStringLiteral("px");
 }
 
+// The sheet of the answer rows, set once on the list that holds them. Selector is the row's
+// class name, so the bottom rule reaches the row and none of its children.
+QString row_style_sheet(const QString& Selector) {
+    const QString Small = px(QStringLiteral("small"));
+    return Selector + QStringLiteral("{border-bottom:1px solid ") + PALETTE["border"] + QStringLiteral(";}") +
+           QStringLiteral("QLabel#AnswerRowTitle{font-size:") + px(QStringLiteral("medium")) +
+           QStringLiteral("; font-weight:600; color:") + PALETTE["text"] + QStringLiteral(";}") +
+           QStringLiteral("QLabel#AnswerRowPreview, QLabel#AnswerRowUses{font-size:") + Small +
+           QStringLiteral("; color:") + PALETTE["muted"] + QStringLiteral(";}") +
+           QStringLiteral("QPushButton#AnswerRowInsert{background:") + PALETTE["accent"] +
+           QStringLiteral("; color:white; border:none; border-radius:3px; padding:3px 11px; font-size:") + Small +
+           QStringLiteral(";}QPushButton#AnswerRowInsert:hover{background:") + COLORS["accent_hover"] +
+           QStringLiteral(";}") + QStringLiteral("QPushButton#AnswerRowEdit{background:white; color:") +
+           PALETTE["text"] + QStringLiteral("; border:1px solid ") + PALETTE["border"] +
+           QStringLiteral("; border-radius:3px; padding:3px 11px; font-size:") + Small +
+           QStringLiteral(";}QPushButton#AnswerRowEdit:hover{background:") + COLORS["surface_alt"] +
+           QStringLiteral(";}");
+}
+
 }  // namespace
 
 // ---- Row --------------------------------------------------------------------------------
 
 SnippetRow::SnippetRow(const AnswerSnippet& Snippet, QWidget* Parent)
     : QFrame(Parent), _snippet_id(Snippet.Id.value_or(0)) {
-    // The row's own class as the selector: the rule reaches the row and none of its children.
-    setStyleSheet(QString::fromLatin1(metaObject()->className()) + QStringLiteral("{border-bottom:1px solid ") +
-                  PALETTE["border"] + QStringLiteral(";}"));
+    // Styled by the list it is placed in (row_style_sheet): a tab renders dozens of rows per
+    // keystroke, and a sheet of each row's own would cost a parse and a polish each.
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(2, 6, 2, 6);
     Layout->setSpacing(3);
 
     label_label = new QLabel(Snippet.Label);
+    label_label->setObjectName(QStringLiteral("AnswerRowTitle"));
     label_label->setWordWrap(true);
-    label_label->setStyleSheet(QStringLiteral("font-size:") + px(QStringLiteral("medium")) +
-                               QStringLiteral("; font-weight:600; color:") + PALETTE["text"] + QStringLiteral(";"));
     Layout->addWidget(label_label);
 
     preview_label = new QLabel(Snippet.preview_text());
+    preview_label->setObjectName(QStringLiteral("AnswerRowPreview"));
     preview_label->setWordWrap(true);
-    preview_label->setStyleSheet(QStringLiteral("font-size:") + px(QStringLiteral("small")) +
-                                 QStringLiteral("; color:") + PALETTE["muted"] + QStringLiteral(";"));
     Layout->addWidget(preview_label);
 
     auto* Actions = new QHBoxLayout;
     Actions->setSpacing(6);
     insert_button = new QPushButton(QStringLiteral("Insert"));
+    insert_button->setObjectName(QStringLiteral("AnswerRowInsert"));
     insert_button->setCursor(Qt::PointingHandCursor);
-    insert_button->setStyleSheet(QStringLiteral("QPushButton{background:") + PALETTE["accent"] +
-                                 QStringLiteral("; color:white; border:none; border-radius:3px; padding:3px 11px; "
-                                                "font-size:") +
-                                 px(QStringLiteral("small")) + QStringLiteral(";}QPushButton:hover{background:") +
-                                 COLORS["accent_hover"] + QStringLiteral(";}"));
     name_control(insert_button, QStringLiteral("Insert answer ") + Snippet.Label,
                  QStringLiteral("Copies this saved answer into the proposal at the cursor"));
     connect(insert_button, &QPushButton::clicked, this, [this] { emit InsertRequested(_snippet_id); });
     Actions->addWidget(insert_button);
 
     edit_button = new QPushButton(QStringLiteral("Edit"));
+    edit_button->setObjectName(QStringLiteral("AnswerRowEdit"));
     edit_button->setCursor(Qt::PointingHandCursor);
-    edit_button->setStyleSheet(QStringLiteral("QPushButton{background:white; color:") + PALETTE["text"] +
-                               QStringLiteral("; border:1px solid ") + PALETTE["border"] +
-                               QStringLiteral("; border-radius:3px; padding:3px 11px; font-size:") +
-                               px(QStringLiteral("small")) + QStringLiteral(";}QPushButton:hover{background:") +
-                               COLORS["surface_alt"] + QStringLiteral(";}"));
     name_control(edit_button, QStringLiteral("Edit answer ") + Snippet.Label,
                  QStringLiteral("Opens this answer in the Answer Library"));
     connect(edit_button, &QPushButton::clicked, this, [this] { emit EditRequested(_snippet_id); });
@@ -72,8 +81,7 @@ SnippetRow::SnippetRow(const AnswerSnippet& Snippet, QWidget* Parent)
 
     // Shown for every answer, 0 included: the closest thing to a ranking the tab offers.
     auto* Used = new QLabel(QStringLiteral("used ") + QString::number(Snippet.UsedCount) + QStringLiteral("\u00D7"));
-    Used->setStyleSheet(QStringLiteral("font-size:") + px(QStringLiteral("small")) + QStringLiteral("; color:") +
-                        PALETTE["muted"] + QStringLiteral(";"));
+    Used->setObjectName(QStringLiteral("AnswerRowUses"));
     Actions->addWidget(Used);
     Layout->addLayout(Actions);
 }
@@ -117,7 +125,8 @@ void AnswerPanel::_build_ui() {
     list_container = new QWidget;
     list_container->setObjectName(QStringLiteral("AnswerListContainer"));
     list_container->setStyleSheet(QStringLiteral("QWidget#AnswerListContainer{background:") + PALETTE["panel"] +
-                                  QStringLiteral(";}"));
+                                  QStringLiteral(";}") +
+                                  row_style_sheet(QString::fromLatin1(SnippetRow::staticMetaObject.className())));
     list_layout = new QVBoxLayout(list_container);
     list_layout->setContentsMargins(0, 0, 0, 0);
     list_layout->setSpacing(0);
@@ -149,22 +158,25 @@ void AnswerPanel::render_snippets(const QList<AnswerSnippet>& Matching, const QL
     if (Matching.isEmpty() && Others.isEmpty()) {
         _add_message(answer_panel::EMPTY_TITLE, true);
         _add_message(answer_panel::EMPTY_BODY);
+        _build_planned();
         return;
     }
-    _add(new GroupHeading(SectionName.isEmpty()
-                              ? answer_panel::NO_SECTION_HEADING
-                              : answer_panel::MATCHING_HEADING + answer_panel::HEADING_SEPARATOR + SectionName));
+    const QString Heading = SectionName.isEmpty()
+                                ? answer_panel::NO_SECTION_HEADING
+                                : answer_panel::MATCHING_HEADING + answer_panel::HEADING_SEPARATOR + SectionName;
+    _plan.append({false, [Heading] { return new GroupHeading(Heading); }});
     if (!Matching.isEmpty()) {
-        _add_snippet_rows(Matching);
+        _add_snippet_rows(_matching);
     } else if (!SectionName.isEmpty()) {
         _add_message(answer_panel::NO_MATCH_BODY);
     }
     if (!Others.isEmpty()) {
         _add_toggle(static_cast<int>(Others.size()));
         if (_other_expanded) {
-            _add_snippet_rows(Others);
+            _add_snippet_rows(_others);
         }
     }
+    _build_planned();
 }
 
 QString AnswerPanel::search_text() const {
@@ -176,6 +188,9 @@ void AnswerPanel::set_section_label(const QString& SectionName) {
 }
 
 void AnswerPanel::_clear_rows() {
+    // Whatever the last render had not built yet is dropped with it.
+    ++_render_generation;
+    _plan.clear();
     while (list_layout->count() > 1) {
         QLayoutItem* Item = list_layout->takeAt(0);
         if (QWidget* Widget = Item->widget()) {
@@ -194,25 +209,54 @@ void AnswerPanel::_add(QWidget* Widget) {
 }
 
 void AnswerPanel::_add_snippet_rows(const QList<AnswerSnippet>& Snippets) {
+    // Snippets is one of the panel's own lists, which stay as they are until the next
+    // render drops the plan.
     for (const AnswerSnippet& Snippet : Snippets) {
-        auto* Row = new SnippetRow(Snippet);
-        connect(Row, &SnippetRow::InsertRequested, this, &AnswerPanel::InsertRequested);
-        connect(Row, &SnippetRow::EditRequested, this, &AnswerPanel::EditRequested);
-        _add(Row);
+        _plan.append({true, [this, &Snippet] {
+                          auto* Row = new SnippetRow(Snippet);
+                          connect(Row, &SnippetRow::InsertRequested, this, &AnswerPanel::InsertRequested);
+                          connect(Row, &SnippetRow::EditRequested, this, &AnswerPanel::EditRequested);
+                          return static_cast<QWidget*>(Row);
+                      }});
     }
 }
 
 void AnswerPanel::_add_message(const QString& Text, bool IsTitle) {
-    auto* Message = new QLabel(Text);
-    Message->setWordWrap(true);
-    Message->setStyleSheet(
-        QStringLiteral("font-size:") + px(IsTitle ? QStringLiteral("medium") : QStringLiteral("small")) +
-        QStringLiteral("; font-weight:") + (IsTitle ? QStringLiteral("600") : QStringLiteral("400")) +
-        QStringLiteral("; color:") + PALETTE["muted"] + QStringLiteral("; padding:8px 4px;"));
-    _add(Message);
+    _plan.append({false, [Text, IsTitle] {
+                      auto* Message = new QLabel(Text);
+                      Message->setWordWrap(true);
+                      Message->setStyleSheet(
+                          QStringLiteral("font-size:") +
+                          px(IsTitle ? QStringLiteral("medium") : QStringLiteral("small")) +
+                          QStringLiteral("; font-weight:") + (IsTitle ? QStringLiteral("600") : QStringLiteral("400")) +
+                          QStringLiteral("; color:") + PALETTE["muted"] + QStringLiteral("; padding:8px 4px;"));
+                      return static_cast<QWidget*>(Message);
+                  }});
+}
+
+void AnswerPanel::_build_planned() {
+    int Rows = 0;
+    while (!_plan.isEmpty()) {
+        if (_plan.first().IsRow && Rows == answer_panel::ROWS_PER_PASS) {
+            // The rest in later turns of the event loop, so typing in the search never waits
+            // for rows far below the view.
+            QTimer::singleShot(0, this, [this, Generation = _render_generation] {
+                if (Generation == _render_generation) {
+                    _build_planned();
+                }
+            });
+            return;
+        }
+        Rows += _plan.first().IsRow ? 1 : 0;
+        _add(_plan.takeFirst().Make());
+    }
 }
 
 void AnswerPanel::_add_toggle(int Count) {
+    _plan.append({false, [this, Count] { return _make_toggle(Count); }});
+}
+
+QWidget* AnswerPanel::_make_toggle(int Count) {
     QString Heading = answer_panel::OTHER_HEADING_TEMPLATE;
     Heading.replace(QStringLiteral("{Count}"), QString::number(Count));
     auto* Toggle = new QPushButton((_other_expanded ? answer_panel::UNFOLDED_ARROW : answer_panel::FOLDED_ARROW) +
@@ -225,7 +269,7 @@ void AnswerPanel::_add_toggle(int Count) {
     name_control(Toggle, QStringLiteral("Other answers"),
                  QStringLiteral("Shows saved answers that do not belong to this section"));
     connect(Toggle, &QPushButton::clicked, this, &AnswerPanel::_toggle_others);
-    _add(Toggle);
+    return Toggle;
 }
 
 void AnswerPanel::_toggle_others() {

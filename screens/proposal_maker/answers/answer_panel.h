@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "models/answer_snippet.h"
 
@@ -31,6 +32,8 @@ inline const QString NO_MATCH_BODY = QStringLiteral("Nothing saved for this sect
 inline const QString HEADING_SEPARATOR = QStringLiteral(" \u2014 ");
 inline const QString UNFOLDED_ARROW = QStringLiteral("\u25BE");
 inline const QString FOLDED_ARROW = QStringLiteral("\u25B8");
+// Rows a render builds at once; the rest follow in later turns of the event loop.
+inline constexpr int ROWS_PER_PASS = 8;
 
 }  // namespace answer_panel
 
@@ -78,9 +81,10 @@ public:
     explicit AnswerPanel(QWidget* Parent = nullptr);
 
     // Replaces the list: Matching first, then the toggle over Others (their rows only while
-    // unfolded). SectionName is the caret's section, empty for none. The widgets of the
-    // previous render are deleted once control returns to the event loop, so a render may
-    // run from a click on one of them.
+    // unfolded). SectionName is the caret's section, empty for none. The first ROWS_PER_PASS
+    // rows are built at once, the others in later turns of the event loop. The widgets of
+    // the previous render are deleted once control returns to the event loop, so a render
+    // may run from a click on one of them.
     void render_snippets(const QList<AnswerSnippet>& Matching, const QList<AnswerSnippet>& Others,
                          const QString& SectionName = QString());
     // The search field's text without surrounding white space.
@@ -111,11 +115,22 @@ private:
     void _add_snippet_rows(const QList<AnswerSnippet>& Snippets);
     void _add_message(const QString& Text, bool IsTitle = false);
     void _add_toggle(int Count);
+    QWidget* _make_toggle(int Count);
+    // Builds the planned widgets in order, ROWS_PER_PASS rows at a time.
+    void _build_planned();
     void _toggle_others();
+
+    // A widget of the list still to be built.
+    struct PlannedWidget {
+        bool IsRow = false;
+        std::function<QWidget*()> Make;
+    };
 
     bool _other_expanded = false;
     QList<AnswerSnippet> _matching;
     QList<AnswerSnippet> _others;
     QString _section_name;
     QPointer<QWidget> _list_guard;
+    QList<PlannedWidget> _plan;
+    int _render_generation = 0;
 };

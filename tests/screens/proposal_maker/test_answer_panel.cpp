@@ -122,8 +122,9 @@ TEST(AnswerRows, ShowLabelPreviewAndUseCountAndAnnounceOnlyTheirId) {
 }
 
 TEST(AnswerRows, TheHairlineRuleReachesTheRowAloneAndHeadingsKeepTheirCase) {
-    const SnippetRow Row(answer(1, QStringLiteral("Mission")));
-    EXPECT_TRUE(Row.styleSheet().startsWith(QStringLiteral("SnippetRow{border-bottom:1px solid ")));
+    // The list styles its rows; the rule's selector is the row's own class.
+    const AnswerPanel Panel;
+    EXPECT_TRUE(Panel.list_container->styleSheet().contains(QStringLiteral("SnippetRow{border-bottom:1px solid ")));
     const GroupHeading Heading(QStringLiteral("Matching this section"));
     EXPECT_EQ(Heading.text(), QStringLiteral("Matching this section"));
     EXPECT_EQ(Heading.font().capitalization(), QFont::AllUppercase);
@@ -255,4 +256,29 @@ TEST(AnswerPanelRender, RowRequestsPassThroughAndTheSearchIsReadTrimmed) {
     ASSERT_EQ(Search.count(), 2);
     EXPECT_EQ(Search.last().first().toString(), QStringLiteral("  "));
     EXPECT_EQ(Panel.search_text(), QString());
+}
+
+TEST(AnswerPanelRender, RowsBeyondTheFirstPassFollowInOrderUnlessANewRenderCameFirst) {
+    QStringList Labels;
+    for (int Number = 1; Number <= ROWS_PER_PASS * 2 + 3; ++Number) {
+        Labels.append(QStringLiteral("Answer ") + QString::number(Number));
+    }
+    QStringList Rows;
+    for (const QString& Label : Labels) {
+        Rows.append(QStringLiteral("R:") + Label);
+    }
+    AnswerPanel Panel;
+    Panel.render_snippets(answers(Labels), answers({QStringLiteral("Audit")}, 100), QStringLiteral("Budget"));
+    EXPECT_EQ(shown(Panel).size(), 1 + ROWS_PER_PASS);
+    QTRY_COMPARE(shown(Panel).size(), 1 + Rows.size() + 1);
+    EXPECT_EQ(shown(Panel).mid(1, Rows.size()), Rows);
+    EXPECT_EQ(shown(Panel).last(), folded(1));
+
+    // A render before the rest was built: nothing of the first one comes after it.
+    Panel.render_snippets(answers(Labels), {}, QStringLiteral("Budget"));
+    Panel.render_snippets(answers({QStringLiteral("Mission")}), {}, QStringLiteral("Budget"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(Panel),
+              (QStringList{QStringLiteral("H:Matching this section \u2014 Budget"), QStringLiteral("R:Mission")}));
 }
