@@ -102,13 +102,8 @@ void AnswerLibraryDialog::_build_ui() {
     Layout->setContentsMargins(12, 12, 12, 12);
     Layout->setSpacing(9);
     Layout->addLayout(_build_filter_row());
-    QSplitter* Splitter = make_splitter(Qt::Horizontal);
-    Splitter->addWidget(_build_list_pane());
-    Splitter->addWidget(_build_detail_pane());
-    Splitter->setStretchFactor(0, LIST_STRETCH);
-    Splitter->setStretchFactor(1, DETAIL_STRETCH);
-    Splitter->setCollapsible(0, false);
-    Splitter->setCollapsible(1, false);
+    QWidget* const ListPane = _build_list_pane();
+    QSplitter* Splitter = make_pane_splitter(ListPane, _build_detail_pane(), LIST_STRETCH, DETAIL_STRETCH);
     // The first split in the same ratio; QSplitter scales these to the width it gets.
     Splitter->setSizes({LIST_STRETCH * 10, DETAIL_STRETCH * 10});
     Layout->addWidget(Splitter, 1);

@@ -45,16 +45,6 @@ QString stored_in_interface_font(const QString& Html) {
 
 class MakerAnswersTest : public ProposalMakerScreenTest {
 protected:
-    ProposalMakerScreen* open_with(const QString& Html) {
-        Proposal Record;
-        Record.Title = QStringLiteral("Clean Water");
-        Record.ContentHtml = Html;
-        const qint64 Id = ProposalRepository().save(Record);
-        make_screen();
-        EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
-        return _screen.get();
-    }
-
     qint64 store(const QString& Label, const QString& SectionName = QString(), const QString& BodyHtml = QString()) {
         AnswerSnippet Snippet;
         Snippet.Label = Label;
@@ -153,7 +143,7 @@ TEST_F(MakerAnswersTest, TheTabFollowsTheCaretAndItsSearch) {
     store(QStringLiteral("Summary answer"), QStringLiteral("Executive Summary"));
     store(QStringLiteral("Anywhere answer"));
     store(QStringLiteral("Problem answer"), QStringLiteral("Problem Statement"));
-    open_with(SECTIONS);
+    open_stored_proposal(SECTIONS);
     ASSERT_NE(panel(), nullptr);
 
     struct Case {
@@ -194,7 +184,7 @@ TEST_F(MakerAnswersTest, TheTabFollowsTheCaretAndItsSearch) {
 
 TEST_F(MakerAnswersTest, ARefreshAfterTheTabWentAwayDoesNothing) {
     store(QStringLiteral("Mission"));
-    open_with(SECTIONS);
+    open_stored_proposal(SECTIONS);
     QPointer<AnswerPanel> Panel = panel();
     delete Panel.data();
     put_caret(QStringLiteral("Summary text."));
@@ -205,7 +195,7 @@ TEST_F(MakerAnswersTest, ARefreshAfterTheTabWentAwayDoesNothing) {
 
 TEST_F(MakerAnswersTest, AnAnswerGoesInAtTheCaretAsTheirUndoStepsSay) {
     const qint64 Id = store(QStringLiteral("Mission"), QString(), QStringLiteral("<p>We serve twelve villages.</p>"));
-    open_with(SECTIONS);
+    open_stored_proposal(SECTIONS);
     struct Case {
         const char* Name;
         QString CaretBlock;
@@ -261,7 +251,7 @@ TEST_F(MakerAnswersTest, AnInsertedAnswerTakesTheProposalsTypeAndKeepsItsEmphasi
         QStringLiteral("<p>We serve <b>twelve</b> villages with <a href=\"https://example.org\">partners</a>.</p>"));
     ASSERT_TRUE(Stored.contains(QStringLiteral("font-size:9.5pt")));
     store(QStringLiteral("Mission"), QString(), Stored);
-    open_with(SECTIONS);
+    open_stored_proposal(SECTIONS);
     put_caret(QStringLiteral("Summary text."), 8);
     QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button, Qt::LeftButton);
 
@@ -289,7 +279,7 @@ TEST_F(MakerAnswersTest, AnInsertedAnswerTakesTheProposalsTypeAndKeepsItsEmphasi
 
 TEST_F(MakerAnswersTest, AnAnswerDeletedMeanwhileInsertsNothing) {
     const qint64 Id = store(QStringLiteral("Mission"));
-    open_with(SECTIONS);
+    open_stored_proposal(SECTIONS);
     put_caret(QStringLiteral("Summary text."));
     const QStringList Before = block_texts();
     _store->delete_snippet(Id);
@@ -302,7 +292,7 @@ TEST_F(MakerAnswersTest, AnAnswerDeletedMeanwhileInsertsNothing) {
 
 TEST_F(MakerAnswersTest, TheLibraryOpensOnTheRowsAnswerAndItsInsertCountsAsTheTabsDoes) {
     const qint64 Id = store(QStringLiteral("Mission"));
-    open_with(SECTIONS);
+    open_stored_proposal(SECTIONS);
     put_caret(QStringLiteral("Summary text."), 8);
     int Runs = 0;
     {
@@ -338,7 +328,7 @@ TEST_F(MakerAnswersTest, TheLibraryOpensOnTheRowsAnswerAndItsInsertCountsAsTheTa
 }
 
 TEST_F(MakerAnswersTest, SavingASelectionFilesItUnderTheCaretsSectionWithItsBoldWord) {
-    open_with(QStringLiteral("<h1>1. Executive Summary</h1><p>We serve <b>twelve</b> villages.</p>"));
+    open_stored_proposal(QStringLiteral("<h1>1. Executive Summary</h1><p>We serve <b>twelve</b> villages.</p>"));
     put_caret(QStringLiteral("We serve twelve villages."), 3, 12);
     int Runs = 0;
     ScopedDialogHandlers Handlers(library_handler(
