@@ -170,6 +170,8 @@ QWidget* AnswerLibraryDialog::_build_detail_pane() {
     Layout->setSpacing(7);
     title_label = new QLabel(EMPTY_DETAIL_TEXT);
     title_label->setWordWrap(true);
+    // It shows the writer's label: never read as markup.
+    title_label->setTextFormat(Qt::PlainText);
     title_label->setStyleSheet(QStringLiteral("font-size:") + QString::number(FONTS[QStringLiteral("large")]) +
                                QStringLiteral("px; font-weight:600; color:") + PALETTE["text"] + QStringLiteral(";"));
     Layout->addWidget(title_label);

@@ -52,11 +52,14 @@ SnippetRow::SnippetRow(const AnswerSnippet& Snippet, QWidget* Parent)
 
     label_label = new QLabel(Snippet.Label);
     label_label->setObjectName(QStringLiteral("AnswerRowTitle"));
+    // The writer's own words: never read as markup.
+    label_label->setTextFormat(Qt::PlainText);
     label_label->setWordWrap(true);
     Layout->addWidget(label_label);
 
     preview_label = new QLabel(Snippet.preview_text());
     preview_label->setObjectName(QStringLiteral("AnswerRowPreview"));
+    preview_label->setTextFormat(Qt::PlainText);
     preview_label->setWordWrap(true);
     Layout->addWidget(preview_label);
 
@@ -89,6 +92,8 @@ SnippetRow::SnippetRow(const AnswerSnippet& Snippet, QWidget* Parent)
 // ---- Heading ----------------------------------------------------------------------------
 
 GroupHeading::GroupHeading(const QString& Text, QWidget* Parent) : QLabel(Text, Parent) {
+    // A section name comes from the document's headings: never read as markup.
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setStyleSheet(QStringLiteral("font-size:") + px(QStringLiteral("small")) +
                   QStringLiteral("; font-weight:600; color:") + PALETTE["muted"] + QStringLiteral("; background:") +
