@@ -1,12 +1,14 @@
 // The answer library with 1,000 answers of one organisation (14 sections, 5 % for any
 // section, three tags each, one to three paragraphs), searched one letter at a time: the
 // library dialog's reload, and the Answers tab's refresh and render with the other answers
-// folded and unfolded. "keystroke" reports the time per letter.
+// folded and unfolded. "keystroke" reports the time per letter, up to the next frame; the
+// tab's rows beyond the first pass follow in later turns, timed whole by the last case.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "bench/bench_main.h"
@@ -71,6 +73,19 @@ const AnswerRepository& seeded_store() {
     return Store;
 }
 
+// Clicks the toggle over the other answers once a render has built it.
+void unfold(AnswerPanel& Panel) {
+    for (;;) {
+        for (QPushButton* Button : Panel.list_container->findChildren<QPushButton*>()) {
+            if (Button->parent() != nullptr && Button->accessibleName() == QStringLiteral("Other answers")) {
+                Button->click();
+                return;
+            }
+        }
+        QApplication::processEvents();
+    }
+}
+
 void report_keystrokes(benchmark::State& State) {
     State.counters["keystroke"] = benchmark::Counter(static_cast<double>(State.iterations() * WORD.size()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -117,12 +132,7 @@ void tab_keystrokes(benchmark::State& State, bool IsUnfolded) {
     Refresh();
     Panel.show();
     if (IsUnfolded) {
-        for (QPushButton* Button : Panel.list_container->findChildren<QPushButton*>()) {
-            if (Button->accessibleName() == QStringLiteral("Other answers")) {
-                Button->click();
-                break;
-            }
-        }
+        unfold(Panel);
     }
     QApplication::processEvents();
     type_word(State, Panel.search_field);
@@ -136,11 +146,35 @@ void BM_TabRefreshPerKeystrokeUnfolded(benchmark::State& State) {
     tab_keystrokes(State, true);
 }
 
+// One render of the caret's section with the others unfolded, until its last row is built
+// in the later turns of the event loop: what the writer waits for to scroll to the end.
+void BM_TabUnfoldedUntilEveryRowIsBuilt(benchmark::State& State) {
+    const AnswerRepository& Store = seeded_store();
+    const SectionSnippets Found = Store.snippets_for_section(DEFAULT_ORGANIZATION_ID, section_key_for(CARET_SECTION));
+    AnswerPanel Panel;
+    Panel.resize(320, 700);
+    Panel.render_snippets(Found.Matching, Found.Others, CARET_SECTION);
+    Panel.show();
+    unfold(Panel);
+    // Heading, rows, toggle and the trailing stretch.
+    const auto Items = 1 + Found.Matching.size() + 1 + Found.Others.size() + 1;
+    for (auto _ : State) {
+        Panel.render_snippets(Found.Matching, Found.Others, CARET_SECTION);
+        while (Panel.list_layout->count() < Items) {
+            QApplication::processEvents();
+        }
+        State.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        State.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_LibraryReloadPerKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabRefreshPerKeystrokeFolded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabRefreshPerKeystrokeUnfolded)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TabUnfoldedUntilEveryRowIsBuilt)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int Argc, char** Argv) {
     return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);

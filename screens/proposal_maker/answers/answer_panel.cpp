@@ -1,6 +1,8 @@
 // The Answers tab: suggestion rows, group headings and the panel that lists them.
 #include "screens/proposal_maker/answers/answer_panel.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,6 +198,7 @@ void AnswerPanel::_clear_rows() {
     // Whatever the last render had not built yet is dropped with it.
     ++_render_generation;
     _plan.clear();
+    _rows_built = 0;
     while (list_layout->count() > 1) {
         QLayoutItem* Item = list_layout->takeAt(0);
         if (QWidget* Widget = Item->widget()) {
@@ -240,9 +243,13 @@ void AnswerPanel::_add_message(const QString& Text, bool IsTitle) {
 }
 
 void AnswerPanel::_build_planned() {
+    // Each later pass builds as many rows as are there already: the list lays itself out
+    // again after every pass, so passes of a fixed size would cost that layout once per
+    // handful of rows.
+    const int Budget = std::max(answer_panel::ROWS_PER_PASS, _rows_built);
     int Rows = 0;
     while (!_plan.isEmpty()) {
-        if (_plan.first().IsRow && Rows == answer_panel::ROWS_PER_PASS) {
+        if (_plan.first().IsRow && Rows == Budget) {
             // The rest in later turns of the event loop, so typing in the search never waits
             // for rows far below the view.
             QTimer::singleShot(0, this, [this, Generation = _render_generation] {
@@ -252,7 +259,10 @@ void AnswerPanel::_build_planned() {
             });
             return;
         }
-        Rows += _plan.first().IsRow ? 1 : 0;
+        if (_plan.first().IsRow) {
+            ++Rows;
+            ++_rows_built;
+        }
         _add(_plan.takeFirst().Make());
     }
 }

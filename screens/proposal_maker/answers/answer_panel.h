@@ -32,8 +32,9 @@ inline const QString NO_MATCH_BODY = QStringLiteral("Nothing saved for this sect
 inline const QString HEADING_SEPARATOR = QStringLiteral(" \u2014 ");
 inline const QString UNFOLDED_ARROW = QStringLiteral("\u25BE");
 inline const QString FOLDED_ARROW = QStringLiteral("\u25B8");
-// Rows a render builds at once; the rest follow in later turns of the event loop.
-inline constexpr int ROWS_PER_PASS = 8;
+// Rows a render builds at once; the rest follow in later turns of the event loop, each
+// pass as many as are built already.
+inline constexpr int ROWS_PER_PASS = 6;
 
 }  // namespace answer_panel
 
@@ -133,4 +134,5 @@ private:
     QPointer<QWidget> _list_guard;
     QList<PlannedWidget> _plan;
     int _render_generation = 0;
+    int _rows_built = 0;
 };
