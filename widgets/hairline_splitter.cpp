@@ -112,3 +112,14 @@ QSplitterHandle* HairlineSplitter::createHandle() {
 QSplitter* make_splitter(Qt::Orientation Orientation, QWidget* Parent) {
     return new HairlineSplitter(Orientation, Parent);
 }
+
+QSplitter* make_pane_splitter(QWidget* First, QWidget* Second, int FirstStretch, int SecondStretch) {
+    QSplitter* Splitter = make_splitter(Qt::Horizontal);
+    Splitter->addWidget(First);
+    Splitter->addWidget(Second);
+    Splitter->setStretchFactor(0, FirstStretch);
+    Splitter->setStretchFactor(1, SecondStretch);
+    Splitter->setCollapsible(0, false);
+    Splitter->setCollapsible(1, false);
+    return Splitter;
+}

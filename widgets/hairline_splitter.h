@@ -56,3 +56,6 @@ protected:
 
 // The one way screens make a splitter. Everything but the handles keeps Qt's defaults.
 QSplitter* make_splitter(Qt::Orientation Orientation = Qt::Horizontal, QWidget* Parent = nullptr);
+// A list beside its detail: a horizontal splitter of the two panes, sharing spare width by
+// the two stretch factors, neither of which can be collapsed by dragging the handle.
+QSplitter* make_pane_splitter(QWidget* First, QWidget* Second, int FirstStretch, int SecondStretch);

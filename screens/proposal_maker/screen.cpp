@@ -15,6 +15,7 @@
 #include "core/context/app_context.h"
 #include "core/look/theme.h"
 #include "core/registry/screen_factory.h"
+#include "screens/proposal_maker/answers/answers_controller.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
@@ -62,7 +63,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
 
     // The features that later work fills come first: the right panel shows their tabs.
     _set_budget(std::make_unique<BudgetController>(_parts));
-    _set_answers(std::make_unique<NullAnswers>());
+    _set_answers(std::make_unique<AnswersController>(_parts));
     if (QFileInfo::exists(_services.Templates.path())) {
         _set_templates(std::make_unique<TemplatesController>(_parts));
     } else {

@@ -129,14 +129,8 @@ void TemplatePickerDialog::_build_ui() {
     Layout->setSpacing(9);
     Layout->addLayout(_build_filter_row());
 
-    QSplitter* Splitter = make_splitter(Qt::Horizontal);
-    Splitter->addWidget(_build_list_pane());
-    Splitter->addWidget(_build_detail_pane());
-    Splitter->setStretchFactor(0, LIST_STRETCH);
-    Splitter->setStretchFactor(1, DETAIL_STRETCH);
-    Splitter->setCollapsible(0, false);
-    Splitter->setCollapsible(1, false);
-    Layout->addWidget(Splitter, 1);
+    QWidget* const ListPane = _build_list_pane();
+    Layout->addWidget(make_pane_splitter(ListPane, _build_detail_pane(), LIST_STRETCH, DETAIL_STRETCH), 1);
 
     Layout->addLayout(_build_footer());
 }

@@ -36,16 +36,7 @@ const QString THREE_SECTIONS = QStringLiteral(
 class MakerSectionsTest : public ProposalMakerScreenTest {
 protected:
     // A screen with a stored proposal of Html open in it.
-    ProposalMakerScreen* open_with(const QString& Html) {
-        Proposal Record;
-        Record.Title = QStringLiteral("Clean Water");
-        Record.ContentHtml = Html;
-        const qint64 Id = ProposalRepository().save(Record);
-        close_maker_screen(_screen);
-        _screen = std::make_unique<ProposalMakerScreen>();
-        EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
-        return _screen.get();
-    }
+    ProposalMakerScreen* open_with(const QString& Html) { return open_stored_proposal(Html); }
 
     ProposalEditor* editor() const { return maker_editor(_screen.get()); }
     SectionsPanel* panel() const { return maker_sections_panel(_screen.get()); }

@@ -1,0 +1,293 @@
+// The Answers tab: suggestion rows, group headings and the panel that lists them.
+#include "screens/proposal_maker/answers/answer_panel.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "widgets/accessibility.h"
+#include "widgets/kit/widgets_common.h"
+
+namespace {
+
+QString px(const QString& Tier) {
+    return QString::number(FONTS[Tier]) + QStringLiteral("px");
+}
+
+// The sheet of the answer rows, set once on the list that holds them. Selector is the row's
+// class name, so the bottom rule reaches the row and none of its children.
+QString row_style_sheet(const QString& Selector) {
+    const QString Small = px(QStringLiteral("small"));
+    return Selector + QStringLiteral("{border-bottom:1px solid ") + PALETTE["border"] + QStringLiteral(";}") +
+           QStringLiteral("QLabel#AnswerRowTitle{font-size:") + px(QStringLiteral("medium")) +
+           QStringLiteral("; font-weight:600; color:") + PALETTE["text"] + QStringLiteral(";}") +
+           QStringLiteral("QLabel#AnswerRowPreview, QLabel#AnswerRowUses{font-size:") + Small +
+           QStringLiteral("; color:") + PALETTE["muted"] + QStringLiteral(";}") +
+           QStringLiteral("QPushButton#AnswerRowInsert{background:") + PALETTE["accent"] +
+           QStringLiteral("; color:white; border:none; border-radius:3px; padding:3px 11px; font-size:") + Small +
+           QStringLiteral(";}QPushButton#AnswerRowInsert:hover{background:") + COLORS["accent_hover"] +
+           QStringLiteral(";}") + QStringLiteral("QPushButton#AnswerRowEdit{background:white; color:") +
+           PALETTE["text"] + QStringLiteral("; border:1px solid ") + PALETTE["border"] +
+           QStringLiteral("; border-radius:3px; padding:3px 11px; font-size:") + Small +
+           QStringLiteral(";}QPushButton#AnswerRowEdit:hover{background:") + COLORS["surface_alt"] +
+           QStringLiteral(";}");
+}
+
+}  // namespace
+
+// ---- Row --------------------------------------------------------------------------------
+
+SnippetRow::SnippetRow(const AnswerSnippet& Snippet, QWidget* Parent)
+    : QFrame(Parent), _snippet_id(Snippet.Id.value_or(0)) {
+    // Styled by the list it is placed in (row_style_sheet): a tab renders dozens of rows per
+    // keystroke, and a sheet of each row's own would cost a parse and a polish each.
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(2, 6, 2, 6);
+    Layout->setSpacing(3);
+
+    label_label = new QLabel(Snippet.Label);
+    label_label->setObjectName(QStringLiteral("AnswerRowTitle"));
+    // The writer's own words: never read as markup.
+    label_label->setTextFormat(Qt::PlainText);
+    label_label->setWordWrap(true);
+    Layout->addWidget(label_label);
+
+    preview_label = new QLabel(Snippet.preview_text());
+    preview_label->setObjectName(QStringLiteral("AnswerRowPreview"));
+    preview_label->setTextFormat(Qt::PlainText);
+    preview_label->setWordWrap(true);
+    Layout->addWidget(preview_label);
+
+    auto* Actions = new QHBoxLayout;
+    Actions->setSpacing(6);
+    insert_button = new QPushButton(QStringLiteral("Insert"));
+    insert_button->setObjectName(QStringLiteral("AnswerRowInsert"));
+    insert_button->setCursor(Qt::PointingHandCursor);
+    name_control(insert_button, QStringLiteral("Insert answer ") + Snippet.Label,
+                 QStringLiteral("Copies this saved answer into the proposal at the cursor"));
+    connect(insert_button, &QPushButton::clicked, this, [this] { emit InsertRequested(_snippet_id); });
+    Actions->addWidget(insert_button);
+
+    edit_button = new QPushButton(QStringLiteral("Edit"));
+    edit_button->setObjectName(QStringLiteral("AnswerRowEdit"));
+    edit_button->setCursor(Qt::PointingHandCursor);
+    name_control(edit_button, QStringLiteral("Edit answer ") + Snippet.Label,
+                 QStringLiteral("Opens this answer in the Answer Library"));
+    connect(edit_button, &QPushButton::clicked, this, [this] { emit EditRequested(_snippet_id); });
+    Actions->addWidget(edit_button);
+    Actions->addStretch(1);
+
+    // Shown for every answer, 0 included: the closest thing to a ranking the tab offers.
+    auto* Used = new QLabel(QStringLiteral("used ") + QString::number(Snippet.UsedCount) + QStringLiteral("\u00D7"));
+    Used->setObjectName(QStringLiteral("AnswerRowUses"));
+    Actions->addWidget(Used);
+    Layout->addLayout(Actions);
+}
+
+// ---- Heading ----------------------------------------------------------------------------
+
+GroupHeading::GroupHeading(const QString& Text, QWidget* Parent) : QLabel(Text, Parent) {
+    // A section name comes from the document's headings: never read as markup.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setStyleSheet(QStringLiteral("font-size:") + px(QStringLiteral("small")) +
+                  QStringLiteral("; font-weight:600; color:") + PALETTE["muted"] + QStringLiteral("; background:") +
+                  PALETTE["chip"] + QStringLiteral("; padding:5px 6px;"));
+    FontManager::apply_small_caps_label(this);
+}
+
+// ---- Panel ------------------------------------------------------------------------------
+
+AnswerPanel::AnswerPanel(QWidget* Parent) : QWidget(Parent) {
+    _build_ui();
+}
+
+void AnswerPanel::_build_ui() {
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(6);
+
+    search_field = new QLineEdit;
+    search_field->setPlaceholderText(answer_panel::SEARCH_PLACEHOLDER);
+    search_field->setClearButtonEnabled(true);
+    search_field->setStyleSheet(QStringLiteral("font-size:") + px(QStringLiteral("small")) +
+                                QStringLiteral("; padding:4px 6px;"));
+    name_control(search_field, QStringLiteral("Search answers"),
+                 QStringLiteral("Filters saved answers by label, tag or text"));
+    connect(search_field, &QLineEdit::textChanged, this, &AnswerPanel::SearchChanged);
+    Layout->addWidget(search_field);
+
+    scroll_area = new QScrollArea;
+    scroll_area->setWidgetResizable(true);
+    scroll_area->setFrameShape(QFrame::NoFrame);
+    scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_area->setStyleSheet(QStringLiteral("QScrollArea{border:none; background:transparent;}"));
+    list_container = new QWidget;
+    list_container->setObjectName(QStringLiteral("AnswerListContainer"));
+    list_container->setStyleSheet(QStringLiteral("QWidget#AnswerListContainer{background:") + PALETTE["panel"] +
+                                  QStringLiteral(";}") +
+                                  row_style_sheet(QString::fromLatin1(SnippetRow::staticMetaObject.className())));
+    list_layout = new QVBoxLayout(list_container);
+    list_layout->setContentsMargins(0, 0, 0, 0);
+    list_layout->setSpacing(0);
+    list_layout->addStretch(1);
+    scroll_area->setWidget(list_container);
+    _list_guard = list_container;
+    Layout->addWidget(scroll_area, 1);
+
+    manage_button = new QPushButton(answer_panel::MANAGE_LINK_LABEL);
+    manage_button->setCursor(Qt::PointingHandCursor);
+    manage_button->setStyleSheet(QStringLiteral("QPushButton{border:none; text-align:left; color:") +
+                                 PALETTE["accent"] + QStringLiteral("; font-size:") + px(QStringLiteral("small")) +
+                                 QStringLiteral("; text-decoration:underline; padding:4px 2px;}"));
+    name_control(manage_button, QStringLiteral("Manage Answer Library"),
+                 QStringLiteral("Opens the full Answer Library to search, edit and delete answers"));
+    connect(manage_button, &QPushButton::clicked, this, &AnswerPanel::ManageRequested);
+    Layout->addWidget(manage_button);
+}
+
+void AnswerPanel::render_snippets(const QList<AnswerSnippet>& Matching, const QList<AnswerSnippet>& Others,
+                                  const QString& SectionName) {
+    if (!_is_alive()) {
+        return;
+    }
+    _matching = Matching;
+    _others = Others;
+    _section_name = SectionName;
+    _clear_rows();
+    if (Matching.isEmpty() && Others.isEmpty()) {
+        _add_message(answer_panel::EMPTY_TITLE, true);
+        _add_message(answer_panel::EMPTY_BODY);
+        _build_planned();
+        return;
+    }
+    const QString Heading = SectionName.isEmpty()
+                                ? answer_panel::NO_SECTION_HEADING
+                                : answer_panel::MATCHING_HEADING + answer_panel::HEADING_SEPARATOR + SectionName;
+    _plan.append({false, [Heading] { return new GroupHeading(Heading); }});
+    if (!Matching.isEmpty()) {
+        _add_snippet_rows(_matching);
+    } else if (!SectionName.isEmpty()) {
+        _add_message(answer_panel::NO_MATCH_BODY);
+    }
+    if (!Others.isEmpty()) {
+        _add_toggle(static_cast<int>(Others.size()));
+        if (_other_expanded) {
+            _add_snippet_rows(_others);
+        }
+    }
+    _build_planned();
+}
+
+QString AnswerPanel::search_text() const {
+    return search_field->text().trimmed();
+}
+
+void AnswerPanel::set_section_label(const QString& SectionName) {
+    _section_name = SectionName.isEmpty() ? ANY_SECTION_LABEL : SectionName;
+}
+
+void AnswerPanel::_clear_rows() {
+    // Whatever the last render had not built yet is dropped with it.
+    ++_render_generation;
+    _plan.clear();
+    _rows_built = 0;
+    while (list_layout->count() > 1) {
+        QLayoutItem* Item = list_layout->takeAt(0);
+        if (QWidget* Widget = Item->widget()) {
+            // Deferred: the render may run inside this very widget's click handler (the
+            // toggle, or an Insert that leads the host to render again).
+            Widget->hide();
+            Widget->setParent(nullptr);
+            Widget->deleteLater();
+        }
+        delete Item;
+    }
+}
+
+void AnswerPanel::_add(QWidget* Widget) {
+    list_layout->insertWidget(list_layout->count() - 1, Widget);
+}
+
+void AnswerPanel::_add_snippet_rows(const QList<AnswerSnippet>& Snippets) {
+    // Snippets is one of the panel's own lists, which stay as they are until the next
+    // render drops the plan.
+    for (const AnswerSnippet& Snippet : Snippets) {
+        _plan.append({true, [this, &Snippet] {
+                          auto* Row = new SnippetRow(Snippet);
+                          connect(Row, &SnippetRow::InsertRequested, this, &AnswerPanel::InsertRequested);
+                          connect(Row, &SnippetRow::EditRequested, this, &AnswerPanel::EditRequested);
+                          return static_cast<QWidget*>(Row);
+                      }});
+    }
+}
+
+void AnswerPanel::_add_message(const QString& Text, bool IsTitle) {
+    _plan.append({false, [Text, IsTitle] {
+                      auto* Message = new QLabel(Text);
+                      Message->setWordWrap(true);
+                      Message->setStyleSheet(
+                          QStringLiteral("font-size:") +
+                          px(IsTitle ? QStringLiteral("medium") : QStringLiteral("small")) +
+                          QStringLiteral("; font-weight:") + (IsTitle ? QStringLiteral("600") : QStringLiteral("400")) +
+                          QStringLiteral("; color:") + PALETTE["muted"] + QStringLiteral("; padding:8px 4px;"));
+                      return static_cast<QWidget*>(Message);
+                  }});
+}
+
+void AnswerPanel::_build_planned() {
+    // Each later pass builds as many rows as are there already: the list lays itself out
+    // again after every pass, so passes of a fixed size would cost that layout once per
+    // handful of rows.
+    const int Budget = std::max(answer_panel::ROWS_PER_PASS, _rows_built);
+    int Rows = 0;
+    while (!_plan.isEmpty()) {
+        if (_plan.first().IsRow && Rows == Budget) {
+            // The rest in later turns of the event loop, so typing in the search never waits
+            // for rows far below the view.
+            QTimer::singleShot(0, this, [this, Generation = _render_generation] {
+                if (Generation == _render_generation) {
+                    _build_planned();
+                }
+            });
+            return;
+        }
+        if (_plan.first().IsRow) {
+            ++Rows;
+            ++_rows_built;
+        }
+        _add(_plan.takeFirst().Make());
+    }
+}
+
+void AnswerPanel::_add_toggle(int Count) {
+    _plan.append({false, [this, Count] { return _make_toggle(Count); }});
+}
+
+QWidget* AnswerPanel::_make_toggle(int Count) {
+    QString Heading = answer_panel::OTHER_HEADING_TEMPLATE;
+    Heading.replace(QStringLiteral("{Count}"), QString::number(Count));
+    auto* Toggle = new QPushButton((_other_expanded ? answer_panel::UNFOLDED_ARROW : answer_panel::FOLDED_ARROW) +
+                                   QStringLiteral(" ") + Heading);
+    Toggle->setCursor(Qt::PointingHandCursor);
+    Toggle->setStyleSheet(QStringLiteral("QPushButton{border:none; text-align:left; font-size:") +
+                          px(QStringLiteral("small")) + QStringLiteral("; font-weight:600; color:") + PALETTE["muted"] +
+                          QStringLiteral("; background:") + PALETTE["chip"] + QStringLiteral("; padding:5px 6px;}"));
+    FontManager::apply_small_caps_label(Toggle);
+    name_control(Toggle, QStringLiteral("Other answers"),
+                 QStringLiteral("Shows saved answers that do not belong to this section"));
+    connect(Toggle, &QPushButton::clicked, this, &AnswerPanel::_toggle_others);
+    return Toggle;
+}
+
+void AnswerPanel::_toggle_others() {
+    _other_expanded = !_other_expanded;
+    render_snippets(_matching, _others, _section_name);
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "models/answer_snippet.h"
+
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace answer_panel {
+
+inline const QString MANAGE_LINK_LABEL = QStringLiteral("\U0001F4DA Manage Library\u2026");
+inline const QString SEARCH_PLACEHOLDER = QStringLiteral("Search answers\u2026");
+inline const QString MATCHING_HEADING = QStringLiteral("Matching this section");
+inline const QString NO_SECTION_HEADING = QStringLiteral("All answers");
+// {Count} stands for the number of other answers.
+inline const QString OTHER_HEADING_TEMPLATE = QStringLiteral("Other answers ({Count})");
+inline const QString EMPTY_TITLE = QStringLiteral("No saved answers yet");
+inline const QString EMPTY_BODY = QStringLiteral(
+    "Select a paragraph in the editor and choose Save on the selection toolbar. It will be offered here every time "
+    "you write this section again.");
+inline const QString NO_MATCH_BODY = QStringLiteral("Nothing saved for this section yet.");
+// The separator between the matching heading and the section name.
+inline const QString HEADING_SEPARATOR = QStringLiteral(" \u2014 ");
+inline const QString UNFOLDED_ARROW = QStringLiteral("\u25BE");
+inline const QString FOLDED_ARROW = QStringLiteral("\u25B8");
+// Rows a render builds at once; the rest follow in later turns of the event loop, each
+// pass as many as are built already.
+inline constexpr int ROWS_PER_PASS = 6;
+
+}  // namespace answer_panel
+
+// One saved answer as a suggestion: its label, a one-line preview, Insert, Edit and its use
+// count. It keeps only the answer's id (0 for an answer not yet stored) and never acts by
+// itself: a click only announces the id. Built once; a changed answer gets a new row.
+class SnippetRow : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit SnippetRow(const AnswerSnippet& Snippet, QWidget* Parent = nullptr);
+
+    qint64 snippet_id() const { return _snippet_id; }
+
+    QLabel* label_label = nullptr;
+    QLabel* preview_label = nullptr;
+    QPushButton* insert_button = nullptr;
+    QPushButton* edit_button = nullptr;
+
+signals:
+    void InsertRequested(qint64 SnippetId);
+    void EditRequested(qint64 SnippetId);
+
+private:
+    qint64 _snippet_id = 0;
+};
+
+// The heading of a group of rows: drawn in capitals while its text keeps the case it was
+// given, for screen readers.
+class GroupHeading : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit GroupHeading(const QString& Text, QWidget* Parent = nullptr);
+};
+
+// The Answers tab of the maker's right panel: a search field, the answers that fit the
+// caret's section, the other answers folded under a toggle, and the link to the library.
+// It only lists: it reads no store and touches no document; its requests carry answer ids
+// and the host looks each answer up again before acting. GUI thread only.
+class AnswerPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AnswerPanel(QWidget* Parent = nullptr);
+
+    // Replaces the list: Matching first, then the toggle over Others (their rows only while
+    // unfolded). SectionName is the caret's section, empty for none. The first ROWS_PER_PASS
+    // rows are built at once, the others in later turns of the event loop. The widgets of
+    // the previous render are deleted once control returns to the event loop, so a render
+    // may run from a click on one of them.
+    void render_snippets(const QList<AnswerSnippet>& Matching, const QList<AnswerSnippet>& Others,
+                         const QString& SectionName = QString());
+    // The search field's text without surrounding white space.
+    QString search_text() const;
+    // Keeps SectionName ("Any section" for an empty one) for the toggle's next render;
+    // changes nothing on screen.
+    void set_section_label(const QString& SectionName);
+
+    QLineEdit* search_field = nullptr;
+    QScrollArea* scroll_area = nullptr;
+    QWidget* list_container = nullptr;
+    QVBoxLayout* list_layout = nullptr;
+    QPushButton* manage_button = nullptr;
+
+signals:
+    void InsertRequested(qint64 SnippetId);
+    void EditRequested(qint64 SnippetId);
+    void ManageRequested();
+    // The search text as typed, white space kept, on every change.
+    void SearchChanged(const QString& Text);
+
+private:
+    void _build_ui();
+    // False once the list's widgets are being taken down with the panel.
+    bool _is_alive() const { return !_list_guard.isNull(); }
+    void _clear_rows();
+    void _add(QWidget* Widget);
+    void _add_snippet_rows(const QList<AnswerSnippet>& Snippets);
+    void _add_message(const QString& Text, bool IsTitle = false);
+    void _add_toggle(int Count);
+    QWidget* _make_toggle(int Count);
+    // Builds the planned widgets in order, ROWS_PER_PASS rows at a time.
+    void _build_planned();
+    void _toggle_others();
+
+    // A widget of the list still to be built.
+    struct PlannedWidget {
+        bool IsRow = false;
+        std::function<QWidget*()> Make;
+    };
+
+    bool _other_expanded = false;
+    QList<AnswerSnippet> _matching;
+    QList<AnswerSnippet> _others;
+    QString _section_name;
+    QPointer<QWidget> _list_guard;
+    QList<PlannedWidget> _plan;
+    int _render_generation = 0;
+    int _rows_built = 0;
+};
