@@ -27,44 +27,57 @@ namespace {
 const QString BUSY_TEXT = QStringLiteral("Checking Ollama, memory, connection and disk space\u2026");
 const QString RETRY_TOOLTIP = QStringLiteral("Check again and, if everything is in order, download the model.");
 
-// Runs one blocking call of the manager; the manager reports its problems as states, so
-// anything thrown is only recorded.
-void run_recorded(const QString& Context, const std::function<void()>& Call) {
-    try {
-        Call();
-    } catch (const std::exception& Error) {
-        log_exception(Context, Error);
-    } catch (...) {
-        log_exception(Context, QStringLiteral("unknown error"));
-    }
-}
-
 QString whole_mb(double Mb) {
     return format_fixed(Mb, 0);
+}
+
+// Starts a new worker in Slot, the finished one before it going; its end calls OnFinished
+// while the screen still exists.
+template <class Worker>
+void start_worker(QPointer<Worker>& Slot, AiModelManager* Manager, SettingsScreen* Screen,
+                  void (SettingsScreen::*OnFinished)()) {
+    if (Slot) {
+        Slot->deleteLater();
+    }
+    Slot = new Worker(Manager, Screen);
+    QPointer<SettingsScreen> Receiver(Screen);
+    QObject::connect(Slot, &Worker::Finished, Screen, [Receiver, OnFinished] {
+        if (Receiver) {
+            (Receiver.data()->*OnFinished)();
+        }
+    });
+    Slot->start();
 }
 
 }  // namespace
 
 // ---- Workers ----------------------------------------------------------------------------
 
-// Finished follows QThread::finished, so a receiver already sees the worker as stopped.
-AiReadinessCheckThread::AiReadinessCheckThread(AiModelManager* Manager, QObject* Parent)
-    : QThread(Parent), _manager(Manager) {
-    connect(this, &QThread::finished, this, &AiReadinessCheckThread::Finished, Qt::DirectConnection);
+AiManagerCallThread::AiManagerCallThread(AiModelManager* Manager, std::function<void(AiModelManager&)> Call,
+                                         QString What, QObject* Parent)
+    : QThread(Parent), _manager(Manager), _call(std::move(Call)), _what(std::move(What)) {
+    connect(this, &QThread::finished, this, &AiManagerCallThread::Finished, Qt::DirectConnection);
 }
 
-void AiReadinessCheckThread::run() {
-    run_recorded(QStringLiteral("AI readiness check"), [this] { _manager->ensure_ready(); });
+void AiManagerCallThread::run() {
+    try {
+        _call(*_manager);
+    } catch (const std::exception& Error) {
+        log_exception(_what, Error);
+    } catch (...) {
+        log_exception(_what, QStringLiteral("unknown error"));
+    }
 }
+
+AiReadinessCheckThread::AiReadinessCheckThread(AiModelManager* Manager, QObject* Parent)
+    : AiManagerCallThread(
+          Manager, [](AiModelManager& Runtime) { Runtime.ensure_ready(); }, QStringLiteral("AI readiness check"),
+          Parent) {}
 
 AiRemoveModelThread::AiRemoveModelThread(AiModelManager* Manager, QObject* Parent)
-    : QThread(Parent), _manager(Manager) {
-    connect(this, &QThread::finished, this, &AiRemoveModelThread::Finished, Qt::DirectConnection);
-}
-
-void AiRemoveModelThread::run() {
-    run_recorded(QStringLiteral("AI model removal"), [this] { _manager->remove_model(); });
-}
+    : AiManagerCallThread(
+          Manager, [](AiModelManager& Runtime) { Runtime.remove_model(); }, QStringLiteral("AI model removal"),
+          Parent) {}
 
 // ---- Texts ------------------------------------------------------------------------------
 
@@ -302,17 +315,7 @@ void SettingsScreen::_start_ai_readiness_check() {
     if (_ai_readiness_thread && _ai_readiness_thread->isRunning()) {
         return;
     }
-    if (_ai_readiness_thread) {
-        _ai_readiness_thread->deleteLater();
-    }
-    _ai_readiness_thread = new AiReadinessCheckThread(_ai_manager, this);
-    QPointer<SettingsScreen> Screen(this);
-    connect(_ai_readiness_thread, &AiReadinessCheckThread::Finished, this, [Screen] {
-        if (Screen) {
-            Screen->_on_ai_readiness_finished();
-        }
-    });
-    _ai_readiness_thread->start();
+    start_worker(_ai_readiness_thread, _ai_manager, this, &SettingsScreen::_on_ai_readiness_finished);
 }
 
 void SettingsScreen::_on_ai_state_changed(const QString& /*StateValue*/) {
@@ -408,15 +411,5 @@ void SettingsScreen::_on_remove_model_clicked() {
     if (_remove_model_button != nullptr) {
         _remove_model_button->setEnabled(false);
     }
-    if (_ai_remove_model_thread) {
-        _ai_remove_model_thread->deleteLater();
-    }
-    _ai_remove_model_thread = new AiRemoveModelThread(_ai_manager, this);
-    QPointer<SettingsScreen> Screen(this);
-    connect(_ai_remove_model_thread, &AiRemoveModelThread::Finished, this, [Screen] {
-        if (Screen) {
-            Screen->_refresh_ai_card();
-        }
-    });
-    _ai_remove_model_thread->start();
+    start_worker(_ai_remove_model_thread, _ai_manager, this, &SettingsScreen::_refresh_ai_card);
 }

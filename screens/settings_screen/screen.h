@@ -43,37 +43,40 @@ QString ram_amount_text(std::optional<qint64> TotalRamMb);
 // "312 / 987 MB (31%) — phase", the phase alone, or "Starting…" before any size is known.
 QString download_progress_label(int Percent, double MbDone, double MbTotal, const QString& Phase);
 
-// Runs the runtime's readiness check once; knows nothing but the manager.
-class AiReadinessCheckThread : public QThread {
+// One blocking call of the AI runtime on a thread of its own; knows nothing but the
+// manager. Finished follows QThread::finished, so its receiver already sees the worker as
+// stopped. What the call throws is recorded, never passed on: the manager reports its
+// problems as states.
+class AiManagerCallThread : public QThread {
+    Q_OBJECT
+public:
+    AiManagerCallThread(AiModelManager* Manager, std::function<void(AiModelManager&)> Call, QString What,
+                        QObject* Parent);
+
+signals:
+    void Finished();
+
+protected:
+    void run() override;
+
+private:
+    AiModelManager* _manager;
+    std::function<void(AiModelManager&)> _call;
+    QString _what;
+};
+
+// Runs the runtime's readiness check once.
+class AiReadinessCheckThread : public AiManagerCallThread {
     Q_OBJECT
 public:
     explicit AiReadinessCheckThread(AiModelManager* Manager, QObject* Parent = nullptr);
-
-signals:
-    void Finished();
-
-protected:
-    void run() override;
-
-private:
-    AiModelManager* _manager;
 };
 
-// Removes the model in use (the manager then checks readiness again); knows nothing but
-// the manager.
-class AiRemoveModelThread : public QThread {
+// Removes the model in use; the manager then checks readiness again.
+class AiRemoveModelThread : public AiManagerCallThread {
     Q_OBJECT
 public:
     explicit AiRemoveModelThread(AiModelManager* Manager, QObject* Parent = nullptr);
-
-signals:
-    void Finished();
-
-protected:
-    void run() override;
-
-private:
-    AiModelManager* _manager;
 };
 
 // One download progress report, kept to be shown again on a rebuilt card.

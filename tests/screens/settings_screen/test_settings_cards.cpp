@@ -22,30 +22,12 @@
 #include "core/look/font_manager.h"
 #include "core/platform/app_paths.h"
 #include "tests/screens/settings_screen/settings_fixture.h"
+#include "tests/support/url_catcher.h"
 #include "widgets/choice_field.h"
 #include "widgets/searchable_combo_box.h"
 #include "widgets/wrap_flow_layout.h"
 
 namespace {
-
-// Takes the addresses the desktop would open, for one scheme, while it lives.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    explicit UrlCatcher(const QString& ForScheme) : _scheme(ForScheme) {
-        QDesktopServices::setUrlHandler(_scheme, this, "take");
-    }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(_scheme); }
-
-    QList<QUrl> Urls;
-
-public slots:
-    void take(const QUrl& Url) { Urls.append(Url); }
-
-private:
-    QString _scheme;
-};
 
 QVariant pair(const char* Territory, const char* Currency) {
     return QStringList{QString::fromLatin1(Territory), QString::fromLatin1(Currency)};
@@ -409,5 +391,3 @@ TEST_F(SettingsCards, OpenDataFolderMakesADeletedFolderAgainPrivatelyAndOpensIt)
     EXPECT_EQ(Folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
               QFile::Permissions());
 }
-
-#include "test_settings_cards.moc"
