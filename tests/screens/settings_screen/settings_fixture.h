@@ -95,6 +95,8 @@ protected:
         _screen.reset();
     }
 
+    // Destroys the screen at once, whatever its workers are doing.
+    void destroy_screen() { _screen.reset(); }
     SettingsScreen* screen() const { return _screen.get(); }
 
     QString status_text() const;

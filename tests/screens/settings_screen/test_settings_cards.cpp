@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -21,6 +22,7 @@
 #include "constants.h"
 #include "core/look/font_manager.h"
 #include "core/platform/app_paths.h"
+#include "core/platform/thread_keeper.h"
 #include "tests/screens/settings_screen/settings_fixture.h"
 #include "tests/support/url_catcher.h"
 #include "widgets/choice_field.h"
@@ -67,6 +69,22 @@ TEST_F(SettingsCards, BuildingStartsOneCheckAndShowingStartsNone) {
     EXPECT_EQ(Screen->readiness_thread(), Check);
     EXPECT_FALSE(Check->isRunning());
     EXPECT_EQ(Server.count("GET", "/api/tags"), TagRequests);
+}
+
+TEST_F(SettingsCards, AScreenClosedDuringItsCheckLeavesTheWorkerToTheKeeper) {
+    ModelServerStub::Reply SlowTags = ModelServerStub::json(200, R"({"models": []})");
+    SlowTags.DelayMs = 1000;
+    Server.set_reply("GET", "/api/tags", SlowTags);
+    const int KeptBefore = kept_thread_count();
+    QPointer<QThread> Check = make_screen(false)->readiness_thread();
+    ASSERT_TRUE(Check && Check->isRunning());
+    destroy_screen();
+    ASSERT_FALSE(Check.isNull());
+    EXPECT_EQ(Check->parent(), nullptr);
+    EXPECT_EQ(kept_thread_count(), KeptBefore + 1);
+    // The keeper deletes it once it has ended; nothing reaches the screen that is gone.
+    EXPECT_TRUE(wait_until([&Check] { return Check.isNull(); }, 30000));
+    EXPECT_EQ(kept_thread_count(), KeptBefore);
 }
 
 TEST_F(SettingsCards, ShowingRebuildsEveryCardBody) {
