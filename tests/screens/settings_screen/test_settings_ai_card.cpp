@@ -314,7 +314,11 @@ TEST_F(AiCard, AModelChangeAsksAndOnlyYesSwitchesAndDownloads) {
     EXPECT_EQ(status_text(), QStringLiteral("Checking Ollama, memory, connection and disk space\u2026"));
     // The server has only the larger model: the smaller one downloads without another click.
     ASSERT_TRUE(wait_for_pull());
-    EXPECT_TRUE(Server.requests().last().Body.contains(SMALL.toUtf8()));
+    for (const ModelServerStub::Request& Each : Server.requests()) {
+        if (Each.Path == "/api/pull") {
+            EXPECT_TRUE(Each.Body.contains(SMALL.toUtf8())) << Each.Body.toStdString();
+        }
+    }
 }
 
 TEST_F(AiCard, PickingTheModelInUseSavesWithoutAsking) {
