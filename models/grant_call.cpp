@@ -19,6 +19,16 @@ QString checklist_item_category(const GrantChecklistItem& Item) {
     return Item.value(QStringLiteral("Category")).to_string();
 }
 
+QList<QVariantMap> checklist_requirement_rows(const QList<GrantChecklistItem>& Checklist) {
+    QList<QVariantMap> Rows;
+    Rows.reserve(Checklist.size());
+    for (const GrantChecklistItem& Item : Checklist) {
+        Rows.append({{QStringLiteral("Text"), checklist_item_text(Item)},
+                     {QStringLiteral("Category"), checklist_item_category(Item)}});
+    }
+    return Rows;
+}
+
 QString checklist_item_status(const GrantChecklistItem& Item) {
     return Item.value(QStringLiteral("Status")).to_string();
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 #include "models/organization_id.h"
@@ -22,6 +23,9 @@ QString checklist_item_category(const GrantChecklistItem& Item);   // "" when mi
 QString checklist_item_status(const GrantChecklistItem& Item);     // "" when missing
 QString checklist_item_reason(const GrantChecklistItem& Item);     // "" when missing
 bool checklist_item_is_confirmed(const GrantChecklistItem& Item);  // false when missing
+// The checklist as the requirement matcher reads it: one map per item with its "Text" and
+// "Category", in checklist order.
+QList<QVariantMap> checklist_requirement_rows(const QList<GrantChecklistItem>& Checklist);
 
 inline const QString GRANT_CALL_STATUS_DRAFT = QStringLiteral("draft");
 inline const QString GRANT_CALL_STATUS_SAVED = QStringLiteral("saved");

@@ -329,19 +329,64 @@ std::optional<Proposal> ProposalRepository::get_by_id(qint64 Id) const {
 std::optional<Proposal> ProposalRepository::get_by_grant_call_id(qint64 GrantCallId) const {
     SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(
-        QStringLiteral("SELECT * FROM proposals WHERE GrantCallId=? ORDER BY UpdatedAt DESC LIMIT 1"), {GrantCallId});
+        QStringLiteral("SELECT * FROM proposals WHERE GrantCallId=? ORDER BY UpdatedAt DESC, Id DESC LIMIT 1"),
+        {GrantCallId});
     if (!Row.step()) {
         return std::nullopt;
     }
     return row_to_proposal(Row);
 }
 
+QHash<qint64, Proposal> ProposalRepository::get_by_grant_call_ids(const QList<qint64>& GrantCallIds) const {
+    QHash<qint64, Proposal> Linked;
+    if (GrantCallIds.isEmpty()) {
+        return Linked;
+    }
+    SqliteConnection Connection = open_store_connection(_db_path);
+    // In slices, well inside SQLite's limit on bound parameters.
+    constexpr qsizetype SLICE = 500;
+    for (qsizetype From = 0; From < GrantCallIds.size(); From += SLICE) {
+        const QList<qint64> Slice = GrantCallIds.mid(From, SLICE);
+        QVariantList Params;
+        for (const qint64 Id : Slice) {
+            Params << Id;
+        }
+        const QString Marks = QStringLiteral("?, ").repeated(Slice.size() - 1) + QStringLiteral("?");
+        SqliteStatement Rows = Connection.query(
+            QStringLiteral("SELECT * FROM proposals WHERE GrantCallId IN (%1) ORDER BY UpdatedAt DESC, Id DESC")
+                .arg(Marks),
+            Params);
+        // The first row of a call is its newest proposal, as get_by_grant_call_id takes it;
+        // the older ones are skipped unread.
+        while (Rows.step()) {
+            const qint64 CallId = Rows.integer(QStringLiteral("GrantCallId"));
+            if (!Linked.contains(CallId)) {
+                Linked.insert(CallId, row_to_proposal(Rows));
+            }
+        }
+    }
+    return Linked;
+}
+
 QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) const {
+    return _list(OrganizationId, QStringLiteral("*"));
+}
+
+QList<Proposal> ProposalRepository::list_all_without_content(const QString& OrganizationId) const {
+    static const QString COLUMNS =
+        QStringLiteral("Id, ") +
+        QString(PROPOSAL_COLUMNS).replace(QStringLiteral("ContentHtml"), QStringLiteral("'' AS ContentHtml")) +
+        QStringLiteral(", CreatedAt, UpdatedAt");
+    return _list(OrganizationId, COLUMNS);
+}
+
+QList<Proposal> ProposalRepository::_list(const QString& OrganizationId, const QString& Columns) const {
     SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Rows =
         OrganizationId.isEmpty()
-            ? Connection.query(QStringLiteral("SELECT * FROM proposals ORDER BY UpdatedAt DESC"))
-            : Connection.query(QStringLiteral("SELECT * FROM proposals WHERE OrganizationId=? ORDER BY UpdatedAt DESC"),
+            ? Connection.query(QStringLiteral("SELECT %1 FROM proposals ORDER BY UpdatedAt DESC").arg(Columns))
+            : Connection.query(QStringLiteral("SELECT %1 FROM proposals WHERE OrganizationId=? ORDER BY UpdatedAt DESC")
+                                   .arg(Columns),
                                {OrganizationId});
     QList<Proposal> Proposals;
     while (Rows.step()) {
@@ -470,7 +515,7 @@ void ProposalRepository::prune_auto_versions(qint64 ProposalId) const {
     Transaction.commit();
 }
 
-ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row) {
+ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row, bool WithContent) {
     ProposalVersion Version;
     Version.Id = Row.integer(QStringLiteral("Id"));
     Version.ProposalId = Row.integer(QStringLiteral("ProposalId"));
@@ -479,7 +524,9 @@ ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row) {
     Version.CreatedBy = Row.text(QStringLiteral("CreatedBy"));
     Version.CreatedAt = Row.text(QStringLiteral("CreatedAt"));
     Version.Trigger = Row.text(QStringLiteral("Trigger"));
-    Version.ContentHtml = decompress_snapshot(Row.blob(QStringLiteral("ContentCompressed")));
+    if (WithContent) {
+        Version.ContentHtml = decompress_snapshot(Row.blob(QStringLiteral("ContentCompressed")));
+    }
     Version.WordCount = static_cast<int>(Row.integer(QStringLiteral("WordCount")));
     Version.IsPinned = Row.integer(QStringLiteral("IsPinned")) != 0;
     Version.IsManual = Row.integer(QStringLiteral("IsManual")) != 0;
@@ -487,13 +534,28 @@ ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row) {
 }
 
 QList<ProposalVersion> ProposalRepository::list_versions(qint64 ProposalId) const {
+    return read_versions(ProposalId, true);
+}
+
+QList<ProposalVersion> ProposalRepository::list_version_summaries(qint64 ProposalId) const {
+    return read_versions(ProposalId, false);
+}
+
+QList<ProposalVersion> ProposalRepository::read_versions(qint64 ProposalId, bool WithContent) const {
     SqliteConnection Connection = open_store_connection(_db_path);
-    SqliteStatement Rows = Connection.query(
-        QStringLiteral("SELECT * FROM proposal_versions WHERE ProposalId=? ORDER BY VersionNumber DESC"), {ProposalId});
+    // Without the snapshots the rows stay small: the compressed column is not even read.
+    const QString Columns = WithContent ? QStringLiteral("*")
+                                        : QStringLiteral(
+                                              "Id, ProposalId, VersionNumber, Label, CreatedBy, CreatedAt, "
+                                              "Trigger, WordCount, IsPinned, IsManual");
+    SqliteStatement Rows = Connection.query(QStringLiteral("SELECT ") + Columns +
+                                                QStringLiteral(" FROM proposal_versions WHERE ProposalId=? "
+                                                               "ORDER BY VersionNumber DESC"),
+                                            {ProposalId});
     QList<ProposalVersion> Versions;
     while (Rows.step()) {
         try {
-            Versions << row_to_version(Rows);
+            Versions << row_to_version(Rows, WithContent);
         } catch (const UnreadableRowError& Error) {
             log_exception(QStringLiteral("Skipped version %1 of proposal %2 while listing versions")
                               .arg(Rows.integer(QStringLiteral("Id")))

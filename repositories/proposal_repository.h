@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -52,9 +53,15 @@ public:
     std::optional<Proposal> get_by_id(qint64 Id) const;
     // The proposal linked to the grant call that was saved last.
     std::optional<Proposal> get_by_grant_call_id(qint64 GrantCallId) const;
+    // get_by_grant_call_id for many calls in one read: each call that has a linked
+    // proposal maps to the one get_by_grant_call_id gives.
+    QHash<qint64, Proposal> get_by_grant_call_ids(const QList<qint64>& GrantCallIds) const;
     // Newest UpdatedAt first; every organisation's when OrganizationId is empty. A row that
     // cannot be read is left out and recorded in the crash log.
     QList<Proposal> list_all(const QString& OrganizationId = QString()) const;
+    // list_all with every ContentHtml left empty and unread: for lists that show titles,
+    // dates and links, not the text.
+    QList<Proposal> list_all_without_content(const QString& OrganizationId = QString()) const;
     // Deletes the organisation's proposals with their versions in one transaction and
     // returns their ids (an empty id means the default organisation). Budgets are the
     // caller's to delete.
@@ -73,6 +80,9 @@ public:
     // Highest number first. A version whose snapshot cannot be read is left out and
     // recorded in the crash log.
     QList<ProposalVersion> list_versions(qint64 ProposalId) const;
+    // The same list without the snapshots (every ContentHtml empty), for lists that show
+    // only what describes each version; get_version reads one snapshot when it is needed.
+    QList<ProposalVersion> list_version_summaries(qint64 ProposalId) const;
     // Throws UnreadableRowError when the snapshot cannot be read.
     std::optional<ProposalVersion> get_version(qint64 VersionId) const;
     void rename_version(qint64 VersionId, const QString& NewLabel) const;
@@ -90,7 +100,9 @@ private:
     void prune_auto_versions(qint64 ProposalId) const;
     static void ensure_added_columns(SqliteConnection& Connection);
     static Proposal row_to_proposal(const SqliteStatement& Row);
-    static ProposalVersion row_to_version(const SqliteStatement& Row);
+    QList<Proposal> _list(const QString& OrganizationId, const QString& Columns) const;
+    static ProposalVersion row_to_version(const SqliteStatement& Row, bool WithContent = true);
+    QList<ProposalVersion> read_versions(qint64 ProposalId, bool WithContent) const;
 
     QString _db_path;
 };

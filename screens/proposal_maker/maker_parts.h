@@ -42,6 +42,8 @@ class VisualEditing;
 class InsertPageCommand;
 class PreviewCommand;
 class ThemeCommand;
+// versions/
+class VersionCommands;
 // Features that arrive later, each a small interface with a null object until then.
 class BudgetFeature;
 class AnswersFeature;
@@ -97,6 +99,8 @@ struct MakerParts {
     InsertPageCommand* InsertPage = nullptr;
     PreviewCommand* Preview = nullptr;
     ThemeCommand* Theme = nullptr;
+
+    VersionCommands* Versions = nullptr;
 
     BudgetFeature* Budget = nullptr;
     AnswersFeature* Answers = nullptr;

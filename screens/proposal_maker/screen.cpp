@@ -46,6 +46,7 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
+#include "screens/proposal_maker/versions/version_commands.h"
 
 // ---- Construction ---------------------------------------------------------------------
 
@@ -175,6 +176,7 @@ void ProposalMakerScreen::_make_parts() {
     _parts.Saving = new Autosave(_parts, this);
     _parts.Choosers = new Pickers(_parts, _parts.Header->grant_call_combo(), _parts.Header->ngo_profile_combo(), this);
     _parts.Theme = new ThemeCommand(_parts, this);
+    _parts.Versions = new VersionCommands(_parts, this);
     _parts.Lifecycle = new ProposalLifecycle(_parts, _parts.Header->title_input(), _parts.Header->open_proposal_combo(),
                                              _parts.Header->new_blank_button(), this);
 }

@@ -33,6 +33,7 @@ class TemplatesFeature;
 //   lifecycle/   opening and switching proposals, autosave, the choosers, the export command
 //   page_layout/ the first pages' settling, Insert page, the preview, themes, and the
 //                visuals: editing one in place, the budget charts, the sample count
+//   versions/    Save version, the version history, comparing and restoring versions
 // and the features that later work fills, each a small interface whose null object stands in
 // until then: budget/, answers/, import/ (screen_features.cpp puts one in place of another).
 // The wiring between the parts is in screen_wiring.cpp.

@@ -462,9 +462,11 @@ QString build_toc_html(const QTextDocument& Document) {
 }
 
 QStringList merge_custom_names(const QStringList& Existing, const QStringList& Added) {
-    QStringList Merged;
-    for (const QString& Name : Existing + Added) {
-        if (!Merged.contains(Name)) {
+    QStringList Merged = Existing;
+    for (const QString& Name : Added) {
+        const bool IsListed = std::any_of(Merged.cbegin(), Merged.cend(),
+                                          [&Name](const QString& Listed) { return is_same_section(Listed, Name); });
+        if (!IsListed) {
             Merged.append(Name);
         }
     }

@@ -106,7 +106,8 @@ std::optional<int> _panel_position(const SectionStatus& Section);
 // The body's top-level headings that have no checklist row yet, as they read in the
 // document (white space collapsed), in document order.
 QStringList document_custom_names(const QTextDocument& Document, const QStringList& Existing = {});
-// Existing followed by the names of Added not already there, each once, order kept.
+// Existing as it is, followed by each name of Added that is no section already listed
+// (is_same_section, names appended before it included), in Added's order.
 QStringList merge_custom_names(const QStringList& Existing, const QStringList& Added);
 // (standard sections present, standard sections in all); custom and sub-section rows
 // do not count.

@@ -16,11 +16,6 @@
 
 namespace {
 
-// Replaces the first NumberLength characters of the block (its old number) with NewNumber,
-// written in the format of the block's first fragment; the rest of the heading keeps its
-// own formats.
-void _replace_number(const QTextBlock& Block, int NumberLength, const QString& NewNumber);
-
 // The number the program gives sections: "1. ", " 12.  " (Unicode digits and spaces).
 const QRegularExpression& app_number() {
     static const QRegularExpression Pattern(QStringLiteral("^\\s*(\\d{1,2})\\.\\s+"),
@@ -227,14 +222,15 @@ int renumber_sections(QTextDocument& Document) {
         const QString NewNumber = QStringLiteral("%1. ").arg(Index + 1);
         if (Numbers.at(Index).captured(0) != NewNumber) {
             // Block handles stay valid while other blocks change length.
-            _replace_number(Headings.at(Index), static_cast<int>(Numbers.at(Index).capturedLength(0)), NewNumber);
+            section_move::_replace_number(Headings.at(Index), static_cast<int>(Numbers.at(Index).capturedLength(0)),
+                                          NewNumber);
             ++Changed;
         }
     }
     return Changed;
 }
 
-namespace {
+namespace section_move {
 
 void _replace_number(const QTextBlock& Block, int NumberLength, const QString& NewNumber) {
     QTextCursor Cursor(Block);
@@ -246,7 +242,7 @@ void _replace_number(const QTextBlock& Block, int NumberLength, const QString& N
     Cursor.insertText(NewNumber, Format);
 }
 
-}  // namespace
+}  // namespace section_move
 
 bool reorder_contents_rows(QTextDocument& Document, const ContentsRowKey& RowKey) {
     const QList<ContentsPage> Pages = find_contents_pages(Document);

@@ -46,6 +46,15 @@ bool move_section(QTextDocument& Document, int HeadingPosition, std::optional<in
 // every one of them carries such a number. Returns how many headings changed.
 int renumber_sections(QTextDocument& Document);
 
+namespace section_move {
+
+// Replaces the first NumberLength characters of the block (its old number) with NewNumber,
+// written in the format of the block's first character (the cursor's format in an empty
+// block); the rest of the heading keeps its own runs, links and anchors. No edit block.
+void _replace_number(const QTextBlock& Block, int NumberLength, const QString& NewNumber);
+
+}  // namespace section_move
+
 // The key of a Contents row (given the first block of its first cell), or none.
 using ContentsRowKey = std::function<std::optional<int>(const QTextBlock&)>;
 // Sorts the rows of the first Contents page's table by (key, row index), keyless rows

@@ -15,8 +15,6 @@ QString section_heading_text(const ProposalTemplate& Template, int Index, const 
     return QString::number(Index) + QStringLiteral(". ") + Section.Heading;
 }
 
-namespace {
-
 bool is_standard_section(const QString& Name) {
     for (const SectionDefinition& Standard : STANDARD_SECTIONS) {
         if (is_same_section(Name, Standard.Name)) {
@@ -30,8 +28,6 @@ bool is_standard_section(const QString& Name) {
     }
     return false;
 }
-
-}  // namespace
 
 QStringList custom_section_names(const ProposalTemplate& Template) {
     QStringList Names;

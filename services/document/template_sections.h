@@ -17,6 +17,10 @@ struct TemplateSection;
 // running numbers: "A2 Justification" (trimmed), or the bare heading of a section without one.
 QString section_heading_text(const ProposalTemplate& Template, int Index, const TemplateSection& Section);
 
+// True when Name is the same section as a standard checklist section or one of its
+// sub-sections.
+bool is_standard_section(const QString& Name);
+
 // The template's sections that are no standard checklist section (nor one of its
 // sub-sections), in order, each section once (the first name kept): bare headings, or the
 // numbered heading text when the funder numbers the sections.

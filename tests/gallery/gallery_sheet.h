@@ -34,6 +34,7 @@ void add_insert_page_sheets(std::vector<GallerySheet>& Sheets);
 void add_preview_sheets(std::vector<GallerySheet>& Sheets);
 void add_theme_sheets(std::vector<GallerySheet>& Sheets);
 void add_budget_sheets(std::vector<GallerySheet>& Sheets);
+void add_version_sheets(std::vector<GallerySheet>& Sheets);
 void add_settings_sheets(std::vector<GallerySheet>& Sheets);
 
 // A dialog opened as the program opens it (at its own size) and then used: what it shows

@@ -17,6 +17,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_preview_sheets(All);
         add_theme_sheets(All);
         add_budget_sheets(All);
+        add_version_sheets(All);
         add_settings_sheets(All);
         return All;
     }();

@@ -1,14 +1,17 @@
-// Gallery sheets: the template picker over the shipped catalogue, and the proposal a
-// template starts.
+// Gallery sheets: the template picker over the shipped catalogue, the proposal a template
+// starts, and a written proposal a template was applied to.
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <functional>
 
 #include "repositories/ngo_profile_repository.h"
+#include "repositories/proposal_repository.h"
 #include "repositories/proposal_template_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
@@ -48,9 +51,10 @@ std::unique_ptr<QWidget> picker_apply_sheet() {
     return opened(picker_showing(QStringLiteral("theory-of-change-proposal"), Plan));
 }
 
-// The maker just after "Use this template" on the Theory of Change template: the page view
-// on the new proposal's Contents page, its numbers filled from the editor's pages.
-std::unique_ptr<QWidget> maker_template_proposal_sheet() {
+// The maker for the Asha Foundation after Act ran on its template commands: the page view
+// on the Contents page, its numbers filled from the editor's pages, without the toasts.
+std::unique_ptr<QWidget> maker_contents_after(
+    const std::function<void(ProposalMakerScreen&, TemplatesController&)>& Act) {
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Asha Foundation");
     NGOProfileRepository().save(Profile);
@@ -62,11 +66,10 @@ std::unique_ptr<QWidget> maker_template_proposal_sheet() {
     Screen->show();
     QApplication::processEvents();
     auto* Templates = Screen->findChild<TemplatesController*>();
-    Templates->open_from_template(QStringLiteral("theory-of-change-proposal"));
+    Act(*Screen, *Templates);
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 3; }, 5000));
     Templates->_refresh_template_contents();
-    // The toast of the opening is not part of this picture.
     for (QWidget* Toast : Screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (Toast->inherits("Toast")) {
             Toast->hide();
@@ -86,6 +89,35 @@ std::unique_ptr<QWidget> maker_template_proposal_sheet() {
     return Screen;
 }
 
+// The maker just after "Use this template" on the Theory of Change template.
+std::unique_ptr<QWidget> maker_template_proposal_sheet() {
+    return maker_contents_after([](ProposalMakerScreen&, TemplatesController& Templates) {
+        Templates.open_from_template(QStringLiteral("theory-of-change-proposal"));
+    });
+}
+
+// The maker after applying a funder's form to a hand-written proposal: its sections kept
+// in the form's order and numbers, a cover and the Contents page.
+std::unique_ptr<QWidget> maker_template_applied_sheet() {
+    return maker_contents_after([](ProposalMakerScreen& Screen, TemplatesController& Templates) {
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+        Record.ContentHtml = QStringLiteral(
+            "<h1>Budget</h1><p>The wells cost 48,000 USD over two years, shared by the fund and the villages.</p>"
+            "<h1>Our partners</h1><p>The district water office trains the village committees.</p>"
+            "<h1>Problem Statement</h1><p>Families in twelve villages walk two hours a day for water that is "
+            "often unsafe.</p><h1>Objectives</h1><p>Twelve wells, twelve trained committees, and clean water for "
+            "4,800 people by 2028.</p>");
+        Record.Id = ProposalRepository().save(Record);
+        ProposalMakerProbe::lifecycle(&Screen)._open_proposal(Record, std::nullopt, false);
+        Templates.apply_template_to_current(QStringLiteral("gef-sgp-project-proposal"));
+        // The pages as the editor counts them once the apply has settled.
+        ProposalEditor* Editor = Screen.findChild<ProposalEditor*>();
+        Editor->_recompute_page_breaks();
+        Editor->finish_page_count();
+    });
+}
+
 }  // namespace
 
 void gallery::add_templates_sheets(std::vector<GallerySheet>& Sheets) {
@@ -93,5 +125,6 @@ void gallery::add_templates_sheets(std::vector<GallerySheet>& Sheets) {
                                     {"template_picker", &picker_sheet, QSize()},
                                     {"template_picker_apply", &picker_apply_sheet, QSize()},
                                     {"maker_template_proposal", &maker_template_proposal_sheet, QSize(1280, 800)},
+                                    {"maker_template_applied", &maker_template_applied_sheet, QSize(1280, 800)},
                                 });
 }

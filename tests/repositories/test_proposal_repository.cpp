@@ -217,6 +217,28 @@ TEST_P(ProposalStore, ReadsByGrantCallAndOrganisation) {
     EXPECT_EQ(titles(Store.list_all(DEFAULT_ORGANIZATION_ID)),
               (QStringList{QStringLiteral("Middle"), QStringLiteral("Older")}));
     EXPECT_TRUE(Store.list_all(QStringLiteral("nobody")).isEmpty());
+
+    // Many calls in one read give what one read per call gives; a tie goes to the proposal
+    // saved last.
+    Proposal Tied = titled(QStringLiteral("Tied"));
+    Tied.GrantCallId = 7;
+    Tied.ContentHtml = QStringLiteral("<p>Wells for twelve villages.</p>");
+    Proposal TiedLater = titled(QStringLiteral("Tied later"));
+    TiedLater.GrantCallId = 7;
+    Store.save(Tied);
+    Store.save(TiedLater);
+    execute_sql(_path, QStringLiteral("UPDATE proposals SET UpdatedAt='2026-04-01T10:00:00' WHERE GrantCallId=7"));
+    const QHash<qint64, Proposal> Linked = Store.get_by_grant_call_ids({5, 6, 7});
+    EXPECT_EQ(Linked.keys().size(), 2);
+    EXPECT_EQ(Linked.value(5), *Store.get_by_grant_call_id(5));
+    EXPECT_EQ(Linked.value(7).Title, QStringLiteral("Tied later"));
+    EXPECT_EQ(Store.get_by_grant_call_id(7)->Title, QStringLiteral("Tied later"));
+    // The list without texts is the list with every text left empty.
+    QList<Proposal> WithoutTexts = Store.list_all();
+    for (Proposal& Record : WithoutTexts) {
+        Record.ContentHtml.clear();
+    }
+    EXPECT_EQ(Store.list_all_without_content(), WithoutTexts);
 }
 
 TEST_P(ProposalStore, DeletesOneOrganisationWithItsVersionsOnly) {

@@ -116,6 +116,25 @@ TEST_P(ProposalVersions, StoresACompressedSnapshotAndReadsEveryFieldBack) {
     EXPECT_TRUE(_store->list_versions(987654).isEmpty());
 }
 
+TEST_P(ProposalVersions, SummariesListEveryVersionAsStoredButItsSnapshot) {
+    add(true, false, QStringLiteral("<p>first words</p>"));
+    add(false, true, QStringLiteral("<p>second</p>"));
+    // A snapshot that no longer inflates does not stop the list that never reads it.
+    add(true, false, QStringLiteral("<p>third</p>"));
+    execute_sql(_path, QStringLiteral("UPDATE proposal_versions SET ContentCompressed=? WHERE VersionNumber=3"),
+                {QByteArray("not zlib")});
+    QList<ProposalVersion> Expected = _store->list_versions(*_saved.Id);
+    ASSERT_EQ(Expected.size(), 2);
+    for (ProposalVersion& Version : Expected) {
+        Version.ContentHtml.clear();
+    }
+    const QList<ProposalVersion> Summaries = _store->list_version_summaries(*_saved.Id);
+    ASSERT_EQ(Summaries.size(), 3);
+    EXPECT_EQ(Summaries.at(0).VersionNumber, 3);
+    EXPECT_EQ(Summaries.mid(1), Expected);
+    EXPECT_TRUE(_store->list_version_summaries(987654).isEmpty());
+}
+
 TEST_P(ProposalVersions, RefusesAProposalThatWasNeverSaved) {
     Proposal Unsaved = _saved;
     Unsaved.Id.reset();

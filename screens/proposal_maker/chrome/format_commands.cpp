@@ -210,26 +210,3 @@ void FormatCommands::_on_insert_table_clicked() {
     QTextCursor Cursor = Editor->textCursor();
     Cursor.insertTable(*Rows, *Columns, Format);
 }
-
-void FormatCommands::_on_save_version_clicked() {
-    if (!_parts.Pages->_require_open_proposal()) {
-        return;
-    }
-    QInputDialog Dialog(_parts.Screen);
-    Dialog.setWindowTitle(QStringLiteral("Save version"));
-    Dialog.setLabelText(QStringLiteral("Name this version:"));
-    Dialog.setTextValue(QStringLiteral("Manual save"));
-    if (exec_dialog(Dialog) != QDialog::Accepted) {
-        return;
-    }
-    const QString Label =
-        Dialog.textValue().trimmed().isEmpty() ? QStringLiteral("Manual save") : Dialog.textValue().trimmed();
-    try {
-        _parts.Saving->_create_version(Label, VERSION_TRIGGER_MANUAL, true, true);
-    } catch (const std::exception& Error) {
-        show_warning(_parts.Screen, QStringLiteral("Save version"), QStringLiteral("The version could not be saved."),
-                     QString::fromUtf8(Error.what()));
-        return;
-    }
-    _parts.Status->_show_ai_action_message(QStringLiteral("Version saved: ") + Label);
-}

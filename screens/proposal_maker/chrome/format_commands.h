@@ -34,7 +34,6 @@ public:
     void _apply_list(QTextListFormat::Style Style);
     void _on_insert_image_clicked();
     void _on_insert_table_clicked();
-    void _on_save_version_clicked();
 
 private:
     MakerParts& _parts;

@@ -29,6 +29,7 @@
 #include "screens/proposal_maker/page_layout/preview_command.h"
 #include "screens/proposal_maker/page_layout/theme_command.h"
 #include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/versions/version_commands.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
@@ -213,9 +214,7 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
               "RibbonRedo"),
     }));
 
-    // Not connected yet: the version history arrives with its own feature and stays
-    // disabled until then. AI Polish All, Clear AI Labels and Export are wired and enabled
-    // by the writing aids.
+    // AI Polish All, Clear AI Labels and Export are wired and enabled by the writing aids.
     const auto not_yet = [] {};
     _insert_page_button = named(GhostButton(
                                     QStringLiteral("Insert page \u25BE"), QStringLiteral("ghost"),
@@ -264,16 +263,17 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
         "RibbonPreview");
     Flow->addWidget(build_toolbar_group({_header_footer_button, _theme_button, _preview_button}));
 
-    _save_version_button = named(GhostButton(
-                                     QStringLiteral("Save version"), QStringLiteral("ghost"),
-                                     QStringLiteral("Save a labelled snapshot of this proposal"),
-                                     [Format] { Format->_on_save_version_clicked(); }, QStringLiteral("bookmark")),
-                                 "RibbonSaveVersion");
-    _history_button = named(
-        GhostButton(QStringLiteral("History"), QStringLiteral("ghost"),
-                    QStringLiteral("Saved versions, and compare two of them"), not_yet, QStringLiteral("history")),
-        "RibbonHistory");
-    _history_button->setEnabled(false);
+    _save_version_button =
+        named(GhostButton(
+                  QStringLiteral("Save version"), QStringLiteral("ghost"),
+                  QStringLiteral("Save a labelled snapshot of this proposal"),
+                  [this] { _parts.Versions->_on_save_version_clicked(); }, QStringLiteral("bookmark")),
+              "RibbonSaveVersion");
+    _history_button = named(GhostButton(
+                                QStringLiteral("History"), QStringLiteral("ghost"),
+                                QStringLiteral("Saved versions, and compare two of them"),
+                                [this] { _parts.Versions->_on_history_clicked(); }, QStringLiteral("history")),
+                            "RibbonHistory");
     Flow->addWidget(build_toolbar_group({_save_version_button, _history_button}));
 
     _export_button = named(make_button(QStringLiteral("Export \u25BE"), QStringLiteral("primary")), "RibbonExport");

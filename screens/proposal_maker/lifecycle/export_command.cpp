@@ -149,12 +149,9 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
 
     // 5. Donor requirements not yet met.
     if (Open.grant_call()) {
-        QList<QVariantMap> Checklist;
-        for (const GrantChecklistItem& Item : Open.grant_call()->Checklist) {
-            Checklist.append({{QStringLiteral("Text"), checklist_item_text(Item)}});
-        }
         int PendingCount = 0;
-        for (const QVariantMap& Row : compute_requirement_compliance(Editor.toPlainText(), Checklist)) {
+        for (const QVariantMap& Row : compute_requirement_compliance(
+                 Editor.toPlainText(), checklist_requirement_rows(Open.grant_call()->Checklist))) {
             if (!Row.value(QStringLiteral("IsMet")).toBool()) {
                 ++PendingCount;
             }

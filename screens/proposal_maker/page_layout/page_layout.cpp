@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/contents_page.h"
 #include "services/document/section_page_break.h"
 #include "services/document/template_proposal.h"
@@ -52,17 +53,11 @@ void PageLayout::_tidy_first_pages() {
         log_exception(QStringLiteral("dedupe contents"), std::current_exception());
     }
     try {
-        _merge_duplicate_sections();
+        merge_duplicate_sections(*_parts.Editor);
     } catch (...) {
         log_exception(QStringLiteral("merge duplicate sections"), std::current_exception());
     }
     _settle_first_pages(false);
-}
-
-QStringList PageLayout::_merge_duplicate_sections() {
-    // Merging a top-level section written twice into its first copy is not built yet: both
-    // copies stay as they are, and nothing written is lost.
-    return {};
 }
 
 Proposal PageLayout::_proposal_as_templated(const ThemeDefinition& Theme) const {

@@ -37,9 +37,6 @@ public:
 private:
     friend class ProposalMakerProbe;
 
-    // Merges every top-level section written twice into its first copy; the names merged.
-    QStringList _merge_duplicate_sections();
-
     MakerParts& _parts;
     // The settling pass over a document at a printed text area.
     std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> _settle;

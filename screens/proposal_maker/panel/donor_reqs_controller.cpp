@@ -28,13 +28,8 @@ void DonorReqsController::_refresh_donor_reqs_panel() {
         return;
     }
     const QString Text = _parts.Editor ? _parts.Editor->document()->toPlainText() : QString();
-    QList<QVariantMap> Checklist;
-    for (const GrantChecklistItem& Item : _parts.Open->grant_call()->Checklist) {
-        Checklist.append({{QStringLiteral("Text"), checklist_item_text(Item)},
-                          {QStringLiteral("Category"), checklist_item_category(Item)}});
-    }
-    const QList<QVariantMap> Compliance =
-        _parts.Budget->_evaluate_budget_caps(compute_requirement_compliance(Text, Checklist));
+    const QList<QVariantMap> Compliance = _parts.Budget->_evaluate_budget_caps(
+        compute_requirement_compliance(Text, checklist_requirement_rows(_parts.Open->grant_call()->Checklist)));
     _panel->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
     Panel->_set_tab_label(Panel->donor_reqs_tab_index(), DONOR_REQS_TAB_LABEL + QStringLiteral(" (") +

@@ -31,6 +31,7 @@
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/templates/template_apply.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
@@ -307,7 +308,7 @@ void SectionsController::_on_section_move_requested(const QString& Name, const Q
 void SectionsController::_after_section_moved_in_edit_block() {
     QTextDocument& Document = *_parts.Editor->document();
     renumber_sections(Document);
-    _parts.Templates->_refill_template_contents();
+    refill_template_contents(*_parts.Editor);
     reorder_contents_rows(Document, _import_contents_row_key());
     _parts.Pages->_settle_first_pages_in_edit_block();
     _parts.Import->_refresh_import_contents();

@@ -5,17 +5,25 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTextDocument>
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
+#include "screens/proposal_maker/templates/template_apply.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
+#include "services/document/edit_block_guard.h"
 #include "services/document/template_document.h"
 #include "services/document/template_proposal.h"
 #include "services/document/template_sections.h"
@@ -32,6 +40,41 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// What applying the template did, in one toast.
+QString apply_summary(const ProposalTemplate& Template, const ThemeDefinition& Theme, const ApplyResult& Result) {
+    const auto count = [](const QStringList& Names) { return QString::number(Names.size()); };
+    QString Text = QStringLiteral("Applied \u201c") + Template.Name + QStringLiteral("\u201d: kept ") +
+                   count(Result.KeptSectionNames) + QStringLiteral(" section(s) as written, added ") +
+                   count(Result.AddedSectionNames);
+    if (!Result.MovedSectionNames.isEmpty()) {
+        Text += QStringLiteral(", re-ordered ") + count(Result.MovedSectionNames) +
+                QStringLiteral(" to match the template");
+    }
+    if (!Result.MergedSectionNames.isEmpty()) {
+        Text +=
+            QStringLiteral(", merged ") + count(Result.MergedSectionNames) + QStringLiteral(" duplicate section(s)");
+    }
+    if (Result.MergedContentsPages > 0) {
+        Text += QStringLiteral(", removed ") + QString::number(Result.MergedContentsPages) +
+                QStringLiteral(" extra Contents page(s)");
+    }
+    if (Result.IsCoverFitted) {
+        Text += QStringLiteral(", sized the cover to fill page 1");
+    }
+    if (!Result.RemovedSectionNames.isEmpty()) {
+        Text += QStringLiteral(", removed ") + count(Result.RemovedSectionNames) +
+                QStringLiteral(" empty section(s) from the previous template");
+    }
+    Text += QStringLiteral(". Restyled to ") + Theme.Name + QStringLiteral(": body text ") + Theme.BodyFontFamily +
+            QLatin1Char(' ') + QString::number(Result.BodyPointSize, 'g', 15) +
+            QStringLiteral(" pt. Ctrl+Z takes the document back; the version before is in Version History.");
+    if (Result.SampleVisualCount > 0) {
+        Text += QLatin1Char(' ') + QString::number(Result.SampleVisualCount) +
+                QStringLiteral(" new chart(s) show sample figures \u2014 double-click to edit.");
+    }
+    return Text;
+}
 
 }  // namespace
 
@@ -53,11 +96,18 @@ bool TemplatesController::run_template_picker() {
                    QStringLiteral("error"));
         return false;
     };
+    // With a proposal open the picker marks, template by template, what the document holds
+    // at the moment it shows the template, and offers applying it.
+    template_picker::PlanForCurrent PlanForCurrent;
+    if (_parts.Open->is_open() && _parts.Editor != nullptr) {
+        PlanForCurrent = [this](const ProposalTemplate& Template) {
+            return plan(*_parts.Editor->document(), Template);
+        };
+    }
     std::unique_ptr<TemplatePickerDialog> Dialog;
     try {
-        // Every opening starts a new proposal; applying to the open one is not offered yet.
         Dialog = std::make_unique<TemplatePickerDialog>(_parts.Services->Templates, _parts.Screen,
-                                                        template_picker::PlanForCurrent());
+                                                        std::move(PlanForCurrent));
     } catch (const TemplateCatalogueError& Error) {
         return Refuse(QStringLiteral("template picker: reading the catalogue"), Error);
     } catch (const TemplateFormatError& Error) {
@@ -68,11 +118,98 @@ bool TemplatesController::run_template_picker() {
         return false;
     }
     const QString TemplateId = Dialog->selected_template_id();
+    const bool IsApplying = Dialog->selected_action() == template_picker::ACTION_APPLY;
     Dialog.reset();
     if (TemplateId.isEmpty()) {
         return false;
     }
-    return open_from_template(TemplateId);
+    return IsApplying ? apply_template_to_current(TemplateId) : open_from_template(TemplateId);
+}
+
+bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
+    if (!_parts.Open->is_open() || _parts.Editor == nullptr) {
+        return open_from_template(TemplateId);
+    }
+    const std::optional<ProposalTemplate> Template = _parts.Services->Templates.get_by_id(TemplateId);
+    if (!Template) {
+        return false;
+    }
+    // ⚡ Generate and an import's section writers write into the document meanwhile.
+    if (_parts.Sections->_is_section_order_locked()) {
+        show_toast(_parts.Screen, QStringLiteral("Wait for \u26a1 Generate to finish, then apply the template."),
+                   QStringLiteral("warning"));
+        return false;
+    }
+    _parts.Saving->_perform_autosave();
+    _parts.Saving->_create_version(
+        QStringLiteral("Before applying the \u201c") + Template->Name + QStringLiteral("\u201d template"),
+        VERSION_TRIGGER_AUTO_TEMPLATE);
+    const ThemeDefinition& Theme = theme_for(Template->Theme);
+    std::optional<Proposal>& Record = _parts.Open->record();
+    const QString Title =
+        Record->Title.isEmpty() || Record->Title == UNTITLED_PROPOSAL_TITLE ? NO_GRANT_CALL_TITLE : Record->Title;
+
+    ApplyResult Result;
+    QTextDocument* Document = _parts.Editor->document();
+    // The new page margins and the placeholder marks of step 15 change the document too: they
+    // join the apply's undo step, so one Ctrl+Z takes the whole document back.
+    std::optional<EditBlockGuard> Step(std::in_place, QTextCursor(Document));
+    {
+        const WaitCursor Waiting;
+        const int UndoSteps = Document->availableUndoSteps();
+        try {
+            // Measured on the page the proposal will have: the theme's margins, strips, numbers.
+            const Proposal Templated = _parts.Layout->_proposal_as_templated(Theme);
+            const std::optional<QSizeF> PageContentSize = _parts.Pages->_page_content_size(&Templated);
+            Result = apply_template(*_parts.Editor, *Template, _parts.Open->profile(), _parts.Open->grant_call(), Theme,
+                                    Title, _parts.Visuals->store(), PageContentSize);
+        } catch (const std::exception& Error) {
+            log_exception(QStringLiteral("apply template ") + TemplateId, Error);
+            // A half-applied document would reach the next autosave: the partial step goes.
+            Step.reset();
+            if (Document->availableUndoSteps() > UndoSteps) {
+                Document->undo();
+            }
+            show_toast(_parts.Screen,
+                       QStringLiteral("Couldn't apply the template. Your proposal is unchanged in Version History; "
+                                      "check there is free disk space, then try again."),
+                       QStringLiteral("error"));
+            return false;
+        }
+    }
+
+    Record->PreserveSourceFormatting = false;
+    Record->ThemeName = Theme.Name;
+    Record->MarginTopCm = Theme.MarginTopCm;
+    Record->MarginBottomCm = Theme.MarginBottomCm;
+    Record->MarginLeftCm = Theme.MarginLeftCm;
+    Record->MarginRightCm = Theme.MarginRightCm;
+    Record->ShowPageNumbers = true;
+    const auto [Header, Footer] = default_header_footer(_parts.Open->profile(), _parts.Open->grant_call());
+    if (Record->HeaderText.isEmpty()) {
+        Record->HeaderText = Header;
+    }
+    if (Record->FooterText.isEmpty()) {
+        Record->FooterText = Footer;
+    }
+    Record->TemplateId = Template->Id;
+    QStringList Kept;
+    for (const QString& Name : Record->CustomSectionNames) {
+        if (std::none_of(Result.RemovedSectionNames.cbegin(), Result.RemovedSectionNames.cend(),
+                         [&Name](const QString& Removed) { return is_same_section(Name, Removed); })) {
+            Kept.append(Name);
+        }
+    }
+    Record->CustomSectionNames = merge_custom_names(Kept, Result.CustomSectionNames);
+
+    _parts.Sections->_adopt_document_sections();
+    _parts.Pages->_apply_document_margins_from_proposal();
+    Step.reset();
+    _parts.Saving->_perform_autosave();
+    _parts.Sections->_refresh_sections_panel();
+    _parts.Pages->_schedule_contents_refresh();
+    show_toast(_parts.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {}, 10000);
+    return true;
 }
 
 bool TemplatesController::open_from_template(const QString& TemplateId) {

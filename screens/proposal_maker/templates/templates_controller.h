@@ -17,16 +17,21 @@ public:
     // True while the catalogue file is there.
     bool is_available() const override;
     void open_template_picker() override;
-    // Shows the picker and starts a proposal from the chosen template; false when the
-    // catalogue cannot be read, the picker is cancelled or the proposal was not opened.
+    // Shows the picker (with a proposal open, also what applying each template would keep
+    // and add) and starts a proposal from the chosen template or applies it to the open one;
+    // false when the catalogue cannot be read, the picker is cancelled or nothing was done.
     bool run_template_picker();
+    // Applies the template to the open proposal as one undo step, after storing it and a
+    // version of it, then gives it the template's style and reports in a toast. With no
+    // proposal open, starts one from the template. False, the document as it was, for an
+    // unknown template, while Generate or an import writes, or when the apply fails.
+    bool apply_template_to_current(const QString& TemplateId);
     // Builds, stores and opens a new proposal from the template (for the organisation the
     // maker works for); false, with the open proposal kept, when the template is unknown or
     // the build fails.
     bool open_from_template(const QString& TemplateId);
 
     QString _template_section_hint(const QString& SectionName) const override;
-    bool _refill_template_contents() override { return false; }
     int _refresh_template_contents() override;
 
 private:

@@ -19,9 +19,6 @@ public:
     virtual void open_template_picker() = 0;
     // The template's guidance for drafting SectionName; empty without one.
     virtual QString _template_section_hint(const QString& SectionName) const = 0;
-    // Writes the template's Contents page again from the document's sections; whether
-    // anything changed. Runs inside the caller's edit block.
-    virtual bool _refill_template_contents() = 0;
     // Brings the Contents page numbers up to date; how many cells changed.
     virtual int _refresh_template_contents() = 0;
 
@@ -40,6 +37,5 @@ public:
     bool is_available() const override { return false; }
     void open_template_picker() override {}
     QString _template_section_hint(const QString& /*SectionName*/) const override { return {}; }
-    bool _refill_template_contents() override { return false; }
     int _refresh_template_contents() override { return 0; }
 };

@@ -76,13 +76,21 @@ inline QString picture_uri() {
 }
 
 // The five-page proposal grown to about 50 pages (cover, Contents, tables and pictures),
-// with a picture before every second section heading after the Contents page.
+// with a picture before every second section heading after the Contents page. Each copy of
+// the four sections after the first is headed "(part 2)", "(part 3)" …, so that no section
+// is written twice (opening a proposal merges a section written twice).
 inline QString fifty_page_html(const QString& DataDir) {
     QString Html = long_proposal_html(five_page_proposal(DataDir).ContentHtml, 12);
     const QString Picture = QStringLiteral("<p align=\"center\"><img src=\"") + picture_uri() +
                             QStringLiteral("\" width=\"480\" height=\"300\"></p>");
     qsizetype At = Html.indexOf(QStringLiteral("<h1"), Html.indexOf(QStringLiteral("<h1")) + 1);
     for (int Count = 0; At >= 0; ++Count) {
+        if (Count >= 4) {
+            const qsizetype HeadingEnd = Html.indexOf(QStringLiteral("</span></h1>"), At);
+            if (HeadingEnd >= 0) {
+                Html.insert(HeadingEnd, QStringLiteral(" (part %1)").arg(Count / 4 + 1));
+            }
+        }
         if (Count % 2 == 1) {
             Html.insert(At, Picture);
             At += Picture.size();

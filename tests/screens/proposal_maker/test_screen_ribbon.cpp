@@ -77,12 +77,9 @@ TEST_F(ProposalRibbonTest, ToolSizesNamesAndDisabledCommands) {
     EXPECT_EQ(maker_widget(Maker, "RibbonExport")->maximumHeight(), 26);
     EXPECT_TRUE(maker_widget(Maker, "RibbonItalic")->font().italic());
     EXPECT_TRUE(maker_widget(Maker, "RibbonUnderline")->font().underline());
-    for (const char* Off : {"RibbonHistory"}) {
-        EXPECT_FALSE(maker_widget(Maker, Off)->isEnabled()) << Off;
-    }
     for (const char* On :
-         {"RibbonInsertPage", "RibbonHeaderFooter", "RibbonTheme", "RibbonPreview", "RibbonSaveVersion", "RibbonBold",
-          "RibbonAiPolishAll", "RibbonClearAiLabels", "RibbonExport"}) {
+         {"RibbonInsertPage", "RibbonHeaderFooter", "RibbonTheme", "RibbonPreview", "RibbonSaveVersion",
+          "RibbonHistory", "RibbonBold", "RibbonAiPolishAll", "RibbonClearAiLabels", "RibbonExport"}) {
         EXPECT_TRUE(maker_widget(Maker, On)->isEnabled()) << On;
     }
 }
@@ -107,7 +104,7 @@ TEST_F(ProposalRibbonTest, BoldFlipsByTheCaretsFormatAndTheButtonFollows) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Bold->isChecked(); }, 1000));
 }
 
-TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabel) {
+TEST_F(ProposalRibbonTest, SaveVersionStoresAManualUnpinnedVersionWithTheGivenLabel) {
     ProposalMakerScreen* Maker = make_screen();
     Maker->open_blank_proposal();
     maker_editor(Maker)->setPlainText(QStringLiteral("Draft text"));
@@ -120,7 +117,7 @@ TEST_F(ProposalRibbonTest, SaveVersionStoresAPinnedManualVersionWithTheGivenLabe
         ProposalMakerProbe::services(Maker).Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("Before review"));
-    EXPECT_TRUE(Versions[0].IsPinned);
+    EXPECT_FALSE(Versions[0].IsPinned);
     EXPECT_TRUE(Versions[0].IsManual);
     EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Draft text")));
 }
@@ -346,7 +343,7 @@ TEST_F(RibbonKeyboardTest, TabGoesThroughHeaderRibbonPageAndPanelAsSeenAndTypesN
     // The formatting tools are left out: they act on the page from the mouse and the keys.
     EXPECT_EQ(RibbonStops, QStringList({"RibbonFontFamily", "RibbonFontSize", "RibbonInsertPage", "RibbonAiPolishAll",
                                         "RibbonClearAiLabels", "RibbonHeaderFooter", "RibbonTheme", "RibbonPreview",
-                                        "RibbonSaveVersion", "RibbonExport"}));
+                                        "RibbonSaveVersion", "RibbonHistory", "RibbonExport"}));
     ASSERT_LT(Index, Stops.size());
     EXPECT_EQ(Stops[Index], maker_editor(_maker)) << "then the page";
     EXPECT_EQ(Index + 2, Stops.size()) << "then the panel";

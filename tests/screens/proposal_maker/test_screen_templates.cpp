@@ -3,12 +3,15 @@
 // handed to ⚡ Generate and the Contents page numbers that follow the editor's pages.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -16,6 +19,10 @@
 #include <QTimer>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "services/document/template_document.h"
@@ -326,4 +333,169 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
     const int UndoSteps = Editor->document()->availableUndoSteps();
     EXPECT_EQ(templates()._refresh_template_contents(), 0);
     EXPECT_EQ(Editor->document()->availableUndoSteps(), UndoSteps);
+}
+
+// ---- Applying a template to the open proposal ------------------------------------------------
+
+namespace {
+
+// A hand-written proposal: a section of the template under other words, one of the writer's
+// own, and the "Goals" section.
+const QString WRITTEN_HTML = QStringLiteral(
+    "<h1>Goals</h1><p>Twelve wells.</p><h1>Our story</h1><p>Since 2004.</p><h1>Executive Summary</h1><p>Brief.</p>");
+
+// The stored HTML without the body element's default font, which follows the theme.
+QString without_body_style(QString Html) {
+    static const QRegularExpression Body(QStringLiteral("<body[^>]*>"));
+    return Html.replace(Body, QStringLiteral("<body>"));
+}
+
+class TemplateApplyScreen : public TemplateProposalScreen {
+protected:
+    // Opens a stored proposal holding Html, with the given header and footer.
+    void open_written(const QString& Html = WRITTEN_HTML, const QString& Header = QStringLiteral("Our header"),
+                      const QString& Footer = QString(), const QString& Title = QStringLiteral("Wells")) {
+        Proposal Record;
+        Record.Title = Title;
+        Record.ContentHtml = Html;
+        Record.HeaderText = Header;
+        Record.FooterText = Footer;
+        Record.ShowPageNumbers = false;
+        Record.PreserveSourceFormatting = true;
+        Record.CustomSectionNames = {QStringLiteral("Our story"), QStringLiteral("Methods")};
+        Record.Id = store_proposal(Record);
+        ASSERT_TRUE(ProposalMakerProbe::lifecycle(_screen.get())._open_proposal(Record, std::nullopt, false));
+    }
+    Proposal stored() { return *ProposalRepository().get_by_id(*open_record()->Id); }
+    QList<ProposalVersion> versions() { return ProposalRepository().list_versions(*open_record()->Id); }
+    ProposalEditor* editor() { return maker_editor(_screen.get()); }
+};
+
+}  // namespace
+
+TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
+    screen_with_catalogue();
+    open_written();
+    const QString Before = editor()->toHtml();
+    const ScopedDialogHandlers Picker({.Exec = [&](QDialog& Dialog) {
+        auto& Shown = dynamic_cast<TemplatePickerDialog&>(Dialog);
+        QTest::keyClicks(Shown.search_field(), QStringLiteral("Five"));
+        // Summary and Goals are there, the rest would be added.
+        const QString Structure = Shown.structure_label()->text();
+        EXPECT_EQ(Structure.count(QStringLiteral("\u2713")), 2) << Structure.toStdString();
+        EXPECT_EQ(Structure.count(QStringLiteral("\uff0b")), 3) << Structure.toStdString();
+        EXPECT_EQ(Shown.use_button()->text(), template_picker::APPLY_LABEL);
+        EXPECT_TRUE(Structure.contains(QStringLiteral("Apply to this proposal keeps every word you have written")));
+        EXPECT_EQ(Shown.apply_summary_label()->text(),
+                  QStringLiteral("Applying keeps your 2 matching section(s) as written and adds 3. One Ctrl+Z takes it "
+                                 "back."));
+        Shown.use_button()->click();
+        return Shown.result();
+    }});
+    int Levels = 0;
+    QObject::connect(editor()->document(), &QTextDocument::undoCommandAdded, [&Levels] { ++Levels; });
+    EXPECT_TRUE(templates().run_template_picker());
+    EXPECT_EQ(Levels, 1);
+
+    const Proposal Stored = stored();
+    EXPECT_EQ(Stored.TemplateId, QStringLiteral("five"));
+    EXPECT_EQ(Stored.ThemeName, QStringLiteral("Modern Blue"));
+    EXPECT_EQ(Stored.MarginLeftCm, theme_for(QStringLiteral("Modern Blue")).MarginLeftCm);
+    EXPECT_EQ(Stored.HeaderText, QStringLiteral("Our header"));  // the writer's stays
+    EXPECT_EQ(Stored.FooterText, QStringLiteral("Confidential"));
+    EXPECT_TRUE(Stored.ShowPageNumbers);
+    EXPECT_FALSE(Stored.PreserveSourceFormatting);
+    EXPECT_EQ(Stored.CustomSectionNames.mid(0, 2),
+              (QStringList{QStringLiteral("Our story"), QStringLiteral("Methods")}));
+    EXPECT_TRUE(Stored.ContentHtml.contains(QStringLiteral("Twelve wells.")));
+    const QList<ProposalVersion> Versions = versions();
+    ASSERT_FALSE(Versions.isEmpty());
+    EXPECT_EQ(Versions.first().Label, QStringLiteral("Before applying the \u201cFive Sections\u201d template"));
+    EXPECT_EQ(Versions.first().Trigger, VERSION_TRIGGER_AUTO_TEMPLATE);
+    EXPECT_EQ(toast_texts(),
+              QStringList{QStringLiteral(
+                  "Applied \u201cFive Sections\u201d: kept 2 section(s) as written, added 3, re-ordered 4 to match the "
+                  "template, sized the cover to fill page 1. Restyled to Modern Blue: body text Arial 12 pt. Ctrl+Z "
+                  "takes the document back; the "
+                  "version before is in Version History.")});
+    EXPECT_EQ(editor()->document()->firstBlock().text().isEmpty(), false);
+
+    // The body's default font is the theme's now; the document itself is as it was.
+    editor()->document()->undo();
+    EXPECT_EQ(without_body_style(editor()->toHtml()), without_body_style(Before));
+}
+
+TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
+    screen_with_catalogue();
+    // With no proposal open, applying starts one from the template.
+    EXPECT_TRUE(templates().apply_template_to_current(QStringLiteral("five")));
+    EXPECT_EQ(open_record()->TemplateId, QStringLiteral("five"));
+    toast_texts();
+    close_maker_screen(_screen);
+
+    screen_with_catalogue();
+    open_written();
+    ProposalMakerProbe::saving(_screen.get())._perform_autosave();
+    const QString Before = editor()->toHtml();
+    const Proposal StoredBefore = stored();
+    EXPECT_FALSE(templates().apply_template_to_current(QStringLiteral("gone")));
+    EXPECT_TRUE(toast_texts().isEmpty());
+
+    // An import writing into the document: refused before anything is stored.
+    class Importing : public NullImport {
+    public:
+        using NullImport::NullImport;
+        bool is_importing() const override { return true; }
+    };
+    ProposalMakerProbe::set_import(*_screen, std::make_unique<Importing>(ProposalMakerProbe::open(*_screen)));
+    EXPECT_FALSE(templates().apply_template_to_current(QStringLiteral("charts")));
+    EXPECT_EQ(toast_texts(),
+              QStringList{QStringLiteral("Wait for \u26a1 Generate to finish, then apply the template.")});
+    EXPECT_TRUE(versions().isEmpty());
+    EXPECT_EQ(editor()->toHtml(), Before);
+    ProposalMakerProbe::set_import(*_screen, std::make_unique<NullImport>(ProposalMakerProbe::open(*_screen)));
+
+    // The visual store cannot write: the partial step is undone, no field changes.
+    const QString Visuals = QDir(temp_home().data_dir()).filePath(QStringLiteral("proposal_visuals"));
+    ASSERT_TRUE(QDir(Visuals).removeRecursively());
+    QFile Blocker(Visuals);
+    ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
+    Blocker.close();
+    EXPECT_FALSE(templates().apply_template_to_current(QStringLiteral("charts")));
+    EXPECT_EQ(toast_texts().last(),
+              QStringLiteral("Couldn't apply the template. Your proposal is unchanged in Version History; check there "
+                             "is free disk space, then try again."));
+    EXPECT_EQ(editor()->toHtml(), Before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const Proposal After = stored();
+    EXPECT_EQ(After.ThemeName, StoredBefore.ThemeName);
+    EXPECT_EQ(After.TemplateId, StoredBefore.TemplateId);
+    EXPECT_EQ(After.FooterText, StoredBefore.FooterText);
+    EXPECT_EQ(After.ShowPageNumbers, StoredBefore.ShowPageNumbers);
+    EXPECT_EQ(After.CustomSectionNames, StoredBefore.CustomSectionNames);
+    ASSERT_EQ(versions().size(), 1);
+    EXPECT_EQ(versions().first().Label, QStringLiteral("Before applying the \u201cCharts & Figures\u201d template"));
+    // The next autosave stores the document as it was.
+    ProposalMakerProbe::saving(_screen.get())._perform_autosave();
+    EXPECT_EQ(stored().ContentHtml, After.ContentHtml);
+}
+
+TEST_F(TemplateApplyScreen, TheSummaryToastRows) {
+    screen_with_catalogue();
+    // An untitled proposal gets the placeholder title on its new cover; the chart template's
+    // unknown theme is Classic; a sample chart is counted.
+    open_written(QStringLiteral("<h1>Results</h1><p>Good.</p>"), QString(), QString(),
+                 QStringLiteral("Untitled Proposal"));
+    // Written twice after the proposal was opened (opening merges what it finds).
+    editor()->insert_heading_and_body(editor()->document()->characterCount() - 1, QStringLiteral("Results"), 1,
+                                      QStringLiteral("Again."));
+    ASSERT_TRUE(templates().apply_template_to_current(QStringLiteral("charts")));
+    EXPECT_TRUE(editor()->toPlainText().contains(NO_GRANT_CALL_TITLE));
+    const QString Toast = toast_texts().value(0);
+    EXPECT_TRUE(Toast.startsWith(QStringLiteral(
+        "Applied \u201cCharts & Figures\u201d: kept 1 section(s) as written, added 0, merged 1 duplicate section(s)")))
+        << Toast.toStdString();
+    EXPECT_TRUE(Toast.contains(QStringLiteral(". Restyled to Classic: body text Georgia 12 pt. Ctrl+Z")));
+    EXPECT_FALSE(Toast.contains(QStringLiteral("sample figures")));  // the writer's section kept no chart
+    EXPECT_EQ(stored().HeaderText, QStringLiteral("{title}"));
 }

@@ -1,0 +1,116 @@
+#include "screens/proposal_maker/versions/version_comparison.h"
+
+#include <QTextDocument>
+
+#include "core/look/theme.h"
+#include "services/document/proposal_document.h"
+#include "utils/text_utils.h"
+#include "utils/word_matcher.h"
+
+void SectionBodyMap::insert(const QString& Heading, const QString& Body) {
+    if (!_bodies.contains(Heading)) {
+        _headings.append(Heading);
+    }
+    _bodies.insert(Heading, Body);
+}
+
+QList<SectionChange> compute_section_changes(const QString& ContentHtmlA, const QString& ContentHtmlB) {
+    return compute_section_changes(version_dialogs::_section_body_map(ContentHtmlA),
+                                   version_dialogs::_section_body_map(ContentHtmlB));
+}
+
+QList<SectionChange> compute_section_changes(const SectionBodyMap& MapA, const SectionBodyMap& MapB) {
+    QList<SectionChange> Changes;
+    for (const QString& Name : MapB.headings()) {
+        if (!MapA.contains(Name)) {
+            Changes.append({Name, QStringLiteral("added")});
+        } else if (MapA.body(Name) != MapB.body(Name)) {
+            Changes.append({Name, QStringLiteral("changed")});
+        }
+    }
+    for (const QString& Name : MapA.headings()) {
+        if (!MapB.contains(Name)) {
+            Changes.append({Name, QStringLiteral("removed")});
+        }
+    }
+    return Changes;
+}
+
+VersionReading read_version(const QString& ContentHtml) {
+    const std::unique_ptr<QTextDocument> Document = version_dialogs::_build_document(ContentHtml);
+    return {Document->toPlainText(), version_dialogs::_section_body_map(*Document)};
+}
+
+namespace version_dialogs {
+
+std::unique_ptr<QTextDocument> _build_document(const QString& ContentHtml) {
+    auto Document = std::make_unique<QTextDocument>();
+    Document->setHtml(ContentHtml);
+    return Document;
+}
+
+SectionBodyMap _section_body_map(const QString& ContentHtml) {
+    return _section_body_map(*_build_document(ContentHtml));
+}
+
+SectionBodyMap _section_body_map(const QTextDocument& Document) {
+    SectionBodyMap Result;
+    std::optional<QString> CurrentHeading;
+    QStringList Buffer;
+    const auto store = [&Result, &CurrentHeading, &Buffer] {
+        if (CurrentHeading) {
+            Result.insert(*CurrentHeading, trim_unicode(Buffer.join(u' ')));
+        }
+    };
+    for (const DocumentBlock& Block : walk_document_blocks(Document)) {
+        if (Block.Kind == QStringLiteral("heading")) {
+            store();
+            CurrentHeading = Block.Text;
+            Buffer.clear();
+        } else if (Block.Kind == QStringLiteral("table")) {
+            QStringList Rows;
+            for (const QStringList& Cells : Block.TableRows) {
+                Rows.append(Cells.join(u' '));
+            }
+            Buffer.append(Rows.join(QStringLiteral(" | ")));
+        } else {
+            Buffer.append(Block.Text);
+        }
+    }
+    store();
+    return Result;
+}
+
+std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString& TextB) {
+    const QStringList WordsA = split_whitespace(TextA);
+    const QStringList WordsB = split_whitespace(TextB);
+    const WordMatcher Matcher(WordsA, WordsB);
+    const QString Removed = QStringLiteral("<span style=\"background:") + COLORS["danger_soft"] +
+                            QStringLiteral("; text-decoration:line-through;\">");
+    const QString Added = QStringLiteral("<span style=\"background:") + COLORS["success_soft"] +
+                          QStringLiteral("; text-decoration:underline;\">");
+    const QString Close = QStringLiteral("</span>");
+    const auto chunk = [](const QStringList& Words, qsizetype Start, qsizetype End) {
+        return html_escape(QStringList(Words.begin() + Start, Words.begin() + End).join(u' '));
+    };
+    QStringList LeftParts;
+    QStringList RightParts;
+    for (const WordOpcode& Step : Matcher.opcodes()) {
+        const QString ChunkA = chunk(WordsA, Step.StartA, Step.EndA);
+        const QString ChunkB = chunk(WordsB, Step.StartB, Step.EndB);
+        if (Step.Tag == QStringLiteral("equal")) {
+            LeftParts.append(ChunkA);
+            RightParts.append(ChunkB);
+            continue;
+        }
+        if (Step.Tag != QStringLiteral("insert")) {
+            LeftParts.append(Removed + ChunkA + Close);
+        }
+        if (Step.Tag != QStringLiteral("delete")) {
+            RightParts.append(Added + ChunkB + Close);
+        }
+    }
+    return {LeftParts.join(u' '), RightParts.join(u' ')};
+}
+
+}  // namespace version_dialogs

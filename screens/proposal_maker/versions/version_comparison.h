@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QTextDocument;
+
+// Two stored versions of a proposal compared section by section and word by word. The
+// functions keep no state and change nothing; they build rich-text documents, so they run
+// on the GUI thread.
+
+// One section that differs between version A (the earlier) and version B: Kind is
+// "added" (only in B), "changed" (its body differs) or "removed" (only in A).
+struct SectionChange {
+    QString Name;
+    QString Kind;
+    bool operator==(const SectionChange&) const = default;
+};
+
+// Each section's body by its heading text exactly as the document holds it, in the order
+// the headings first occur; a repeated heading keeps its first place and its last body.
+class SectionBodyMap {
+public:
+    void insert(const QString& Heading, const QString& Body);
+    bool contains(const QString& Heading) const { return _bodies.contains(Heading); }
+    QString body(const QString& Heading) const { return _bodies.value(Heading); }
+    const QStringList& headings() const { return _headings; }
+    bool operator==(const SectionBodyMap&) const = default;
+
+private:
+    QStringList _headings;
+    QHash<QString, QString> _bodies;
+};
+
+// The "added" and "changed" sections in B's order, then the "removed" ones in A's order.
+// A section whose heading text changed at all is one added and one removed section.
+QList<SectionChange> compute_section_changes(const QString& ContentHtmlA, const QString& ContentHtmlB);
+QList<SectionChange> compute_section_changes(const SectionBodyMap& MapA, const SectionBodyMap& MapB);
+
+// What a comparison reads of one version: its plain text and its section map, both from
+// one load of its HTML.
+struct VersionReading {
+    QString PlainText;
+    SectionBodyMap Sections;
+};
+// Builds its own document and keeps nothing: it may run on any thread, one call per thread.
+VersionReading read_version(const QString& ContentHtml);
+
+namespace version_dialogs {
+// A fresh document with Qt's defaults holding ContentHtml; the caller owns it.
+std::unique_ptr<QTextDocument> _build_document(const QString& ContentHtml);
+// The section bodies of a version: each heading's paragraphs and tables (cells joined with a
+// space, rows with " | ") joined with one space and trimmed. Text before the first heading
+// takes no part; a document without headings gives an empty map.
+SectionBodyMap _section_body_map(const QString& ContentHtml);
+SectionBodyMap _section_body_map(const QTextDocument& Document);
+// The two texts as inline HTML, words joined by single spaces: on the left A with the runs
+// not in B struck through on the soft danger colour, on the right B with the runs not in A
+// underlined on the soft success colour. Colours are read from the theme at each call.
+std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString& TextB);
+}  // namespace version_dialogs

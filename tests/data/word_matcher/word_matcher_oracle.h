@@ -1,0 +1,76 @@
+#pragma once
+
+// Holds the word matcher to Python's difflib: the expected blocks, opcodes and ratio come
+// from a fixture or from running difflib_oracle.py on the pairs given.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <utility>
+
+#include "utils/text_utils.h"
+#include "utils/word_matcher.h"
+
+// Matcher's results against difflib's, as difflib_oracle.py writes them.
+inline void expect_difflib_result(const WordMatcher& Matcher, const QJsonObject& Expected, const QString& Name) {
+    QList<MatchingBlock> Blocks;
+    for (const QJsonValue& Block : Expected[QStringLiteral("blocks")].toArray()) {
+        const QJsonArray Parts = Block.toArray();
+        Blocks.append({Parts[0].toInteger(), Parts[1].toInteger(), Parts[2].toInteger()});
+    }
+    QList<WordOpcode> Opcodes;
+    for (const QJsonValue& Code : Expected[QStringLiteral("opcodes")].toArray()) {
+        const QJsonArray Parts = Code.toArray();
+        Opcodes.append({Parts[0].toString(), Parts[1].toInteger(), Parts[2].toInteger(), Parts[3].toInteger(),
+                        Parts[4].toInteger()});
+    }
+    EXPECT_EQ(Matcher.matching_blocks(), Blocks) << Name.toStdString();
+    EXPECT_EQ(Matcher.opcodes(), Opcodes) << Name.toStdString();
+    EXPECT_EQ(Matcher.ratio(), Expected[QStringLiteral("ratio")].toDouble()) << Name.toStdString();
+}
+
+// How many long runs the matcher keeps, as the tests try it: as the program makes it, and so
+// few that most windows are searched row by row.
+inline const std::size_t KEPT_RUN_COUNTS[] = {WordMatcher::DEFAULT_KEPT_RUNS, 2};
+
+// Runs difflib on every pair (texts split at white space) and expects the matcher to give
+// the same for each, whatever number of runs it keeps.
+inline void expect_difflib_agrees(const QList<std::pair<QString, QString>>& Pairs) {
+    const QString Python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(Python.isEmpty()) << "python3 is needed (scripts/setup.sh installs it)";
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    QJsonArray Input;
+    for (const auto& [TextA, TextB] : Pairs) {
+        Input.append(QJsonObject{{QStringLiteral("a"), TextA}, {QStringLiteral("b"), TextB}});
+    }
+    const QString InputPath = Folder.filePath(QStringLiteral("pairs.json"));
+    QFile InputFile(InputPath);
+    ASSERT_TRUE(InputFile.open(QIODevice::WriteOnly));
+    InputFile.write(QJsonDocument(Input).toJson(QJsonDocument::Compact));
+    InputFile.close();
+
+    QProcess Oracle;
+    Oracle.start(Python, {QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/word_matcher/difflib_oracle.py"), InputPath});
+    ASSERT_TRUE(Oracle.waitForFinished(-1)) << Oracle.errorString().toStdString();
+    ASSERT_EQ(Oracle.exitCode(), 0) << Oracle.readAllStandardError().toStdString();
+    const QJsonArray Results = QJsonDocument::fromJson(Oracle.readAllStandardOutput()).array();
+    ASSERT_EQ(Results.size(), Pairs.size());
+    for (qsizetype Index = 0; Index < Pairs.size(); ++Index) {
+        const QStringList WordsA = split_whitespace(Pairs.at(Index).first);
+        const QStringList WordsB = split_whitespace(Pairs.at(Index).second);
+        for (const std::size_t KeptRuns : KEPT_RUN_COUNTS) {
+            expect_difflib_result(WordMatcher(WordsA, WordsB, KeptRuns), Results.at(Index).toObject(),
+                                  QStringLiteral("pair %1, %2 runs kept").arg(Index).arg(KeptRuns));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}

@@ -1,0 +1,129 @@
+// The compare dialog as a writer sees it: title and footer, the chips of the changed
+// sections, the two highlighted panes scrolling together and the restore buttons.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include "screens/proposal_maker/versions/compare_dialog.h"
+#include "tests/data/proposals/version_fixture.h"
+
+namespace {
+
+using version_fixture::version_of;
+
+QStringList label_texts(const QWidget& Parent, const char* ObjectName = nullptr) {
+    QStringList Texts;
+    const QWidget* Within = ObjectName ? Parent.findChild<QWidget*>(QString::fromLatin1(ObjectName)) : &Parent;
+    for (const QLabel* Label : Within->findChildren<QLabel*>()) {
+        Texts.append(Label->text());
+    }
+    return Texts;
+}
+
+// The char formats of a pane that carry a highlight (a strike, an underline or a background).
+int highlighted_fragments(const QTextEdit& Pane) {
+    int Count = 0;
+    for (QTextBlock Block = Pane.document()->begin(); Block.isValid(); Block = Block.next()) {
+        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
+            const QTextCharFormat Format = Fragment.fragment().charFormat();
+            Count +=
+                Format.fontStrikeOut() || Format.fontUnderline() || Format.hasProperty(QTextFormat::BackgroundBrush);
+        }
+    }
+    return Count;
+}
+
+const QString VERSION_FOUR_HTML = QStringLiteral(
+    "<h1>Budget</h1><p>Pumps cost 100.</p><h1>Risks</h1><p>Drought.</p><h1>Team</h1><p>Four people.</p>");
+const QString VERSION_NINE_HTML =
+    QStringLiteral("<h1>Budget</h1><p>Pumps cost 120.</p><h1>Annex</h1><p>Maps.</p><h1>Team</h1><p>Four people.</p>");
+
+}  // namespace
+
+TEST(CompareDialog, NamesBothVersionsAndListsTheChangedSectionsInOrder) {
+    const CompareDialog Dialog(version_of(40, 4, VERSION_FOUR_HTML, QStringLiteral("Manual save")),
+                               version_of(90, 9, VERSION_NINE_HTML, QString(), VERSION_TRIGGER_AUTO_POLISH));
+    EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Compare v4 \u2194 v9"));
+    EXPECT_EQ(Dialog.findChild<QLabel*>(QStringLiteral("CompareFooter"))->text(),
+              QStringLiteral("\u21C4 Comparing v4 \u2194 v9 \u00B7 scroll synchronized"));
+    EXPECT_EQ(Dialog.size(), QSize(820, 560));
+
+    QStringList Chips;
+    QStringList Kinds;
+    for (const QLabel* Label :
+         Dialog.findChild<QWidget*>(QStringLiteral("CompareSummaryBar"))->findChildren<QLabel*>()) {
+        if (Label->property("ChipKind").isValid()) {
+            Chips.append(Label->text());
+            Kinds.append(Label->property("ChipKind").toString());
+        }
+    }
+    EXPECT_EQ(Chips, (QStringList{QStringLiteral("\u270E Budget changed"), QStringLiteral("\uFF0B Annex added"),
+                                  QStringLiteral("\uFF0D Risks removed")}));
+    EXPECT_EQ(Kinds, (QStringList{QStringLiteral("on"), QStringLiteral("sdg"), QStringLiteral("danger")}));
+
+    // The earlier version on the left, its label or else its trigger in each header.
+    EXPECT_TRUE(Dialog.left_pane()->toPlainText().contains(QStringLiteral("Pumps cost 100.")));
+    EXPECT_TRUE(Dialog.right_pane()->toPlainText().contains(QStringLiteral("Pumps cost 120.")));
+    const QStringList Labels = label_texts(Dialog);
+    EXPECT_TRUE(Labels.contains(QStringLiteral("<b>v4</b> \u00B7 Manual save \u00B7 read-only")));
+    EXPECT_TRUE(Labels.contains(QStringLiteral("<b>v9</b> \u00B7 auto-before-polish \u00B7 read-only")));
+    EXPECT_GT(highlighted_fragments(*Dialog.left_pane()), 0);
+    EXPECT_GT(highlighted_fragments(*Dialog.right_pane()), 0);
+}
+
+TEST(CompareDialog, EqualTextsShowNoChangesAndNoHighlight) {
+    const CompareDialog Dialog(version_of(1, 1, VERSION_FOUR_HTML), version_of(2, 2, VERSION_FOUR_HTML));
+    const QStringList Summary = label_texts(Dialog, "CompareSummaryBar");
+    EXPECT_EQ(Summary,
+              (QStringList{QStringLiteral("<b>Changed sections:</b>"), QStringLiteral("no section-level changes")}));
+    EXPECT_EQ(highlighted_fragments(*Dialog.left_pane()), 0);
+    EXPECT_EQ(highlighted_fragments(*Dialog.right_pane()), 0);
+    EXPECT_EQ(Dialog.left_pane()->toPlainText(), Dialog.right_pane()->toPlainText());
+}
+
+TEST(CompareDialog, PanesScrollTogetherEachWithinItsOwnRange) {
+    const QString Long = QStringLiteral("<p>") + QStringLiteral("many words of the long version ").repeated(400) +
+                         QStringLiteral("</p>");
+    const QString Short = QStringLiteral("<p>") + QStringLiteral("a few words ").repeated(190) + QStringLiteral("</p>");
+    CompareDialog Dialog(version_of(1, 1, Long), version_of(2, 2, Short));
+    Dialog.show();
+    QScrollBar* Left = Dialog.left_pane()->verticalScrollBar();
+    QScrollBar* Right = Dialog.right_pane()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Left->maximum() > 600 && Right->maximum() > 0; }));
+    ASSERT_LT(Right->maximum(), 300);
+
+    Left->setValue(300);
+    EXPECT_EQ(Left->value(), 300);
+    EXPECT_EQ(Right->value(), Right->maximum());
+
+    Right->setValue(10);
+    EXPECT_EQ(Left->value(), 10);
+    EXPECT_EQ(Right->value(), 10);
+}
+
+TEST(CompareDialog, EachRestoreClickAsksOnceForThatPanesVersion) {
+    CompareDialog Dialog(version_of(40, 4, VERSION_FOUR_HTML), version_of(90, 9, VERSION_NINE_HTML));
+    QSignalSpy Requests(&Dialog, &CompareDialog::RestoreRequested);
+    QList<QPushButton*> Buttons;
+    for (QPushButton* Button : Dialog.findChildren<QPushButton*>()) {
+        if (Button->text() == QStringLiteral("Restore this \u27F2")) {
+            Buttons.append(Button);
+        }
+    }
+    ASSERT_EQ(Buttons.size(), 2);
+    // findChildren gives the left pane's button first: it was made first.
+    QTest::mouseClick(Buttons[1], Qt::LeftButton);
+    QTest::mouseClick(Buttons[1], Qt::LeftButton);
+    QTest::mouseClick(Buttons[0], Qt::LeftButton);
+    ASSERT_EQ(Requests.size(), 3);
+    EXPECT_EQ(Requests[0][0].toInt(), 90);
+    EXPECT_EQ(Requests[1][0].toInt(), 90);
+    EXPECT_EQ(Requests[2][0].toInt(), 40);
+}

@@ -1,0 +1,157 @@
+// The maker's "Save version" and "History": the label prompt, the stored manual version and
+// its notice, the save before the history opens, and restores reloading the editor with no
+// way back by Undo and no autosave of their own.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/versions/version_history_dialog.h"
+#include "tests/screens/proposal_maker/versions/version_dialog_script.h"
+#include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_maker_records.h"
+#include "tests/support/proposal_maker_screen_test.h"
+
+namespace {
+
+class VersionCommandsTest : public ProposalMakerScreenTest {
+protected:
+    // The maker with a stored proposal open.
+    ProposalMakerScreen* open_maker() {
+        Proposal Record = proposal_titled(QStringLiteral("Clean Water"));
+        Record.ContentHtml = QStringLiteral("<h1>Summary</h1><p>First draft.</p>");
+        _proposal_id = store_proposal(Record);
+        ProposalMakerScreen* Maker = make_screen();
+        EXPECT_TRUE(Maker->open_saved_proposal(static_cast<int>(_proposal_id)));
+        return Maker;
+    }
+
+    void type(ProposalMakerScreen* Maker, const QString& Text) {
+        QTextCursor Cursor(maker_editor(Maker)->document());
+        Cursor.movePosition(QTextCursor::End);
+        Cursor.insertText(Text);
+    }
+
+    QList<ProposalVersion> stored_versions() const { return ProposalRepository().list_versions(_proposal_id); }
+    QString stored_html() const { return ProposalRepository().get_by_id(_proposal_id)->ContentHtml; }
+
+    qint64 _proposal_id = 0;
+};
+
+}  // namespace
+
+TEST_F(VersionCommandsTest, WithoutAnOpenProposalBothCommandsOnlySaySo) {
+    ProposalMakerScreen* Maker = make_screen();
+    for (const char* Command : {"RibbonSaveVersion", "RibbonHistory"}) {
+        VersionDialogScript Script;
+        maker_widget(Maker, Command)->click();
+        EXPECT_EQ(Script.Seen, QStringList{QStringLiteral("No Proposal Open: Open or start a proposal first.")})
+            << Command;
+    }
+    EXPECT_TRUE(maker_toast_texts(Maker).isEmpty());
+}
+
+TEST_F(VersionCommandsTest, SaveVersionStoresAManualUnpinnedVersionUnderTheTrimmedLabel) {
+    ProposalMakerScreen* Maker = open_maker();
+    const struct {
+        std::optional<QString> Typed;
+        std::optional<QString> Label;  // none: nothing stored
+    } Cases[] = {
+        {std::nullopt, std::nullopt},
+        {QString(), QStringLiteral("Manual save")},
+        {QStringLiteral(" \t "), QStringLiteral("Manual save")},
+        {QStringLiteral("  Draft for  the board "), QStringLiteral("Draft for  the board")},
+    };
+    int Stored = 0;
+    for (const auto& Case : Cases) {
+        type(Maker, QStringLiteral(" more"));
+        const QString HtmlBefore = stored_html();
+        VersionDialogScript Script;
+        Script.Inputs = {Case.Typed};
+        maker_widget(Maker, "RibbonSaveVersion")->click();
+        EXPECT_EQ(Script.Seen,
+                  QStringList{QStringLiteral("Save Version: Short label (e.g. \"Draft for board review\"): []")});
+        const QList<ProposalVersion> Versions = stored_versions();
+        if (!Case.Label) {
+            EXPECT_EQ(Versions.size(), Stored);
+            EXPECT_EQ(stored_html(), HtmlBefore);
+            EXPECT_TRUE(maker_toast_texts(Maker).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(Versions.size(), ++Stored);
+        EXPECT_EQ(Versions.first().Label, *Case.Label);
+        EXPECT_EQ(Versions.first().Trigger, VERSION_TRIGGER_MANUAL);
+        EXPECT_EQ(Versions.first().CreatedBy, QStringLiteral("You"));
+        EXPECT_TRUE(Versions.first().IsManual);
+        EXPECT_FALSE(Versions.first().IsPinned);
+        EXPECT_EQ(Versions.first().ContentHtml, stored_html());
+        EXPECT_TRUE(Versions.first().ContentHtml.contains(QStringLiteral("more")));
+        EXPECT_EQ(maker_toast_texts(Maker).last(), QStringLiteral("Version saved \u2014 it won't be auto-pruned."));
+    }
+}
+
+TEST_F(VersionCommandsTest, HistorySavesTheDraftBeforeItOpens) {
+    ProposalMakerScreen* Maker = open_maker();
+    type(Maker, QStringLiteral(" Unsaved words."));
+    VersionDialogScript Script;
+    QString StoredWhileOpen;
+    Script.OnDialog = [&](QDialog&) { StoredWhileOpen = stored_html(); };
+    maker_widget(Maker, "RibbonHistory")->click();
+    EXPECT_EQ(Script.Seen, QStringList{QStringLiteral("\U0001F552 Version History & Compare")});
+    EXPECT_TRUE(StoredWhileOpen.contains(QStringLiteral("Unsaved words.")));
+    EXPECT_TRUE(stored_versions().isEmpty());
+}
+
+TEST_F(VersionCommandsTest, EachRestoreReloadsTheEditorWithNoUndoAndNoAutosave) {
+    ProposalMakerScreen* Maker = open_maker();
+    ProposalEditor* Editor = maker_editor(Maker);
+    MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
+    for (const QString& Text : {QStringLiteral(" Version one."), QStringLiteral(" Version two.")}) {
+        type(Maker, Text);
+        Parts.Saving->_create_version(Text.trimmed(), VERSION_TRIGGER_MANUAL, true);
+    }
+    type(Maker, QStringLiteral(" Latest."));
+    Parts.Saving->_perform_autosave();
+    Parts.Saving->autosave_timer()->stop();
+
+    VersionDialogScript Script;
+    QStringList EditorTexts;
+    Script.OnDialog = [&](QDialog& Shown) {
+        auto& History = dynamic_cast<VersionHistoryDialog&>(Shown);
+        for (const int Number : {1, 2}) {
+            tick_versions(History, {Number});
+            History.restore_button()->click();
+            EditorTexts.append(Editor->toPlainText());
+        }
+    };
+    maker_widget(Maker, "RibbonHistory")->click();
+
+    ASSERT_EQ(EditorTexts.size(), 2);
+    EXPECT_TRUE(EditorTexts[0].contains(QStringLiteral("Version one.")));
+    EXPECT_FALSE(EditorTexts[0].contains(QStringLiteral("Version two.")));
+    EXPECT_TRUE(EditorTexts[1].contains(QStringLiteral("Version two.")));
+    EXPECT_FALSE(EditorTexts[1].contains(QStringLiteral("Latest.")));
+    EXPECT_EQ(stored_versions().size(), 6);
+
+    const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    EXPECT_FALSE(Open.is_loading());
+    EXPECT_FALSE(Open.has_unsaved_changes());
+    EXPECT_FALSE(Parts.Saving->autosave_timer()->isActive());
+    EXPECT_FALSE(Editor->document()->isUndoAvailable());
+    EXPECT_EQ(Open.record()->ContentHtml, stored_html());
+
+    // Typing after the restore is the writer's: saved as usual, and undone back to the
+    // restored text but never past it.
+    type(Maker, QStringLiteral(" After."));
+    EXPECT_TRUE(Parts.Saving->autosave_timer()->isActive());
+    while (Editor->document()->isUndoAvailable()) {
+        Editor->undo();
+    }
+    EXPECT_EQ(Editor->toPlainText(), EditorTexts[1]);
+}
