@@ -137,7 +137,7 @@ public:
     QComboBox* _fiscal_year_combo = nullptr;
     QLabel* _region_preview_label = nullptr;
 
-    // The record the cards show and change. Written only through change_config().
+    // The record the cards show and change. Written only under the locale service's lock.
     const AppConfig& config() const { return *_config; }
     // The last readiness check and removal started, while they exist.
     QThread* readiness_thread() const { return _ai_readiness_thread; }
