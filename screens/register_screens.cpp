@@ -6,6 +6,7 @@
 #include "screens/budget_templates/screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/settings_screen/screen.h"
 
 namespace {
 
@@ -22,5 +23,5 @@ void register_content_screens(const AppContext& Context) {
     register_proposal_maker_screen(Context);
     register_budget_templates_screen(Context);
     register_placeholder(QStringLiteral("FunderFinder"), QStringLiteral("Funders"));
-    register_placeholder(QStringLiteral("Settings"), QStringLiteral("Settings"));
+    register_settings_screen(Context);
 }

@@ -114,3 +114,13 @@ public:
     // Reloads the library the screen shows.
     virtual void refresh() = 0;
 };
+
+// The settings page.
+class SettingsScreenBase : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Rebuilds what the screen shows from the settings it holds.
+    virtual void refresh() = 0;
+};

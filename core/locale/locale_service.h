@@ -158,16 +158,17 @@ public:
     // "$1,234,567.89 · 03/04/2026": a sample amount and date in the current settings.
     QString preview_sample() const;
 
+    // Changes a copy of the held record, saves the copy and puts it in place under the
+    // lock, so a reader on another thread sees the settings before or after the change,
+    // never half of it. The owner of a shared record writes it only through here.
+    void change_settings(const std::function<void(AppConfig&)>& Change);
+
 signals:
     void CurrencyChanged();
 
 private:
     // A copy of the held record taken under the lock: what every reader works on.
     AppConfig snapshot() const;
-    // Changes a copy of the held record, saves the copy and puts it in place under the
-    // lock, so a reader on another thread sees the settings before or after the change,
-    // never half of it.
-    void change_settings(const std::function<void(AppConfig&)>& Change);
     static QString format_with_settings(const AppConfig& Config, double Amount);
 
     mutable QMutex _config_mutex;  // guards the pointer and every read and write of the record

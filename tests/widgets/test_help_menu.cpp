@@ -15,30 +15,12 @@
 #include <functional>
 
 #include "constants.h"
+#include "tests/support/url_catcher.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 #include "widgets/help_menu.h"
 
 namespace {
-
-// Takes the links the desktop would open, for one scheme, while it lives.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    explicit UrlCatcher(const QString& ForScheme) : _scheme(ForScheme) {
-        QDesktopServices::setUrlHandler(_scheme, this, "take");
-    }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(_scheme); }
-
-    QList<QUrl> Urls;
-
-public slots:
-    void take(const QUrl& Url) { Urls.append(Url); }
-
-private:
-    QString _scheme;
-};
 
 QStringList row_texts(const QMenu* Menu) {
     QStringList Rows;
@@ -269,5 +251,3 @@ TEST(ContactDialog, PercentEncodingKeepsOnlyUnreservedCharactersAndSlash) {
         EXPECT_EQ(percent_encode(QString::fromUtf8(Case.Text)), QString::fromLatin1(Case.Encoded)) << Case.Encoded;
     }
 }
-
-#include "test_help_menu.moc"

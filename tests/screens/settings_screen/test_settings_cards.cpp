@@ -1,0 +1,411 @@
+// The settings screen's frame and its font, region and currency, and about cards: what
+// they show, what each change saves, and that one shared record loses nothing that other
+// copies of the settings saved.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+
+#include "config.h"
+#include "constants.h"
+#include "core/look/font_manager.h"
+#include "core/platform/app_paths.h"
+#include "core/platform/thread_keeper.h"
+#include "tests/screens/settings_screen/settings_fixture.h"
+#include "tests/support/url_catcher.h"
+#include "widgets/choice_field.h"
+#include "widgets/searchable_combo_box.h"
+#include "widgets/wrap_flow_layout.h"
+
+namespace {
+
+QVariant pair(const char* Territory, const char* Currency) {
+    return QStringList{QString::fromLatin1(Territory), QString::fromLatin1(Currency)};
+}
+
+// Changes the stored settings as another part of the program would, before the screen exists.
+void store(const std::function<void(AppConfig&)>& Change) {
+    AppConfig Config = AppConfig::load();
+    Change(Config);
+    Config.save();
+}
+
+QByteArray config_bytes() {
+    QFile File(AppConfig::config_file_path());
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+class SettingsCards : public SettingsScreenTest {};
+
+}  // namespace
+
+// ---- Frame ---------------------------------------------------------------------------------
+
+TEST_F(SettingsCards, BuildingStartsOneCheckAndShowingStartsNone) {
+    SettingsScreen* Screen = make_screen();
+    QThread* Check = Screen->readiness_thread();
+    ASSERT_NE(Check, nullptr);
+    const int TagRequests = Server.count("GET", "/api/tags");
+    ASSERT_GT(TagRequests, 0);
+
+    Screen->resize(1280, 800);
+    for (int Show = 0; Show < 3; ++Show) {
+        Screen->show();
+        QCoreApplication::processEvents();
+        Screen->hide();
+    }
+    EXPECT_EQ(Screen->readiness_thread(), Check);
+    EXPECT_FALSE(Check->isRunning());
+    EXPECT_EQ(Server.count("GET", "/api/tags"), TagRequests);
+}
+
+TEST_F(SettingsCards, AScreenClosedDuringItsCheckLeavesTheWorkerToTheKeeper) {
+    ModelServerStub::Reply SlowTags = ModelServerStub::json(200, R"({"models": []})");
+    SlowTags.DelayMs = 1000;
+    Server.set_reply("GET", "/api/tags", SlowTags);
+    const int KeptBefore = kept_thread_count();
+    QPointer<QThread> Check = make_screen(false)->readiness_thread();
+    ASSERT_TRUE(Check && Check->isRunning());
+    destroy_screen();
+    ASSERT_FALSE(Check.isNull());
+    EXPECT_EQ(Check->parent(), nullptr);
+    EXPECT_EQ(kept_thread_count(), KeptBefore + 1);
+    // The keeper deletes it once it has ended; nothing reaches the screen that is gone.
+    EXPECT_TRUE(wait_until([&Check] { return Check.isNull(); }, 30000));
+    EXPECT_EQ(kept_thread_count(), KeptBefore);
+}
+
+TEST_F(SettingsCards, ShowingRebuildsEveryCardBody) {
+    SettingsScreen* Screen = make_screen();
+    const QList<QObject*> Before{
+        Screen->_ai_enable_checkbox, Screen->_font_size_combo, Screen->_currency_combo,
+        SettingsScreenTest::card_button(Screen->_about_card, QStringLiteral("Open Data Folder"))};
+    Screen->show();
+    const QList<QObject*> After{
+        Screen->_ai_enable_checkbox, Screen->_font_size_combo, Screen->_currency_combo,
+        SettingsScreenTest::card_button(Screen->_about_card, QStringLiteral("Open Data Folder"))};
+    for (int Index = 0; Index < Before.size(); ++Index) {
+        EXPECT_NE(Before.at(Index), After.at(Index)) << Index;
+    }
+    // Never a second button of a kind.
+    EXPECT_EQ(Screen->_about_card->findChildren<QPushButton*>().size(), 1);
+}
+
+TEST_F(SettingsCards, FiveCardsInOrderNoneUnder360PxAtAnyWidth) {
+    SettingsScreen* Screen = make_screen();
+    const QStringList Titles{QStringLiteral("AI writing assistant"), QStringLiteral("Font"),
+                             QStringLiteral("Region and currency"), QStringLiteral("About and data"),
+                             QStringLiteral("About us")};
+    ASSERT_EQ(Screen->_cards_flow_layout->count(), 5);
+    for (int Index = 0; Index < 5; ++Index) {
+        auto* Card = qobject_cast<ProfileCard*>(Screen->_cards_flow_layout->itemAt(Index)->widget());
+        ASSERT_NE(Card, nullptr);
+        EXPECT_EQ(Card->key(), Titles.at(Index));
+    }
+    for (const int Width : {1280, 900, 400}) {
+        Screen->resize(Width, 800);
+        Screen->show();
+        QCoreApplication::processEvents();
+        for (int Index = 0; Index < 5; ++Index) {
+            QWidget* Card = Screen->_cards_flow_layout->itemAt(Index)->widget();
+            EXPECT_GE(Card->width(), SETTINGS_CARD_MIN_WIDTH) << Width << " " << Index;
+        }
+    }
+}
+
+// ---- Font ----------------------------------------------------------------------------------
+
+TEST_F(SettingsCards, BuildingTheFontCardWritesNothing) {
+    make_screen();
+    const QByteArray Stored = config_bytes();
+    screen()->refresh();
+    screen()->refresh();
+    EXPECT_EQ(config_bytes(), Stored);
+    EXPECT_EQ(screen()->_font_size_combo->currentData(), QStringLiteral("medium"));
+    EXPECT_EQ(screen()->_font_size_combo->itemText(2), QStringLiteral("Large (18px)"));
+    EXPECT_EQ(screen()->_font_style_combo->currentIndex(), 0);
+}
+
+TEST_F(SettingsCards, SizeAndStyleAreSavedAtOnce) {
+    SettingsScreen* Screen = make_screen();
+    QTest::mouseClick(Screen->_font_size_combo->buttons().at(2), Qt::LeftButton);
+    EXPECT_EQ(AppConfig::load().base_font_tier.value(), QStringLiteral("large"));
+
+    Screen->_font_style_combo->setCurrentIndex(Screen->_font_style_combo->findText(QStringLiteral("Courier New")));
+    EXPECT_EQ(AppConfig::load().font_family.value(), QStringLiteral("Courier New"));
+    EXPECT_EQ(FontManager::family(), QStringLiteral("Courier New"));
+
+    Screen->_font_style_combo->setCurrentIndex(0);
+    EXPECT_EQ(AppConfig::load().font_family.value(), QString());
+    // A rebuilt card shows the choices already made.
+    Screen->refresh();
+    EXPECT_EQ(Screen->_font_size_combo->currentData(), QStringLiteral("large"));
+    FontManager::reload(AppConfig::load());
+}
+
+TEST_F(SettingsCards, AnUnknownFamilyLeavesNoStyleSelected) {
+    store([](AppConfig& Config) { Config.font_family = QStringLiteral("Comic Sans MS"); });
+    SettingsScreen* Screen = make_screen();
+    EXPECT_EQ(Screen->_font_style_combo->currentIndex(), -1);
+    EXPECT_EQ(AppConfig::load().font_family.value(), QStringLiteral("Comic Sans MS"));
+}
+
+// ---- Region and currency ---------------------------------------------------------------------
+
+TEST_F(SettingsCards, DefaultTexts) {
+    SettingsScreen* Screen = make_screen();
+    EXPECT_EQ(Screen->_symbol_position_combo->itemText(0), QStringLiteral("Before amount ($100,000.00)"));
+    EXPECT_EQ(Screen->_symbol_position_combo->itemText(1), QStringLiteral("After amount (100,000.00 $)"));
+    EXPECT_EQ(Screen->_show_code_checkbox->text(),
+              QStringLiteral("Show currency code alongside symbol (e.g. $100,000.00 USD)"));
+    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("$1,234,567.89 \u00b7 03/04/2026"));
+    EXPECT_EQ(Screen->_region_source_label->text(),
+              QStringLiteral("Not detected yet \u2014 pick your country so amounts, dates and the registrations your "
+                             "Profile asks for all match it."));
+    EXPECT_EQ(Screen->_currency_combo->count(), 262);
+    EXPECT_EQ(Screen->_currency_combo->current_value(), pair("US", "USD"));
+    EXPECT_EQ(Screen->_fiscal_year_combo->currentText(), QStringLiteral("January"));
+}
+
+TEST_F(SettingsCards, TheCurrencyQuestionShowsTheNewCurrencyInItsOwnDecimals) {
+    const struct {
+        const char* Territory;
+        const char* Currency;
+        QString NumberFormat;
+        QString Position;
+        QString Shown;
+        int Decimals;
+    } Cases[] = {
+        {"IN", "INR", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("\u20b9100,000.00"), 2},
+        {"IN", "INR", QStringLiteral("INDIAN"), QStringLiteral("before"), QStringLiteral("\u20b91,00,000.00"), 2},
+        {"JP", "JPY", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("\u00a5100,000"), 0},
+        {"KW", "KWD", QStringLiteral("US"), QStringLiteral("after"), QStringLiteral("100,000.000 KWD"), 3},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Territory + Case.NumberFormat.toStdString());
+        store([&Case](AppConfig& Config) {
+            Config.currency_territory = QStringLiteral("US");
+            Config.currency_code = QStringLiteral("USD");
+            Config.currency_decimals = 2;
+            Config.number_format = Case.NumberFormat;
+            Config.currency_symbol_position = Case.Position;
+        });
+        Asked.clear();
+        SettingsScreen* Screen = make_screen();
+        QSignalSpy DecimalsEdits(Screen->_decimals_spin, &QSpinBox::valueChanged);
+        QSignalSpy Changes(Locale.get(), &LocaleService::CurrencyChanged);
+
+        Screen->_currency_combo->set_current_value(pair(Case.Territory, Case.Currency));
+        ASSERT_EQ(Asked.size(), 1);
+        EXPECT_EQ(Asked.at(0).Title, QStringLiteral("Change Currency"));
+        EXPECT_EQ(Asked.at(0).Text, QStringLiteral("Amounts are not converted \u2014 100000 will display as ") +
+                                        Case.Shown + QStringLiteral(". Continue?"));
+        const AppConfig Stored = AppConfig::load();
+        EXPECT_EQ(Stored.currency_territory.value(), QString::fromLatin1(Case.Territory));
+        EXPECT_EQ(Stored.currency_code.value(), QString::fromLatin1(Case.Currency));
+        EXPECT_EQ(Stored.currency_decimals.value(), Case.Decimals);
+        EXPECT_EQ(Stored.currency_symbol_position.value(), Case.Position);
+        EXPECT_EQ(Stored.region_source.value(), QStringLiteral("user"));
+        EXPECT_EQ(Screen->_decimals_spin->value(), Case.Decimals);
+        EXPECT_EQ(DecimalsEdits.count(), 0);
+        // Other screens learn of it and format with it at once.
+        EXPECT_EQ(Changes.count(), 1);
+        EXPECT_EQ(Locale->currency_code(), QString::fromLatin1(Case.Currency));
+        close_screen();
+    }
+}
+
+TEST_F(SettingsCards, NoPutsThePickerBackWithoutAskingTwice) {
+    SettingsScreen* Screen = make_screen();
+    const QByteArray Stored = config_bytes();
+    Answer = QMessageBox::No;
+    Screen->_currency_combo->set_current_value(pair("IN", "INR"));
+    EXPECT_EQ(Asked.size(), 1);
+    EXPECT_EQ(Screen->_currency_combo->current_value(), pair("US", "USD"));
+    EXPECT_EQ(config_bytes(), Stored);
+
+    // The row already stored asks nothing.
+    Screen->_on_currency_changed(pair("US", "USD"));
+    Screen->_on_currency_changed(QVariant());
+    EXPECT_EQ(Asked.size(), 1);
+    EXPECT_EQ(config_bytes(), Stored);
+}
+
+TEST_F(SettingsCards, TheSourceNoteNamesWhereTheRegionCameFrom) {
+    const struct {
+        QString Source;
+        QString Territory;
+        QString Currency;
+        QString Note;
+    } Cases[] = {
+        {QStringLiteral("detected"), QStringLiteral("IN"), QStringLiteral("INR"),
+         QStringLiteral("Set to India from your connection when you first opened Tallowmere. Change it here if that "
+                        "is wrong \u2014 it also decides which registrations your Profile asks for.")},
+        {QStringLiteral("detected"), QStringLiteral("KE"), QStringLiteral("KES"),
+         QStringLiteral("Set to KE from your connection when you first opened Tallowmere. Change it here if that is "
+                        "wrong \u2014 it also decides which registrations your Profile asks for.")},
+        {QStringLiteral("user"), QStringLiteral("KE"), QStringLiteral("KES"),
+         QStringLiteral("This also decides which registrations your Profile asks for.")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Source.toStdString() + Case.Territory.toStdString());
+        store([&Case](AppConfig& Config) {
+            Config.region_source = Case.Source;
+            Config.currency_territory = Case.Territory;
+            Config.currency_code = Case.Currency;
+        });
+        EXPECT_EQ(make_screen()->_region_source_label->text(), Case.Note);
+        close_screen();
+    }
+}
+
+TEST_F(SettingsCards, AConfirmedChangeUpdatesTheNoteAtTheNextShow) {
+    SettingsScreen* Screen = make_screen();
+    const QString Before = Screen->_region_source_label->text();
+    Screen->_currency_combo->set_current_value(pair("IN", "INR"));
+    EXPECT_EQ(Screen->_region_source_label->text(), Before);
+    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("\u20b91,234,567.89 \u00b7 03/04/2026"));
+    EXPECT_EQ(Screen->_symbol_position_combo->itemText(0), QStringLiteral("Before amount (\u20b9100,000.00)"));
+    Screen->show();
+    EXPECT_EQ(Screen->_region_source_label->text(),
+              QStringLiteral("This also decides which registrations your Profile asks for."));
+}
+
+TEST_F(SettingsCards, ThePreviewFollowsFormatsButNotPaperUnitOrFiscalYear) {
+    store([](AppConfig& Config) { Config.fiscal_year_start_month = 12; });
+    SettingsScreen* Screen = make_screen();
+    EXPECT_EQ(Screen->_fiscal_year_combo->currentText(), QStringLiteral("December"));
+    const QString Preview = Screen->_region_preview_label->text();
+    const QString Example = Screen->_show_code_checkbox->text();
+
+    Screen->_fiscal_year_combo->setCurrentIndex(3);
+    QTest::mouseClick(Screen->_paper_size_combo->buttons().at(1), Qt::LeftButton);
+    QTest::mouseClick(Screen->_measurement_unit_combo->buttons().at(1), Qt::LeftButton);
+    AppConfig Stored = AppConfig::load();
+    EXPECT_EQ(Stored.fiscal_year_start_month.value(), 4);
+    EXPECT_EQ(Stored.paper_size.value(), QStringLiteral("Letter"));
+    EXPECT_EQ(Stored.measurement_unit.value(), QStringLiteral("inch"));
+    EXPECT_EQ(Screen->_region_preview_label->text(), Preview);
+    EXPECT_EQ(Screen->_show_code_checkbox->text(), Example);
+
+    QTest::mouseClick(Screen->_date_format_combo->buttons().at(2), Qt::LeftButton);
+    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("$1,234,567.89 \u00b7 2026-03-04"));
+    EXPECT_EQ(Screen->_show_code_checkbox->text(), Example);
+
+    QTest::mouseClick(Screen->_number_format_combo->buttons().at(1), Qt::LeftButton);
+    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("$1.234.567,89 \u00b7 2026-03-04"));
+    EXPECT_EQ(Screen->_show_code_checkbox->text(),
+              QStringLiteral("Show currency code alongside symbol (e.g. $100.000,00 USD)"));
+
+    QTest::mouseClick(Screen->_symbol_position_combo->buttons().at(1), Qt::LeftButton);
+    Screen->_decimals_spin->setValue(0);
+    Screen->_show_code_checkbox->setChecked(true);
+    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("1.234.568 $ USD \u00b7 2026-03-04"));
+    Stored = AppConfig::load();
+    EXPECT_EQ(Stored.currency_symbol_position.value(), QStringLiteral("after"));
+    EXPECT_EQ(Stored.currency_decimals.value(), 0);
+    EXPECT_TRUE(Stored.currency_show_code.value());
+    EXPECT_EQ(Stored.number_format.value(), QStringLiteral("EU"));
+    EXPECT_EQ(Stored.date_format.value(), QStringLiteral("ISO"));
+}
+
+TEST_F(SettingsCards, OtherCopiesSettingsSurviveChangesMadeHere) {
+    SettingsScreen* Screen = make_screen();
+    // The permission set-up and the proposal maker save their own copies meanwhile.
+    store([](AppConfig& Config) { Config.has_completed_permission_setup = true; });
+    store([](AppConfig& Config) { Config.proposal_regenerate_warning_dismissed = true; });
+
+    Screen->_currency_combo->set_current_value(pair("IN", "INR"));
+    QTest::mouseClick(Screen->_date_format_combo->buttons().at(0), Qt::LeftButton);
+    Screen->_ai_enable_checkbox->setChecked(false);
+
+    const AppConfig Stored = AppConfig::load();
+    EXPECT_TRUE(Stored.has_completed_permission_setup.value());
+    EXPECT_TRUE(Stored.proposal_regenerate_warning_dismissed.value());
+    EXPECT_EQ(Stored.currency_code.value(), QStringLiteral("INR"));
+    EXPECT_EQ(Stored.date_format.value(), QStringLiteral("DMY"));
+    EXPECT_FALSE(Stored.use_slm.value());
+    EXPECT_TRUE(Screen->config().has_completed_permission_setup.value());
+}
+
+// ---- About -----------------------------------------------------------------------------------
+
+TEST_F(SettingsCards, ContactRowsAreLinksWithTheirAddressesAndNames) {
+    SettingsScreen* Screen = make_screen();
+    const QList<QLabel*> Rows = Screen->_about_us_card->findChildren<QLabel*>();
+    const auto Row = [&Rows](const QString& Name) -> QLabel* {
+        for (QLabel* Label : Rows) {
+            if (Label->text().startsWith(QStringLiteral("<b>") + Name + QStringLiteral(":</b>"))) {
+                return Label;
+            }
+        }
+        return nullptr;
+    };
+    const struct {
+        QString Name;
+        QString Href;
+        QString Accessible;
+    } Cases[] = {
+        {QStringLiteral("Website"), QString::fromUtf8(CONTACT_PAGE_URL),
+         QStringLiteral("Open the contact page: tallowmere.org/contact")},
+        {QStringLiteral("Email"), QStringLiteral("mailto:") + QString::fromUtf8(SUPPORT_EMAIL),
+         QStringLiteral("Write an email: ") + QString::fromUtf8(SUPPORT_EMAIL)},
+        {QStringLiteral("Phone"), QStringLiteral("tel:+442079460321"),
+         QStringLiteral("Call: ") + QString::fromUtf8(SUPPORT_PHONE)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name.toStdString());
+        QLabel* Label = Row(Case.Name);
+        ASSERT_NE(Label, nullptr);
+        EXPECT_TRUE(Label->text().contains(QStringLiteral("href=\"") + Case.Href + QStringLiteral("\"")));
+        EXPECT_EQ(Label->toolTip(), Case.Href);
+        EXPECT_EQ(Label->accessibleName(), Case.Accessible);
+        EXPECT_TRUE(Label->openExternalLinks());
+        EXPECT_EQ(Label->textFormat(), Qt::RichText);
+    }
+    const QString Intro = QString::fromUtf8(APP_NAME) + QStringLiteral(" is made by ") +
+                          QString::fromUtf8(VENDOR_NAME) + QStringLiteral(".");
+    EXPECT_TRUE(
+        std::any_of(Rows.begin(), Rows.end(), [&Intro](const QLabel* Label) { return Label->text() == Intro; }));
+}
+
+TEST_F(SettingsCards, InformationRowsEscapeTheirValues) {
+    std::unique_ptr<QLabel> Row(SettingsScreen::_info_label(QStringLiteral("Data folder"), QStringLiteral("/a&b/<c>")));
+    EXPECT_EQ(Row->text(), QStringLiteral("<b>Data folder:</b> /a&amp;b/&lt;c&gt;"));
+    EXPECT_EQ(Row->textInteractionFlags(), Qt::TextSelectableByMouse);
+}
+
+TEST_F(SettingsCards, OpenDataFolderMakesADeletedFolderAgainPrivatelyAndOpensIt) {
+    SettingsScreen* Screen = make_screen();
+    const QStringList Buttons = [Screen] {
+        QStringList Texts;
+        for (const QPushButton* Button : Screen->_about_card->findChildren<QPushButton*>()) {
+            Texts.append(Button->text());
+        }
+        return Texts;
+    }();
+    // No permission set-up to run again on this system.
+    EXPECT_EQ(Buttons, QStringList{QStringLiteral("Open Data Folder")});
+
+    ASSERT_TRUE(QDir(data_dir_path()).removeRecursively());
+    UrlCatcher Files(QStringLiteral("file"));
+    QTest::mouseClick(card_button(Screen->_about_card, QStringLiteral("Open Data Folder")), Qt::LeftButton);
+    ASSERT_EQ(Files.Urls.size(), 1);
+    EXPECT_EQ(Files.Urls.at(0), QUrl::fromLocalFile(data_dir_path()));
+    const QFileInfo Folder(data_dir_path());
+    EXPECT_TRUE(Folder.isDir());
+    EXPECT_EQ(Folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+}
