@@ -17,12 +17,12 @@ namespace {
 // Two years, a parent with sub-categories, a locked row and a share left unallocated (the
 // grey slice), with the hint a removal without a selected row gives.
 std::unique_ptr<QWidget> budget_editor_sheet() {
-    stored_budget_template(QStringLiteral("Field programme"),
+    stored_budget_template(QStringLiteral("Water programme"),
                            {{QStringLiteral("Personnel"), 50.0}, {QStringLiteral("Equipment"), 30.0}});
     // The dialog edits the budget it is given; this one lives as long as the dialog.
     auto* Budget = new ProposalBudget;
     Budget->TotalAmount = 500000.0;
-    Budget->SourceTemplateName = QStringLiteral("Field programme");
+    Budget->SourceTemplateName = QStringLiteral("Water programme");
     const QString Year1 = QStringLiteral("Year 1");
     Budget->Lines = {budget_line(1, QStringLiteral("Personnel"), 200000.0, 0.0, Year1),
                      budget_line(2, QStringLiteral("Equipment"), 0.0, 0.0, Year1),
