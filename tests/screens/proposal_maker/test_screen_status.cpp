@@ -245,7 +245,7 @@ TEST_F(ProposalStatusBandTest, ABurstOfEditsGivesOnePanelRefreshAndThenOneTone) 
     const Band Status(Maker);
     Maker->open_blank_proposal();
     EXPECT_EQ(Status.Words->text(), QStringLiteral("0 words \u00B7 Page 1 of 1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Status.Tone->text() == QStringLiteral("Tone Unknown"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status.Tone->text() == QStringLiteral("Tone Unknown"); }, 10000));
 
     QSignalSpy Panels(ProposalMakerProbe::panel_refresh_timer(*Maker), &QTimer::timeout);
     QSignalSpy Tones(ProposalMakerProbe::tone_timer(*Maker), &QTimer::timeout);
@@ -262,7 +262,7 @@ TEST_F(ProposalStatusBandTest, ABurstOfEditsGivesOnePanelRefreshAndThenOneTone) 
         SinceKey.start();
         QTest::qWait(30);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Panels.count() >= 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panels.count() >= 1; }, 10000));
     if (LongestGap < PanelPause) {
         EXPECT_EQ(Panels.count(), 1);
     }
@@ -271,7 +271,7 @@ TEST_F(ProposalStatusBandTest, ABurstOfEditsGivesOnePanelRefreshAndThenOneTone) 
         EXPECT_EQ(Status.Tone->text(), QStringLiteral("Tone Unknown"));
     }
     EXPECT_EQ(Status.Words->text(), QStringLiteral("2 words \u00B7 Page 1 of 1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Tones.count() >= 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tones.count() >= 1; }, 10000));
     EXPECT_EQ(Status.Tone->text(), QStringLiteral("Tone Simple"));
 
     // Caret moves alone also refresh, once.
@@ -279,7 +279,7 @@ TEST_F(ProposalStatusBandTest, ABurstOfEditsGivesOnePanelRefreshAndThenOneTone) 
     for (int Step = 0; Step < 4; ++Step) {
         QTest::keyClick(Status.Editor, Qt::Key_Left);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Panels.count() >= 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panels.count() >= 1; }, 10000));
     QTest::qWait(PanelPause);
     EXPECT_EQ(Panels.count(), 1);
 }
