@@ -1,6 +1,6 @@
 #include "screens/ngo_profile/pane_kit.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -44,26 +44,28 @@ std::pair<QScrollArea*, QVBoxLayout*> dialog_base::_pane(const QString& Title, c
     return {Scroll, Fields};
 }
 
-QWidget* dialog_base::_row(const QList<QWidget*>& Widgets) {
+namespace {
+
+// A new container whose layout holds the widgets in order, without margins.
+QWidget* packed(QBoxLayout::Direction Direction, const QList<QWidget*>& Widgets, int Spacing, int Stretch) {
     auto* Container = new QWidget;
-    auto* Layout = new QHBoxLayout(Container);
+    auto* Layout = new QBoxLayout(Direction, Container);
     Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(ROW_SPACING);
+    Layout->setSpacing(Spacing);
     for (QWidget* Widget : Widgets) {
-        Layout->addWidget(Widget, 1);
+        Layout->addWidget(Widget, Stretch);
     }
     return Container;
 }
 
+}  // namespace
+
+QWidget* dialog_base::_row(const QList<QWidget*>& Widgets) {
+    return packed(QBoxLayout::LeftToRight, Widgets, ROW_SPACING, 1);
+}
+
 QWidget* dialog_base::_stacked(const QList<QWidget*>& Widgets) {
-    auto* Container = new QWidget;
-    auto* Layout = new QVBoxLayout(Container);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(STACK_SPACING);
-    for (QWidget* Widget : Widgets) {
-        Layout->addWidget(Widget);
-    }
-    return Container;
+    return packed(QBoxLayout::TopToBottom, Widgets, STACK_SPACING, 0);
 }
 
 QLabel* dialog_base::_locked_note(const QString& Text) {

@@ -81,6 +81,13 @@ TEST(PaneKit, BuildsTheSharedPieces) {
     EXPECT_TRUE(Scroll->widgetResizable());
     EXPECT_EQ(Fields->count(), 1);  // the heading only: an empty description adds no caption
 
+    std::unique_ptr<QWidget> Row(dialog_base::_row({new QLabel, new QLabel}));
+    auto* RowLayout = qobject_cast<QBoxLayout*>(Row->layout());
+    EXPECT_EQ(RowLayout->direction(), QBoxLayout::LeftToRight);
+    EXPECT_EQ(RowLayout->stretch(1), 1);  // the fields share the width equally
+    std::unique_ptr<QWidget> Stacked(dialog_base::_stacked({new QLabel, new QLabel}));
+    EXPECT_EQ(qobject_cast<QBoxLayout*>(Stacked->layout())->direction(), QBoxLayout::TopToBottom);
+
     std::unique_ptr<QLabel> Note(dialog_base::_locked_note(QStringLiteral("Dignity first.")));
     EXPECT_EQ(Note->text(), QStringLiteral("\U0001F512 Dignity first."));
 }
