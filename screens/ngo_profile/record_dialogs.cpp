@@ -37,6 +37,8 @@ namespace {
 QLineEdit* line_input(const QString& Text, const QString& Placeholder) {
     auto* Input = new QLineEdit(Text);
     Input->setPlaceholderText(Placeholder);
+    // A text longer than its field shows its beginning, as it is read.
+    Input->setCursorPosition(0);
     return Input;
 }
 
@@ -429,7 +431,7 @@ GalleryDialog::GalleryDialog(const NGOProfile& Profile, QWidget* Parent)
         photos_table->add_row(new GalleryPhotoRowWidget(Photo));
     }
     form_layout->addWidget(photos_table);
-    add_photos_button = make_button(QStringLiteral("\uFF0B Add photos\u2026 (or drag & drop onto this window)"),
+    add_photos_button = make_button(QStringLiteral("\uFF0B Add photos\u2026 (or drag && drop onto this window)"),
                                     QStringLiteral("ghost"));
     connect(add_photos_button, &QPushButton::clicked, this, &GalleryDialog::_on_add_photos_clicked);
     form_layout->addWidget(add_photos_button);
@@ -631,7 +633,11 @@ void CoverPageDialog::_on_preview_clicked() {
 QWidget* CoverPageDialog::_build_preview_frame() {
     auto* Frame = new QWidget;
     Frame->setFixedWidth(170);
-    Frame->setStyleSheet(QStringLiteral("background:white; border:1px solid %1;").arg(PALETTE["border"]));
+    // Scoped to the frame itself, so the labels inside draw no frame of their own.
+    Frame->setObjectName(QStringLiteral("coverMiniature"));
+    Frame->setAttribute(Qt::WA_StyledBackground);
+    Frame->setStyleSheet(
+        QStringLiteral("#coverMiniature { background:white; border:1px solid %1; }").arg(PALETTE["border"]));
     auto* Layout = new QVBoxLayout(Frame);
     Layout->setContentsMargins(10, 10, 10, 10);
     const int Small = FONTS["small"];
