@@ -56,6 +56,14 @@ QHBoxLayout* row_layout(QWidget* Row) {
     return Layout;
 }
 
+// Row's line: Narrow at a fixed width, then Wide taking the rest.
+void narrow_then_wide(QWidget* Row, QLineEdit* Narrow, int NarrowWidth, QLineEdit* Wide) {
+    Narrow->setFixedWidth(NarrowWidth);
+    auto* Layout = row_layout(Row);
+    Layout->addWidget(Narrow);
+    Layout->addWidget(Wide, 1);
+}
+
 // The records of the rows still in Table, in the order they are shown, that Keep accepts.
 template <class RowWidget, class Keep>
 auto kept_rows(const DynamicRowsTable* Table, Keep IsKept) {
@@ -277,11 +285,8 @@ ProfileValues FinancialsDialog::get_values() const {
 
 ImpactMetricRowWidget::ImpactMetricRowWidget(const ImpactMetric& Metric, QWidget* Parent) : QWidget(Parent) {
     value_input = line_input(Metric.Value, QStringLiteral("4,200"));
-    value_input->setFixedWidth(80);
     label_input = line_input(Metric.Label, QStringLiteral("Children reached"));
-    auto* Layout = row_layout(this);
-    Layout->addWidget(value_input);
-    Layout->addWidget(label_input, 1);
+    narrow_then_wide(this, value_input, 80, label_input);
 }
 
 ImpactMetric ImpactMetricRowWidget::to_model() const {
@@ -681,11 +686,8 @@ void CoverPageDialog::_refresh_preview() {
 
 MilestoneRowWidget::MilestoneRowWidget(const Milestone& MilestoneEntry, QWidget* Parent) : QWidget(Parent) {
     year_input = line_input(MilestoneEntry.Year, QStringLiteral("Year"));
-    year_input->setFixedWidth(60);
     achievement_input = line_input(MilestoneEntry.Achievement, QStringLiteral("Achievement"));
-    auto* Layout = row_layout(this);
-    Layout->addWidget(year_input);
-    Layout->addWidget(achievement_input, 1);
+    narrow_then_wide(this, year_input, 60, achievement_input);
 }
 
 Milestone MilestoneRowWidget::to_model() const {
