@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QRegularExpression>
@@ -56,6 +57,11 @@ private:
     std::array<std::uint32_t, 624> _state{};
     int _index = 625;
 };
+
+// The picture at Path decoded at about the size that covers Size (times DeviceScale), upright
+// as the camera meant it; a large picture is never decoded whole. Empty when there is
+// nothing readable at Path.
+QImage photo_to_cover(const QString& Path, const QSizeF& Size, double DeviceScale = 1.0);
 
 namespace document_visuals {
 

@@ -8,11 +8,7 @@
 #include "models/proposal.h"
 #include "services/document/visual_drawing.h"
 
-namespace {
-
-// The photo decoded at about the size it is drawn at, upright as the camera meant it; a
-// large photo is never decoded whole. Empty when there is nothing readable at Path.
-QImage _photo_for(const QString& Path, const QRectF& Rect, double DeviceScale) {
+QImage photo_to_cover(const QString& Path, const QSizeF& Size, double DeviceScale) {
     if (Path.isEmpty() || !QFileInfo::exists(Path)) {
         return QImage();
     }
@@ -22,7 +18,7 @@ QImage _photo_for(const QString& Path, const QRectF& Rect, double DeviceScale) {
     if (Stored.isValid() && !Stored.isEmpty()) {
         const bool IsTurned = Reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize Upright = IsTurned ? Stored.transposed() : Stored;
-        const double Scale = std::max(Rect.width() / Upright.width(), Rect.height() / Upright.height()) * DeviceScale;
+        const double Scale = std::max(Size.width() / Upright.width(), Size.height() / Upright.height()) * DeviceScale;
         if (Scale < 1.0) {
             const QSize Decoded(std::max(1, static_cast<int>(std::ceil(Stored.width() * Scale))),
                                 std::max(1, static_cast<int>(std::ceil(Stored.height() * Scale))));
@@ -32,8 +28,6 @@ QImage _photo_for(const QString& Path, const QRectF& Rect, double DeviceScale) {
     return Reader.read();
 }
 
-}  // namespace
-
 int PhotoRenderer::height(const VisualSpec& /*Spec*/) const {
     return 250;
 }
@@ -41,7 +35,7 @@ int PhotoRenderer::height(const VisualSpec& /*Spec*/) const {
 void PhotoRenderer::draw(QPainter& Painter, const QRectF& Rect, const VisualSpec& Spec,
                          const ThemeDefinition& Theme) const {
     const double DeviceScale = std::max(1.0, Painter.deviceTransform().m11());
-    const QImage Photo = _photo_for(Spec.PhotoPath, Rect, DeviceScale);
+    const QImage Photo = photo_to_cover(Spec.PhotoPath, Rect.size(), DeviceScale);
     if (Photo.isNull()) {
         ArtRenderer().draw(Painter, Rect, Spec, Theme);
         return;

@@ -39,6 +39,7 @@ void add_budget_sheets(std::vector<GallerySheet>& Sheets);
 void add_budget_editor_sheets(std::vector<GallerySheet>& Sheets);
 void add_version_sheets(std::vector<GallerySheet>& Sheets);
 void add_ngo_profile_sheets(std::vector<GallerySheet>& Sheets);
+void add_record_dialog_sheets(std::vector<GallerySheet>& Sheets);
 void add_answers_sheets(std::vector<GallerySheet>& Sheets);
 void add_settings_sheets(std::vector<GallerySheet>& Sheets);
 

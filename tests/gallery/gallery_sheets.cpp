@@ -20,6 +20,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_budget_editor_sheets(All);
         add_version_sheets(All);
         add_ngo_profile_sheets(All);
+        add_record_dialog_sheets(All);
         add_answers_sheets(All);
         add_settings_sheets(All);
         return All;

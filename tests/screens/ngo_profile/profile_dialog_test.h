@@ -43,6 +43,10 @@ protected:
             _pickers.append({Caption, Filter});
             return _picked_file;
         };
+        Handlers.OpenFiles = [this](QWidget*, const QString& Caption, const QString&, const QString& Filter) {
+            _pickers.append({Caption, Filter});
+            return _picked_files;
+        };
         _handlers = std::make_unique<ScopedDialogHandlers>(Handlers);
     }
 
@@ -88,6 +92,8 @@ protected:
     // Caption and filter of each file picker opened; each answers _picked_file.
     QList<std::pair<QString, QString>> _pickers;
     QString _picked_file;
+    // What each multi-file picker answers.
+    QStringList _picked_files;
     // Answers dialogs other than message boxes (rejected without one).
     std::function<int(QDialog&)> _answer_dialog;
 

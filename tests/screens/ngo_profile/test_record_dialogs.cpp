@@ -1,0 +1,548 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "screens/ngo_profile/record_dialogs.h"
+#include "services/ai/proposal_ai.h"
+#include "services/profile/ngo_profile_ai.h"
+#include "tests/screens/ngo_profile/profile_dialog_test.h"
+#include "widgets/choice_field.h"
+#include "widgets/kit/widgets_common.h"
+
+namespace {
+
+template <class RowWidget>
+QList<RowWidget*> rows_of(const DynamicRowsTable* Table) {
+    QList<RowWidget*> Rows;
+    for (QWidget* Widget : Table->row_widgets()) {
+        Rows.append(qobject_cast<RowWidget*>(Widget));
+    }
+    return Rows;
+}
+
+// Clicks the ✕ of the row at Index, as a person removes it.
+void remove_row(DynamicRowsTable* Table, int Index) {
+    QWidget* Container = Table->row_widgets().at(Index)->parentWidget();
+    for (QPushButton* Button : Container->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        if (Button->text() == QStringLiteral("\u2715")) {
+            QTest::mouseClick(Button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no remove button";
+}
+
+TeamMember member(const QString& Name, const QString& Role, const QString& Type, const QString& Bio,
+                  const QString& Photo = QString()) {
+    return TeamMember{Name, Role, Type, Bio, Photo};
+}
+
+}  // namespace
+
+class TeamDialogTest : public ProfileDialogTest {};
+
+TEST_F(TeamDialogTest, RowsAsTypedBecomeTheMemberList) {
+    NGOProfile Profile;
+    Profile.TeamMembers = {member("Asha", "Director", "Staff", "Founder", "/photos/asha.jpg"),
+                           member("Ravi", "Treasurer", "Guardian", ""), member("Gone", "", "Board", "")};
+    TeamDialog Dialog(Profile);
+    ASSERT_EQ(Dialog.rows_table->row_widgets().size(), 3);
+    auto Rows = rows_of<TeamMemberRowWidget>(Dialog.rows_table);
+    EXPECT_EQ(Rows[0]->photo_button->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
+    EXPECT_EQ(Rows[1]->photo_button->text(), TeamMemberRowWidget::PHOTO_TEXT);
+    // A type that is neither option opens as Staff.
+    EXPECT_EQ(Rows[1]->type_combo->currentText(), QStringLiteral("Staff"));
+
+    remove_row(Dialog.rows_table, 2);
+    Rows[1]->type_combo->setCurrentText(QStringLiteral("Board"));
+    Rows[1]->bio_input->setText(QStringLiteral("  Keeps the books.  "));
+
+    // Added rows: blank ones, one of spaces, one with only a photo and a type, and a kept one.
+    struct Typed {
+        QString Name, Role, Bio, Photo;
+    };
+    const QList<Typed> Added = {
+        {"", "", "", ""}, {"   ", " ", "\t", ""}, {"", "", "", "/photos/nobody.png"}, {"  Meena ", "", "", ""}};
+    for (const Typed& Each : Added) {
+        QTest::mouseClick(Dialog.add_member_button, Qt::LeftButton);
+        auto* Row = rows_of<TeamMemberRowWidget>(Dialog.rows_table).constLast();
+        EXPECT_EQ(Row->type_combo->currentText(), QStringLiteral("Staff"));
+        Row->name_input->setText(Each.Name);
+        Row->role_input->setText(Each.Role);
+        Row->bio_input->setText(Each.Bio);
+        Row->PhotoPath = Each.Photo;
+    }
+
+    const NGOProfile Saved = applied(Profile, Dialog);
+    const QList<TeamMember> Expected = {member("Asha", "Director", "Staff", "Founder", "/photos/asha.jpg"),
+                                        member("Ravi", "Treasurer", "Board", "Keeps the books."),
+                                        member("Meena", "", "Staff", "")};
+    EXPECT_EQ(Saved.TeamMembers, Expected);
+    EXPECT_EQ(Dialog.get_values().names(), QStringList{QStringLiteral("TeamMembers")});
+    // Nothing reached the profile handed in.
+    EXPECT_EQ(Profile.TeamMembers.size(), 3);
+}
+
+TEST_F(TeamDialogTest, PhotoPickerKeepsOrReplacesThePath) {
+    NGOProfile Profile;
+    Profile.TeamMembers = {member("Asha", "", "Staff", "", "/photos/old.jpg")};
+    TeamDialog Dialog(Profile);
+    auto* Row = rows_of<TeamMemberRowWidget>(Dialog.rows_table).constFirst();
+
+    _picked_file = QString();
+    QTest::mouseClick(Row->photo_button, Qt::LeftButton);
+    EXPECT_EQ(Row->PhotoPath, QStringLiteral("/photos/old.jpg"));
+    EXPECT_EQ(Row->photo_button->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
+
+    _picked_file = QStringLiteral("relative/new photo.PNG");
+    QTest::mouseClick(Row->photo_button, Qt::LeftButton);
+    EXPECT_EQ(Row->to_model().PhotoPath, _picked_file);
+    ASSERT_EQ(_pickers.size(), 2);
+    EXPECT_EQ(_pickers[0], std::make_pair(QStringLiteral("Select Photo"), dialog_base::IMAGE_FILE_FILTER));
+
+    // A new row starts without a photo and gains one from the picker.
+    QTest::mouseClick(Dialog.add_member_button, Qt::LeftButton);
+    auto* Added = rows_of<TeamMemberRowWidget>(Dialog.rows_table).constLast();
+    EXPECT_EQ(Added->photo_button->text(), TeamMemberRowWidget::PHOTO_TEXT);
+    QTest::mouseClick(Added->photo_button, Qt::LeftButton);
+    EXPECT_EQ(Added->photo_button->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
+}
+
+TEST_F(TeamDialogTest, RemovingEveryRowSavesAnEmptyListAndCancelKeepsTheProfile) {
+    NGOProfile Profile;
+    Profile.TeamMembers = {member("Asha", "", "Staff", ""), member("Ravi", "", "Board", "")};
+    TeamDialog Dialog(Profile);
+    remove_row(Dialog.rows_table, 0);
+    remove_row(Dialog.rows_table, 0);
+    EXPECT_TRUE(applied(Profile, Dialog).TeamMembers.isEmpty());
+
+    QTest::mouseClick(Dialog.cancel_button, Qt::LeftButton);
+    EXPECT_EQ(Dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(Profile.TeamMembers.size(), 2);
+}
+
+class HistoryApproachDialogTest : public ProfileDialogTest {};
+
+TEST_F(HistoryApproachDialogTest, TextsAreTrimmedAndMilestonesNeedAYear) {
+    NGOProfile Profile;
+    Profile.FoundingStory = QStringLiteral("Started in a village.");
+    Profile.Milestones = {{"2020", "Second district"}, {"2010", "Founded"}, {"2015", "Dropped by \u2715"}};
+    HistoryApproachDialog Dialog(Profile);
+    EXPECT_EQ(Dialog.founding_story_edit->toPlainText(), Profile.FoundingStory);
+    EXPECT_TRUE(Dialog.approach_edit->toPlainText().isEmpty());
+
+    remove_row(Dialog.milestones_table, 2);
+    Dialog.founding_story_edit->setPlainText(QStringLiteral("\n  Started in a village.\nThen grew.  \n\n"));
+    Dialog.approach_edit->setPlainText(QStringLiteral("   Community first.  "));
+    const QList<Milestone> Typed = {
+        {"", "No year"}, {"   ", "Spaces for a year"}, {" 2021 ", ""}, {"mid-2022", "  Third district "}};
+    for (const Milestone& Each : Typed) {
+        QTest::mouseClick(Dialog.add_milestone_button, Qt::LeftButton);
+        auto* Row = rows_of<MilestoneRowWidget>(Dialog.milestones_table).constLast();
+        Row->year_input->setText(Each.Year);
+        Row->achievement_input->setText(Each.Achievement);
+    }
+
+    EXPECT_EQ(Dialog.get_values().names(), (QStringList{"FoundingStory", "Milestones", "ApproachDescription"}));
+    const NGOProfile Saved = applied(Profile, Dialog);
+    EXPECT_EQ(Saved.FoundingStory, QStringLiteral("Started in a village.\nThen grew."));
+    EXPECT_EQ(Saved.ApproachDescription, QStringLiteral("Community first."));
+    const QList<Milestone> Expected = {
+        {"2020", "Second district"}, {"2010", "Founded"}, {"2021", ""}, {"mid-2022", "Third district"}};
+    EXPECT_EQ(Saved.Milestones, Expected);
+    EXPECT_EQ(Profile.Milestones.size(), 3);
+}
+
+TEST_F(HistoryApproachDialogTest, AnEmptyHistorySavesEmpty) {
+    NGOProfile Profile;
+    Profile.FoundingStory = QStringLiteral("Kept until saved");
+    Profile.Milestones = {{"2010", "Founded"}};
+    HistoryApproachDialog Dialog(Profile);
+    Dialog.founding_story_edit->clear();
+    remove_row(Dialog.milestones_table, 0);
+    const NGOProfile Saved = applied(Profile, Dialog);
+    EXPECT_TRUE(Saved.FoundingStory.isEmpty());
+    EXPECT_TRUE(Saved.Milestones.isEmpty());
+    EXPECT_TRUE(Saved.ApproachDescription.isEmpty());
+}
+
+class RecognitionDialogTest : public ProfileDialogTest {};
+
+TEST_F(RecognitionDialogTest, TheIdIsTrimmedAndChipsKeepTheirOrder) {
+    NGOProfile Profile;
+    Profile.DarpanId = QStringLiteral("OR/2019/0234567");
+    Profile.Accreditations = {"GuideStar Gold", "Credibility Alliance"};
+    Profile.Awards = {"State award 2019"};
+    RecognitionDialog Dialog(Profile);
+
+    Dialog.darpan_id_input->setText(QStringLiteral("  not/the usual form  "));
+    click_chip(Dialog.accreditations_chip_field, QStringLiteral("GuideStar Gold"));
+    add_chip_by_typing(Dialog.accreditations_chip_field, QStringLiteral("ISO 9001"));
+    add_chip_by_typing(Dialog.partnerships_chip_field, QStringLiteral("District health office"));
+
+    EXPECT_EQ(Dialog.get_values().names(), (QStringList{"DarpanId", "Accreditations", "Awards", "Partnerships"}));
+    const NGOProfile Saved = applied(Profile, Dialog);
+    EXPECT_EQ(Saved.DarpanId, QStringLiteral("not/the usual form"));
+    EXPECT_EQ(Saved.Accreditations, (QStringList{"Credibility Alliance", "ISO 9001"}));
+    EXPECT_EQ(Saved.Awards, QStringList{"State award 2019"});
+    EXPECT_EQ(Saved.Partnerships, QStringList{"District health office"});
+
+    const NGOProfile Blank = applied(NGOProfile(), RecognitionDialog(NGOProfile()));
+    EXPECT_TRUE(Blank.DarpanId.isEmpty());
+    EXPECT_TRUE(Blank.Accreditations.isEmpty() && Blank.Awards.isEmpty() && Blank.Partnerships.isEmpty());
+}
+
+class FinancialsDialogTest : public ProfileDialogTest {};
+
+TEST_F(FinancialsDialogTest, TheIfscCodeIsBlankOrElevenCharacters) {
+    struct Case {
+        const char* Name;
+        QString Typed;
+        bool Passes;
+        QString Stored;
+    };
+    const QList<Case> Cases = {
+        {"blank", "", true, ""},
+        {"spaces only", "   ", true, ""},
+        {"10 characters", "SBIN000123", false, ""},
+        {"11 with blanks around", "  sbin-001234 ", true, "sbin-001234"},
+        {"12 characters", "SBIN00012345", false, ""},
+    };
+    for (const Case& Each : Cases) {
+        _messages.clear();
+        FinancialsDialog Dialog(NGOProfile{});
+        Dialog.bank_ifsc_input->setText(Each.Typed);
+        Dialog.budget_input->setText(QStringLiteral("  \u20B9 86,00,000 "));
+        QTest::mouseClick(Dialog.save_button, Qt::LeftButton);
+        EXPECT_EQ(Dialog.result() == QDialog::Accepted, Each.Passes) << Each.Name;
+        if (Each.Passes) {
+            EXPECT_TRUE(_messages.isEmpty()) << Each.Name;
+            const NGOProfile Saved = applied(NGOProfile{}, Dialog);
+            EXPECT_EQ(Saved.BankIfsc, Each.Stored) << Each.Name;
+            EXPECT_EQ(Saved.AnnualBudget, QStringLiteral("\u20B9 86,00,000")) << Each.Name;
+        } else {
+            ASSERT_EQ(_messages.size(), 1) << Each.Name;
+            EXPECT_EQ(_messages[0], std::make_pair(dialog_base::CHECK_ENTRIES_TITLE, FinancialsDialog::IFSC_MESSAGE));
+            // The dialog keeps what was typed.
+            EXPECT_EQ(Dialog.bank_ifsc_input->text(), Each.Typed) << Each.Name;
+        }
+    }
+}
+
+TEST_F(FinancialsDialogTest, RowsAsTypedBecomeReportsAndGrants) {
+    NGOProfile Profile;
+    Profile.AuditReports = {{"FY 22-23", "/docs/audit 22.pdf"}, {"FY 23-24", ""}};
+    Profile.FundingHistory = {{"2021", "Tata Trusts", "5,00,000", "Health"}, {"2020", "Removed", "", ""}};
+    FinancialsDialog Dialog(Profile);
+    auto Audits = rows_of<AuditReportRowWidget>(Dialog.audit_rows_table);
+    EXPECT_EQ(Audits[0]->file_button->text(), AuditReportRowWidget::FILE_SET_TEXT);
+    EXPECT_EQ(Audits[1]->file_button->text(), AuditReportRowWidget::UPLOAD_TEXT);
+    _picked_file = QStringLiteral("/docs/audit 24.PDF");
+    QTest::mouseClick(Audits[1]->file_button, Qt::LeftButton);
+    EXPECT_EQ(_pickers.constLast(),
+              std::make_pair(QStringLiteral("Select Audit Report"), dialog_base::DOCUMENT_FILE_FILTER));
+
+    // A picked file without a year is dropped with its row.
+    QTest::mouseClick(Dialog.add_audit_button, Qt::LeftButton);
+    auto* NoYear = rows_of<AuditReportRowWidget>(Dialog.audit_rows_table).constLast();
+    QTest::mouseClick(NoYear->file_button, Qt::LeftButton);
+    NoYear->fy_input->setText(QStringLiteral("  "));
+
+    remove_row(Dialog.funding_rows_table, 1);
+    const QList<FundingHistoryEntry> Typed = {
+        {"", "", "1,00,000", "Water"}, {" 2023 ", "", "", ""}, {"", " UNICEF ", "  two lakh  ", ""}, {"", "", "", ""}};
+    for (const FundingHistoryEntry& Each : Typed) {
+        QTest::mouseClick(Dialog.add_funding_button, Qt::LeftButton);
+        auto* Row = rows_of<FundingHistoryRowWidget>(Dialog.funding_rows_table).constLast();
+        Row->year_input->setText(Each.Year);
+        Row->donor_input->setText(Each.Donor);
+        Row->amount_input->setText(Each.Amount);
+        Row->theme_input->setText(Each.Theme);
+    }
+
+    const NGOProfile Saved = applied(Profile, Dialog);
+    const QList<AuditReport> ExpectedAudits = {{"FY 22-23", "/docs/audit 22.pdf"}, {"FY 23-24", "/docs/audit 24.PDF"}};
+    EXPECT_EQ(Saved.AuditReports, ExpectedAudits);
+    const QList<FundingHistoryEntry> ExpectedGrants = {
+        {"2021", "Tata Trusts", "5,00,000", "Health"}, {"2023", "", "", ""}, {"", "UNICEF", "two lakh", ""}};
+    EXPECT_EQ(Saved.FundingHistory, ExpectedGrants);
+    EXPECT_EQ(Profile.FundingHistory.size(), 2);
+}
+
+class ImpactStoriesDialogTest : public ProfileDialogTest {};
+
+TEST_F(ImpactStoriesDialogTest, RowsAsTypedBecomeMetricsAndStories) {
+    NGOProfile Profile;
+    Profile.ImpactMetrics = {{"Children reached", "4,200"}, {"Removed", "1"}};
+    Profile.SuccessStories = {{"Meena's school", "She walked 5 km.", "/photos/meena.jpg"}};
+    ImpactStoriesDialog Dialog(Profile);
+    auto* Stored = rows_of<SuccessStoryRowWidget>(Dialog.stories_table).constFirst();
+    EXPECT_EQ(Stored->photo_button->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
+
+    remove_row(Dialog.metrics_table, 1);
+    const QList<ImpactMetric> TypedMetrics = {{"", "900"}, {"  ", "12"}, {" Villages ", ""}};
+    for (const ImpactMetric& Each : TypedMetrics) {
+        QTest::mouseClick(Dialog.add_metric_button, Qt::LeftButton);
+        auto* Row = rows_of<ImpactMetricRowWidget>(Dialog.metrics_table).constLast();
+        Row->label_input->setText(Each.Label);
+        Row->value_input->setText(Each.Value);
+    }
+    const QList<SuccessStory> TypedStories = {{" ", "A story without a title.", "/photos/x.png"},
+                                              {" Water ", "\n\n  First line.\n\nSecond line.  \n", ""},
+                                              {"Empty", "", ""}};
+    for (const SuccessStory& Each : TypedStories) {
+        QTest::mouseClick(Dialog.add_story_button, Qt::LeftButton);
+        auto* Row = rows_of<SuccessStoryRowWidget>(Dialog.stories_table).constLast();
+        EXPECT_EQ(Row->photo_button->text(), TeamMemberRowWidget::PHOTO_TEXT);
+        Row->title_input->setText(Each.Title);
+        Row->story_text_edit->setPlainText(Each.Story);
+        Row->PhotoPath = Each.PhotoPath;
+    }
+
+    EXPECT_EQ(Dialog.get_values().names(), (QStringList{"ImpactMetrics", "SuccessStories"}));
+    const NGOProfile Saved = applied(Profile, Dialog);
+    const QList<ImpactMetric> ExpectedMetrics = {{"Children reached", "4,200"}, {"Villages", ""}};
+    EXPECT_EQ(Saved.ImpactMetrics, ExpectedMetrics);
+    const QList<SuccessStory> ExpectedStories = {{"Meena's school", "She walked 5 km.", "/photos/meena.jpg"},
+                                                 {"Water", "First line.\n\nSecond line.", ""},
+                                                 {"Empty", "", ""}};
+    EXPECT_EQ(Saved.SuccessStories, ExpectedStories);
+}
+
+TEST_F(ImpactStoriesDialogTest, TheWordCountWarnsAboveOneAndAHalfTimesTheTarget) {
+    const auto words = [](int Count) { return QStringList(Count, QStringLiteral("word")).join(QStringLiteral(" \n")); };
+    struct Case {
+        int Words;
+        const char* Colour;
+    };
+    SuccessStoryRowWidget Row{SuccessStory()};
+    for (const Case& Each : {Case{0, "muted"}, Case{225, "muted"}, Case{226, "warn"}}) {
+        Row.story_text_edit->setPlainText(words(Each.Words));
+        EXPECT_EQ(Row.word_count_label->text(), QStringLiteral("%1 words (target ~150)").arg(Each.Words));
+        EXPECT_TRUE(Row.word_count_label->styleSheet().contains(PALETTE[Each.Colour])) << Each.Words;
+    }
+}
+
+TEST_F(ImpactStoriesDialogTest, PolishTidiesWithoutTheWritingPreferences) {
+    NGOProfile Profile;
+    Profile.AIPreferences.BannedTerms = {{"beneficiaries", "participants"}};
+    Profile.SuccessStories = {{"Story", "we   reached 300 beneficiaries in the district this year!!", ""}};
+    ImpactStoriesDialog Dialog(Profile);
+    auto* Row = rows_of<SuccessStoryRowWidget>(Dialog.stories_table).constFirst();
+    const QString Before = Row->story_text_edit->toPlainText();
+    QTest::mouseClick(Row->polish_button, Qt::LeftButton);
+    const QString After = Row->story_text_edit->toPlainText();
+    EXPECT_EQ(After, polish_wording(Before));
+    EXPECT_NE(After, Before);
+    EXPECT_TRUE(After.contains(QStringLiteral("beneficiaries")));
+    EXPECT_TRUE(Row->word_count_label->text().startsWith(QString::number(word_count(After)) + " words"));
+
+    SuccessStoryRowWidget Empty{SuccessStory()};
+    QTest::mouseClick(Empty.polish_button, Qt::LeftButton);
+    EXPECT_TRUE(Empty.story_text_edit->toPlainText().isEmpty());
+}
+
+class GalleryDialogTest : public ProfileDialogTest {
+protected:
+    // A picture drawn here, Width × Height, left half red and right half blue.
+    QString picture(const QString& Name, int Width, int Height) const {
+        QImage Image(Width, Height, QImage::Format_RGB32);
+        Image.fill(Qt::red);
+        for (int Y = 0; Y < Height; ++Y) {
+            for (int X = Width / 2; X < Width; ++X) {
+                Image.setPixel(X, Y, qRgb(0, 0, 255));
+            }
+        }
+        const QString Path = QDir(home()).filePath(Name);
+        EXPECT_TRUE(Image.save(Path, "PNG"));
+        return Path;
+    }
+
+    static void drop_urls(GalleryDialog& Dialog, const QList<QUrl>& Urls) {
+        QMimeData Data;
+        Data.setUrls(Urls);
+        QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Dialog, &Enter);
+        ASSERT_TRUE(Enter.isAccepted());
+        QDropEvent Drop(QPointF(10, 10), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Dialog, &Drop);
+    }
+
+    static QStringList paths_of(const GalleryDialog& Dialog) {
+        QStringList Paths;
+        for (const GalleryPhoto& Photo : applied(NGOProfile(), Dialog).GalleryPhotos) {
+            Paths.append(Photo.FilePath);
+        }
+        return Paths;
+    }
+};
+
+TEST_F(GalleryDialogTest, PickedFilesAreAddedByTheirSuffixInAnyCase) {
+    GalleryDialog Dialog(NGOProfile{});
+    _picked_files = {"/p/a.JPG", "/p/b.Jpeg", "/p/c.png", "/p/d.gif", "/p/e.WEBP", "/p/f.heic", "/p/a.JPG"};
+    QTest::mouseClick(Dialog.add_photos_button, Qt::LeftButton);
+    EXPECT_EQ(_pickers.constLast(), std::make_pair(QStringLiteral("Select Photos"), dialog_base::IMAGE_FILE_FILTER));
+    // The same file twice gives two rows; nothing is said about the skipped ones.
+    EXPECT_EQ(paths_of(Dialog), (QStringList{"/p/a.JPG", "/p/b.Jpeg", "/p/c.png", "/p/a.JPG"}));
+    EXPECT_TRUE(_messages.isEmpty());
+    const GalleryPhoto First = applied(NGOProfile(), Dialog).GalleryPhotos.constFirst();
+    EXPECT_FALSE(First.IsGalleryPageEligible);
+    // A missing file keeps its row with the placeholder.
+    EXPECT_EQ(rows_of<GalleryPhotoRowWidget>(Dialog.photos_table).constFirst()->thumbnail_label->text(),
+              GalleryPhotoRowWidget::PLACEHOLDER_TEXT);
+}
+
+TEST_F(GalleryDialogTest, ADropAddsPicturesAndCountsTheRestOnce) {
+    GalleryDialog Dialog(NGOProfile{});
+    const QString Wide = picture("wide.png", 300, 100);
+    const QString Tall = picture("tall.PNG", 60, 200);
+    drop_urls(Dialog, {QUrl::fromLocalFile(Wide), QUrl::fromLocalFile(QDir(home()).filePath("report.pdf")),
+                       QUrl(QStringLiteral("https://example.org/photo.jpg")), QUrl::fromLocalFile(Tall)});
+    EXPECT_EQ(paths_of(Dialog), (QStringList{Wide, Tall}));
+    ASSERT_EQ(_messages.size(), 1);
+    EXPECT_EQ(_messages[0].first, QStringLiteral("Unsupported Files"));
+    EXPECT_EQ(_messages[0].second, QStringLiteral("Skipped 2 file(s) \u2014 only PNG/JPG images are supported."));
+
+    // Thumbnails cover 44 × 44 with the middle of the picture: a wide picture split red and
+    // blue shows both halves, a tall one fills the square.
+    for (GalleryPhotoRowWidget* Row : rows_of<GalleryPhotoRowWidget>(Dialog.photos_table)) {
+        const QPixmap Shown = Row->thumbnail_label->pixmap();
+        ASSERT_FALSE(Shown.isNull());
+        EXPECT_EQ(Shown.deviceIndependentSize().toSize(), QSize(44, 44));
+    }
+    const QImage WideThumb =
+        rows_of<GalleryPhotoRowWidget>(Dialog.photos_table).constFirst()->thumbnail_label->pixmap().toImage();
+    EXPECT_EQ(QColor(WideThumb.pixel(2, 22)), QColor(Qt::red));
+    EXPECT_EQ(QColor(WideThumb.pixel(WideThumb.width() - 3, 22)), QColor(Qt::blue));
+
+    // Plain text cannot be dropped.
+    QMimeData Text;
+    Text.setText(QStringLiteral("hello"));
+    QDragEnterEvent Enter(QPoint(10, 10), Qt::CopyAction, &Text, Qt::LeftButton, Qt::NoModifier);
+    Enter.ignore();
+    QCoreApplication::sendEvent(&Dialog, &Enter);
+    EXPECT_FALSE(Enter.isAccepted());
+}
+
+TEST_F(GalleryDialogTest, RowsAsTypedBecomeThePhotosAndCancelKeepsThem) {
+    NGOProfile Profile;
+    Profile.GalleryPhotos = {{"/p/one.jpg", "Well", "WASH", true}, {"/p/two.jpg", "Gone", "", false}};
+    GalleryDialog Dialog(Profile);
+    auto Rows = rows_of<GalleryPhotoRowWidget>(Dialog.photos_table);
+    Rows[0]->caption_input->setText(QStringLiteral("   "));
+    Rows[0]->project_tag_input->setText(QStringLiteral(" WASH 2024 "));
+    remove_row(Dialog.photos_table, 1);
+    const QList<GalleryPhoto> Expected = {{"/p/one.jpg", "", "WASH 2024", true}};
+    EXPECT_EQ(applied(Profile, Dialog).GalleryPhotos, Expected);
+    QTest::mouseClick(Dialog.cancel_button, Qt::LeftButton);
+    EXPECT_EQ(Profile.GalleryPhotos.size(), 2);
+}
+
+class CoverPageDialogTest : public ProfileDialogTest {};
+
+TEST_F(CoverPageDialogTest, OpensOnTheStoredCoverOrItsDefaults) {
+    const CoverPageDialog Fresh(NGOProfile{});
+    EXPECT_EQ(Fresh._current_cover_page_config(), CoverPageConfig());
+    EXPECT_EQ(Fresh.cover_photo_button->text(), QStringLiteral("\uFF0B Select cover photo\u2026"));
+    EXPECT_EQ(Fresh.from_gallery_combo, nullptr);
+    // The miniature's year is today's, not a fixed one.
+    EXPECT_EQ(Fresh.preview_meta_label->text(), QStringLiteral("2026 Proposal\nsubmitted to Donor"));
+
+    NGOProfile Profile;
+    Profile.CoverPage.Layout = QStringLiteral("Diagonal");
+    Profile.CoverPage.ShowDate = true;
+    Profile.CoverPage.ShowLogo = false;
+    Profile.CoverPage.CoverPhotoPath = QStringLiteral("/photos/field day.jpg");
+    const CoverPageDialog Dialog(Profile);
+    CoverPageConfig Expected = Profile.CoverPage;
+    Expected.Layout = QStringLiteral("Classic Centered");
+    EXPECT_EQ(applied(Profile, Dialog).CoverPage, Expected);
+    EXPECT_EQ(Dialog.cover_photo_button->text(), QStringLiteral("\U0001F5BC field day.jpg \u00B7 Replace\u2026"));
+
+    // The miniature's year moves on with the calendar.
+    const PinnedClock Later(QDateTime(QDate(2031, 1, 2), QTime(9, 0)));
+    EXPECT_EQ(CoverPageDialog(NGOProfile{}).preview_meta_label->text(),
+              QStringLiteral("2031 Proposal\nsubmitted to Donor"));
+}
+
+TEST_F(CoverPageDialogTest, TheCoverPhotoComesFromAFileOrTheGallery) {
+    NGOProfile Profile;
+    Profile.GalleryPhotos = {{"/photos/well.jpg", "New well", "", false}, {"/photos/school/class.png", "", "", true}};
+    CoverPageDialog Dialog(Profile);
+    ASSERT_NE(Dialog.from_gallery_combo, nullptr);
+    QStringList Entries;
+    for (int Index = 0; Index < Dialog.from_gallery_combo->count(); ++Index) {
+        Entries.append(Dialog.from_gallery_combo->itemText(Index));
+    }
+    EXPECT_EQ(Entries, (QStringList{"From Gallery\u2026", "New well", "class.png"}));
+
+    Dialog.from_gallery_combo->setCurrentIndex(2);
+    EXPECT_EQ(Dialog.CoverPhotoPath, QStringLiteral("/photos/school/class.png"));
+    EXPECT_EQ(Dialog.cover_photo_button->text(), QStringLiteral("\U0001F5BC class.png \u00B7 Replace\u2026"));
+    Dialog.from_gallery_combo->setCurrentIndex(0);
+    _picked_file = QString();
+    QTest::mouseClick(Dialog.cover_photo_button, Qt::LeftButton);
+    EXPECT_EQ(Dialog.CoverPhotoPath, QStringLiteral("/photos/school/class.png"));
+
+    _picked_file = QStringLiteral("/mine/cover.jpeg");
+    QTest::mouseClick(Dialog.cover_photo_button, Qt::LeftButton);
+    EXPECT_EQ(_pickers.constLast(),
+              std::make_pair(QStringLiteral("Select Cover Photo"), dialog_base::IMAGE_FILE_FILTER));
+    EXPECT_EQ(applied(Profile, Dialog).CoverPage.CoverPhotoPath, _picked_file);
+    EXPECT_TRUE(Profile.CoverPage.CoverPhotoPath.isEmpty());
+}
+
+TEST_F(CoverPageDialogTest, TheMiniatureFollowsTheBoxes) {
+    NGOProfile Profile;
+    Profile.Tagline = QStringLiteral("Water for every village");
+    CoverPageDialog Dialog(Profile);
+    Dialog.show();
+    EXPECT_EQ(Dialog.preview_name_label->text(), QStringLiteral("Organization name"));
+    EXPECT_EQ(Dialog.preview_tagline_label->text(), Profile.Tagline);
+    struct Case {
+        const char* Field;
+        QLabel* Label;
+    };
+    for (const Case& Each :
+         {Case{"ShowNgoName", Dialog.preview_name_label}, Case{"ShowTagline", Dialog.preview_tagline_label},
+          Case{"ShowCoverPhoto", Dialog.preview_photo_label}}) {
+        QCheckBox* Box = Dialog.element_checkboxes.value(QString::fromLatin1(Each.Field));
+        Box->setChecked(false);
+        EXPECT_FALSE(Each.Label->isVisible()) << Each.Field;
+        Box->setChecked(true);
+        EXPECT_TRUE(Each.Label->isVisible()) << Each.Field;
+    }
+}
+
+TEST_F(CoverPageDialogTest, ThePreviewShowsProfileTextLiterallyAndChangesNothing) {
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Jal <Seva> & Co");
+    CoverPageDialog Dialog(Profile);
+    Dialog.element_checkboxes.value(QStringLiteral("ShowDonorName"))->setChecked(false);
+    const CoverPageConfig Before = Dialog._current_cover_page_config();
+    QString Shown;
+    QString Title;
+    _answer_dialog = [&](QDialog& Preview) {
+        Title = Preview.windowTitle();
+        if (auto* View = Preview.findChild<QTextBrowser*>()) {
+            Shown = View->toPlainText();
+        }
+        return static_cast<int>(QDialog::Rejected);
+    };
+    QTest::mouseClick(Dialog.preview_button, Qt::LeftButton);
+    EXPECT_EQ(Title, QStringLiteral("\U0001F441 Preview \u00B7 Proposal Cover Page"));
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Jal <Seva> & Co"))) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains(CoverPageDialog::PREVIEW_TITLE));
+    EXPECT_FALSE(Shown.contains(CoverPageDialog::PREVIEW_DONOR));
+    EXPECT_EQ(Dialog._current_cover_page_config(), Before);
+    EXPECT_EQ(Profile.CoverPage, CoverPageConfig());
+}
