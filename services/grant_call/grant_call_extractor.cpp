@@ -1,6 +1,8 @@
 #include "services/grant_call/grant_call_extractor.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -78,7 +80,8 @@ const QRegularExpression& currency_pattern() {
                              QStringLiteral(")\\s?[\\d][\\d,.\\s\\x{00a0}']*(?:\\s?") + Scale +
                              QStringLiteral(")?|[\\d][\\d,.\\s\\x{00a0}']*\\s?") + Scale + QStringLiteral("?\\s?(?:") +
                              Tokens + QStringLiteral("))");
-        return text_pattern(Text, QRegularExpression::CaseInsensitiveOption);
+        // Tried only where an amount may start (first_amount): "\\G" pins it there.
+        return text_pattern(QStringLiteral("\\G") + Text, QRegularExpression::CaseInsensitiveOption);
     }();
     return Pattern;
 }
@@ -93,6 +96,47 @@ const QRegularExpression& bounded_scale_word_pattern() {
 const QRegularExpression& rupee_abbreviation_pattern() {
     static const QRegularExpression Pattern = text_pattern(u"\\bRs\\.?", QRegularExpression::CaseInsensitiveOption);
     return Pattern;
+}
+
+// The leftmost amount in Text. Every amount holds a digit at most a token and one blank
+// after its start, so only the positions that close before a digit are tried; searching
+// the whole alternation at every position of a long call would be far slower.
+QRegularExpressionMatch first_amount(const QString& Text) {
+    static const qsizetype Reach = [] {
+        qsizetype Longest = 0;
+        for (const QString& Token : currency_tokens_longest_first()) {
+            Longest = std::max(Longest, Token.size());
+        }
+        return Longest + 1;
+    }();
+    // The characters a token may begin with, in the cases in which it matches.
+    static const QSet<QChar> TokenStarts = [] {
+        QSet<QChar> Out;
+        for (const QString& Token : currency_tokens_longest_first()) {
+            Out << Token.front();
+            if (!is_currency_code(Token)) {
+                Out << Token.front().toLower() << Token.front().toUpper();
+            }
+        }
+        return Out;
+    }();
+    qsizetype NextStart = 0;
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        if (!Text.at(At).isDigit()) {
+            continue;
+        }
+        for (qsizetype Start = std::max(NextStart, At - Reach); Start <= At; ++Start) {
+            if (Start < At && !TokenStarts.contains(Text.at(Start))) {
+                continue;
+            }
+            QRegularExpressionMatch Match = currency_pattern().match(Text, Start);
+            if (Match.hasMatch()) {
+                return Match;
+            }
+        }
+        NextStart = At + 1;
+    }
+    return {};
 }
 
 bool is_word_character(QChar Character) {
@@ -284,7 +328,7 @@ QStringList extract_focus_areas(const QString& RawText) {
 }
 
 MaxFunding extract_max_funding(const QString& RawText, QStringView NumberFormatKey) {
-    const QRegularExpressionMatch Match = currency_pattern().match(RawText);
+    const QRegularExpressionMatch Match = first_amount(RawText);
     if (!Match.hasMatch()) {
         return {};
     }
