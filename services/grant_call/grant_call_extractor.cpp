@@ -121,10 +121,21 @@ QRegularExpressionMatch first_amount(const QString& Text) {
         return Out;
     }();
     qsizetype NextStart = 0;
+    // Whether a digit stands earlier in the run of digits, separators and blanks that At is
+    // in: an amount starting at a later digit of a run would also have started at that one.
+    bool RunHasDigit = false;
     for (qsizetype At = 0; At < Text.size(); ++At) {
-        if (!Text.at(At).isDigit()) {
+        const QChar Character = Text.at(At);
+        if (!Character.isDigit()) {
+            const bool InRun =
+                Character == u',' || Character == u'.' || Character == u'\'' || is_unicode_space(Character);
+            RunHasDigit = RunHasDigit && InRun;
             continue;
         }
+        if (RunHasDigit) {
+            continue;
+        }
+        RunHasDigit = true;
         for (qsizetype Start = std::max(NextStart, At - Reach); Start <= At; ++Start) {
             if (Start < At && !TokenStarts.contains(Text.at(Start))) {
                 continue;
