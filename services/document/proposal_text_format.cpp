@@ -10,61 +10,9 @@
 namespace text_format_detail {
 namespace {
 
-// White space is what is_unicode_space decides. PCRE's own \s misses U+001C..U+001F and
-// takes U+180E, so compile() spells every \s and \S out as this class instead.
-constexpr QStringView WHITESPACE_CLASS = u"\\t-\\r\\x{1C}-\\x{1F}\\x{85}\\p{Z}";
-// A word character: a letter or number of any script, or the underscore.
-constexpr QStringView WORD_CLASS = u"\\p{L}\\p{N}_";
-
-// Compiles a pattern written with the usual \s, \S and \w so that they mean the classes
-// above. Without MultilineOption, "$" becomes "\z": PCRE's "$" would also match before a
-// final line feed, and here it means the end of the text only. The pattern is compiled
-// now (optimize), before any thread shares it.
+// Patterns here mean the end of the text by "$" unless they ask for multi-line matching.
 QRegularExpression compile(QStringView Pattern, QRegularExpression::PatternOptions Options = {}) {
-    const bool Multiline = Options.testFlag(QRegularExpression::MultilineOption);
-    QString Out;
-    bool InClass = false;
-    for (qsizetype Index = 0; Index < Pattern.size(); ++Index) {
-        const QChar Character = Pattern.at(Index);
-        if (Character == u'\\' && Index + 1 < Pattern.size()) {
-            const QChar Escaped = Pattern.at(++Index);
-            if (Escaped == u's' || Escaped == u'w') {
-                const QStringView Members = Escaped == u's' ? WHITESPACE_CLASS : WORD_CLASS;
-                Out += InClass ? Members.toString() : QStringLiteral("[%1]").arg(Members);
-            } else if (Escaped == u'S' && !InClass) {
-                Out += QStringLiteral("[^%1]").arg(WHITESPACE_CLASS);
-            } else {
-                Out += Character;
-                Out += Escaped;
-            }
-            continue;
-        }
-        if (!InClass && Character == u'[') {
-            InClass = true;
-            Out += Character;
-            // A "]" or "^]" right after the opening bracket is a member, not the end.
-            if (Index + 1 < Pattern.size() && Pattern.at(Index + 1) == u'^') {
-                Out += Pattern.at(++Index);
-            }
-            if (Index + 1 < Pattern.size() && Pattern.at(Index + 1) == u']') {
-                Out += Pattern.at(++Index);
-            }
-            continue;
-        }
-        if (InClass && Character == u']') {
-            InClass = false;
-        } else if (!InClass && !Multiline && Character == u'$') {
-            Out += QStringLiteral("\\z");
-            continue;
-        }
-        Out += Character;
-    }
-    QRegularExpression Expression(Out, Options | QRegularExpression::UseUnicodePropertiesOption);
-    if (!Expression.isValid()) {
-        qFatal("Text format pattern %s does not compile: %s", qPrintable(Out), qPrintable(Expression.errorString()));
-    }
-    Expression.optimize();
-    return Expression;
+    return text_pattern(Pattern, Options, DollarAnchor::EndOfText);
 }
 
 const QRegularExpression& sentence_boundary_pattern() {

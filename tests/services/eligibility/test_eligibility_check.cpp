@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "services/eligibility/eligibility_check.h"
+
+using namespace eligibility_detail;
+
+namespace {
+
+const QDate TODAY(2025, 3, 1);
+
+LegalCertificate certificate(const QString& Type, const QString& Number, std::optional<QDate> Expiry = {},
+                             bool Permanent = false) {
+    LegalCertificate Out(Type);
+    Out.Number = Number;
+    Out.ExpiryDate = Expiry;
+    Out.IsPermanent = Permanent;
+    return Out;
+}
+
+EligibilityContext context_with(const NGOProfile& Profile) {
+    return {Profile, std::nullopt, TODAY};
+}
+
+struct VerdictCase {
+    const char* Point;
+    NGOProfile Profile;
+    QString Status;
+    const char* Reason;
+};
+
+void expect_verdicts(const QList<VerdictCase>& Cases) {
+    for (const VerdictCase& Case : Cases) {
+        const EligibilityVerdict Verdict =
+            evaluate_requirement(QString::fromUtf8(Case.Point), context_with(Case.Profile));
+        EXPECT_EQ(Verdict.Status, Case.Status) << Case.Point;
+        EXPECT_EQ(Verdict.Reason, QString::fromUtf8(Case.Reason)) << Case.Point;
+    }
+}
+
+NGOProfile audits(int Count) {
+    NGOProfile Out;
+    for (int Index = 0; Index < Count; ++Index) {
+        Out.AuditReports.append({QStringLiteral("20%1-%2").arg(20 + Index).arg(21 + Index), QString()});
+    }
+    Out.AuditReports.append(AuditReport{});  // an empty row never counts
+    return Out;
+}
+
+NGOProfile certificates(const QList<LegalCertificate>& List, const QString& FcraAccount = {}) {
+    NGOProfile Out;
+    Out.LegalCertificates = List;
+    Out.FcraAccountNumber = FcraAccount;
+    return Out;
+}
+
+NGOProfile established(const QString& Year, std::optional<QDate> Registered = {}) {
+    NGOProfile Out;
+    Out.EstablishedYear = Year;
+    Out.RegistrationDate = Registered;
+    return Out;
+}
+
+NGOProfile budget(const QString& Budget) {
+    NGOProfile Out;
+    Out.AnnualBudget = Budget;
+    return Out;
+}
+
+NGOProfile districts(bool Aspirational, const QStringList& Names) {
+    NGOProfile Out;
+    Out.IsAspirationalDistrict = Aspirational;
+    Out.Districts = Names;
+    return Out;
+}
+
+class FailingRule final : public EligibilityRule {
+public:
+    bool recognises(const QString&) const override { return true; }
+    EligibilityVerdict evaluate(const QString&, const QString&, const EligibilityContext&) const override {
+        throw std::runtime_error("broken");
+    }
+};
+
+class AlwaysMet final : public EligibilityRule {
+public:
+    bool recognises(const QString&) const override { return true; }
+    EligibilityVerdict evaluate(const QString&, const QString&, const EligibilityContext&) const override {
+        return {STATUS_MET, "later rule"};
+    }
+};
+
+}  // namespace
+
+TEST(EligibilityEntry, UnrecognisedEmptyAndFailingPointsAreUnknown) {
+    const EligibilityContext Full = context_with(audits(3));
+    for (const QString& Text : {QString(), QString(""), QString("Must work with women-led self-help groups")}) {
+        EXPECT_EQ(evaluate_requirement(Text, Full), (EligibilityVerdict{STATUS_UNKNOWN, UNKNOWN_REASON}));
+    }
+    EXPECT_EQ(UNKNOWN_REASON, QString::fromUtf8("Not something your Profile records — tick the box if you meet it."));
+
+    std::vector<std::unique_ptr<EligibilityRule>> Rules;
+    Rules.push_back(std::make_unique<FailingRule>());
+    Rules.push_back(std::make_unique<AlwaysMet>());
+    EXPECT_EQ(evaluate_with(Rules, "anything", Full), (EligibilityVerdict{STATUS_UNKNOWN, UNKNOWN_REASON}));
+
+    const auto First = EligibilityRuleFactory::create_all();
+    const auto Second = EligibilityRuleFactory::create_all();
+    ASSERT_EQ(First.size(), 7u);
+    EXPECT_NE(First.front().get(), Second.front().get());
+}
+
+TEST(EligibilityEntry, TheFirstRuleThatRecognisesAPointDecides) {
+    NGOProfile Profile = audits(3);
+    Profile.EstablishedYear = "2024";
+    Profile.LegalCertificates = {certificate("12A", "AAATX1234")};
+    expect_verdicts({
+        {"Audited accounts for the last 3 years of operation", Profile, STATUS_MET,
+         "3 audit reports on file (needs 3)."},
+        {"AUDITED ACCOUNTS FOR 3 YEARS", Profile, STATUS_MET, "3 audit reports on file (needs 3)."},
+        {"Registered under 12A for at least 3 years", Profile, STATUS_MET, "12A on file and valid."},
+        {"Audited accounts and 12A certificate", Profile, STATUS_MET, "3 audit reports on file (needs 1)."},
+        {"Submit audited accounts by the last date", Profile, STATUS_MET, "3 audit reports on file (needs 1)."},
+    });
+}
+
+TEST(EligibilityEntry, ChecklistKeyIgnoresCaseAndWhiteSpaceOnly) {
+    EXPECT_EQ(checklist_key("  Registered\t NGO\n\u00a0 only "), "registered ngo only");
+    EXPECT_EQ(checklist_key("REGISTERED NGO ONLY"), "registered ngo only");
+    EXPECT_EQ(checklist_key(QString()), "");
+    EXPECT_NE(checklist_key("Registered NGO only."), checklist_key("Registered NGO only"));
+    EXPECT_NE(checklist_key("3 years"), checklist_key("5 years"));
+}
+
+TEST(EligibilityRules, AuditAndDarpanReasons) {
+    NGOProfile Darpan;
+    Darpan.DarpanId = "  MH/2017/0123456 ";
+    NGOProfile BlankDarpan;
+    BlankDarpan.DarpanId = "   ";
+    expect_verdicts({
+        {"Audited accounts for 3 years", audits(2), STATUS_NOT_MET, "Needs 3 audit reports — your Profile has 2."},
+        {"Audit reports for 0 years", audits(1), STATUS_MET, "1 audit report on file (needs 1)."},
+        {"Audited accounts for 3 years; at least 5 years old", audits(3), STATUS_MET,
+         "3 audit reports on file (needs 3)."},
+        {"Audited accounts for twenty-five years", audits(4), STATUS_NOT_MET,
+         "Needs 5 audit reports — your Profile has 4."},
+        {"FY 2021-22 to 2023-24 audited", audits(1), STATUS_MET, "1 audit report on file (needs 1)."},
+        {"Audited accounts", audits(0), STATUS_UNKNOWN,
+         "No audit reports in your Profile yet — add them under Financials, or tick the box if you have them."},
+        {"Registered on NGO Darpan", Darpan, STATUS_MET, "NGO Darpan ID MH/2017/0123456 on file."},
+        {"Registered with NITI Aayog", BlankDarpan, STATUS_UNKNOWN,
+         "No NGO Darpan ID in your Profile — add it, or tick the box if you have one."},
+    });
+    EXPECT_EQ(years_required("three (3) years"), 3);
+    EXPECT_EQ(years_required("3 (three) years"), std::nullopt);
+    EXPECT_EQ(years_required("5 or more years"), 5);
+    EXPECT_EQ(years_required("a 3-year project"), std::nullopt);
+}
+
+TEST(EligibilityRules, CertificatesCountOnlyWithANumberAndUnexpired) {
+    const QDate Yesterday = TODAY.addDays(-1);
+    const QString NoCertificates =
+        "No certificates in your Profile yet — add them under Legal & Compliance, or tick the box if you have them.";
+    const QList<LegalCertificate> EmptyIndiaRows = {certificate("PAN", ""), certificate("12A", ""),
+                                                    certificate("80G", ""), certificate("CSR-1", ""),
+                                                    certificate("FCRA", "")};
+    expect_verdicts({
+        {"12AA and 80G registration", certificates({certificate("12A", "X1")}), STATUS_NOT_MET,
+         "Missing from your Profile: 80G."},
+        {"FCRA registration", certificates({}, "FCRA-ACC-1"), STATUS_MET, "FCRA on file and valid."},
+        {"FCRA registration", certificates({certificate("FCRA", "F1", Yesterday)}, "FCRA-ACC-1"), STATUS_NOT_MET,
+         "FCRA (expired 28 Feb 2025)."},
+        {"12A registration", certificates({}, "FCRA-ACC-1"), STATUS_NOT_MET, "Missing from your Profile: 12A."},
+        {"12A registration", certificates({certificate("12A", "X1", TODAY)}), STATUS_MET, "12A on file and valid."},
+        {"12A registration", certificates({certificate("12A", "X1", QDate(2020, 1, 1), true)}), STATUS_MET,
+         "12A on file and valid."},
+        {"Presence pan-India and pan India reach with 12A", certificates({certificate("12A", "X1")}), STATUS_MET,
+         "12A on file and valid."},
+        {"PAN card, 80G and 12A",
+         certificates({certificate("80G", "G1"), certificate("PAN", "P1"), certificate("12A", "X1")}), STATUS_MET,
+         "12A, 80G, PAN on file and valid."},
+        {"FCRA, 12A and 80G",
+         certificates({certificate("12A", "X1", QDate(2024, 3, 31)), certificate("80G", "G1", QDate(2023, 4, 1))}),
+         STATUS_NOT_MET, "Missing from your Profile: FCRA; 12A (expired 31 Mar 2024), 80G (expired 01 Apr 2023)."},
+        // Rows without a number hold nothing.
+        {"12A, 80G and PAN", certificates(EmptyIndiaRows), STATUS_UNKNOWN, NoCertificates.toUtf8().constData()},
+        {"12A, 80G and PAN", certificates(EmptyIndiaRows + QList{certificate("PAN", "P1")}), STATUS_NOT_MET,
+         "Missing from your Profile: 12A, 80G."},
+        {"PAN card", NGOProfile(), STATUS_UNKNOWN, NoCertificates.toUtf8().constData()},
+    });
+}
+
+TEST(EligibilityRules, AgeTurnoverDistrictReasons) {
+    const char* NoBudget = "Add your annual budget in your Profile to check this, or tick the box if you meet it.";
+    const char* NoYear =
+        "Add the year you were established in your Profile to check this, or tick the box if you meet it.";
+    expect_verdicts({
+        {"The NGO must be at least 5 years old", established("2015"), STATUS_MET,
+         "Established 2015 — 10 years (needs 5)."},
+        {"The NGO must be at least 5 years old", established("2023"), STATUS_NOT_MET,
+         "Needs 5 years — your organisation is 2 years old (established 2023)."},
+        {"minimum 3 years of operation", established("", QDate(2019, 6, 30)), STATUS_MET,
+         "Established 2019 — 6 years (needs 3)."},
+        {"minimum 3 years of operation", established("1799"), STATUS_UNKNOWN, NoYear},
+        {"minimum 3 years of operation", established("20155"), STATUS_UNKNOWN, NoYear},
+        {"at least five years old", established("2030"), STATUS_NOT_MET,
+         "Needs 5 years — your organisation is 0 years old (established 2030)."},
+        {"Annual turnover of at least ₹50 lakh", budget(" ₹ 75,00,000 "), STATUS_MET,
+         "Your annual budget (₹ 75,00,000) meets this."},
+        {"Annual turnover of at least ₹50 lakh", budget("₹ 50,00,000"), STATUS_MET,
+         "Your annual budget (₹ 50,00,000) meets this."},
+        {"Annual turnover of at least 50 lakh", budget("Rs. 40 lakh"), STATUS_NOT_MET,
+         "Your annual budget (Rs. 40 lakh) is below what this call asks for."},
+        {"Annual turnover of at least ₹50 lakh", budget(""), STATUS_UNKNOWN, NoBudget},
+        {"Annual turnover of at least ₹50 lakh", budget("about fifty lakh"), STATUS_UNKNOWN, NoBudget},
+        // The count of years is not the amount asked.
+        {"Average annual turnover over the last 3 years of 50 lakh", budget("₹ 10 lakh"), STATUS_NOT_MET,
+         "Your annual budget (₹ 10 lakh) is below what this call asks for."},
+        // Amounts in two currencies are not compared.
+        {"Annual turnover of USD 2.5 million", budget("₹30 lakh"), STATUS_UNKNOWN,
+         "Your annual budget (₹30 lakh) is in another currency than this call — compare them yourself, or tick the "
+         "box if you meet it."},
+        {"Annual turnover of at least ₹50 lakh", budget("USD 100,000"), STATUS_UNKNOWN,
+         "Your annual budget (USD 100,000) is in another currency than this call — compare them yourself, or tick "
+         "the box if you meet it."},
+        {"Preference for aspirational districts", districts(true, {}), STATUS_MET,
+         "Your Profile says you work in an aspirational district."},
+        {"Preference for aspirational districts", districts(false, {"Pune", "Nashik"}), STATUS_NOT_MET,
+         "Your Profile's districts are not marked as aspirational."},
+        {"Preference for aspirational districts", districts(false, {}), STATUS_UNKNOWN,
+         "Add your districts in your Profile, or tick the box if you meet this."},
+    });
+    EXPECT_EQ(evaluate_requirement("Preference for aspirational districts", {std::nullopt, std::nullopt, TODAY}).Status,
+              STATUS_UNKNOWN);
+    const NGOProfile December = established("", QDate(2020, 12, 15));
+    EXPECT_EQ(evaluate_requirement("at least 5 years old", {December, std::nullopt, QDate(2025, 1, 1)}).Status,
+              STATUS_MET);
+}
+
+TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
+    const auto On = [](std::optional<QDate> Deadline) {
+        GrantCall Call;
+        Call.Deadline = Deadline;
+        return evaluate_requirement("Deadline for submission", {std::nullopt, Call, TODAY});
+    };
+    EXPECT_EQ(On(TODAY.addDays(1)), (EligibilityVerdict{STATUS_MET, "1 day left (due 02 Mar 2025)."}));
+    EXPECT_EQ(On(TODAY.addDays(12)), (EligibilityVerdict{STATUS_MET, "12 days left (due 13 Mar 2025)."}));
+    EXPECT_EQ(On(TODAY), (EligibilityVerdict{STATUS_MET, "Due today."}));
+    EXPECT_EQ(On(TODAY.addDays(-1)), (EligibilityVerdict{STATUS_NOT_MET, "The deadline passed on 28 Feb 2025."}));
+    const EligibilityVerdict NoDeadline{
+        STATUS_UNKNOWN,
+        QString::fromUtf8("No deadline set on this call — set one above, or tick the box when it is on track.")};
+    EXPECT_EQ(On(std::nullopt), NoDeadline);
+    EXPECT_EQ(evaluate_requirement("Last date to apply", {std::nullopt, std::nullopt, TODAY}), NoDeadline);
+}
+
+TEST(EligibilityRules, ParseAmountReadsTheFirstNumberWithItsScale) {
+    const QList<std::pair<const char*, std::optional<double>>> Cases = {
+        {"₹ 50 lakh", 5000000.0},
+        {"INR 1,00,00,000", 10000000.0},
+        {"USD 2.5 million", 2500000.0},
+        {"Rs. 1.5 Cr", 15000000.0},
+        {"5k", 5000.0},
+        {"5 months", 5.0},
+        {"Revenue of 3 bn", 3e9},
+        {"turnover of 2 crore", 2e7},
+        {"5 thousands", 5000.0},
+        {"no digits here", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [Text, Expected] : Cases) {
+        EXPECT_EQ(parse_amount(QString::fromUtf8(Text)), Expected) << Text;
+    }
+}

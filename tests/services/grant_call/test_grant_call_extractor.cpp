@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "services/grant_call/grant_call_extractor.h"
+
+using namespace grant_call_extractor_detail;
+
+namespace {
+
+struct FieldCase {
+    const char* Text;
+    const char* Title;
+    const char* Donor;
+    QStringList FocusAreas;
+};
+
+}  // namespace
+
+TEST(GrantCallLabels, TitleDonorAndFocusAreasFollowTheirLabels) {
+    const QString Long200(200, u'x');
+    const QList<FieldCase> Cases = {
+        {"Grant Call Title: Youth Skills 2025\nDonor: Example Trust\nSectors: Health; Education, , WASH",
+         "Youth Skills 2025",
+         "Example Trust",
+         {"Health", "Education", "WASH"}},
+        {"TITLE - Clean Water", "Clean Water", "", {}},
+        {"Subtitle: Water for all", "Water for all", "", {}},
+        {"title-holder rights", "holder rights", "", {}},
+        {"Implementing Agency: Local NGO\nDonor: Example Trust", "Implementing Agency: Local NGO", "Local NGO", {}},
+        {"Donors: A, B\nThematic Areas - Livelihoods", "Donors: A, B", "", {"Livelihoods"}},
+        {"Title:\n\nYouth Skills Call", "Youth Skills Call", "", {}},
+        {"First line\nTitle:   ", "First line", "", {}},
+        {"First line\nTitle:\r", "First line", "", {}},
+        {"Title: A\u2028B", "A", "", {}},
+        {"", "", "", {}},
+    };
+    for (const FieldCase& Case : Cases) {
+        const QString Text = QString::fromUtf8(Case.Text);
+        const GrantCallFields Fields = extract_grant_call_fields(Text);
+        EXPECT_EQ(Fields.Title, QString::fromUtf8(Case.Title)) << Case.Text;
+        EXPECT_EQ(Fields.DonorName, QString::fromUtf8(Case.Donor)) << Case.Text;
+        EXPECT_EQ(Fields.FocusAreas, Case.FocusAreas) << Case.Text;
+    }
+    EXPECT_EQ(extract_grant_call_fields("  " + QString(130, u'a') + "  \nrest").Title, QString(120, u'a'));
+    EXPECT_EQ(extract_grant_call_fields("Title: " + Long200).Title, Long200);
+}
+
+namespace {
+
+struct AmountCase {
+    const char* Text;
+    const char* Display;
+    std::optional<double> Amount;
+    const char* Code;
+};
+
+}  // namespace
+
+TEST(GrantCallFunding, AmountsReadWithTheirCurrency) {
+    const QList<AmountCase> Cases = {
+        {"Grants of Rs. 5 lakh per year", "Rs. 5 lakh", 500000, "INR"},
+        {"USD 50,000", "USD 50,000", 50000, "USD"},
+        {"1.2 million USD", "1.2 million USD", 1200000, "USD"},
+        {"5 Rs.", "5 Rs.", 5, "INR"},
+        {"Up to € 25,000 per project", "€ 25,000", 25000, ""},
+        {"$ 1,000,000", "$ 1,000,000", 1000000, ""},
+        {"up to US$ 20,000", "US$ 20,000", 20000, ""},
+        {"USD50,000", "USD50,000", 50000, ""},
+        {"5,000  USD", "5,000  USD", 5000, "USD"},
+        {"USD  5,000", "", std::nullopt, ""},
+        {"Grant amount (INR): 5,00,000", "", std::nullopt, ""},
+        {"Rs.5,00,000/-", "Rs.5,00,000", 500000, "INR"},
+        {"Budget: 2,50,000", "", std::nullopt, ""},
+        {"Grant size: 10,000 - 50,000 USD", "50,000 USD", 50000, "USD"},
+        {"USD 5,000. The grant lasts 2 years", "USD 5,000.", 5000, "USD"},
+        {"Grant of ₹ 30 lakh", "₹ 30 lakh", 3000000, "INR"},
+        // Currency tokens count only as whole words, and codes only in capitals.
+        {"Funding for all 25 districts", "", std::nullopt, ""},
+        {"Grant up to 5 lakh rupees", "", std::nullopt, ""},
+        {"Office hrs. 9 to 5", "", std::nullopt, ""},
+    };
+    for (const AmountCase& Case : Cases) {
+        const MaxFunding Funding = extract_max_funding(QString::fromUtf8(Case.Text), u"US");
+        EXPECT_EQ(Funding.DisplayText, QString::fromUtf8(Case.Display)) << Case.Text;
+        EXPECT_EQ(Funding.Amount, Case.Amount) << Case.Text;
+        EXPECT_EQ(Funding.CurrencyCode, QString::fromUtf8(Case.Code)) << Case.Text;
+    }
+    const MaxFunding Wrapped = extract_max_funding("USD 5,000\n2025 deadline", u"US");
+    EXPECT_EQ(Wrapped.DisplayText, "USD 5,000\n2025");
+}
+
+TEST(GrantCallFunding, TheNumberFormatChangesOnlyTheAmount) {
+    const QString Text = "Title: Call\nMaximum grant: INR 1,00,000.50 per NGO\nDeadline 2025-03-05";
+    const GrantCallFields Us = extract_grant_call_fields(Text, u"US");
+    EXPECT_EQ(Us.MaxFundingAmount, 100000.5);
+    for (const QStringView Key : {u"EU", u"SPACE", u"INDIAN"}) {
+        GrantCallFields Fields = extract_grant_call_fields(Text, Key);
+        Fields.MaxFundingAmount = Us.MaxFundingAmount;
+        EXPECT_EQ(Fields, Us) << Key.toString().toStdString();
+    }
+    EXPECT_EQ(extract_max_funding("EUR 1.000,00", u"EU").Amount, 1000.0);
+    EXPECT_EQ(extract_max_funding("INR 1,00,000", u"INDIAN").Amount, 100000.0);
+}
+
+TEST(GrantCallDeadline, PatternOrderDecidesAndImpossibleDatesHandOver) {
+    const QList<std::pair<const char*, std::optional<QDate>>> Cases = {
+        {"Ref 2025-13-01; apply by 15/03/2025", QDate(2025, 3, 15)},
+        {"Deadline 15 March 2025, published 2025-01-10", QDate(2025, 1, 10)},
+        {"12/31/2025 and 1/1/2026", std::nullopt},
+        {"Due 2025-02-30 then 2025-03-01", std::nullopt},
+        {"2025-3-5", QDate(2025, 3, 5)},
+        {"5/3/2025", QDate(2025, 3, 5)},
+        {"7 MAY 2025", QDate(2025, 5, 7)},
+        {"15\nMarch\n2025", QDate(2025, 3, 15)},
+        {"1 Sept 2025", std::nullopt},
+        {"31 June 2025", std::nullopt},
+        {"0000-01-01", std::nullopt},
+        {"29 february 2024", QDate(2024, 2, 29)},
+    };
+    for (const auto& [Text, Expected] : Cases) {
+        EXPECT_EQ(extract_deadline(QString::fromUtf8(Text)), Expected) << Text;
+    }
+}
+
+TEST(GrantCallDocuments, NamesMatchAsWholeWordsInListOrder) {
+    const QList<std::pair<const char*, QStringList>> Cases = {
+        {"Attach PAN card, 12A and 80G certificates and the last audit report", {"12A", "80G", "PAN", "Audit Report"}},
+        {"Company profile", {}},
+        {"annual reports and registration certificates", {"Annual Report", "Registration Certificate"}},
+        {"CSR-1 and FCRA; pans", {"CSR-1", "FCRA", "PAN"}},
+    };
+    for (const auto& [Text, Expected] : Cases) {
+        EXPECT_EQ(extract_required_documents(QString::fromUtf8(Text)), Expected) << Text;
+    }
+}
+
+TEST(GrantCallKeyPoints, BulletsFirstElseLongLines) {
+    EXPECT_EQ(extract_key_points({"- a", "1) b", "• c", "plain"}), "a\nb\nc");
+    EXPECT_EQ(extract_key_points({"* star item", "10. tenth", "(a) not bullet"}), "star item\ntenth");
+    QStringList Thirty;
+    for (int Index = 0; Index < 30; ++Index) {
+        Thirty << QStringLiteral("- point %1").arg(Index);
+    }
+    EXPECT_EQ(extract_key_points(Thirty).count(u'\n'), 29);
+
+    QStringList Lines = {QString(25, u'a'), "•item", "1.5 million"};
+    for (int Index = 0; Index < 14; ++Index) {
+        Lines << QStringLiteral("%1 ").arg(Index, 2) + QString(23, u'b');
+    }
+    const QStringList Points = extract_key_points(Lines).split(u'\n');
+    ASSERT_EQ(Points.size(), 12);
+    EXPECT_TRUE(Points.front().startsWith(" 0"));
+    EXPECT_TRUE(Points.back().startsWith("11"));
+}
+
+TEST(GrantCallSplit, DescriptionAndRequirements) {
+    const QString TenSentences = [] {
+        QStringList Out;
+        for (int Index = 0; Index < 10; ++Index) {
+            Out << QStringLiteral("Narrative sentence number %1 about rural health.").arg(Index);
+        }
+        return Out.join(u' ');
+    }();
+    const QString ThirtyBullets = [] {
+        QStringList Out;
+        for (int Index = 0; Index < 30; ++Index) {
+            Out << QStringLiteral("- bullet %1").arg(Index);
+        }
+        return Out.join(u'\n');
+    }();
+    struct Case {
+        QString Text;
+        QString Description;
+        QString Requirements;
+    };
+    const QList<Case> Cases = {
+        {"", "", ""},
+        {"\n\n  \n", "", ""},
+        {"Title: Call for proposals\nDonor: A foundation", "", ""},
+        {"Applicants must be registered\nunder the Societies Act for three years.", "",
+         "Applicants must be registered under the Societies Act for three years."},
+        {"- FCRA registration\n• Women-led organisations", "", "FCRA registration\nWomen-led organisations"},
+        {"2024. Applicants may apply once.", "", "Applicants may apply once."},
+        {"- - nested point", "", "- nested point"},
+        {"NGOs must register.", "", ""},
+        {"We fund small NGOs.\n\nThis call supports rural health programmes in India.",
+         "This call supports rural health programmes in India.", ""},
+        {"Eligibility: registered NGOs only", "", ""},
+        {"Eligibility: registered NGOs only, with audited accounts for the last three financial years and an "
+         "office in the state",
+         "",
+         "Eligibility: registered NGOs only, with audited accounts for the last three financial years and an "
+         "office in the state"},
+        {"Each grant is worth up to Rs. 5,00,000 per year.", "Each grant is worth up to Rs.", ""},
+        {"- same\n- same\nMustard oil producers are welcome here.\n\nMustard oil producers are welcome here.",
+         "Mustard oil producers are welcome here. Mustard oil producers are welcome here.", "same"},
+        {"Applicants must hold\fa valid FCRA registration.\n\f\nThis call supports rural health programmes.",
+         "This call supports rural health programmes.", "Applicants must hold a valid FCRA registration."},
+    };
+    for (const Case& Each : Cases) {
+        const DescriptionAndRequirements Split = split_description_and_requirements(Each.Text);
+        EXPECT_EQ(Split.Description, Each.Description) << Each.Text.toStdString();
+        EXPECT_EQ(Split.Requirements, Each.Requirements) << Each.Text.toStdString();
+    }
+    EXPECT_EQ(split_description_and_requirements(ThirtyBullets).Requirements.count(u'\n'), 24);
+    const QString Description = split_description_and_requirements(TenSentences).Description;
+    EXPECT_TRUE(Description.endsWith("number 7 about rural health.")) << Description.toStdString();
+}
+
+TEST(GrantCallExtraction, KeyPointsComeFromTheSplitElseFromTheLines) {
+    const GrantCallFields WithRequirements = extract_grant_call_fields(
+        "Call for water projects in dry districts\n\nApplicants must be registered for three years.\n\n"
+        "This line is long enough to be a key point otherwise.");
+    EXPECT_EQ(WithRequirements.KeyPoints, "Applicants must be registered for three years.");
+    EXPECT_EQ(WithRequirements.Title, "Call for water projects in dry districts");
+
+    const GrantCallFields Without = extract_grant_call_fields("Short\nA quiet narrative with no asks in it at all");
+    EXPECT_EQ(Without.KeyPoints, "A quiet narrative with no asks in it at all");
+    EXPECT_EQ(Without.Description, "Short A quiet narrative with no asks in it at all");
+}
+
+TEST(RequirementsChecklist, PointsAreFiledByTheFirstMatchingRow) {
+    const QList<std::pair<const char*, const char*>> Cases = {
+        {"Deadline for submission of documents is 30 June", "Deadline"},
+        {"Attach the audited financial statements", "Budget"},
+        {"Upload the 12A certificate", "Documents"},
+        {"Submit along with the application form", "Documents"},
+        {"Submit the proposal by 30 June", "Eligibility"},
+        {"Applications must be submitted by 30 June", "Eligibility"},
+        {"Last date: 15 July", "Eligibility"},
+        {"DEADLINE: 30 June", "Deadline"},
+        {"Waterproof shelters for flood-prone villages", "Documents"},
+        {"Costume-making cooperatives are welcome", "Budget"},
+        {"Women-led organisations", "Eligibility"},
+    };
+    for (const auto& [Text, Category] : Cases) {
+        EXPECT_EQ(categorize(QString::fromUtf8(Text)), QString::fromUtf8(Category)) << Text;
+    }
+    const QList<ChecklistPoint> Points =
+        generate_checklist("  - Registered NGO  \n\n\tAttach PAN card\n- Registered NGO\n");
+    const QList<ChecklistPoint> Expected = {
+        {"- Registered NGO", "Eligibility"}, {"Attach PAN card", "Documents"}, {"- Registered NGO", "Eligibility"}};
+    EXPECT_EQ(Points, Expected);
+    EXPECT_TRUE(generate_checklist("").isEmpty());
+    EXPECT_TRUE(generate_checklist(" \r\n\u2028 ").isEmpty());
+}
