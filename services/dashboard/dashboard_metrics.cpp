@@ -59,7 +59,8 @@ QString display_name(const NGOProfile& Profile) {
     return or_fallback(Profile.NGOName, Profile.OrganizationId);
 }
 
-QString days_text(int Count, const char* One, const char* Many) {
+// The singular wording for one, else the count followed by the plural wording.
+QString count_text(int Count, const char* One, const char* Many) {
     return Count == 1 ? QString::fromUtf8(One) : QString::number(Count) + QString::fromUtf8(Many);
 }
 
@@ -98,7 +99,7 @@ QString format_days_left(const std::optional<int>& DaysLeft) {
     if (*DaysLeft == 0) {
         return QStringLiteral("Closes today");
     }
-    return days_text(*DaysLeft, "1 day left", " days left");
+    return count_text(*DaysLeft, "1 day left", " days left");
 }
 
 QString format_deadline_date(const std::optional<QDate>& Deadline) {
@@ -119,10 +120,10 @@ QString format_relative_time(const QString& Timestamp, const std::optional<QDate
         return QStringLiteral("Just now");
     }
     if (Seconds < 3600) {
-        return days_text(static_cast<int>(std::max<qint64>(Seconds / 60, 1)), "1 minute ago", " minutes ago");
+        return count_text(static_cast<int>(std::max<qint64>(Seconds / 60, 1)), "1 minute ago", " minutes ago");
     }
     if (Seconds < 86400) {
-        return days_text(static_cast<int>(Seconds / 3600), "1 hour ago", " hours ago");
+        return count_text(static_cast<int>(Seconds / 3600), "1 hour ago", " hours ago");
     }
     const qint64 Days = Seconds / 86400;
     if (Days == 1) {
