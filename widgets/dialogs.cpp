@@ -2,8 +2,12 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
 #include <utility>
 
 namespace {
@@ -11,6 +15,24 @@ namespace {
 DialogHandlers& installed() {
     static DialogHandlers Handlers;
     return Handlers;
+}
+
+QString last_folder_key(FileKind Kind) {
+    switch (Kind) {
+        case FileKind::Export:
+            return QStringLiteral("FileDialogs/LastExportFolder");
+        case FileKind::Import:
+            return QStringLiteral("FileDialogs/LastImportFolder");
+        case FileKind::Picture:
+            break;
+    }
+    return QStringLiteral("FileDialogs/LastPictureFolder");
+}
+
+void remember_folder(FileKind Kind, const QString& ChosenPath) {
+    if (!ChosenPath.isEmpty()) {
+        QSettings().setValue(last_folder_key(Kind), QFileInfo(ChosenPath).absolutePath());
+    }
 }
 
 }  // namespace
@@ -55,6 +77,40 @@ QString get_existing_directory(QWidget* Parent, const QString& Caption, const QS
         return installed().Directory(Parent, Caption, Dir);
     }
     return QFileDialog::getExistingDirectory(Parent, Caption, Dir);
+}
+
+QString picker_start_folder(FileKind Kind) {
+    const QString Last = QSettings().value(last_folder_key(Kind)).toString();
+    if (!Last.isEmpty() && QFileInfo(Last).isDir()) {
+        return Last;
+    }
+    const QString Documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!Documents.isEmpty() && QFileInfo(Documents).isDir()) {
+        return Documents;
+    }
+    return QDir::homePath();
+}
+
+QString get_open_file_name(QWidget* Parent, const QString& Caption, FileKind Kind, const QString& Filter) {
+    const QString Chosen = get_open_file_name(Parent, Caption, picker_start_folder(Kind), Filter);
+    remember_folder(Kind, Chosen);
+    return Chosen;
+}
+
+QStringList get_open_file_names(QWidget* Parent, const QString& Caption, FileKind Kind, const QString& Filter) {
+    const QStringList Chosen = get_open_file_names(Parent, Caption, picker_start_folder(Kind), Filter);
+    if (!Chosen.isEmpty()) {
+        remember_folder(Kind, Chosen.first());
+    }
+    return Chosen;
+}
+
+QString get_save_file_name(QWidget* Parent, const QString& Caption, FileKind Kind, const QString& FileName,
+                           const QString& Filter) {
+    const QString Chosen =
+        get_save_file_name(Parent, Caption, QDir(picker_start_folder(Kind)).filePath(FileName), Filter);
+    remember_folder(Kind, Chosen);
+    return Chosen;
 }
 
 QAction* exec_menu(QMenu& Menu, const QPoint& Position) {

@@ -59,6 +59,23 @@ QStringList get_open_file_names(QWidget* Parent, const QString& Caption, const Q
 QString get_save_file_name(QWidget* Parent, const QString& Caption, const QString& Dir = QString(),
                            const QString& Filter = QString());
 QString get_existing_directory(QWidget* Parent, const QString& Caption, const QString& Dir = QString());
+// What a file picker is for. Each kind remembers its own last folder, in the per-user
+// settings store, so exports do not send the next picture search into the export folder.
+enum class FileKind { Export, Import, Picture };
+
+// The folder a picker of Kind opens in: the folder of the last file chosen for Kind while it
+// still exists, else the user's Documents folder, else the home folder. Never the
+// process's working folder.
+QString picker_start_folder(FileKind Kind);
+
+// The pickers above, opened in picker_start_folder(Kind); a file chosen makes its folder
+// Kind's last folder, a cancelled picker changes nothing.
+QString get_open_file_name(QWidget* Parent, const QString& Caption, FileKind Kind, const QString& Filter);
+QStringList get_open_file_names(QWidget* Parent, const QString& Caption, FileKind Kind, const QString& Filter);
+// FileName: the name suggested for the new file, placed in the start folder.
+QString get_save_file_name(QWidget* Parent, const QString& Caption, FileKind Kind, const QString& FileName,
+                           const QString& Filter);
+
 // Menu.exec(Position), or the installed handler. The chosen action's triggered signal has
 // fired when it returns.
 QAction* exec_menu(QMenu& Menu, const QPoint& Position);

@@ -1,17 +1,30 @@
 #include "core/look/application_look.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QStyle>
 
 #include "config.h"
+#include "core/look/application_style.h"
+#include "core/look/dialog_frame.h"
 #include "core/look/font_manager.h"
 #include "core/look/stylesheet.h"
 
 namespace {
 
 void dress(QApplication& App) {
+    // The style beneath the sheet first: setting a style resets what the sheet polished.
+    // Once: under a stylesheet QApplication::style() is the sheet's wrapper, not ours. The
+    // application owns and deletes the style, which empties the pointer.
+    static QPointer<QStyle> Installed;
+    if (Installed.isNull()) {
+        Installed = new ApplicationStyle;
+        QApplication::setStyle(Installed);
+    }
     // The default font first: the sheet sets weights only and must not be built before it.
     QApplication::setFont(FontManager::create_default_font());
     App.setStyleSheet(app_stylesheet());
+    install_dialog_frame(App);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@ namespace {
 // Base and depth of the scroll-bar arrow triangles.
 constexpr int SCROLL_ARROW_WIDTH_PX = 8;
 constexpr int SCROLL_ARROW_HEIGHT_PX = 5;
+// The combo box's drop-down button and the triangle inside it.
+constexpr int COMBO_DROP_DOWN_WIDTH_PX = 20;
+constexpr int COMBO_ARROW_WIDTH_PX = 10;
+constexpr int COMBO_ARROW_HEIGHT_PX = 6;
 
 QString rule(const QString& Selector, std::initializer_list<QString> Declarations) {
     QString Text = Selector + QStringLiteral(" {");
@@ -28,26 +32,39 @@ QString px(int Value) {
     return QString::number(Value) + QStringLiteral("px");
 }
 
-QString scroll_arrow_rule(const QString& SubControl, const QString& Direction) {
-    const QString Url = ArrowIconFactory::url(Direction, SCROLL_ARROW_WIDTH_PX, SCROLL_ARROW_HEIGHT_PX);
+// A rule that puts the image at Url into a sub-control of Width x Height logical pixels;
+// the empty text without an image (before the GUI application exists the sheet still
+// parses and the sub-control is blank).
+QString image_rule(const QString& Selector, const QString& Url, int Width, int Height) {
     if (Url.isEmpty()) {
-        // Before the GUI application exists: the sheet still parses, the button is blank.
         return QString();
     }
+    return rule(Selector, {QStringLiteral("image: url(\"%1\")").arg(Url), QStringLiteral("width: ") + px(Width),
+                           QStringLiteral("height: ") + px(Height)});
+}
+
+QString scroll_arrow_rule(const QString& SubControl, const QString& Direction) {
     const bool IsHorizontal = Direction == QLatin1String("left") || Direction == QLatin1String("right");
-    const int Width = IsHorizontal ? SCROLL_ARROW_HEIGHT_PX : SCROLL_ARROW_WIDTH_PX;
-    const int Height = IsHorizontal ? SCROLL_ARROW_WIDTH_PX : SCROLL_ARROW_HEIGHT_PX;
-    return rule(QStringLiteral("QScrollBar::") + SubControl,
-                {QStringLiteral("image: url(\"%1\")").arg(Url), QStringLiteral("width: ") + px(Width),
-                 QStringLiteral("height: ") + px(Height)});
+    return image_rule(QStringLiteral("QScrollBar::") + SubControl,
+                      ArrowIconFactory::url(Direction, SCROLL_ARROW_WIDTH_PX, SCROLL_ARROW_HEIGHT_PX),
+                      IsHorizontal ? SCROLL_ARROW_HEIGHT_PX : SCROLL_ARROW_WIDTH_PX,
+                      IsHorizontal ? SCROLL_ARROW_WIDTH_PX : SCROLL_ARROW_HEIGHT_PX);
+}
+
+// The drop-down triangle in ColorToken.
+QString combo_arrow_rule(const QString& Selector, const char* ColorToken) {
+    return image_rule(Selector,
+                      ArrowIconFactory::url(QStringLiteral("down"), COMBO_ARROW_WIDTH_PX, COMBO_ARROW_HEIGHT_PX,
+                                            QString::fromLatin1(ColorToken)),
+                      COMBO_ARROW_WIDTH_PX, COMBO_ARROW_HEIGHT_PX);
 }
 
 }  // namespace
 
 QString app_stylesheet() {
     return chrome_stylesheet() + button_stylesheet() + text_input_stylesheet() + dropdown_stylesheet() +
-           menu_stylesheet() + focus_ring_stylesheet() + tooltip_stylesheet() + tab_stylesheet() +
-           clickable_text_stylesheet();
+           item_view_stylesheet() + menu_stylesheet() + focus_ring_stylesheet() + tooltip_stylesheet() +
+           tab_stylesheet() + clickable_text_stylesheet();
 }
 
 QString chrome_stylesheet() {
@@ -163,7 +180,21 @@ QString dropdown_stylesheet() {
                    QStringLiteral("padding: 2px 7px")});
     Sheet += rule(QStringLiteral("QComboBox:disabled"), {QStringLiteral("background-color: ") + c("surface_sunken"),
                                                          QStringLiteral("color: ") + c("text_disabled")});
+    // Once the box is styled, the platform would draw a sunken native button with its own
+    // arrow in the drop-down corner: a flat corner and a painted arrow instead.
+    Sheet += rule(QStringLiteral("QComboBox::drop-down"),
+                  {QStringLiteral("subcontrol-origin: padding"), QStringLiteral("subcontrol-position: top right"),
+                   QStringLiteral("width: ") + px(COMBO_DROP_DOWN_WIDTH_PX), QStringLiteral("border: none"),
+                   QStringLiteral("background: transparent")});
+    Sheet += combo_arrow_rule(QStringLiteral("QComboBox::down-arrow"), "border_input");
+    Sheet += combo_arrow_rule(QStringLiteral("QComboBox::down-arrow:disabled"), "text_disabled");
     return Sheet;
+}
+
+QString item_view_stylesheet() {
+    // Without it, lists and trees select in the platform's highlight with white text.
+    return rule(QStringLiteral("QAbstractItemView"), {QStringLiteral("selection-background-color: ") + c("accent_soft"),
+                                                      QStringLiteral("selection-color: ") + c("text")});
 }
 
 QString menu_stylesheet() {

@@ -19,7 +19,7 @@ inline constexpr int SCROLL_BUTTON_PX = 12;
 // Every builder returns a run of complete rules, built anew from COLORS and the constants
 // on each call. Call on the GUI thread: chrome_stylesheet paints the scroll-bar arrows.
 
-// The one application sheet: chrome, then the eight control fragments in fixed order.
+// The one application sheet: chrome, then the control fragments in fixed order.
 // Without a GUI application the scroll-bar arrow rules are left out.
 QString app_stylesheet();
 // Window canvas and slim scroll bars with painted arrow buttons.
@@ -30,7 +30,11 @@ QString accent_band_stylesheet(const QString& ObjectName, int TopRadius = 0);
 
 QString button_stylesheet();
 QString text_input_stylesheet();
+// Combo boxes, their popups, and their drop-down corner with a painted arrow (left out
+// without a GUI application).
 QString dropdown_stylesheet();
+// The selection colours of every list, tree and table.
+QString item_view_stylesheet();
 QString menu_stylesheet();
 QString focus_ring_stylesheet();
 QString tooltip_stylesheet();

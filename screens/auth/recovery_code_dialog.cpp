@@ -182,9 +182,8 @@ void RecoveryCodeDialog::_restore_copy_label() {
 }
 
 void RecoveryCodeDialog::_on_save_clicked() {
-    const QString Path =
-        get_save_file_name(this, QStringLiteral("Save recovery code"), QDir::home().filePath(RECOVERY_CODE_FILE_NAME),
-                           QStringLiteral("Text files (*.txt)"));
+    const QString Path = get_save_file_name(this, QStringLiteral("Save recovery code"), FileKind::Export,
+                                            RECOVERY_CODE_FILE_NAME, QStringLiteral("Text files (*.txt)"));
     if (Path.isEmpty()) {
         return;
     }

@@ -258,7 +258,7 @@ QString CertificateRowWidget::_file_button_text() const {
 
 void CertificateRowWidget::_on_pick_file() {
     const QString Chosen =
-        get_open_file_name(this, QStringLiteral("Upload ") + cert_type(), QString(), DOCUMENT_FILE_FILTER);
+        get_open_file_name(this, QStringLiteral("Upload ") + cert_type(), FileKind::Import, DOCUMENT_FILE_FILTER);
     if (Chosen.isEmpty()) {
         return;
     }
@@ -478,7 +478,8 @@ QString ContactIdentityDialog::_logo_button_text() const {
 }
 
 void ContactIdentityDialog::_on_pick_logo() {
-    const QString Chosen = get_open_file_name(this, QStringLiteral("Select Logo"), QString(), IMAGE_FILE_FILTER);
+    const QString Chosen =
+        get_open_file_name(this, QStringLiteral("Select Logo"), FileKind::Picture, IMAGE_FILE_FILTER);
     if (Chosen.isEmpty()) {
         return;
     }

@@ -81,9 +81,9 @@ auto kept_rows(const DynamicRowsTable* Table, Keep IsKept) {
 
 // Asks for a file; a choice becomes Path as returned and Button shows SetText. A cancelled
 // picker changes nothing.
-void pick_path(QWidget* Row, const QString& Caption, const QString& Filter, QString& Path, QPushButton* Button,
-               const QString& SetText) {
-    const QString Chosen = get_open_file_name(Row, Caption, QString(), Filter);
+void pick_path(QWidget* Row, const QString& Caption, FileKind Kind, const QString& Filter, QString& Path,
+               QPushButton* Button, const QString& SetText) {
+    const QString Chosen = get_open_file_name(Row, Caption, Kind, Filter);
     if (Chosen.isEmpty()) {
         return;
     }
@@ -156,7 +156,8 @@ TeamMember TeamMemberRowWidget::to_model() const {
 }
 
 void TeamMemberRowWidget::_on_pick_photo() {
-    pick_path(this, QStringLiteral("Select Photo"), IMAGE_FILE_FILTER, PhotoPath, photo_button, PHOTO_SET_TEXT);
+    pick_path(this, QStringLiteral("Select Photo"), FileKind::Picture, IMAGE_FILE_FILTER, PhotoPath, photo_button,
+              PHOTO_SET_TEXT);
 }
 
 TeamDialog::TeamDialog(const NGOProfile& Profile, QWidget* Parent)
@@ -202,7 +203,8 @@ AuditReport AuditReportRowWidget::to_model() const {
 }
 
 void AuditReportRowWidget::_on_pick_file() {
-    pick_path(this, QStringLiteral("Select Audit Report"), DOCUMENT_FILE_FILTER, FilePath, file_button, FILE_SET_TEXT);
+    pick_path(this, QStringLiteral("Select Audit Report"), FileKind::Import, DOCUMENT_FILE_FILTER, FilePath,
+              file_button, FILE_SET_TEXT);
 }
 
 FundingHistoryRowWidget::FundingHistoryRowWidget(const FundingHistoryEntry& Entry, QWidget* Parent) : QWidget(Parent) {
@@ -337,7 +339,7 @@ SuccessStory SuccessStoryRowWidget::to_model() const {
 }
 
 void SuccessStoryRowWidget::_on_pick_photo() {
-    pick_path(this, QStringLiteral("Select Photo"), IMAGE_FILE_FILTER, PhotoPath, photo_button,
+    pick_path(this, QStringLiteral("Select Photo"), FileKind::Picture, IMAGE_FILE_FILTER, PhotoPath, photo_button,
               TeamMemberRowWidget::PHOTO_SET_TEXT);
 }
 
@@ -458,7 +460,7 @@ bool GalleryDialog::_is_supported(const QString& FilePath) {
 
 void GalleryDialog::_on_add_photos_clicked() {
     for (const QString& Chosen :
-         get_open_file_names(this, QStringLiteral("Select Photos"), QString(), IMAGE_FILE_FILTER)) {
+         get_open_file_names(this, QStringLiteral("Select Photos"), FileKind::Picture, IMAGE_FILE_FILTER)) {
         _add_photo(Chosen);
     }
 }
@@ -611,7 +613,8 @@ void CoverPageDialog::_set_cover_photo(const QString& Path) {
 }
 
 void CoverPageDialog::_on_pick_cover_photo() {
-    const QString Chosen = get_open_file_name(this, QStringLiteral("Select Cover Photo"), QString(), IMAGE_FILE_FILTER);
+    const QString Chosen =
+        get_open_file_name(this, QStringLiteral("Select Cover Photo"), FileKind::Picture, IMAGE_FILE_FILTER);
     if (!Chosen.isEmpty()) {
         _set_cover_photo(Chosen);
     }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
 
 TEST(Dialogs, MessageBoxesAreAnsweredByTheInstalledHandler) {
@@ -43,4 +45,81 @@ TEST(Dialogs, AHandlerMayAnswerWithACodeAndScopesNest) {
     }
     EXPECT_EQ(get_open_file_name(nullptr, QStringLiteral("Import"), QString(), QStringLiteral("*.docx")),
               QStringLiteral("Import|*.docx"));
+}
+
+namespace {
+
+// Answers the pickers with Answer and records the folder or path each was opened at.
+struct PickerScript {
+    QString Answer;
+    QStringList OpenedAt;
+
+    DialogHandlers handlers() {
+        DialogHandlers Handlers;
+        const auto answer = [this](const QString& Dir) {
+            OpenedAt.append(Dir);
+            return Answer;
+        };
+        Handlers.OpenFile = [answer](QWidget*, const QString&, const QString& Dir, const QString&) {
+            return answer(Dir);
+        };
+        Handlers.SaveFile = Handlers.OpenFile;
+        Handlers.OpenFiles = [answer](QWidget*, const QString&, const QString& Dir, const QString&) {
+            const QString Chosen = answer(Dir);
+            return Chosen.isEmpty() ? QStringList() : QStringList{Chosen};
+        };
+        return Handlers;
+    }
+};
+
+using FilePickers = TempHomeTest;
+
+}  // namespace
+
+TEST_F(FilePickers, EachKindStartsInDocumentsAndThenInItsOwnLastFolder) {
+    const QString Documents = home() + QStringLiteral("/Documents");
+    const QString Exports = home() + QStringLiteral("/Exports");
+    const QString Photos = home() + QStringLiteral("/Photos");
+    for (const QString& Folder : {Documents, Exports, Photos}) {
+        ASSERT_TRUE(QDir().mkpath(Folder));
+    }
+    PickerScript Script;
+    const ScopedDialogHandlers Scope(Script.handlers());
+    const QString Filter = QStringLiteral("Images (*.png)");
+
+    Script.Answer = Photos + QStringLiteral("/logo.png");
+    EXPECT_EQ(get_open_file_name(nullptr, QStringLiteral("Select Logo"), FileKind::Picture, Filter), Script.Answer);
+    Script.Answer = Exports + QStringLiteral("/Water.pdf");
+    EXPECT_EQ(get_save_file_name(nullptr, QStringLiteral("Export"), FileKind::Export, QStringLiteral("Water.pdf"),
+                                 QStringLiteral("PDF (*.pdf)")),
+              Script.Answer);
+    // Cancelled pickers choose nothing and move no folder.
+    Script.Answer.clear();
+    EXPECT_TRUE(get_open_file_names(nullptr, QStringLiteral("Select Photos"), FileKind::Picture, Filter).isEmpty());
+    EXPECT_TRUE(get_open_file_name(nullptr, QStringLiteral("Upload"), FileKind::Import, Filter).isEmpty());
+    EXPECT_TRUE(
+        get_save_file_name(nullptr, QStringLiteral("Export"), FileKind::Export, QStringLiteral("Next.docx"), Filter)
+            .isEmpty());
+    EXPECT_TRUE(get_open_file_name(nullptr, QStringLiteral("Upload"), FileKind::Import, Filter).isEmpty());
+
+    EXPECT_EQ(Script.OpenedAt, QStringList({Documents, Documents + QStringLiteral("/Water.pdf"), Photos, Documents,
+                                            Exports + QStringLiteral("/Next.docx"), Documents}));
+}
+
+TEST_F(FilePickers, AFolderThatIsGoneFallsBackToDocumentsThenHome) {
+    const QString Documents = home() + QStringLiteral("/Documents");
+    const QString Scans = home() + QStringLiteral("/Scans");
+    ASSERT_TRUE(QDir().mkpath(Scans));
+    PickerScript Script;
+    const ScopedDialogHandlers Scope(Script.handlers());
+
+    // No Documents folder: the home folder, never the working folder.
+    EXPECT_EQ(picker_start_folder(FileKind::Import), home());
+    Script.Answer = Scans + QStringLiteral("/certificate.pdf");
+    get_open_file_name(nullptr, QStringLiteral("Upload"), FileKind::Import, QString());
+    EXPECT_EQ(picker_start_folder(FileKind::Import), Scans);
+
+    ASSERT_TRUE(QDir(Scans).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(Documents));
+    EXPECT_EQ(picker_start_folder(FileKind::Import), Documents);
 }

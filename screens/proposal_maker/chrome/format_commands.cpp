@@ -150,7 +150,7 @@ void FormatCommands::_on_insert_image_clicked() {
     if (Editor->isReadOnly()) {
         return;
     }
-    const QString Path = get_open_file_name(_parts.Screen, QStringLiteral("Insert Image"), QString(),
+    const QString Path = get_open_file_name(_parts.Screen, QStringLiteral("Insert Image"), FileKind::Picture,
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif)"));
     if (Path.isEmpty()) {
         return;

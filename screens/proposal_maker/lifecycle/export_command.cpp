@@ -141,7 +141,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(FormatKey);
     const ExporterTexts Texts = Exporter->texts();
     const QString FilePath =
-        get_save_file_name(_window, QStringLiteral("Export as ") + Texts.Label,
+        get_save_file_name(_window, QStringLiteral("Export as ") + Texts.Label, FileKind::Export,
                            suggested_file_name(Open.record()->Title, Texts.FileExtension), Texts.FileFilter);
     if (FilePath.isEmpty()) {
         return;

@@ -154,7 +154,8 @@ QString VisualEditorDialog::_picture_status_text() const {
 }
 
 void VisualEditorDialog::_on_choose_photo() {
-    const QString Path = get_open_file_name(this, QStringLiteral("Choose a photo"), QString(), IMAGE_FILE_FILTER);
+    const QString Path =
+        get_open_file_name(this, QStringLiteral("Choose a photo"), FileKind::Picture, IMAGE_FILE_FILTER);
     if (Path.isEmpty()) {
         return;
     }

@@ -61,8 +61,8 @@ TEST(Stylesheet, RulesInOrderWithoutArrows) {
     EXPECT_FALSE(Sheet.contains(QLatin1String("font-size")));
     EXPECT_FALSE(Sheet.contains(QLatin1String("font-family")));
     EXPECT_EQ(Sheet, chrome_stylesheet() + button_stylesheet() + text_input_stylesheet() + dropdown_stylesheet() +
-                         menu_stylesheet() + focus_ring_stylesheet() + tooltip_stylesheet() + tab_stylesheet() +
-                         clickable_text_stylesheet());
+                         item_view_stylesheet() + menu_stylesheet() + focus_ring_stylesheet() + tooltip_stylesheet() +
+                         tab_stylesheet() + clickable_text_stylesheet());
 
     const QStringList Expected{
         "QMainWindow, QDialog",
@@ -95,6 +95,8 @@ TEST(Stylesheet, RulesInOrderWithoutArrows) {
         "QComboBox:hover",
         "QComboBox:focus",
         "QComboBox:disabled",
+        "QComboBox::drop-down",
+        "QAbstractItemView",
         "QMenu",
         "QMenu::item",
         "QMenu::item:selected",
@@ -148,6 +150,10 @@ TEST(Stylesheet, DeclarationsOfTheStates) {
          {"background-color: #ffffff", "color: #171717", "border: 1px solid #858585", "border-radius: 8px",
           "padding: 3px 8px"}},
         {"QComboBox:focus", {"border: 2px solid #155dfc", "padding: 2px 7px"}},
+        {"QComboBox::drop-down",
+         {"subcontrol-origin: padding", "subcontrol-position: top right", "width: 20px", "border: none",
+          "background: transparent"}},
+        {"QAbstractItemView", {"selection-background-color: #eff6ff", "selection-color: #171717"}},
         {"QMenu",
          {"background-color: #ffffff", "color: #171717", "border: 1px solid #e5e5e5", "border-radius: 11px",
           "padding: 4px"}},

@@ -94,7 +94,8 @@ TEST_F(StylesheetGuiTest, FourArrowRulesBetweenPressedAndPageRules) {
         EXPECT_LT(Match.capturedStart(), Page);
     }
     EXPECT_FALSE(Matches.hasNext());
-    EXPECT_EQ(Sheet.count(QLatin1String("image:")), 4);
+    // The four scroll-bar arrows and the combo box's two; no other image.
+    EXPECT_EQ(Sheet.count(QLatin1String("image:")), 6);
     EXPECT_TRUE(Sheet.startsWith(QLatin1String("QMainWindow, QDialog")));
     EXPECT_TRUE(Sheet.endsWith(clickable_text_stylesheet()));
 }

@@ -600,7 +600,10 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     Log.Seen.clear();
     Log.SavePath.clear();  // cancelled
     press_export(Maker);
-    EXPECT_EQ(Log.SaveCaptions, QStringList({"Export as TXT | Water - Sanitation- 2026.txt"}));
+    // The suggested name stands in the export folder, never in the working folder.
+    EXPECT_EQ(Log.SaveCaptions,
+              QStringList({QStringLiteral("Export as TXT | ") +
+                           QDir(picker_start_folder(FileKind::Export)).filePath("Water - Sanitation- 2026.txt")}));
     EXPECT_TRUE(ProposalMakerProbe::services(Maker)
                     .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
                     .isEmpty());

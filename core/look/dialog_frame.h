@@ -1,0 +1,19 @@
+#pragma once
+
+#include <Qt>
+
+class QApplication;
+class QWidget;
+
+// The window-manager frame of a dialog: a title, a window menu and a close button, never
+// minimise or maximise. Frameless windows keep their flags.
+Qt::WindowFlags dialog_window_flags(Qt::WindowFlags Flags);
+
+// From now on every dialog window, as it is first shown, takes dialog_window_flags and
+// grows (within the screen's free area) to at least the size its content asks for. Once
+// per application; later calls do nothing. GUI thread only.
+void install_dialog_frame(QApplication& App);
+
+// What install_dialog_frame does to Dialog when it is shown; for a dialog shown before the
+// frame was installed.
+void fit_dialog_frame(QWidget& Dialog);

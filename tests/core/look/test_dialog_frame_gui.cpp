@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "core/look/dialog_frame.h"
+
+namespace {
+
+constexpr Qt::WindowFlags MIN_MAX = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+
+class DialogFrame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { install_dialog_frame(*qApp); }
+};
+
+}  // namespace
+
+TEST_F(DialogFrame, DialogsShowOnlyTheCloseButton) {
+    const struct {
+        const char* Name;
+        std::function<std::unique_ptr<QWidget>()> Make;
+    } Cases[] = {
+        {"plain dialog", [] { return std::make_unique<QDialog>(); }},
+        {"message box",
+         [] { return std::make_unique<QMessageBox>(QMessageBox::Warning, "Export", "Stop?", QMessageBox::Ok); }},
+        {"input dialog", [] { return std::make_unique<QInputDialog>(); }},
+        {"dialog asking for every button",
+         [] { return std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::WindowMinMaxButtonsHint); }},
+    };
+    for (const auto& Case : Cases) {
+        const std::unique_ptr<QWidget> Dialog = Case.Make();
+        Dialog->show();
+        QApplication::processEvents();
+        ASSERT_NE(Dialog->windowHandle(), nullptr) << Case.Name;
+        for (const Qt::WindowFlags Flags : {Dialog->windowFlags(), Dialog->windowHandle()->flags()}) {
+            EXPECT_EQ(Flags & MIN_MAX, Qt::WindowFlags()) << Case.Name;
+            EXPECT_TRUE(Flags.testFlag(Qt::WindowCloseButtonHint)) << Case.Name;
+            EXPECT_TRUE(Flags.testFlag(Qt::WindowTitleHint)) << Case.Name;
+            EXPECT_TRUE(Flags.testFlag(Qt::CustomizeWindowHint)) << Case.Name;
+        }
+        EXPECT_TRUE(Dialog->isVisible()) << Case.Name;
+    }
+}
+
+TEST_F(DialogFrame, OtherWindowsKeepTheirFrames) {
+    QMainWindow Main;
+    QDialog Frameless(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    const Qt::WindowFlags Before = Frameless.windowFlags();
+    Main.show();
+    Frameless.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Main.windowFlags() & MIN_MAX, MIN_MAX);
+    EXPECT_EQ(Frameless.windowFlags(), Before);
+}
+
+TEST_F(DialogFrame, ADialogOpensLargeEnoughForItsContent) {
+    QDialog Dialog;
+    auto* Layout = new QVBoxLayout(&Dialog);
+    auto* Text = new QLabel(QStringLiteral(
+        "The proposal could not be exported because the file is open in another program. Close it there and "
+        "try again."));
+    Text->setWordWrap(true);
+    Layout->addWidget(Text);
+    Layout->addWidget(new QLabel(QStringLiteral("Nothing was changed.")));
+    Dialog.resize(40, 20);
+    Dialog.show();
+    QApplication::processEvents();
+    EXPECT_GE(Dialog.width(), Dialog.sizeHint().width());
+    EXPECT_GE(Dialog.height(), Dialog.heightForWidth(Dialog.width()));
+
+    // A dialog already larger than its content keeps its size.
+    QDialog Roomy;
+    (new QVBoxLayout(&Roomy))->addWidget(new QLabel(QStringLiteral("Saved.")));
+    Roomy.resize(500, 300);
+    Roomy.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Roomy.size(), QSize(500, 300));
+}
+
+TEST(DialogFrameFlags, KeepWhatIsNotAButton) {
+    const Qt::WindowFlags Flags =
+        dialog_window_flags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(Flags, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
