@@ -116,6 +116,11 @@ int ApplicationStyle::styleHint(StyleHint Hint, const QStyleOption* Option, cons
         // belongs to another desktop's look.
         return 0;
     }
+    if (Hint == SH_ComboBox_Popup) {
+        // A list, not a menu: the menu form draws its rows as menu items in the platform's
+        // highlight with a grey outline, past the sheet's rules for drop-down rows.
+        return 0;
+    }
     return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
 }
 

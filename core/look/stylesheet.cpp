@@ -12,7 +12,7 @@ namespace {
 constexpr int SCROLL_ARROW_WIDTH_PX = 8;
 constexpr int SCROLL_ARROW_HEIGHT_PX = 5;
 // The combo box's drop-down button and the triangle inside it.
-constexpr int COMBO_DROP_DOWN_WIDTH_PX = 20;
+constexpr int COMBO_DROP_DOWN_WIDTH_PX = 16;
 constexpr int COMBO_ARROW_WIDTH_PX = 10;
 constexpr int COMBO_ARROW_HEIGHT_PX = 6;
 

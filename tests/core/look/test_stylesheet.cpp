@@ -151,7 +151,7 @@ TEST(Stylesheet, DeclarationsOfTheStates) {
           "padding: 3px 8px"}},
         {"QComboBox:focus", {"border: 2px solid #155dfc", "padding: 2px 7px"}},
         {"QComboBox::drop-down",
-         {"subcontrol-origin: padding", "subcontrol-position: top right", "width: 20px", "border: none",
+         {"subcontrol-origin: padding", "subcontrol-position: top right", "width: 16px", "border: none",
           "background: transparent"}},
         {"QAbstractItemView", {"selection-background-color: #eff6ff", "selection-color: #171717"}},
         {"QMenu",
