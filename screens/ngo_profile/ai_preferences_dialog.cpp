@@ -188,6 +188,11 @@ AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Par
     rail = new QListWidget;
     rail->setFixedWidth(RAIL_EXPANDED_WIDTH);
     rail->setFrameShape(QFrame::NoFrame);
+    // A row whose note does not fit beside its label wraps rather than scrolling the rail.
+    rail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rail->setWordWrap(true);
+    // An icon alone in the narrow rail is drawn whole, never as an ellipsis.
+    rail->setTextElideMode(Qt::ElideNone);
     rail->setStyleSheet(QStringLiteral("QListWidget{background-color:") + PALETTE["chip"] +
                         QStringLiteral("; border-radius:6px; padding:4px;}QListWidget::item{padding:7px 8px; "
                                        "border-radius:5px; color:") +
