@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,6 +74,18 @@ void add_row(QPushButton* AddButton, DynamicRowsTable* Table, const QString& Fir
     QTest::keyClicks(Row->*SecondBox, Second);
 }
 
+// Clicks the ✕ of the row at Index, as a person removes it.
+void remove_row(DynamicRowsTable* Table, int Index) {
+    QWidget* Container = Table->row_widgets().at(Index)->parentWidget();
+    for (QPushButton* Button : Container->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        if (Button->text() == QStringLiteral("\u2715")) {
+            QTest::mouseClick(Button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no remove button";
+}
+
 NGOProfile profile_with(const AIWritingPreferences& Preferences) {
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Asha Shiksha Trust");
@@ -97,9 +110,109 @@ QString current_pane_title(const AIPreferencesDialog& Dialog) {
     return Page->widget()->findChild<QLabel*>()->text();
 }
 
+// One edit of each control, as a person makes it, with the field it must change and how.
+struct ControlEdit {
+    std::function<void(AIPreferencesDialog&)> Act;
+    std::function<void(AIWritingPreferences&)> Field;
+};
+
 }  // namespace
 
-class AIPreferencesDialogTest : public ProfileDialogTest {};
+class AIPreferencesDialogTest : public ProfileDialogTest {
+protected:
+    static QList<ControlEdit> control_edits();
+};
+
+QList<ControlEdit> AIPreferencesDialogTest::control_edits() {
+    using D = AIPreferencesDialog;
+    using P = AIWritingPreferences;
+    return {
+        {[](D& Dl) { choose(Dl.tone_choice, "Academic"); }, [](P& E) { E.Tone = "Academic"; }},
+        {[](D& Dl) { choose(Dl.reader_choice, "Government department"); },
+         [](P& E) { E.Reader = "Government department"; }},
+        {[](D& Dl) { choose(Dl.narrative_voice_choice, "Third person"); },
+         [](P& E) { E.NarrativeVoice = "Third person"; }},
+        {[](D& Dl) { choose(Dl.claim_strength_choice, "Confident"); }, [](P& E) { E.ClaimStrength = "Confident"; }},
+        {[](D& Dl) { choose(Dl.sentence_length_choice, "Short"); }, [](P& E) { E.SentenceLength = "Short"; }},
+        {[](D& Dl) { type_into(Dl.language_input, "  Marathi "); }, [](P& E) { E.Language = "Marathi"; }},
+        {[](D& Dl) { choose(Dl.english_variant_choice, "American"); }, [](P& E) { E.EnglishVariant = "American"; }},
+        {[](D& Dl) { choose(Dl.number_format_choice, "International millions"); },
+         [](P& E) { E.NumberFormat = "International millions"; }},
+        {[](D& Dl) { choose(Dl.date_format_choice, "Month DD, YYYY"); }, [](P& E) { E.DateFormat = "Month DD, YYYY"; }},
+        {[](D& Dl) { choose(Dl.currency_style_choice, "Code (INR 2,500,000)"); },
+         [](P& E) { E.CurrencyStyle = "Code (INR 2,500,000)"; }},
+        {[](D& Dl) { Dl.min_words_spin->setValue(255); }, [](P& E) { E.MinWords = 255; }},
+        {[](D& Dl) { Dl.target_words_spin->stepUp(); }, [](P& E) { E.TargetWords = 360; }},
+        {[](D& Dl) { Dl.min_paragraphs_spin->setValue(2); }, [](P& E) { E.MinParagraphs = 2; }},
+        {[](D& Dl) { Dl.max_paragraphs_spin->setValue(1); }, [](P& E) { E.MaxParagraphs = 1; }},  // not checked here
+        {[](D& Dl) { Dl.min_sentences_spin->setValue(2); }, [](P& E) { E.MinSentencesPerParagraph = 2; }},
+        {[](D& Dl) { Dl.max_sentences_spin->setValue(8); }, [](P& E) { E.MaxSentencesPerParagraph = 8; }},
+        {[](D& Dl) { choose(Dl.list_marker_choice, QStringLiteral("\u2022  bullet")); },
+         [](P& E) { E.ListMarker = QStringLiteral("\u2022 "); }},
+        {[](D& Dl) { Dl.heading_echo_checkbox->click(); }, [](P& E) { E.AllowHeadingEcho = true; }},
+        {[](D& Dl) { add_chip_by_typing(Dl.preferred_terms_chip_field, "participants"); },
+         [](P& E) { E.PreferredTerms = {"participants"}; }},
+        {[](D& Dl) {
+             add_row(Dl.add_banned_term_button, Dl.banned_terms_table, " slum ", "informal settlement",
+                     &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
+             add_row(Dl.add_banned_term_button, Dl.banned_terms_table, "  ", "no phrase",
+                     &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
+             add_row(Dl.add_banned_term_button, Dl.banned_terms_table, "beneficiaries", "",
+                     &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
+         },
+         [](P& E) {
+             E.BannedTerms = {{"slum", "informal settlement"}, {"beneficiaries", ""}};
+         }},
+        {[](D& Dl) {
+             add_row(Dl.add_glossary_button, Dl.glossary_table, "SMC", "", &GlossaryRowWidget::acronym_input,
+                     &GlossaryRowWidget::expansion_input);
+             add_row(Dl.add_glossary_button, Dl.glossary_table, "", "School Management Committee",
+                     &GlossaryRowWidget::acronym_input, &GlossaryRowWidget::expansion_input);
+             add_row(Dl.add_glossary_button, Dl.glossary_table, "FLN", "Foundational Literacy and Numeracy",
+                     &GlossaryRowWidget::acronym_input, &GlossaryRowWidget::expansion_input);
+         },
+         [](P& E) {
+             E.Glossary = {{"FLN", "Foundational Literacy and Numeracy"}};
+         }},
+        {[](D& Dl) { choose(Dl.jargon_choice, "Plain"); }, [](P& E) { E.JargonLevel = "Plain"; }},
+        {[](D& Dl) { choose(Dl.spelling_choice, "-ize (American)"); }, [](P& E) { E.Spelling = "-ize (American)"; }},
+        {[](D& Dl) { type_lines(Dl.extra_facts_edit, "\n  42 centres.\n\nSince 2016.  \n"); },
+         [](P& E) { E.ExtraFacts = "42 centres.\n\nSince 2016."; }},
+        {[](D& Dl) {
+             add_row(Dl.add_programme_button, Dl.programmes_table, "", "only a description",
+                     &ProgrammeRowWidget::name_input, &ProgrammeRowWidget::description_input);
+             add_row(Dl.add_programme_button, Dl.programmes_table, "Reading Circles", "weekly, Mulshi",
+                     &ProgrammeRowWidget::name_input, &ProgrammeRowWidget::description_input);
+         },
+         [](P& E) {
+             E.Programmes = {{"Reading Circles", "weekly, Mulshi"}};
+         }},
+        {[](D& Dl) {
+             add_row(Dl.add_proof_point_button, Dl.proof_points_table, "children enrolled", "12,400",
+                     &ProofPointRowWidget::claim_input, &ProofPointRowWidget::figure_input);
+             add_row(Dl.add_proof_point_button, Dl.proof_points_table, "", "99%", &ProofPointRowWidget::claim_input,
+                     &ProofPointRowWidget::figure_input);
+         },
+         [](P& E) {
+             E.ProofPoints = {{"children enrolled", "12,400"}};
+         }},
+        {[](D& Dl) { add_chip_by_typing(Dl.approved_figures_chip_field, "42 centres"); },
+         [](P& E) { E.ApprovedFigures = {"42 centres"}; }},  // the proof point's figure is not copied in
+        {[](D& Dl) { add_chip_by_typing(Dl.nameable_partners_chip_field, "Pratham"); },
+         [](P& E) { E.NameablePartners = {"Pratham"}; }},
+        {[](D& Dl) { add_chip_by_typing(Dl.do_not_mention_chip_field, "Sunita K."); },
+         [](P& E) { E.DoNotMention = {"Sunita K."}; }},
+        {[](D& Dl) { QTest::keyClicks(Dl.style_exemplar_edit, "  In Velhe, the school day ends at two. "); },
+         [](P& E) { E.StyleExemplar = "In Velhe, the school day ends at two."; }},
+        {[](D& Dl) { Dl.dignity_checkbox->click(); }, [](P& E) { E.UseDignityLanguage = false; }},
+        {[](D& Dl) { choose(Dl.creativity_choice, "Medium"); }, [](P& E) { E.Creativity = "Medium"; }},
+        {[](D& Dl) { Dl.token_budget_spin->stepDown(); }, [](P& E) { E.TokenBudget = 50; }},
+        {[](D& Dl) { Dl.lock_seed_checkbox->click(); }, [](P& E) { E.LockSeed = true; }},
+        {[](D& Dl) { Dl.seed_spin->setValue(9); }, [](P& E) { E.Seed = 9; }},
+        {[](D& Dl) { choose(Dl.on_failure_choice, "Leave the section empty"); },
+         [](P& E) { E.OnFailure = "Leave the section empty"; }},
+    };
+}
 
 // ---- Frame ------------------------------------------------------------------------------
 
@@ -227,7 +340,9 @@ TEST_F(AIPreferencesDialogTest, ABurstOfChangesGivesOneRefreshAfterTheLast) {
 TEST_F(AIPreferencesDialogTest, CancelLeavesTheStoredRecordUntouched) {
     const NGOProfile Stored = profile_with(filled_writing_preferences());
     NGOProfile Profile = Stored;
-    AIPreferencesDialog Dialog(Profile);
+    // Opened as the profile screen opens a card's dialog.
+    std::unique_ptr<ProfileEditDialog> Opened = profile_dialog_factory<AIPreferencesDialog>()(Profile, nullptr);
+    auto& Dialog = dynamic_cast<AIPreferencesDialog&>(*Opened);
     choose(Dialog.tone_choice, QStringLiteral("Simple"));
     QTest::mouseClick(Dialog.add_banned_term_button, Qt::LeftButton);
     Dialog._refresh_preview();
@@ -242,105 +357,42 @@ TEST_F(AIPreferencesDialogTest, EveryControlDraftsItsField) {
     AIPreferencesDialog Dialog(profile_with({}));
     AIWritingPreferences Expected;
     Expected.TokenBudget = IDENTITY_TOKENS;  // an allowance never set shows the largest one
-    struct Case {
-        std::function<void(AIPreferencesDialog&)> Act;
-        std::function<void(AIWritingPreferences&)> Field;
-    };
-    using D = AIPreferencesDialog;
-    using P = AIWritingPreferences;
-    const QList<Case> Cases = {
-        {[](D& Dl) { choose(Dl.tone_choice, "Academic"); }, [](P& E) { E.Tone = "Academic"; }},
-        {[](D& Dl) { choose(Dl.reader_choice, "Government department"); },
-         [](P& E) { E.Reader = "Government department"; }},
-        {[](D& Dl) { choose(Dl.narrative_voice_choice, "Third person"); },
-         [](P& E) { E.NarrativeVoice = "Third person"; }},
-        {[](D& Dl) { choose(Dl.claim_strength_choice, "Confident"); }, [](P& E) { E.ClaimStrength = "Confident"; }},
-        {[](D& Dl) { choose(Dl.sentence_length_choice, "Short"); }, [](P& E) { E.SentenceLength = "Short"; }},
-        {[](D& Dl) { type_into(Dl.language_input, "  Marathi "); }, [](P& E) { E.Language = "Marathi"; }},
-        {[](D& Dl) { choose(Dl.english_variant_choice, "American"); }, [](P& E) { E.EnglishVariant = "American"; }},
-        {[](D& Dl) { choose(Dl.number_format_choice, "International millions"); },
-         [](P& E) { E.NumberFormat = "International millions"; }},
-        {[](D& Dl) { choose(Dl.date_format_choice, "Month DD, YYYY"); }, [](P& E) { E.DateFormat = "Month DD, YYYY"; }},
-        {[](D& Dl) { choose(Dl.currency_style_choice, "Code (INR 2,500,000)"); },
-         [](P& E) { E.CurrencyStyle = "Code (INR 2,500,000)"; }},
-        {[](D& Dl) { Dl.min_words_spin->setValue(255); }, [](P& E) { E.MinWords = 255; }},
-        {[](D& Dl) { Dl.target_words_spin->stepUp(); }, [](P& E) { E.TargetWords = 360; }},
-        {[](D& Dl) { Dl.min_paragraphs_spin->setValue(2); }, [](P& E) { E.MinParagraphs = 2; }},
-        {[](D& Dl) { Dl.max_paragraphs_spin->setValue(1); }, [](P& E) { E.MaxParagraphs = 1; }},  // not checked here
-        {[](D& Dl) { Dl.min_sentences_spin->setValue(2); }, [](P& E) { E.MinSentencesPerParagraph = 2; }},
-        {[](D& Dl) { Dl.max_sentences_spin->setValue(8); }, [](P& E) { E.MaxSentencesPerParagraph = 8; }},
-        {[](D& Dl) { choose(Dl.list_marker_choice, QStringLiteral("\u2022  bullet")); },
-         [](P& E) { E.ListMarker = QStringLiteral("\u2022 "); }},
-        {[](D& Dl) { Dl.heading_echo_checkbox->click(); }, [](P& E) { E.AllowHeadingEcho = true; }},
-        {[](D& Dl) { add_chip_by_typing(Dl.preferred_terms_chip_field, "participants"); },
-         [](P& E) { E.PreferredTerms = {"participants"}; }},
-        {[](D& Dl) {
-             add_row(Dl.add_banned_term_button, Dl.banned_terms_table, " slum ", "informal settlement",
-                     &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
-             add_row(Dl.add_banned_term_button, Dl.banned_terms_table, "  ", "no phrase",
-                     &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
-             add_row(Dl.add_banned_term_button, Dl.banned_terms_table, "beneficiaries", "",
-                     &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
-         },
-         [](P& E) {
-             E.BannedTerms = {{"slum", "informal settlement"}, {"beneficiaries", ""}};
-         }},
-        {[](D& Dl) {
-             add_row(Dl.add_glossary_button, Dl.glossary_table, "SMC", "", &GlossaryRowWidget::acronym_input,
-                     &GlossaryRowWidget::expansion_input);
-             add_row(Dl.add_glossary_button, Dl.glossary_table, "", "School Management Committee",
-                     &GlossaryRowWidget::acronym_input, &GlossaryRowWidget::expansion_input);
-             add_row(Dl.add_glossary_button, Dl.glossary_table, "FLN", "Foundational Literacy and Numeracy",
-                     &GlossaryRowWidget::acronym_input, &GlossaryRowWidget::expansion_input);
-         },
-         [](P& E) {
-             E.Glossary = {{"FLN", "Foundational Literacy and Numeracy"}};
-         }},
-        {[](D& Dl) { choose(Dl.jargon_choice, "Plain"); }, [](P& E) { E.JargonLevel = "Plain"; }},
-        {[](D& Dl) { choose(Dl.spelling_choice, "-ize (American)"); }, [](P& E) { E.Spelling = "-ize (American)"; }},
-        {[](D& Dl) { type_lines(Dl.extra_facts_edit, "\n  42 centres.\n\nSince 2016.  \n"); },
-         [](P& E) { E.ExtraFacts = "42 centres.\n\nSince 2016."; }},
-        {[](D& Dl) {
-             add_row(Dl.add_programme_button, Dl.programmes_table, "", "only a description",
-                     &ProgrammeRowWidget::name_input, &ProgrammeRowWidget::description_input);
-             add_row(Dl.add_programme_button, Dl.programmes_table, "Reading Circles", "weekly, Mulshi",
-                     &ProgrammeRowWidget::name_input, &ProgrammeRowWidget::description_input);
-         },
-         [](P& E) {
-             E.Programmes = {{"Reading Circles", "weekly, Mulshi"}};
-         }},
-        {[](D& Dl) {
-             add_row(Dl.add_proof_point_button, Dl.proof_points_table, "children enrolled", "12,400",
-                     &ProofPointRowWidget::claim_input, &ProofPointRowWidget::figure_input);
-             add_row(Dl.add_proof_point_button, Dl.proof_points_table, "", "99%", &ProofPointRowWidget::claim_input,
-                     &ProofPointRowWidget::figure_input);
-         },
-         [](P& E) {
-             E.ProofPoints = {{"children enrolled", "12,400"}};
-         }},
-        {[](D& Dl) { add_chip_by_typing(Dl.approved_figures_chip_field, "42 centres"); },
-         [](P& E) { E.ApprovedFigures = {"42 centres"}; }},  // the proof point's figure is not copied in
-        {[](D& Dl) { add_chip_by_typing(Dl.nameable_partners_chip_field, "Pratham"); },
-         [](P& E) { E.NameablePartners = {"Pratham"}; }},
-        {[](D& Dl) { add_chip_by_typing(Dl.do_not_mention_chip_field, "Sunita K."); },
-         [](P& E) { E.DoNotMention = {"Sunita K."}; }},
-        {[](D& Dl) { QTest::keyClicks(Dl.style_exemplar_edit, "  In Velhe, the school day ends at two. "); },
-         [](P& E) { E.StyleExemplar = "In Velhe, the school day ends at two."; }},
-        {[](D& Dl) { Dl.dignity_checkbox->click(); }, [](P& E) { E.UseDignityLanguage = false; }},
-        {[](D& Dl) { choose(Dl.creativity_choice, "Medium"); }, [](P& E) { E.Creativity = "Medium"; }},
-        {[](D& Dl) { Dl.token_budget_spin->stepDown(); }, [](P& E) { E.TokenBudget = 50; }},
-        {[](D& Dl) { Dl.lock_seed_checkbox->click(); }, [](P& E) { E.LockSeed = true; }},
-        {[](D& Dl) { Dl.seed_spin->setValue(9); }, [](P& E) { E.Seed = 9; }},
-        {[](D& Dl) { choose(Dl.on_failure_choice, "Leave the section empty"); },
-         [](P& E) { E.OnFailure = "Leave the section empty"; }},
-    };
-    for (const Case& Each : Cases) {
-        Each.Act(Dialog);
-        Each.Field(Expected);
+    for (const ControlEdit& Edit : control_edits()) {
+        Edit.Act(Dialog);
+        Edit.Field(Expected);
     }
     EXPECT_EQ(Dialog._draft_preferences(), Expected);
     const NGOProfile Saved = applied(profile_with({}), Dialog);
     EXPECT_EQ(Saved.AIPreferences, Expected);
+}
+
+TEST_F(AIPreferencesDialogTest, EveryEditRestartsTheCountdownButTypingInARowWaitsForTheNext) {
+    AIPreferencesDialog Dialog(profile_with({}));
+    auto* Timer = Dialog.findChild<QTimer*>(QStringLiteral("PreviewTimer"));
+    const QList<ControlEdit> Edits = control_edits();
+    for (qsizetype Index = 0; Index < Edits.size(); ++Index) {
+        Timer->stop();
+        Edits[Index].Act(Dialog);
+        EXPECT_TRUE(Timer->isActive()) << "edit " << Index;
+    }
+
+    // The edits have added rows to every table.
+    Timer->stop();
+    auto* Row = dynamic_cast<ProgrammeRowWidget*>(Dialog.programmes_table->row_widgets().constFirst());
+    QTest::keyClicks(Row->name_input, QStringLiteral(" (Velhe)"));
+    Dialog.child_health_checkbox->click();
+    EXPECT_FALSE(Timer->isActive());
+
+    for (auto* Table :
+         {Dialog.banned_terms_table, Dialog.glossary_table, Dialog.programmes_table, Dialog.proof_points_table}) {
+        Timer->stop();
+        remove_row(Table, 0);
+        EXPECT_TRUE(Timer->isActive());
+    }
+    Timer->stop();
+    auto* Grid = qobject_cast<QGridLayout*>(Dialog.section_rule_matrix->layout());
+    qobject_cast<QSpinBox*>(Grid->itemAtPosition(15, 2)->widget())->stepUp();  // Annexures, minimum words
+    EXPECT_TRUE(Timer->isActive());
 }
 
 TEST_F(AIPreferencesDialogTest, DraftingFallsBackAndCarriesOver) {
