@@ -74,18 +74,6 @@ void add_row(QPushButton* AddButton, DynamicRowsTable* Table, const QString& Fir
     QTest::keyClicks(Row->*SecondBox, Second);
 }
 
-// Clicks the ✕ of the row at Index, as a person removes it.
-void remove_row(DynamicRowsTable* Table, int Index) {
-    QWidget* Container = Table->row_widgets().at(Index)->parentWidget();
-    for (QPushButton* Button : Container->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-        if (Button->text() == QStringLiteral("\u2715")) {
-            QTest::mouseClick(Button, Qt::LeftButton);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no remove button";
-}
-
 NGOProfile profile_with(const AIWritingPreferences& Preferences) {
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Asha Shiksha Trust");
