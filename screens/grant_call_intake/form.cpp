@@ -64,6 +64,21 @@ QString error_message(const std::exception& Error) {
 
 }  // namespace
 
+const QMap<QString, QString>& CategoryColorsView::table() const {
+    static const QMap<QString, QString> Colors = [] {
+        QMap<QString, QString> Out;
+        for (const QString& Category : CHECKLIST_CATEGORIES) {
+            Out.insert(Category, COLORS["text_muted"]);
+        }
+        return Out;
+    }();
+    return Colors;
+}
+
+QString CategoryColorsView::operator[](const QString& Category) const {
+    return table().value(Category);
+}
+
 QString autofill_indicator_style(const QWidget* Widget) {
     QString ClassName = QString::fromLatin1(Widget->metaObject()->className());
     for (const char* Base : {"QLineEdit", "QComboBox", "QDateEdit", "QTextEdit"}) {

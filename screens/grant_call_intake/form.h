@@ -42,6 +42,13 @@ inline constexpr int FILTER_CHIP_RADIUS_PX = 10;
 inline const QString AUTOFILL_TOOLTIP = QStringLiteral("Filled from the imported text \u2014 check it");
 inline const QStringList CHECKLIST_CATEGORIES = {QStringLiteral("Eligibility"), QStringLiteral("Budget"),
                                                  QStringLiteral("Deadline"), QStringLiteral("Documents")};
+// The colour of each checklist category's name: the muted text colour for all four, read
+// from the colour tokens on first use. CATEGORY_COLORS["Budget"].
+struct CategoryColorsView {
+    QString operator[](const QString& Category) const;
+    const QMap<QString, QString>& table() const;
+};
+inline constexpr CategoryColorsView CATEGORY_COLORS{};
 inline const QMap<QString, QString> CATEGORY_BULLETS = {{QStringLiteral("Eligibility"), QStringLiteral("\U0001F7E2")},
                                                         {QStringLiteral("Budget"), QStringLiteral("\U0001F7E0")},
                                                         {QStringLiteral("Deadline"), QStringLiteral("\U0001F534")},

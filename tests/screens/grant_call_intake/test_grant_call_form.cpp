@@ -140,6 +140,9 @@ TEST_F(GrantCallFormTest, ANewFormIsBlankAndLaidOutForTheKeyboard) {
     EXPECT_EQ(_form->max_funding_label->text(), "Max funding (USD)");
     EXPECT_TRUE(_form->checklist_filter_buttons.value("All")->isChecked());
     EXPECT_TRUE(_form->sdg_resuggest_button->isHidden());
+    const GrantCallForm::Section Bare = GrantCallForm::_make_section("bareSection", "Bare");
+    EXPECT_EQ(Bare.Subtitle, nullptr);
+    delete Bare.Frame;
 
     // Tab goes from each field of a pair to its partner.
     _form->show();
