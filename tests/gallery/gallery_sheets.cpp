@@ -24,6 +24,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_answers_sheets(All);
         add_settings_sheets(All);
         add_ai_preferences_sheets(All);
+        add_grant_call_intake_sheets(All);
         return All;
     }();
     return Sheets;
