@@ -5,7 +5,8 @@
 // entry, the importer's errors and the base of the importer family.
 //
 // All records are plain values, built and changed on the import worker thread and handed
-// over to the GUI thread only once finished.
+// over to the GUI thread only once finished. Fields of class type carry an empty "{}" so
+// that a record built with designated initializers compiles warning-free under -Wextra.
 
 #include <QHash>
 #include <QList>
