@@ -69,8 +69,8 @@ int main(int Argc, char** Argv) {
             // 7. Before any screen reads or writes the settings store.
             migrate_qsettings(QString::fromLatin1(ORGANIZATION_NAME), QString::fromLatin1(APPLICATION_NAME));
 
-            // 8 and 10. The default font (the run's first read of config.json), then the
-            // stylesheet. 9, the fonts of imported documents, has nothing to register yet.
+            // 8 to 10. The default font (the run's first read of config.json), the faces saved
+            // from imported documents (register_saved_fonts), then the stylesheet.
             apply_application_look(App);
 
             // 11. Hover bold and hand cursors, then accessible names.

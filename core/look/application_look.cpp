@@ -8,6 +8,7 @@
 #include "core/look/application_style.h"
 #include "core/look/dialog_frame.h"
 #include "core/look/font_manager.h"
+#include "core/look/imported_fonts.h"
 #include "core/look/stylesheet.h"
 
 namespace {
@@ -23,6 +24,8 @@ void dress(QApplication& App) {
     }
     // The default font first: the sheet sets weights only and must not be built before it.
     QApplication::setFont(FontManager::create_default_font());
+    // Faces saved from imported PDFs, so that imported proposals draw as on the day of import.
+    register_saved_fonts();
     App.setStyleSheet(app_stylesheet());
     install_dialog_frame(App);
 }

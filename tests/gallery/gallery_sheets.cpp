@@ -23,6 +23,8 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_record_dialog_sheets(All);
         add_answers_sheets(All);
         add_settings_sheets(All);
+        add_ai_preferences_sheets(All);
+        add_grant_call_intake_sheets(All);
         add_stock_controls_sheets(All);
         return All;
     }();

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 }
 
 namespace {
@@ -151,4 +152,50 @@ QImage render_pdf_page(const QString& Path, int PageIndex, double Dpi) {
         Image = QImage();
     }
     return Image;
+}
+
+QMap<QString, QByteArray> read_pdf_truetype_programs(const QString& Path) {
+    QMap<QString, QByteArray> Programs;
+    Context Owner;
+    fz_context* Ctx = Owner.Ctx;
+    if (Ctx == nullptr) {
+        return Programs;
+    }
+    const QByteArray FileName = QFile::encodeName(Path);
+    pdf_document* Document = nullptr;
+    pdf_obj* Reference = nullptr;
+    fz_buffer* Buffer = nullptr;
+    fz_var(Document);
+    fz_var(Reference);
+    fz_var(Buffer);
+    fz_try(Ctx) {
+        Document = pdf_open_document(Ctx, FileName.constData());
+        const int Count = pdf_xref_len(Ctx, Document);
+        for (int Number = 1; Number < Count; ++Number) {
+            Reference = pdf_new_indirect(Ctx, Document, Number, 0);
+            pdf_obj* Descriptor = pdf_resolve_indirect(Ctx, Reference);
+            pdf_obj* Stream = pdf_dict_get(Ctx, Descriptor, PDF_NAME(FontFile2));
+            if (pdf_name_eq(Ctx, pdf_dict_get(Ctx, Descriptor, PDF_NAME(Type)), PDF_NAME(FontDescriptor)) &&
+                Stream != nullptr) {
+                Buffer = pdf_load_stream(Ctx, Stream);
+                unsigned char* Bytes = nullptr;
+                const size_t Size = fz_buffer_storage(Ctx, Buffer, &Bytes);
+                Programs.insert(QString::fromUtf8(pdf_to_name(Ctx, pdf_dict_get(Ctx, Descriptor, PDF_NAME(FontName)))),
+                                QByteArray(reinterpret_cast<const char*>(Bytes), static_cast<qsizetype>(Size)));
+                fz_drop_buffer(Ctx, Buffer);
+                Buffer = nullptr;
+            }
+            pdf_drop_obj(Ctx, Reference);
+            Reference = nullptr;
+        }
+    }
+    fz_always(Ctx) {
+        fz_drop_buffer(Ctx, Buffer);
+        pdf_drop_obj(Ctx, Reference);
+        pdf_drop_document(Ctx, Document);
+    }
+    fz_catch(Ctx) {
+        Programs.clear();
+    }
+    return Programs;
 }

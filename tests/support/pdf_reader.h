@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -38,3 +40,7 @@ PdfDocumentText read_pdf(const QString& Path);
 
 // Page PageIndex rendered at Dpi; a null image when it cannot be read.
 QImage render_pdf_page(const QString& Path, int PageIndex, double Dpi);
+
+// The TrueType programs the PDF embeds (its FontFile2 streams), by the font name of their
+// descriptor as the file writes it (subset tag kept, no "/"); empty when it cannot be read.
+QMap<QString, QByteArray> read_pdf_truetype_programs(const QString& Path);

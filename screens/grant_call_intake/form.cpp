@@ -1,0 +1,865 @@
+#include "screens/grant_call_intake/form.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/locale/locale_service.h"
+#include "core/look/font_manager.h"
+#include "core/look/stylesheet.h"
+#include "core/look/theme.h"
+#include "core/platform/crash_logger.h"
+#include "services/eligibility/eligibility_check.h"
+#include "services/grant_call/document_text_extractor.h"
+#include "utils/text_utils.h"
+#include "widgets/card_grid.h"
+#include "widgets/chip_field.h"
+#include "widgets/currency_input.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+#include "widgets/field_pair_row.h"
+#include "widgets/hairline_splitter.h"
+#include "widgets/kit/widgets_common.h"
+#include "widgets/optional_date_edit.h"
+
+namespace {
+
+const QString NEW_FORM_STATUS = QStringLiteral("No file imported yet \u2014 fully offline extraction.");
+const QString LOADED_STATUS = QStringLiteral("Saved call \u2014 import or paste a document to re-extract its fields.");
+const QString ALL_CATEGORIES = QStringLiteral("All");
+
+QString muted_small_style() {
+    return QStringLiteral("color:%1; font-size:%2px;").arg(COLORS["text_muted"]).arg(FONTS["small"]);
+}
+
+QLabel* hint_label(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setWordWrap(true);
+    Label->setStyleSheet(muted_small_style());
+    return Label;
+}
+
+QString error_message(const std::exception& Error) {
+    if (const auto* Own = dynamic_cast<const AppError*>(&Error)) {
+        return Own->message();
+    }
+    return QString::fromLocal8Bit(Error.what());
+}
+
+}  // namespace
+
+const QMap<QString, QString>& CategoryColorsView::table() const {
+    static const QMap<QString, QString> Colors = [] {
+        QMap<QString, QString> Out;
+        for (const QString& Category : CHECKLIST_CATEGORIES) {
+            Out.insert(Category, COLORS["text_muted"]);
+        }
+        return Out;
+    }();
+    return Colors;
+}
+
+QString CategoryColorsView::operator[](const QString& Category) const {
+    return table().value(Category);
+}
+
+QString autofill_indicator_style(const QWidget* Widget) {
+    QString ClassName = QString::fromLatin1(Widget->metaObject()->className());
+    for (const char* Base : {"QLineEdit", "QComboBox", "QDateEdit", "QTextEdit"}) {
+        if (Widget->inherits(Base)) {
+            ClassName = QString::fromLatin1(Base);
+            break;
+        }
+    }
+    return ClassName + QStringLiteral("{border:1px solid ") + COLORS["success"] + QStringLiteral(";}") + ClassName +
+           QStringLiteral(":focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}");
+}
+
+GrantCallForm::GrantCallForm(const GrantCallRepository& Repository, const QString& OrganizationId, QWidget* Parent,
+                             std::optional<NGOProfileRepository> ProfileRepository)
+    : QWidget(Parent),
+      _repository(Repository),
+      _organization_id(OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId),
+      _locale(LocaleService::instance()),
+      _authored_currency_code(_locale.currency_code()),
+      _profile_repository(ProfileRepository ? *ProfileRepository : NGOProfileRepository(Repository.db_path())) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _load_ngo_profile();
+    _key_points_timer = new QTimer(this);
+    _key_points_timer->setSingleShot(true);
+    _key_points_timer->setInterval(KEY_POINTS_DEBOUNCE_MS);
+    _build_ui();
+    _connect_signals();
+    _refresh_donor_suggestions();
+    _refresh_checklist();
+    _reset_baseline();
+}
+
+GrantCallForm::~GrantCallForm() = default;
+
+QString GrantCallForm::tab_title() const {
+    const QString Title = trim_unicode(title_input->text());
+    return Title.isEmpty() ? UNTITLED_CALL_LABEL : Title;
+}
+
+bool GrantCallForm::is_empty() const {
+    return !_current_grant_call_id.has_value() && !_is_dirty;
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout
+
+GrantCallForm::Section GrantCallForm::_make_section(const QString& ObjectName, const QString& Title,
+                                                    const QString& Subtitle) {
+    Section Result;
+    Result.Frame = new QFrame();
+    Result.Frame->setObjectName(ObjectName);
+    // Scoped by name: the text edits and scroll areas inside are frames too.
+    Result.Frame->setStyleSheet(QStringLiteral("#%1{background:%2; border:1px solid %3; border-radius:%4px;}")
+                                    .arg(ObjectName, COLORS["surface"], COLORS["border"])
+                                    .arg(RADIUS_POPUP));
+    auto* Root = new QVBoxLayout(Result.Frame);
+    Root->setContentsMargins(0, 0, 0, 0);
+    Root->setSpacing(0);
+
+    auto* Band = new QFrame();
+    Band->setObjectName(ObjectName + QStringLiteral("Header"));
+    Band->setAttribute(Qt::WA_StyledBackground, true);
+    // One pixel inside the card's curve.
+    Band->setStyleSheet(accent_band_stylesheet(Band->objectName(), RADIUS_POPUP - 1));
+    auto* BandLayout = new QVBoxLayout(Band);
+    BandLayout->setContentsMargins(SECTION_PADDING_PX, 10, SECTION_PADDING_PX, 10);
+    BandLayout->setSpacing(2);
+    auto* TitleLabel = new QLabel(Title);
+    TitleLabel->setFont(FontManager::create_font(QStringLiteral("medium"), true));
+    TitleLabel->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text"]));
+    TitleLabel->setAccessibleName(Title);
+    BandLayout->addWidget(TitleLabel);
+    if (!Subtitle.isEmpty()) {
+        Result.Subtitle = new QLabel(Subtitle);
+        Result.Subtitle->setWordWrap(true);
+        Result.Subtitle->setFont(FontManager::create_font(QStringLiteral("small")));
+        Result.Subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text_muted"]));
+        BandLayout->addWidget(Result.Subtitle);
+    }
+    Root->addWidget(Band);
+
+    Result.Body = new QVBoxLayout();
+    Result.Body->setContentsMargins(SECTION_PADDING_PX, SECTION_PADDING_PX, SECTION_PADDING_PX, SECTION_PADDING_PX);
+    Result.Body->setSpacing(SECTION_SPACING_PX);
+    Root->addLayout(Result.Body);
+    return Result;
+}
+
+QLabel* GrantCallForm::_make_field_label(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setStyleSheet(QStringLiteral("color:%1; font-weight:600;").arg(COLORS["text"]));
+    return Label;
+}
+
+void GrantCallForm::_build_ui() {
+    auto* Outer = new QVBoxLayout(this);
+    Outer->setContentsMargins(0, 0, 0, 0);
+    Outer->setSpacing(0);
+
+    auto* Scroll = new QScrollArea();
+    Scroll->setWidgetResizable(true);
+    Scroll->setFrameShape(QFrame::NoFrame);
+    auto* Content = new QWidget();
+    Content->setObjectName(QStringLiteral("callIntakeContent"));
+    Content->setStyleSheet(QStringLiteral("#callIntakeContent{background:%1;}").arg(COLORS["window"]));
+    auto* ContentLayout = new QVBoxLayout(Content);
+    ContentLayout->setContentsMargins(SECTION_GAP_PX, SECTION_GAP_PX, SECTION_GAP_PX, SECTION_GAP_PX);
+    ContentLayout->setSpacing(SECTION_GAP_PX);
+
+    currency_banner = new Banner(Content, QString(), QStringLiteral("info"));
+    currency_banner->hide();
+    ContentLayout->addWidget(currency_banner);
+    ContentLayout->addWidget(_build_import_toolbar());
+    ContentLayout->addWidget(_build_form_splitter(), 1);
+    ContentLayout->addWidget(_build_checklist_section());
+
+    Scroll->setWidget(Content);
+    Outer->addWidget(Scroll, 1);
+    Outer->addWidget(_build_footer());
+}
+
+QFrame* GrantCallForm::_build_import_toolbar() {
+    const Section Card =
+        _make_section(QStringLiteral("importSection"), QStringLiteral("Start from the funder's call"),
+                      QStringLiteral("Import the call document or paste its text \u2014 the details, funder's text "
+                                     "and checklist below fill in automatically. Everything is read on this "
+                                     "computer; nothing is uploaded."));
+    auto* Row = new QHBoxLayout();
+    Row->setSpacing(8);
+    import_file_button = make_button(QStringLiteral("Import document\u2026"), QStringLiteral("secondary"));
+    import_file_button->setToolTip(QStringLiteral("Choose a .docx or .pdf grant call and fill this form from it"));
+    paste_button = make_button(QStringLiteral("Paste text\u2026"), QStringLiteral("secondary"));
+    paste_button->setToolTip(QStringLiteral("Paste the grant call's text and fill this form from it"));
+    reextract_button = make_button(QStringLiteral("Re-extract"), QStringLiteral("ghost"));
+    reextract_button->setToolTip(QStringLiteral("Read the last imported or pasted text again and refill the form"));
+    Row->addWidget(import_file_button);
+    Row->addWidget(paste_button);
+    Row->addWidget(reextract_button);
+    Row->addSpacing(8);
+    import_status_label = new QLabel(NEW_FORM_STATUS);
+    // File names are shown here: never read as markup.
+    import_status_label->setTextFormat(Qt::PlainText);
+    import_status_label->setWordWrap(true);
+    import_status_label->setFont(FontManager::create_font(QStringLiteral("small")));
+    import_status_label->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text_muted"]));
+    import_status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Row->addWidget(import_status_label, 1);
+    Card.Body->addLayout(Row);
+    return Card.Frame;
+}
+
+QSplitter* GrantCallForm::_build_form_splitter() {
+    form_splitter = make_splitter(Qt::Horizontal);
+    form_splitter->addWidget(_build_details_form());
+    form_splitter->addWidget(_build_key_points_panel());
+    form_splitter->setStretchFactor(0, 45);
+    form_splitter->setStretchFactor(1, 55);
+    return form_splitter;
+}
+
+QFrame* GrantCallForm::_build_details_form() {
+    const Section Card = _make_section(
+        QStringLiteral("detailsSection"), QStringLiteral("Call details"),
+        QStringLiteral("Fields filled from an import are outlined in green \u2014 check them before you save."));
+    auto* Body = new QWidget();
+    auto* Form = new QFormLayout(Body);
+    Form->setContentsMargins(0, 0, 0, 0);
+    Form->setHorizontalSpacing(12);
+    Form->setVerticalSpacing(SECTION_SPACING_PX);
+    Form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    Form->setLabelAlignment(Qt::AlignLeft);
+    Form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    Card.Body->addWidget(Body);
+    Card.Body->addStretch(1);
+
+    title_input = new QLineEdit();
+    title_input->setPlaceholderText(QStringLiteral("e.g. WASH Systems Strengthening 2026"));
+    title_error = new FieldError(title_input);
+    donor_combo = new QComboBox();
+    donor_combo->setEditable(true);
+    donor_combo->lineEdit()->setPlaceholderText(QStringLiteral("e.g. Water Futures Foundation"));
+    donor_error = new FieldError(donor_combo);
+    title_donor_row =
+        new FieldPairRow({_make_field_label(QStringLiteral("Grant call title *")), title_input, {title_error}},
+                         {_make_field_label(QStringLiteral("Donor or funding agency *")), donor_combo, {donor_error}});
+    Form->addRow(title_donor_row);
+
+    focus_areas_chip_field = new ChipField(QStringLiteral("Add focus area\u2026"));
+    Form->addRow(_make_field_label(QStringLiteral("Focus areas")), focus_areas_chip_field);
+
+    max_funding_input = new CurrencyInput();
+    max_funding_label = _make_field_label(QString());
+    _apply_currency_label();
+    deadline_date_edit = new OptionalDateEdit();
+    funding_deadline_row = new FieldPairRow({max_funding_label, max_funding_input, {}},
+                                            {_make_field_label(QStringLiteral("Deadline")),
+                                             deadline_date_edit,
+                                             {hint_label(QStringLiteral("Saved deadlines show on the Dashboard."))}});
+    Form->addRow(funding_deadline_row);
+
+    required_documents_chip_field = new ChipField(QStringLiteral("Add required document\u2026"));
+    Form->addRow(_make_field_label(QStringLiteral("Required documents")), required_documents_chip_field);
+    Form->addRow(_make_field_label(QStringLiteral("SDG alignment")), _build_sdg_section());
+
+    setTabOrder(title_input, donor_combo);
+    setTabOrder(max_funding_input, deadline_date_edit);
+    return Card.Frame;
+}
+
+void GrantCallForm::_apply_currency_label() {
+    max_funding_label->setText(QStringLiteral("Max funding (") + _locale.currency_code() + QStringLiteral(")"));
+}
+
+QFrame* GrantCallForm::_build_key_points_panel() {
+    const Section Card =
+        _make_section(QStringLiteral("funderTextPanel"), QStringLiteral("Funder's text"),
+                      QStringLiteral("Edit freely \u2014 the SDG suggestion and the checklist update as you type."));
+    QLabel* DescriptionLabel = _make_field_label(QStringLiteral("Description"));
+    Card.Body->addWidget(DescriptionLabel);
+    description_text_edit = new QTextEdit();
+    description_text_edit->setAcceptRichText(false);
+    description_text_edit->setPlaceholderText(QStringLiteral("What the call is for, in the funder's words."));
+    description_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+    DescriptionLabel->setBuddy(description_text_edit);
+    Card.Body->addWidget(description_text_edit, 1);
+    Card.Body->addSpacing(4);
+
+    auto* Group = new QVBoxLayout();
+    Group->setSpacing(2);
+    QLabel* RequirementsLabel = _make_field_label(QStringLiteral("Requirements"));
+    Group->addWidget(RequirementsLabel);
+    Group->addWidget(
+        hint_label(QStringLiteral("One requirement per line \u2014 each line becomes a checklist card below.")));
+    Card.Body->addLayout(Group);
+    key_points_text_edit = new QTextEdit();
+    key_points_text_edit->setAcceptRichText(false);
+    key_points_text_edit->setPlaceholderText(
+        QStringLiteral("e.g. NGO must be at least 5 years old\nValid 12A and 80G registration"));
+    key_points_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+    RequirementsLabel->setBuddy(key_points_text_edit);
+    Card.Body->addWidget(key_points_text_edit, 1);
+    return Card.Frame;
+}
+
+QWidget* GrantCallForm::_build_sdg_section() {
+    auto* Row = new QWidget();
+    Row->setObjectName(QStringLiteral("sdgSection"));
+    auto* Layout = new QVBoxLayout(Row);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(8);
+    auto* Header = new QHBoxLayout();
+    sdg_status_label = hint_label(QString());
+    Header->addWidget(sdg_status_label, 1);
+    sdg_resuggest_button = make_button(QStringLiteral("\u21BA Suggest again"), QStringLiteral("ghost"));
+    sdg_resuggest_button->setToolTip(QStringLiteral("Drop your changes and pick the SDGs from the call's text again"));
+    sdg_resuggest_button->hide();
+    Header->addWidget(sdg_resuggest_button, 0, Qt::AlignTop);
+    Layout->addLayout(Header);
+    sdg_picker = new SdgPickerWidget();
+    Layout->addWidget(sdg_picker);
+    sdg_group_label = new QLabel();
+    sdg_group_label->setWordWrap(true);
+    sdg_group_label->setTextFormat(Qt::PlainText);
+    sdg_group_label->setAccessibleName(QStringLiteral("SDG groups of the selected goals"));
+    sdg_group_label->setStyleSheet(
+        QStringLiteral("color:%1; background:%2; border-radius:%3px; padding:6px 10px; font-size:%4px;")
+            .arg(COLORS["info"], COLORS["info_soft"])
+            .arg(RADIUS_INNER)
+            .arg(FONTS["small"]));
+    sdg_group_label->hide();
+    Layout->addWidget(sdg_group_label);
+    Layout->addStretch(1);
+    _refresh_sdg_status();
+    return Row;
+}
+
+QFrame* GrantCallForm::_build_checklist_section() {
+    const Section Card = _make_section(
+        QStringLiteral("checklistSection"), QStringLiteral("Requirements checklist"),
+        QStringLiteral("Each requirement is checked against your Profile. Green: you meet it \u00b7 Red: you don't "
+                       "yet \u00b7 Grey: we can't tell \u2014 tick it if you meet it."));
+    checklist_hint_label = Card.Subtitle;
+    auto* Chips = new QHBoxLayout();
+    Chips->setSpacing(6);
+    _filter_button_group = new QButtonGroup(this);
+    _filter_button_group->setExclusive(true);
+    const QString ChipStyle =
+        QStringLiteral(
+            "QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:%4px; padding:4px 12px; "
+            "font-size:%5px;}"
+            "QPushButton:hover{background:%6; border-color:%7;}"
+            "QPushButton:checked{background:%8; color:%9; border-color:%9;}")
+            .arg(COLORS["surface"], COLORS["text"], COLORS["border"])
+            .arg(FILTER_CHIP_RADIUS_PX)
+            .arg(FONTS["small"])
+            .arg(COLORS["surface_alt"], COLORS["border_strong"], COLORS["accent_soft"], COLORS["accent"]);
+    for (const QString& Key : QStringList{ALL_CATEGORIES} + CHECKLIST_CATEGORIES) {
+        auto* Chip = new QPushButton(Key);
+        Chip->setCheckable(true);
+        Chip->setCursor(Qt::PointingHandCursor);
+        Chip->setProperty("CategoryKey", Key);
+        Chip->setStyleSheet(ChipStyle);
+        _filter_button_group->addButton(Chip);
+        checklist_filter_buttons.insert(Key, Chip);
+        Chips->addWidget(Chip);
+    }
+    checklist_filter_buttons.value(ALL_CATEGORIES)->setChecked(true);
+    Chips->addStretch(1);
+    checklist_summary_label = new QLabel();
+    checklist_summary_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
+    checklist_summary_label->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text_muted"]));
+    Chips->addWidget(checklist_summary_label);
+    Card.Body->addLayout(Chips);
+
+    checklist_empty_label = new QLabel(
+        QStringLiteral("No requirements yet \u2014 import or paste the donor's call, or type requirements above."));
+    checklist_empty_label->setWordWrap(true);
+    checklist_empty_label->setAlignment(Qt::AlignCenter);
+    checklist_empty_label->setStyleSheet(
+        QStringLiteral("color:%1; background:%2; border:1px dashed %3; border-radius:%4px; padding:24px;")
+            .arg(COLORS["text_muted"], COLORS["surface_alt"], COLORS["border_strong"])
+            .arg(RADIUS_CONTROL));
+    Card.Body->addWidget(checklist_empty_label);
+    checklist_card_grid = new CardGrid();
+    checklist_card_grid->hide();
+    Card.Body->addWidget(checklist_card_grid);
+    return Card.Frame;
+}
+
+QFrame* GrantCallForm::_build_footer() {
+    auto* Footer = new QFrame();
+    Footer->setObjectName(QStringLiteral("callIntakeFooter"));
+    Footer->setStyleSheet(QStringLiteral("#callIntakeFooter{background:%1; border:none; border-top:1px solid %2;}")
+                              .arg(COLORS["surface"], COLORS["border"]));
+    auto* Row = new QHBoxLayout(Footer);
+    Row->setContentsMargins(SECTION_GAP_PX, 12, SECTION_GAP_PX, 12);
+    Row->setSpacing(8);
+    cancel_button = make_button(QStringLiteral("Cancel"), QStringLiteral("ghost"));
+    save_draft_button = make_button(QStringLiteral("Save draft"), QStringLiteral("secondary"));
+    save_and_use_button = make_button(QStringLiteral("Save && use in proposal \u2192"), QStringLiteral("primary"));
+    Row->addWidget(cancel_button);
+    Row->addStretch(1);
+    Row->addWidget(save_draft_button);
+    Row->addWidget(save_and_use_button);
+    for (QPushButton* Button : {cancel_button, save_draft_button, save_and_use_button}) {
+        Button->setCursor(Qt::PointingHandCursor);
+    }
+    return Footer;
+}
+
+void GrantCallForm::_connect_signals() {
+    connect(import_file_button, &QPushButton::clicked, this, &GrantCallForm::_on_import_clicked);
+    connect(paste_button, &QPushButton::clicked, this, &GrantCallForm::_on_paste_clicked);
+    connect(reextract_button, &QPushButton::clicked, this, &GrantCallForm::_on_reextract_clicked);
+    connect(key_points_text_edit, &QTextEdit::textChanged, this, &GrantCallForm::_schedule_checklist_refresh);
+    connect(description_text_edit, &QTextEdit::textChanged, this, &GrantCallForm::_schedule_checklist_refresh);
+    connect(_key_points_timer, &QTimer::timeout, this, &GrantCallForm::_refresh_checklist);
+    connect(_key_points_timer, &QTimer::timeout, this, &GrantCallForm::_refresh_sdg_suggestion);
+    connect(_key_points_timer, &QTimer::timeout, this, &GrantCallForm::_recompute_dirty);
+    connect(focus_areas_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_schedule_checklist_refresh);
+    connect(sdg_picker, &SdgPickerWidget::ValuesChanged, this, &GrantCallForm::_on_sdg_values_changed);
+    connect(sdg_resuggest_button, &QPushButton::clicked, this, &GrantCallForm::_on_sdg_resuggest_clicked);
+    connect(_filter_button_group, &QButtonGroup::buttonClicked, this, &GrantCallForm::_on_filter_changed);
+    connect(cancel_button, &QPushButton::clicked, this, &GrantCallForm::_on_cancel_clicked);
+    connect(save_draft_button, &QPushButton::clicked, this, &GrantCallForm::_on_save_draft_clicked);
+    connect(save_and_use_button, &QPushButton::clicked, this, &GrantCallForm::_on_save_and_use_clicked);
+    connect(title_input, &QLineEdit::textChanged, this, &GrantCallForm::_on_title_text_changed);
+    connect(donor_combo, &QComboBox::currentTextChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(focus_areas_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(required_documents_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(max_funding_input, &CurrencyInput::AmountChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_schedule_checklist_refresh);
+    connect(&_locale, &LocaleService::CurrencyChanged, this, &GrantCallForm::_on_currency_changed);
+}
+
+// ---------------------------------------------------------------------------------------
+// Checklist, goals, currency and donors
+
+void GrantCallForm::_load_ngo_profile() {}
+void GrantCallForm::_refresh_checklist() {}
+void GrantCallForm::_on_filter_changed(QAbstractButton* /*Button*/) {}
+void GrantCallForm::_refresh_sdg_suggestion() {}
+void GrantCallForm::_on_sdg_values_changed() {}
+void GrantCallForm::_on_sdg_resuggest_clicked() {}
+void GrantCallForm::_refresh_sdg_status() {}
+void GrantCallForm::_on_currency_changed() {}
+void GrantCallForm::_refresh_currency_banner() {}
+void GrantCallForm::_refresh_donor_suggestions() {}
+
+void GrantCallForm::_schedule_checklist_refresh() {
+    _key_points_timer->start();
+}
+
+// ---------------------------------------------------------------------------------------
+// Change tracking
+
+GrantCallFormSnapshot GrantCallForm::_snapshot() const {
+    GrantCallFormSnapshot Snapshot;
+    Snapshot.Title = trim_unicode(title_input->text());
+    Snapshot.Donor = trim_unicode(donor_combo->currentText());
+    Snapshot.FocusAreas = focus_areas_chip_field->values();
+    Snapshot.FundingText = max_funding_input->display_text();
+    Snapshot.FundingAmount = max_funding_input->amount();
+    const std::optional<QDate> Deadline = deadline_date_edit->date();
+    Snapshot.Deadline = Deadline ? Deadline->toString(Qt::ISODate) : QString();
+    Snapshot.RequiredDocuments = required_documents_chip_field->values();
+    Snapshot.KeyPoints = key_points_text_edit->toPlainText();
+    Snapshot.Confirmations = QStringList(_confirmed_keys.cbegin(), _confirmed_keys.cend());
+    Snapshot.Confirmations.sort();
+    Snapshot.Description = description_text_edit->toPlainText();
+    Snapshot.Sdgs = sdg_picker->values();
+    Snapshot.IsSdgSelectionManual = _is_sdg_selection_manual;
+    return Snapshot;
+}
+
+void GrantCallForm::_reset_baseline() {
+    _baseline_snapshot = _snapshot();
+    _set_dirty(false);
+}
+
+void GrantCallForm::_recompute_dirty() {
+    // A late timer or queued call cannot reach a destroyed form: both are owned by it.
+    if (_is_loading) {
+        return;
+    }
+    _set_dirty(!_baseline_snapshot || _snapshot() != *_baseline_snapshot);
+}
+
+void GrantCallForm::_set_dirty(bool IsDirty) {
+    if (IsDirty == _is_dirty) {
+        return;
+    }
+    _is_dirty = IsDirty;
+    emit DirtyChanged(IsDirty);
+}
+
+bool GrantCallForm::has_unsaved_changes() {
+    _recompute_dirty();
+    return _is_dirty;
+}
+
+void GrantCallForm::_on_title_text_changed(const QString& Text) {
+    const QString Title = trim_unicode(Text);
+    emit TitleChanged(Title.isEmpty() ? UNTITLED_CALL_LABEL : Title);
+    _recompute_dirty();
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading, resetting, saving
+
+namespace {
+
+// Sets Flag for the life of the scope, also when an error leaves it.
+class FlagScope {
+public:
+    explicit FlagScope(bool& Flag) : _flag(Flag) { _flag = true; }
+    ~FlagScope() { _flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& _flag;
+};
+
+}  // namespace
+
+void GrantCallForm::load(const GrantCall& GrantCallModel) {
+    {
+        const FlagScope Loading(_is_loading);
+        _current_grant_call_id = GrantCallModel.Id;
+        if (!GrantCallModel.OrganizationId.isEmpty()) {
+            _organization_id = GrantCallModel.OrganizationId;
+        }
+        title_input->setText(GrantCallModel.Title);
+        title_input->setCursorPosition(0);
+        donor_combo->setCurrentText(GrantCallModel.DonorName);
+        focus_areas_chip_field->set_values(GrantCallModel.FocusAreas);
+        if (GrantCallModel.MaxFundingAmount) {
+            max_funding_input->set_amount(GrantCallModel.MaxFundingAmount);
+        } else {
+            max_funding_input->set_text_value(GrantCallModel.MaxFunding);
+        }
+        _authored_currency_code =
+            GrantCallModel.MaxFundingCurrency.isEmpty() ? _locale.currency_code() : GrantCallModel.MaxFundingCurrency;
+        // An undated call shows no date rather than the one held before.
+        deadline_date_edit->set_date(GrantCallModel.Deadline);
+        required_documents_chip_field->set_values(GrantCallModel.RequiredDocuments);
+        _confirmed_keys.clear();
+        for (const GrantChecklistItem& Item : GrantCallModel.Checklist) {
+            if (Item.is_object() && checklist_item_is_confirmed(Item)) {
+                _confirmed_keys.insert(checklist_key(checklist_item_text(Item)));
+            }
+        }
+        key_points_text_edit->setPlainText(GrantCallModel.KeyPoints);
+        description_text_edit->setPlainText(GrantCallModel.Description);
+        _is_sdg_selection_manual = GrantCallModel.IsSdgSelectionManual;
+        sdg_picker->set_values(GrantCallModel.Sdgs);
+        import_status_label->setText(LOADED_STATUS);
+    }
+    _stored_status = GrantCallModel.Status;
+    _load_ngo_profile();
+    _refresh_checklist();
+    if (GrantCallModel.Sdgs.isEmpty() && !GrantCallModel.IsSdgSelectionManual) {
+        _refresh_sdg_suggestion();
+    }
+    _refresh_sdg_status();
+    _refresh_currency_banner();
+    _reset_baseline();
+    emit TitleChanged(tab_title());
+}
+
+void GrantCallForm::reset_form() {
+    {
+        const FlagScope Loading(_is_loading);
+        title_input->clear();
+        donor_combo->setCurrentText(QString());
+        focus_areas_chip_field->set_values({});
+        max_funding_input->clear_value();
+        deadline_date_edit->clear_date();
+        required_documents_chip_field->set_values({});
+        key_points_text_edit->clear();
+        description_text_edit->clear();
+        _is_sdg_selection_manual = false;
+        sdg_picker->set_values({});
+        import_status_label->setText(NEW_FORM_STATUS);
+        for (QWidget* Input :
+             std::initializer_list<QWidget*>{title_input, donor_combo, max_funding_input, deadline_date_edit,
+                                             key_points_text_edit, description_text_edit}) {
+            Input->setStyleSheet(QString());
+            Input->setToolTip(QString());
+        }
+    }
+    _last_raw_text.reset();
+    _imported_file_name.reset();
+    _confirmed_keys.clear();
+    _current_grant_call_id.reset();
+    _authored_currency_code = _locale.currency_code();
+    _stored_status = GRANT_CALL_STATUS_DRAFT;
+    _refresh_currency_banner();
+    _refresh_checklist();
+    _refresh_sdg_status();
+    _reset_baseline();
+    emit TitleChanged(tab_title());
+}
+
+GrantCall GrantCallForm::_collect_grant_call(const QString& Status) const {
+    GrantCall Call;
+    Call.Id = _current_grant_call_id;
+    Call.Title = trim_unicode(title_input->text());
+    Call.DonorName = trim_unicode(donor_combo->currentText());
+    Call.FocusAreas = focus_areas_chip_field->values();
+    Call.MaxFunding = max_funding_input->display_text();
+    Call.MaxFundingAmount = max_funding_input->amount();
+    Call.MaxFundingCurrency = Call.MaxFundingAmount ? _authored_currency_code : QString();
+    Call.Deadline = deadline_date_edit->date();
+    Call.RequiredDocuments = required_documents_chip_field->values();
+    Call.Description = description_text_edit->toPlainText();
+    Call.KeyPoints = key_points_text_edit->toPlainText();
+    Call.Sdgs = sdg_picker->values();
+    Call.IsSdgSelectionManual = _is_sdg_selection_manual;
+    Call.Checklist = _checklist_items;
+    Call.Status = Status;
+    Call.OrganizationId = _organization_id;
+    return Call;
+}
+
+bool GrantCallForm::save(const QString& Status, bool ShowToast) {
+    title_error->clear_error();
+    donor_error->clear_error();
+    const bool IsTitleMissing = trim_unicode(title_input->text()).isEmpty();
+    const bool IsDonorMissing = Status == GRANT_CALL_STATUS_SAVED && trim_unicode(donor_combo->currentText()).isEmpty();
+    if (IsDonorMissing) {
+        donor_error->show_for(QStringLiteral("Name the donor this call comes from."), !IsTitleMissing);
+    }
+    if (IsTitleMissing) {
+        title_error->show_for(QStringLiteral("Give this call a title so you can find it later."));
+    }
+    if (IsTitleMissing || IsDonorMissing) {
+        return false;
+    }
+    _current_grant_call_id = _repository.save(_collect_grant_call(Status));
+    _stored_status = Status;
+    _refresh_donor_suggestions();
+    _reset_baseline();
+    emit Saved(*_current_grant_call_id);
+    if (ShowToast) {
+        show_toast(this,
+                   Status == GRANT_CALL_STATUS_DRAFT ? QStringLiteral("Saved as draft.") : QStringLiteral("Saved."),
+                   QStringLiteral("success"));
+    }
+    return true;
+}
+
+void GrantCallForm::_on_save_draft_clicked() {
+    save(GRANT_CALL_STATUS_DRAFT);
+}
+
+void GrantCallForm::_on_save_and_use_clicked() {
+    if (save(GRANT_CALL_STATUS_SAVED, false)) {
+        emit UseInProposalRequested(*_current_grant_call_id);
+    }
+}
+
+void GrantCallForm::_on_cancel_clicked() {
+    const bool HoldsData = !trim_unicode(title_input->text()).isEmpty() ||
+                           !trim_unicode(key_points_text_edit->toPlainText()).isEmpty() ||
+                           !trim_unicode(description_text_edit->toPlainText()).isEmpty();
+    if (HoldsData) {
+        const QPointer<GrantCallForm> Guard(this);
+        const QMessageBox::StandardButton Answer = ask_question(
+            this, QStringLiteral("Discard Changes?"), QStringLiteral("Discard all unsaved changes on this grant call?"),
+            QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (!Guard || Answer != QMessageBox::Yes) {
+            return;
+        }
+    }
+    reset_form();
+}
+
+// ---------------------------------------------------------------------------------------
+// Import, paste and autofill
+
+void GrantCallForm::_mark_autofilled(QWidget* Widget) {
+    Widget->setStyleSheet(autofill_indicator_style(Widget));
+    Widget->setToolTip(AUTOFILL_TOOLTIP);
+}
+
+QString GrantCallForm::_extraction_failed_status() const {
+    const QString Source = _imported_file_name ? *_imported_file_name : QStringLiteral("the pasted text");
+    return QStringLiteral("Couldn't extract fields from ") + Source +
+           QStringLiteral(" \u2014 fill in the form by hand.");
+}
+
+void GrantCallForm::_on_import_clicked() {
+    const QPointer<GrantCallForm> Guard(this);
+    const QString Path = get_open_file_name(this, QStringLiteral("Import Grant Call Document"), FileKind::Import,
+                                            QStringLiteral("Documents (*.docx *.pdf *.doc)"));
+    if (Path.isEmpty() || !Guard) {
+        return;
+    }
+    const QString FileName = QFileInfo(Path).fileName();
+    QString Text;
+    try {
+        Text = extract_text(Path);
+    } catch (const UnsupportedDocumentError& Error) {
+        show_warning(this, QStringLiteral("Unsupported File"), Error.message());
+        return;
+    } catch (const std::exception& Error) {
+        // Built here rather than through show_warning: it carries the reader's message as details.
+        const QPointer<QMessageBox> Box = new QMessageBox(this);
+        Box->setIcon(QMessageBox::Warning);
+        Box->setWindowTitle(QStringLiteral("Import"));
+        Box->setText(build_error_details(
+            QStringLiteral("Couldn't read \u201C") + FileName + QStringLiteral("\u201D."),
+            QStringLiteral("The file may be password-protected, or saved in a format this reader can't open."),
+            QStringLiteral("Try exporting it as a PDF or Word file and importing that, or paste the call text in "
+                           "directly.")));
+        Box->setDetailedText(error_message(Error));
+        exec_dialog(*Box);
+        delete Box.data();
+        return;
+    }
+    _last_raw_text = Text;
+    _imported_file_name = FileName;
+    const bool IsFilled = _apply_extraction(Text);
+    if (!Guard) {
+        return;
+    }
+    import_status_label->setText(IsFilled ? QStringLiteral("Imported ") + FileName +
+                                                QStringLiteral(" \u2014 requirements extracted offline.")
+                                          : _extraction_failed_status());
+}
+
+void GrantCallForm::_on_paste_clicked() {
+    const QPointer<GrantCallForm> Guard(this);
+    // On the heap: closing the form while the dialog is open deletes the dialog with it.
+    const QPointer<QDialog> Dialog = new QDialog(this);
+    Dialog->setWindowTitle(QStringLiteral("Paste Grant Call Text"));
+    Dialog->resize(600, 480);
+    auto* Layout = new QVBoxLayout(Dialog);
+    auto* Editor = new QTextEdit();
+    Editor->setPlaceholderText(QStringLiteral("Paste the grant call description here\u2026"));
+    Editor->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+    Layout->addWidget(Editor);
+    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(Buttons, &QDialogButtonBox::accepted, Dialog, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, Dialog, &QDialog::reject);
+    Layout->addWidget(Buttons);
+    const int Result = exec_dialog(*Dialog);
+    if (!Guard || Dialog.isNull()) {
+        return;
+    }
+    const QString Text = trim_unicode(Editor->toPlainText());
+    delete Dialog.data();
+    if (Result != QDialog::Accepted || Text.isEmpty()) {
+        return;
+    }
+    _last_raw_text = Text;
+    _imported_file_name.reset();
+    const bool IsFilled = _apply_extraction(Text);
+    if (!Guard) {
+        return;
+    }
+    import_status_label->setText(IsFilled ? QStringLiteral("Pasted text \u2014 requirements extracted offline.")
+                                          : _extraction_failed_status());
+}
+
+void GrantCallForm::_on_reextract_clicked() {
+    if (!_last_raw_text || _last_raw_text->isEmpty()) {
+        show_information(this, QStringLiteral("Nothing to Re-extract"),
+                         QStringLiteral("Import a document or paste text first."));
+        return;
+    }
+    const QPointer<GrantCallForm> Guard(this);
+    const bool IsFilled = _apply_extraction(*_last_raw_text);
+    if (!Guard) {
+        return;
+    }
+    import_status_label->setText(IsFilled ? import_status_label->text() + QStringLiteral(" (re-extracted)")
+                                          : _extraction_failed_status());
+}
+
+bool GrantCallForm::_apply_extraction(const QString& RawText) {
+    const QPointer<GrantCallForm> Guard(this);
+    try {
+        _apply_extraction_unsafe(RawText);
+        return true;
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("Grant call extraction failed"), Error);
+        if (Guard) {
+            show_critical(this, QStringLiteral("Extraction Failed"),
+                          QStringLiteral("Could not extract fields from this document:\n") + error_message(Error) +
+                              QStringLiteral("\n\nYou can still fill in the form manually."));
+        }
+        return false;
+    }
+}
+
+void GrantCallForm::_apply_extraction_unsafe(const QString& RawText) {
+    const GrantCallFields Fields = field_extractor(RawText, _locale.number_format_key());
+    if (!Fields.Title.isEmpty()) {
+        title_input->setText(Fields.Title);
+        title_input->setCursorPosition(0);
+        _mark_autofilled(title_input);
+    }
+    if (!Fields.DonorName.isEmpty()) {
+        donor_combo->setCurrentText(Fields.DonorName);
+        _mark_autofilled(donor_combo);
+    }
+    if (!Fields.FocusAreas.isEmpty()) {
+        focus_areas_chip_field->set_values(Fields.FocusAreas);
+    }
+    if (!Fields.MaxFunding.isEmpty()) {
+        if (Fields.MaxFundingAmount) {
+            max_funding_input->set_amount(Fields.MaxFundingAmount);
+        } else {
+            max_funding_input->set_text_value(Fields.MaxFunding);
+        }
+        if (!Fields.MaxFundingCurrency.isEmpty()) {
+            _authored_currency_code = Fields.MaxFundingCurrency;
+            _refresh_currency_banner();
+        }
+        _mark_autofilled(max_funding_input);
+    }
+    if (Fields.Deadline) {
+        deadline_date_edit->set_date(Fields.Deadline);
+        _mark_autofilled(deadline_date_edit);
+    }
+    if (!Fields.RequiredDocuments.isEmpty()) {
+        required_documents_chip_field->set_values(Fields.RequiredDocuments);
+    }
+    if (!Fields.Description.isEmpty()) {
+        description_text_edit->setPlainText(Fields.Description);
+        _mark_autofilled(description_text_edit);
+    }
+    if (!Fields.KeyPoints.isEmpty()) {
+        key_points_text_edit->setPlainText(Fields.KeyPoints);
+        _mark_autofilled(key_points_text_edit);
+    }
+    _is_sdg_selection_manual = false;
+    _refresh_sdg_suggestion();
+    _recompute_dirty();
+}

@@ -1,0 +1,237 @@
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "models/grant_call.h"
+#include "repositories/grant_call_repository.h"
+#include "repositories/ngo_profile_repository.h"
+#include "services/grant_call/grant_call_extractor.h"
+
+class Banner;
+class ChipField;
+class CurrencyInput;
+class FieldError;
+class FieldPairRow;
+class LocaleService;
+class OptionalDateEdit;
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTextEdit;
+class QTimer;
+class QVBoxLayout;
+class CardGrid;
+class SdgPickerWidget;
+
+inline constexpr int SECTION_GAP_PX = 16;
+inline constexpr int SECTION_PADDING_PX = 20;
+inline constexpr int SECTION_SPACING_PX = 16;
+inline constexpr int FILTER_CHIP_RADIUS_PX = 10;
+inline const QString AUTOFILL_TOOLTIP = QStringLiteral("Filled from the imported text \u2014 check it");
+inline const QStringList CHECKLIST_CATEGORIES = {QStringLiteral("Eligibility"), QStringLiteral("Budget"),
+                                                 QStringLiteral("Deadline"), QStringLiteral("Documents")};
+// The colour of each checklist category's name: the muted text colour for all four, read
+// from the colour tokens on first use. CATEGORY_COLORS["Budget"].
+struct CategoryColorsView {
+    QString operator[](const QString& Category) const;
+    const QMap<QString, QString>& table() const;
+};
+inline constexpr CategoryColorsView CATEGORY_COLORS{};
+inline const QMap<QString, QString> CATEGORY_BULLETS = {{QStringLiteral("Eligibility"), QStringLiteral("\U0001F7E2")},
+                                                        {QStringLiteral("Budget"), QStringLiteral("\U0001F7E0")},
+                                                        {QStringLiteral("Deadline"), QStringLiteral("\U0001F534")},
+                                                        {QStringLiteral("Documents"), QStringLiteral("\U0001F7E3")}};
+inline const QString UNTITLED_CALL_LABEL = QStringLiteral("Untitled call");
+inline constexpr int KEY_POINTS_DEBOUNCE_MS = 120;
+
+// The style sheet that outlines Widget as filled by extraction, selected by the first of
+// QLineEdit, QComboBox, QDateEdit and QTextEdit it inherits (else its own class name).
+QString autofill_indicator_style(const QWidget* Widget);
+
+// Every value the user can edit, in a fixed order; two equal snapshots mean no change.
+struct GrantCallFormSnapshot {
+    QString Title;
+    QString Donor;
+    QStringList FocusAreas;
+    QString FundingText;
+    std::optional<double> FundingAmount;
+    QString Deadline;  // ISO date, or empty while none is set
+    QStringList RequiredDocuments;
+    QString KeyPoints;
+    QStringList Confirmations;  // sorted
+    QString Description;
+    QStringList Sdgs;
+    bool IsSdgSelectionManual = false;
+
+    bool operator==(const GrantCallFormSnapshot&) const = default;
+};
+
+// The editor of one grant call: import or paste of the funder's call, the fields found
+// (outlined until the form is reset), every field editable, unsaved changes known at every
+// moment, saving as a draft or as ready for a proposal. GUI thread only; the store and the
+// extraction are called synchronously.
+class GrantCallForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // An empty OrganizationId means the default organisation. Without ProfileRepository the
+    // profiles are read from the grant calls' database.
+    explicit GrantCallForm(const GrantCallRepository& Repository,
+                           const QString& OrganizationId = DEFAULT_ORGANIZATION_ID, QWidget* Parent = nullptr,
+                           std::optional<NGOProfileRepository> ProfileRepository = std::nullopt);
+    ~GrantCallForm() override;
+
+    std::optional<qint64> grant_call_id() const { return _current_grant_call_id; }
+    // The trimmed title, or UNTITLED_CALL_LABEL.
+    QString tab_title() const;
+    // No stored call attached and no unsaved change (as last computed).
+    bool is_empty() const;
+    // As last computed; typing in the two text boxes counts after the debounce.
+    bool is_dirty() const { return _is_dirty; }
+    // Compares with the baseline now, so it never trails typing.
+    bool has_unsaved_changes();
+    // The status the call was last loaded or saved with; "draft" before either.
+    QString stored_status() const { return _stored_status; }
+
+    // Fills the form from a stored call; ends clean. An error leaves the form loading no more
+    // and reaches the caller.
+    void load(const GrantCall& GrantCallModel);
+    // Blanks the form and detaches it from its stored call, which stays in the store.
+    void reset_form();
+    // Validates and stores; false when validation stopped it. A store error reaches the
+    // caller with the form's id and unsaved state as they were.
+    bool save(const QString& Status = GRANT_CALL_STATUS_DRAFT, bool ShowToast = true);
+
+    // What reads the fields out of a call's text; a test may replace it.
+    std::function<GrantCallFields(const QString&, QStringView)> field_extractor = &extract_grant_call_fields;
+
+    // The card frame, its body layout and its subtitle label (none without a subtitle).
+    struct Section {
+        QFrame* Frame = nullptr;
+        QVBoxLayout* Body = nullptr;
+        QLabel* Subtitle = nullptr;
+    };
+    static Section _make_section(const QString& ObjectName, const QString& Title, const QString& Subtitle = QString());
+    static QLabel* _make_field_label(const QString& Text);
+    static void _mark_autofilled(QWidget* Widget);
+
+    Banner* currency_banner = nullptr;
+    QPushButton* import_file_button = nullptr;
+    QPushButton* paste_button = nullptr;
+    QPushButton* reextract_button = nullptr;
+    QLabel* import_status_label = nullptr;
+    QLineEdit* title_input = nullptr;
+    FieldError* title_error = nullptr;
+    QComboBox* donor_combo = nullptr;
+    FieldError* donor_error = nullptr;
+    FieldPairRow* title_donor_row = nullptr;
+    ChipField* focus_areas_chip_field = nullptr;
+    CurrencyInput* max_funding_input = nullptr;
+    QLabel* max_funding_label = nullptr;
+    OptionalDateEdit* deadline_date_edit = nullptr;
+    FieldPairRow* funding_deadline_row = nullptr;
+    ChipField* required_documents_chip_field = nullptr;
+    QTextEdit* description_text_edit = nullptr;
+    QTextEdit* key_points_text_edit = nullptr;
+    QSplitter* form_splitter = nullptr;
+    QLabel* sdg_status_label = nullptr;
+    QPushButton* sdg_resuggest_button = nullptr;
+    SdgPickerWidget* sdg_picker = nullptr;
+    QLabel* sdg_group_label = nullptr;
+    QLabel* checklist_hint_label = nullptr;
+    QMap<QString, QPushButton*> checklist_filter_buttons;
+    QLabel* checklist_summary_label = nullptr;
+    QLabel* checklist_empty_label = nullptr;
+    CardGrid* checklist_card_grid = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QPushButton* save_draft_button = nullptr;
+    QPushButton* save_and_use_button = nullptr;
+
+signals:
+    void TitleChanged(const QString& Title);
+    void DirtyChanged(bool IsDirty);
+    void Saved(qint64 Id);
+    void UseInProposalRequested(qint64 Id);
+
+public:
+    // Steps of the checklist, the goal row, the currency banner and the donor list; the
+    // form calls them where they belong and they change nothing yet.
+    void _load_ngo_profile();
+    void _refresh_checklist();
+    void _on_filter_changed(QAbstractButton* Button);
+    void _refresh_sdg_suggestion();
+    void _on_sdg_values_changed();
+    void _on_sdg_resuggest_clicked();
+    void _refresh_sdg_status();
+    void _on_currency_changed();
+    void _refresh_currency_banner();
+    void _refresh_donor_suggestions();
+
+    // Restarts the debounce timer of the funder's text, the focus areas and the deadline.
+    void _schedule_checklist_refresh();
+
+    GrantCallFormSnapshot _snapshot() const;
+    void _reset_baseline();
+    void _recompute_dirty();
+    void _set_dirty(bool IsDirty);
+    void _on_title_text_changed(const QString& Text);
+
+    GrantCall _collect_grant_call(const QString& Status) const;
+    void _on_save_draft_clicked();
+    void _on_save_and_use_clicked();
+    void _on_cancel_clicked();
+
+    void _on_import_clicked();
+    void _on_paste_clicked();
+    void _on_reextract_clicked();
+    // Fills the form from RawText; a failure is logged and shown, and gives false.
+    bool _apply_extraction(const QString& RawText);
+    void _apply_extraction_unsafe(const QString& RawText);
+
+private:
+    void _build_ui();
+    QFrame* _build_import_toolbar();
+    QSplitter* _build_form_splitter();
+    QFrame* _build_details_form();
+    void _apply_currency_label();
+    QFrame* _build_key_points_panel();
+    QWidget* _build_sdg_section();
+    QFrame* _build_checklist_section();
+    QFrame* _build_footer();
+    void _connect_signals();
+    // The status line after an extraction from the remembered text failed.
+    QString _extraction_failed_status() const;
+
+    GrantCallRepository _repository;
+    QString _organization_id;
+    LocaleService& _locale;
+    std::optional<qint64> _current_grant_call_id;
+    QString _authored_currency_code;
+    std::optional<QString> _last_raw_text;
+    std::optional<QString> _imported_file_name;
+    QList<GrantChecklistItem> _checklist_items;
+    QSet<QString> _confirmed_keys;
+    NGOProfileRepository _profile_repository;
+    std::optional<NGOProfile> _ngo_profile;
+    QString _active_filter_category = QStringLiteral("All");
+    bool _is_sdg_selection_manual = false;
+    bool _is_applying_sdg_suggestion = false;
+    bool _is_dirty = false;
+    bool _is_loading = false;
+    std::optional<GrantCallFormSnapshot> _baseline_snapshot;
+    QTimer* _key_points_timer = nullptr;
+    QButtonGroup* _filter_button_group = nullptr;
+    QString _stored_status = GRANT_CALL_STATUS_DRAFT;
+};

@@ -1,0 +1,560 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <functional>
+
+#include "core/platform/crash_logger.h"
+#include "screens/grant_call_intake/grant_call_intake.h"
+#include "services/document/docx_package.h"
+#include "services/eligibility/eligibility_check.h"
+#include "services/exporters/docx_exporter.h"
+#include "tests/support/temp_home.h"
+#include "utils/text_utils.h"
+#include "widgets/chip_field.h"
+#include "widgets/currency_input.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+#include "widgets/field_pair_row.h"
+#include "widgets/optional_date_edit.h"
+
+namespace {
+
+const QString CALL_TEXT = QStringLiteral(
+    "Grant Call Title: Clean Water 2026\nDonor: Example Water Trust\nDeadline: 15 March 2026\n"
+    "Maximum grant: USD 50,000.\n\nThe programme supports community-led water projects in rural districts.\n\n"
+    "- Applicants must be registered under 12A\n");
+
+// A message box or dialog the form opened, as the person saw it.
+struct ShownBox {
+    QString Title;
+    QString Text;
+    QString Details;
+};
+
+// Answers every dialog through Answer (the dialog itself, or the box) and records the boxes.
+class DialogScript {
+public:
+    explicit DialogScript(std::function<int(QDialog&)> Answer = {}, std::function<QString()> OpenFile = {})
+        : _scope({.Exec =
+                      [this, Answer](QDialog& Dialog) {
+                          if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
+                              Boxes.append({Box->windowTitle(), Box->text(), Box->detailedText()});
+                          }
+                          return Answer ? Answer(Dialog) : static_cast<int>(QMessageBox::Ok);
+                      },
+                  .OpenFile = [OpenFile](QWidget*, const QString&, const QString&,
+                                         const QString&) { return OpenFile ? OpenFile() : QString(); }}) {}
+    QList<ShownBox> Boxes;
+
+private:
+    ScopedDialogHandlers _scope;
+};
+
+// Accepts the paste dialog with Text in it.
+std::function<int(QDialog&)> paste(const QString& Text) {
+    return [Text](QDialog& Dialog) {
+        if (auto* Editor = Dialog.findChild<QTextEdit*>()) {
+            Editor->setPlainText(Text);
+            return static_cast<int>(QDialog::Accepted);
+        }
+        return static_cast<int>(QMessageBox::Ok);
+    };
+}
+
+QStringList toast_texts(QWidget* Target) {
+    QStringList Texts;
+    for (Toast* Shown : Target->window()->findChildren<Toast*>()) {
+        for (QLabel* Label : Shown->findChildren<QLabel*>()) {
+            if (!Label->text().isEmpty()) {
+                Texts.append(Label->text());
+            }
+        }
+    }
+    return Texts;
+}
+
+// A Word document at Path with one paragraph per line of Text; returns Path.
+QString write_docx(const QString& Path, const QString& Text) {
+    DocxPackage Package = DocxPackage::from_folder(blank_docx_folder());
+    QByteArray Body;
+    for (const QString& Line : Text.split(u'\n')) {
+        Body += "<w:p><w:r><w:t xml:space=\"preserve\">" + Line.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p>";
+    }
+    Package.write_part("word/document.xml",
+                       "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                       "wordprocessingml/2006/main\"><w:body>" +
+                           Body + "</w:body></w:document>");
+    Package.save(Path);
+    return Path;
+}
+
+bool is_marked(QWidget* Input) {
+    return Input->toolTip() == AUTOFILL_TOOLTIP && !Input->styleSheet().isEmpty();
+}
+
+class GrantCallFormTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        _repository.emplace();
+        _form = std::make_unique<GrantCallForm>(*_repository);
+        _form->resize(1280, 800);
+    }
+    void TearDown() override {
+        _form.reset();
+        TempHomeTest::TearDown();
+    }
+    void type_title(const QString& Text) { QTest::keyClicks(_form->title_input, Text); }
+    QList<GrantCall> stored() const { return _repository->list_by_organization(); }
+
+    std::optional<GrantCallRepository> _repository;
+    std::unique_ptr<GrantCallForm> _form;
+};
+
+}  // namespace
+
+TEST_F(GrantCallFormTest, ANewFormIsBlankAndLaidOutForTheKeyboard) {
+    EXPECT_EQ(_form->grant_call_id(), std::nullopt);
+    EXPECT_EQ(_form->tab_title(), UNTITLED_CALL_LABEL);
+    EXPECT_TRUE(_form->is_empty());
+    EXPECT_FALSE(_form->is_dirty());
+    EXPECT_EQ(_form->stored_status(), GRANT_CALL_STATUS_DRAFT);
+    EXPECT_EQ(_form->deadline_date_edit->date(), std::nullopt);
+    EXPECT_EQ(_form->deadline_date_edit->text(), OptionalDateEdit::NOT_SET_TEXT);
+    EXPECT_EQ(_form->import_status_label->text(), "No file imported yet \u2014 fully offline extraction.");
+    EXPECT_EQ(_form->import_status_label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(_form->max_funding_label->text(), "Max funding (USD)");
+    EXPECT_TRUE(_form->checklist_filter_buttons.value("All")->isChecked());
+    EXPECT_TRUE(_form->sdg_resuggest_button->isHidden());
+    const GrantCallForm::Section Bare = GrantCallForm::_make_section("bareSection", "Bare");
+    EXPECT_EQ(Bare.Subtitle, nullptr);
+    delete Bare.Frame;
+
+    // Tab goes from each field of a pair to its partner.
+    _form->show();
+    QApplication::setActiveWindow(_form.get());
+    for (const auto& [From, To] : {std::pair<QWidget*, QWidget*>{_form->title_input, _form->donor_combo},
+                                   {_form->max_funding_input, _form->deadline_date_edit}}) {
+        From->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* Focus = QApplication::focusWidget();
+        EXPECT_TRUE(Focus == To || To->isAncestorOf(Focus)) << From->metaObject()->className();
+    }
+    // The doubled ampersand shows as one and makes no mnemonic.
+    EXPECT_EQ(_form->save_and_use_button->text(), "Save && use in proposal \u2192");
+    EXPECT_TRUE(QKeySequence::mnemonic(_form->save_and_use_button->text()).isEmpty());
+
+    // Below 460 px the pairs stack, each error and hint still under its own field.
+    for (FieldPairRow* Row : {_form->title_donor_row, _form->funding_deadline_row}) {
+        Row->resize(459, Row->height());
+        EXPECT_TRUE(Row->is_stacked());
+        Row->resize(600, Row->height());
+        EXPECT_FALSE(Row->is_stacked());
+    }
+    EXPECT_EQ(_form->title_error->parentWidget(), _form->title_input->parentWidget());
+    EXPECT_EQ(_form->donor_error->parentWidget(), _form->donor_combo->parentWidget());
+}
+
+TEST_F(GrantCallFormTest, SavingValidatesByStatusStoresAndSignals) {
+    _form->show();
+    const struct {
+        const char* Name;
+        QString Title;
+        QString Donor;
+        bool IsReady;  // "Save && use in proposal" rather than "Save draft"
+        bool IsTitleMissing;
+        bool IsDonorMissing;
+    } Cases[] = {
+        {"a draft needs no donor", "Water", "", false, false, false},
+        {"a ready call needs a donor", "Water", "", true, false, true},
+        {"neither", "", "", true, true, true},
+        {"a title of blanks", "   ", "Trust", false, true, false},
+        {"a ready call", "  Water  ", " Trust ", true, false, false},
+    };
+    QStringList Signals;  // outlives the forms connected to it
+    for (const auto& Case : Cases) {
+        _form = std::make_unique<GrantCallForm>(*_repository);
+        _form->show();
+        _form->title_input->setText(Case.Title);
+        _form->donor_combo->setCurrentText(Case.Donor);
+        Signals.clear();
+        QObject::connect(_form.get(), &GrantCallForm::Saved, [&](qint64) { Signals << "Saved"; });
+        QObject::connect(_form.get(), &GrantCallForm::UseInProposalRequested, [&](qint64) { Signals << "Use"; });
+        const qsizetype Before = stored().size();
+        (Case.IsReady ? _form->save_and_use_button : _form->save_draft_button)->click();
+
+        const bool IsStopped = Case.IsTitleMissing || Case.IsDonorMissing;
+        EXPECT_EQ(_form->title_error->isVisibleTo(_form.get()), Case.IsTitleMissing) << Case.Name;
+        EXPECT_EQ(_form->donor_error->isVisibleTo(_form.get()), Case.IsDonorMissing) << Case.Name;
+        if (IsStopped) {
+            QWidget* Expected = Case.IsTitleMissing ? static_cast<QWidget*>(_form->title_input) : _form->donor_combo;
+            QWidget* Focus = _form->focusWidget();
+            EXPECT_TRUE(Focus == Expected || Expected->isAncestorOf(Focus)) << Case.Name;
+            EXPECT_EQ(stored().size(), Before) << Case.Name;
+            EXPECT_TRUE(Signals.isEmpty()) << Case.Name;
+            EXPECT_TRUE(toast_texts(_form.get()).isEmpty()) << Case.Name;
+            continue;
+        }
+        ASSERT_EQ(stored().size(), Before + 1) << Case.Name;
+        const GrantCall Saved = stored().last();
+        EXPECT_EQ(Saved.Title, "Water") << Case.Name;
+        EXPECT_EQ(Saved.DonorName, trim_unicode(Case.Donor)) << Case.Name;
+        EXPECT_EQ(Saved.Status, Case.IsReady ? "saved" : "draft") << Case.Name;
+        EXPECT_EQ(_form->stored_status(), Saved.Status) << Case.Name;
+        EXPECT_EQ(_form->grant_call_id(), Saved.Id) << Case.Name;
+        EXPECT_EQ(Signals, (Case.IsReady ? QStringList{"Saved", "Use"} : QStringList{"Saved"})) << Case.Name;
+        EXPECT_EQ(toast_texts(_form.get()).contains("Saved as draft."), !Case.IsReady) << Case.Name;
+        EXPECT_EQ(toast_texts(_form.get()).isEmpty(), Case.IsReady) << Case.Name;
+    }
+
+    // A second save updates the same row and names the same id.
+    QSignalSpy SavedSpy(_form.get(), &GrantCallForm::Saved);
+    const std::optional<qint64> Id = _form->grant_call_id();
+    _form->title_input->setText("Water 2");
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    EXPECT_EQ(SavedSpy.takeFirst().at(0).toLongLong(), *Id);
+    EXPECT_EQ(_repository->get_by_id(*Id)->Title, "Water 2");
+}
+
+TEST_F(GrantCallFormTest, AFailingStoreKeepsTheFormAsItWas) {
+    GrantCall Missing;
+    Missing.Title = QStringLiteral("Gone");
+    Missing.Id = 4242;  // no such row
+    _form->load(Missing);
+    type_title(QStringLiteral(" now"));
+    ASSERT_TRUE(_form->is_dirty());
+    QSignalSpy SavedSpy(_form.get(), &GrantCallForm::Saved);
+    EXPECT_THROW(_form->save(), GrantCallStoreError);
+    EXPECT_TRUE(SavedSpy.isEmpty());
+    EXPECT_EQ(_form->grant_call_id(), 4242);
+    EXPECT_TRUE(_form->is_dirty());
+    EXPECT_TRUE(toast_texts(_form.get()).isEmpty());
+}
+
+TEST_F(GrantCallFormTest, LoadingShowsTheStoredCallAndEndsClean) {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Stored call");
+    Call.DonorName = QStringLiteral("Trust");
+    Call.MaxFunding = QStringLiteral("nothing");
+    Call.MaxFundingAmount = 0;
+    Call.MaxFundingCurrency = QStringLiteral("EUR");
+    Call.KeyPoints = QStringLiteral("Registered under 12A\nAudited accounts");
+    Call.Checklist = {make_checklist_item("  Registered  under 12A", "Eligibility", "unknown", "", true),
+                      make_checklist_item("Audited accounts", "Documents", "unknown", "", false),
+                      JsonValue(QStringLiteral("not a map"))};
+    Call.Status = GRANT_CALL_STATUS_SAVED;
+    Call.Id = _repository->save(Call);
+
+    // The form held a date before: an undated call shows none.
+    _form->deadline_date_edit->set_date(QDate(2030, 1, 1));
+    QSignalSpy Dirty(_form.get(), &GrantCallForm::DirtyChanged);
+    QSignalSpy Titles(_form.get(), &GrantCallForm::TitleChanged);
+    _form->load(*_repository->get_by_id(*Call.Id));
+    EXPECT_EQ(Dirty.count(), 1);  // back to clean from the date set above
+    EXPECT_FALSE(_form->is_dirty());
+    EXPECT_FALSE(_form->has_unsaved_changes());
+    EXPECT_EQ(Titles.last().at(0).toString(), "Stored call");
+    EXPECT_EQ(_form->stored_status(), GRANT_CALL_STATUS_SAVED);
+    EXPECT_EQ(_form->deadline_date_edit->date(), std::nullopt);
+    EXPECT_EQ(_form->max_funding_input->amount(), 0.0);
+    EXPECT_EQ(_form->_snapshot().Confirmations, QStringList{checklist_key("Registered under 12A")});
+    EXPECT_EQ(_form->import_status_label->text(),
+              "Saved call \u2014 import or paste a document to re-extract its fields.");
+
+    // Saved again: still undated, the amount's own currency kept.
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    const GrantCall Again = *_repository->get_by_id(*Call.Id);
+    EXPECT_EQ(Again.Deadline, std::nullopt);
+    EXPECT_EQ(Again.MaxFundingAmount, 0.0);
+    EXPECT_EQ(Again.MaxFundingCurrency, "EUR");
+}
+
+TEST_F(GrantCallFormTest, CancelAsksOnlyWhenTitleKeyPointsOrDescriptionHoldText) {
+    const struct {
+        const char* Name;
+        std::function<void(GrantCallForm&)> Fill;
+        bool Asks;
+    } Cases[] = {
+        {"donor and focus areas only",
+         [](GrantCallForm& Target) {
+             Target.donor_combo->setCurrentText("Trust");
+             Target.focus_areas_chip_field->set_values({"WASH"});
+         },
+         false},
+        {"a title", [](GrantCallForm& Target) { Target.title_input->setText("Water"); }, true},
+        {"key points", [](GrantCallForm& Target) { Target.key_points_text_edit->setPlainText("Be 5 years old"); },
+         true},
+        {"a description of blanks", [](GrantCallForm& Target) { Target.description_text_edit->setPlainText("  \n "); },
+         false},
+    };
+    for (const auto& Case : Cases) {
+        for (const QMessageBox::StandardButton Answer : {QMessageBox::No, QMessageBox::Yes}) {
+            _form = std::make_unique<GrantCallForm>(*_repository);
+            // A donor alone never asks; it shows whether the form was reset.
+            _form->donor_combo->setCurrentText("Trust");
+            Case.Fill(*_form);
+            DialogScript Script([Answer](QDialog&) { return static_cast<int>(Answer); });
+            _form->cancel_button->click();
+            EXPECT_EQ(Script.Boxes.size(), Case.Asks ? 1 : 0) << Case.Name;
+            if (Case.Asks) {
+                EXPECT_EQ(Script.Boxes.first().Title, "Discard Changes?");
+            }
+            const bool IsReset = !Case.Asks || Answer == QMessageBox::Yes;
+            EXPECT_EQ(_form->donor_combo->currentText().isEmpty(), IsReset) << Case.Name << Answer;
+            EXPECT_FALSE(_form->has_unsaved_changes() && IsReset) << Case.Name;
+        }
+    }
+
+    // A loaded call answered Yes: detached, the stored call kept, the next save a new row.
+    GrantCall Call;
+    Call.Title = QStringLiteral("Kept");
+    Call.Id = _repository->save(Call);
+    _form->load(Call);
+    {
+        DialogScript Script([](QDialog&) { return static_cast<int>(QMessageBox::Yes); });
+        _form->cancel_button->click();
+    }
+    EXPECT_EQ(_form->grant_call_id(), std::nullopt);
+    EXPECT_EQ(_form->tab_title(), UNTITLED_CALL_LABEL);
+    _form->title_input->setText("New");
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    EXPECT_NE(_form->grant_call_id(), Call.Id);
+    EXPECT_EQ(_repository->get_by_id(*Call.Id)->Title, "Kept");
+}
+
+TEST_F(GrantCallFormTest, ChangeTrackingComparesWithTheBaseline) {
+    QSignalSpy Dirty(_form.get(), &GrantCallForm::DirtyChanged);
+    QSignalSpy Titles(_form.get(), &GrantCallForm::TitleChanged);
+    type_title("Wa");
+    EXPECT_EQ(Titles.last().at(0).toString(), "Wa");
+    EXPECT_TRUE(_form->is_dirty());
+    _form->title_input->clear();
+    EXPECT_EQ(Titles.last().at(0).toString(), UNTITLED_CALL_LABEL);
+    EXPECT_FALSE(_form->is_dirty());
+    EXPECT_EQ(Dirty.count(), 2);
+
+    // Blanks around the title and donor count for nothing.
+    _form->title_input->setText("   ");
+    _form->donor_combo->setCurrentText("  ");
+    EXPECT_FALSE(_form->is_dirty());
+
+    // A deadline changed and set back.
+    _form->deadline_date_edit->set_date(QDate(2026, 5, 1));
+    EXPECT_TRUE(_form->is_dirty());
+    _form->deadline_date_edit->clear_date();
+    EXPECT_FALSE(_form->is_dirty());
+
+    // An amount typed but not committed counts for neither.
+    _form->show();
+    QApplication::setActiveWindow(_form.get());
+    _form->max_funding_input->setFocus();
+    QTest::keyClicks(_form->max_funding_input, "500");
+    EXPECT_FALSE(_form->is_dirty());
+    EXPECT_FALSE(_form->has_unsaved_changes());
+    QTest::keyClick(_form->max_funding_input, Qt::Key_Return);
+    EXPECT_TRUE(_form->is_dirty());
+    _form->max_funding_input->clear_value();
+    EXPECT_FALSE(_form->has_unsaved_changes());
+
+    // The description trails by the debounce, while has_unsaved_changes answers at once.
+    QTest::keyClicks(_form->description_text_edit, " ");
+    EXPECT_FALSE(_form->is_dirty());
+    QTRY_VERIFY(_form->is_dirty());
+    _form->description_text_edit->clear();
+    QTRY_VERIFY(!_form->is_dirty());
+    QTest::keyClicks(_form->key_points_text_edit, "x");
+    Dirty.clear();
+    EXPECT_TRUE(_form->has_unsaved_changes());
+    ASSERT_EQ(Dirty.count(), 1);
+    EXPECT_TRUE(Dirty.first().at(0).toBool());
+}
+
+TEST_F(GrantCallFormTest, ImportRefusesWhatItCannotReadAndChangesNothing) {
+    QTemporaryDir Folder;
+    const QString Doc = Folder.filePath("call.doc");
+    const QString Broken = Folder.filePath("locked.pdf");
+    QFile File(Broken);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("%PDF-1.7 damaged");
+    File.close();
+    _form->title_input->setText("Typed");
+    for (const QString& Path : {Doc, Broken}) {
+        DialogScript Script({}, [Path] { return Path; });
+        _form->import_file_button->click();
+        ASSERT_EQ(Script.Boxes.size(), 1);
+        if (Path == Doc) {
+            EXPECT_EQ(Script.Boxes[0].Title, "Unsupported File");
+            EXPECT_EQ(Script.Boxes[0].Text,
+                      "Legacy .doc files are not supported. Please save the file as .docx or .pdf, or use Paste & "
+                      "Auto-fill instead.");
+        } else {
+            EXPECT_EQ(Script.Boxes[0].Title, "Import");
+            EXPECT_EQ(Script.Boxes[0].Text,
+                      QStringLiteral("Couldn't read \u201Clocked.pdf\u201D.") +
+                          "\n\nThe file may be password-protected, or saved in a format this reader can't "
+                          "open.\n\nTry exporting it as a PDF or Word file and importing that, or paste the call "
+                          "text in directly.");
+            EXPECT_FALSE(Script.Boxes[0].Details.isEmpty());
+        }
+        EXPECT_EQ(_form->title_input->text(), "Typed");
+        EXPECT_EQ(_form->import_status_label->text(), "No file imported yet \u2014 fully offline extraction.");
+    }
+    // Nothing was remembered, so there is nothing to read again.
+    DialogScript Script;
+    _form->reextract_button->click();
+    ASSERT_EQ(Script.Boxes.size(), 1);
+    EXPECT_EQ(Script.Boxes[0].Title, "Nothing to Re-extract");
+}
+
+TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
+    QTemporaryDir Folder;
+    // A Word call built here, and a PDF one.
+    const QString Docx = write_docx(Folder.filePath("Water & Co.docx"), CALL_TEXT);
+    {
+        DialogScript Script({}, [Docx] { return Docx; });
+        _form->import_file_button->click();
+        EXPECT_TRUE(Script.Boxes.isEmpty());
+    }
+    EXPECT_EQ(_form->title_input->text(), "Clean Water 2026");
+    EXPECT_EQ(_form->donor_combo->currentText(), "Example Water Trust");
+    EXPECT_EQ(_form->deadline_date_edit->date(), QDate(2026, 3, 15));
+    EXPECT_EQ(_form->max_funding_input->amount(), 50000.0);
+    for (QWidget* Input : std::initializer_list<QWidget*>{_form->title_input, _form->donor_combo,
+                                                          _form->max_funding_input, _form->deadline_date_edit,
+                                                          _form->key_points_text_edit, _form->description_text_edit}) {
+        EXPECT_TRUE(is_marked(Input)) << Input->metaObject()->className();
+    }
+    EXPECT_EQ(autofill_indicator_style(_form->max_funding_input).left(19), "QLineEdit{border:1p");
+    EXPECT_EQ(_form->import_status_label->text(), "Imported Water & Co.docx \u2014 requirements extracted offline.");
+    QTRY_VERIFY(_form->is_dirty());
+
+    // Two re-extractions append twice; an edited title is overwritten again.
+    _form->title_input->setText("Edited");
+    {
+        DialogScript Script;
+        _form->reextract_button->click();
+        _form->reextract_button->click();
+        EXPECT_TRUE(Script.Boxes.isEmpty());
+    }
+    EXPECT_EQ(_form->title_input->text(), "Clean Water 2026");
+    EXPECT_TRUE(_form->import_status_label->text().endsWith(" (re-extracted) (re-extracted)"));
+
+    // A blank paste does nothing; a paste overwrites what it finds.
+    {
+        DialogScript Script(paste("   \n  "));
+        _form->paste_button->click();
+    }
+    EXPECT_TRUE(_form->import_status_label->text().startsWith("Imported "));
+    {
+        DialogScript Script(paste("Donor: Other Trust\nSome words"));
+        _form->paste_button->click();
+    }
+    EXPECT_EQ(_form->import_status_label->text(), "Pasted text \u2014 requirements extracted offline.");
+    EXPECT_EQ(_form->donor_combo->currentText(), "Other Trust");
+
+    // Marks stay through saving and loading; only a reset removes them.
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    _form->load(*_repository->get_by_id(*_form->grant_call_id()));
+    EXPECT_TRUE(is_marked(_form->donor_combo));
+    _form->reset_form();
+    EXPECT_FALSE(is_marked(_form->donor_combo));
+    EXPECT_TRUE(_form->donor_combo->styleSheet().isEmpty());
+    EXPECT_EQ(_form->deadline_date_edit->date(), std::nullopt);
+
+    // A PDF call reads the same way.
+    const QString Pdf = Folder.filePath("call.pdf");
+    {
+        QPdfWriter Writer(Pdf);
+        Writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter Painter(&Writer);
+        Painter.drawText(QPointF(500, 800), "Grant Call Title: Rural Schools");
+    }
+    DialogScript Script({}, [Pdf] { return Pdf; });
+    _form->import_file_button->click();
+    EXPECT_EQ(_form->title_input->text(), "Rural Schools");
+}
+
+TEST_F(GrantCallFormTest, AFailedExtractionIsLoggedShownAndNamedOnTheStatusLine) {
+    _form->field_extractor = [](const QString& Text, QStringView) -> GrantCallFields {
+        if (Text.contains("fail")) {
+            throw AppError(QStringLiteral("the reader broke"));
+        }
+        GrantCallFields Fields;
+        Fields.Title = QStringLiteral("Fine");
+        return Fields;
+    };
+    // What the extraction does not find keeps the writer's own text, unmarked.
+    _form->donor_combo->setCurrentText("Mine");
+    {
+        DialogScript Script(paste("fine"));
+        _form->paste_button->click();
+    }
+    EXPECT_EQ(_form->title_input->text(), "Fine");
+    EXPECT_EQ(_form->donor_combo->currentText(), "Mine");
+    EXPECT_FALSE(is_marked(_form->donor_combo));
+    {
+        DialogScript Script(paste("this will fail"));
+        _form->paste_button->click();
+        ASSERT_EQ(Script.Boxes.size(), 1);
+        EXPECT_EQ(Script.Boxes[0].Title, "Extraction Failed");
+        EXPECT_EQ(Script.Boxes[0].Text,
+                  "Could not extract fields from this document:\nthe reader broke\n\nYou "
+                  "can still fill in the form manually.");
+    }
+    EXPECT_EQ(_form->import_status_label->text(),
+              "Couldn't extract fields from the pasted text \u2014 fill in the form by hand.");
+    QFile Log(crash_log_file());
+    ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Log.readAll().contains("Grant call extraction failed"));
+
+    // Re-extract of the same text fails again and appends nothing.
+    {
+        DialogScript Script;
+        _form->reextract_button->click();
+    }
+    EXPECT_FALSE(_form->import_status_label->text().contains("re-extracted"));
+
+    QTemporaryDir Folder;
+    const QString Docx = write_docx(Folder.filePath("fail.docx"), "fail");
+    DialogScript Script({}, [Docx] { return Docx; });
+    _form->import_file_button->click();
+    EXPECT_EQ(_form->import_status_label->text(),
+              "Couldn't extract fields from fail.docx \u2014 fill in the form by hand.");
+}
+
+TEST_F(GrantCallFormTest, AFormClosedWhileItsDialogIsOpenStopsQuietly) {
+    QTemporaryDir Folder;
+    const QString Doc = Folder.filePath("call.doc");
+    {
+        DialogScript Script({}, [this, Doc] {
+            _form.reset();
+            return Doc;
+        });
+        GrantCallForm* Open = _form.get();
+        QMetaObject::invokeMethod(Open, &GrantCallForm::_on_import_clicked);
+        EXPECT_TRUE(Script.Boxes.isEmpty());
+    }
+    _form = std::make_unique<GrantCallForm>(*_repository);
+    DialogScript Script([this](QDialog& Dialog) {
+        Dialog.findChild<QTextEdit*>()->setPlainText(CALL_TEXT);
+        _form.reset();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    QMetaObject::invokeMethod(_form.get(), &GrantCallForm::_on_paste_clicked);
+    EXPECT_EQ(_form, nullptr);
+    EXPECT_TRUE(Script.Boxes.isEmpty());
+}
