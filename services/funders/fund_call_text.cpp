@@ -91,6 +91,27 @@ qint64 digits_value(const QString& Digits) {
     return Value;
 }
 
+// Whether a character folds into more than one (fold_case's expansions).
+bool has_expanding_fold(QStringView Text) {
+    return std::any_of(Text.begin(), Text.end(), [](QChar Character) {
+        const char16_t Code = Character.unicode();
+        return Code == 0x00DF || Code == 0x1E9E || Code == 0x0130 || (Code >= 0xFB00 && Code <= 0xFB06);
+    });
+}
+
+// Whether Text, case-folded, holds any of Needles (lower case). Folding every paragraph of
+// a long text is costly: without a character that folds into several, a case-blind search
+// compares the same folded characters.
+bool holds_any(QStringView Text, const QStringList& Needles) {
+    if (!has_expanding_fold(Text)) {
+        return std::any_of(Needles.cbegin(), Needles.cend(),
+                           [&](const QString& Needle) { return Text.contains(Needle, Qt::CaseInsensitive); });
+    }
+    const QString Folded = fold_case(Text.toString());
+    return std::any_of(Needles.cbegin(), Needles.cend(),
+                       [&](const QString& Needle) { return Folded.contains(Needle); });
+}
+
 QString iso_or_empty(const std::optional<QDate>& Date) {
     return Date ? Date->toString(Qt::ISODate) : QString();
 }
@@ -99,7 +120,7 @@ QString iso_or_empty(const std::optional<QDate>& Date) {
 
 namespace fund_scrape {
 
-QPair<QString, std::optional<qint64>> _duration(const QString& Text) {
+QPair<QString, std::optional<qint64>> _duration(const QString& Subject) {
     static const QRegularExpression NUMBER =
         text_pattern(QStringLiteral("(\\d+|") + NUMBER_WORDS_PATTERN + u')', QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression UNIT =
@@ -111,13 +132,17 @@ QPair<QString, std::optional<qint64>> _duration(const QString& Text) {
 
     std::optional<QRegularExpressionMatch> Best;
     int BestRank = 3;
-    QRegularExpressionMatchIterator Matches = duration_pattern().globalMatch(Text);
+    const QString Text = _well_formed(Subject);
+    QRegularExpressionMatchIterator Matches = _matches_in(duration_pattern(), Text);
     while (Matches.hasNext()) {
         const QRegularExpressionMatch Match = Matches.next();
         const int Rank = rank(Text, Match);
         if (Rank < BestRank) {
             Best = Match;
             BestRank = Rank;
+        }
+        if (BestRank == 0) {
+            break;  // nothing later can win
         }
     }
     if (!Best) {
@@ -132,25 +157,47 @@ QPair<QString, std::optional<qint64>> _duration(const QString& Text) {
 
 QString _funding(const QString& Text) {
     static const QStringList MARKS = {"£", "$", "€", "USD", "INR"};
-    for (const QString& Line : Text.split(u'\n')) {
+    for (const QStringView Line : QStringView(Text).split(u'\n')) {
         const bool IsMarked =
             std::any_of(MARKS.cbegin(), MARKS.cend(), [&](const QString& Mark) { return Line.contains(Mark); });
-        if (IsMarked && code_point_count(Line) <= FUNDING_LINE_CHARACTERS) {
-            return trim_unicode(Line);
+        if (IsMarked && code_point_count(Line.toString()) <= FUNDING_LINE_CHARACTERS) {
+            return trim_unicode(Line.toString());
         }
     }
     return QString();
 }
 
 QString _paragraph_containing(const QString& Text, const QStringList& Needles) {
-    static const QRegularExpression PARAGRAPH_BREAK = text_pattern(u"\\n\\s*\\n");
-    for (const QString& Paragraph : Text.split(PARAGRAPH_BREAK)) {
-        const QString Folded = fold_case(Paragraph);
-        for (const QString& Needle : Needles) {
-            if (Folded.contains(Needle)) {
-                return left_code_points(collapse_whitespace(Paragraph), PARAGRAPH_CHARACTERS);
+    // Paragraphs end at a line break followed, after any white space, by another; read one
+    // at a time, stopping at the first that holds a needle.
+    qsizetype Start = 0;
+    while (Start <= Text.size()) {
+        qsizetype End = Text.size();
+        qsizetype Next = Text.size() + 1;
+        for (qsizetype Break = Text.indexOf(u'\n', Start); Break >= 0; Break = Text.indexOf(u'\n', Break + 1)) {
+            qsizetype After = Break + 1;
+            while (After < Text.size() && Text.at(After) != u'\n' && is_unicode_space(Text.at(After))) {
+                ++After;
+            }
+            if (After < Text.size() && Text.at(After) == u'\n') {
+                End = Break;
+                // The white space of the break runs as far as it goes, as a greedy
+                // pattern takes it, back to the last line break.
+                qsizetype Last = After;
+                for (qsizetype Scan = After + 1; Scan < Text.size() && is_unicode_space(Text.at(Scan)); ++Scan) {
+                    if (Text.at(Scan) == u'\n') {
+                        Last = Scan;
+                    }
+                }
+                Next = Last + 1;
+                break;
             }
         }
+        const QStringView Paragraph = QStringView(Text).mid(Start, End - Start);
+        if (holds_any(Paragraph, Needles)) {
+            return left_code_points(collapse_whitespace(Paragraph.toString()), PARAGRAPH_CHARACTERS);
+        }
+        Start = Next;
     }
     return QString();
 }

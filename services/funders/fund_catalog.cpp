@@ -1,5 +1,7 @@
 #include "services/funders/fund_catalog.h"
 
+namespace fund_catalog {
+
 const QList<QPair<QString, QString>> KIND_LABELS = {
     {QStringLiteral("grant"), QStringLiteral("Grant")},
     {QStringLiteral("donation"), QStringLiteral("Donation")},
@@ -15,6 +17,8 @@ QString kind_label(const QString& Kind) {
     }
     return QString();
 }
+
+}  // namespace fund_catalog
 
 // Dates as the call pages gave them on 18 November 2026.
 const QList<FundCall> CATALOG = {

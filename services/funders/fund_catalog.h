@@ -6,12 +6,17 @@
 
 #include "models/fund_call.h"
 
-// The kinds of call and the labels the user sees for them, in display order.
+namespace fund_catalog {
+
+// The kinds of call and the labels the user sees for them, in display order. (In this
+// namespace: the visuals have a table of the same name.)
 extern const QList<QPair<QString, QString>> KIND_LABELS;
 
 // The label of Kind, or a null string for a kind that is not in KIND_LABELS (the caller
 // then chooses its own).
 QString kind_label(const QString& Kind);
+
+}  // namespace fund_catalog
 
 // The calls that ship with the program, listed without a network. Built once and never
 // changed; read it through catalog().

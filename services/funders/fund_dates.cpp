@@ -41,17 +41,17 @@ QList<QRegularExpression> compile_all(std::initializer_list<const char*> Pattern
 }
 
 // The window of a cue: up to 80 characters (code points) from where its match ends.
-QString window_after(const QString& Text, qsizetype Start) {
+QStringView window_after(const QString& Text, qsizetype Start) {
     qsizetype End = Start;
     for (int Count = 0; Count < CUE_WINDOW_CHARACTERS && End < Text.size(); ++Count) {
         End += Text.at(End).isHighSurrogate() && End + 1 < Text.size() && Text.at(End + 1).isLowSurrogate() ? 2 : 1;
     }
-    return Text.mid(Start, End - Start);
+    return QStringView(Text).mid(Start, End - Start);
 }
 
 // The first date of a cue's window.
-std::optional<QDate> first_date_in(const QString& Fragment) {
-    QRegularExpressionMatchIterator Matches = date_pattern().globalMatch(Fragment);
+std::optional<QDate> first_date_in(QStringView Fragment) {
+    QRegularExpressionMatchIterator Matches = fund_scrape::_matches_in(date_pattern(), Fragment);
     while (Matches.hasNext()) {
         if (const std::optional<QDate> Found = fund_scrape::_parse_date(Matches.next().captured())) {
             return Found;
@@ -67,6 +67,27 @@ QList<QDate> bare_dates(const QString& Text) {
 }
 
 namespace fund_scrape {
+
+QString _well_formed(const QString& Text) {
+    if (Text.isValidUtf16()) {
+        return Text;
+    }
+    QString Fixed = Text;
+    for (qsizetype Index = 0; Index < Fixed.size(); ++Index) {
+        const QChar Character = Fixed.at(Index);
+        if (Character.isHighSurrogate() && Index + 1 < Fixed.size() && Fixed.at(Index + 1).isLowSurrogate()) {
+            ++Index;
+        } else if (Character.isSurrogate()) {
+            Fixed[Index] = QChar::ReplacementCharacter;
+        }
+    }
+    return Fixed;
+}
+
+QRegularExpressionMatchIterator _matches_in(const QRegularExpression& Pattern, QStringView Text) {
+    return Pattern.globalMatch(Text, 0, QRegularExpression::NormalMatch,
+                               QRegularExpression::DontCheckSubjectStringMatchOption);
+}
 
 int _month_number(const QString& Token) {
     static const QStringList MONTHS = {"jan", "feb", "mar", "apr", "may", "jun",
@@ -114,7 +135,8 @@ std::optional<QDate> _parse_date(const QString& Fragment) {
 
 QList<QDate> _dates_in(const QString& Fragment) {
     QList<QDate> Found;
-    QRegularExpressionMatchIterator Matches = date_pattern().globalMatch(Fragment);
+    const QString Text = _well_formed(Fragment);
+    QRegularExpressionMatchIterator Matches = _matches_in(date_pattern(), Text);
     while (Matches.hasNext()) {
         if (const std::optional<QDate> Date = _parse_date(Matches.next().captured())) {
             Found.append(*Date);
@@ -123,10 +145,11 @@ QList<QDate> _dates_in(const QString& Fragment) {
     return Found;
 }
 
-QList<QDate> _dates_after(const QString& Text, const QList<QRegularExpression>& Cues) {
+QList<QDate> _dates_after(const QString& Subject, const QList<QRegularExpression>& Cues) {
     QList<QDate> Found;
+    const QString Text = _well_formed(Subject);
     for (const QRegularExpression& Cue : Cues) {
-        QRegularExpressionMatchIterator Matches = Cue.globalMatch(Text);
+        QRegularExpressionMatchIterator Matches = _matches_in(Cue, Text);
         while (Matches.hasNext()) {
             const QRegularExpressionMatch Match = Matches.next();
             // Only the first date after a cue is its date: a later one in the same window
@@ -154,10 +177,11 @@ const QList<QRegularExpression>& _deadline_cues() {
     return CUES;
 }
 
-QPair<std::optional<QDate>, std::optional<QDate>> _dates(const QString& Text) {
+QPair<std::optional<QDate>, std::optional<QDate>> _dates(const QString& Subject) {
     QList<QDate> Opened;
     QList<QDate> Deadlines;
-    QRegularExpressionMatchIterator Ranges = range_pattern().globalMatch(Text);
+    const QString Text = _well_formed(Subject);
+    QRegularExpressionMatchIterator Ranges = _matches_in(range_pattern(), Text);
     while (Ranges.hasNext()) {
         const QRegularExpressionMatch Range = Ranges.next();
         const int EndYear = Range.captured(6).toInt();

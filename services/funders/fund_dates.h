@@ -17,6 +17,12 @@ QList<QDate> bare_dates(const QString& Text);
 
 namespace fund_scrape {
 
+// Text with every lone surrogate replaced by U+FFFD: the patterns then read it without
+// checking it again on every search (which costs a pass over the whole text each time).
+QString _well_formed(const QString& Text);
+// Every match of Pattern in Text, which must be well-formed.
+QRegularExpressionMatchIterator _matches_in(const QRegularExpression& Pattern, QStringView Text);
+
 // The month number (1 to 12) of a month name the month pattern matched.
 int _month_number(const QString& Token);
 // The calendar date, or nothing where the three numbers make none.

@@ -14,6 +14,34 @@ QString from_xml(const xmlChar* Text) {
     return Text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(Text));
 }
 
+enum TagFlag {
+    VOID_TAG = 1,
+    SKIPPED_TAG = 2,  // always skipped or chrome
+    CONTENT_TAG = 4,
+    BREAK_TAG = 8,
+};
+
+// What the reader's tag sets say of Name, in one look-up.
+int flags_of(const QString& Name) {
+    static const QHash<QString, int> FLAGS = [] {
+        QHash<QString, int> Made;
+        for (const QString& Tag : PageReader::VOID_ELEMENTS) {
+            Made[Tag] |= VOID_TAG;
+        }
+        for (const QString& Tag : PageReader::ALWAYS_SKIPPED + PageReader::CHROME) {
+            Made[Tag] |= SKIPPED_TAG;
+        }
+        for (const QString& Tag : PageReader::CONTENT) {
+            Made[Tag] |= CONTENT_TAG;
+        }
+        for (const QString& Tag : PageReader::BREAKS) {
+            Made[Tag] |= BREAK_TAG;
+        }
+        return Made;
+    }();
+    return FLAGS.value(Name);
+}
+
 PageReader* reader_of(void* Context) {
     auto* Parser = static_cast<htmlParserCtxtPtr>(Context);
     return static_cast<PageReader*>(Parser->_private);
@@ -72,9 +100,47 @@ QString with_numeric_references(const QString& Page) {
     return Out;
 }
 
-bool is_placeholder_line(const QString& Line) {
+bool is_placeholder_line(QStringView Line) {
     static const QRegularExpression PLACEHOLDER(QStringLiteral("^\\{\\{[^}]*\\}\\}$"));
-    return PLACEHOLDER.match(trim_unicode(Line)).hasMatch();
+    if (!Line.contains(u"{{")) {
+        return false;
+    }
+    while (!Line.isEmpty() && is_unicode_space(Line.front())) {
+        Line = Line.mid(1);
+    }
+    while (!Line.isEmpty() && is_unicode_space(Line.back())) {
+        Line.chop(1);
+    }
+    return PLACEHOLDER.match(Line).hasMatch();
+}
+
+bool is_short_line(QStringView Line) {
+    if (Line.size() <= REPEATED_LINE_CHARACTERS) {
+        return true;
+    }
+    qsizetype CodePoints = 0;
+    for (const QChar Character : Line) {
+        CodePoints += Character.isLowSurrogate() ? 0 : 1;
+    }
+    return CodePoints <= REPEATED_LINE_CHARACTERS;
+}
+
+bool is_line_break(QChar Character) {
+    switch (Character.unicode()) {
+        case 0x000A:
+        case 0x000B:
+        case 0x000C:
+        case 0x000D:
+        case 0x001C:
+        case 0x001D:
+        case 0x001E:
+        case 0x0085:
+        case 0x2028:
+        case 0x2029:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -157,45 +223,56 @@ bool PageReader::close() {
 
 void PageReader::handle_starttag(const QString& Tag, const QList<QPair<QString, std::optional<QString>>>& Attrs) {
     const QString Name = Tag.toLower();
-    QHash<QString, QString> AttributeMap;
+    const int Flags = flags_of(Name);
+    // Attributes given twice keep their last value.
+    std::optional<QString> Href;
+    std::optional<QString> Role;
+    std::optional<QString> AriaHidden;
+    bool IsHidden = false;
     for (const auto& [Key, Value] : Attrs) {
-        AttributeMap.insert(Key.toLower(), Value.value_or(QString()));
+        const QString Attribute = Key.toLower();
+        if (Attribute == u"href") {
+            Href = Value.value_or(QString());
+        } else if (Attribute == u"role") {
+            Role = Value.value_or(QString());
+        } else if (Attribute == u"aria-hidden") {
+            AriaHidden = Value.value_or(QString());
+        } else if (Attribute == u"hidden") {
+            IsHidden = true;
+        }
     }
     int Depth = 0;
-    if (!VOID_ELEMENTS.contains(Name)) {
+    if ((Flags & VOID_TAG) == 0) {
         Depth = ++_open_counts[Name];
-    } else {
-        Depth = _open_counts.value(Name);
     }
     if (Name == u"a") {
-        _href = AttributeMap.value(QStringLiteral("href"));
+        _href = Href.value_or(QString());
         _link_text.clear();
     }
-    if (VOID_ELEMENTS.contains(Name)) {
+    if ((Flags & VOID_TAG) != 0) {
         if (Name == u"br" && _skip_stack.isEmpty()) {
             _append(QStringLiteral("\n"));
         }
         return;
     }
-    const bool IsChrome = ALWAYS_SKIPPED.contains(Name) || CHROME.contains(Name) ||
-                          CHROME_ROLES.contains(AttributeMap.value(QStringLiteral("role")).toLower()) ||
-                          AttributeMap.value(QStringLiteral("aria-hidden")).toLower() == u"true" ||
-                          AttributeMap.contains(QStringLiteral("hidden"));
+    const bool IsChrome = (Flags & SKIPPED_TAG) != 0 || (Role && CHROME_ROLES.contains(Role->toLower())) ||
+                          (AriaHidden && AriaHidden->toLower() == u"true") || IsHidden;
     if (IsChrome) {
         _skip_stack.append({Name, Depth});
         return;
     }
-    if (CONTENT.contains(Name) && _skip_stack.isEmpty()) {
+    if ((Flags & CONTENT_TAG) != 0 && _skip_stack.isEmpty()) {
         _content_stack.append({Name, Depth});
     }
-    if (_skip_stack.isEmpty() && BREAKS.contains(Name)) {
+    if (_skip_stack.isEmpty() && (Flags & BREAK_TAG) != 0) {
         _append(QStringLiteral("\n"));
     }
 }
 
 void PageReader::handle_endtag(const QString& Tag) {
     const QString Name = Tag.toLower();
-    if (VOID_ELEMENTS.contains(Name)) {
+    const int Flags = flags_of(Name);
+    if ((Flags & VOID_TAG) != 0) {
         return;
     }
     const int Depth = _open_counts.value(Name);
@@ -209,7 +286,7 @@ void PageReader::handle_endtag(const QString& Tag) {
         _skip_stack.removeLast();
     } else if (!_content_stack.isEmpty() && _content_stack.last() == Closing) {
         _content_stack.removeLast();
-    } else if (_skip_stack.isEmpty() && BREAKS.contains(Name)) {
+    } else if (_skip_stack.isEmpty() && (Flags & BREAK_TAG) != 0) {
         _append(QStringLiteral("\n"));
     }
     if (Depth > 0) {
@@ -245,39 +322,77 @@ QString PageReader::text() const {
 }
 
 QString clean_text(const QString& Text) {
-    QStringList Kept;
-    bool WasBlank = false;
-    for (const QString& Line : split_lines(Text)) {
-        const QString Collapsed = collapse_whitespace(Line);
-        if (!Collapsed.isEmpty()) {
-            Kept.append(Collapsed);
-            WasBlank = false;
-        } else if (!Kept.isEmpty() && !WasBlank) {
-            Kept.append(QString());
-            WasBlank = true;
+    // One pass that copies runs of characters, without a string per line: call pages run
+    // to megabytes.
+    QString Out;
+    Out.reserve(Text.size());
+    const QChar* Data = Text.constData();
+    const qsizetype Length = Text.size();
+    bool IsLineEmpty = true;      // nothing of the current line written yet
+    bool IsSpacePending = false;  // white space seen after the line's last word
+    bool WasBlankLine = false;    // an empty line came after the last line written
+    qsizetype Index = 0;
+    while (Index < Length) {
+        const QChar Character = Data[Index];
+        if (is_line_break(Character)) {
+            if (Character == u'\r' && Index + 1 < Length && Data[Index + 1] == u'\n') {
+                ++Index;
+            }
+            ++Index;
+            WasBlankLine = WasBlankLine || (IsLineEmpty && !Out.isEmpty());
+            IsLineEmpty = true;
+            IsSpacePending = false;
+            continue;
         }
+        if (is_unicode_space(Character)) {
+            IsSpacePending = !IsLineEmpty;
+            ++Index;
+            continue;
+        }
+        qsizetype RunEnd = Index + 1;
+        while (RunEnd < Length && !is_unicode_space(Data[RunEnd]) && !is_line_break(Data[RunEnd])) {
+            ++RunEnd;
+        }
+        if (IsLineEmpty) {
+            if (!Out.isEmpty()) {
+                Out.append(WasBlankLine ? QStringView(u"\n\n") : QStringView(u"\n"));
+            }
+            WasBlankLine = false;
+            IsLineEmpty = false;
+        } else if (IsSpacePending) {
+            Out += u' ';
+        }
+        IsSpacePending = false;
+        Out.append(QStringView(Data + Index, RunEnd - Index));
+        Index = RunEnd;
     }
-    return trim_unicode(Kept.join(u'\n'));
+    return Out;
 }
 
 namespace fund_scrape {
 
 QString _drop_repeated_lines(const QString& Text) {
-    const QStringList Lines = Text.split(u'\n');
-    QHash<QString, int> Counts;
-    for (const QString& Line : Lines) {
-        if (!Line.isEmpty() && code_point_count(Line) <= REPEATED_LINE_CHARACTERS) {
+    const QList<QStringView> Lines = QStringView(Text).split(u'\n');
+    QHash<QStringView, int> Counts;
+    for (const QStringView Line : Lines) {
+        if (!Line.isEmpty() && is_short_line(Line)) {
             ++Counts[Line];
         }
     }
-    QStringList Kept;
-    for (const QString& Line : Lines) {
+    QString Kept;
+    Kept.reserve(Text.size());
+    bool IsFirst = true;
+    for (const QStringView Line : Lines) {
         if ((!Line.isEmpty() && Counts.value(Line) > 1) || is_placeholder_line(Line)) {
             continue;
         }
-        Kept.append(Line);
+        if (!IsFirst) {
+            Kept += u'\n';
+        }
+        Kept += Line;
+        IsFirst = false;
     }
-    return clean_text(Kept.join(u'\n'));
+    return clean_text(Kept);
 }
 
 }  // namespace fund_scrape
