@@ -102,7 +102,8 @@ QByteArray serialize_package_xml(_xmlDoc* Doc) {
 DocxPackage::DocxPackage() = default;
 DocxPackage::DocxPackage(DocxPackage&& Other) noexcept
     : _entries(std::move(Other._entries)),
-      _source_path(std::move(Other._source_path)),
+      _source_name(std::move(Other._source_name)),
+      _source_bytes(std::move(Other._source_bytes)),
       _source(Other._source),
       _unpacked_bytes(Other._unpacked_bytes) {
     Other._source = nullptr;
@@ -111,7 +112,8 @@ DocxPackage& DocxPackage::operator=(DocxPackage&& Other) noexcept {
     if (this != &Other) {
         if (_source) zip_discard(_source);
         _entries = std::move(Other._entries);
-        _source_path = std::move(Other._source_path);
+        _source_name = std::move(Other._source_name);
+        _source_bytes = std::move(Other._source_bytes);
         _source = Other._source;
         _unpacked_bytes = Other._unpacked_bytes;
         Other._source = nullptr;
@@ -132,22 +134,47 @@ DocxPackage DocxPackage::open(const QString& Path) {
         zip_error_fini(&Error);
         throw DocxPackageError(QStringLiteral("Could not read %1 as a Word document: %2").arg(Path, Message));
     }
+    return list_parts(Archive, QFileInfo(Path).fileName(), QByteArray());
+}
+
+DocxPackage DocxPackage::open_bytes(const QByteArray& Bytes) {
+    const QString Name = QStringLiteral("This document");
+    zip_error_t Error;
+    zip_error_init(&Error);
+    // libzip reads the buffer in place: the package keeps the bytes (shared, not copied)
+    // for as long as the archive is open.
+    const QByteArray Held = Bytes.isNull() ? QByteArray("") : Bytes;
+    zip_source_t* Source =
+        zip_source_buffer_create(Held.constData(), static_cast<zip_uint64_t>(Held.size()), 0, &Error);
+    zip_t* Archive = Source ? zip_open_from_source(Source, ZIP_RDONLY, &Error) : nullptr;
+    if (!Archive) {
+        if (Source) zip_source_free(Source);
+        const QString Message = zip_message(&Error);
+        zip_error_fini(&Error);
+        throw DocxPackageError(QStringLiteral("Could not read %1 as a Word document: %2").arg(Name.toLower(), Message));
+    }
+    zip_error_fini(&Error);
+    return list_parts(Archive, Name, Held);
+}
+
+DocxPackage DocxPackage::list_parts(zip* Archive, const QString& Name, const QByteArray& Bytes) {
     DocxPackage Package;
     Package._source = Archive;
-    Package._source_path = Path;
+    Package._source_name = Name;
+    Package._source_bytes = Bytes;
     const zip_int64_t Count = zip_get_num_entries(Archive, 0);
     if (Count > MAX_PACKAGE_PARTS) {
         throw DocxPackageError(QStringLiteral("%1 is not a Word document this program can read: it holds %2 parts, "
                                               "more than any real document.")
-                                   .arg(QFileInfo(Path).fileName())
+                                   .arg(Name)
                                    .arg(Count));
     }
     for (zip_int64_t I = 0; I < Count; ++I) {
         const char* EntryName = zip_get_name(Archive, static_cast<zip_uint64_t>(I), 0);
         if (!EntryName) continue;
-        const QString Name = QString::fromUtf8(EntryName);
-        if (Name.endsWith(u'/')) continue;
-        Package._entries.append({Name, QByteArray(), I, false});
+        const QString PartName = QString::fromUtf8(EntryName);
+        if (PartName.endsWith(u'/')) continue;
+        Package._entries.append({PartName, QByteArray(), I, false});
     }
     return Package;
 }
@@ -201,7 +228,7 @@ bool DocxPackage::has_part(const QString& Name) const {
 // file's own claim and are never used to size anything.
 const QByteArray& DocxPackage::data_of(const Entry& Item) const {
     if (Item.IsUnpacked) return Item.Data;
-    const QString File = QFileInfo(_source_path).fileName();
+    const QString& File = _source_name;
     const auto too_large = [&](const QString& What, qint64 Limit) {
         return DocxPackageError(QStringLiteral("%1 is not a Word document this program can read: %2 unpacks to more "
                                                "than %3 MB, far beyond any real document.")

@@ -34,6 +34,9 @@ public:
     // read, and parts never read are written back as they were stored. DocxPackageError
     // when it is no readable ZIP file or holds more than MAX_PACKAGE_PARTS parts.
     static DocxPackage open(const QString& Path);
+    // The same for a package file held in memory (a download, say); the bytes are kept by
+    // the package. Errors name it "This document".
+    static DocxPackage open_bytes(const QByteArray& Bytes);
     // Reads every file under Folder as a part named by its path below Folder.
     static DocxPackage from_folder(const QString& Folder);
 
@@ -70,6 +73,8 @@ public:
 
 private:
     DocxPackage();
+    // Takes over Archive (opened from a file called Name, or from Bytes) and lists its parts.
+    static DocxPackage list_parts(zip* Archive, const QString& Name, const QByteArray& Bytes);
     struct Entry {
         QString Name;
         // Filled on first read for a part of the source file (reading changes no content).
@@ -78,7 +83,8 @@ private:
         mutable bool IsUnpacked = true;  // false while Data has not been read from the source
     };
     QList<Entry> _entries;
-    QString _source_path;
+    QString _source_name;      // the file's name in messages
+    QByteArray _source_bytes;  // what _source reads when opened from memory
     zip* _source = nullptr;
     mutable qint64 _unpacked_bytes = 0;  // bytes unpacked from the source so far
     Entry* find(const QString& Name);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "services/document/docx_package.h"
+#include "services/document/docx_table_grid.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_template.h"
 #include "services/import/proposal_import.h"
@@ -237,38 +238,6 @@ bool cell_has_content_beyond_text(xmlNode* Cell) {
     return HasPicture(Cell);
 }
 
-int grid_value(xmlNode* Properties, const char* Name) {
-    xmlNode* Element = w_child(Properties, Name);
-    return Element ? std::max(0, w_attribute(Element, "val").toInt()) : 0;
-}
-
-// The cells of each row in layout-grid order: a spanning cell once per grid column, a
-// continued vertical merge as the cell where the merge begins.
-QList<QList<xmlNode*>> table_grid(xmlNode* Table) {
-    QList<QList<xmlNode*>> Rows;
-    QHash<int, xmlNode*> MergeStart;
-    for (xmlNode* Row : w_children(Table, "tr")) {
-        QList<xmlNode*> Cells;
-        int Column = grid_value(w_child(Row, "trPr"), "gridBefore");
-        for (xmlNode* Cell : w_children(Row, "tc")) {
-            xmlNode* Properties = w_child(Cell, "tcPr");
-            const int Span = std::max(1, grid_value(Properties, "gridSpan"));
-            xmlNode* Merge = w_child(Properties, "vMerge");
-            xmlNode* Effective = Cell;
-            if (Merge != nullptr && w_attribute(Merge, "val") != QLatin1String("restart")) {
-                Effective = MergeStart.value(Column, Cell);
-            }
-            for (int Index = 0; Index < Span; ++Index) {
-                MergeStart[Column + Index] = Effective;
-                Cells.append(Effective);
-            }
-            Column += Span;
-        }
-        Rows.append(Cells);
-    }
-    return Rows;
-}
-
 void write_cell_text(xmlNode* Cell, const QString& Text) {
     remove_children_except(Cell, "tcPr");
     xmlNode* Paragraph = new_w_node(Cell, "p");
@@ -379,7 +348,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
             const QList<QList<QStringList>>& Tables = answer_of(Answers, *Current).Tables;
             if (Index < Tables.size()) {
                 const QList<QStringList>& Source = Tables[Index];
-                const QList<QList<xmlNode*>> Grid = table_grid(Element);
+                const QList<QList<xmlNode*>> Grid = docx_table_grid(Element);
                 for (qsizetype Row = 0; Row < Grid.size() && Row < Source.size(); ++Row) {
                     for (qsizetype Column = 0; Column < Grid[Row].size() && Column < Source[Row].size(); ++Column) {
                         xmlNode* Cell = Grid[Row][Column];

@@ -5,6 +5,7 @@
 #include <mupdf/pdf.h>
 #include <QFile>
 
+#include "services/document/mu_context.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_generation.h"
 
@@ -13,19 +14,6 @@ namespace {
 struct FieldReading {
     QString Value;
     int MaxLength = 0;
-};
-
-class MuContext {
-public:
-    MuContext() : Ctx(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT)) {
-        if (Ctx == nullptr) {
-            throw AppError(QStringLiteral("The PDF library could not start."));
-        }
-    }
-    ~MuContext() { fz_drop_context(Ctx); }
-    MuContext(const MuContext&) = delete;
-    MuContext& operator=(const MuContext&) = delete;
-    fz_context* Ctx;
 };
 
 // Real forms nest fields a few levels deep; a longer /Parent chain is treated as broken.

@@ -120,6 +120,11 @@ QRegularExpressionMatch first_amount(const QString& Text) {
         }
         return Out;
     }();
+    // Qt checks the whole subject for valid UTF-16 on every match, which on a long call
+    // costs far more than the match itself: check once here and skip it in the loop.
+    const QRegularExpression::MatchOptions Options = QStringView(Text).isValidUtf16()
+                                                         ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                                         : QRegularExpression::NoMatchOption;
     qsizetype NextStart = 0;
     // Whether a digit stands earlier in the run of digits, separators and blanks that At is
     // in: an amount starting at a later digit of a run would also have started at that one.
@@ -140,7 +145,8 @@ QRegularExpressionMatch first_amount(const QString& Text) {
             if (Start < At && !TokenStarts.contains(Text.at(Start))) {
                 continue;
             }
-            QRegularExpressionMatch Match = currency_pattern().match(Text, Start);
+            QRegularExpressionMatch Match =
+                currency_pattern().match(Text, Start, QRegularExpression::NormalMatch, Options);
             if (Match.hasMatch()) {
                 return Match;
             }

@@ -86,6 +86,10 @@ TEST(GrantCallFunding, AmountsReadWithTheirCurrency) {
     }
     const MaxFunding Wrapped = extract_max_funding("USD 5,000\n2025 deadline", u"US");
     EXPECT_EQ(Wrapped.DisplayText, "USD 5,000\n2025");
+    // Text with a broken surrogate pair (a damaged paste) is still read, not skipped.
+    const MaxFunding Damaged = extract_max_funding(QString(QChar(0xD800)) + " Grant of USD 50,000", u"US");
+    EXPECT_EQ(Damaged.DisplayText, "USD 50,000");
+    EXPECT_EQ(Damaged.Amount, 50000);
 }
 
 TEST(GrantCallFunding, TheNumberFormatChangesOnlyTheAmount) {

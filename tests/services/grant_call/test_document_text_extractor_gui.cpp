@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include "services/document/docx_package.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/grant_call/document_text_extractor.h"
+
+using namespace document_text_extractor;
+
+namespace {
+
+const QString LEGACY_MESSAGE = QStringLiteral(
+    "Legacy .doc files are not supported. Please save the file as .docx or .pdf, or use Paste & Auto-fill instead.");
+
+// A Word document whose body is BodyXml (WordprocessingML inside w:body), as bytes.
+QByteArray docx_with_body(const QTemporaryDir& Folder, const QByteArray& BodyXml) {
+    DocxPackage Package = DocxPackage::from_folder(blank_docx_folder());
+    Package.write_part(QStringLiteral("word/document.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
+                       "openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                           BodyXml + "</w:body></w:document>");
+    const QString Path = Folder.filePath(QStringLiteral("fixture.docx"));
+    Package.save(Path);
+    QFile File(Path);
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly));
+    return File.readAll();
+}
+
+QString paragraph(const QString& Text) {
+    return QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">%1</w:t></w:r></w:p>").arg(Text);
+}
+
+QString cell(const QString& Inner, const QString& Properties = QString()) {
+    return QStringLiteral("<w:tc><w:tcPr>%1</w:tcPr>%2</w:tc>").arg(Properties, Inner);
+}
+
+// A PDF with one page per text; an empty text leaves its page blank.
+void write_pdf(const QString& Path, const QStringList& PageTexts) {
+    QPdfWriter Writer(Path);
+    Writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter Painter(&Writer);
+    for (qsizetype Index = 0; Index < PageTexts.size(); ++Index) {
+        if (Index > 0) {
+            Writer.newPage();
+        }
+        if (!PageTexts[Index].isEmpty()) {
+            Painter.drawText(QPointF(500, 800), PageTexts[Index]);
+        }
+    }
+}
+
+void write_file(const QString& Path, const QByteArray& Bytes) {
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Bytes);
+}
+
+}  // namespace
+
+// The type comes from the name alone, refused types before the file is opened (none of
+// these files exists).
+TEST(CallDocumentText, TheExtensionChoosesTheReadingOrTheMessage) {
+    const struct {
+        const char* Name;
+        QString Message;
+    } Refused[] = {
+        {"call.doc", LEGACY_MESSAGE},
+        {"CALL.DoC", LEGACY_MESSAGE},
+        {"call.TXT", QStringLiteral("Unsupported file type: .txt")},
+        {"call.pdf.zip", QStringLiteral("Unsupported file type: .zip")},
+        {"call", QStringLiteral("Unsupported file type: ")},
+        {".pdf", QStringLiteral("Unsupported file type: ")},
+        {"call.", QStringLiteral("Unsupported file type: ")},
+        {"folder.pdf/call", QStringLiteral("Unsupported file type: ")},
+    };
+    QTemporaryDir Folder;
+    for (const auto& Case : Refused) {
+        try {
+            extract_text(Folder.filePath(QString::fromUtf8(Case.Name)));
+            ADD_FAILURE() << Case.Name << ": read";
+        } catch (const UnsupportedDocumentError& Error) {
+            EXPECT_EQ(Error.message(), Case.Message) << Case.Name;
+        }
+    }
+    // Accepted names reach their reader, which fails on the missing file with its own error.
+    EXPECT_THROW(extract_text(Folder.filePath(QStringLiteral("call.DOCX"))), DocxPackageError);
+    EXPECT_THROW(extract_text(Folder.filePath(QStringLiteral("call.v2.Pdf"))), PdfTextError);
+    // A PDF behind a Word name is the Word reader's failure, not a guess at the content.
+    write_pdf(Folder.filePath(QStringLiteral("real.pdf")), {QStringLiteral("Text")});
+    QFile::copy(Folder.filePath(QStringLiteral("real.pdf")), Folder.filePath(QStringLiteral("fake.docx")));
+    EXPECT_THROW(extract_text(Folder.filePath(QStringLiteral("fake.docx"))), DocxPackageError);
+}
+
+TEST(CallDocumentText, WordBodyParagraphsComeFirstUntrimmedThenGridCellsTrimmed) {
+    QTemporaryDir Folder;
+    const struct {
+        const char* Name;
+        QString Body;
+        QString Text;
+    } Cases[] = {
+        {"paragraphs, then the cells of a table that stood between them",
+         paragraph("  First para  ") + "<w:tbl><w:tr>" + cell(paragraph("  A1 ")) + cell(paragraph("B1")) +
+             "</w:tr></w:tbl>" + paragraph("Second") + paragraph("") + paragraph(" \u00a0 "),
+         "  First para  \nSecond\nA1\nB1"},
+        {"a cell spanning two grid columns, a vertical merge and a blank cell",
+         "<w:tbl><w:tr>" + cell(paragraph("Wide"), "<w:gridSpan w:val=\"2\"/>") +
+             cell(paragraph("Tall"), "<w:vMerge w:val=\"restart\"/>") + "</w:tr><w:tr>" + cell(paragraph("X")) +
+             cell(paragraph("   ")) + cell(paragraph(""), "<w:vMerge/>") + "</w:tr></w:tbl>",
+         "Wide\nWide\nTall\nX\nTall"},
+        {"a row that starts late and ends early",
+         "<w:tbl><w:tr><w:trPr><w:gridBefore w:val=\"1\"/><w:gridAfter w:val=\"1\"/></w:trPr>" +
+             cell(paragraph("Middle")) + "</w:tr><w:tr>" + cell(paragraph("L")) + cell(paragraph("M")) +
+             cell(paragraph("R")) + "</w:tr></w:tbl>",
+         "Middle\nL\nM\nR"},
+        {"a cell of two paragraphs over a nested table",
+         "<w:tbl><w:tr>" +
+             cell(paragraph("Line one") + paragraph("Line two") + "<w:tbl><w:tr>" + cell(paragraph("Nested")) +
+                  "</w:tr></w:tbl>") +
+             "</w:tr></w:tbl>",
+         "Line one\nLine two"},
+        {"wrappers, breaks and a deleted run",
+         "<w:sdt><w:sdtContent><w:p><w:hyperlink><w:r><w:t>Link</w:t></w:r></w:hyperlink>"
+         "<w:r><w:tab/><w:t>a</w:t><w:br/><w:t>b</w:t><w:br w:type=\"page\"/><w:noBreakHyphen/></w:r>"
+         "<w:ins><w:r><w:t>New</w:t></w:r></w:ins><w:del><w:r><w:delText>Old</w:delText></w:r></w:del>"
+         "<w:fldSimple><w:r><w:t>7</w:t></w:r></w:fldSimple>"
+         "<w:r><w:instrText>PAGE</w:instrText></w:r></w:p></w:sdtContent></w:sdt>",
+         "Link\ta\nb-New7"},
+        {"no text at all", paragraph("") + "<w:tbl><w:tr>" + cell(paragraph(" ")) + "</w:tr></w:tbl>", ""},
+    };
+    for (const auto& Case : Cases) {
+        const QByteArray Bytes = docx_with_body(Folder, Case.Body.toUtf8());
+        EXPECT_EQ(docx_text_of_bytes(Bytes), Case.Text) << Case.Name;
+        const QString Path = Folder.filePath(QStringLiteral("Call.Docx"));
+        write_file(Path, Bytes);
+        EXPECT_EQ(extract_text(Path), Case.Text) << Case.Name;
+    }
+}
+
+// A part far over the reader's cap stops with the package's error, from memory as from a file.
+TEST(CallDocumentText, AnOversizedWordPartIsRefused) {
+    QTemporaryDir Folder;
+    const QByteArray Bytes =
+        docx_with_body(Folder, "<w:p><w:r><w:t>" + QByteArray(65 << 20, ' ') + "x</w:t></w:r></w:p>");
+    ASSERT_LT(Bytes.size(), 2 << 20);
+    for (int Round = 0; Round < 2; ++Round) {
+        try {
+            if (Round == 0) {
+                docx_text_of_bytes(Bytes);
+            } else {
+                write_file(Folder.filePath(QStringLiteral("big.docx")), Bytes);
+                extract_text(Folder.filePath(QStringLiteral("big.docx")));
+            }
+            ADD_FAILURE() << "read";
+        } catch (const DocxPackageError& Error) {
+            EXPECT_TRUE(Error.message().contains(QStringLiteral("unpacks to more than 64 MB"))) << Round;
+            EXPECT_TRUE(
+                Error.message().startsWith(Round == 0 ? QStringLiteral("This document ") : QStringLiteral("big.docx ")))
+                << Error.message().toStdString();
+        }
+    }
+    EXPECT_THROW(docx_text_of_bytes("not a zip file"), DocxPackageError);
+}
+
+TEST(CallDocumentText, PdfPagesJoinWithEmptyPagesKeptAndAnOptionalPageLimit) {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("call.PDF"));
+    write_pdf(Path, {QStringLiteral("First page"), QString(), QStringLiteral("Third page")});
+    const QString Whole = extract_text(Path);
+    const QString First = _extract_from_pdf(Path, 1);
+    EXPECT_TRUE(First.contains(QStringLiteral("First page"))) << First.toStdString();
+    EXPECT_FALSE(First.contains(QStringLiteral("Third")));
+    ASSERT_TRUE(Whole.startsWith(First + QStringLiteral("\n\n"))) << Whole.toStdString();
+    EXPECT_EQ(Whole.mid(First.size() + 2).trimmed(), QStringLiteral("Third page"));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf_text_of_bytes(File.readAll(), 2), First + QStringLiteral("\n"));
+
+    const QString Blank = Folder.filePath(QStringLiteral("blank.pdf"));
+    write_pdf(Blank, {QString(), QString(), QString()});
+    EXPECT_EQ(extract_text(Blank), QStringLiteral("\n\n"));
+    write_pdf(Blank, {QString()});
+    EXPECT_EQ(extract_text(Blank), QString());
+
+    try {
+        pdf_text_of_bytes("%PDF-1.4 nothing else");
+        ADD_FAILURE() << "read";
+    } catch (const PdfTextError& Error) {
+        EXPECT_TRUE(Error.message().startsWith(QStringLiteral("This document could not be read as a PDF")))
+            << Error.message().toStdString();
+    }
+}
