@@ -4,14 +4,23 @@
 #include <libxml/parser.h>
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
 
 namespace {
 
+// UTF-8 from the tokenizer. Unlike QString::fromUtf8, a byte-order mark at the start of a
+// run stays in the text.
+QString utf8_text(const xmlChar* Text, qsizetype Length) {
+    QStringDecoder Decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return Decoder.decode(QByteArrayView(reinterpret_cast<const char*>(Text), Length));
+}
+
 QString from_xml(const xmlChar* Text) {
-    return Text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(Text));
+    return Text == nullptr ? QString() : utf8_text(Text, xmlStrlen(Text));
 }
 
 enum TagFlag {
@@ -60,7 +69,7 @@ void on_end(void* Context, const xmlChar* Name) {
 }
 
 void on_text(void* Context, const xmlChar* Text, int Length) {
-    reader_of(Context)->handle_data(QString::fromUtf8(reinterpret_cast<const char*>(Text), Length));
+    reader_of(Context)->handle_data(utf8_text(Text, Length));
 }
 
 // libxml2 2.9 knows the HTML 4 references only. A named reference of the full HTML list

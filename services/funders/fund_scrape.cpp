@@ -1,9 +1,15 @@
 #include "services/funders/fund_scrape.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "core/platform/secure_http.h"
+#include "services/grant_call/document_text_extractor.h"
+#include "services/import/import_file_types.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -43,6 +49,14 @@ QString reason_for(NetworkErrorKind Kind) {
         default:
             return UNREADABLE;
     }
+}
+
+// A page as UTF-8 whatever it declares; invalid bytes become U+FFFD and a byte-order mark
+// stays in the text.
+QString decoded_page(const QByteArray& Body) {
+    QStringDecoder Decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return Decoder.decode(Body);
 }
 
 bool is_usable_body(const QByteArray& Body) {
@@ -102,9 +116,64 @@ QString _kind_of(const QString& Url, const QString& ContentType, const QByteArra
     return BODY_HTML;
 }
 
+QString _text_from_body(const QByteArray& Body, const QString& Kind) {
+    if (Kind == BODY_PDF) {
+        return clean_text(_pdf_text(Body));
+    }
+    if (Kind == BODY_DOCX) {
+        return clean_text(_docx_text(Body));
+    }
+    if (Kind == BODY_DOC) {
+        return clean_text(_doc_text(Body));
+    }
+    return _html_text(Body);
+}
+
+QString _pdf_text(const QByteArray& Body) {
+    try {
+        return document_text_extractor::pdf_text_of_bytes(Body, PDF_PAGE_LIMIT);
+    } catch (const std::exception&) {
+        throw FundPageError(UNREADABLE);
+    }
+}
+
+QString _docx_text(const QByteArray& Body) {
+    try {
+        return document_text_extractor::docx_text_of_bytes(Body);
+    } catch (const std::exception&) {
+        throw FundPageError(UNREADABLE);
+    }
+}
+
+QString _doc_text(const QByteArray& Body) {
+    // Removed with everything in it when this returns or throws.
+    const QTemporaryDir Folder(QDir(QDir::tempPath()).filePath(QStringLiteral("tm_fund_XXXXXX")));
+    QByteArray Converted;
+    try {
+        if (!Folder.isValid()) {
+            throw FundPageError(UNREADABLE);
+        }
+        const QString Source = Folder.filePath(QStringLiteral("call.doc"));
+        QFile Written(Source);
+        if (!Written.open(QIODevice::WriteOnly) || Written.write(Body) != Body.size() || !Written.flush()) {
+            throw FundPageError(UNREADABLE);
+        }
+        Written.close();
+        const ConversionResult Result = convert_doc_to_docx(Source, nullptr, Folder.filePath(QStringLiteral("work")));
+        QFile Docx(Result.DocxPath);
+        if (!Docx.open(QIODevice::ReadOnly)) {
+            throw FundPageError(UNREADABLE);
+        }
+        Converted = Docx.readAll();
+    } catch (const std::exception&) {
+        throw FundPageError(UNREADABLE);
+    }
+    return _docx_text(Converted);
+}
+
 QString _html_text(const QByteArray& Body) {
     PageReader Reader;
-    if (!Reader.feed(QString::fromUtf8(Body)) || !Reader.close()) {
+    if (!Reader.feed(decoded_page(Body)) || !Reader.close()) {
         throw FundPageError(UNREADABLE);
     }
     return Reader.text();
@@ -112,7 +181,7 @@ QString _html_text(const QByteArray& Body) {
 
 QList<QPair<QString, QString>> _links(const QByteArray& Body) {
     PageReader Reader;
-    if (!Reader.feed(QString::fromUtf8(Body))) {
+    if (!Reader.feed(decoded_page(Body))) {
         return {};
     }
     return Reader.Links;

@@ -19,6 +19,8 @@
 inline constexpr qint64 MAX_BODY_BYTES = 8000000;
 // Bounds the connection set-up and each wait for data, not the whole transfer.
 inline constexpr double FETCH_TIMEOUT_SECONDS = 20.0;
+// A PDF yields the text of this many pages at most.
+inline constexpr int PDF_PAGE_LIMIT = 30;
 // Sent with every request for a listing or call page.
 inline constexpr char FETCH_USER_AGENT[] = "Tallowmere/1.0 (grant call reader)";
 
@@ -62,6 +64,15 @@ QString _kind_of(const QString& Url, const QString& ContentType, const QByteArra
 QString _text_from_body(const QByteArray& Body, const QString& Kind);
 // A web page's call text, decoded as UTF-8 whatever the page declares.
 QString _html_text(const QByteArray& Body);
+// The text of the first PDF_PAGE_LIMIT pages of a PDF, page texts joined by "\n". MuPDF,
+// without JavaScript. Throws FundPageError("unreadable").
+QString _pdf_text(const QByteArray& Body);
+// A DOCX body's paragraphs, then its tables' cells. Throws FundPageError("unreadable").
+QString _docx_text(const QByteArray& Body);
+// An old Word body converted to DOCX by the import's converter chain, in a private
+// temporary folder ("tm_fund_...") that is removed afterwards. Throws
+// FundPageError("unreadable").
+QString _doc_text(const QByteArray& Body);
 // A web page's links (href as written, link text), in the order their elements close;
 // empty when the page cannot be tokenized.
 QList<QPair<QString, QString>> _links(const QByteArray& Body);
