@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include "services/funders/fund_page_error.h"
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
 
@@ -107,6 +108,14 @@ QString with_numeric_references(const QString& Page) {
     }
     Out += QStringView(Page).mid(Copied);
     return Out;
+}
+
+// A page as UTF-8 whatever it declares; invalid bytes become U+FFFD and a byte-order mark
+// stays in the text.
+QString decoded_page(const QByteArray& Body) {
+    QStringDecoder Decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return Decoder.decode(Body);
 }
 
 bool is_placeholder_line(QStringView Line) {
@@ -379,6 +388,22 @@ QString clean_text(const QString& Text) {
 }
 
 namespace fund_scrape {
+
+QString _html_text(const QByteArray& Body) {
+    PageReader Reader;
+    if (!Reader.feed(decoded_page(Body)) || !Reader.close()) {
+        throw FundPageError(QStringLiteral("unreadable"));
+    }
+    return Reader.text();
+}
+
+QList<QPair<QString, QString>> _links(const QByteArray& Body) {
+    PageReader Reader;
+    if (!Reader.feed(decoded_page(Body))) {
+        return {};
+    }
+    return Reader.Links;
+}
 
 QString _drop_repeated_lines(const QString& Text) {
     const QList<QStringView> Lines = QStringView(Text).split(u'\n');

@@ -84,6 +84,14 @@ QString clean_text(const QString& Text);
 
 namespace fund_scrape {
 
+// A web page's call text, decoded as UTF-8 whatever the page declares (invalid bytes become
+// U+FFFD; a byte-order mark stays). Throws FundPageError("unreadable") when the tokenizer
+// fails.
+QString _html_text(const QByteArray& Body);
+// A web page's links (href as written, link text), in the order their elements close;
+// empty when the page cannot be tokenized.
+QList<QPair<QString, QString>> _links(const QByteArray& Body);
+
 // Text without its short lines that occur more than once and without lines that are only
 // a template placeholder ("{{...}}"), cleaned again.
 QString _drop_repeated_lines(const QString& Text);

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -49,14 +48,6 @@ QString reason_for(NetworkErrorKind Kind) {
         default:
             return UNREADABLE;
     }
-}
-
-// A page as UTF-8 whatever it declares; invalid bytes become U+FFFD and a byte-order mark
-// stays in the text.
-QString decoded_page(const QByteArray& Body) {
-    QStringDecoder Decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    return Decoder.decode(Body);
 }
 
 bool is_usable_body(const QByteArray& Body) {
@@ -169,22 +160,6 @@ QString _doc_text(const QByteArray& Body) {
         throw FundPageError(UNREADABLE);
     }
     return _docx_text(Converted);
-}
-
-QString _html_text(const QByteArray& Body) {
-    PageReader Reader;
-    if (!Reader.feed(decoded_page(Body)) || !Reader.close()) {
-        throw FundPageError(UNREADABLE);
-    }
-    return Reader.text();
-}
-
-QList<QPair<QString, QString>> _links(const QByteArray& Body) {
-    PageReader Reader;
-    if (!Reader.feed(decoded_page(Body))) {
-        return {};
-    }
-    return Reader.Links;
 }
 
 FetchedPage _as_page(const FetchedPage& Value, const QString& FallbackUrl) {

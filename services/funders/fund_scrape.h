@@ -12,8 +12,8 @@
 
 #include "services/funders/fund_call_text.h"
 #include "services/funders/fund_dates.h"
+#include "services/funders/fund_page_error.h"
 #include "services/funders/fund_page_reader.h"
-#include "utils/app_error.h"
 
 // The largest page body accepted, in bytes (decimal millions, not MiB).
 inline constexpr qint64 MAX_BODY_BYTES = 8000000;
@@ -23,14 +23,6 @@ inline constexpr double FETCH_TIMEOUT_SECONDS = 20.0;
 inline constexpr int PDF_PAGE_LIMIT = 30;
 // Sent with every request for a listing or call page.
 inline constexpr char FETCH_USER_AGENT[] = "Tallowmere/1.0 (grant call reader)";
-
-// The call page could not be read. Reason is "offline" (no answer came: no connection, a
-// time-out, a network or TLS failure) or "unreadable" (no usable page came back).
-class FundPageError : public AppError {
-public:
-    explicit FundPageError(const QString& Word) : AppError(Word), Reason(Word) {}
-    QString Reason;
-};
 
 // Bytes from one https address.
 struct FetchedPage {
@@ -62,8 +54,6 @@ FetchedPage _fetch_page_within(const QString& Url, double TimeoutSeconds);
 QString _kind_of(const QString& Url, const QString& ContentType, const QByteArray& Body);
 // The call text of a body of that kind, cleaned. Throws FundPageError("unreadable").
 QString _text_from_body(const QByteArray& Body, const QString& Kind);
-// A web page's call text, decoded as UTF-8 whatever the page declares.
-QString _html_text(const QByteArray& Body);
 // The text of the first PDF_PAGE_LIMIT pages of a PDF, page texts joined by "\n". MuPDF,
 // without JavaScript. Throws FundPageError("unreadable").
 QString _pdf_text(const QByteArray& Body);
@@ -73,9 +63,6 @@ QString _docx_text(const QByteArray& Body);
 // temporary folder ("tm_fund_...") that is removed afterwards. Throws
 // FundPageError("unreadable").
 QString _doc_text(const QByteArray& Body);
-// A web page's links (href as written, link text), in the order their elements close;
-// empty when the page cannot be tokenized.
-QList<QPair<QString, QString>> _links(const QByteArray& Body);
 
 // What a fetcher returned, checked: an empty or over-long body is "unreadable"; a page
 // without an address takes FallbackUrl.
