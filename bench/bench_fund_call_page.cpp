@@ -33,13 +33,13 @@ void BM_CallPageIntoFields(benchmark::State& State) {
     const QByteArray Page = call_page();
     for (auto _ : State) {
         benchmark::DoNotOptimize(parse_call_text(fund_scrape::_html_text(Page)));
-        benchmark::DoNotOptimize(fund_scrape::_links(Page));
     }
     State.SetLabel(QStringLiteral("%1 bytes").arg(Page.size()).toStdString());
 }
 BENCHMARK(BM_CallPageIntoFields)->Unit(benchmark::kMillisecond);
 
-// The parts of one page, to see where its time goes: 0 page text, 1 links, 2 fields, then
+// The parts of one page, to see where its time goes: 0 page text, 1 links (read apart, by the
+// call page reader), 2 fields, then
 // the steps of the fields: 3 cleaning, 4 dates, 5 duration, 6 paragraphs, 7 documents and
 // funding line.
 void BM_CallPageParts(benchmark::State& State) {

@@ -32,12 +32,29 @@ const QRegularExpression& range_pattern() {
     return Pattern;
 }
 
-QList<QRegularExpression> compile_all(std::initializer_list<const char*> Patterns) {
-    QList<QRegularExpression> Compiled;
-    for (const char* Pattern : Patterns) {
-        Compiled.append(caseless(QString::fromLatin1(Pattern)));
+QList<fund_scrape::DateCue> compile_all(std::initializer_list<std::pair<const char*, const char*>> Cues) {
+    QList<fund_scrape::DateCue> Compiled;
+    for (const auto& [Pattern, Needed] : Cues) {
+        Compiled.append({caseless(QString::fromLatin1(Pattern)), QString::fromLatin1(Needed)});
     }
     return Compiled;
+}
+
+// Text with A to Z in lower case and every other character as it is: the same length, so
+// that a search in it finds the places to look at in Text. Text holding a character that a
+// case-blind pattern takes for an ASCII letter (the long s, the Kelvin sign) gives a null
+// string: then every cue is searched for.
+QString ascii_lowered(const QString& Text) {
+    QString Lowered = Text;
+    for (QChar& Character : Lowered) {
+        const char16_t Code = Character.unicode();
+        if (Code >= u'A' && Code <= u'Z') {
+            Character = QChar(Code + 32);
+        } else if (Code == 0x017F || Code == 0x212A) {
+            return QString();
+        }
+    }
+    return Lowered;
 }
 
 // The window of a cue: up to 80 characters (code points) from where its match ends.
@@ -145,11 +162,16 @@ QList<QDate> _dates_in(const QString& Fragment) {
     return Found;
 }
 
-QList<QDate> _dates_after(const QString& Subject, const QList<QRegularExpression>& Cues) {
+QList<QDate> _dates_after(const QString& Subject, const QList<DateCue>& Cues) {
     QList<QDate> Found;
     const QString Text = _well_formed(Subject);
-    for (const QRegularExpression& Cue : Cues) {
-        QRegularExpressionMatchIterator Matches = _matches_in(Cue, Text);
+    const QString Lowered = ascii_lowered(Text);
+    for (const DateCue& Cue : Cues) {
+        // A pass of a pattern over a long page costs far more than a plain search.
+        if (!Lowered.isNull() && !Lowered.contains(Cue.Needed)) {
+            continue;
+        }
+        QRegularExpressionMatchIterator Matches = _matches_in(Cue.Pattern, Text);
         while (Matches.hasNext()) {
             const QRegularExpressionMatch Match = Matches.next();
             // Only the first date after a cue is its date: a later one in the same window
@@ -162,18 +184,37 @@ QList<QDate> _dates_after(const QString& Subject, const QList<QRegularExpression
     return Found;
 }
 
-const QList<QRegularExpression>& _open_cues() {
-    static const QList<QRegularExpression> CUES =
-        compile_all({"applications are open", "applications open", "application opens", "\\bopens on\\b", "call opens",
-                     "opening date", "opened on", "open from", "launches on", "launched on", "launch date"});
+const QList<DateCue>& _open_cues() {
+    static const QList<DateCue> CUES = compile_all({
+        {"applications are open", "applications are open"},
+        {"applications open", "applications open"},
+        {"application opens", "application opens"},
+        {"\\bopens on\\b", "opens on"},
+        {"call opens", "call opens"},
+        {"opening date", "opening date"},
+        {"opened on", "opened on"},
+        {"open from", "open from"},
+        {"launches on", "launches on"},
+        {"launched on", "launched on"},
+        {"launch date", "launch date"},
+    });
     return CUES;
 }
 
-const QList<QRegularExpression>& _deadline_cues() {
-    static const QList<QRegularExpression> CUES = compile_all(
-        {"closing date", "last date to apply", "last date", "apply by", "applications close", "submission deadline",
-         "\\bdeadline\\b", "\\bdue (?:by|on)\\b", "\\bcloses? on\\b", "\\bno later than\\b",
-         "\\b(?:open|accepted|received|submitted|accepting applications)\\s+(?:\\w+\\s+){0,2}?until\\b"});
+const QList<DateCue>& _deadline_cues() {
+    static const QList<DateCue> CUES = compile_all({
+        {"closing date", "closing date"},
+        {"last date to apply", "last date to apply"},
+        {"last date", "last date"},
+        {"apply by", "apply by"},
+        {"applications close", "applications close"},
+        {"submission deadline", "submission deadline"},
+        {"\\bdeadline\\b", "deadline"},
+        {"\\bdue (?:by|on)\\b", "due "},
+        {"\\bcloses? on\\b", "close"},
+        {"\\bno later than\\b", "no later than"},
+        {"\\b(?:open|accepted|received|submitted|accepting applications)\\s+(?:\\w+\\s+){0,2}?until\\b", "until"},
+    });
     return CUES;
 }
 

@@ -31,13 +31,20 @@ std::optional<QDate> _make_date(int Day, int Month, int Year);
 std::optional<QDate> _parse_date(const QString& Fragment);
 // Every date in Fragment, in order.
 QList<QDate> _dates_in(const QString& Fragment);
+// A phrase after which a date is sought: its case-insensitive pattern, and the lower-case
+// ASCII text that every match of it holds (a text without it is not searched).
+struct DateCue {
+    QRegularExpression Pattern;
+    QString Needed;
+};
+
 // The dates that belong to each match of each cue (the first date in the 80 characters
 // after it), grouped by cue in the order of Cues.
-QList<QDate> _dates_after(const QString& Text, const QList<QRegularExpression>& Cues);
+QList<QDate> _dates_after(const QString& Text, const QList<DateCue>& Cues);
 
-// The cue patterns, case-insensitive, in order.
-const QList<QRegularExpression>& _open_cues();
-const QList<QRegularExpression>& _deadline_cues();
+// The cues, in order.
+const QList<DateCue>& _open_cues();
+const QList<DateCue>& _deadline_cues();
 
 // The opening date and the last date to apply. Ranges ("1 June to 30 June 2026") give a
 // start and an end; a cue gives the first date within 80 characters after it. The

@@ -52,21 +52,23 @@ int flags_of(const QString& Name) {
     return FLAGS.value(Name);
 }
 
-PageReader* reader_of(void* Context) {
-    auto* Parser = static_cast<htmlParserCtxtPtr>(Context);
-    return static_cast<PageReader*>(Parser->_private);
-}
+PageReader* reader_of(void* Context);
+
+// Tag and attribute names come from the parser's dictionary, one pointer per name: each is
+// decoded once per page.
+QString cached_name(void* Context, const xmlChar* Name);
 
 void on_start(void* Context, const xmlChar* Name, const xmlChar** Attributes) {
     QList<QPair<QString, std::optional<QString>>> Attrs;
     for (const xmlChar** Item = Attributes; Item != nullptr && Item[0] != nullptr; Item += 2) {
-        Attrs.append({from_xml(Item[0]), Item[1] == nullptr ? std::nullopt : std::optional(from_xml(Item[1]))});
+        Attrs.append(
+            {cached_name(Context, Item[0]), Item[1] == nullptr ? std::nullopt : std::optional(from_xml(Item[1]))});
     }
-    reader_of(Context)->handle_starttag(from_xml(Name), Attrs);
+    reader_of(Context)->handle_starttag(cached_name(Context, Name), Attrs);
 }
 
 void on_end(void* Context, const xmlChar* Name) {
-    reader_of(Context)->handle_endtag(from_xml(Name));
+    reader_of(Context)->handle_endtag(cached_name(Context, Name));
 }
 
 void on_text(void* Context, const xmlChar* Text, int Length) {
@@ -118,6 +120,17 @@ QString decoded_page(const QByteArray& Body) {
     return Decoder.decode(Body);
 }
 
+// The characters that end a line, as split_lines reads them (CR LF counts once).
+bool is_line_break(QChar Character) {
+    return QStringView(u"\n\v\f\r\x1C\x1D\x1E\x85\u2028\u2029").contains(Character);
+}
+
+// Printable ASCII other than the blank: neither white space nor a line break, decided
+// without a look-up (most characters of a page).
+inline bool is_word_character(QChar Character) {
+    return Character.unicode() > 0x20 && Character.unicode() < 0x7F;
+}
+
 bool is_placeholder_line(QStringView Line) {
     static const QRegularExpression PLACEHOLDER(QStringLiteral("^\\{\\{[^}]*\\}\\}$"));
     if (!Line.contains(u"{{")) {
@@ -143,34 +156,39 @@ bool is_short_line(QStringView Line) {
     return CodePoints <= REPEATED_LINE_CHARACTERS;
 }
 
-bool is_line_break(QChar Character) {
-    switch (Character.unicode()) {
-        case 0x000A:
-        case 0x000B:
-        case 0x000C:
-        case 0x000D:
-        case 0x001C:
-        case 0x001D:
-        case 0x001E:
-        case 0x0085:
-        case 0x2028:
-        case 0x2029:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 struct PageReader::Tokenizer {
+    PageReader* Reader = nullptr;
     htmlSAXHandler Handler{};
+    QHash<const xmlChar*, QString> Names;
     htmlParserCtxtPtr Parser = nullptr;
     bool IsStarted = false;
     bool IsClosed = false;
 
     bool has_failed() const { return Parser == nullptr || Parser->errNo == XML_ERR_NO_MEMORY; }
 };
+
+namespace {
+
+PageReader* reader_of(void* Context) {
+    return static_cast<PageReader::Tokenizer*>(static_cast<htmlParserCtxtPtr>(Context)->_private)->Reader;
+}
+
+QString cached_name(void* Context, const xmlChar* Name) {
+    auto* Parser = static_cast<htmlParserCtxtPtr>(Context);
+    if (Parser->dict == nullptr || !xmlDictOwns(Parser->dict, Name)) {
+        return from_xml(Name);
+    }
+    QHash<const xmlChar*, QString>& Names = static_cast<PageReader::Tokenizer*>(Parser->_private)->Names;
+    const auto Found = Names.constFind(Name);
+    if (Found != Names.cend()) {
+        return *Found;
+    }
+    return *Names.insert(Name, from_xml(Name));
+}
+
+}  // namespace
 
 const QStringList PageReader::ALWAYS_SKIPPED = {"iframe", "noscript", "script", "style", "svg", "template"};
 const QStringList PageReader::CHROME = {"aside", "button", "dialog", "footer", "form", "header", "nav", "select"};
@@ -183,6 +201,7 @@ const QStringList PageReader::BREAKS = {"br", "dd", "div", "dt", "h1",      "h2"
                                         "h5", "h6", "li",  "p",  "section", "td", "tr"};
 
 PageReader::PageReader() : _tokenizer(new Tokenizer) {
+    _tokenizer->Reader = this;
     xmlInitParser();
     _tokenizer->Handler.startElement = on_start;
     _tokenizer->Handler.endElement = on_end;
@@ -193,7 +212,7 @@ PageReader::PageReader() : _tokenizer(new Tokenizer) {
     _tokenizer->Parser =
         htmlCreatePushParserCtxt(&_tokenizer->Handler, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
     if (_tokenizer->Parser != nullptr) {
-        _tokenizer->Parser->_private = this;
+        _tokenizer->Parser->_private = _tokenizer;
         htmlCtxtUseOptions(_tokenizer->Parser, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED |
                                                    HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
     }
@@ -352,7 +371,9 @@ QString clean_text(const QString& Text) {
     qsizetype Index = 0;
     while (Index < Length) {
         const QChar Character = Data[Index];
-        if (is_line_break(Character)) {
+        if (is_word_character(Character)) {
+            // handled below with the rest of its run
+        } else if (is_line_break(Character)) {
             if (Character == u'\r' && Index + 1 < Length && Data[Index + 1] == u'\n') {
                 ++Index;
             }
@@ -361,14 +382,14 @@ QString clean_text(const QString& Text) {
             IsLineEmpty = true;
             IsSpacePending = false;
             continue;
-        }
-        if (is_unicode_space(Character)) {
+        } else if (is_unicode_space(Character)) {
             IsSpacePending = !IsLineEmpty;
             ++Index;
             continue;
         }
         qsizetype RunEnd = Index + 1;
-        while (RunEnd < Length && !is_unicode_space(Data[RunEnd]) && !is_line_break(Data[RunEnd])) {
+        while (RunEnd < Length &&
+               (is_word_character(Data[RunEnd]) || (!is_unicode_space(Data[RunEnd]) && !is_line_break(Data[RunEnd])))) {
             ++RunEnd;
         }
         if (IsLineEmpty) {

@@ -56,6 +56,9 @@ public:
     static const QStringList VOID_ELEMENTS;
     static const QStringList BREAKS;
 
+    // The tokenizer's state, opaque outside the reader's own source.
+    struct Tokenizer;
+
 protected:
     void _append(const QString& Text);
 
@@ -68,7 +71,6 @@ protected:
     QStringList _link_text;             // text pieces of the link being read
 
 private:
-    struct Tokenizer;
     Tokenizer* _tokenizer;
 };
 

@@ -231,14 +231,6 @@ HttpsStandInSite::Reply HttpsStandInSite::page(const QByteArray& Body, const QBy
     return Answer;
 }
 
-HttpsStandInSite::Reply HttpsStandInSite::redirect(int Status, const QByteArray& Location) {
-    Reply Answer;
-    Answer.Status = Status;
-    Answer.ContentType = "text/plain";
-    Answer.Headers.append({"Location", Location});
-    return Answer;
-}
-
 QList<HttpsStandInSite::Request> HttpsStandInSite::requests() const {
     return _plain->requests();
 }

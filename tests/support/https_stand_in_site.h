@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/maker_service_stub.h"
 
 // An https site for tests: the loopback HTTP stand-in behind TLS, on an IPv4 loopback
 // address at a port chosen at run time. Its certificate (for 127.0.0.1, 127.0.0.2 and
@@ -26,14 +27,9 @@ class HttpsStandInSite {
 public:
     enum class Authority { Trusted, Untrusted };
 
-    struct Reply {
-        int Status = 200;
-        QByteArray Body;
-        QByteArray ContentType = "text/html; charset=utf-8";  // empty: no Content-Type header
-        QList<QPair<QByteArray, QByteArray>> Headers;
-        int DelayMs = 0;           // silence before the status line
-        bool IsBrokenOff = false;  // promise more body bytes than are sent, then close
-    };
+    // The replies of the maker's service stand-in: status, body, type (empty: no
+    // Content-Type header), more headers, a delay and a break-off.
+    using Reply = MakerServiceStub::Reply;
     using Request = LoopbackHttpServer::Request;
 
     explicit HttpsStandInSite(Authority Issuer = Authority::Trusted, const char* Address = "127.0.0.1");
@@ -49,7 +45,9 @@ public:
 
     void set_reply(const QByteArray& Path, const Reply& Answer);
     static Reply page(const QByteArray& Body, const QByteArray& ContentType = "text/html; charset=utf-8");
-    static Reply redirect(int Status, const QByteArray& Location);
+    static Reply redirect(int Status, const QByteArray& Location) {
+        return MakerServiceStub::redirect(Status, Location);
+    }
 
     // Every request received so far, in order of arrival.
     QList<Request> requests() const;
