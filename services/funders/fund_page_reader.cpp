@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <mutex>
 
 #include "services/funders/fund_page_error.h"
 #include "utils/html_entities.h"
@@ -202,7 +203,9 @@ const QStringList PageReader::BREAKS = {"br", "dd", "div", "dt", "h1",      "h2"
 
 PageReader::PageReader() : _tokenizer(new Tokenizer) {
     _tokenizer->Reader = this;
-    xmlInitParser();
+    // libxml2 sets itself up once per process; two worker threads must not both do it.
+    static std::once_flag Initialised;
+    std::call_once(Initialised, [] { xmlInitParser(); });
     _tokenizer->Handler.startElement = on_start;
     _tokenizer->Handler.endElement = on_end;
     _tokenizer->Handler.characters = on_text;
