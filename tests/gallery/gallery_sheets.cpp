@@ -23,6 +23,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_record_dialog_sheets(All);
         add_answers_sheets(All);
         add_settings_sheets(All);
+        add_dashboard_sheets(All);
         return All;
     }();
     return Sheets;
