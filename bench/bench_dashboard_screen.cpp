@@ -1,7 +1,8 @@
 // The landing screen's refresh on the large store, for all organisations together, so
 // every one of the 200 open calls becomes a hero row: one gather, every card rebuilt, and
 // the screen laid out and painted at 1280 x 800 in the program's own dress. Timed for a
-// press of Refresh and for a show of the screen, which runs the same refresh.
+// press of Refresh and for a show of the screen, which runs the same refresh, and the
+// hero's rows alone.
 // Goal: under 250 ms each, drawing included.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "config.h"
 #include "core/locale/locale_service.h"
 #include "core/look/application_look.h"
+#include "screens/dashboard/cards.h"
 #include "screens/dashboard/screen.h"
 #include "widgets/motion.h"
 
@@ -60,6 +62,19 @@ void BM_DashboardScreenShow(benchmark::State& State) {
     State.counters["hero_rows"] = static_cast<double>(Screen->metrics()->Deadlines.size());
 }
 BENCHMARK(BM_DashboardScreenShow)->Unit(benchmark::kMillisecond);
+
+// The hero's share of a refresh: its 200 rows built from the last gather's record, laid
+// out and painted, without the gather.
+void BM_DashboardHeroRows(benchmark::State& State) {
+    std::unique_ptr<DashboardScreen> Screen = shown_screen();
+    const QList<DeadlineRow> Rows = Screen->metrics()->Deadlines;
+    for (auto _ : State) {
+        Screen->hero_card->show_deadlines(Rows);
+        settle_and_paint(*Screen);
+    }
+    State.counters["hero_rows"] = static_cast<double>(Rows.size());
+}
+BENCHMARK(BM_DashboardHeroRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

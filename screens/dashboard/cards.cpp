@@ -192,8 +192,10 @@ QLabel* HeroCard::_hint(const QString& Text) {
     return Hint;
 }
 
-PressableFrame* HeroCard::_row_frame() {
-    auto* Frame = new PressableFrame();
+// Made inside the card: a parentless frame would be restyled once more, with all its
+// labels, when the row layout adopts it, and the hero may hold hundreds of rows.
+PressableFrame* HeroCard::_row_frame(QWidget* Parent) {
+    auto* Frame = new PressableFrame(Parent);
     Frame->setObjectName(QStringLiteral("HeroRow"));
     Frame->setCursor(Qt::PointingHandCursor);
     Frame->setStyleSheet(QStringLiteral("#HeroRow{background:transparent;border:none;border-top:1px solid ") +
@@ -217,7 +219,7 @@ QLabel* HeroCard::_accent_chip(const QString& Text) {
 }
 
 PressableFrame* HeroCard::_deadline_row(const DeadlineRow& Row) {
-    PressableFrame* Frame = _row_frame();
+    PressableFrame* Frame = _row_frame(this);
     auto* Layout = static_cast<QHBoxLayout*>(Frame->layout());
     Layout->addLayout(two_line_column(_hero_label(Row.DonorName, QStringLiteral("medium"), true),
                                       _hero_label(Row.Title + QStringLiteral(" \u00B7 ") + Row.ReadinessText,
@@ -258,7 +260,7 @@ PressableFrame* HeroCard::_deadline_row(const DeadlineRow& Row) {
 }
 
 PressableFrame* HeroCard::_proposal_row(const ProposalRow& Row) {
-    PressableFrame* Frame = _row_frame();
+    PressableFrame* Frame = _row_frame(this);
     auto* Layout = static_cast<QHBoxLayout*>(Frame->layout());
     Layout->addLayout(two_line_column(_hero_label(Row.Title, QStringLiteral("medium"), true),
                                       _hero_label(Row.DonorName + QStringLiteral(" \u00B7 ") + Row.UpdatedText,
