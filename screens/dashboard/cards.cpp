@@ -37,6 +37,16 @@ QString plain_tooltip(const QString& Text) {
     return QStringLiteral("<qt>") + Text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
+// Empties Rows for a refill; when none are to come, shows the muted EmptyText instead.
+// True when the rows are to be added.
+bool cleared_for_rows(QVBoxLayout* Rows, bool HasRows, const QString& EmptyText) {
+    clear_layout(Rows);
+    if (!HasRows) {
+        Rows->addWidget(make_label(EmptyText, QStringLiteral("small"), false, QStringLiteral("text_muted")));
+    }
+    return HasRows;
+}
+
 // The text column of a row: a bold medium line over a small one.
 QVBoxLayout* two_line_column(QLabel* First, QLabel* Second) {
     auto* Column = new QVBoxLayout();
@@ -110,6 +120,13 @@ Card::Card(const QString& Title, const QString& ActionText, QWidget* Parent) : Q
         Root->addWidget(Band);
     }
     Root->addLayout(_layout);
+}
+
+QVBoxLayout* Card::_add_row_layout(int Spacing) {
+    auto* Rows = new QVBoxLayout();
+    Rows->setSpacing(Spacing);
+    _layout->addLayout(Rows);
+    return Rows;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -351,16 +368,11 @@ ComplianceCard::ComplianceCard(QWidget* Parent)
     if (action_button != nullptr) {
         connect(action_button, &QPushButton::clicked, this, &ComplianceCard::OpenDocumentsRequested);
     }
-    _rows = new QVBoxLayout();
-    _rows->setSpacing(4);
-    body()->addLayout(_rows);
+    _rows = _add_row_layout(4);
 }
 
 void ComplianceCard::set_rows(const QList<ComplianceRow>& Rows) {
-    clear_layout(_rows);
-    if (Rows.isEmpty()) {
-        _rows->addWidget(make_label(QStringLiteral("Nothing to chase"), QStringLiteral("small"), false,
-                                    QStringLiteral("text_muted")));
+    if (!cleared_for_rows(_rows, !Rows.isEmpty(), QStringLiteral("Nothing to chase"))) {
         return;
     }
     for (const ComplianceRow& Row : Rows) {
@@ -406,16 +418,12 @@ RecentProposalsCard::RecentProposalsCard(QWidget* Parent)
     if (action_button != nullptr) {
         connect(action_button, &QPushButton::clicked, this, &RecentProposalsCard::OpenLibraryRequested);
     }
-    _rows = new QVBoxLayout();
-    _rows->setSpacing(0);
-    body()->addLayout(_rows);
+    _rows = _add_row_layout(0);
 }
 
 void RecentProposalsCard::set_rows(const QList<ProposalRow>& Rows) {
-    clear_layout(_rows);
-    if (Rows.isEmpty()) {
-        _rows->addWidget(make_label(QStringLiteral("Nothing yet \u2014 your first proposal will appear here."),
-                                    QStringLiteral("small"), false, QStringLiteral("text_muted")));
+    if (!cleared_for_rows(_rows, !Rows.isEmpty(),
+                          QStringLiteral("Nothing yet \u2014 your first proposal will appear here."))) {
         return;
     }
     _rows->addWidget(_header_row());

@@ -94,6 +94,10 @@ public:
     // The header's link button; null without a title or an action text.
     QPushButton* action_button = nullptr;
 
+protected:
+    // A new vertical layout with Spacing, added at the end of the body.
+    QVBoxLayout* _add_row_layout(int Spacing);
+
 private:
     QVBoxLayout* _layout = nullptr;
 };
