@@ -26,6 +26,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_ai_preferences_sheets(All);
         add_grant_call_intake_sheets(All);
         add_stock_controls_sheets(All);
+        add_dashboard_sheets(All);
         return All;
     }();
     return Sheets;

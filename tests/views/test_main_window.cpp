@@ -29,6 +29,7 @@
 #include "core/platform/unsaved_work.h"
 #include "core/registry/registry.h"
 #include "resources/resources_rc.h"
+#include "screens/dashboard/screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/register_screens.h"
 #include "services/local/connectivity_monitor.h"
@@ -133,6 +134,10 @@ TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
             EXPECT_NE(qobject_cast<BudgetTemplatesScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
             continue;
         }
+        if (Expected.at(Page) == QStringLiteral("Dashboard")) {
+            EXPECT_NE(qobject_cast<DashboardScreen*>(Window->main_output_stack->widget(Page)), nullptr);
+            continue;
+        }
         if (Expected.at(Page) == QStringLiteral("Settings")) {
             EXPECT_NE(qobject_cast<SettingsScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
             continue;
@@ -189,9 +194,9 @@ TEST_F(MainWindowTest, ContentAreaShowsTheWindowColour) {
     const auto colour_at = [&](QWidget* Widget, QPoint Point) {
         return QColor(Image.pixel(Widget->mapTo(Window.get(), Point))).name();
     };
-    auto* Placeholder = Window->dashboard_screen->findChild<QLabel*>(QStringLiteral("PlaceholderLabel"));
-    ASSERT_NE(Placeholder, nullptr);
-    EXPECT_EQ(colour_at(Placeholder, {4, 4}), COLORS["window"]);
+    auto* Dashboard = qobject_cast<DashboardScreen*>(Window->dashboard_screen);
+    ASSERT_NE(Dashboard, nullptr);
+    EXPECT_EQ(colour_at(Dashboard->_title_label, {Dashboard->_title_label->width() - 4, 4}), COLORS["window"]);
     EXPECT_EQ(colour_at(Window->layoutWidget, {Window->layoutWidget->width() * 2 / 3, 2}), COLORS["chrome"]);
     Window->close();
 }
