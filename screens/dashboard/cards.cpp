@@ -390,6 +390,9 @@ QWidget* ComplianceCard::_compliance_row(const ComplianceRow& Row) {
     Layout->addWidget(make_label(Row.Label, QStringLiteral("small"), true), 1);
     QLabel* Detail = make_label(Row.DetailText, QStringLiteral("small"), false, QStringLiteral("text_muted"));
     Detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long detail wraps under itself rather than running into the label in the narrow
+    // side column.
+    Detail->setWordWrap(true);
     Layout->addWidget(Detail);
     Host->setAccessibleName(Row.Label + QStringLiteral(": ") + Row.DetailText);
     return Host;
