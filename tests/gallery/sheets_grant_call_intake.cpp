@@ -2,6 +2,10 @@
 // fields it filled outlined, and judged against a profile; the requirement cards' looks.
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -113,6 +117,59 @@ std::unique_ptr<QWidget> requirement_cards_sheet() {
     return Sheet;
 }
 
+// The Call Intake strip: three stored calls, the second edited and not saved.
+std::unique_ptr<QWidget> call_intake_sheet() {
+    const GrantCallRepository Repository;
+    for (const QString& Title : {QStringLiteral("Clean Water for Rural Districts 2026"),
+                                 QStringLiteral("Girls' Education & Skills"), QStringLiteral("Solar for Clinics")}) {
+        GrantCall Call;
+        Call.Title = Title;
+        Call.DonorName = QStringLiteral("Example Water Trust");
+        Call.Description = QStringLiteral("Safe drinking water and sanitation for rural households.");
+        Call.KeyPoints = QStringLiteral("Applicants must be registered under 12A\nRegistered on NGO Darpan");
+        Repository.save(Call);
+    }
+    auto Screen = std::make_unique<GrantCallIntakeScreen>(nullptr, DEFAULT_ORGANIZATION_ID, Repository);
+    Screen->tab_widget()->setCurrentIndex(1);
+    Screen->current_form()->title_input->setText(QStringLiteral("Girls' Education & Skills 2027"));
+    return Screen;
+}
+
+// Enough tabs to scroll: "+ New call" sits at the right end.
+std::unique_ptr<QWidget> call_intake_overflow_sheet() {
+    const GrantCallRepository Repository;
+    for (int Index = 1; Index <= 14; ++Index) {
+        GrantCall Call;
+        Call.Title = QStringLiteral("Community Water Call %1").arg(Index);
+        Repository.save(Call);
+    }
+    return std::make_unique<GrantCallIntakeScreen>(nullptr, DEFAULT_ORGANIZATION_ID, Repository);
+}
+
+// The question before a tab with unsaved edits closes, copied as it was asked.
+std::unique_ptr<QWidget> call_intake_close_prompt_sheet() {
+    GrantCallIntakeScreen Screen(nullptr, DEFAULT_ORGANIZATION_ID, GrantCallRepository());
+    Screen.current_form()->title_input->setText(QStringLiteral("Clean Water for Rural Districts 2026"));
+    std::unique_ptr<QMessageBox> Copy;
+    const ScopedDialogHandlers Capture({.Exec = [&Copy](QDialog& Dialog) {
+        auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+        Copy = std::make_unique<QMessageBox>();
+        Copy->setIcon(Box->icon());
+        Copy->setWindowTitle(Box->windowTitle());
+        Copy->setText(Box->text());
+        Copy->setInformativeText(Box->informativeText());
+        for (QAbstractButton* Button : Box->buttons()) {
+            QPushButton* Added = Copy->addButton(Button->text(), Box->buttonRole(Button));
+            if (Button == Box->defaultButton()) {
+                Copy->setDefaultButton(Added);
+            }
+        }
+        return 0;  // "Keep editing"
+    }});
+    Screen._on_tab_close_requested(0);
+    return opened(std::move(Copy));
+}
+
 }  // namespace
 
 void gallery::add_grant_call_intake_sheets(std::vector<GallerySheet>& Sheets) {
@@ -120,4 +177,7 @@ void gallery::add_grant_call_intake_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.push_back({"grant_call_form_pasted", pasted_form_sheet, QSize(1280, 800)});
     Sheets.push_back({"grant_call_form_judged", judged_form_sheet, QSize(1280, 800)});
     Sheets.push_back({"requirement_cards", requirement_cards_sheet, QSize()});
+    Sheets.push_back({"call_intake", call_intake_sheet, QSize(1280, 800)});
+    Sheets.push_back({"call_intake_overflow", call_intake_overflow_sheet, QSize(1280, 800)});
+    Sheets.push_back({"call_intake_close_prompt", call_intake_close_prompt_sheet, QSize()});
 }
