@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -75,6 +77,17 @@ std::unique_ptr<QWidget> judged_form_sheet() {
             Requirement->confirm_checkbox->click();
         }
     }
+    return Form;
+}
+
+// The same form scrolled to its end: the group line of the goals and the judged checklist.
+std::unique_ptr<QWidget> judged_checklist_sheet() {
+    std::unique_ptr<QWidget> Form = judged_form_sheet();
+    Form->resize(1280, 800);
+    Form->show();
+    QApplication::processEvents();
+    QScrollBar* Bar = Form->findChild<QScrollArea*>()->verticalScrollBar();
+    Bar->setValue(Bar->maximum());
     return Form;
 }
 
@@ -149,6 +162,7 @@ std::unique_ptr<QWidget> call_intake_overflow_sheet() {
 // The question before a tab with unsaved edits closes, copied as it was asked.
 std::unique_ptr<QWidget> call_intake_close_prompt_sheet() {
     GrantCallIntakeScreen Screen(nullptr, DEFAULT_ORGANIZATION_ID, GrantCallRepository());
+    Screen.add_blank_call();
     Screen.current_form()->title_input->setText(QStringLiteral("Clean Water for Rural Districts 2026"));
     std::unique_ptr<QMessageBox> Copy;
     const ScopedDialogHandlers Capture({.Exec = [&Copy](QDialog& Dialog) {
@@ -166,7 +180,7 @@ std::unique_ptr<QWidget> call_intake_close_prompt_sheet() {
         }
         return 0;  // "Keep editing"
     }});
-    Screen._on_tab_close_requested(0);
+    Screen._on_tab_close_requested(Screen.tab_widget()->currentIndex());
     return opened(std::move(Copy));
 }
 
@@ -176,6 +190,7 @@ void gallery::add_grant_call_intake_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.push_back({"grant_call_form", blank_form_sheet, QSize(1280, 800)});
     Sheets.push_back({"grant_call_form_pasted", pasted_form_sheet, QSize(1280, 800)});
     Sheets.push_back({"grant_call_form_judged", judged_form_sheet, QSize(1280, 800)});
+    Sheets.push_back({"grant_call_form_checklist", judged_checklist_sheet, QSize(1280, 800)});
     Sheets.push_back({"requirement_cards", requirement_cards_sheet, QSize()});
     Sheets.push_back({"call_intake", call_intake_sheet, QSize(1280, 800)});
     Sheets.push_back({"call_intake_overflow", call_intake_overflow_sheet, QSize(1280, 800)});
