@@ -5,6 +5,7 @@
 #include "core/registry/screen_factory.h"
 #include "screens/budget_templates/screen.h"
 #include "screens/dashboard/screen.h"
+#include "screens/grant_call_intake/screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/settings_screen/screen.h"
@@ -19,7 +20,7 @@ void register_placeholder(const QString& Key, const QString& Heading) {
 
 void register_content_screens(const AppContext& Context) {
     register_dashboard_screen(Context);
-    register_placeholder(QStringLiteral("GrantCallIntake"), QStringLiteral("Call Intake"));
+    register_grant_call_intake_screen(Context);
     register_placeholder(QStringLiteral("NGOProfile"), QStringLiteral("Profile"));
     register_proposal_maker_screen(Context);
     register_budget_templates_screen(Context);

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QTimer>
@@ -25,8 +26,10 @@
 #include "core/look/stylesheet.h"
 #include "core/look/theme.h"
 #include "core/platform/crash_logger.h"
+#include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/grant_call/document_text_extractor.h"
+#include "services/profile/sdg_mapping.h"
 #include "utils/text_utils.h"
 #include "widgets/card_grid.h"
 #include "widgets/chip_field.h"
@@ -54,6 +57,18 @@ QLabel* hint_label(const QString& Text) {
     Label->setStyleSheet(muted_small_style());
     return Label;
 }
+
+// Sets Flag for the life of the scope, also when an error leaves it.
+class FlagScope {
+public:
+    explicit FlagScope(bool& Flag) : _flag(Flag) { _flag = true; }
+    ~FlagScope() { _flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& _flag;
+};
 
 QString error_message(const std::exception& Error) {
     if (const auto* Own = dynamic_cast<const AppError*>(&Error)) {
@@ -458,17 +473,6 @@ void GrantCallForm::_connect_signals() {
 // ---------------------------------------------------------------------------------------
 // Checklist, goals, currency and donors
 
-void GrantCallForm::_load_ngo_profile() {}
-void GrantCallForm::_refresh_checklist() {}
-void GrantCallForm::_on_filter_changed(QAbstractButton* /*Button*/) {}
-void GrantCallForm::_refresh_sdg_suggestion() {}
-void GrantCallForm::_on_sdg_values_changed() {}
-void GrantCallForm::_on_sdg_resuggest_clicked() {}
-void GrantCallForm::_refresh_sdg_status() {}
-void GrantCallForm::_on_currency_changed() {}
-void GrantCallForm::_refresh_currency_banner() {}
-void GrantCallForm::_refresh_donor_suggestions() {}
-
 void GrantCallForm::_schedule_checklist_refresh() {
     _key_points_timer->start();
 }
@@ -529,22 +533,6 @@ void GrantCallForm::_on_title_text_changed(const QString& Text) {
 
 // ---------------------------------------------------------------------------------------
 // Loading, resetting, saving
-
-namespace {
-
-// Sets Flag for the life of the scope, also when an error leaves it.
-class FlagScope {
-public:
-    explicit FlagScope(bool& Flag) : _flag(Flag) { _flag = true; }
-    ~FlagScope() { _flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& _flag;
-};
-
-}  // namespace
 
 void GrantCallForm::load(const GrantCall& GrantCallModel) {
     {
@@ -659,6 +647,13 @@ bool GrantCallForm::save(const QString& Status, bool ShowToast) {
     }
     if (IsTitleMissing || IsDonorMissing) {
         return false;
+    }
+    // Text typed within the debounce is judged now, so the stored checklist and goals match
+    // the stored requirements.
+    if (_key_points_timer->isActive()) {
+        _key_points_timer->stop();
+        _refresh_checklist();
+        _refresh_sdg_suggestion();
     }
     _current_grant_call_id = _repository.save(_collect_grant_call(Status));
     _stored_status = Status;
@@ -862,4 +857,225 @@ void GrantCallForm::_apply_extraction_unsafe(const QString& RawText) {
     _is_sdg_selection_manual = false;
     _refresh_sdg_suggestion();
     _recompute_dirty();
+}
+
+// ---------------------------------------------------------------------------------------
+// Requirements checklist
+
+void GrantCallForm::_load_ngo_profile() {
+    try {
+        _ngo_profile = _profile_repository.get_by_organization(_organization_id);
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("Grant call profile read failed"), Error);
+        _ngo_profile.reset();
+    }
+}
+
+void GrantCallForm::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    if (!_is_loading) {
+        _load_ngo_profile();
+        _refresh_checklist();
+    }
+}
+
+EligibilityContext GrantCallForm::_eligibility_context() const {
+    // Only the deadline of the form takes part in a verdict; the profile gives the rest.
+    GrantCall Call;
+    Call.Deadline = deadline_date_edit->date();
+    return EligibilityContext{_ngo_profile, Call, std::nullopt};
+}
+
+void GrantCallForm::_refresh_checklist() {
+    const EligibilityContext Context = _eligibility_context();
+    QList<GrantChecklistItem> Items;
+    for (const ChecklistPoint& Point : generate_checklist(key_points_text_edit->toPlainText())) {
+        const EligibilityVerdict Verdict = evaluate_requirement(Point.Text, Context);
+        const bool IsConfirmed =
+            Verdict.Status == STATUS_UNKNOWN && _confirmed_keys.contains(checklist_key(Point.Text));
+        Items.append(make_checklist_item(Point.Text, Point.Category, Verdict.Status, Verdict.Reason, IsConfirmed));
+    }
+    _checklist_items = Items;
+    _render_checklist();
+}
+
+void GrantCallForm::_on_filter_changed(QAbstractButton* Button) {
+    _active_filter_category = Button->property("CategoryKey").toString();
+    _render_checklist();
+}
+
+void GrantCallForm::_render_checklist() {
+    QMap<QString, int> Counts;
+    Counts.insert(ALL_CATEGORIES, static_cast<int>(_checklist_items.size()));
+    for (const GrantChecklistItem& Item : _checklist_items) {
+        const QString Category = checklist_item_category(Item);
+        if (CHECKLIST_CATEGORIES.contains(Category)) {
+            ++Counts[Category];
+        }
+    }
+    for (auto Chip = checklist_filter_buttons.cbegin(); Chip != checklist_filter_buttons.cend(); ++Chip) {
+        Chip.value()->setText(Chip.key() + QStringLiteral(" (") + QString::number(Counts.value(Chip.key())) +
+                              QStringLiteral(")"));
+    }
+    QList<QWidget*> Cards;
+    for (const GrantChecklistItem& Item : _checklist_items) {
+        const QString Category = checklist_item_category(Item);
+        if (_active_filter_category != ALL_CATEGORIES && Category != _active_filter_category) {
+            continue;
+        }
+        const QString Text = checklist_item_text(Item);
+        const QString Status = checklist_item_status(Item);
+        auto* Card = new RequirementCard(checklist_key(Text), Text, Category, CATEGORY_COLORS[Category],
+                                         CATEGORY_BULLETS.value(Category), Status.isEmpty() ? STATUS_UNKNOWN : Status,
+                                         checklist_item_reason(Item), checklist_item_is_confirmed(Item),
+                                         sdgs_for_requirement(Text), checklist_card_grid);
+        connect(Card, &RequirementCard::ConfirmationToggled, this,
+                &GrantCallForm::_on_requirement_confirmation_toggled);
+        Cards.append(Card);
+    }
+    checklist_card_grid->set_cards(Cards);
+    // A filter that hides every card leaves the grid empty but is no empty checklist.
+    checklist_card_grid->setVisible(!_checklist_items.isEmpty());
+    checklist_empty_label->setVisible(_checklist_items.isEmpty());
+    _refresh_checklist_summary();
+}
+
+void GrantCallForm::_refresh_checklist_summary() {
+    int Met = 0;
+    int NotMet = 0;
+    for (const GrantChecklistItem& Item : _checklist_items) {
+        const QString Status = checklist_item_status(Item);
+        if (Status == STATUS_MET || checklist_item_is_confirmed(Item)) {
+            ++Met;
+        } else if (Status == STATUS_NOT_MET) {
+            ++NotMet;
+        }
+    }
+    const int ToCheck = static_cast<int>(_checklist_items.size()) - Met - NotMet;
+    checklist_summary_label->setVisible(!_checklist_items.isEmpty());
+    checklist_summary_label->setText(QStringLiteral("\u2714 ") + QString::number(Met) +
+                                     QStringLiteral(" met   \u00b7   \u2716 ") + QString::number(NotMet) +
+                                     QStringLiteral(" not met   \u00b7   ? ") + QString::number(ToCheck) +
+                                     QStringLiteral(" to check"));
+}
+
+void GrantCallForm::_on_requirement_confirmation_toggled(const QString& Key, bool IsConfirmed) {
+    if (IsConfirmed) {
+        _confirmed_keys.insert(Key);
+    } else {
+        _confirmed_keys.remove(Key);
+    }
+    // Every line of that key, not only the card that was ticked.
+    for (GrantChecklistItem& Item : _checklist_items) {
+        if (checklist_item_status(Item) == STATUS_UNKNOWN && checklist_key(checklist_item_text(Item)) == Key) {
+            Item.insert(QStringLiteral("IsConfirmed"), IsConfirmed);
+        }
+    }
+    _refresh_checklist_summary();
+    _recompute_dirty();
+}
+
+// ---------------------------------------------------------------------------------------
+// Goals, currency banner and donors
+
+QString GrantCallForm::_sdg_source_text() const {
+    return description_text_edit->toPlainText() + u'\n' + key_points_text_edit->toPlainText() + u'\n' +
+           focus_areas_chip_field->values().join(u' ');
+}
+
+void GrantCallForm::_refresh_sdg_suggestion() {
+    if (_is_sdg_selection_manual) {
+        _refresh_sdg_status();
+        return;
+    }
+    {
+        // Keeps the picker's signal from counting as the person's choice.
+        const FlagScope Applying(_is_applying_sdg_suggestion);
+        sdg_picker->set_values(suggest_sdgs(_sdg_source_text()));
+    }
+    _refresh_sdg_status();
+}
+
+void GrantCallForm::_on_sdg_values_changed() {
+    if (_is_applying_sdg_suggestion || _is_loading) {
+        return;
+    }
+    _is_sdg_selection_manual = true;
+    _refresh_sdg_status();
+    _recompute_dirty();
+}
+
+void GrantCallForm::_on_sdg_resuggest_clicked() {
+    _is_sdg_selection_manual = false;
+    _refresh_sdg_suggestion();
+    _recompute_dirty();
+}
+
+void GrantCallForm::_refresh_sdg_status() {
+    const qsizetype Count = sdg_picker ? sdg_picker->values().size() : 0;
+    if (_is_sdg_selection_manual) {
+        sdg_status_label->setText(QStringLiteral("Chosen by you. Click a goal to add or remove it."));
+    } else if (Count > 0) {
+        sdg_status_label->setText(
+            QStringLiteral("Suggested from the description and requirements. Click a goal to add or remove it."));
+    } else {
+        sdg_status_label->setText(
+            QStringLiteral("No SDG found in the call's text yet. Click the goals it falls under."));
+    }
+    sdg_resuggest_button->setVisible(_is_sdg_selection_manual);
+    _refresh_sdg_groups();
+}
+
+void GrantCallForm::_refresh_sdg_groups() {
+    if (!sdg_group_label || !sdg_picker) {
+        return;
+    }
+    QStringList Labels = sdg_picker->values();
+    Labels.removeDuplicates();
+    std::stable_sort(Labels.begin(), Labels.end(), [](const QString& Left, const QString& Right) {
+        return sdg_sort_key(Left) < sdg_sort_key(Right);
+    });
+    QStringList ShortLabels;
+    for (const QString& Label : Labels) {
+        const QString Short = short_sdg_label(Label);
+        if (!Short.isEmpty()) {
+            ShortLabels.append(Short);
+        }
+    }
+    sdg_group_label->setText(ShortLabels.join(QStringLiteral(" \u00b7 ")));
+    sdg_group_label->setToolTip(Labels.join(u'\n'));
+    sdg_group_label->setVisible(!ShortLabels.isEmpty());
+}
+
+void GrantCallForm::_on_currency_changed() {
+    _apply_currency_label();
+    _refresh_currency_banner();
+}
+
+void GrantCallForm::_refresh_currency_banner() {
+    const QString AppCurrency = _locale.currency_code();
+    if (!_authored_currency_code.isEmpty() && _authored_currency_code != AppCurrency) {
+        currency_banner->set_message(QStringLiteral("This call's funding ceiling was entered in ") +
+                                     _authored_currency_code + QStringLiteral("; the app is set to ") + AppCurrency +
+                                     QStringLiteral(". Amounts are shown, not converted."));
+        currency_banner->show();
+    } else {
+        currency_banner->hide();
+    }
+}
+
+void GrantCallForm::_refresh_donor_suggestions() {
+    QStringList ExistingDonors;
+    for (const GrantCall& Call : _repository.list_by_organization(_organization_id)) {
+        if (!Call.DonorName.isEmpty()) {
+            ExistingDonors.append(Call.DonorName);
+        }
+    }
+    ExistingDonors.removeDuplicates();
+    ExistingDonors.sort(Qt::CaseSensitive);
+    const QString CurrentText = donor_combo->currentText();
+    const QSignalBlocker Blocker(donor_combo);
+    donor_combo->clear();
+    donor_combo->addItems(ExistingDonors);
+    donor_combo->setCurrentText(CurrentText);
 }

@@ -12,6 +12,7 @@
 #include "models/grant_call.h"
 #include "repositories/grant_call_repository.h"
 #include "repositories/ngo_profile_repository.h"
+#include "services/eligibility/eligibility_check.h"
 #include "services/grant_call/grant_call_extractor.h"
 
 class Banner;
@@ -28,6 +29,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShowEvent;
 class QSplitter;
 class QTextEdit;
 class QTimer;
@@ -166,17 +168,28 @@ signals:
     void UseInProposalRequested(qint64 Id);
 
 public:
-    // Steps of the checklist, the goal row, the currency banner and the donor list; the
-    // form calls them where they belong and they change nothing yet.
+    // The requirements checklist: each line of the Requirements box judged against the
+    // profile as last read; confirmations are kept by checklist key across rebuilds.
     void _load_ngo_profile();
+    EligibilityContext _eligibility_context() const;
     void _refresh_checklist();
     void _on_filter_changed(QAbstractButton* Button);
+    void _render_checklist();
+    void _refresh_checklist_summary();
+    void _on_requirement_confirmation_toggled(const QString& Key, bool IsConfirmed);
+
+    // The goal row: suggested from the call's text until the person picks goals by hand.
+    QString _sdg_source_text() const;
     void _refresh_sdg_suggestion();
     void _on_sdg_values_changed();
     void _on_sdg_resuggest_clicked();
     void _refresh_sdg_status();
+    void _refresh_sdg_groups();
+
+    // The banner shown while the call's currency differs from the configured one.
     void _on_currency_changed();
     void _refresh_currency_banner();
+    // Refills the donor list from the organisation's calls, keeping what is typed.
     void _refresh_donor_suggestions();
 
     // Restarts the debounce timer of the funder's text, the focus areas and the deadline.
@@ -199,6 +212,11 @@ public:
     // Fills the form from RawText; a failure is logged and shown, and gives false.
     bool _apply_extraction(const QString& RawText);
     void _apply_extraction_unsafe(const QString& RawText);
+
+protected:
+    // Reads the profile again and judges every point afresh, so a profile filled in
+    // meanwhile counts at once.
+    void showEvent(QShowEvent* Event) override;
 
 private:
     void _build_ui();

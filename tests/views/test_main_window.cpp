@@ -142,6 +142,10 @@ TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
             EXPECT_NE(qobject_cast<SettingsScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
             continue;
         }
+        if (Expected.at(Page) == QStringLiteral("Call Intake")) {
+            EXPECT_NE(qobject_cast<GrantCallIntakeScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
+            continue;
+        }
         auto* Screen = qobject_cast<PlaceholderScreen*>(Window->main_output_stack->widget(Page));
         ASSERT_NE(Screen, nullptr) << Page;
         EXPECT_EQ(Screen->text(), Expected.at(Page) + QStringLiteral(": not built yet"));

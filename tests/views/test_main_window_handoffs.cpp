@@ -193,6 +193,8 @@ TEST_F(CountAtStartTest, TheRowIsRightBeforeTheFirstChange) {
 }
 
 TEST_F(CountAtStartTest, StandInScreensLeaveTheHandOffsUnwired) {
+    // A screen that takes no part in the hand-offs stands in for Call Intake.
+    register_screen(QStringLiteral("GrantCallIntake"), [] { return std::make_unique<QWidget>(); });
     auto Window = make_window();
     EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake"));
     Window->pushButtonFunderFinder->setChecked(true);

@@ -1,0 +1,73 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTextEdit>
+
+#include "bench/bench_main.h"
+#include "screens/grant_call_intake/form.h"
+#include "services/profile/sdg_mapping.h"
+
+namespace {
+
+// What one pause in typing costs: the checklist rebuilt and judged, the goals suggested
+// and the unsaved state computed, for 40 requirement lines and a 10,000-character
+// description.
+void BM_KeyPointsTimeout(benchmark::State& State) {
+    GrantCallRepository Repository;
+    GrantCallForm Form(Repository);
+    Form.resize(1280, 800);
+    QStringList Lines;
+    const QStringList Kinds = {
+        QStringLiteral("Applicants must be registered under 12A and 80G (line %1)"),
+        QStringLiteral("NGO must be at least %1 years old"),
+        QStringLiteral("Audited accounts for the last 3 years, point %1"),
+        QStringLiteral("Budget breakdown for component %1 in the given format"),
+        QStringLiteral("Attach the trust deed and board resolution %1"),
+    };
+    for (int Line = 0; Line < 40; ++Line) {
+        Lines << Kinds.at(Line % Kinds.size()).arg(Line + 1);
+    }
+    QString Description;
+    while (Description.size() < 10000) {
+        Description += QStringLiteral(
+            "The programme brings safe drinking water and sanitation to rural schools and clinics, and trains "
+            "women's groups to keep the systems running. ");
+    }
+    Description.truncate(10000);
+    Form.key_points_text_edit->setPlainText(Lines.join(u'\n'));
+    Form.description_text_edit->setPlainText(Description);
+    for (auto _ : State) {
+        switch (State.range(0)) {
+            case 0:
+                Form._refresh_checklist();
+                Form._refresh_sdg_suggestion();
+                Form._recompute_dirty();
+                break;
+            case 1:
+                Form._refresh_checklist();
+                break;
+            case 2:
+                Form._refresh_sdg_suggestion();
+                break;
+            case 3:
+                Form._recompute_dirty();
+                break;
+            default:
+                // The judging alone, without the cards.
+                for (const ChecklistPoint& Point : generate_checklist(Form.key_points_text_edit->toPlainText())) {
+                    benchmark::DoNotOptimize(evaluate_requirement(Point.Text, Form._eligibility_context()));
+                    benchmark::DoNotOptimize(sdgs_for_requirement(Point.Text));
+                }
+                break;
+        }
+    }
+}
+// 0: the whole timeout; then its three steps alone, and the judging of the points
+// without their cards, to see where the time goes.
+BENCHMARK(BM_KeyPointsTimeout)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+}

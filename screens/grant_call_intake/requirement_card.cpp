@@ -1,0 +1,137 @@
+#include "screens/grant_call_intake/requirement_card.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "services/eligibility/eligibility_check.h"
+#include "services/profile/sdg_mapping.h"
+
+namespace {
+
+constexpr int CARD_BORDER_PX = 1;
+constexpr int CARD_RADIUS_PX = 10;
+
+}  // namespace
+
+const QString BRICK_RED = COLORS["status_not_met"];
+const QString BRICK_RED_SOFT = COLORS["status_not_met_soft"];
+const QMap<QString, RequirementCardState> CARD_STATES = {
+    {STATUS_MET, {COLORS["success"], COLORS["success_soft"], QStringLiteral("\u2714 Meets")}},
+    {STATUS_NOT_MET, {BRICK_RED, BRICK_RED_SOFT, QStringLiteral("\u2716 Not met")}},
+    {STATUS_UNKNOWN, {COLORS["border_strong"], COLORS["surface_sunken"], QStringLiteral("? Check")}},
+};
+
+RequirementCardState card_state(const QString& Status, bool IsConfirmed) {
+    if (Status == STATUS_UNKNOWN && IsConfirmed) {
+        RequirementCardState State = CARD_STATES.value(STATUS_MET);
+        State.StatusWord = CONFIRMED_STATUS_WORD;
+        return State;
+    }
+    return CARD_STATES.value(Status, CARD_STATES.value(STATUS_UNKNOWN));
+}
+
+RequirementCard::RequirementCard(const QString& Key, const QString& Text, const QString& Category,
+                                 const QString& CategoryColor, const QString& CategoryBullet, const QString& Status,
+                                 const QString& Reason, bool IsConfirmed, const QStringList& SdgLabels, QWidget* Parent)
+    : QFrame(Parent), _key(Key), _status(Status), _reason(Reason), _text(Text) {
+    setObjectName(QStringLiteral("requirementCard"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(16, 14, 16, 14);
+    Layout->setSpacing(8);
+
+    auto* Top = new QHBoxLayout();
+    Top->setSpacing(6);
+    // The bullet gives each category its own mark beside the shared muted colour.
+    category_label = new QLabel(CategoryBullet.isEmpty() ? Category : CategoryBullet + u' ' + Category);
+    category_label->setTextFormat(Qt::PlainText);
+    category_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
+    category_label->setStyleSheet(QStringLiteral("color:") + CategoryColor +
+                                  QStringLiteral("; border:none; background:transparent;"));
+    Top->addWidget(category_label);
+    const QString TagStyle = QStringLiteral("color:") + COLORS["info"] + QStringLiteral("; background-color:") +
+                             COLORS["info_soft"] + QStringLiteral("; border:none; border-radius:9px; padding:1px 7px;");
+    for (const QString& Label : SdgLabels) {
+        const QString TagText = short_sdg_label(Label);
+        if (TagText.isEmpty()) {
+            continue;
+        }
+        sdg_tags.append(TagText);
+        auto* Tag = new QLabel(TagText);
+        Tag->setTextFormat(Qt::PlainText);
+        Tag->setToolTip(Label);
+        Tag->setAccessibleName(QStringLiteral("SDG ") + Label);
+        Tag->setFont(FontManager::create_font(QStringLiteral("small")));
+        Tag->setStyleSheet(TagStyle);
+        Top->addWidget(Tag);
+    }
+    Top->addStretch(1);
+    status_label = new QLabel();
+    status_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
+    Top->addWidget(status_label);
+    Layout->addLayout(Top);
+
+    text_label = new QLabel(Text);
+    text_label->setWordWrap(true);
+    text_label->setTextFormat(Qt::PlainText);
+    text_label->setStyleSheet(QStringLiteral("color:") + COLORS["text"] +
+                              QStringLiteral("; border:none; background:transparent; font-weight:600;"));
+    Layout->addWidget(text_label);
+
+    reason_label = new QLabel();
+    reason_label->setWordWrap(true);
+    reason_label->setTextFormat(Qt::PlainText);
+    reason_label->setFont(FontManager::create_font(QStringLiteral("small")));
+    Layout->addWidget(reason_label);
+
+    if (Status == STATUS_UNKNOWN) {
+        confirm_checkbox = new QCheckBox(CONFIRM_CHECKBOX_TEXT);
+        confirm_checkbox->setCursor(Qt::PointingHandCursor);
+        confirm_checkbox->setChecked(IsConfirmed);
+        // Connected after the initial tick, so building the card emits nothing.
+        connect(confirm_checkbox, &QCheckBox::toggled, this, &RequirementCard::_on_confirm_toggled);
+        Layout->addWidget(confirm_checkbox);
+    }
+    Layout->addStretch(1);
+    _apply_state(IsConfirmed);
+}
+
+bool RequirementCard::is_confirmed() const {
+    return confirm_checkbox != nullptr && confirm_checkbox->isChecked();
+}
+
+QString RequirementCard::border_color() const {
+    return card_state(_status, is_confirmed()).BorderColor;
+}
+
+void RequirementCard::_on_confirm_toggled(bool IsChecked) {
+    _apply_state(IsChecked);
+    emit ConfirmationToggled(_key, IsChecked);
+}
+
+void RequirementCard::_apply_state(bool IsConfirmed) {
+    const RequirementCardState State = card_state(_status, IsConfirmed);
+    setStyleSheet(QStringLiteral("#requirementCard{background-color:") + COLORS["surface"] +
+                  QStringLiteral("; border:") + QString::number(CARD_BORDER_PX) + QStringLiteral("px solid ") +
+                  State.BorderColor + QStringLiteral("; border-radius:") + QString::number(CARD_RADIUS_PX) +
+                  QStringLiteral("px;}"));
+    const QString ChipText = State.BorderColor == COLORS["border_strong"] ? COLORS["text_muted"] : State.BorderColor;
+    status_label->setText(State.StatusWord);
+    status_label->setStyleSheet(QStringLiteral("color:") + ChipText + QStringLiteral("; background-color:") +
+                                State.ChipBackground +
+                                QStringLiteral("; border:none; border-radius:9px; padding:1px 8px;"));
+    const QString ReasonLine = _status == STATUS_UNKNOWN && IsConfirmed ? CONFIRMED_REASON : _reason;
+    reason_label->setText(ReasonLine);
+    reason_label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] +
+                                QStringLiteral("; border:none; background:transparent;"));
+    qsizetype Start = 0;
+    const QString Marks = QStringLiteral("\u2714\u2716? ");
+    while (Start < State.StatusWord.size() && Marks.contains(State.StatusWord.at(Start))) {
+        ++Start;
+    }
+    setAccessibleName(State.StatusWord.mid(Start) + QStringLiteral(": ") + _text + QStringLiteral(". ") + ReasonLine);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QFrame>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QLabel;
+
+// The look of a card for one verdict: border colour, status chip background and status word.
+struct RequirementCardState {
+    QString BorderColor;
+    QString ChipBackground;
+    QString StatusWord;
+
+    bool operator==(const RequirementCardState&) const = default;
+};
+
+inline const QString CONFIRMED_STATUS_WORD = QStringLiteral("\u2714 Confirmed");
+inline const QString CONFIRMED_REASON = QStringLiteral("Confirmed by you.");
+inline const QString CONFIRM_CHECKBOX_TEXT = QStringLiteral("We meet this");
+
+// The not-met colours, read from the colour tokens when the program loads.
+extern const QString BRICK_RED;
+extern const QString BRICK_RED_SOFT;
+// Status value to its look: met, not met and unknown.
+extern const QMap<QString, RequirementCardState> CARD_STATES;
+
+// The look of a card: a ticked unknown point looks met with the word "✔ Confirmed"; a status
+// without an entry looks unknown.
+RequirementCardState card_state(const QString& Status, bool IsConfirmed);
+
+// One point of a grant call's requirements checklist with its verdict: category, goal tags
+// and status chip on top, then the text and the reason. A point nothing stored answers
+// carries "We meet this"; ticking it shows the point as met and tells the checklist.
+class RequirementCard : public QFrame {
+    Q_OBJECT
+
+public:
+    RequirementCard(const QString& Key, const QString& Text, const QString& Category, const QString& CategoryColor,
+                    const QString& CategoryBullet, const QString& Status, const QString& Reason,
+                    bool IsConfirmed = false, const QStringList& SdgLabels = {}, QWidget* Parent = nullptr);
+
+    QString key() const { return _key; }
+    QString status() const { return _status; }
+    // False without a box.
+    bool is_confirmed() const;
+    QString border_color() const;
+
+    QLabel* category_label = nullptr;
+    QStringList sdg_tags;
+    QLabel* status_label = nullptr;
+    QLabel* text_label = nullptr;
+    QLabel* reason_label = nullptr;
+    QCheckBox* confirm_checkbox = nullptr;
+
+signals:
+    // Only when the person ticks or unticks the box, after the card has redrawn.
+    void ConfirmationToggled(const QString& Key, bool IsConfirmed);
+
+private:
+    void _on_confirm_toggled(bool IsChecked);
+    void _apply_state(bool IsConfirmed);
+
+    QString _key;
+    QString _status;
+    QString _reason;
+    QString _text;
+};

@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include "core/locale/locale_service.h"
+#include "screens/grant_call_intake/grant_call_intake.h"
+#include "screens/grant_call_intake/requirement_card.h"
+#include "services/eligibility/eligibility_check.h"
+#include "services/profile/sdg_mapping.h"
+#include "tests/support/temp_home.h"
+#include "widgets/card_grid.h"
+#include "widgets/currency_input.h"
+#include "widgets/feedback.h"
+#include "widgets/kit/widgets_common.h"
+
+namespace {
+
+// One point of each verdict, with the profile below: established in 2010, no Darpan id.
+const QString MET_LINE = QStringLiteral("NGO must be at least 5 years old");
+const QString NOT_MET_LINE = QStringLiteral("NGO must be at least 90 years old");
+const QString OPEN_LINE = QStringLiteral("Registered on NGO Darpan");
+const QString BUDGET_LINE = QStringLiteral("Budget breakdown in the given format");
+
+const QString WATER_TEXT =
+    QStringLiteral("Safe drinking water and sanitation for rural households, with hygiene in schools.");
+
+class GrantCallFormChecklistTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        _repository.emplace();
+        NGOProfile Profile;
+        Profile.NGOName = QStringLiteral("Test NGO");
+        Profile.EstablishedYear = QStringLiteral("2010");
+        NGOProfileRepository(_repository->db_path()).save(Profile);
+        _form = std::make_unique<GrantCallForm>(*_repository);
+        _form->resize(1280, 800);
+        _form->show();
+    }
+    void TearDown() override {
+        _form.reset();
+        TempHomeTest::TearDown();
+    }
+
+    // Types the requirements and waits until the checklist holds one item per line.
+    void set_requirements(const QStringList& Lines) {
+        _form->key_points_text_edit->setPlainText(Lines.join(u'\n'));
+        QTRY_COMPARE_WITH_TIMEOUT(_form->checklist_filter_buttons.value("All")->text(),
+                                  QStringLiteral("All (%1)").arg(Lines.size()), 5000);
+    }
+    // Stores a call with these requirements and loads it: the form starts clean.
+    void load_requirements(const QStringList& Lines) {
+        GrantCall Call;
+        Call.Title = QStringLiteral("Stored call");
+        Call.KeyPoints = Lines.join(u'\n');
+        Call.Id = _repository->save(Call);
+        _form->load(*_repository->get_by_id(*Call.Id));
+        ASSERT_EQ(cards().size(), Lines.size());
+        ASSERT_FALSE(_form->is_dirty());
+    }
+    QList<RequirementCard*> cards() const {
+        QList<RequirementCard*> Out;
+        for (QWidget* Card : _form->checklist_card_grid->cards()) {
+            Out << qobject_cast<RequirementCard*>(Card);
+        }
+        return Out;
+    }
+    RequirementCard* card_for(const QString& Text) const {
+        for (RequirementCard* Card : cards()) {
+            if (Card->text_label->text() == Text) {
+                return Card;
+            }
+        }
+        return nullptr;
+    }
+    QStringList chip_texts() const {
+        QStringList Out;
+        for (const QString& Key : QStringList{"All", "Eligibility", "Budget", "Deadline", "Documents"}) {
+            Out << _form->checklist_filter_buttons.value(Key)->text();
+        }
+        return Out;
+    }
+    static QString summary(int Met, int NotMet, int ToCheck) {
+        return QStringLiteral("\u2714 %1 met   \u00b7   \u2716 %2 not met   \u00b7   ? %3 to check")
+            .arg(Met)
+            .arg(NotMet)
+            .arg(ToCheck);
+    }
+    void click_goal(const QString& Label) {
+        for (QPushButton* Chip : _form->sdg_picker->findChildren<QPushButton*>()) {
+            if (Chip->property("SdgLabel").toString() == Label) {
+                Chip->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no chip for " << Label.toStdString();
+    }
+    QString banner_text() const {
+        QStringList Texts;
+        for (QLabel* Label : _form->currency_banner->findChildren<QLabel*>()) {
+            Texts << Label->text();
+        }
+        return Texts.join(u'|');
+    }
+
+    std::optional<GrantCallRepository> _repository;
+    std::unique_ptr<GrantCallForm> _form;
+};
+
+}  // namespace
+
+TEST_F(GrantCallFormChecklistTest, EachLineIsJudgedCountedAndFiltered) {
+    // Empty or blank lines only: nothing to judge.
+    for (const QString& Text : {QString(), QStringLiteral("  \n\t\n")}) {
+        _form->key_points_text_edit->setPlainText(Text);
+        _form->_refresh_checklist();
+        EXPECT_EQ(chip_texts(),
+                  (QStringList{"All (0)", "Eligibility (0)", "Budget (0)", "Deadline (0)", "Documents (0)"}));
+        EXPECT_TRUE(cards().isEmpty());
+        EXPECT_FALSE(_form->checklist_empty_label->isHidden());
+        EXPECT_TRUE(_form->checklist_summary_label->isHidden());
+    }
+
+    set_requirements({MET_LINE, NOT_MET_LINE, OPEN_LINE, BUDGET_LINE});
+    EXPECT_EQ(chip_texts(), (QStringList{"All (4)", "Eligibility (3)", "Budget (1)", "Deadline (0)", "Documents (0)"}));
+    ASSERT_EQ(cards().size(), 4);
+    EXPECT_EQ(card_for(MET_LINE)->status(), STATUS_MET);
+    EXPECT_EQ(card_for(NOT_MET_LINE)->status(), STATUS_NOT_MET);
+    EXPECT_EQ(card_for(OPEN_LINE)->status(), STATUS_UNKNOWN);
+    EXPECT_EQ(card_for(OPEN_LINE)->key(), checklist_key(OPEN_LINE));
+    EXPECT_TRUE(_form->checklist_empty_label->isHidden());
+    EXPECT_EQ(_form->checklist_summary_label->text(), summary(1, 1, 2));
+
+    // A filter no point matches: no card, yet no "empty" box, and the summary counts all.
+    _form->checklist_filter_buttons.value("Deadline")->click();
+    EXPECT_TRUE(cards().isEmpty());
+    EXPECT_TRUE(_form->checklist_empty_label->isHidden());
+    EXPECT_EQ(_form->checklist_summary_label->text(), summary(1, 1, 2));
+    _form->checklist_filter_buttons.value("Budget")->click();
+    ASSERT_EQ(cards().size(), 1);
+    EXPECT_EQ(cards().at(0)->text_label->text(), BUDGET_LINE);
+
+    // Only the deadline and the profile judge a point: the title changes nothing.
+    _form->checklist_filter_buttons.value("All")->click();
+    _form->title_input->setText(QStringLiteral("A different title"));
+    _form->_refresh_checklist();
+    EXPECT_EQ(_form->checklist_summary_label->text(), summary(1, 1, 2));
+
+    // The stored checklist carries each verdict.
+    _form->title_input->setText(QStringLiteral("Judged call"));
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    const GrantCall Stored = *_repository->get_by_id(*_form->grant_call_id());
+    ASSERT_EQ(Stored.Checklist.size(), 4);
+    EXPECT_EQ(checklist_item_text(Stored.Checklist.at(1)), NOT_MET_LINE);
+    EXPECT_EQ(checklist_item_status(Stored.Checklist.at(1)), STATUS_NOT_MET);
+    EXPECT_FALSE(checklist_item_reason(Stored.Checklist.at(1)).isEmpty());
+    EXPECT_EQ(checklist_item_category(Stored.Checklist.at(3)), "Budget");
+}
+
+TEST_F(GrantCallFormChecklistTest, ConfirmationsFollowTheLineAcrossRebuildsAndSaving) {
+    load_requirements({OPEN_LINE, MET_LINE});
+    card_for(OPEN_LINE)->confirm_checkbox->click();
+    EXPECT_EQ(_form->checklist_summary_label->text(), summary(2, 0, 0));
+    EXPECT_TRUE(_form->is_dirty());
+
+    // Another line edited, then the confirmed one in case and spacing only: still ticked.
+    for (const QStringList& Lines :
+         {QStringList{OPEN_LINE, NOT_MET_LINE}, QStringList{"  registered ON   ngo darpan ", NOT_MET_LINE}}) {
+        set_requirements(Lines + QStringList{BUDGET_LINE});
+        QTRY_COMPARE_WITH_TIMEOUT(_form->checklist_summary_label->text(), summary(1, 1, 1), 5000);
+        EXPECT_TRUE(cards().at(0)->is_confirmed());
+    }
+
+    // Saved and loaded again: the tick comes back from the stored checklist.
+    _form->title_input->setText(QStringLiteral("Darpan call"));
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    GrantCallForm Reloaded(*_repository);
+    Reloaded.load(*_repository->get_by_id(*_form->grant_call_id()));
+    EXPECT_EQ(Reloaded.checklist_summary_label->text(), summary(1, 1, 1));
+    EXPECT_FALSE(Reloaded.is_dirty());
+
+    // Other words: the confirmation no longer applies.
+    set_requirements({"Registered on NGO Darpan portal", NOT_MET_LINE, BUDGET_LINE});
+    QTRY_COMPARE_WITH_TIMEOUT(_form->checklist_summary_label->text(), summary(0, 1, 2), 5000);
+    EXPECT_FALSE(cards().at(0)->is_confirmed());
+}
+
+TEST_F(GrantCallFormChecklistTest, TwoLinesOfOneKeyAreConfirmedTogether) {
+    load_requirements({OPEN_LINE, OPEN_LINE.toUpper(), BUDGET_LINE});
+    EXPECT_EQ(_form->checklist_summary_label->text(), summary(0, 0, 3));
+    card_for(OPEN_LINE)->confirm_checkbox->click();
+    EXPECT_EQ(_form->checklist_summary_label->text(), summary(2, 0, 1));
+    EXPECT_TRUE(_form->is_dirty());
+    // The other card shows its tick from the next rendering.
+    EXPECT_FALSE(card_for(OPEN_LINE.toUpper())->is_confirmed());
+    _form->_refresh_checklist();
+    EXPECT_TRUE(card_for(OPEN_LINE.toUpper())->is_confirmed());
+    card_for(OPEN_LINE)->confirm_checkbox->click();
+    EXPECT_EQ(_form->checklist_summary_label->text(), summary(0, 0, 3));
+    EXPECT_FALSE(_form->is_dirty());
+}
+
+TEST_F(GrantCallFormChecklistTest, AProfileFilledMeanwhileCountsWhenTheFormShowsAgain) {
+    load_requirements({OPEN_LINE});
+    EXPECT_EQ(card_for(OPEN_LINE)->status(), STATUS_UNKNOWN);
+    NGOProfileRepository Profiles(_repository->db_path());
+    NGOProfile Profile = *Profiles.get_by_organization();
+    Profile.DarpanId = QStringLiteral("MH/2017/0123456");
+    Profiles.save(Profile);
+
+    _form->hide();
+    _form->show();
+    EXPECT_EQ(card_for(OPEN_LINE)->status(), STATUS_MET);
+    EXPECT_EQ(_form->checklist_summary_label->text(), summary(1, 0, 0));
+    EXPECT_FALSE(_form->is_dirty());
+}
+
+TEST_F(GrantCallFormChecklistTest, KeystrokesInQuickSuccessionGiveOneRefresh) {
+    // The suggestion writes the picker once per refresh: its signal counts the refreshes.
+    QSignalSpy Refreshes(_form->sdg_picker, &SdgPickerWidget::ValuesChanged);
+    _form->key_points_text_edit->setFocus();
+    QElapsedTimer Clock;
+    int LongGaps = 0;
+    for (const char Key : {'w', 'a', 't', 'e'}) {
+        if (Clock.isValid() && Clock.elapsed() >= KEY_POINTS_DEBOUNCE_MS) {
+            ++LongGaps;  // a loaded machine stalled between two keys
+        }
+        QTest::keyClick(_form->key_points_text_edit, Key);
+        Clock.start();
+        QTest::qWait(50);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Refreshes.count() >= 1, 5000);
+    QTest::qWait(KEY_POINTS_DEBOUNCE_MS * 3);
+    EXPECT_LE(Refreshes.count(), 1 + LongGaps);
+    EXPECT_EQ(chip_texts().at(0), "All (1)");
+}
+
+TEST_F(GrantCallFormChecklistTest, GoalsFollowTheTextUntilThePersonPicksThem) {
+    const QString NONE_FOUND = QStringLiteral("No SDG found in the call's text yet. Click the goals it falls under.");
+    const QString SUGGESTED =
+        QStringLiteral("Suggested from the description and requirements. Click a goal to add or remove it.");
+    const QString CHOSEN = QStringLiteral("Chosen by you. Click a goal to add or remove it.");
+    EXPECT_TRUE(_form->sdg_picker->values().isEmpty());
+    EXPECT_EQ(_form->sdg_status_label->text(), NONE_FOUND);
+    EXPECT_TRUE(_form->sdg_group_label->isHidden());
+    EXPECT_TRUE(_form->sdg_resuggest_button->isHidden());
+
+    _form->description_text_edit->setPlainText(WATER_TEXT);
+    const QStringList Suggested = suggest_sdgs(WATER_TEXT + "\n\n");
+    ASSERT_TRUE(Suggested.contains("6 Clean Water & Sanitation"));
+    QTRY_COMPARE_WITH_TIMEOUT(_form->sdg_picker->values(), Suggested, 5000);
+    EXPECT_EQ(_form->sdg_status_label->text(), SUGGESTED);
+    EXPECT_FALSE(_form->sdg_group_label->isHidden());
+
+    // One click makes the choice the person's; typing no longer changes it.
+    ASSERT_FALSE(Suggested.contains("16 Peace, Justice & Strong Institutions"));
+    click_goal("16 Peace, Justice & Strong Institutions");
+    EXPECT_EQ(_form->sdg_status_label->text(), CHOSEN);
+    EXPECT_FALSE(_form->sdg_resuggest_button->isHidden());
+    EXPECT_TRUE(_form->is_dirty());
+    const QStringList Chosen = _form->sdg_picker->values();
+    EXPECT_EQ(Chosen, Suggested + QStringList{"16 Peace, Justice & Strong Institutions"});
+    _form->description_text_edit->setPlainText(QStringLiteral("Solar energy for clinics."));
+    _form->_refresh_sdg_suggestion();
+    EXPECT_EQ(_form->sdg_picker->values(), Chosen);
+
+    // The group line: UN order, one short label each, full labels in the tooltip.
+    _form->sdg_picker->set_values({"6 Clean Water & Sanitation", "4 Quality Education"});
+    EXPECT_EQ(_form->sdg_group_label->text(), "SDG 4: People \u00b7 SDG 6: Planet");
+    EXPECT_EQ(_form->sdg_group_label->toolTip(), "4 Quality Education\n6 Clean Water & Sanitation");
+    for (const QString& Label : _form->sdg_picker->values()) {
+        click_goal(Label);
+    }
+    EXPECT_EQ(_form->sdg_status_label->text(), CHOSEN);
+    EXPECT_TRUE(_form->sdg_group_label->isHidden());
+
+    // "Suggest again" takes the current text's suggestion at once; none clears the choice.
+    _form->sdg_resuggest_button->click();
+    EXPECT_EQ(_form->sdg_picker->values(), suggest_sdgs(_form->_sdg_source_text()));
+    EXPECT_TRUE(_form->sdg_resuggest_button->isHidden());
+    _form->description_text_edit->setPlainText(QStringLiteral("xyz"));
+    _form->sdg_resuggest_button->setVisible(true);
+    _form->_on_sdg_resuggest_clicked();
+    EXPECT_TRUE(_form->sdg_picker->values().isEmpty());
+    EXPECT_EQ(_form->sdg_status_label->text(), NONE_FOUND);
+}
+
+TEST_F(GrantCallFormChecklistTest, LoadingKeepsOrSuggestsGoalsWithoutDirtying) {
+    GrantCall Manual;
+    Manual.Title = QStringLiteral("Manual");
+    Manual.Description = WATER_TEXT;
+    Manual.Sdgs = {"16 Peace, Justice & Strong Institutions"};
+    Manual.IsSdgSelectionManual = true;
+    Manual.Id = _repository->save(Manual);
+    _form->load(*_repository->get_by_id(*Manual.Id));
+    QTest::qWait(KEY_POINTS_DEBOUNCE_MS * 3);
+    EXPECT_EQ(_form->sdg_picker->values(), Manual.Sdgs);
+    EXPECT_FALSE(_form->sdg_resuggest_button->isHidden());
+    EXPECT_FALSE(_form->is_dirty());
+
+    GrantCall Unpicked = Manual;
+    Unpicked.Id.reset();
+    Unpicked.Sdgs.clear();
+    Unpicked.IsSdgSelectionManual = false;
+    Unpicked.Id = _repository->save(Unpicked);
+    _form->load(*_repository->get_by_id(*Unpicked.Id));
+    EXPECT_EQ(_form->sdg_picker->values(), suggest_sdgs(_form->_sdg_source_text()));
+    EXPECT_FALSE(_form->sdg_picker->values().isEmpty());
+    EXPECT_TRUE(_form->sdg_resuggest_button->isHidden());
+    EXPECT_FALSE(_form->has_unsaved_changes());
+}
+
+TEST_F(GrantCallFormChecklistTest, TheBannerFollowsTheConfiguredCurrency) {
+    LocaleService& Locale = LocaleService::instance();
+    Locale.set_currency(QStringLiteral("IN"), QStringLiteral("INR"));
+    GrantCall Call;
+    Call.Title = QStringLiteral("Euro call");
+    Call.MaxFunding = QStringLiteral("EUR 50,000");
+    Call.MaxFundingAmount = 50000;
+    Call.MaxFundingCurrency = QStringLiteral("EUR");
+    _form->load(Call);
+    EXPECT_FALSE(_form->currency_banner->isHidden());
+    EXPECT_TRUE(
+        banner_text().contains("This call's funding ceiling was entered in EUR; the app is set to INR. "
+                               "Amounts are shown, not converted."));
+
+    Locale.set_currency(QStringLiteral("DE"), QStringLiteral("EUR"));
+    EXPECT_TRUE(_form->currency_banner->isHidden());
+    EXPECT_EQ(_form->max_funding_label->text(), "Max funding (EUR)");
+    EXPECT_EQ(_form->max_funding_input->amount(), 50000.0);
+    Locale.set_currency(QStringLiteral("IN"), QStringLiteral("INR"));
+    EXPECT_FALSE(_form->currency_banner->isHidden());
+
+    // No currency of its own: the configured one, no banner.
+    Call.MaxFundingCurrency.clear();
+    _form->load(Call);
+    EXPECT_TRUE(_form->currency_banner->isHidden());
+    Locale.set_currency(QStringLiteral("US"), QStringLiteral("USD"));
+}
+
+TEST_F(GrantCallFormChecklistTest, DonorsOfSavedCallsAreOfferedAndTypingIsKept) {
+    for (const QString& Donor :
+         QStringList{"Water Futures Foundation", "Water Futures Foundation", "", "Acme Trust", "acme trust"}) {
+        GrantCall Call;
+        Call.Title = QStringLiteral("Call");
+        Call.DonorName = Donor;
+        _repository->save(Call);
+    }
+    _form->donor_combo->setCurrentText(QStringLiteral("Not saved yet"));
+    const bool WasDirty = _form->has_unsaved_changes();
+    QSignalSpy Changes(_form->donor_combo, &QComboBox::currentTextChanged);
+    _form->_refresh_donor_suggestions();
+    QStringList Items;
+    for (int Index = 0; Index < _form->donor_combo->count(); ++Index) {
+        Items << _form->donor_combo->itemText(Index);
+    }
+    EXPECT_EQ(Items, (QStringList{"Acme Trust", "Water Futures Foundation", "acme trust"}));
+    EXPECT_EQ(_form->donor_combo->currentText(), "Not saved yet");
+    EXPECT_TRUE(Changes.isEmpty());
+    EXPECT_EQ(_form->is_dirty(), WasDirty);
+}
