@@ -65,8 +65,18 @@ protected:
         return nullptr;
     }
 
-    // Clicks the card's button of that text, as a person does.
+    // Clicks the card's button of that text where a person sees it: once every card of
+    // the grid has grown to the size its content asks for.
     void click(const QString& Title, const QString& Text) {
+        const bool IsLaidOut = QTest::qWaitFor([this] {
+            for (const ProfileCard* Card : _screen->_profile_cards()) {
+                if (Card->height() < Card->minimumSizeHint().height()) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        ASSERT_TRUE(IsLaidOut);
         QPushButton* Button = button(card(Title), Text);
         ASSERT_NE(Button, nullptr) << Title.toStdString() << " has no " << Text.toStdString();
         QTest::mouseClick(Button, Qt::LeftButton);
@@ -80,7 +90,20 @@ protected:
         ASSERT_NE(Editor, nullptr) << Title.toStdString() << " is not being edited";
         Editor->selectAll();
         QTest::keyClick(Editor, Qt::Key_Delete);
-        QTest::keyClicks(Editor, Text);
+        type_on(Editor, Text);
+    }
+
+    // Types Text key by key; line breaks and tabs as their keys.
+    static void type_on(QTextEdit* Editor, const QString& Text) {
+        for (const QChar Character : Text) {
+            if (Character == QLatin1Char('\n')) {
+                QTest::keyClick(Editor, Qt::Key_Return);
+            } else if (Character == QLatin1Char('\t')) {
+                QTest::keyClick(Editor, Qt::Key_Tab);
+            } else {
+                QTest::keyClicks(Editor, QString(Character));
+            }
+        }
     }
 
     static bool footer_shown(const ProfileCard* Card) { return !Card->footer_label->isHidden(); }

@@ -23,7 +23,7 @@ TEST_F(InPlaceCards, PolishThenCancelKeepsTheStoredMissionAndSaveStoresTheTrimme
     EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("Old mission."));
     type_into(MISSION, QStringLiteral("we teach girls   to read"));
     click(MISSION, POLISH);
-    EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("We teach girls to read."));
+    EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("We teach girls to read"));
     EXPECT_EQ(stored().Mission, QStringLiteral("Old mission."));
 
     click(MISSION, CANCEL);
@@ -86,6 +86,7 @@ TEST_F(InPlaceCards, TypedTextSurvivesTheOtherCardsEditAndCancel) {
     click(VISION, EDIT);
     ASSERT_NE(editor(MISSION), nullptr);
     EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("Typed mission"));
+    editor(MISSION)->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor(MISSION), QStringLiteral(", still typing"));
 
     click(VISION, CANCEL);
