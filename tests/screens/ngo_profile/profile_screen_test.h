@@ -44,14 +44,22 @@ protected:
         return nullptr;
     }
 
-    // The texts of the labels a card shows below its header and above its footer, in order.
-    static QStringList body_texts(const ProfileCard* Card) {
-        QStringList Texts;
-        for (const QLabel* Label : Card->findChildren<QLabel*>()) {
+    // The labels a card shows below its header and above its footer, in order.
+    static QList<QLabel*> body_labels(const ProfileCard* Card) {
+        QList<QLabel*> Labels;
+        for (QLabel* Label : Card->findChildren<QLabel*>()) {
             if (Label != Card->title_label && Label != Card->gain_label && Label != Card->badge_label &&
                 Label != Card->footer_label) {
-                Texts.append(Label->text());
+                Labels.append(Label);
             }
+        }
+        return Labels;
+    }
+
+    static QStringList body_texts(const ProfileCard* Card) {
+        QStringList Texts;
+        for (const QLabel* Label : body_labels(Card)) {
+            Texts.append(Label->text());
         }
         return Texts;
     }

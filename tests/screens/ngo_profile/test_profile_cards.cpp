@@ -581,17 +581,9 @@ void PrintTo(const ShownItem& Item, std::ostream* Out) {
 }
 
 // The items of the legal card's line as a person reads them, each with its colour.
-QList<ShownItem> legal_items(const ProfileCard* Card, const QStringList& PaletteKeys) {
-    QList<QLabel*> Labels;
-    for (QLabel* Label : Card->findChildren<QLabel*>()) {
-        if (Label != Card->title_label && Label != Card->gain_label && Label != Card->badge_label &&
-            Label != Card->footer_label) {
-            Labels.append(Label);
-        }
-    }
-    EXPECT_EQ(Labels.size(), 1);
+QList<ShownItem> legal_items(const QLabel* Line, const QStringList& PaletteKeys) {
     QTextDocument Document;
-    Document.setHtml(Labels.constFirst()->text());
+    Document.setHtml(Line->text());
     QList<ShownItem> Items;
     for (auto Fragment = Document.begin().begin(); !Fragment.atEnd(); ++Fragment) {
         const QTextCharFormat Format = Fragment.fragment().charFormat();
@@ -640,7 +632,9 @@ TEST_P(LegalCard, JudgesEachExpectedTypeByTheCertificateRule) {
     Profile.LegalCertificates = Case.Certificates;
     open_screen(Profile);
     ProfileCard* Card = card(LEGAL);
-    EXPECT_EQ(legal_items(Card, {QStringLiteral("danger"), QStringLiteral("warn")}), Case.Items);
+    const QList<QLabel*> Labels = body_labels(Card);
+    ASSERT_EQ(Labels.size(), 1);
+    EXPECT_EQ(legal_items(Labels.constFirst(), {QStringLiteral("danger"), QStringLiteral("warn")}), Case.Items);
     EXPECT_EQ(Card->footer_label->text(), LEGAL_FOOTER);
     EXPECT_TRUE(footer_shown(Card));
     EXPECT_EQ(text_colour(Card->footer_label) == QColor(PALETTE["danger"]), Case.IsWarning);
