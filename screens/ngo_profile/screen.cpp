@@ -22,13 +22,12 @@ namespace {
 
 constexpr int PAGE_MARGIN_PX = 16;
 constexpr int PAGE_SPACING_PX = 12;
-constexpr int CHIP_SPACING_PX = 4;
 
 }  // namespace
 
 QWidget* profile_screen::_chips_row(const QStringList& Values, const QString& Kind) {
     auto* Row = new QWidget;
-    auto* Flow = new WrapFlowLayout(Row, 0, CHIP_SPACING_PX);
+    auto* Flow = new WrapFlowLayout(Row, 0, profile_screen::CHIP_SPACING_PX);
     for (const QString& Value : Values) {
         QLabel* Chip = make_chip_label(Value, Kind);
         Chip->setTextFormat(Qt::PlainText);

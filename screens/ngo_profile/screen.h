@@ -19,6 +19,9 @@ class ResponsiveCardGrid;
 
 namespace profile_screen {
 
+// Between chips of a row and between its rows.
+inline constexpr int CHIP_SPACING_PX = 4;
+
 // A new parentless widget wrapping one chip label of Kind per value, in order (margin 0,
 // 4 px between chips and rows); empty for no values. Chips show their text as typed.
 QWidget* _chips_row(const QStringList& Values, const QString& Kind = QStringLiteral("default"));

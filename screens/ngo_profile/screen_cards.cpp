@@ -161,9 +161,12 @@ ProfileCard* NGOProfileScreen::_build_focus_sdgs_card() {
         return sdg_sort_key(Left) < sdg_sort_key(Right);
     });
     auto* SdgRow = new QWidget;
-    auto* SdgFlow = new WrapFlowLayout(SdgRow, 0, 4);
+    auto* SdgFlow = new WrapFlowLayout(SdgRow, 0, profile_screen::CHIP_SPACING_PX);
     for (const QString& Goal : Goals) {
-        SdgFlow->addWidget(new SdgReasonChip(Goal, sdg_reason_text(Goal, Reasons)));
+        auto* Chip = new SdgReasonChip(Goal, sdg_reason_text(Goal, Reasons));
+        // A stored goal without a number shows its label, which is profile text.
+        Chip->code_label->setTextFormat(Qt::PlainText);
+        SdgFlow->addWidget(Chip);
     }
     BodyLayout->addWidget(SdgRow);
     Card->set_body({Body});

@@ -749,6 +749,7 @@ TEST_F(ProfileCards, ProfileTextThatLooksLikeMarkupShowsAsTyped) {
     Profile.Mission = Markup;
     Profile.VisionValues = Markup;
     Profile.FocusAreas = {Markup};
+    Profile.Sdgs = {Markup};
     Profile.State = Markup;
     Profile.Address = Markup;
     Profile.TeamMembers = {member(Markup, "Staff", "Bio")};
