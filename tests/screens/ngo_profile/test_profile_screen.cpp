@@ -1,5 +1,7 @@
 // The profile screen's cards as a person uses them: Mission and Vision & Values written
 // on the card, and every other card's Edit opening its dialog.
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QToolButton>
@@ -8,6 +10,7 @@
 #include "screens/ngo_profile/record_dialogs.h"
 #include "tests/screens/ngo_profile/profile_screen_test.h"
 #include "tests/support/profile_fixture.h"
+#include "utils/sqlite_db.h"
 
 namespace {
 
@@ -154,6 +157,35 @@ TEST_F(InPlaceCards, AFoldedCardOpensWhileEditingAndFoldsAgainAfter) {
     click(MISSION, SAVE);
     EXPECT_TRUE(card(MISSION)->is_collapsed());
     EXPECT_EQ(stored().Mission, QStringLiteral("Folded after saving."));
+}
+
+TEST_F(InPlaceCards, ASaveTheStoreRefusesKeepsTheEditorOpenWithItsText) {
+    const QString Folder = QDir(home()).filePath(QStringLiteral("store"));
+    const QString DbPath = QDir(Folder).filePath(QStringLiteral("profiles.db"));
+    _screen = std::make_unique<NGOProfileScreen>(NGOProfileRepository(DbPath));
+    _screen->resize(1280, 800);
+    _screen->show();
+    click(MISSION, EDIT);
+    type_into(MISSION, QStringLiteral("Typed mission."));
+    // The database's folder moves away and a plain file takes its place: no connection
+    // opens any more.
+    const QString Away = Folder + QStringLiteral(".away");
+    ASSERT_TRUE(QDir().rename(Folder, Away));
+    write_test_file(Folder, QByteArray("not a folder"));
+
+    EXPECT_THROW(_screen->_persist_and_refresh(), SqliteError);
+    EXPECT_EQ(_screen->profile().Mission, QStringLiteral("Typed mission."));
+    ASSERT_NE(editor(MISSION), nullptr);
+    EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("Typed mission."));
+
+    // Still editing, with the typed text, through the next rebuild; saved once the store is back.
+    ASSERT_TRUE(QFile::remove(Folder));
+    ASSERT_TRUE(QDir().rename(Away, Folder));
+    click(VISION, EDIT);
+    ASSERT_NE(editor(MISSION), nullptr);
+    EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("Typed mission."));
+    click(MISSION, SAVE);
+    EXPECT_EQ(NGOProfileRepository(DbPath).get_by_organization()->Mission, QStringLiteral("Typed mission."));
 }
 
 class DialogCards : public ProfileScreenTest {};
