@@ -22,7 +22,7 @@
 namespace {
 
 // Tall enough for every card of the two-column grid without scrolling.
-constexpr int SHEET_HEIGHT = 1480;
+constexpr int SHEET_HEIGHT = 1260;
 
 NGOProfile full_profile() {
     NGOProfile Profile = complete_ngo_profile();
