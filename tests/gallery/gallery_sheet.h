@@ -43,6 +43,7 @@ void add_record_dialog_sheets(std::vector<GallerySheet>& Sheets);
 void add_profile_cards_sheets(std::vector<GallerySheet>& Sheets);
 void add_answers_sheets(std::vector<GallerySheet>& Sheets);
 void add_settings_sheets(std::vector<GallerySheet>& Sheets);
+void add_ai_preferences_sheets(std::vector<GallerySheet>& Sheets);
 
 // The proposal maker at 1280 x 800 on Record, stored first, once its AI status is known.
 std::unique_ptr<ProposalMakerScreen> maker_screen_on(const Proposal& Record);

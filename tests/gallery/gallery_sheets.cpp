@@ -24,6 +24,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_profile_cards_sheets(All);
         add_answers_sheets(All);
         add_settings_sheets(All);
+        add_ai_preferences_sheets(All);
         return All;
     }();
     return Sheets;

@@ -21,6 +21,7 @@
 #include "tests/support/temp_home.h"
 #include "widgets/chip_field.h"
 #include "widgets/dialogs.h"
+#include "widgets/kit/widgets_common.h"
 
 // The profile dialogs' tests: a fresh home, the clock pinned on TODAY, a territory of the
 // test's choosing held in memory, and message boxes answered and recorded.
@@ -85,6 +86,18 @@ protected:
             }
         }
         ADD_FAILURE() << "no chip " << Text.toStdString();
+    }
+
+    // Clicks the ✕ of the table's row at Index, as a person removes it.
+    static void remove_row(DynamicRowsTable* Table, int Index) {
+        QWidget* Container = Table->row_widgets().at(Index)->parentWidget();
+        for (QPushButton* Button : Container->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+            if (Button->text() == QStringLiteral("\u2715")) {
+                QTest::mouseClick(Button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no remove button";
     }
 
     // Title and text of each message box shown, in order.

@@ -29,18 +29,6 @@ QList<RowWidget*> rows_of(const DynamicRowsTable* Table) {
     return Rows;
 }
 
-// Clicks the ✕ of the row at Index, as a person removes it.
-void remove_row(DynamicRowsTable* Table, int Index) {
-    QWidget* Container = Table->row_widgets().at(Index)->parentWidget();
-    for (QPushButton* Button : Container->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-        if (Button->text() == QStringLiteral("\u2715")) {
-            QTest::mouseClick(Button, Qt::LeftButton);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no remove button";
-}
-
 TeamMember member(const QString& Name, const QString& Role, const QString& Type, const QString& Bio,
                   const QString& Photo = QString()) {
     return TeamMember{Name, Role, Type, Bio, Photo};

@@ -1,0 +1,715 @@
+#include "screens/ngo_profile/ai_preferences_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+
+#include "core/ai/ai_model_manager.h"
+#include "core/locale/locale_service.h"
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "screens/ngo_profile/pane_kit.h"
+#include "screens/ngo_profile/preference_rows.h"
+#include "services/ai/ai_prompt_builder.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/profile/ngo_profile_ai.h"
+#include "utils/json_text.h"
+#include "utils/text_utils.h"
+#include "widgets/chip_field.h"
+#include "widgets/choice_field.h"
+#include "widgets/kit/widgets_common.h"
+
+using namespace dialog_base;
+
+namespace {
+
+constexpr int MINIMUM_WIDTH = 760;
+constexpr int OPENING_WIDTH = 980;
+constexpr int OPENING_HEIGHT = 660;
+constexpr int BODY_SPACING = 12;
+constexpr int WORDS_STEP = 10;
+constexpr int MIN_WORDS_FLOOR = 50;
+constexpr int MAX_MIN_WORDS = 2000;
+constexpr int MAX_TARGET_WORDS = 3000;
+constexpr int MAX_PARAGRAPHS = 12;
+constexpr int MAX_MIN_SENTENCES = 10;
+constexpr int MAX_SENTENCES = 12;
+constexpr int EXTRA_FACTS_HEIGHT = 60;
+constexpr int STYLE_EXEMPLAR_HEIGHT = 70;
+constexpr int TOKEN_BUDGET_STEP = 10;
+constexpr int MAX_SEED = 2000000000;
+constexpr int PREVIEW_TAB_TOP_MARGIN = 6;
+
+const QString ENGLISH = QStringLiteral("English");
+// Between the parts of the token meter.
+const QString METER_SEPARATOR = QStringLiteral("  \u00B7  ");
+const QString USED_IN_TEXT =
+    QStringLiteral("\u2728 used in: every \u26A1 Generate, AI Polish and Use AI action in Proposal Maker");
+
+QString muted_small_style() {
+    return QStringLiteral("color:%1; font-size:%2px;").arg(PALETTE["muted"]).arg(FONTS["small"]);
+}
+
+// A muted, word-wrapped line of explanation.
+QLabel* note_label(const QString& Text) {
+    auto* Label = new QLabel(Text);
+    Label->setWordWrap(true);
+    Label->setStyleSheet(muted_small_style());
+    return Label;
+}
+
+QPlainTextEdit* plain_text_box(const QString& Text, const QString& Placeholder, int Height) {
+    auto* Box = new QPlainTextEdit(Text);
+    Box->setPlaceholderText(Placeholder);
+    Box->setFixedHeight(Height);
+    return Box;
+}
+
+// A list of removable rows built from Records, with a button below that appends a row of
+// an empty record.
+template <class RowWidget, class Record>
+QWidget* row_list(const QList<Record>& Records, const QString& ButtonText, DynamicRowsTable*& Table,
+                  QPushButton*& AddButton) {
+    Table = new DynamicRowsTable;
+    for (const Record& Each : Records) {
+        Table->add_row(new RowWidget(Each));
+    }
+    AddButton = make_button(ButtonText, QStringLiteral("ghost"));
+    DynamicRowsTable* Target = Table;
+    QObject::connect(AddButton, &QPushButton::clicked, Target, [Target] { Target->add_row(new RowWidget(Record{})); });
+    return _stacked({Table, AddButton});
+}
+
+// The records of the rows whose deciding boxes are not blank, in display order.
+template <class RowWidget, class Record, class IsKept>
+QList<Record> kept_rows(const DynamicRowsTable* Table, IsKept Keep) {
+    QList<Record> Records;
+    for (QWidget* Widget : Table->row_widgets()) {
+        const auto* Row = static_cast<const RowWidget*>(Widget);
+        if (Keep(*Row)) {
+            Records.append(Row->to_model());
+        }
+    }
+    return Records;
+}
+
+bool has_text(const QLineEdit* Input) {
+    return !trim_unicode(Input->text()).isEmpty();
+}
+
+ChipField* chip_field(const QString& Placeholder, const QStringList& Values) {
+    auto* Field = new ChipField(Placeholder);
+    Field->set_values(Values);
+    return Field;
+}
+
+}  // namespace
+
+TokenMeter token_meter(int CompiledTokens, const PromptBudget& Budget, int FullPromptTokens,
+                       const QStringList& Trimmed) {
+    TokenMeter Meter;
+    Meter.IsWithinBudget = CompiledTokens <= Budget.Organisation();
+    Meter.Text = QStringLiteral("About you: %1 / %2 tokens %3")
+                     .arg(CompiledTokens)
+                     .arg(Budget.Organisation())
+                     .arg(Meter.IsWithinBudget ? QStringLiteral("\u2714") : QStringLiteral("\u26A0 over budget")) +
+                 METER_SEPARATOR + QStringLiteral("grant call gets %1").arg(Budget.GrantCall) + METER_SEPARATOR +
+                 QStringLiteral("full prompt %1 tokens").arg(FullPromptTokens);
+    if (!Trimmed.isEmpty()) {
+        Meter.Text += METER_SEPARATOR + QStringLiteral("left out: ") + Trimmed.join(QStringLiteral(", "));
+    }
+    return Meter;
+}
+
+QString trim_report(const QStringList& Trimmed) {
+    if (Trimmed.isEmpty()) {
+        return QStringLiteral("Everything in your profile fitted inside the budget.");
+    }
+    // No control here reorders the field groups, so the advice is to shorten them.
+    return QStringLiteral("Left out to stay inside the budget: ") + Trimmed.join(QStringLiteral(", ")) +
+           QStringLiteral(". Shorten these fields so the ones that matter most fit. Where you work is never left out.");
+}
+
+const QList<PreferencesPane>& AIPreferencesDialog::PANES() {
+    static const QList<PreferencesPane> Panes = {
+        {"voice", QStringLiteral("\U0001F5E3"), "Voice", QStringLiteral("Voice & audience"),
+         QStringLiteral("Who the proposal is written for, and how strongly it argues.")},
+        {"language", QStringLiteral("\U0001F310"), "Language", QStringLiteral("Language & locale"),
+         QStringLiteral("Output language, spelling, and the styles of numbers, dates and currency.")},
+        {"structure", QStringLiteral("\U0001F4D0"), "Structure", QStringLiteral("Structure & length"),
+         QStringLiteral("How long a section runs and how it is broken up \u2014 with per-section overrides below.")},
+        {"vocabulary", QStringLiteral("\U0001F524"), "Vocabulary", QStringLiteral("Vocabulary"),
+         QStringLiteral("Words to use, words to avoid, and acronyms to expand on first use.")},
+        {"facts", QStringLiteral("\U0001F4CC"), "Facts", QStringLiteral("Grounding facts"),
+         QStringLiteral("The biggest quality lever on this screen. A generic draft is almost always a profile that "
+                        "never filled this in.")},
+        {"guardrails", QStringLiteral("\U0001F6E1"), "Guardrails", QStringLiteral("Guardrails"),
+         QStringLiteral("What the model is never allowed to do. Shown so you can see it is on.")},
+        {"model", QStringLiteral("\u2699"), "Model", QStringLiteral("Model & runtime"),
+         QStringLiteral("How the local model is driven. Safe to leave alone.")},
+        {"preview", QStringLiteral("\U0001F441"), "Preview", QStringLiteral("Preview"),
+         QStringLiteral(
+             "What leaves this application when you press \u26A1 Generate. No grant call is linked here, so "
+             "the call itself is shown as a placeholder \u2014 it is filled in from Call Intake, and it gets "
+             "the largest share of the prompt.")},
+    };
+    return Panes;
+}
+
+AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Parent)
+    : ProfileEditDialog(Parent), _profile(Profile) {
+    setWindowTitle(QStringLiteral("\U0001F916 Edit: AI Writing Preferences"));
+    setMinimumWidth(MINIMUM_WIDTH);
+    resize(OPENING_WIDTH, OPENING_HEIGHT);
+    const AIWritingPreferences& Preferences = _profile.AIPreferences;
+
+    auto* RootLayout = new QVBoxLayout(this);
+    auto* Header = new QLabel(QStringLiteral("\U0001F916 AI Writing Preferences"));
+    Header->setStyleSheet(QStringLiteral("font-size:%1px; font-weight:600;").arg(FONTS["medium"]));
+    RootLayout->addWidget(Header);
+
+    auto* Body = new QHBoxLayout;
+    Body->setSpacing(BODY_SPACING);
+    rail = new QListWidget;
+    rail->setFixedWidth(RAIL_EXPANDED_WIDTH);
+    rail->setFrameShape(QFrame::NoFrame);
+    // A row whose note does not fit beside its label wraps rather than scrolling the rail.
+    rail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rail->setWordWrap(true);
+    // An icon alone in the narrow rail is drawn whole, never as an ellipsis.
+    rail->setTextElideMode(Qt::ElideNone);
+    rail->setStyleSheet(QStringLiteral("QListWidget{background-color:") + PALETTE["chip"] +
+                        QStringLiteral("; border-radius:6px; padding:4px;}QListWidget::item{padding:7px 8px; "
+                                       "border-radius:5px; color:") +
+                        PALETTE["text"] + QStringLiteral(";}QListWidget::item:selected{background-color:") +
+                        PALETTE["accent_soft"] + QStringLiteral("; color:") + COLORS["accent_alt"] +
+                        QStringLiteral("; font-weight:600;}"));
+    stack = new QStackedWidget;
+    Body->addWidget(rail);
+    Body->addWidget(stack, 1);
+    RootLayout->addLayout(Body, 1);
+
+    _build_voice_pane(Preferences);
+    _build_language_pane(Preferences);
+    _build_structure_pane(Preferences);
+    _build_vocabulary_pane(Preferences);
+    _build_facts_pane(Preferences);
+    _build_guardrails_pane(Preferences);
+    _build_model_pane(Preferences);
+    _build_preview_pane();
+
+    for (const PreferencesPane& Pane : PANES()) {
+        auto* Item = new QListWidgetItem(Pane.Icon + QStringLiteral("  ") + Pane.RailLabel);
+        Item->setData(Qt::UserRole, Pane.Key);
+        Item->setToolTip(Pane.RailLabel);
+        rail->addItem(Item);
+    }
+    connect(rail, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
+    rail->setCurrentRow(0);
+
+    auto* UsedIn = new QLabel(USED_IN_TEXT);
+    UsedIn->setWordWrap(true);
+    UsedIn->setStyleSheet(
+        QStringLiteral("color:%1; font-size:%2px; margin-top:6px;").arg(COLORS["accent_alt"]).arg(FONTS["small"]));
+    RootLayout->addWidget(UsedIn);
+
+    auto* Footer = new QHBoxLayout;
+    token_meter_label = new QLabel;
+    token_meter_label->setWordWrap(true);
+    cancel_button = make_button(QStringLiteral("\u2716 Cancel"), QStringLiteral("ghost"));
+    save_button = make_button(QStringLiteral("\U0001F4BE Save"), QStringLiteral("primary"));
+    Footer->addWidget(token_meter_label, 1);
+    Footer->addWidget(cancel_button);
+    Footer->addWidget(save_button);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_button, &QPushButton::clicked, this, &AIPreferencesDialog::_on_save_clicked);
+    RootLayout->addLayout(Footer);
+
+    _preview_timer = new QTimer(this);
+    _preview_timer->setObjectName(QStringLiteral("PreviewTimer"));
+    _preview_timer->setSingleShot(true);
+    _preview_timer->setInterval(PREVIEW_DEBOUNCE_MS);
+    connect(_preview_timer, &QTimer::timeout, this, &AIPreferencesDialog::_refresh_preview);
+    // Whatever a signal carries, it only restarts the countdown.
+    for (const ChangeSignal& Each : _change_signals()) {
+        connect(Each.Sender, Each.Signal, _preview_timer, SLOT(start()));
+    }
+
+    _refresh_preview();
+}
+
+QVBoxLayout* AIPreferencesDialog::_add_pane(const QString& Key, const PaneFiller& BuildFields, bool AddStretch) {
+    const auto& Panes = PANES();
+    const auto Found =
+        std::find_if(Panes.begin(), Panes.end(), [&Key](const PreferencesPane& Pane) { return Pane.Key == Key; });
+    Q_ASSERT(Found != Panes.end());
+    auto [Page, Fields] = _pane(Found->Title, Found->Description);
+    BuildFields(Fields);
+    if (AddStretch) {
+        Fields->addStretch(1);
+    }
+    stack->addWidget(Page);
+    return Fields;
+}
+
+void AIPreferencesDialog::_build_voice_pane(const AIWritingPreferences& Preferences) {
+    _add_pane(QStringLiteral("voice"), [this, &Preferences](QVBoxLayout* Fields) {
+        Fields->addWidget(
+            _locked_note(QStringLiteral("The AI always writes as the editor-in-chief of your grant proposals, in "
+                                        "precise, formal, plain English. This never changes.")));
+        reader_choice = _choice(AI_READERS, Preferences.Reader);
+        Fields->addWidget(_labeled(QStringLiteral("Reader"), reader_choice));
+        tone_choice = _choice(AI_TONES, Preferences.Tone);
+        claim_strength_choice = _choice(AI_CLAIM_STRENGTHS, Preferences.ClaimStrength);
+        Fields->addWidget(_row({_labeled(QStringLiteral("Target tone"), tone_choice),
+                                _labeled(QStringLiteral("Claim strength"), claim_strength_choice)}));
+        narrative_voice_choice = _choice(AI_NARRATIVE_VOICES, Preferences.NarrativeVoice);
+        sentence_length_choice = _choice(AI_SENTENCE_LENGTHS, Preferences.SentenceLength);
+        Fields->addWidget(_row({_labeled(QStringLiteral("Refer to us as"), narrative_voice_choice),
+                                _labeled(QStringLiteral("Sentence length"), sentence_length_choice)}));
+        jargon_choice = _choice(AI_JARGON_LEVELS, Preferences.JargonLevel);
+        Fields->addWidget(_labeled(QStringLiteral("Jargon level"), jargon_choice));
+        voice_effect_label = new QLabel;
+        voice_effect_label->setWordWrap(true);
+        voice_effect_label->setStyleSheet(
+            QStringLiteral("color:%1; font-size:%2px; background:%3; border-radius:4px; padding:8px;")
+                .arg(PALETTE["muted"])
+                .arg(FONTS["small"])
+                .arg(PALETTE["chip"]));
+        Fields->addWidget(voice_effect_label);
+    });
+}
+
+void AIPreferencesDialog::_build_language_pane(const AIWritingPreferences& Preferences) {
+    _add_pane(QStringLiteral("language"), [this, &Preferences](QVBoxLayout* Fields) {
+        language_input = new QLineEdit(Preferences.Language);
+        english_variant_choice = _choice(AI_ENGLISH_VARIANTS, Preferences.EnglishVariant);
+        Fields->addWidget(_row({_labeled(QStringLiteral("Output language"), language_input),
+                                _labeled(QStringLiteral("English variant"), english_variant_choice)}));
+        spelling_choice = _choice(AI_SPELLINGS, Preferences.Spelling);
+        Fields->addWidget(_labeled(QStringLiteral("Spelling"), spelling_choice));
+        number_format_choice = _choice(AI_NUMBER_FORMATS, Preferences.NumberFormat);
+        Fields->addWidget(_labeled(QStringLiteral("Number format"), number_format_choice));
+        date_format_choice = _choice(AI_DATE_FORMATS, Preferences.DateFormat);
+        Fields->addWidget(_labeled(QStringLiteral("Date format"), date_format_choice));
+        currency_style_choice = _choice(AI_CURRENCY_STYLES, Preferences.CurrencyStyle);
+        Fields->addWidget(_labeled(QStringLiteral("Currency"), currency_style_choice));
+        // Only the spelling is corrected after a reply; the other styles are stored.
+        Fields->addWidget(_locked_note(QStringLiteral(
+            "The app corrects -ise/-ize spelling after the model replies, so it costs no context. The English "
+            "variant and the number, date and currency styles are saved with your preferences; drafts are not "
+            "rewritten to them.")));
+    });
+}
+
+void AIPreferencesDialog::_build_structure_pane(const AIWritingPreferences& Preferences) {
+    _add_pane(QStringLiteral("structure"), [this, &Preferences](QVBoxLayout* Fields) {
+        min_words_spin = _spin(MIN_WORDS_FLOOR, MAX_MIN_WORDS, Preferences.MinWords, WORDS_STEP);
+        target_words_spin = _spin(MIN_WORDS_FLOOR, MAX_TARGET_WORDS, Preferences.TargetWords, WORDS_STEP);
+        Fields->addWidget(_row({_labeled(QStringLiteral("Minimum words per section"), min_words_spin),
+                                _labeled(QStringLiteral("Target words"), target_words_spin)}));
+        Fields->addWidget(note_label(QStringLiteral(
+            "Above about 350 words a section relies on the AI to reach the minimum. When the AI is unavailable, the "
+            "offline draft comes back as long as your profile supports rather than padded out.")));
+        min_paragraphs_spin = _spin(1, MAX_PARAGRAPHS, Preferences.MinParagraphs);
+        max_paragraphs_spin = _spin(1, MAX_PARAGRAPHS, Preferences.MaxParagraphs);
+        min_sentences_spin = _spin(1, MAX_MIN_SENTENCES, Preferences.MinSentencesPerParagraph);
+        max_sentences_spin = _spin(1, MAX_SENTENCES, Preferences.MaxSentencesPerParagraph);
+        Fields->addWidget(_row({_labeled(QStringLiteral("Paragraphs (min)"), min_paragraphs_spin),
+                                _labeled(QStringLiteral("Paragraphs (max)"), max_paragraphs_spin),
+                                _labeled(QStringLiteral("Sentences/para (min)"), min_sentences_spin),
+                                _labeled(QStringLiteral("Sentences/para (max)"), max_sentences_spin)}));
+        list_marker_choice = _choice(AI_LIST_MARKERS, Preferences.ListMarker);
+        heading_echo_checkbox = new QCheckBox(QStringLiteral("Let the model repeat the section heading"));
+        heading_echo_checkbox->setChecked(Preferences.AllowHeadingEcho);
+        Fields->addWidget(_row({_labeled(QStringLiteral("List marker"), list_marker_choice),
+                                _labeled(QStringLiteral(" "), heading_echo_checkbox)}));
+        auto* MatrixHeading = new QLabel(QStringLiteral("Per-section rules"));
+        MatrixHeading->setStyleSheet(QStringLiteral("font-weight:600; margin-top:6px;"));
+        Fields->addWidget(MatrixHeading);
+        Fields->addWidget(
+            note_label(QStringLiteral("Anything left on (default) uses the settings above. Sections you "
+                                      "have never touched keep the behaviour they have always had.")));
+        section_rule_matrix = new SectionRuleMatrix(Preferences);
+        Fields->addWidget(section_rule_matrix);
+    });
+}
+
+void AIPreferencesDialog::_build_vocabulary_pane(const AIWritingPreferences& Preferences) {
+    _add_pane(QStringLiteral("vocabulary"), [this, &Preferences](QVBoxLayout* Fields) {
+        preferred_terms_chip_field = chip_field(QStringLiteral("Add preferred term\u2026"), Preferences.PreferredTerms);
+        Fields->addWidget(_labeled(QStringLiteral("Preferred terms (AI must use)"), preferred_terms_chip_field));
+        Fields->addWidget(
+            _labeled(QStringLiteral("Banned words/phrases (swapped out after the model replies)"),
+                     row_list<BannedTermRowWidget>(Preferences.BannedTerms, QStringLiteral("\uFF0B Add banned term"),
+                                                   banned_terms_table, add_banned_term_button)));
+        Fields->addWidget(
+            _labeled(QStringLiteral("Acronyms (expanded on first use only)"),
+                     row_list<GlossaryRowWidget>(Preferences.Glossary, QStringLiteral("\uFF0B Add acronym"),
+                                                 glossary_table, add_glossary_button)));
+    });
+}
+
+void AIPreferencesDialog::_build_facts_pane(const AIWritingPreferences& Preferences) {
+    _add_pane(QStringLiteral("facts"), [this, &Preferences](QVBoxLayout* Fields) {
+        Fields->addWidget(
+            _labeled(QStringLiteral("Flagship programmes"),
+                     row_list<ProgrammeRowWidget>(Preferences.Programmes, QStringLiteral("\uFF0B Add programme"),
+                                                  programmes_table, add_programme_button)));
+        Fields->addWidget(
+            _labeled(QStringLiteral("Proof points (a claim and the figure behind it)"),
+                     row_list<ProofPointRowWidget>(Preferences.ProofPoints, QStringLiteral("\uFF0B Add proof point"),
+                                                   proof_points_table, add_proof_point_button)));
+        approved_figures_chip_field =
+            chip_field(QStringLiteral("Add a figure the AI may quote\u2026"), Preferences.ApprovedFigures);
+        Fields->addWidget(_labeled(QStringLiteral("Approved figures (leave empty to allow any number)"),
+                                   approved_figures_chip_field));
+        nameable_partners_chip_field =
+            chip_field(QStringLiteral("Add a partner we may name\u2026"), Preferences.NameablePartners);
+        Fields->addWidget(_labeled(QStringLiteral("Partners the AI may name"), nameable_partners_chip_field));
+        do_not_mention_chip_field =
+            chip_field(QStringLiteral("Add a name to keep out of drafts\u2026"), Preferences.DoNotMention);
+        Fields->addWidget(_labeled(QStringLiteral("Never mention (removed from drafts)"), do_not_mention_chip_field));
+        extra_facts_edit = plain_text_box(
+            Preferences.ExtraFacts, QStringLiteral("Extra facts the model should know\u2026"), EXTRA_FACTS_HEIGHT);
+        Fields->addWidget(_labeled(QStringLiteral("Extra facts for AI"), extra_facts_edit));
+        style_exemplar_edit = plain_text_box(Preferences.StyleExemplar,
+                                             QStringLiteral("Paste a paragraph of your own past writing \u2014 the AI "
+                                                            "copies its VOICE, not its facts\u2026"),
+                                             STYLE_EXEMPLAR_HEIGHT);
+        Fields->addWidget(_labeled(QStringLiteral("Style exemplar"), style_exemplar_edit));
+    });
+}
+
+void AIPreferencesDialog::_build_guardrails_pane(const AIWritingPreferences& Preferences) {
+    _add_pane(QStringLiteral("guardrails"), [this, &Preferences](QVBoxLayout* Fields) {
+        Fields->addWidget(
+            _locked_note(QStringLiteral("Never invents statistics, beneficiary numbers, dates or budget figures.")));
+        Fields->addWidget(
+            _locked_note(QStringLiteral("Never changes a number, amount, percentage or proper name you "
+                                        "wrote \u2014 checked digit by digit before any AI rewrite is "
+                                        "accepted.")));
+        Fields->addWidget(
+            _locked_note(QStringLiteral("Refuses anything outside grant writing, and is filtered for "
+                                        "unsafe content on the way in and on the way out.")));
+        dignity_checkbox = new QCheckBox(
+            QStringLiteral("Write about the people we serve with dignity (participants, not passive recipients)"));
+        dignity_checkbox->setChecked(Preferences.UseDignityLanguage);
+        Fields->addWidget(dignity_checkbox);
+        child_health_checkbox = new QCheckBox(
+            QStringLiteral("Never name an individual child or beneficiary, and never give personal health details"));
+        child_health_checkbox->setChecked(true);
+        child_health_checkbox->setEnabled(false);
+        child_health_checkbox->setToolTip(QStringLiteral("Always on \u2014 this one cannot be turned off."));
+        Fields->addWidget(child_health_checkbox);
+    });
+}
+
+void AIPreferencesDialog::_build_model_pane(const AIWritingPreferences& Preferences) {
+    _add_pane(QStringLiteral("model"), [this, &Preferences](QVBoxLayout* Fields) {
+        creativity_choice = _choice(AI_CREATIVITY_LEVELS, Preferences.Creativity);
+        Fields->addWidget(_labeled(QStringLiteral("Creativity"), creativity_choice));
+        on_failure_choice = _choice(AI_ON_FAILURE, Preferences.OnFailure);
+        Fields->addWidget(_labeled(QStringLiteral("If the model fails"), on_failure_choice));
+        // A record that never set its own allowance (0, or the old default of 800) shows
+        // the largest one.
+        const int StoredBudget = Preferences.TokenBudget == 0 ? IDENTITY_TOKENS : Preferences.TokenBudget;
+        token_budget_spin =
+            _spin(IDENTITY_FLOOR_TOKENS, IDENTITY_TOKENS, std::min(StoredBudget, IDENTITY_TOKENS), TOKEN_BUDGET_STEP);
+        Fields->addWidget(_labeled(QStringLiteral("Identity budget (tokens)"), token_budget_spin));
+        Fields->addWidget(
+            _locked_note(QStringLiteral("Who you are gets a small, fixed share of the model's window. "
+                                        "The grant call takes the rest \u2014 it is the part the model "
+                                        "cannot guess.")));
+        lock_seed_checkbox =
+            new QCheckBox(QStringLiteral("Reproducible drafts \u2014 same settings give the same text"));
+        lock_seed_checkbox->setChecked(Preferences.LockSeed);
+        const int StoredSeed = static_cast<int>(std::clamp<qint64>(Preferences.Seed, 0, MAX_SEED));
+        seed_spin = _spin(0, MAX_SEED, StoredSeed, 1, QStringLiteral("(auto)"));
+        Fields->addWidget(
+            _row({_labeled(QStringLiteral(" "), lock_seed_checkbox), _labeled(QStringLiteral("Seed"), seed_spin)}));
+        Fields->addWidget(
+            _locked_note(QStringLiteral("Creativity is stored as a setting, not as a number, so it keeps "
+                                        "working if the model is ever upgraded.")));
+    });
+}
+
+void AIPreferencesDialog::_build_preview_pane() {
+    _add_pane(
+        QStringLiteral("preview"),
+        [this](QVBoxLayout* Fields) {
+            preview_tabs = new QTabWidget;
+            system_prompt_preview = _readonly_monospace();
+            preview_tabs->addTab(system_prompt_preview, QStringLiteral("System prompt"));
+            auto* UserPage = new QWidget;
+            auto* UserLayout = new QVBoxLayout(UserPage);
+            UserLayout->setContentsMargins(0, PREVIEW_TAB_TOP_MARGIN, 0, 0);
+            preview_section_combo = new QComboBox;
+            preview_section_combo->addItems(_section_names_for_rules());
+            UserLayout->addWidget(_labeled(QStringLiteral("Section"), preview_section_combo));
+            user_prompt_preview = _readonly_monospace();
+            UserLayout->addWidget(user_prompt_preview, 1);
+            preview_tabs->addTab(UserPage, QStringLiteral("User prompt"));
+            request_json_preview = _readonly_monospace();
+            preview_tabs->addTab(request_json_preview, QStringLiteral("Request JSON"));
+            Fields->addWidget(preview_tabs, 1);
+            trim_report_label = new QLabel;
+            trim_report_label->setWordWrap(true);
+            trim_report_label->setStyleSheet(muted_small_style());
+            Fields->addWidget(trim_report_label);
+            // The section choice is one deliberate pick: it refreshes at once.
+            connect(preview_section_combo, &QComboBox::currentTextChanged, this, [this] { _refresh_preview(); });
+        },
+        false);
+}
+
+QList<ChangeSignal> AIPreferencesDialog::_change_signals() const {
+    const char* CHOICE = SIGNAL(Changed());
+    const char* CHIPS = SIGNAL(ValuesChanged());
+    const char* REMOVED = SIGNAL(RowRemoved());
+    const char* CLICKED = SIGNAL(clicked());
+    const char* VALUE = SIGNAL(valueChanged(int));
+    const char* TOGGLED = SIGNAL(toggled(bool));
+    const char* TEXT = SIGNAL(textChanged());
+    QList<ChangeSignal> Signals = {
+        // Voice
+        {tone_choice, CHOICE},
+        {reader_choice, CHOICE},
+        {narrative_voice_choice, CHOICE},
+        {claim_strength_choice, CHOICE},
+        {sentence_length_choice, CHOICE},
+        {jargon_choice, CHOICE},
+        // Language
+        {language_input, SIGNAL(textChanged(QString))},
+        {english_variant_choice, CHOICE},
+        {spelling_choice, CHOICE},
+        {number_format_choice, CHOICE},
+        {date_format_choice, CHOICE},
+        {currency_style_choice, CHOICE},
+        // Structure
+        {min_words_spin, VALUE},
+        {target_words_spin, VALUE},
+        {min_paragraphs_spin, VALUE},
+        {max_paragraphs_spin, VALUE},
+        {min_sentences_spin, VALUE},
+        {max_sentences_spin, VALUE},
+        {list_marker_choice, CHOICE},
+        {heading_echo_checkbox, TOGGLED},
+        // Vocabulary
+        {preferred_terms_chip_field, CHIPS},
+        {banned_terms_table, REMOVED},
+        {add_banned_term_button, CLICKED},
+        {glossary_table, REMOVED},
+        {add_glossary_button, CLICKED},
+        // Facts
+        {programmes_table, REMOVED},
+        {add_programme_button, CLICKED},
+        {proof_points_table, REMOVED},
+        {add_proof_point_button, CLICKED},
+        {approved_figures_chip_field, CHIPS},
+        {nameable_partners_chip_field, CHIPS},
+        {do_not_mention_chip_field, CHIPS},
+        {extra_facts_edit, TEXT},
+        {style_exemplar_edit, TEXT},
+        // Guardrails
+        {dignity_checkbox, TOGGLED},
+        // Model
+        {creativity_choice, CHOICE},
+        {on_failure_choice, CHOICE},
+        {token_budget_spin, VALUE},
+        {lock_seed_checkbox, TOGGLED},
+        {seed_spin, VALUE},
+    };
+    Signals.append(section_rule_matrix->change_signals());
+    return Signals;
+}
+
+QString AIPreferencesDialog::validate() const {
+    if (target_words_spin->value() < min_words_spin->value()) {
+        return QStringLiteral("Target words cannot be lower than the minimum words per section.");
+    }
+    if (max_paragraphs_spin->value() < min_paragraphs_spin->value()) {
+        return QStringLiteral("Maximum paragraphs cannot be lower than the minimum.");
+    }
+    if (max_sentences_spin->value() < min_sentences_spin->value()) {
+        return QStringLiteral("Maximum sentences per paragraph cannot be lower than the minimum.");
+    }
+    if (lock_seed_checkbox->isChecked() && seed_spin->value() == 0) {
+        return QStringLiteral("Reproducible drafts need a seed. Enter any number, or turn the setting off.");
+    }
+    return QString();
+}
+
+ProfileValues AIPreferencesDialog::get_values() const {
+    NGOProfile Updated = _profile;
+    Updated.AIPreferences = _draft_preferences();
+    ProfileValues Values;
+    Values.add(Updated, QStringLiteral("AIPreferences"));
+    return Values;
+}
+
+AIWritingPreferences AIPreferencesDialog::_draft_preferences() const {
+    const AIWritingPreferences& Stored = _profile.AIPreferences;
+    const QString Language = trim_unicode(language_input->text());
+    AIWritingPreferences Draft;
+    Draft.Tone = tone_choice->currentText();
+    Draft.Reader = reader_choice->currentText();
+    Draft.NarrativeVoice = narrative_voice_choice->currentText();
+    Draft.ClaimStrength = claim_strength_choice->currentText();
+    Draft.SentenceLength = sentence_length_choice->currentText();
+    Draft.Language = Language.isEmpty() ? ENGLISH : Language;
+    Draft.EnglishVariant = english_variant_choice->currentText();
+    Draft.NumberFormat = number_format_choice->currentText();
+    Draft.DateFormat = date_format_choice->currentText();
+    Draft.CurrencyStyle = currency_style_choice->currentText();
+    Draft.MinWords = min_words_spin->value();
+    Draft.TargetWords = target_words_spin->value();
+    Draft.MinParagraphs = min_paragraphs_spin->value();
+    Draft.MaxParagraphs = max_paragraphs_spin->value();
+    Draft.MinSentencesPerParagraph = min_sentences_spin->value();
+    Draft.MaxSentencesPerParagraph = max_sentences_spin->value();
+    Draft.ListMarker = list_marker_choice->currentText();
+    Draft.AllowHeadingEcho = heading_echo_checkbox->isChecked();
+    Draft.PreferredTerms = preferred_terms_chip_field->values();
+    Draft.BannedTerms = kept_rows<BannedTermRowWidget, BannedTerm>(
+        banned_terms_table, [](const BannedTermRowWidget& Row) { return has_text(Row.phrase_input); });
+    Draft.Glossary = kept_rows<GlossaryRowWidget, GlossaryEntry>(glossary_table, [](const GlossaryRowWidget& Row) {
+        return has_text(Row.acronym_input) && has_text(Row.expansion_input);
+    });
+    Draft.JargonLevel = jargon_choice->currentText();
+    Draft.Spelling = spelling_choice->currentText();
+    Draft.ExtraFacts = trim_unicode(extra_facts_edit->toPlainText());
+    Draft.Programmes = kept_rows<ProgrammeRowWidget, FlagshipProgramme>(
+        programmes_table, [](const ProgrammeRowWidget& Row) { return has_text(Row.name_input); });
+    Draft.ProofPoints = kept_rows<ProofPointRowWidget, ProofPoint>(
+        proof_points_table, [](const ProofPointRowWidget& Row) { return has_text(Row.claim_input); });
+    Draft.ApprovedFigures = approved_figures_chip_field->values();
+    Draft.NameablePartners = nameable_partners_chip_field->values();
+    Draft.DoNotMention = do_not_mention_chip_field->values();
+    Draft.StyleExemplar = trim_unicode(style_exemplar_edit->toPlainText());
+    Draft.FieldPriorityOrder = Stored.FieldPriorityOrder;
+    Draft.UseDignityLanguage = dignity_checkbox->isChecked();
+    Draft.ProtectChildAndHealthData = true;
+    Draft.ModelProfileId = Stored.ModelProfileId;
+    Draft.Creativity = creativity_choice->currentText();
+    Draft.TokenBudget = token_budget_spin->value();
+    Draft.LockSeed = lock_seed_checkbox->isChecked();
+    Draft.Seed = seed_spin->value();
+    Draft.OnFailure = on_failure_choice->currentText();
+    // Rules stored for sections the grid does not show are kept, so a save never loses them.
+    Draft.SectionRules = section_rules_to_store(section_rule_matrix->to_model(), Stored.SectionRules);
+    return Draft;
+}
+
+void AIPreferencesDialog::_refresh_preview() {
+    const AIWritingPreferences Preferences = _draft_preferences();
+    NGOProfile PreviewProfile = _profile;
+    PreviewProfile.AIPreferences = Preferences;
+    const PromptBudget Budget = default_budget(Preferences.TokenBudget, has_past_work(Preferences));
+    const RegionProfile Region = LocaleService::instance().region();
+    const SystemPromptReport Report = compile_system_prompt_report(PreviewProfile, Budget, Region);
+    const QString FullSystemPrompt = build_system_prompt(PreviewProfile, std::nullopt, Budget, true, Region);
+
+    const TokenMeter Meter =
+        token_meter(estimate_tokens(Report.PromptText), Budget, estimate_tokens(FullSystemPrompt), Report.TrimmedKeys);
+    token_meter_label->setText(Meter.Text);
+    token_meter_label->setStyleSheet(QStringLiteral("color:%1; font-size:%2px;")
+                                         .arg(Meter.IsWithinBudget ? PALETTE["ok"] : PALETTE["danger"])
+                                         .arg(FONTS["small"]));
+    trim_report_label->setText(trim_report(Report.TrimmedKeys));
+    voice_effect_label->setText(QStringLiteral("The model is told: \u201CTone: ") + lower_case(Preferences.Tone) +
+                                QStringLiteral(" ") + Preferences.Language + QStringLiteral(". You are writing for: ") +
+                                Preferences.Reader + QStringLiteral(".\u201D"));
+    _relabel_rail(Preferences);
+
+    system_prompt_preview->setPlainText(FullSystemPrompt);
+    const QString Chosen = preview_section_combo->currentText();
+    const QString SectionName = Chosen.isEmpty() ? DEFAULT_PREVIEW_SECTION : Chosen;
+    user_prompt_preview->setPlainText(build_user_prompt(SectionName, PreviewProfile, std::nullopt));
+    request_json_preview->setPlainText(_request_json(Preferences, SectionName));
+    emit PreviewRefreshed();
+}
+
+void AIPreferencesDialog::_relabel_rail(const AIWritingPreferences& Preferences) {
+    const QMap<QString, QString> Notes = _rail_annotations(Preferences);
+    const bool IsCollapsed = rail->width() <= RAIL_COLLAPSED_WIDTH;
+    for (int Row = 0; Row < rail->count(); ++Row) {
+        QListWidgetItem* Item = rail->item(Row);
+        const PreferencesPane& Pane = PANES().at(Row);
+        const QString Note = Notes.value(Item->data(Qt::UserRole).toString());
+        QString Text = Pane.Icon;
+        if (!IsCollapsed) {
+            Text += QStringLiteral("  ") + Pane.RailLabel;
+            if (!Note.isEmpty()) {
+                Text += QStringLiteral("   ") + Note;
+            }
+        }
+        Item->setText(Text);
+    }
+}
+
+QMap<QString, QString> AIPreferencesDialog::_rail_annotations(const AIWritingPreferences& Preferences) {
+    const int Vocabulary = int(!Preferences.PreferredTerms.isEmpty()) + int(!Preferences.BannedTerms.isEmpty()) +
+                           int(!Preferences.Glossary.isEmpty());
+    const int Facts = int(!Preferences.Programmes.isEmpty()) + int(!Preferences.ProofPoints.isEmpty()) +
+                      int(!Preferences.ApprovedFigures.isEmpty()) + int(!Preferences.NameablePartners.isEmpty()) +
+                      int(!trim_unicode(Preferences.ExtraFacts).isEmpty()) +
+                      int(!trim_unicode(Preferences.StyleExemplar).isEmpty());
+    const qsizetype Rules = Preferences.SectionRules.size();
+    return {
+        {QStringLiteral("vocabulary"), QStringLiteral("%1/3").arg(Vocabulary)},
+        {QStringLiteral("facts"), QStringLiteral("%1/6").arg(Facts)},
+        {QStringLiteral("structure"), Rules > 0 ? QStringLiteral("%1 set").arg(Rules) : QString()},
+        {QStringLiteral("guardrails"), QStringLiteral("\U0001F512")},
+    };
+}
+
+QString AIPreferencesDialog::_request_json(const AIWritingPreferences& Preferences, const QString& SectionName) {
+    JsonValue Options = JsonValue::object();
+    Options.insert(QStringLiteral("temperature"), creativity_temperature(Preferences.creativity_for(SectionName)));
+    Options.insert(QStringLiteral("num_predict"), SECTION_NUM_PREDICT);
+    Options.insert(QStringLiteral("num_ctx"), QStringLiteral("(from the machine's RAM profile)"));
+    if (Preferences.LockSeed) {
+        Options.insert(QStringLiteral("seed"), Preferences.Seed != 0 ? Preferences.Seed : qint64(1));
+    }
+    JsonValue System = JsonValue::object();
+    System.insert(QStringLiteral("role"), QStringLiteral("system"));
+    System.insert(QStringLiteral("content"), QStringLiteral("(System prompt tab)"));
+    JsonValue User = JsonValue::object();
+    User.insert(QStringLiteral("role"), QStringLiteral("user"));
+    User.insert(QStringLiteral("content"),
+                QStringLiteral("(User prompt tab \u2014 ") + SectionName + QStringLiteral(")"));
+    const QString ModelTag = Preferences.ModelProfileId.isEmpty() ? MODEL_TAG() : Preferences.ModelProfileId;
+    JsonValue Payload = JsonValue::object();
+    Payload.insert(QStringLiteral("model"), public_model_name(ModelTag));
+    Payload.insert(QStringLiteral("stream"), false);
+    Payload.insert(QStringLiteral("messages"), JsonValue(JsonValue::Array{System, User}));
+    Payload.insert(QStringLiteral("options"), Options);
+    Payload.insert(QStringLiteral("keep_alive"), QStringLiteral("5m"));
+    return trim_end_unicode(write_json(Payload, JsonStyle::Cache));
+}
+
+void AIPreferencesDialog::resizeEvent(QResizeEvent* Event) {
+    ProfileEditDialog::resizeEvent(Event);
+    if (rail == nullptr) {
+        return;
+    }
+    // The event's width, not width(): a dialog not yet shown gets no event for a resize.
+    rail->setFixedWidth(Event->size().width() < RAIL_COLLAPSE_WIDTH ? RAIL_COLLAPSED_WIDTH : RAIL_EXPANDED_WIDTH);
+    _preview_timer->start();
+}

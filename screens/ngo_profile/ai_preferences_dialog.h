@@ -1,0 +1,188 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "models/ngo_profile.h"
+#include "screens/ngo_profile/dialog_base.h"
+#include "screens/ngo_profile/section_rule_matrix.h"
+#include "services/ai/ai_budgets.h"
+
+class ChipField;
+class ChoiceField;
+class DynamicRowsTable;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QResizeEvent;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+class QVBoxLayout;
+
+// The editor of the organisation's writing preferences, which every model request uses:
+// eight panes behind a left rail, each scrolling by itself, and a live preview of what the
+// model would be given (organisation block against its allowance, system and user prompts,
+// request body). The preview only composes text; nothing here contacts the model server.
+// Every change restarts one short countdown and only its end recomputes the preview, so a
+// burst of typing costs one refresh. The dialog never writes to the profile it was given;
+// once accepted, get_values() hands back a new record drafted from the controls. GUI thread.
+
+inline constexpr int RAIL_EXPANDED_WIDTH = 150;
+// A rail this wide or narrower shows icons only.
+inline constexpr int RAIL_COLLAPSED_WIDTH = 46;
+// Dialog width below which the rail collapses.
+inline constexpr int RAIL_COLLAPSE_WIDTH = 900;
+inline constexpr int PREVIEW_DEBOUNCE_MS = 250;
+// Preview section when none is chosen.
+inline const QString DEFAULT_PREVIEW_SECTION = QStringLiteral("Problem Statement");
+
+// One pane of the dialog: its rail row (icon and label) and its page heading.
+struct PreferencesPane {
+    QString Key;
+    QString Icon;
+    QString RailLabel;
+    QString Title;
+    QString Description;
+};
+
+// What the footer's meter says about the organisation block.
+struct TokenMeter {
+    QString Text;
+    bool IsWithinBudget = true;
+};
+
+// The meter line for a compiled organisation block of CompiledTokens against Budget; a
+// block exactly at its allowance is within it.
+TokenMeter token_meter(int CompiledTokens, const PromptBudget& Budget, int FullPromptTokens,
+                       const QStringList& Trimmed);
+// The line under the preview tabs: what was left out, or that everything fitted.
+QString trim_report(const QStringList& Trimmed);
+
+class AIPreferencesDialog : public ProfileEditDialog {
+    Q_OBJECT
+
+public:
+    explicit AIPreferencesDialog(const NGOProfile& Profile, QWidget* Parent = nullptr);
+
+    // The eight panes in display order.
+    static const QList<PreferencesPane>& PANES();
+
+    // The first failing check of the bounds and the seed, in a fixed order.
+    QString validate() const override;
+    // "AIPreferences": a new record drafted from the controls.
+    ProfileValues get_values() const override;
+
+    // A new record from the state of the controls; rows whose deciding text is blank are
+    // left out, the two fields no control edits are carried over from the profile.
+    AIWritingPreferences _draft_preferences() const;
+    // Recomputes the meter, the voice line, the rail notes and the preview tabs.
+    void _refresh_preview();
+    // The chat request body a first draft of SectionName would send with Preferences, the
+    // prompts replaced by pointers to the preview's tabs; reads nothing of the dialog.
+    static QString _request_json(const AIWritingPreferences& Preferences, const QString& SectionName);
+    // Short notes beside the rail labels, for the panes where a count tells something.
+    static QMap<QString, QString> _rail_annotations(const AIWritingPreferences& Preferences);
+    // Every change that must refresh the preview.
+    QList<ChangeSignal> _change_signals() const;
+
+    QListWidget* rail = nullptr;
+    QStackedWidget* stack = nullptr;
+    QLabel* token_meter_label = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QPushButton* save_button = nullptr;
+
+    // Voice
+    ChoiceField* reader_choice = nullptr;
+    ChoiceField* tone_choice = nullptr;
+    ChoiceField* claim_strength_choice = nullptr;
+    ChoiceField* narrative_voice_choice = nullptr;
+    ChoiceField* sentence_length_choice = nullptr;
+    ChoiceField* jargon_choice = nullptr;
+    QLabel* voice_effect_label = nullptr;
+    // Language
+    QLineEdit* language_input = nullptr;
+    ChoiceField* english_variant_choice = nullptr;
+    ChoiceField* spelling_choice = nullptr;
+    ChoiceField* number_format_choice = nullptr;
+    ChoiceField* date_format_choice = nullptr;
+    ChoiceField* currency_style_choice = nullptr;
+    // Structure
+    QSpinBox* min_words_spin = nullptr;
+    QSpinBox* target_words_spin = nullptr;
+    QSpinBox* min_paragraphs_spin = nullptr;
+    QSpinBox* max_paragraphs_spin = nullptr;
+    QSpinBox* min_sentences_spin = nullptr;
+    QSpinBox* max_sentences_spin = nullptr;
+    ChoiceField* list_marker_choice = nullptr;
+    QCheckBox* heading_echo_checkbox = nullptr;
+    SectionRuleMatrix* section_rule_matrix = nullptr;
+    // Vocabulary
+    ChipField* preferred_terms_chip_field = nullptr;
+    DynamicRowsTable* banned_terms_table = nullptr;
+    QPushButton* add_banned_term_button = nullptr;
+    DynamicRowsTable* glossary_table = nullptr;
+    QPushButton* add_glossary_button = nullptr;
+    // Facts
+    DynamicRowsTable* programmes_table = nullptr;
+    QPushButton* add_programme_button = nullptr;
+    DynamicRowsTable* proof_points_table = nullptr;
+    QPushButton* add_proof_point_button = nullptr;
+    ChipField* approved_figures_chip_field = nullptr;
+    ChipField* nameable_partners_chip_field = nullptr;
+    ChipField* do_not_mention_chip_field = nullptr;
+    QPlainTextEdit* extra_facts_edit = nullptr;
+    QPlainTextEdit* style_exemplar_edit = nullptr;
+    // Guardrails
+    QCheckBox* dignity_checkbox = nullptr;
+    QCheckBox* child_health_checkbox = nullptr;
+    // Model
+    ChoiceField* creativity_choice = nullptr;
+    ChoiceField* on_failure_choice = nullptr;
+    QSpinBox* token_budget_spin = nullptr;
+    QCheckBox* lock_seed_checkbox = nullptr;
+    QSpinBox* seed_spin = nullptr;
+    // Preview
+    QTabWidget* preview_tabs = nullptr;
+    QTextEdit* system_prompt_preview = nullptr;
+    QComboBox* preview_section_combo = nullptr;
+    QTextEdit* user_prompt_preview = nullptr;
+    QTextEdit* request_json_preview = nullptr;
+    QLabel* trim_report_label = nullptr;
+
+signals:
+    // After every refresh of the preview.
+    void PreviewRefreshed();
+
+protected:
+    // Below RAIL_COLLAPSE_WIDTH the rail shrinks to its icons; the row texts follow at the
+    // next refresh.
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    using PaneFiller = std::function<void(QVBoxLayout*)>;
+
+    QVBoxLayout* _add_pane(const QString& Key, const PaneFiller& BuildFields, bool AddStretch = true);
+    void _build_voice_pane(const AIWritingPreferences& Preferences);
+    void _build_language_pane(const AIWritingPreferences& Preferences);
+    void _build_structure_pane(const AIWritingPreferences& Preferences);
+    void _build_vocabulary_pane(const AIWritingPreferences& Preferences);
+    void _build_facts_pane(const AIWritingPreferences& Preferences);
+    void _build_guardrails_pane(const AIWritingPreferences& Preferences);
+    void _build_model_pane(const AIWritingPreferences& Preferences);
+    void _build_preview_pane();
+    void _relabel_rail(const AIWritingPreferences& Preferences);
+
+    // The profile as it was given; only read.
+    NGOProfile _profile;
+    QTimer* _preview_timer = nullptr;
+};
