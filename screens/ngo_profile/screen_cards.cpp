@@ -10,6 +10,7 @@
 #include "core/locale/locale_service.h"
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "screens/ngo_profile/ai_preferences_dialog.h"
 #include "screens/ngo_profile/identity_dialogs.h"
 #include "screens/ngo_profile/record_dialogs.h"
 #include "screens/ngo_profile/screen.h"
@@ -450,6 +451,7 @@ ProfileCard* NGOProfileScreen::_build_ai_preferences_card() {
         Text += SEPARATOR + count_of(Preferences.SectionRules.size(), QStringLiteral("section overrides"));
     }
     Card->set_body({plain_label(Text)});
+    _add_dialog_edit_button(Card, profile_dialog_factory<AIPreferencesDialog>());
     Card->set_footer(QStringLiteral("\u2699 controls the system prompt sent to ") +
                      QString::fromUtf8(AI_ASSISTANT_PUBLIC_NAME));
     Card->set_complete_badge(!Preferences.PreferredTerms.isEmpty() && !Preferences.BannedTerms.isEmpty() &&

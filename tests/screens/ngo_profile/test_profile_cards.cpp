@@ -71,9 +71,7 @@ TEST_P(CardSummary, ShowsTheProfile) {
         EXPECT_EQ(text_colour(Card->footer_label) == QColor(PALETTE["danger"]), Case.IsWarning);
     }
     EXPECT_EQ(Card->is_filled(), Case.IsFilled);
-    if (Case.Title != AI_CARD) {
-        EXPECT_NE(button(Card, EDIT), nullptr);
-    }
+    EXPECT_NE(button(Card, EDIT), nullptr);
 }
 
 std::string case_name(const ::testing::TestParamInfo<CardCase>& Info) {

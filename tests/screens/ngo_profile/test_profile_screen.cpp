@@ -201,6 +201,7 @@ TEST_F(DialogCards, EachEditOpensItsOwnDialogAndCancelSavesNothing) {
         {QStringLiteral("\U0001F4D5 Proposal Cover Page"), QStringLiteral("CoverPageDialog")},
         {QStringLiteral("\U0001F4DC History & Approach"), QStringLiteral("HistoryApproachDialog")},
         {QStringLiteral("\U0001F3C5 Recognition & Partnerships"), QStringLiteral("RecognitionDialog")},
+        {QStringLiteral("\U0001F916 AI Writing Preferences"), QStringLiteral("AIPreferencesDialog")},
         {QStringLiteral("\U0001F5BC Gallery"), QStringLiteral("GalleryDialog")},
         {QStringLiteral("Contact & Identity"), QStringLiteral("ContactIdentityDialog")},
     };
