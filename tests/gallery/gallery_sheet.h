@@ -40,6 +40,7 @@ void add_budget_editor_sheets(std::vector<GallerySheet>& Sheets);
 void add_version_sheets(std::vector<GallerySheet>& Sheets);
 void add_ngo_profile_sheets(std::vector<GallerySheet>& Sheets);
 void add_record_dialog_sheets(std::vector<GallerySheet>& Sheets);
+void add_profile_cards_sheets(std::vector<GallerySheet>& Sheets);
 void add_answers_sheets(std::vector<GallerySheet>& Sheets);
 void add_settings_sheets(std::vector<GallerySheet>& Sheets);
 void add_ai_preferences_sheets(std::vector<GallerySheet>& Sheets);

@@ -21,6 +21,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_version_sheets(All);
         add_ngo_profile_sheets(All);
         add_record_dialog_sheets(All);
+        add_profile_cards_sheets(All);
         add_answers_sheets(All);
         add_settings_sheets(All);
         add_ai_preferences_sheets(All);
