@@ -38,6 +38,7 @@
 #include "widgets/feedback.h"
 #include "widgets/field_pair_row.h"
 #include "widgets/hairline_splitter.h"
+#include "widgets/interaction_polish.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/optional_date_edit.h"
 
@@ -914,8 +915,13 @@ void GrantCallForm::_render_checklist() {
         }
     }
     for (auto Chip = checklist_filter_buttons.cbegin(); Chip != checklist_filter_buttons.cend(); ++Chip) {
-        Chip.value()->setText(Chip.key() + QStringLiteral(" (") + QString::number(Counts.value(Chip.key())) +
-                              QStringLiteral(")"));
+        QPushButton* Button = Chip.value();
+        Button->setText(Chip.key() + QStringLiteral(" (") + QString::number(Counts.value(Chip.key())) +
+                        QStringLiteral(")"));
+        // A checked chip is drawn bold: keep room for its new text in bold.
+        Button->ensurePolished();
+        Button->setMinimumWidth(0);
+        Button->setMinimumWidth(Button->sizeHint().width() + bold_width_delta(Button->text(), Button->font()));
     }
     QList<QWidget*> Cards;
     for (const GrantChecklistItem& Item : _checklist_items) {

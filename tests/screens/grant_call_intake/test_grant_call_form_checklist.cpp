@@ -19,6 +19,7 @@
 #include "widgets/card_grid.h"
 #include "widgets/currency_input.h"
 #include "widgets/feedback.h"
+#include "widgets/interaction_polish.h"
 #include "widgets/kit/widgets_common.h"
 
 namespace {
@@ -131,6 +132,11 @@ TEST_F(GrantCallFormChecklistTest, EachLineIsJudgedCountedAndFiltered) {
 
     set_requirements({MET_LINE, NOT_MET_LINE, OPEN_LINE, BUDGET_LINE});
     EXPECT_EQ(chip_texts(), (QStringList{"All (4)", "Eligibility (3)", "Budget (1)", "Deadline (0)", "Documents (0)"}));
+    // The checked chip is drawn bold: its new text still fits, padding included, in bold.
+    for (QPushButton* Chip : _form->checklist_filter_buttons) {
+        EXPECT_GE(Chip->minimumWidth(), Chip->sizeHint().width() + bold_width_delta(Chip->text(), Chip->font()))
+            << Chip->text().toStdString();
+    }
     ASSERT_EQ(cards().size(), 4);
     EXPECT_EQ(card_for(MET_LINE)->status(), STATUS_MET);
     EXPECT_EQ(card_for(NOT_MET_LINE)->status(), STATUS_NOT_MET);
