@@ -91,6 +91,20 @@ std::optional<QDate> iso_date(const QString& Text) {
     return Date.isValid() ? std::optional<QDate>(Date) : std::nullopt;
 }
 
+// True when Deadline lies before Today; a last date that is no calendar date is cleared
+// and the call counts as undated.
+bool is_closed(QString& Deadline, const QDate& Today) {
+    if (Deadline.isEmpty()) {
+        return false;
+    }
+    const std::optional<QDate> Last = iso_date(Deadline);
+    if (!Last) {
+        Deadline.clear();
+        return false;
+    }
+    return *Last < Today;
+}
+
 QString iso(const QDate& Date) {
     return Date.toString(Qt::ISODate);
 }
@@ -175,13 +189,8 @@ std::optional<FundCall> fund_from_item(const QString& SourceName, const xmlNode*
     const std::optional<QDate> Listed = fund_feed::_listed_on(text_of(Item, "pubDate"));
     const JsonValue Parsed = parse_call_text(Description);
     QString Deadline = Parsed.value(QStringLiteral("deadline")).to_string();
-    if (!Deadline.isEmpty()) {
-        const std::optional<QDate> Last = iso_date(Deadline);
-        if (!Last) {
-            Deadline.clear();
-        } else if (*Last < Today) {
-            return std::nullopt;
-        }
+    if (is_closed(Deadline, Today)) {
+        return std::nullopt;
     }
     if (Deadline.isEmpty() && (!Listed || *Listed < Today.addDays(-UNDATED_KEEP_DAYS))) {
         return std::nullopt;
@@ -590,13 +599,8 @@ std::optional<FundCall> _fund_from_listing(const FeedSource& Source, const QStri
             Deadline = iso(Dates.first());
         }
     }
-    if (!Deadline.isEmpty()) {
-        const std::optional<QDate> Last = iso_date(Deadline);
-        if (!Last) {
-            Deadline.clear();
-        } else if (*Last < Today) {
-            return std::nullopt;
-        }
+    if (is_closed(Deadline, Today)) {
+        return std::nullopt;
     }
     const QString Name = _fund_name(Title);
     if (Name.isEmpty() || ROUND_UP_TITLE.match(Name).hasMatch()) {
