@@ -115,6 +115,24 @@ std::optional<int> whole_days(const JsonValue& Value) {
 
 // ---- Feed documents ----
 
+// Keeps libxml2's generic error messages (bad bytes for the declared encoding) off the
+// console while a feed is parsed on this thread; a feed that fails is reported as
+// unreadable instead. The thread's own handler is put back afterwards.
+class QuietXmlErrors {
+public:
+    QuietXmlErrors() : _handler(xmlGenericError), _context(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, &QuietXmlErrors::ignore);
+    }
+    ~QuietXmlErrors() { xmlSetGenericErrorFunc(_context, _handler); }
+    QuietXmlErrors(const QuietXmlErrors&) = delete;
+    QuietXmlErrors& operator=(const QuietXmlErrors&) = delete;
+
+private:
+    static void ignore(void*, const char*, ...) {}
+    xmlGenericErrorFunc _handler;
+    void* _context;
+};
+
 struct XmlDocumentFree {
     void operator()(xmlDoc* Document) const { xmlFreeDoc(Document); }
 };
@@ -226,6 +244,7 @@ QString code_point_slice(const QList<uint>& Full, qsizetype Start, qsizetype End
 QList<FundCall> parse_feed(const QString& SourceName, const QByteArray& Body, const QDate& Today,
                            const QStringList& Countries) {
     fund_scrape::_start_libxml();
+    const QuietXmlErrors Quiet;
     // No network, no DTD loading and no entity expansion: the feed is read as it stands.
     const std::unique_ptr<xmlDoc, XmlDocumentFree> Document(
         xmlReadMemory(Body.constData(), static_cast<int>(std::min<qsizetype>(Body.size(), INT_MAX)), nullptr, nullptr,

@@ -40,6 +40,7 @@ TEST(ParseFeed, ABodyThatIsNoRssDocumentIsUnreadable) {
              "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>x</title></feed>",
              "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><channel/></rdf:RDF>",
              "<rss xmlns=\"http://example.org/ns\"><channel/></rss>",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><title>\xff\xfe</title></channel></rss>",
              "",
          }) {
         EXPECT_EQ(reason_for(Body), "unreadable") << Body.toStdString();
