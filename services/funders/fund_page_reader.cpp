@@ -203,9 +203,7 @@ const QStringList PageReader::BREAKS = {"br", "dd", "div", "dt", "h1",      "h2"
 
 PageReader::PageReader() : _tokenizer(new Tokenizer) {
     _tokenizer->Reader = this;
-    // libxml2 sets itself up once per process; two worker threads must not both do it.
-    static std::once_flag Initialised;
-    std::call_once(Initialised, [] { xmlInitParser(); });
+    fund_scrape::_start_libxml();
     _tokenizer->Handler.startElement = on_start;
     _tokenizer->Handler.endElement = on_end;
     _tokenizer->Handler.characters = on_text;
@@ -451,6 +449,12 @@ QString _drop_repeated_lines(const QString& Text) {
         IsFirst = false;
     }
     return clean_text(Kept);
+}
+
+void _start_libxml() {
+    // libxml2 sets itself up once per process; two worker threads must not both do it.
+    static std::once_flag Initialised;
+    std::call_once(Initialised, [] { xmlInitParser(); });
 }
 
 }  // namespace fund_scrape

@@ -86,6 +86,10 @@ QString clean_text(const QString& Text);
 
 namespace fund_scrape {
 
+// Sets libxml2 up for this process, once, whichever thread comes first. Every reader that
+// parses with libxml2 calls it before its first parse.
+void _start_libxml();
+
 // A web page's call text, decoded as UTF-8 whatever the page declares (invalid bytes become
 // U+FFFD; a byte-order mark stays). Throws FundPageError("unreadable") when the tokenizer
 // fails.
