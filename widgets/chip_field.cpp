@@ -45,10 +45,18 @@ void ChipField::add_chip(const QString& Text) {
     if (values().contains(Text)) {
         return;
     }
-    auto* Chip = new QPushButton(Text + CHIP_REMOVE_SUFFIX);
+    auto* Chip = new QPushButton;
     Chip->setProperty(CHIP_TEXT_PROPERTY, Text);
     Chip->setCursor(Qt::PointingHandCursor);
     Chip->setStyleSheet(chip_stylesheet());
+    // A long value (a whole pasted paragraph, say) is shortened on its chip, so the field
+    // never grows wider than its form; the tooltip and the values keep all of it.
+    Chip->ensurePolished();
+    const QString Shown = Chip->fontMetrics().elidedText(Text, Qt::ElideRight, CHIP_MAX_TEXT_WIDTH_PX);
+    Chip->setText(Shown + CHIP_REMOVE_SUFFIX);
+    if (Shown != Text) {
+        Chip->setToolTip(Text);
+    }
     connect(Chip, &QPushButton::clicked, this, [this, Chip] { _remove_chip_widget(Chip); });
 
     // The input stays the last item: lift it out, add the chip, put it back.

@@ -10,6 +10,8 @@ class WrapFlowLayout;
 
 // Dynamic property under which each chip button holds its entry.
 inline constexpr const char* CHIP_TEXT_PROPERTY = "ChipText";
+// The widest a chip's own text is drawn; longer values are shortened with "…".
+inline constexpr int CHIP_MAX_TEXT_WIDTH_PX = 280;
 
 // A short list of words or phrases shown as removable chips: the user types into the
 // line edit after the last chip and presses Enter to add what was typed; a click on a

@@ -135,3 +135,21 @@ TEST(ChipField, ClickedChipLeavesAtOnce) {
     EXPECT_EQ(Field.values(),
               (QStringList{QStringLiteral("Health"), QStringLiteral("Schools"), QStringLiteral("Water")}));
 }
+
+TEST(ChipField, ALongValueIsShortenedOnItsChipAndKeptWhole) {
+    ChipField Field;
+    const QString Long = QStringLiteral(
+        "Health. Eligibility: applicants must be registered under 12A and 80G, "
+        "with audited accounts for the last three years");
+    Field.add_chip(QStringLiteral("WASH"));
+    Field.add_chip(Long);
+    EXPECT_EQ(Field.values(), (QStringList{QStringLiteral("WASH"), Long}));
+    EXPECT_TRUE(chip_of(Field, QStringLiteral("WASH"))->text().startsWith(QStringLiteral("WASH ")));
+    EXPECT_TRUE(chip_of(Field, QStringLiteral("WASH"))->toolTip().isEmpty());
+    QPushButton* LongChip = chip_of(Field, Long);
+    ASSERT_NE(LongChip, nullptr);
+    EXPECT_TRUE(LongChip->text().contains(QChar(0x2026)));
+    EXPECT_EQ(LongChip->toolTip(), Long);
+    // The shortened text, the remove mark and the padding.
+    EXPECT_LE(LongChip->sizeHint().width(), CHIP_MAX_TEXT_WIDTH_PX + 80);
+}
