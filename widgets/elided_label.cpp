@@ -10,12 +10,17 @@ ElidedLabel::ElidedLabel(const QString& Text, QWidget* Parent) : QLabel(Text, Pa
 }
 
 QSize ElidedLabel::sizeHint() const {
+    // Layouts ask many times; the text's measure is kept until the text or font changes.
+    if (!_hint_text_size.isValid() || text() != _hint_text || font() != _hint_font) {
+        // Rounded up: elidedText compares the exact advance, so a width rounded to the
+        // nearest pixel could cut the text of a label given exactly its own hint.
+        const QFontMetricsF Metrics(font());
+        _hint_text_size = QSize(qCeil(Metrics.horizontalAdvance(text())), fontMetrics().height());
+        _hint_text = text();
+        _hint_font = font();
+    }
     const QMargins Margins = contentsMargins();
-    // Rounded up: elidedText compares the exact advance, so a width rounded to the nearest
-    // pixel could cut the text of a label given exactly its own hint.
-    const int TextWidth = qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
-    return QSize(TextWidth + Margins.left() + Margins.right(),
-                 fontMetrics().height() + Margins.top() + Margins.bottom());
+    return _hint_text_size.grownBy(Margins);
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

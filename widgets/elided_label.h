@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QString>
 
@@ -30,4 +31,8 @@ private:
 
     // True while the tooltip is the one the label set itself.
     bool _is_own_tooltip = false;
+    // The text's advance and line height, for the text and font they were measured in.
+    mutable QSize _hint_text_size;
+    mutable QString _hint_text;
+    mutable QFont _hint_font;
 };

@@ -13,6 +13,7 @@
 #include "core/look/font_manager.h"
 #include "core/look/stylesheet.h"
 #include "core/look/theme.h"
+#include "widgets/elided_label.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/motion.h"
 
@@ -23,13 +24,22 @@ QString text_colour_rule(const QString& Colour) {
 }
 
 // A plain-text label in a tier's font and a colour, without wrapping.
-QLabel* plain_label(const QString& Text, const QString& Tier, bool IsBold, const QString& Colour) {
-    auto* Label = new QLabel(Text);
+QLabel* styled_plain_label(QLabel* Label, const QString& Tier, bool IsBold, const QString& Colour) {
     Label->setTextFormat(Qt::PlainText);
     Label->setFont(FontManager::create_font(Tier, IsBold));
     Label->setStyleSheet(text_colour_rule(Colour));
     Label->setWordWrap(false);
     return Label;
+}
+
+QLabel* plain_label(const QString& Text, const QString& Tier, bool IsBold, const QString& Colour) {
+    return styled_plain_label(new QLabel(Text), Tier, IsBold, Colour);
+}
+
+// A one-line label cut with "…" when its column is narrow, so a long call or proposal
+// title never makes the screen wider than the window.
+QLabel* elided_plain_label(const QString& Text, const QString& Tier, bool IsBold, const QString& Colour) {
+    return styled_plain_label(new ElidedLabel(Text), Tier, IsBold, Colour);
 }
 
 // A tooltip showing stored text as typed: tooltips guess rich text from the text itself.
@@ -224,8 +234,9 @@ PressableFrame* HeroCard::_row_frame(QWidget* Parent) {
     return Frame;
 }
 
-QLabel* HeroCard::_hero_label(const QString& Text, const QString& Tier, bool IsBold) {
-    return plain_label(Text, Tier, IsBold, COLORS["text"]);
+QLabel* HeroCard::_hero_label(const QString& Text, const QString& Tier, bool IsBold, bool Elides) {
+    return Elides ? elided_plain_label(Text, Tier, IsBold, COLORS["text"])
+                  : plain_label(Text, Tier, IsBold, COLORS["text"]);
 }
 
 QLabel* HeroCard::_accent_chip(const QString& Text) {
@@ -238,9 +249,9 @@ QLabel* HeroCard::_accent_chip(const QString& Text) {
 PressableFrame* HeroCard::_deadline_row(const DeadlineRow& Row) {
     PressableFrame* Frame = _row_frame(this);
     auto* Layout = static_cast<QHBoxLayout*>(Frame->layout());
-    Layout->addLayout(two_line_column(_hero_label(Row.DonorName, QStringLiteral("medium"), true),
+    Layout->addLayout(two_line_column(_hero_label(Row.DonorName, QStringLiteral("medium"), true, true),
                                       _hero_label(Row.Title + QStringLiteral(" \u00B7 ") + Row.ReadinessText,
-                                                  QStringLiteral("small"))),
+                                                  QStringLiteral("small"), false, true)),
                       1);
     if (!Row.AmountText.isEmpty()) {
         QLabel* Amount = _hero_label(Row.AmountText, QStringLiteral("small"), true);
@@ -279,9 +290,9 @@ PressableFrame* HeroCard::_deadline_row(const DeadlineRow& Row) {
 PressableFrame* HeroCard::_proposal_row(const ProposalRow& Row) {
     PressableFrame* Frame = _row_frame(this);
     auto* Layout = static_cast<QHBoxLayout*>(Frame->layout());
-    Layout->addLayout(two_line_column(_hero_label(Row.Title, QStringLiteral("medium"), true),
+    Layout->addLayout(two_line_column(_hero_label(Row.Title, QStringLiteral("medium"), true, true),
                                       _hero_label(Row.DonorName + QStringLiteral(" \u00B7 ") + Row.UpdatedText,
-                                                  QStringLiteral("small"))),
+                                                  QStringLiteral("small"), false, true)),
                       1);
     Layout->addWidget(_accent_chip((KIND_GLYPHS.value(Row.StatusKind) + QLatin1Char(' ') + Row.StatusLabel).trimmed()));
     if (Row.ProposalId) {

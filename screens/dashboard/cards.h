@@ -126,7 +126,7 @@ private:
     void _reset(const QString& Eyebrow);
     static QLabel* _hint(const QString& Text);
     static PressableFrame* _row_frame(QWidget* Parent);
-    static QLabel* _hero_label(const QString& Text, const QString& Tier, bool IsBold = false);
+    static QLabel* _hero_label(const QString& Text, const QString& Tier, bool IsBold = false, bool Elides = false);
     static QLabel* _accent_chip(const QString& Text);
     PressableFrame* _deadline_row(const DeadlineRow& Row);
     PressableFrame* _proposal_row(const ProposalRow& Row);

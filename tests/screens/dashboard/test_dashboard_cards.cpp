@@ -351,6 +351,33 @@ TEST_F(DashboardCardsTest, ComplianceRowsCarryGlyphLabelAndDetail) {
     EXPECT_EQ(Opened.size(), 1);
 }
 
+TEST_F(DashboardCardsTest, LongTextsNeverWidenTheirCards) {
+    const QString Long = QStringLiteral(
+        "Clean Water for Rural Districts 2026 with sanitation, hygiene and "
+        "livelihood support across forty villages of the district");
+    HeroCard Calls;
+    DeadlineRow Row = deadline_row(1, Long);
+    Row.DonorName = Long;
+    Calls.show_deadlines({Row});
+    HeroCard Proposals;
+    ProposalRow Continued = proposal_row(2, Long);
+    Continued.DonorName = Long;
+    Proposals.show_proposals({Continued});
+    ComplianceCard Compliance;
+    Compliance.set_rows({{QStringLiteral("No organisation profile yet"), Long, KIND_WARNING}});
+    for (QWidget* Card : std::initializer_list<QWidget*>{&Calls, &Proposals, &Compliance}) {
+        EXPECT_LT(Card->minimumSizeHint().width(), 600);
+    }
+    // A cut name still reads whole in its tooltip.
+    Calls.resize(500, 300);
+    Calls.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Calls));
+    const QLabel* Donor = widgets_in(Calls._rows_host).first()->findChild<QLabel*>();
+    ASSERT_NE(Donor, nullptr);
+    Calls.grab();
+    EXPECT_EQ(Donor->toolTip(), Long);
+}
+
 TEST_F(DashboardCardsTest, RecentProposalsTableAndItsEmptyState) {
     RecentProposalsCard Recent;
     QSignalSpy Library(&Recent, &RecentProposalsCard::OpenLibraryRequested);
