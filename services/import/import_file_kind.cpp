@@ -52,19 +52,16 @@ bool zip_has_document(const QString& Path) {
     return Found;
 }
 
-}  // namespace
-
-namespace import_file_kind {
-
-QString _kind_of_head(const QByteArray& Head, const QString& FilePath) {
+// The kind by the tests on the file's first bytes; ZIP and compound files are opened.
+QString kind_of_head(const QByteArray& Head, const QString& FilePath) {
     if (Head.startsWith("%PDF") || Head.left(PDF_WINDOW).contains("%PDF")) {
         return KIND_PDF;
     }
     if (Head.startsWith("PK")) {
-        return !FilePath.isEmpty() && zip_has_document(FilePath) ? KIND_DOCX : KIND_UNKNOWN;
+        return zip_has_document(FilePath) ? KIND_DOCX : KIND_UNKNOWN;
     }
-    if (Head.startsWith(QByteArray(_OLE_MAGIC, 8))) {
-        return !FilePath.isEmpty() && _ole_has_word_stream(FilePath) ? KIND_DOC : KIND_UNKNOWN;
+    if (Head.startsWith(QByteArray(import_file_kind::_OLE_MAGIC, 8))) {
+        return import_file_kind::_ole_has_word_stream(FilePath) ? KIND_DOC : KIND_UNKNOWN;
     }
     qsizetype Start = 0;
     while (Start < Head.size() && QByteArrayView("\xEF\xBB\xBF \t\r\n").contains(Head.at(Start))) {
@@ -85,6 +82,10 @@ QString _kind_of_head(const QByteArray& Head, const QString& FilePath) {
     }
     return KIND_UNKNOWN;
 }
+
+}  // namespace
+
+namespace import_file_kind {
 
 bool _ole_has_word_stream(const QString& FilePath) {
     try {
@@ -140,7 +141,7 @@ QString detect_file_kind(const QString& FilePath) {
         return KIND_UNKNOWN;
     }
     File.close();
-    return import_file_kind::_kind_of_head(Head, FilePath);
+    return kind_of_head(Head, FilePath);
 }
 
 FileCheck check_import_file(const QString& FilePath) {

@@ -51,10 +51,6 @@ namespace import_file_kind {
 
 inline constexpr char _OLE_MAGIC[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
-// The same tests on the first bytes of a file already in memory; a ZIP or compound file is
-// opened from FilePath. For the fuzzing of the byte tests, FilePath may be empty: ZIP and
-// compound files then give "unknown".
-QString _kind_of_head(const QByteArray& Head, const QString& FilePath);
 // Whether a compound file has a "WordDocument" entry at its root; false on any failure.
 bool _ole_has_word_stream(const QString& FilePath);
 // Whether a PDF needs a password that the empty one does not give; false when the file

@@ -6,6 +6,7 @@
 #include <gsf/gsf.h>
 #pragma pop_macro("signals")
 
+#include <QFile>
 #include <mutex>
 
 namespace {
@@ -29,7 +30,7 @@ QString gsf_message(GError* Error, const QString& Fallback) {
 OleFile::OleFile(const QString& Path) {
     start_gsf();
     GError* Error = nullptr;
-    GsfInput* Source = gsf_input_stdio_new(Path.toLocal8Bit().constData(), &Error);
+    GsfInput* Source = gsf_input_stdio_new(QFile::encodeName(Path).constData(), &Error);
     if (Source == nullptr) {
         throw OleFileError(gsf_message(Error, QStringLiteral("Could not open %1.").arg(Path)));
     }

@@ -1,8 +1,7 @@
 #pragma once
 
 // Items of the built-in readers written as a plain Word document (headings, paragraphs,
-// tables, page breaks), and the guess of which plain lines are headings. No state; any
-// thread.
+// tables, page breaks). No state; any thread.
 
 #include <QString>
 
@@ -10,11 +9,6 @@
 
 // Most cells a written table may have (rows times the longest row).
 inline constexpr qint64 MAX_PLAIN_TABLE_CELLS = 1000000;
-
-// The same items with short lines that read as headings turned into headings: numbered
-// ones ("3.1 Objectives") at their numbering depth, others at level 1 when much longer text
-// follows them.
-ImportItems guess_headings(const ImportItems& Items);
 
 // Writes Items as a new Word document at Output (replacing a file there). A page break
 // falls on the next heading or paragraph. Characters XML cannot carry are left out. Throws

@@ -3,9 +3,9 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include "services/import/heading_guess.h"
 #include "services/import/import_file_kind.h"
 #include "services/import/ole_file.h"
-#include "services/import/plain_docx_writer.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "services/import/import_file_types.h"
 #include "services/import/import_text_readers.h"
@@ -175,6 +177,33 @@ TEST(WordCountGate, ConvertersAreHeldToTheSourcesCount) {
     // After the failing converters the built-in reader still converts the source.
     const DocConverterChain Chain = {std::make_shared<CountingConverter>(899), std::make_shared<BuiltInDocReader>()};
     EXPECT_EQ(convert_doc_to_docx(Source, &Chain, Folder.filePath("last")).ConverterName, "built-in reader");
+}
+
+// Whether the process is gone (or only waits to be collected).
+bool has_ended(qint64 Pid) {
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray Line = Stat.readAll();
+    return Line.mid(Line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+TEST(ConverterRun, ATimeOutEndsEveryProcessTheConverterStarted) {
+    QTemporaryDir Folder;
+    const QString PidFile = Folder.filePath("pid");
+    // The shell starts a process of its own, as LibreOffice's launcher does.
+    EXPECT_THROW(import_file_types::_run({"sh", "-c", "sleep 60 & echo $! > \"$0\"; wait", PidFile}, 1),
+                 ConverterTimeout);
+    QFile File(PidFile);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const qint64 Pid = File.readAll().trimmed().toLongLong();
+    ASSERT_GT(Pid, 0);
+    QDeadlineTimer Deadline(10000);
+    while (!has_ended(Pid) && !Deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(has_ended(Pid));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "services/grant_call/document_text_extractor.h"
+#include "services/import/heading_guess.h"
 #include "services/import/import_file_types.h"
 #include "services/import/plain_docx_writer.h"
 #include "tests/support/docx_reader.h"
@@ -60,9 +61,10 @@ TEST(HeadingGuess, ShortLinesBeforeLongerTextBecomeHeadings) {
 TEST(PlainDocx, ItemsAreWrittenWithStylesTablesAndBreaks) {
     QTemporaryDir Folder;
     const QString Path = Folder.filePath("plain.docx");
-    write_items_as_docx({H(0, "Low"), H(9, "Deep"), BREAK, BREAK, T(Rows{{"a", "b", "c"}, {"d"}}), P("Next"), T(Rows{}),
-                         P(QString::fromUtf16(u"tab\there\nline \u0001\u0008bell\uFFFF\U0001F600") + QChar(0xD800)), BREAK},
-                        Path);
+    write_items_as_docx(
+        {H(0, "Low"), H(9, "Deep"), BREAK, BREAK, T(Rows{{"a", "b", "c"}, {"d"}}), P("Next"), T(Rows{}),
+         P(QString::fromUtf16(u"tab\there\nline \u0001\u0008bell\uFFFF\U0001F600") + QChar(0xD800)), BREAK},
+        Path);
     const XmlQuery Body(docx_part(Path, "word/document.xml"));
     EXPECT_EQ(Body.texts("//w:body/w:p/w:pPr/w:pStyle/@w:val"), QStringList({"Heading1", "Heading6"}));
     EXPECT_EQ(Body.count("//w:p[w:pPr/w:pageBreakBefore]"), 1);
