@@ -70,7 +70,7 @@ protected:
     }
     static void TearDownTestSuite() { delete _folder; }
 
-    QString input(const char* Format) {
+    QString soffice_input(const char* Format) {
         if (_inputs.value(Format).isEmpty()) {
             ADD_FAILURE() << "soffice gave no " << Format << ": " << _errors.value(Format).toStdString();
         }
@@ -86,7 +86,7 @@ QTemporaryDir* SofficeInputs::_folder = nullptr;
 // Item kinds and texts in order; the Word 97 reader has no page breaks from paragraph
 // properties, so breaks are compared apart.
 TEST_F(SofficeInputs, OldWordFilesAreReadIntoTheirItems) {
-    const QString Doc = input("doc");
+    const QString Doc = soffice_input("doc");
     ASSERT_FALSE(Doc.isEmpty());
     EXPECT_EQ(detect_file_kind(Doc), KIND_DOC);
     const ImportItems Items = read_word97_items(Doc);
@@ -100,7 +100,7 @@ TEST_F(SofficeInputs, OldWordFilesAreReadIntoTheirItems) {
 
 TEST_F(SofficeInputs, RtfAndHtmlSavedAsDocAreReadByKind) {
     for (const char* Format : {"rtf", "html"}) {
-        const QString Made = input(Format);
+        const QString Made = soffice_input(Format);
         ASSERT_FALSE(Made.isEmpty());
         // Disguised as an old Word file, as donor portals hand them out.
         const QString Disguised = QFileInfo(Made).dir().filePath(QStringLiteral("disguised.doc"));
@@ -113,7 +113,7 @@ TEST_F(SofficeInputs, RtfAndHtmlSavedAsDocAreReadByKind) {
             convert_doc_to_docx(Disguised, &BuiltIn, QFileInfo(Made).dir().filePath(QStringLiteral("work")));
         EXPECT_EQ(docx_word_count(Result.DocxPath), item_word_count(source_items())) << Format;
     }
-    QFile File(input("rtf"));
+    QFile File(soffice_input("rtf"));
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     const QStringList Paragraphs = import_text_readers::_rtf_paragraphs(File.readAll());
     // LibreOffice follows each Unicode escape with its one-byte fallback, which stays too.
@@ -127,7 +127,7 @@ TEST_F(SofficeInputs, TheBuiltInReaderEndsTheChainWithItsNote) {
     TemporaryHome Home;
     QTemporaryDir Empty;
     Home.set_env("PATH", Empty.path().toUtf8());
-    const QString Doc = input("doc");
+    const QString Doc = soffice_input("doc");
     ASSERT_FALSE(Doc.isEmpty());
     const ConversionResult Result = convert_doc_to_docx(Doc, nullptr, Empty.filePath("work"));
     EXPECT_EQ(Result.ConverterName, "built-in reader");
@@ -137,7 +137,7 @@ TEST_F(SofficeInputs, TheBuiltInReaderEndsTheChainWithItsNote) {
 }
 
 TEST_F(SofficeInputs, LibreOfficeConvertsWithoutANote) {
-    const QString Doc = input("doc");
+    const QString Doc = soffice_input("doc");
     ASSERT_FALSE(Doc.isEmpty());
     QTemporaryDir Work;
     const ConversionResult Result = convert_doc_to_docx(Doc, nullptr, Work.path());
