@@ -1,10 +1,18 @@
 // Bytes as an old Word file read from memory: its text, fields stripped, split into items
 // with guessed headings. Every refusal is an error of its own; nothing may crash or hang.
 
+#include <glib.h>
+
 #include "services/import/heading_guess.h"
 #include "services/import/import_file_kind.h"
 #include "services/import/ole_file.h"
 #include "services/import/word97_reader.h"
+
+// libgsf warns on every damaged compound file; the warnings would only slow the run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const QByteArray Bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));

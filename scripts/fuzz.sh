@@ -21,6 +21,8 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-fuzz --parallel 3 --target fuzz_fund_page \
   fuzz_import_check fuzz_word97_reader fuzz_rtf_paragraphs fuzz_html_items
 
+# Leaks inside the libraries themselves, not ours, are listed there.
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_suppressions.txt"
 # The corpus grows in build-fuzz/; the seeds in fuzz/seeds/ stay as committed.
 for Target in fund_page import_check word97_reader rtf_paragraphs html_items; do
   Corpus="build-fuzz/corpus/$Target"
