@@ -18,8 +18,6 @@ const QStringList SKIPPED_DESTINATIONS = {
     QStringLiteral("fonttbl"), QStringLiteral("colortbl"), QStringLiteral("stylesheet"), QStringLiteral("info"),
     QStringLiteral("pict"),    QStringLiteral("header"),   QStringLiteral("footer")};
 
-const QRegularExpression RTF_HEX_ESCAPE(QStringLiteral("\\\\'([0-9a-fA-F]{2})"));
-const QRegularExpression RTF_UNICODE_ESCAPE(QStringLiteral("\\\\u(-?[0-9]+)\\??"));
 const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line)\\b ?"));
 const QRegularExpression RTF_TAB = unicode_pattern(QStringLiteral("\\\\tab\\b ?"));
 const QRegularExpression RTF_CONTROL_WORD = unicode_pattern(QStringLiteral("\\\\[a-zA-Z]+-?\\d* ?"));
@@ -77,25 +75,6 @@ QString without_skipped_groups(const QString& Text) {
     return Out;
 }
 
-// Every match of Pattern replaced by what Replace makes of it.
-template <typename Replacer>
-QString replace_matches(const QString& Text, const QRegularExpression& Pattern, Replacer Replace) {
-    QString Out;
-    qsizetype Copied = 0;
-    QRegularExpressionMatchIterator Matches = Pattern.globalMatch(Text);
-    if (!Matches.hasNext()) {
-        return Text;
-    }
-    while (Matches.hasNext()) {
-        const QRegularExpressionMatch Match = Matches.next();
-        Out += QStringView(Text).mid(Copied, Match.capturedStart() - Copied);
-        Out += Replace(Match);
-        Copied = Match.capturedEnd();
-    }
-    Out += QStringView(Text).mid(Copied);
-    return Out;
-}
-
 // The code unit of a \u escape: the number modulo 65536, however many digits it has.
 QChar unicode_escape_char(QStringView Number) {
     const bool IsNegative = Number.startsWith(u'-');
@@ -104,6 +83,79 @@ QChar unicode_escape_char(QStringView Number) {
         Value = (Value * 10 + uint(Digit.unicode() - u'0')) % 65536;
     }
     return QChar(char16_t(IsNegative ? (65536 - Value) % 65536 : Value));
+}
+
+bool is_hex_digit(QChar C) {
+    const char16_t Lower = C.unicode() | 0x20;
+    return (C.unicode() >= u'0' && C.unicode() <= u'9') || (Lower >= u'a' && Lower <= u'f');
+}
+
+bool is_hex_escape(QStringView Text, qsizetype At) {
+    return At + 3 < Text.size() && Text.at(At) == u'\\' && Text.at(At + 1) == u'\'' && is_hex_digit(Text.at(At + 2)) &&
+           is_hex_digit(Text.at(At + 3));
+}
+
+// The decimal number starting at At (a minus sign allowed), and where it ends.
+qsizetype number_end(QStringView Text, qsizetype At) {
+    qsizetype End = At < Text.size() && Text.at(At) == u'-' ? At + 1 : At;
+    const qsizetype Digits = End;
+    while (End < Text.size() && Text.at(End).unicode() >= u'0' && Text.at(End).unicode() <= u'9') {
+        ++End;
+    }
+    return End == Digits ? At : End;
+}
+
+// Hex escapes as Windows-1252 characters and \u escapes as UTF-16 code units (a surrogate
+// pair written as two escapes gives its character). Each \u escape is followed in the
+// file by a stand-in for readers without Unicode, as many units as the last \uc word says
+// (one unless told): a hex escape or one plain character. The stand-in is dropped, so
+// that an accented letter is not read twice.
+QString with_escapes_decoded(const QString& Text) {
+    QString Out;
+    Out.reserve(Text.size());
+    qsizetype StandInUnits = 1;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar C = Text.at(I);
+        if (C != u'\\' || I + 1 >= Text.size()) {
+            Out += C;
+            continue;
+        }
+        if (is_hex_escape(Text, I)) {
+            const char Byte = char(QStringView(Text).mid(I + 2, 2).toUInt(nullptr, 16));
+            Out += decode_windows_1252(QByteArrayView(&Byte, 1));
+            I += 3;
+            continue;
+        }
+        const QChar Next = Text.at(I + 1);
+        if (Next == u'u' && I + 2 < Text.size() && Text.at(I + 2) == u'c') {
+            const qsizetype End = number_end(Text, I + 3);
+            if (End > I + 3) {
+                StandInUnits = QStringView(Text).mid(I + 3, End - I - 3).toLongLong();
+            }
+            Out += C;
+            continue;
+        }
+        const qsizetype End = Next == u'u' ? number_end(Text, I + 2) : I + 2;
+        if (End == I + 2) {
+            // Another control word, or an escaped character kept for the later steps.
+            Out += C;
+            Out += Next;
+            ++I;
+            continue;
+        }
+        Out += unicode_escape_char(QStringView(Text).mid(I + 2, End - I - 2));
+        I = End < Text.size() && Text.at(End) == u' ' ? End : End - 1;
+        for (qsizetype Unit = 0; Unit < StandInUnits && I + 1 < Text.size(); ++Unit) {
+            if (is_hex_escape(Text, I + 1)) {
+                I += 4;
+            } else if (Text.at(I + 1) != u'\\' && Text.at(I + 1) != u'{' && Text.at(I + 1) != u'}') {
+                ++I;
+            } else {
+                break;
+            }
+        }
+    }
+    return Out;
 }
 
 struct XmlDocFree {
@@ -163,13 +215,7 @@ namespace import_text_readers {
 
 QStringList _rtf_paragraphs(const QByteArray& Data) {
     QString Text = without_skipped_groups(QString::fromLatin1(Data));
-    Text = replace_matches(Text, RTF_HEX_ESCAPE, [](const QRegularExpressionMatch& Match) {
-        const char Byte = char(Match.capturedView(1).toUInt(nullptr, 16));
-        return decode_windows_1252(QByteArrayView(&Byte, 1));
-    });
-    Text = replace_matches(Text, RTF_UNICODE_ESCAPE, [](const QRegularExpressionMatch& Match) {
-        return QString(unicode_escape_char(Match.capturedView(1)));
-    });
+    Text = with_escapes_decoded(Text);
     Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
     Text.replace(RTF_TAB, QStringLiteral("\t"));
     Text.remove(RTF_CONTROL_WORD);

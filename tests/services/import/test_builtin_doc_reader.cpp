@@ -116,11 +116,9 @@ TEST_F(SofficeInputs, RtfAndHtmlSavedAsDocAreReadByKind) {
     QFile File(soffice_input("rtf"));
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     const QStringList Paragraphs = import_text_readers::_rtf_paragraphs(File.readAll());
-    // LibreOffice follows each Unicode escape with its one-byte fallback, which stays too.
+    // LibreOffice follows each Unicode escape with a one-byte stand-in, which is left out.
     EXPECT_EQ(Paragraphs,
-              QStringList({"Project summary",
-                           QString(SUMMARY).replace(u'\u00E9', "\u00E9\u00E9").replace(u'\u2014', "\u2014\u2014"),
-                           "Item", "Cost", "Tents", "2.1 Budget notes", CLOSING}));
+              QStringList({"Project summary", SUMMARY, "Item", "Cost", "Tents", "2.1 Budget notes", CLOSING}));
 }
 
 TEST_F(SofficeInputs, TheBuiltInReaderEndsTheChainWithItsNote) {

@@ -26,7 +26,12 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         {"page description", "{\\rtf1{\\*\\pgdsctbl{\\pgdsc0 Standard;}}{\\headerl Left}Text}", {"Text"}},
         {"escaped braces inside a removed group", "{\\rtf1{\\*\\bkmkstart a\\}b{c}}Kept}", {"Kept"}},
         {"unicode escapes", "{\\rtf1 it\\u8217?s \\u-3913?}", {QString::fromUtf16(u"it\u2019s \uF0B7")}},
-        {"unicode escape and its fallback", "{\\rtf1 \\u233\\'e9}", {QString::fromUtf16(u"\u00E9\u00E9")}},
+        // The stand-in after a Unicode escape is left out: one unit unless \\uc says otherwise.
+        {"unicode escape and its stand-in",
+         "{\\rtf1 \\u233\\'e9 and \\u233 e}",
+         {QString::fromUtf16(u"\u00E9 and \u00E9")}},
+        {"two-unit stand-ins", "{\\rtf1\\uc2 \\u12354\\'82\\'a0!}", {QString::fromUtf16(u"\u3042!")}},
+        {"no stand-in", "{\\rtf1\\uc0 \\u233 e}", {QString::fromUtf16(u"\u00E9e")}},
         {"long unicode number", "{\\rtf1 \\u131137?}", {QString(QChar(0x41))}},
         {"surrogate pair as two escapes", "{\\rtf1 \\u-10179?\\u-8704?}", {QString::fromUtf16(u"\U0001F600")}},
         {"hex escapes", "{\\rtf1 caf\\'e9 \\'80 \\'81}", {QString::fromUtf16(u"caf\u00E9 \u20AC \uFFFD")}},
