@@ -1,5 +1,9 @@
 #include "utils/html_entities.h"
 
+#include <libxml/HTMLparser.h>
+
+#include <QList>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -209,4 +213,38 @@ QString html_entity_text(const QString& Name) {
         return entity_text(*Entry);
     }
     return QString();
+}
+
+QString with_numeric_references(const QString& Page) {
+    QString Out;
+    qsizetype Copied = 0;
+    for (qsizetype At = Page.indexOf(u'&'); At >= 0; At = Page.indexOf(u'&', At + 1)) {
+        qsizetype End = At + 1;
+        while (End < Page.size() && End - At <= 40 && Page.at(End).unicode() < 128 && Page.at(End).isLetterOrNumber()) {
+            ++End;
+        }
+        if (End == At + 1 || End >= Page.size() || Page.at(End) != u';' || !Page.at(At + 1).isLetter()) {
+            continue;
+        }
+        const QString Name = Page.mid(At + 1, End - At - 1);
+        const QByteArray Latin = Name.toLatin1();
+        if (htmlEntityLookup(reinterpret_cast<const xmlChar*>(Latin.constData())) != nullptr) {
+            continue;
+        }
+        const QString Replacement = html_entity_text(Name + u';');
+        if (Replacement.isNull()) {
+            continue;
+        }
+        Out += QStringView(Page).mid(Copied, At - Copied);
+        for (const char32_t CodePoint : Replacement.toUcs4()) {
+            Out += QStringLiteral("&#x%1;").arg(static_cast<uint>(CodePoint), 0, 16);
+        }
+        Copied = End + 1;
+        At = End;
+    }
+    if (Copied == 0) {
+        return Page;
+    }
+    Out += QStringView(Page).mid(Copied);
+    return Out;
 }

@@ -224,14 +224,14 @@ namespace {
 bool wait_for_exit_status(qint64 Pid, double TimeoutSeconds, int* ExitCode);
 }
 
-CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds) {
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool IsNewSession) {
     int OutputPipe[2];
     if (::pipe2(OutputPipe, O_CLOEXEC) != 0) {
         throw_errno(errno, QStringLiteral("no pipe"));
     }
     pid_t Pid = 0;
     try {
-        Pid = start_child(Program, Args, nullptr, OutputPipe[1], false);
+        Pid = start_child(Program, Args, nullptr, OutputPipe[1], IsNewSession);
     } catch (...) {
         ::close(OutputPipe[0]);
         ::close(OutputPipe[1]);
@@ -272,7 +272,7 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
     ::close(OutputPipe[0]);
     const double Left = std::chrono::duration<double>(Deadline - std::chrono::steady_clock::now()).count();
     if (IsTimedOut || !wait_for_exit_status(Pid, Left, &Result.ExitCode)) {
-        ::kill(Pid, SIGKILL);
+        ::kill(IsNewSession ? -Pid : Pid, SIGKILL);
         ::waitpid(Pid, nullptr, 0);
         throw ChildProcessError(QStringLiteral("timeout"), Program + QStringLiteral(" did not finish in time"));
     }
@@ -320,7 +320,7 @@ bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
 
 // Windows: short commands through QProcess inside the call (created, waited for and
 // destroyed on the calling thread); the server is started detached in a new process group.
-CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds) {
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool) {
     const QString Path = find_executable(Program).value_or(QString());
     if (Path.isEmpty()) {
         throw ChildProcessError(QStringLiteral("not_found"),

@@ -35,7 +35,10 @@ std::optional<QString> find_executable(const QString& Name);
 // Runs Program (searched along PATH) with Args, standard input from the null device, and
 // waits at most TimeoutSeconds. A command still running then is killed and the call
 // throws ChildProcessError("timeout"); a command that cannot be started throws as well.
-CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds);
+// With IsNewSession the command leads a process group of its own, and at the time-out the
+// whole group is killed, so nothing it started outlives it (Windows: the command only).
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds,
+                          bool IsNewSession = false);
 
 // Starts Program (searched along PATH) with Args in a new session, so that it leads its
 // own process group; its environment is exactly Env, its standard streams are the null

@@ -76,43 +76,6 @@ void on_text(void* Context, const xmlChar* Text, int Length) {
     reader_of(Context)->handle_data(utf8_text(Text, Length));
 }
 
-// libxml2 2.9 knows the HTML 4 references only. A named reference of the full HTML list
-// that it would leave as written is handed over as numeric references instead; names it
-// knows, and references without their semicolon, are left to it.
-QString with_numeric_references(const QString& Page) {
-    QString Out;
-    qsizetype Copied = 0;
-    for (qsizetype At = Page.indexOf(u'&'); At >= 0; At = Page.indexOf(u'&', At + 1)) {
-        qsizetype End = At + 1;
-        while (End < Page.size() && End - At <= 40 && Page.at(End).unicode() < 128 && Page.at(End).isLetterOrNumber()) {
-            ++End;
-        }
-        if (End == At + 1 || End >= Page.size() || Page.at(End) != u';' || !Page.at(At + 1).isLetter()) {
-            continue;
-        }
-        const QString Name = Page.mid(At + 1, End - At - 1);
-        const QByteArray Latin = Name.toLatin1();
-        if (htmlEntityLookup(reinterpret_cast<const xmlChar*>(Latin.constData())) != nullptr) {
-            continue;
-        }
-        const QString Replacement = html_entity_text(Name + u';');
-        if (Replacement.isNull()) {
-            continue;
-        }
-        Out += QStringView(Page).mid(Copied, At - Copied);
-        for (const char32_t CodePoint : Replacement.toUcs4()) {
-            Out += QStringLiteral("&#x%1;").arg(static_cast<uint>(CodePoint), 0, 16);
-        }
-        Copied = End + 1;
-        At = End;
-    }
-    if (Copied == 0) {
-        return Page;
-    }
-    Out += QStringView(Page).mid(Copied);
-    return Out;
-}
-
 // A page as UTF-8 whatever it declares; invalid bytes become U+FFFD and a byte-order mark
 // stays in the text.
 QString decoded_page(const QByteArray& Body) {

@@ -7,6 +7,9 @@
 
 #include "core/platform/child_process.h"
 #include "services/grant_call/document_text_extractor.h"
+#include "services/import/import_text_readers.h"
+#include "services/import/plain_docx_writer.h"
+#include "services/import/word97_reader.h"
 #include "utils/text_utils.h"
 
 #ifdef Q_OS_WIN
@@ -18,6 +21,32 @@ namespace {
 // OutputDir/<source stem>.docx
 QString docx_beside(const QString& SourcePath, const QString& OutputDir) {
     return QDir(OutputDir).filePath(QFileInfo(SourcePath).completeBaseName() + QStringLiteral(".docx"));
+}
+
+// Paths handed to a converter are absolute, so a name starting with "-" is never taken
+// for an option.
+QString absolute(const QString& Path) {
+    return QFileInfo(Path).absoluteFilePath();
+}
+
+// The source's items, read by its real kind; other kinds have none.
+ImportItems items_of(const QString& SourcePath, const QString& Kind) {
+    if (Kind == KIND_RTF || Kind == KIND_HTML) {
+        QFile File(SourcePath);
+        if (!File.open(QIODevice::ReadOnly)) {
+            throw AppError(QStringLiteral("Could not read %1: %2").arg(SourcePath, File.errorString()));
+        }
+        const QByteArray Data = File.readAll();
+        if (Kind == KIND_HTML) {
+            return import_text_readers::_html_items(Data);
+        }
+        ImportItems Items;
+        for (const QString& Paragraph : import_text_readers::_rtf_paragraphs(Data)) {
+            Items.append(ImportItem::paragraph(Paragraph));
+        }
+        return Items;
+    }
+    return read_word97_items(SourcePath);
 }
 
 QString error_text(const std::exception& Error) {
@@ -56,7 +85,9 @@ namespace import_file_types {
 void _run(const QStringList& Command, int TimeoutSeconds) {
     CommandResult Result;
     try {
-        Result = run_command(Command.value(0), Command.mid(1), TimeoutSeconds);
+        // A group of its own, killed whole at the time-out: LibreOffice's launcher leaves
+        // the office process running when only the launcher is killed.
+        Result = run_command(Command.value(0), Command.mid(1), TimeoutSeconds, true);
     } catch (const ChildProcessError& Error) {
         if (Error.kind() == u"timeout") {
             throw ConverterTimeout(Error.message());
@@ -80,7 +111,7 @@ bool TextutilConverter::is_available() const {
 QString TextutilConverter::convert(const QString& SourcePath, const QString& OutputDir) const {
     const QString Output = docx_beside(SourcePath, OutputDir);
     import_file_types::_run({QStringLiteral("textutil"), QStringLiteral("-convert"), QStringLiteral("docx"),
-                             QStringLiteral("-output"), Output, SourcePath});
+                             QStringLiteral("-output"), absolute(Output), absolute(SourcePath)});
     return Output;
 }
 #endif
@@ -134,7 +165,7 @@ QString LibreOfficeConverter::convert(const QString& SourcePath, const QString& 
     const QString Profile = QDir(OutputDir).filePath(QStringLiteral("profile"));
     import_file_types::_run({Binary, QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Profile).toString(),
                              QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
-                             QStringLiteral("--outdir"), OutputDir, SourcePath});
+                             QStringLiteral("--outdir"), absolute(OutputDir), absolute(SourcePath)});
     return docx_beside(SourcePath, OutputDir);
 }
 
@@ -152,7 +183,18 @@ DocConverterChain DocConverterFactory::chain() {
             Available.push_back(Converter);
         }
     }
+    Available.push_back(std::make_shared<BuiltInDocReader>());
     return Available;
+}
+
+std::shared_ptr<const DocConverter> DocConverterFactory::create() {
+    return chain().front();
+}
+
+QString BuiltInDocReader::convert(const QString& SourcePath, const QString& OutputDir) const {
+    const QString Output = docx_beside(SourcePath, OutputDir);
+    write_items_as_docx(items_of(SourcePath, detect_file_kind(SourcePath)), Output);
+    return Output;
 }
 
 qsizetype docx_word_count(const QString& DocxPath) {
@@ -161,8 +203,16 @@ qsizetype docx_word_count(const QString& DocxPath) {
     return split_whitespace(document_text_extractor::_extract_from_docx(DocxPath)).size();
 }
 
-qsizetype raw_word_count(const QString&) {
-    return 0;
+qsizetype raw_word_count(const QString& SourcePath) {
+    try {
+        const QString Kind = detect_file_kind(SourcePath);
+        if (Kind != KIND_DOC && Kind != KIND_RTF && Kind != KIND_HTML) {
+            return 0;
+        }
+        return item_word_count(items_of(SourcePath, Kind));
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConverterChain* Chain,

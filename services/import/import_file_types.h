@@ -9,14 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "services/import/import_file_kind.h"
 #include "utils/app_error.h"
-
-// An imported file that cannot be used. The message is shown to the user word for word and
-// says what to do next.
-class ImportFileError : public AppError {
-public:
-    using AppError::AppError;
-};
 
 // The longest an outside converter may run, in seconds; then it is killed.
 inline constexpr int CONVERTER_TIMEOUT_S = 60;
@@ -86,13 +80,25 @@ public:
     static QString _binary();
 };
 
+// The program's own reader: old Word, and RTF or HTML saved as .doc, written as a plain
+// DOCX with text and structure only. Always available; always last in a chain.
+class BuiltInDocReader : public DocConverter {
+public:
+    QString name() const override { return QStringLiteral("built-in reader"); }
+    bool is_high_fidelity() const override { return false; }
+    bool is_available() const override { return true; }
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override;
+};
+
 using DocConverterChain = std::vector<std::shared_ptr<const DocConverter>>;
 
 class DocConverterFactory {
 public:
     // The converters of this machine that can run now, best first: textutil on macOS,
-    // Word on Windows, then LibreOffice.
+    // Word on Windows, then LibreOffice; the built-in reader always last.
     static DocConverterChain chain();
+    // The best converter of chain().
+    static std::shared_ptr<const DocConverter> create();
 };
 
 // Converts the .doc at SourcePath to DOCX with the first converter of Chain (the default
@@ -107,15 +113,15 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
 // the DOCX reader's error for a file that does not open as a DOCX.
 qsizetype docx_word_count(const QString& DocxPath);
 
-// The words of the source read without any converter; 0 when it cannot be read, which
-// turns the word-count test off. Old Word files are not read in-process yet, so today it
-// is always 0.
+// The words of the source read without any converter, by its real kind (old Word, RTF or
+// HTML); 0 for another kind or when it cannot be read, which turns the word-count test off.
 qsizetype raw_word_count(const QString& SourcePath);
 
 namespace import_file_types {
 
 // Runs Command (program first, found on PATH, then its arguments) and waits; a program
-// still running after TimeoutSeconds is killed (ConverterTimeout). A non-zero exit status
+// still running after TimeoutSeconds is killed with every process it started
+// (ConverterTimeout). A non-zero exit status
 // throws an error naming the command and the status; a program that cannot start throws
 // the system's failure.
 void _run(const QStringList& Command, int TimeoutSeconds = CONVERTER_TIMEOUT_S);

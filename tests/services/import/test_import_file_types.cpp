@@ -106,7 +106,10 @@ TEST(DocConversion, WithoutLibreOfficeNothingRuns) {
     TemporaryHome Home;
     QTemporaryDir Folder;
     Home.set_env("PATH", Folder.path().toUtf8());
-    EXPECT_TRUE(DocConverterFactory::chain().empty());
+    const DocConverterChain Default = DocConverterFactory::chain();
+    ASSERT_EQ(Default.size(), 1u);
+    EXPECT_EQ(Default.front()->name(), u"built-in reader");
+    EXPECT_FALSE(Default.front()->is_high_fidelity());
     const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
     EXPECT_TRUE(failure_of(Chain, Folder.filePath("call.doc"), Folder.filePath("work"))
                     .contains(u"(LibreOffice: LibreOffice not found)"));

@@ -1,0 +1,60 @@
+#pragma once
+
+// What a file chosen for import really is, told from its first bytes and never from its
+// name, and the first verdict on it: it opens, is not empty or too large, is of a kind that
+// import reads, and a PDF is not locked. No state; any thread.
+
+#include <QString>
+#include <QStringList>
+
+#include "utils/app_error.h"
+
+// An imported file that cannot be used. The message is shown to the user word for word and
+// says what to do next.
+class ImportFileError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+inline const QString KIND_PDF = QStringLiteral("pdf");
+inline const QString KIND_DOCX = QStringLiteral("docx");
+inline const QString KIND_DOC = QStringLiteral("doc");
+inline const QString KIND_RTF = QStringLiteral("rtf");
+inline const QString KIND_HTML = QStringLiteral("html");
+inline const QString KIND_UNKNOWN = QStringLiteral("unknown");
+
+// Largest file that passes the first checks, in bytes.
+inline constexpr qint64 MAX_IMPORT_FILE_BYTES = 50LL * 1048576;
+// The name endings the import offers; the checks never look at names.
+inline const QStringList SUPPORTED_IMPORT_EXTENSIONS = {QStringLiteral(".docx"), QStringLiteral(".pdf"),
+                                                        QStringLiteral(".doc")};
+inline const QString IMPORT_FILE_DIALOG_FILTER =
+    QStringLiteral("Proposal documents (*.docx *.doc *.pdf);;Word document (*.docx *.doc);;PDF (*.pdf)");
+
+// The first checks' verdict on one file.
+struct FileCheck {
+    QString Kind;  // "unknown" when the check stopped before the kind was read
+    bool IsAccepted = false;
+    QString Message;  // what to tell the user when refused; empty when accepted
+    bool operator==(const FileCheck&) const = default;
+};
+
+// The file's real kind, one of the KIND_ values; "unknown" for a file that cannot be read.
+// Throws only for a failure of the ZIP reader other than a damaged archive or a read error.
+QString detect_file_kind(const QString& FilePath);
+
+// The first checks. Never throws ImportFileError; a refused file's Message is the sentence
+// to show.
+FileCheck check_import_file(const QString& FilePath);
+
+namespace import_file_kind {
+
+inline constexpr char _OLE_MAGIC[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+// Whether a compound file has a "WordDocument" entry at its root; false on any failure.
+bool _ole_has_word_stream(const QString& FilePath);
+// Whether a PDF needs a password that the empty one does not give; false when the file
+// cannot be read as a PDF at all.
+bool _pdf_is_encrypted(const QString& FilePath);
+
+}  // namespace import_file_kind

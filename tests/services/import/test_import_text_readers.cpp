@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "services/import/import_text_readers.h"
+#include "utils/app_error.h"
+
+using namespace import_text_readers;
+
+namespace {
+
+TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
+    struct Case {
+        const char* Name;
+        QByteArray Rtf;
+        QStringList Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"par and its blank", "{\\rtf1 Hello\\par World}", {"Hello", "World"}},
+        {"font table with font groups", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times;}}Body}", {"Body"}},
+        {"font table with ignorable groups", "{\\rtf1{\\fonttbl{\\f0{\\*\\panose 0}Arial;}}Body}", {"Body"}},
+        {"list table at depth",
+         "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext \\'01\\u-3913 ?;}}}}Body}",
+         {"Body"}},
+        {"picture inside a shape group",
+         "{\\rtf1 Before{\\*\\shppict{\\pict\\pngblip 89504e470d0a}}{\\nonshppict{\\pict 0102}}After}",
+         {"BeforeAfter"}},
+        {"page description", "{\\rtf1{\\*\\pgdsctbl{\\pgdsc0 Standard;}}{\\headerl Left}Text}", {"Text"}},
+        {"escaped braces inside a removed group", "{\\rtf1{\\*\\bkmkstart a\\}b{c}}Kept}", {"Kept"}},
+        {"unicode escapes", "{\\rtf1 it\\u8217?s \\u-3913?}", {QString::fromUtf16(u"it\u2019s \uF0B7")}},
+        // The stand-in after a Unicode escape is left out: one unit unless \\uc says otherwise.
+        {"unicode escape and its stand-in",
+         "{\\rtf1 \\u233\\'e9 and \\u233 e}",
+         {QString::fromUtf16(u"\u00E9 and \u00E9")}},
+        {"two-unit stand-ins", "{\\rtf1\\uc2 \\u12354\\'82\\'a0!}", {QString::fromUtf16(u"\u3042!")}},
+        {"no stand-in", "{\\rtf1\\uc0 \\u233 e}", {QString::fromUtf16(u"\u00E9e")}},
+        {"long unicode number", "{\\rtf1 \\u131137?}", {QString(QChar(0x41))}},
+        {"surrogate pair as two escapes", "{\\rtf1 \\u-10179?\\u-8704?}", {QString::fromUtf16(u"\U0001F600")}},
+        {"hex escapes", "{\\rtf1 caf\\'e9 \\'80 \\'81}", {QString::fromUtf16(u"caf\u00E9 \u20AC \uFFFD")}},
+        {"source line ends split", "{\\rtf1 one\r\ntwo}", {"one", "two"}},
+        {"escapes", "{\\rtf1 a\\{b\\}c \\\\ d\\~e}", {"abc \\ d\\~e"}},
+        {"pard and tab", "{\\rtf1\\pard\\plain x\\tab y}", {"x\ty"}},
+        {"only groups and control words", "{\\rtf1\\ansi{\\fonttbl}\\b\\i0}", {}},
+        {"unterminated ignorable group", "{\\rtf1 Kept{\\*\\generator never closed", {"Kept"}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_rtf_paragraphs(Item.Rtf), Item.Expected) << Item.Name;
+    }
+}
+
+TEST(HtmlItems, HeadingsParagraphsListsAndTables) {
+    using Rows = QList<QStringList>;
+    const auto P = ImportItem::paragraph;
+    const auto H = ImportItem::heading;
+    const auto T = ImportItem::table;
+    struct Case {
+        const char* Name;
+        QByteArray Html;
+        ImportItems Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"heading level", "<html><body><h3>Aims</h3><P>Body</P></body></html>", {H(3, "Aims"), P("Body")}},
+        {"upper-case tags", "<HTML><BODY><H1>Top</H1></BODY></HTML>", {H(1, "Top")}},
+        {"list item holding a paragraph", "<ul><li>Item <p>inner</p></li></ul>", {P("Item inner"), P("inner")}},
+        {"nested list", "<ul><li>a<ul><li>b</li></ul></li></ul>", {P("ab"), P("b")}},
+        {"no items inside a table", "<table><tr><td><h2>In</h2><p>cell</p></td></tr></table>", {T(Rows{{"Incell"}})}},
+        {"rows without cells dropped, empty cells kept",
+         "<table><tr></tr><tr><td> </td><th>x</th></tr></table>",
+         {T(Rows{{"", "x"}})}},
+        {"table without rows", "<table></table><p>after</p>", {T(Rows{}), P("after")}},
+        {"nested table",
+         "<table><tr><td>a<table><tr><td>b</td></tr></table></td></tr></table>",
+         {T(Rows{{"ab", "b"}, {"b"}}), T(Rows{{"b"}})}},
+        {"blank paragraph", "<p> &nbsp; </p><p>one<br>two</p>", {P("onetwo")}},
+        {"double escape",
+         "<p>fish &amp;amp; chips</p><table><tr><td>&amp;amp;</td></tr></table>",
+         {P("fish & chips"), T(Rows{{"&amp;"}})}},
+        {"name libxml2 lacks", "<p>a &rightarrow; b</p>", {P(QString::fromUtf16(u"a \u2192 b"))}},
+        {"word web page",
+         "<html xmlns:w=\"urn:schemas-microsoft-com:office:word\"><p class=MsoNormal>Text</p></html>",
+         {P("Text")}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_html_items(Item.Html), Item.Expected) << Item.Name;
+    }
+}
+
+TEST(HtmlItems, NoContentOrRepeatedTextFails) {
+    EXPECT_THROW(_html_items(QByteArray()), AppError);
+    // Every level of a deep nested list repeats the text of all levels below it.
+    QByteArray Deep;
+    for (int Level = 0; Level < 40; ++Level) {
+        Deep += "<ul><li>word";
+    }
+    EXPECT_THROW(_html_items(Deep), AppError);
+}
+
+}  // namespace
