@@ -60,7 +60,53 @@ void paint_sample(QPdfWriter& Writer) {
     Painter.drawText(QPointF(SAMPLE_LEFT, SAMPLE_BODY_BASELINE), QStringLiteral("Second page"));
 }
 
+// Row texts of a table, drawn at 10 pt in cells 100 × 20 from (72, Top).
+void paint_rows(QPainter& Painter, double Top, const QList<QStringList>& Rows, int FirstBoldRow) {
+    for (int Row = 0; Row < Rows.size(); ++Row) {
+        QFont Face(QStringLiteral("DejaVu Sans"));
+        Face.setPixelSize(10);
+        Face.setBold(Row == FirstBoldRow);
+        Painter.setFont(Face);
+        for (int Column = 0; Column < Rows[Row].size(); ++Column) {
+            Painter.drawText(QPointF(SAMPLE_LEFT + 100 * Column + 4, Top + 20 * Row + 14), Rows[Row][Column]);
+        }
+    }
+}
+
+void fill_cells(QPainter& Painter, double Top, int Row) {
+    for (int Column = 0; Column < 3; ++Column) {
+        Painter.fillRect(QRectF(SAMPLE_LEFT + 100 * Column, Top + 20 * Row, 99, 19), QColor(220, 230, 240));
+    }
+}
+
 }  // namespace
+
+QByteArray table_sample_pdf() {
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter Writer(&Buffer);
+        Writer.setPageSize(QPageSize(QPageSize::A4));
+        Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter Painter(&Writer);
+        Painter.scale(Writer.resolution() / 72.0, Writer.resolution() / 72.0);
+        const double BoxedTop = 100;
+        for (int Row = 0; Row < 4; ++Row) {
+            fill_cells(Painter, BoxedTop, Row);
+        }
+        paint_rows(Painter, BoxedTop,
+                   {{"Item", "Qty", "Cost"}, {"Tents", "12", "4,800"}, {"Water", "40", "1,200"}, {"Seeds", "9", "300"}},
+                   0);
+        const double StripedTop = 300;
+        fill_cells(Painter, StripedTop, 1);
+        fill_cells(Painter, StripedTop, 3);
+        paint_rows(
+            Painter, StripedTop,
+            {{"Region", "Staff", "Budget"}, {"North", "4", "20,000"}, {"South", "6", "31,000"}, {"East", "2", "9,500"}},
+            0);
+    }
+    return Buffer.data();
+}
 
 QByteArray layout_sample_pdf() {
     QBuffer Buffer;

@@ -20,6 +20,12 @@ inline constexpr double SAMPLE_DIVIDER_Y = 260.0;
 // 210 × 160 at (67, 295). Page 2: the 11 pt line "Second page" at the body baseline.
 QByteArray layout_sample_pdf();
 
+// One A4 page from QPdfWriter with two 10 pt tables of three columns 100 pt wide from x 72:
+// a boxed one, every cell filled, whose bold first row reads "Item", "Qty", "Cost"; and below
+// it a striped one whose first and third body rows are filled, under a header row "Region",
+// "Staff", "Budget" set above the first stripe. Each table has three rows of figures.
+QByteArray table_sample_pdf();
+
 // Source saved again by MuPDF with AES-256 encryption and the given passwords.
 QByteArray encrypted_pdf(const QByteArray& Source, const QByteArray& UserPassword, const QByteArray& OwnerPassword);
 

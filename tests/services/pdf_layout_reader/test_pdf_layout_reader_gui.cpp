@@ -4,6 +4,7 @@
 
 #include "services/pdf_layout_reader/page_events.h"
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
+#include "services/pdf_layout_reader/table_detection.h"
 #include "tests/support/pdf_fixtures.h"
 
 namespace {
@@ -103,5 +104,32 @@ TEST(PdfLayoutReaderOnQtPdf, AFileCutInHalfReadsWhatItCanOrFailsWithTheReadersMe
     } catch (const PdfLayoutError& Error) {
         EXPECT_FALSE(Error.message().isEmpty());
         EXPECT_NE(Error.message(), "encrypted");
+    }
+}
+
+TEST(PdfLayoutReaderOnQtPdf, ABoxedAndAStripedTableComeBackWithHeaderRows) {
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(table_sample_pdf());
+    ASSERT_EQ(Result.Pages.size(), 1);
+    const QList<PdfTable> Tables = detect_tables(Result.Pages.at(0));
+    ASSERT_EQ(Tables.size(), 2);
+    const QList<QStringList> Expected = {{"Item|Qty|Cost", "Tents|12|4,800", "Water|40|1,200", "Seeds|9|300"},
+                                         {"Region|Staff|Budget", "North|4|20,000", "South|6|31,000", "East|2|9,500"}};
+    for (int Index = 0; Index < 2; ++Index) {
+        const PdfTable& Table = Tables.at(Index);
+        QStringList Rows;
+        for (const PdfRow& Row : Table.Rows) {
+            QStringList Cells;
+            for (const PdfCell& Cell : Row) {
+                QStringList Lines;
+                for (const PdfLinePtr& Line : Cell) {
+                    Lines.append(Line->Text().trimmed());
+                }
+                Cells.append(Lines.join(u'/'));
+            }
+            Rows.append(Cells.join(u'|'));
+        }
+        EXPECT_EQ(Rows, Expected.at(Index));
+        EXPECT_TRUE(Table.HasHeaderRow);
+        EXPECT_EQ(Table.ColumnEdges.size(), 4);
     }
 }
