@@ -419,7 +419,12 @@ public:
         operand_visitor(_walk, QStringLiteral("SC"), components(Space, Color), Cm);
         operand_visitor(_walk, QStringLiteral("w"), {static_cast<double>(Stroke->linewidth)}, Cm);
         replay_path(Path, Cm);
+        // The device always names the stroke's colour, black included, so a black divider
+        // must not borrow the colour of whatever was filled before it.
+        const QString Fill = _walk.State.Color;
+        _walk.State.Color.clear();
         operand_visitor(_walk, QStringLiteral("S"), {}, Cm);
+        _walk.State.Color = Fill;
     }
 
     void image(const fz_image* Image, fz_matrix Ctm) {

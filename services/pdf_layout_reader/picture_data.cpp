@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -76,8 +78,11 @@ ReencodedPicture _reencode_smaller(const QByteArray& Data, QList<QString>& Warni
         return {};
     }
     if (Picture.width() > REENCODE_MAX_PIXELS || Picture.height() > REENCODE_MAX_PIXELS) {
-        Picture =
-            Picture.scaled(REENCODE_MAX_PIXELS, REENCODE_MAX_PIXELS, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // The long side becomes the limit; the other the nearest whole number of pixels.
+        const double Scale = static_cast<double>(REENCODE_MAX_PIXELS) / std::max(Picture.width(), Picture.height());
+        const int Width = std::max(1, static_cast<int>(std::lround(Picture.width() * Scale)));
+        const int Height = std::max(1, static_cast<int>(std::lround(Picture.height() * Scale)));
+        Picture = Picture.scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     const bool KeepsAlpha =
         Picture.hasAlphaChannel() || Picture.format() == QImage::Format_Indexed8 || Picture.colorCount() > 0;

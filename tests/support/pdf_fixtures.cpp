@@ -102,7 +102,7 @@ QByteArray table_sample_pdf() {
         fill_cells(Painter, StripedTop, 3);
         paint_rows(
             Painter, StripedTop,
-            {{"Region", "Staff", "Budget"}, {"North", "4", "20,000"}, {"South", "6", "31,000"}, {"East", "2", "9,500"}},
+            {{"Region", "Team", "Budget"}, {"North", "4", "20,000"}, {"South", "6", "31,000"}, {"East", "2", "9,500"}},
             0);
     }
     return Buffer.data();

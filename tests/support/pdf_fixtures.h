@@ -23,7 +23,7 @@ QByteArray layout_sample_pdf();
 // One A4 page from QPdfWriter with two 10 pt tables of three columns 100 pt wide from x 72:
 // a boxed one, every cell filled, whose bold first row reads "Item", "Qty", "Cost"; and below
 // it a striped one whose first and third body rows are filled, under a header row "Region",
-// "Staff", "Budget" set above the first stripe. Each table has three rows of figures.
+// "Team", "Budget" set above the first stripe. Each table has three rows of figures.
 QByteArray table_sample_pdf();
 
 // Source saved again by MuPDF with AES-256 encryption and the given passwords.

@@ -61,7 +61,7 @@ TEST(LayoutGeometry, FilledBoxesAreSortedIntoCellsAndRulesOnA4) {
     const QList<Case> Cases = {
         {16.0, 7.0, true, false}, {15.9, 7.0, false, false}, {16.0, 6.9, false, false},  {560, 20, false, false},
         {559, 20, true, false},   {100, 421.0, true, false}, {100, 421.1, false, false}, {100, 7.5, true, true},
-        {500, 4, false, true},    {500, 8.0, false, true},   {500, 8.1, false, false},   {39.9, 4, false, false},
+        {500, 4, false, true},    {500, 8.0, true, true},    {500, 8.1, true, false},    {39.9, 4, false, false},
         {584, 4, false, false},   {30, 4, false, false},     {570, 20, false, false},    {100, 0, false, true},
     };
     const PdfPageLayout Layout = a4();

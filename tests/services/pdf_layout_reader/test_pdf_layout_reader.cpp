@@ -70,16 +70,26 @@ TEST(PdfLayoutReader, TextInAFormAndWordsApartAreKept) {
 }
 
 TEST(PdfLayoutReader, GlyphsWithoutCharactersStillCountOncePerGlyph) {
+    // A Type 3 font without /ToUnicode whose glyph names mean nothing; codes 1 and 2 name no
+    // character either, while A and B still read as themselves.
     const QByteArray Glyph = "600 0 d0 0 0 500 500 re f";
-    const QByteArray Type3 = one_page_pdf(
-        "<< /Font << /T3 5 0 R >> >>", "BT /T3 12 Tf 72 700 Td (ABAB) Tj ET",
-        {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
-         "/CharProcs << /zqx 6 0 R /qzx 6 0 R >> /Encoding << /Type /Encoding /Differences [65 /zqx /qzx] >> "
-         "/FirstChar 65 /LastChar 66 /Widths [600 600] /Resources << >> >>",
-         "<< /Length " + QByteArray::number(Glyph.size()) + " >>\nstream\n" + Glyph + "\nendstream"});
-    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Type3);
-    ASSERT_EQ(Result.Pages.at(0).Lines.size(), 1);
-    EXPECT_EQ(Result.Pages.at(0).Lines.at(0)->Text(), QString(4, QChar(0xFFFD)));
+    const auto Type3 = [&](const QByteArray& Codes, const QByteArray& Shown) {
+        return one_page_pdf(
+            "<< /Font << /T3 5 0 R >> >>", "BT /T3 12 Tf 72 700 Td " + Shown + " Tj ET",
+            {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+             "/CharProcs << /zqx 6 0 R /qzx 6 0 R >> /Encoding << /Type /Encoding /Differences [" +
+                 Codes + " /zqx /qzx] >> /FirstChar 1 /LastChar 66 /Widths [" + QByteArray("600 ").repeated(66) +
+                 "] /Resources << >> >>",
+             "<< /Length " + QByteArray::number(Glyph.size()) + " >>\nstream\n" + Glyph + "\nendstream"});
+    };
+    const QList<QPair<PdfLayoutResult, QString>> Cases = {
+        {read_pdf_layout_from_bytes(Type3("1", "<01020102>")), QString(4, QChar(0xFFFD))},
+        {read_pdf_layout_from_bytes(Type3("65", "(ABAB)")), "ABAB"},
+    };
+    for (const auto& [Result, Expected] : Cases) {
+        ASSERT_EQ(Result.Pages.at(0).Lines.size(), 1);
+        EXPECT_EQ(Result.Pages.at(0).Lines.at(0)->Text(), Expected);
+    }
 }
 
 TEST(PdfLayoutReader, EmbeddedFontProgramsAreFiledUnderTheRunsFontKey) {

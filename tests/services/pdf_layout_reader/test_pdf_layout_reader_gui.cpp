@@ -34,7 +34,8 @@ TEST(PdfLayoutReaderOnQtPdf, TextKeepsItsPlaceSizeFaceAndColourUnderTheWritersMa
     EXPECT_TRUE(Heading.IsAllBold());
     EXPECT_EQ(Heading.FontFamily(), "Deja Vu Sans");
     const QString HeadingKey = Heading.Runs.at(0)->FontKey;
-    EXPECT_TRUE(QRegularExpression("^/[A-Z]{6}\\+DejaVuSans-Bold$").match(HeadingKey).hasMatch())
+    // The font dictionary's own name, with a subset tag when the writer gives one.
+    EXPECT_TRUE(QRegularExpression("^/([A-Z]{6}\\+)?DejaVuSans-Bold$").match(HeadingKey).hasMatch())
         << HeadingKey.toStdString();
 
     const PdfLine& Body = *Page.Lines.at(1);
@@ -113,7 +114,7 @@ TEST(PdfLayoutReaderOnQtPdf, ABoxedAndAStripedTableComeBackWithHeaderRows) {
     const QList<PdfTable> Tables = detect_tables(Result.Pages.at(0));
     ASSERT_EQ(Tables.size(), 2);
     const QList<QStringList> Expected = {{"Item|Qty|Cost", "Tents|12|4,800", "Water|40|1,200", "Seeds|9|300"},
-                                         {"Region|Staff|Budget", "North|4|20,000", "South|6|31,000", "East|2|9,500"}};
+                                         {"Region|Team|Budget", "North|4|20,000", "South|6|31,000", "East|2|9,500"}};
     for (int Index = 0; Index < 2; ++Index) {
         const PdfTable& Table = Tables.at(Index);
         QStringList Rows;
