@@ -1,0 +1,212 @@
+#include "services/import/import_file_types.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "core/platform/child_process.h"
+#include "services/grant_call/document_text_extractor.h"
+#include "utils/text_utils.h"
+
+#ifdef Q_OS_WIN
+#include <QSettings>
+#endif
+
+namespace {
+
+// OutputDir/<source stem>.docx
+QString docx_beside(const QString& SourcePath, const QString& OutputDir) {
+    return QDir(OutputDir).filePath(QFileInfo(SourcePath).completeBaseName() + QStringLiteral(".docx"));
+}
+
+QString error_text(const std::exception& Error) {
+    if (const auto* Own = dynamic_cast<const AppError*>(&Error)) {
+        return Own->message();
+    }
+    return QString::fromUtf8(Error.what());
+}
+
+#ifdef Q_OS_WIN
+// Opens the document read-only without confirming conversions, saves it as DOCX (format
+// 16) and quits; exit codes 2, 3 and 4 tell where it failed.
+const char WORD_VBS[] =
+    "\r\n"
+    "On Error Resume Next\r\n"
+    "Set Word = CreateObject(\"Word.Application\")\r\n"
+    "If Err.Number <> 0 Then WScript.Quit 2\r\n"
+    "Word.Visible = False\r\n"
+    "Word.DisplayAlerts = 0\r\n"
+    "Set Doc = Word.Documents.Open(WScript.Arguments(0), False, True)\r\n"
+    "If Err.Number <> 0 Then\r\n"
+    "  Word.Quit\r\n"
+    "  WScript.Quit 3\r\n"
+    "End If\r\n"
+    "Doc.SaveAs2 WScript.Arguments(1), 16\r\n"
+    "Doc.Close False\r\n"
+    "Word.Quit\r\n"
+    "If Err.Number <> 0 Then WScript.Quit 4\r\n"
+    "WScript.Quit 0\r\n";
+#endif
+
+}  // namespace
+
+namespace import_file_types {
+
+void _run(const QStringList& Command, int TimeoutSeconds) {
+    CommandResult Result;
+    try {
+        Result = run_command(Command.value(0), Command.mid(1), TimeoutSeconds);
+    } catch (const ChildProcessError& Error) {
+        if (Error.kind() == u"timeout") {
+            throw ConverterTimeout(Error.message());
+        }
+        throw;
+    }
+    if (Result.ExitCode != 0) {
+        throw AppError(QStringLiteral("Command '%1' returned non-zero exit status %2.")
+                           .arg(Command.join(u' '))
+                           .arg(Result.ExitCode));
+    }
+}
+
+}  // namespace import_file_types
+
+#ifdef Q_OS_MACOS
+bool TextutilConverter::is_available() const {
+    return find_executable(QStringLiteral("textutil")).has_value();
+}
+
+QString TextutilConverter::convert(const QString& SourcePath, const QString& OutputDir) const {
+    const QString Output = docx_beside(SourcePath, OutputDir);
+    import_file_types::_run({QStringLiteral("textutil"), QStringLiteral("-convert"), QStringLiteral("docx"),
+                             QStringLiteral("-output"), Output, SourcePath});
+    return Output;
+}
+#endif
+
+#ifdef Q_OS_WIN
+bool WordCscriptConverter::is_available() const {
+    if (!find_executable(QStringLiteral("cscript"))) {
+        return false;
+    }
+    const QSettings Registry(QStringLiteral("HKEY_CLASSES_ROOT\\Word.Application"), QSettings::NativeFormat);
+    return Registry.status() == QSettings::NoError && !Registry.childKeys().isEmpty();
+}
+
+QString WordCscriptConverter::convert(const QString& SourcePath, const QString& OutputDir) const {
+    const QString Output = docx_beside(SourcePath, OutputDir);
+    const QString Script = QDir(OutputDir).filePath(QStringLiteral("tm_doc2docx.vbs"));
+    QFile ScriptFile(Script);
+    if (!ScriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || ScriptFile.write(WORD_VBS) < 0) {
+        throw AppError(QStringLiteral("Could not write %1: %2").arg(Script, ScriptFile.errorString()));
+    }
+    ScriptFile.close();
+    import_file_types::_run({QStringLiteral("cscript"), QStringLiteral("//nologo"), QStringLiteral("//B"), Script,
+                             QFileInfo(SourcePath).canonicalFilePath(), QFileInfo(Output).absoluteFilePath()});
+    return Output;
+}
+#endif
+
+QString LibreOfficeConverter::_binary() {
+    for (const QString& Name : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
+        if (const std::optional<QString> Found = find_executable(Name)) {
+            return *Found;
+        }
+    }
+    for (const QString& Path : {QStringLiteral("/Applications/LibreOffice.app/Contents/MacOS/soffice"),
+                                QStringLiteral("C:\\Program Files\\LibreOffice\\program\\soffice.exe"),
+                                QStringLiteral("C:\\Program Files (x86)\\LibreOffice\\program\\soffice.exe")}) {
+        if (QFileInfo::exists(Path)) {
+            return Path;
+        }
+    }
+    return QString();
+}
+
+QString LibreOfficeConverter::convert(const QString& SourcePath, const QString& OutputDir) const {
+    const QString Binary = _binary();
+    if (Binary.isEmpty()) {
+        throw AppError(QStringLiteral("LibreOffice not found"));
+    }
+    // A profile of its own: no setting of the user's, macro security included, applies to
+    // a document from outside, and a LibreOffice the user has open is not disturbed.
+    const QString Profile = QDir(OutputDir).filePath(QStringLiteral("profile"));
+    import_file_types::_run({Binary, QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Profile).toString(),
+                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
+                             QStringLiteral("--outdir"), OutputDir, SourcePath});
+    return docx_beside(SourcePath, OutputDir);
+}
+
+DocConverterChain DocConverterFactory::chain() {
+    DocConverterChain Candidates;
+#if defined(Q_OS_WIN)
+    Candidates.push_back(std::make_shared<WordCscriptConverter>());
+#elif defined(Q_OS_MACOS)
+    Candidates.push_back(std::make_shared<TextutilConverter>());
+#endif
+    Candidates.push_back(std::make_shared<LibreOfficeConverter>());
+    DocConverterChain Available;
+    for (const auto& Converter : Candidates) {
+        if (Converter->is_available()) {
+            Available.push_back(Converter);
+        }
+    }
+    return Available;
+}
+
+qsizetype docx_word_count(const QString& DocxPath) {
+    // The reader gives the body's paragraphs and every table cell by grid position, blank
+    // ones left out, which add no words anyway.
+    return split_whitespace(document_text_extractor::_extract_from_docx(DocxPath)).size();
+}
+
+qsizetype raw_word_count(const QString&) {
+    return 0;
+}
+
+ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConverterChain* Chain,
+                                     const QString& WorkDir) {
+    const DocConverterChain Converters = Chain != nullptr ? *Chain : DocConverterFactory::chain();
+    QString Work = WorkDir;
+    if (Work.isEmpty()) {
+        QTemporaryDir Made(QDir(QDir::tempPath()).filePath(QStringLiteral("tm_doc_XXXXXX")));
+        if (!Made.isValid()) {
+            throw AppError(QStringLiteral("Could not make a working folder: %1").arg(Made.errorString()));
+        }
+        Made.setAutoRemove(false);
+        Work = Made.path();
+    }
+    const qsizetype ReferenceWords = raw_word_count(SourcePath);
+    QStringList Failures;
+    for (const auto& Converter : Converters) {
+        const QString Name = Converter->name();
+        const QString Attempt = QDir(Work).filePath(split_whitespace(Name).value(0).remove(u'(').toLower());
+        if (!QDir().mkpath(Attempt)) {
+            throw AppError(QStringLiteral("Could not make the folder %1.").arg(Attempt));
+        }
+        try {
+            const QString Output = Converter->convert(SourcePath, Attempt);
+            if (!QFileInfo::exists(Output)) {
+                throw AppError(QStringLiteral("no output written"));
+            }
+            const qsizetype Words = docx_word_count(Output);
+            if (ReferenceWords != 0 &&
+                std::abs(double(Words - ReferenceWords)) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
+                throw AppError(QStringLiteral("word count %1 vs %2").arg(Words).arg(ReferenceWords));
+            }
+            QStringList Notes;
+            if (!Converter->is_high_fidelity() || Name.startsWith(u"textutil")) {
+                Notes.append(QStringLiteral("Converted from .doc with the %1 \u2014 check the layout.").arg(Name));
+            }
+            return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes};
+        } catch (const ConverterTimeout&) {
+            Failures.append(Name + QStringLiteral(": timed out"));
+        } catch (const std::exception& Error) {
+            Failures.append(Name + QStringLiteral(": ") + error_text(Error));
+        }
+    }
+    throw ImportFileError(QStringLiteral("This .doc file could not be converted (%1). Open it in Word or LibreOffice, "
+                                         "save it as .docx or PDF, and import that copy.")
+                              .arg(Failures.join(QStringLiteral("; "))));
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "services/document/docx_package.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/import/import_file_types.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// A converter whose every step is scripted.
+class ScriptedConverter : public DocConverter {
+public:
+    enum class Outcome { WritesDocx, WritesNothing, TimesOut, Fails };
+    ScriptedConverter(QString Name, Outcome Result, bool IsHighFidelity = true)
+        : _name(std::move(Name)), _outcome(Result), _is_high_fidelity(IsHighFidelity) {}
+    QString name() const override { return _name; }
+    bool is_high_fidelity() const override { return _is_high_fidelity; }
+    bool is_available() const override { return true; }
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override {
+        Folders.append(OutputDir);
+        const QString Output = QDir(OutputDir).filePath(QFileInfo(SourcePath).completeBaseName() + ".docx");
+        switch (_outcome) {
+            case Outcome::WritesDocx:
+                DocxPackage::from_folder(blank_docx_folder()).save(Output);
+                break;
+            case Outcome::WritesNothing:
+                break;
+            case Outcome::TimesOut:
+                throw ConverterTimeout(QStringLiteral("too slow"));
+            case Outcome::Fails:
+                throw AppError(QStringLiteral("exit status 3"));
+        }
+        return Output;
+    }
+    mutable QStringList Folders;
+
+private:
+    QString _name;
+    Outcome _outcome;
+    bool _is_high_fidelity;
+};
+
+using Outcome = ScriptedConverter::Outcome;
+
+QString failure_of(const DocConverterChain& Chain, const QString& Source, const QString& Work) {
+    try {
+        convert_doc_to_docx(Source, &Chain, Work);
+    } catch (const ImportFileError& Error) {
+        return Error.message();
+    }
+    return QString();
+}
+
+TEST(DocConversion, EveryFailureIsNamedInChainOrder) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("call.doc");
+    const DocConverterChain Chain = {std::make_shared<ScriptedConverter>("Slow (one)", Outcome::TimesOut),
+                                     std::make_shared<ScriptedConverter>("Empty", Outcome::WritesNothing),
+                                     std::make_shared<ScriptedConverter>("Broken", Outcome::Fails)};
+    EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
+              "This .doc file could not be converted (Slow (one): timed out; Empty: no output written; Broken: exit "
+              "status 3). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
+    EXPECT_EQ(failure_of({}, Source, Folder.filePath("work")),
+              "This .doc file could not be converted (). Open it in Word or LibreOffice, save it as .docx or PDF, and "
+              "import that copy.");
+    // Each converter wrote into a folder of its first word, and the folders stay.
+    for (const char* Attempt : {"slow", "empty", "broken"}) {
+        EXPECT_TRUE(QDir(Folder.filePath(QStringLiteral("work/") + Attempt)).exists()) << Attempt;
+    }
+}
+
+TEST(DocConversion, TheFirstConverterWithAReadableDocxWins) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("call.doc");
+    const auto Plain = std::make_shared<ScriptedConverter>("built-in reader", Outcome::WritesDocx, false);
+    const auto Never = std::make_shared<ScriptedConverter>("Never", Outcome::Fails);
+    const DocConverterChain Chain = {std::make_shared<ScriptedConverter>("Empty", Outcome::WritesNothing), Plain,
+                                     Never};
+    const ConversionResult Result = convert_doc_to_docx(Source, &Chain, Folder.filePath("work"));
+    EXPECT_EQ(Result.DocxPath, Folder.filePath("work/built-in/call.docx"));
+    EXPECT_EQ(Result.ConverterName, "built-in reader");
+    EXPECT_EQ(Result.Notes, QStringList({"Converted from .doc with the built-in reader \u2014 check the layout."}));
+    EXPECT_TRUE(Never->Folders.isEmpty());
+
+    const DocConverterChain Faithful = {std::make_shared<ScriptedConverter>("LibreOffice", Outcome::WritesDocx)};
+    EXPECT_TRUE(convert_doc_to_docx(Source, &Faithful, Folder.filePath("again")).Notes.isEmpty());
+}
+
+TEST(DocConversion, OutsideProgramsRunWithATimeLimit) {
+    EXPECT_NO_THROW(import_file_types::_run({"true"}));
+    EXPECT_THROW(import_file_types::_run({"sleep", "30"}, 1), ConverterTimeout);
+    try {
+        import_file_types::_run({"false"});
+        ADD_FAILURE() << "a failing command passed";
+    } catch (const AppError& Error) {
+        EXPECT_TRUE(Error.message().contains(u"false") && Error.message().contains(u"exit status 1"))
+            << Error.message().toStdString();
+    }
+}
+
+TEST(DocConversion, WithoutLibreOfficeNothingRuns) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    Home.set_env("PATH", Folder.path().toUtf8());
+    EXPECT_TRUE(DocConverterFactory::chain().empty());
+    const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
+    EXPECT_TRUE(failure_of(Chain, Folder.filePath("call.doc"), Folder.filePath("work"))
+                    .contains(u"(LibreOffice: LibreOffice not found)"));
+}
+
+TEST(DocConversion, WordsOfParagraphsAndGridCells) {
+    QTemporaryDir Folder;
+    DocxPackage Package = DocxPackage::from_folder(blank_docx_folder());
+    const auto Paragraph = [](const QByteArray& Text) {
+        return "<w:p><w:r><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r></w:p>";
+    };
+    Package.write_part(QStringLiteral("word/document.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
+                       "openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                           Paragraph("Three short  words") +
+                           "<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/>"
+                           "</w:tcPr>" +
+                           Paragraph("two words") + "</w:tc></w:tr></w:tbl></w:body></w:document>");
+    const QString Path = Folder.filePath("count.docx");
+    Package.save(Path);
+    // The cell spans two grid columns and counts for each.
+    EXPECT_EQ(docx_word_count(Path), 7);
+    EXPECT_THROW(docx_word_count(Folder.filePath("missing.docx")), std::exception);
+}
+
+}  // namespace
