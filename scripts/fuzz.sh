@@ -18,10 +18,10 @@ fi
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTALLOWMERE_BUILD_FUZZ=ON -DTALLOWMERE_BUILD_TESTS=OFF -DTALLOWMERE_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz --parallel 3 --target fuzz_fund_page
+cmake --build build-fuzz --parallel 3 --target fuzz_fund_page fuzz_pdf_layout
 
 # The corpus grows in build-fuzz/; the seeds in fuzz/seeds/ stay as committed.
-for Target in fund_page; do
+for Target in fund_page pdf_layout; do
   Corpus="build-fuzz/corpus/$Target"
   mkdir -p "$Corpus"
   echo "fuzz_$Target: ${Seconds} s"
