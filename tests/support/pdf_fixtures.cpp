@@ -79,15 +79,24 @@ void fill_cells(QPainter& Painter, double Top, int Row) {
     }
 }
 
-}  // namespace
-
-QByteArray table_sample_pdf() {
+// An A4 PDF without margins, drawn by Paint on QPdfWriter at its default resolution.
+template <typename Painting>
+QByteArray qt_pdf(Painting&& Paint) {
     QBuffer Buffer;
     Buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter Writer(&Buffer);
         Writer.setPageSize(QPageSize(QPageSize::A4));
         Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        Paint(Writer);
+    }
+    return Buffer.data();
+}
+
+}  // namespace
+
+QByteArray table_sample_pdf() {
+    return qt_pdf([](QPdfWriter& Writer) {
         QPainter Painter(&Writer);
         Painter.scale(Writer.resolution() / 72.0, Writer.resolution() / 72.0);
         const double BoxedTop = 100;
@@ -104,20 +113,11 @@ QByteArray table_sample_pdf() {
             Painter, StripedTop,
             {{"Region", "Team", "Budget"}, {"North", "4", "20,000"}, {"South", "6", "31,000"}, {"East", "2", "9,500"}},
             0);
-    }
-    return Buffer.data();
+    });
 }
 
 QByteArray layout_sample_pdf() {
-    QBuffer Buffer;
-    Buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter Writer(&Buffer);
-        Writer.setPageSize(QPageSize(QPageSize::A4));
-        Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        paint_sample(Writer);
-    }
-    return Buffer.data();
+    return qt_pdf(paint_sample);
 }
 
 QByteArray encrypted_pdf(const QByteArray& Source, const QByteArray& UserPassword, const QByteArray& OwnerPassword) {

@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "services/pdf_layout_reader/layout_geometry.h"
+#include "tests/services/pdf_layout_reader/layout_samples.h"
 
 using namespace pdf_layout_reader;
 
 namespace {
-
-PdfPageLayout a4() {
-    PdfPageLayout Layout;
-    Layout.Width = 595.0;
-    Layout.Height = 842.0;
-    return Layout;
-}
 
 PdfRect box(double Width, double Height) {
     return {100.0, 100.0, 100.0 + Width, 100.0 + Height};
@@ -64,7 +58,7 @@ TEST(LayoutGeometry, FilledBoxesAreSortedIntoCellsAndRulesOnA4) {
         {500, 4, false, true},    {500, 8.0, true, true},    {500, 8.1, true, false},    {39.9, 4, false, false},
         {584, 4, false, false},   {30, 4, false, false},     {570, 20, false, false},    {100, 0, false, true},
     };
-    const PdfPageLayout Layout = a4();
+    const PdfPageLayout Layout = a4_page();
     for (const Case& Entry : Cases) {
         EXPECT_EQ(_is_cell_sized(box(Entry.Width, Entry.Height), Layout), Entry.IsCell)
             << Entry.Width << "x" << Entry.Height;
@@ -76,7 +70,7 @@ TEST(LayoutGeometry, FilledBoxesAreSortedIntoCellsAndRulesOnA4) {
 }
 
 TEST(LayoutGeometry, StrokedRulesAreLongNearlyHorizontalSegments) {
-    const PdfPageLayout Layout = a4();
+    const PdfPageLayout Layout = a4_page();
     PdfGraphicsState State;
     State.LineWidth = 0.5;
     EXPECT_EQ(_stroked_rule({{50, 700}, {545, 700}}, State, Layout), (PdfRule{0, 50, 545, 700, 0.6, "#000000"}));

@@ -5,21 +5,15 @@
 
 #include "services/pdf_layout_reader/page_events.h"
 #include "services/pdf_layout_reader/picture_data.h"
+#include "tests/services/pdf_layout_reader/layout_samples.h"
 
 using namespace pdf_layout_reader;
 
 namespace {
 
-PdfPageLayout a4() {
-    PdfPageLayout Layout;
-    Layout.Width = 595.0;
-    Layout.Height = 842.0;
-    return Layout;
-}
-
 // The one run a text piece gives, drawn under Cm and Tm at FontSize.
 PdfRun run_of(const PdfMatrix& Cm, const PdfMatrix& Tm, double FontSize) {
-    PdfPageLayout Layout = a4();
+    PdfPageLayout Layout = a4_page();
     PdfPageWalk Walk(Layout);
     text_visitor(Walk, QStringLiteral("Word"), Cm, Tm, QStringLiteral("/ABCDEF+Arial-BoldMT"), FontSize);
     EXPECT_EQ(Walk.Events.size(), 1);
@@ -27,7 +21,7 @@ PdfRun run_of(const PdfMatrix& Cm, const PdfMatrix& Tm, double FontSize) {
 }
 
 struct Page {
-    PdfPageLayout Layout = a4();
+    PdfPageLayout Layout = a4_page();
     PdfPageWalk Walk{Layout};
     QList<QString> Warnings;
 

@@ -5,6 +5,7 @@
 #include "services/pdf_layout_reader/page_events.h"
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
 #include "services/pdf_layout_reader/table_detection.h"
+#include "tests/services/pdf_layout_reader/layout_samples.h"
 #include "tests/support/pdf_fixtures.h"
 
 namespace {
@@ -117,19 +118,7 @@ TEST(PdfLayoutReaderOnQtPdf, ABoxedAndAStripedTableComeBackWithHeaderRows) {
                                          {"Region|Team|Budget", "North|4|20,000", "South|6|31,000", "East|2|9,500"}};
     for (int Index = 0; Index < 2; ++Index) {
         const PdfTable& Table = Tables.at(Index);
-        QStringList Rows;
-        for (const PdfRow& Row : Table.Rows) {
-            QStringList Cells;
-            for (const PdfCell& Cell : Row) {
-                QStringList Lines;
-                for (const PdfLinePtr& Line : Cell) {
-                    Lines.append(Line->Text().trimmed());
-                }
-                Cells.append(Lines.join(u'/'));
-            }
-            Rows.append(Cells.join(u'|'));
-        }
-        EXPECT_EQ(Rows, Expected.at(Index));
+        EXPECT_EQ(table_texts(Table), Expected.at(Index));
         EXPECT_TRUE(Table.HasHeaderRow);
         EXPECT_EQ(Table.ColumnEdges.size(), 4);
     }

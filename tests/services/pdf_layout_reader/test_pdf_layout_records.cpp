@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "services/pdf_layout_reader/pdf_layout_records.h"
+#include "tests/services/pdf_layout_reader/layout_samples.h"
 
 namespace {
 
 PdfRunPtr run(const QString& Text, double X, double Size, bool IsBold = false, const QString& Family = "Arial") {
-    auto Made = std::make_shared<PdfRun>();
-    Made->Text = Text;
-    Made->X = X;
-    Made->PointSize = Size;
-    Made->IsBold = IsBold;
-    Made->FontFamily = Family;
-    return Made;
+    return make_run(Text, X, 0.0, Size, IsBold, Family);
 }
 
 PdfLine line_of(const QList<PdfRunPtr>& Runs) {

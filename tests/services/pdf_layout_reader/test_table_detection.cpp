@@ -1,27 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "services/pdf_layout_reader/table_detection.h"
+#include "tests/services/pdf_layout_reader/layout_samples.h"
 
 using namespace pdf_layout_reader;
 
 namespace {
-
-PdfRunPtr run(const QString& Text, double X, double Y, double Size = 10.0, bool IsBold = false) {
-    auto Made = std::make_shared<PdfRun>();
-    Made->Text = Text;
-    Made->X = X;
-    Made->Y = Y;
-    Made->PointSize = Size;
-    Made->IsBold = IsBold;
-    return Made;
-}
 
 // A line of words at the given x positions on baseline Y.
 PdfLinePtr line(double Y, const QList<QPair<QString, double>>& Words, double Size = 10.0, bool IsBold = false) {
     auto Made = std::make_shared<PdfLine>();
     Made->Y = Y;
     for (const auto& [Text, X] : Words) {
-        Made->Runs.append(run(Text, X, Y, Size, IsBold));
+        Made->Runs.append(make_run(Text, X, Y, Size, IsBold));
     }
     return Made;
 }
@@ -35,22 +26,6 @@ PdfRow row_of(const QList<bool>& BoldCells, int EmptyCells = 0) {
         Row.append(PdfCell());
     }
     return Row;
-}
-
-QStringList texts(const PdfTable& Table) {
-    QStringList Rows;
-    for (const PdfRow& Row : Table.Rows) {
-        QStringList Cells;
-        for (const PdfCell& Cell : Row) {
-            QStringList Lines;
-            for (const PdfLinePtr& CellLine : Cell) {
-                Lines.append(CellLine->Text());
-            }
-            Cells.append(Lines.join(u'/'));
-        }
-        Rows.append(Cells.join(u'|'));
-    }
-    return Rows;
 }
 
 // Three stripes of three cells 100 × 18 from x 72, tops at 700, 664 and 628.
@@ -101,8 +76,8 @@ TEST(TableDetection, StripesGiveTheirUnfilledRowsAndAHeaderAbove) {
     EXPECT_EQ(Table.PageIndex, 3);
     EXPECT_TRUE(Table.HasHeaderRow);
     EXPECT_EQ(Table.ColumnEdges, (QList<double>{72, 172, 272, 372}));
-    EXPECT_EQ(texts(Table), (QStringList{"Region|Staff|Budget", "North|4|20,000", "South|6|31,000", "East|2|9,500",
-                                         "West|1|2,000", "Total|13|62,500", "Sum|13|"}));
+    EXPECT_EQ(table_texts(Table), (QStringList{"Region|Staff|Budget", "North|4|20,000", "South|6|31,000",
+                                               "East|2|9,500", "West|1|2,000", "Total|13|62,500", "Sum|13|"}));
     EXPECT_DOUBLE_EQ(Table.Top, 706 + 10 + 2);
     EXPECT_DOUBLE_EQ(Table.Bottom, 596 - 2);
     EXPECT_TRUE(Table.ColumnAligns.isEmpty());
@@ -156,7 +131,7 @@ TEST(TableDetection, TextInThreeColumnsOverThreeLinesIsATable) {
     const QList<PdfTable> Tables = detect_tables(Page);
     ASSERT_EQ(Tables.size(), 1);
     const PdfTable& Table = Tables.at(0);
-    EXPECT_EQ(texts(Table), (QStringList{"Name|Role|Days", "Ana|Lead|120", "Ben|Field|40"}));
+    EXPECT_EQ(table_texts(Table), (QStringList{"Name|Role|Days", "Ana|Lead|120", "Ben|Field|40"}));
     EXPECT_TRUE(Table.HasHeaderRow);
     EXPECT_DOUBLE_EQ(Table.Top, 710);
     EXPECT_DOUBLE_EQ(Table.Bottom, 674);
