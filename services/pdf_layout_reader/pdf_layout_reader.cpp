@@ -98,9 +98,15 @@ void* budget_realloc(void* User, void* Old, std::size_t Size) {
     return Grown + BLOCK_HEADER;
 }
 
-// MuPDF's own warnings and errors would go to stderr; a reading keeps them instead.
+// MuPDF's own warnings and errors would go to stderr; a reading keeps the first few
+// instead, since a damaged file can raise them by the million.
+constexpr qsizetype MAX_KEPT_LIBRARY_MESSAGES = 64;
+
 void keep_message(void* User, const char* Message) {
-    guarded([&] { static_cast<QList<QString>*>(User)->append(QString::fromUtf8(Message)); });
+    auto* Messages = static_cast<QList<QString>*>(User);
+    if (Messages->size() < MAX_KEPT_LIBRARY_MESSAGES) {
+        guarded([&] { Messages->append(QString::fromUtf8(Message)); });
+    }
 }
 
 // ---- Time: a page whose drawing runs past its limit is aborted through MuPDF's cookie.
