@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
+#include "services/pdf_layout_reader/picture_data.h"
 #include "tests/support/pdf_fixtures.h"
 
 namespace {
@@ -155,4 +159,31 @@ TEST(PdfLayoutReader, PagesWithoutAReadableMediaBoxAreA4) {
         EXPECT_EQ(Result.Pages.at(Index).Height, 842.0);
         EXPECT_EQ(line_texts(Result.Pages.at(Index)), QStringList{"Fine"});
     }
+}
+
+TEST(PdfLayoutReader, JpegPicturesKeepTheirBytesAndHugeOnesAreLeftOutUndecoded) {
+    QImage Photo(40, 30, QImage::Format_RGB32);
+    Photo.fill(QColor(200, 120, 40));
+    QBuffer Jpeg;
+    Jpeg.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Photo.save(&Jpeg, "JPEG"));
+    const QByteArray Bytes = Jpeg.data();
+    const QByteArray Pdf = one_page_pdf(
+        "<< /XObject << /Im1 5 0 R /Big 6 0 R >> >>",
+        "q 120 0 0 90 72 500 cm /Im1 Do Q q 100 0 0 100 72 300 cm /Big Do Q",
+        {"<< /Type /XObject /Subtype /Image /Width 40 /Height 30 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+         "/Filter /DCTDecode /Length " +
+             QByteArray::number(Bytes.size()) + " >>\nstream\n" + Bytes + "\nendstream",
+         // 100 million pixels announced by a stream of a few bytes.
+         "<< /Type /XObject /Subtype /Image /Width 10000 /Height 10000 /ColorSpace /DeviceGray "
+         "/BitsPerComponent 8 /Filter /FlateDecode /Length 8 >>\nstream\nxxxxxxxx\nendstream"});
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
+    const PdfPageLayout& Page = Result.Pages.at(0);
+    ASSERT_EQ(Page.Images.size(), 1);
+    EXPECT_EQ(Page.Images.at(0).Name, "Im1");
+    EXPECT_EQ(Page.Images.at(0).DataUri, "data:image/jpeg;base64," + QString::fromLatin1(Bytes.toBase64()));
+    EXPECT_EQ(Page.Images.at(0).X, 72.0);
+    EXPECT_EQ(Page.Images.at(0).Y, 500.0);
+    EXPECT_EQ(Page.Images.at(0).Width, 120.0);
+    EXPECT_EQ(Result.Warnings, QList<QString>{PICTURES_TOO_LARGE_WARNING});
 }
