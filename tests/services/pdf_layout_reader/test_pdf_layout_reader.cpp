@@ -187,3 +187,15 @@ TEST(PdfLayoutReader, JpegPicturesKeepTheirBytesAndHugeOnesAreLeftOutUndecoded) 
     EXPECT_EQ(Page.Images.at(0).Width, 120.0);
     EXPECT_EQ(Result.Warnings, QList<QString>{PICTURES_TOO_LARGE_WARNING});
 }
+
+TEST(PdfLayoutReader, HiddenStrokedAndClippingTextCountOnce) {
+    const PdfPageLayout Page =
+        read_pdf_layout_from_bytes(one_page_pdf(HELVETICA,
+                                                "BT /F1 12 Tf 3 Tr 72 700 Td (Hidden) Tj ET "
+                                                "BT /F1 12 Tf 2 Tr 72 650 Td (Filled and stroked) Tj ET "
+                                                "BT /F1 12 Tf 6 Tr 72 600 Td (Filled, stroked and clipping) Tj ET "
+                                                "BT /F1 12 Tf 7 Tr 72 550 Td (Clipping only) Tj ET"))
+            .Pages.at(0);
+    EXPECT_EQ(line_texts(Page),
+              (QStringList{"Hidden", "Filled and stroked", "Filled, stroked and clipping", "Clipping only"}));
+}
