@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "services/pdf_layout_reader/page_events.h"
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
 #include "services/pdf_layout_reader/table_detection.h"
 #include "tests/services/pdf_layout_reader/layout_samples.h"
 #include "tests/support/pdf_fixtures.h"
+#include "tests/support/pdf_reader.h"
 
 namespace {
 
@@ -121,5 +124,31 @@ TEST(PdfLayoutReaderOnQtPdf, ABoxedAndAStripedTableComeBackWithHeaderRows) {
         EXPECT_EQ(table_texts(Table), Expected.at(Index));
         EXPECT_TRUE(Table.HasHeaderRow);
         EXPECT_EQ(Table.ColumnEdges.size(), 4);
+    }
+}
+
+TEST(PdfLayoutReaderOnQtPdf, LinesAgreeWithMuPdfsStructuredText) {
+    // MuPDF's structured text (what mutool draw -F stext prints) as the oracle: every line
+    // read here is one of its lines, starting at its left edge with the baseline inside its box.
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("tables.pdf"));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(table_sample_pdf());
+    File.close();
+    const PdfDocumentText Oracle = read_pdf(Path);
+    ASSERT_TRUE(Oracle.Error.isEmpty());
+    const PdfPageLayout Page = read_pdf_layout(Path).Pages.at(0);
+    ASSERT_FALSE(Page.Lines.isEmpty());
+    for (const PdfLinePtr& Line : Page.Lines) {
+        const double Top = Page.Height - Line->Y;
+        bool Found = false;
+        for (const PdfTextLine& Theirs : Oracle.Pages.at(0).Lines) {
+            if (std::abs(Theirs.Box.left() - Line->X()) <= 0.5 && Theirs.Box.top() <= Top &&
+                Top <= Theirs.Box.bottom() && Line->Text().simplified().startsWith(Theirs.Text.simplified())) {
+                Found = true;
+            }
+        }
+        EXPECT_TRUE(Found) << Line->Text().toStdString();
     }
 }
