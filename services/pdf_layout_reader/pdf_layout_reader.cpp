@@ -891,6 +891,26 @@ struct Opening {
     char Failure[512] = {};
 };
 
+// The pages the page tree really holds, counted by its leaves: its /Count is the file's
+// claim and can name billions of pages in a file of a few hundred bytes. Cycles and deep
+// trees end at the visit budget.
+int count_page_leaves(fz_context* Ctx, pdf_obj* Node, int Depth, int* Visits) {
+    if (Node == nullptr || Depth > 64 || *Visits <= 0) {
+        return 0;
+    }
+    --*Visits;
+    pdf_obj* Kids = pdf_dict_get(Ctx, Node, PDF_NAME(Kids));
+    if (!pdf_is_array(Ctx, Kids)) {
+        return pdf_is_dict(Ctx, Node) ? 1 : 0;
+    }
+    int Leaves = 0;
+    const int Count = pdf_array_len(Ctx, Kids);
+    for (int Position = 0; Position<Count&& * Visits> 0; ++Position) {
+        Leaves += count_page_leaves(Ctx, pdf_array_get(Ctx, Kids, Position), Depth + 1, Visits);
+    }
+    return Leaves;
+}
+
 void open_document(fz_context* Ctx, const QByteArray& Bytes, Opening* Result) {
     fz_stream* Stream = nullptr;
     fz_var(Stream);
@@ -901,7 +921,10 @@ void open_document(fz_context* Ctx, const QByteArray& Bytes, Opening* Result) {
         if (pdf_needs_password(Ctx, Result->Document) && !pdf_authenticate_password(Ctx, Result->Document, "")) {
             Result->IsLocked = true;
         } else {
-            Result->PageCount = pdf_count_pages(Ctx, Result->Document);
+            int Visits = 1000000;
+            const int Leaves = count_page_leaves(
+                Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Result->Document), "Root/Pages"), 0, &Visits);
+            Result->PageCount = std::min(pdf_count_pages(Ctx, Result->Document), Leaves);
         }
     }
     fz_always(Ctx) {

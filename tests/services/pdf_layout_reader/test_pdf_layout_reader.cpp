@@ -199,3 +199,11 @@ TEST(PdfLayoutReader, HiddenStrokedAndClippingTextCountOnce) {
     EXPECT_EQ(line_texts(Page),
               (QStringList{"Hidden", "Filled and stroked", "Filled, stroked and clipping", "Clipping only"}));
 }
+
+TEST(PdfLayoutReader, APageCountClaimedByTheFileIsHeldToThePagesItHas) {
+    QByteArray Pdf = hello_pdf();
+    Pdf.replace("/Count 1 >>", "/Count 1333333333 >>");
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
+    ASSERT_EQ(Result.Pages.size(), 1);
+    EXPECT_EQ(line_texts(Result.Pages.at(0)), (QStringList{"Hello world", "Second line"}));
+}
