@@ -10,7 +10,9 @@
 
 class MuContext {
 public:
-    MuContext() : Ctx(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT)) {
+    // Alloc, when given, serves every allocation of the context and must outlive it.
+    explicit MuContext(const fz_alloc_context* Alloc = nullptr)
+        : Ctx(fz_new_context(Alloc, nullptr, FZ_STORE_DEFAULT)) {
         if (Ctx == nullptr) {
             throw AppError(QStringLiteral("The PDF library could not start."));
         }

@@ -1,0 +1,25 @@
+#pragma once
+
+// Reads a PDF as its pages show it: lines of styled runs, pictures within a byte budget,
+// filled cell boxes and drawn rules, plus the font programs the file embeds. Runs on the
+// import worker thread; every reading has its own MuPDF context, capped at
+// MAX_READER_MEMORY_BYTES, and a page whose drawing takes longer than PAGE_TIME_LIMIT_MS is
+// skipped with a warning. Throws PdfLayoutError when the file cannot be read at all: exactly
+// "encrypted" for a file the empty password does not open, otherwise the reader's message.
+
+#include <QByteArray>
+#include <QString>
+
+#include "services/pdf_layout_reader/pdf_layout_records.h"
+
+inline constexpr qint64 MAX_TOTAL_IMAGE_BYTES = 12LL * 1024 * 1024;
+inline constexpr qint64 MAX_READER_MEMORY_BYTES = 1024LL * 1024 * 1024;
+inline constexpr int PAGE_TIME_LIMIT_MS = 10000;
+// Font programs larger than this are left out unread.
+inline constexpr qint64 MAX_FONT_PROGRAM_BYTES = 8LL * 1024 * 1024;
+
+inline const QString PAGE_SKIPPED_WARNING = QStringLiteral("Part of the PDF could not be read and was skipped.");
+inline const QString ENCRYPTED_MESSAGE = QStringLiteral("encrypted");
+
+PdfLayoutResult read_pdf_layout(const QString& FilePath, qint64 TotalImageBudget = MAX_TOTAL_IMAGE_BYTES);
+PdfLayoutResult read_pdf_layout_from_bytes(const QByteArray& Bytes, qint64 TotalImageBudget = MAX_TOTAL_IMAGE_BYTES);

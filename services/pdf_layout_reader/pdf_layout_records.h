@@ -1,0 +1,139 @@
+#pragma once
+
+// The records that carry a PDF's positioned content between the layout reader's stages and
+// out to its callers. Positions are PDF points in page space, x to the right and y upward; a
+// text's Y is its baseline, a picture's or box's Y its lower edge. Colours are "#rrggbb" or
+// empty for the default, black.
+//
+// Runs and lines are handed around as shared handles: table detection and the callers tell
+// them apart by identity, so a run or line is never copied once it is on a page.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <memory>
+
+#include "utils/app_error.h"
+
+inline constexpr double AVERAGE_GLYPH_WIDTH_EM = 0.5;
+inline constexpr double COLUMN_GAP_EM = 1.6;
+// Two coordinates this close are one edge.
+inline constexpr double EDGE_TOLERANCE = 2.0;
+
+struct PdfRun {
+    QString Text;
+    double X = 0.0;
+    double Y = 0.0;
+    double PointSize = 0.0;
+    QString FontFamily;
+    QString FontKey;
+    bool IsBold = false;
+    bool IsItalic = false;
+    QString Color;
+
+    // Characters × size × half an em; no glyph widths are read from the file.
+    double EstimatedWidth() const;
+    bool operator==(const PdfRun&) const = default;
+};
+using PdfRunPtr = std::shared_ptr<PdfRun>;
+
+struct PdfColumnStart {
+    double X = 0.0;
+    PdfRunPtr Run;
+};
+
+struct PdfLine {
+    int PageIndex = 0;
+    QList<PdfRunPtr> Runs;  // in drawing order, never sorted by x
+    double Y = 0.0;         // baseline of the run that opened the line
+
+    QString Text() const;
+    double X() const;
+    // The size, to one decimal, that carries the most characters; the first met wins a tie.
+    double PointSize() const;
+    QString FontFamily() const;
+    bool IsAllBold() const;
+    // The runs that begin a new column: the first visible run and every visible run after a
+    // gap wider than COLUMN_GAP_EM of its own size.
+    QList<PdfColumnStart> column_starts() const;
+    // Equal when the runs' values are equal, not only the same handles.
+    bool operator==(const PdfLine& Other) const;
+};
+using PdfLinePtr = std::shared_ptr<PdfLine>;
+
+struct PdfImage {
+    int PageIndex = 0;
+    QString Name;
+    double X = 0.0;
+    double Y = 0.0;
+    double Width = 0.0;
+    double Height = 0.0;
+    QString DataUri;
+
+    double Top() const { return Y + Height; }
+    bool operator==(const PdfImage&) const = default;
+};
+
+struct PdfRect {
+    double X0 = 0.0;
+    double Y0 = 0.0;
+    double X1 = 0.0;
+    double Y1 = 0.0;
+
+    double Width() const { return X1 - X0; }
+    double Height() const { return Y1 - Y0; }
+    bool operator==(const PdfRect&) const = default;
+};
+
+struct PdfRule {
+    int PageIndex = 0;
+    double X0 = 0.0;
+    double X1 = 0.0;
+    double Y = 0.0;
+    double Thickness = 1.0;
+    QString Color = QStringLiteral("#000000");
+
+    double Width() const { return X1 - X0; }
+    bool operator==(const PdfRule&) const = default;
+};
+
+using PdfCell = QList<PdfLinePtr>;
+using PdfRow = QList<PdfCell>;
+
+struct PdfTable {
+    int PageIndex = 0;
+    QList<PdfRow> Rows;
+    double Top = 0.0;
+    double Bottom = 0.0;
+    QList<double> ColumnEdges;
+    bool HasHeaderRow = false;
+    QList<QString> ColumnAligns;  // "right", "center" or empty (left), one per column
+};
+
+struct PdfPageLayout {
+    int Index = 0;
+    double Width = 0.0;
+    double Height = 0.0;
+    QList<PdfLinePtr> Lines;  // in the order they were completed
+    QList<PdfImage> Images;   // from the top of the page down
+    QList<PdfRect> Rects;
+    QList<PdfRule> Rules;
+};
+
+// A font program's bytes and its file suffix (".ttf", ".otf" or ".pfb").
+using PdfFontProgram = QPair<QByteArray, QString>;
+
+struct PdfLayoutResult {
+    QList<PdfPageLayout> Pages;
+    QList<QString> Warnings;                     // each message once, in the order first raised
+    QMap<QString, PdfFontProgram> FontPrograms;  // by the FontKey the runs carry
+};
+
+// A PDF that could not be read at all. The message is exactly "encrypted" for a file the
+// empty password does not open, and otherwise the underlying failure's text.
+class PdfLayoutError : public AppError {
+public:
+    using AppError::AppError;
+};

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "services/pdf_layout_reader/pdf_layout_reader.h"
+#include "services/pdf_layout_reader/picture_data.h"
+#include "tests/support/pdf_fixtures.h"
+
+namespace {
+
+const QByteArray HELVETICA = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+
+QByteArray hello_pdf() {
+    return one_page_pdf(HELVETICA, "BT /F1 12 Tf 72 700 Td (Hello world) Tj 0 -20 Td (Second line) Tj ET");
+}
+
+QStringList line_texts(const PdfPageLayout& Page) {
+    QStringList Texts;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        Texts.append(Line->Text());
+    }
+    return Texts;
+}
+
+QString failure_of(const QByteArray& Bytes) {
+    try {
+        read_pdf_layout_from_bytes(Bytes);
+    } catch (const PdfLayoutError& Error) {
+        return Error.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST(PdfLayoutReader, AHandWrittenPageReadsAsPositionedLines) {
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(hello_pdf());
+    ASSERT_EQ(Result.Pages.size(), 1);
+    const PdfPageLayout& Page = Result.Pages.at(0);
+    EXPECT_EQ(Page.Width, 595.0);
+    EXPECT_EQ(Page.Height, 842.0);
+    EXPECT_EQ(line_texts(Page), (QStringList{"Hello world", "Second line"}));
+    const PdfRun& First = *Page.Lines.at(0)->Runs.at(0);
+    EXPECT_NEAR(First.X, 72.0, 0.01);
+    EXPECT_NEAR(First.Y, 700.0, 0.01);
+    EXPECT_EQ(First.PointSize, 12.0);
+    EXPECT_EQ(First.FontKey, "/Helvetica");
+    EXPECT_EQ(First.FontFamily, "Helvetica");
+    EXPECT_NEAR(Page.Lines.at(1)->Y, 680.0, 0.01);
+    EXPECT_TRUE(Result.Warnings.isEmpty());
+    EXPECT_TRUE(Result.FontPrograms.isEmpty());
+}
+
+TEST(PdfLayoutReader, TextInAFormAndWordsApartAreKept) {
+    const QByteArray Resources =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
+        "/XObject << /Fm1 5 0 R >> >>";
+    const QByteArray Form = "BT /F1 10 Tf 0 0 Td (In the form) Tj ET";
+    const QByteArray Pdf = one_page_pdf(
+        Resources, "BT /F1 10 Tf 72 700 Td (Name) Tj 200 0 Td (Amount) Tj ET q 1 0 0 1 72 600 cm /Fm1 Do Q",
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 300 50] /Resources " +
+         Resources.left(Resources.indexOf("/XObject")) + ">> /Length " + QByteArray::number(Form.size()) +
+         " >>\nstream\n" + Form + "\nendstream"});
+    const PdfPageLayout Page = read_pdf_layout_from_bytes(Pdf).Pages.at(0);
+    ASSERT_EQ(line_texts(Page), (QStringList{"Name Amount", "In the form"}));
+    // A wide gap keeps the second word a run of its own, starting at its own place.
+    const PdfLine& Columns = *Page.Lines.at(0);
+    ASSERT_EQ(Columns.Runs.size(), 2);
+    EXPECT_NEAR(Columns.Runs.at(1)->X, 272.0, 0.01);
+    EXPECT_EQ(Columns.column_starts().size(), 2);
+    EXPECT_NEAR(Page.Lines.at(1)->X(), 72.0, 0.01);
+    EXPECT_NEAR(Page.Lines.at(1)->Y, 600.0, 0.01);
+}
+
+TEST(PdfLayoutReader, GlyphsWithoutCharactersStillCountOncePerGlyph) {
+    // A Type 3 font without /ToUnicode whose glyph names mean nothing; codes 1 and 2 name no
+    // character either, while A and B still read as themselves.
+    const QByteArray Glyph = "600 0 d0 0 0 500 500 re f";
+    const auto Type3 = [&](const QByteArray& Codes, const QByteArray& Shown) {
+        return one_page_pdf(
+            "<< /Font << /T3 5 0 R >> >>", "BT /T3 12 Tf 72 700 Td " + Shown + " Tj ET",
+            {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+             "/CharProcs << /zqx 6 0 R /qzx 6 0 R >> /Encoding << /Type /Encoding /Differences [" +
+                 Codes + " /zqx /qzx] >> /FirstChar 1 /LastChar 66 /Widths [" + QByteArray("600 ").repeated(66) +
+                 "] /Resources << >> >>",
+             "<< /Length " + QByteArray::number(Glyph.size()) + " >>\nstream\n" + Glyph + "\nendstream"});
+    };
+    const QList<QPair<PdfLayoutResult, QString>> Cases = {
+        {read_pdf_layout_from_bytes(Type3("1", "<01020102>")), QString(4, QChar(0xFFFD))},
+        {read_pdf_layout_from_bytes(Type3("65", "(ABAB)")), "ABAB"},
+    };
+    for (const auto& [Result, Expected] : Cases) {
+        ASSERT_EQ(Result.Pages.at(0).Lines.size(), 1);
+        EXPECT_EQ(Result.Pages.at(0).Lines.at(0)->Text(), Expected);
+    }
+}
+
+TEST(PdfLayoutReader, EmbeddedFontProgramsAreFiledUnderTheRunsFontKey) {
+    const QByteArray Program = "a compact font program stands here";
+    const QByteArray Descriptor =
+        "/Type /FontDescriptor /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+        "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80";
+    const QByteArray Pdf =
+        one_page_pdf("<< /Font << /F1 5 0 R /F2 8 0 R /F3 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+                     "BT /F3 10 Tf 72 700 Td (Hi) Tj ET",
+                     {"<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Brand-Regular /FontDescriptor 6 0 R >>",
+                      "<< " + Descriptor + " /FontName /ABCDEF+Brand-Regular /FontFile3 7 0 R >>",
+                      "<< /Subtype /Type1C /Length " + QByteArray::number(Program.size()) + " >>\nstream\n" + Program +
+                          "\nendstream",
+                      // An empty TrueType program ends the search: its CFF twin is not taken.
+                      "<< /Type /Font /Subtype /TrueType /BaseFont /GHIJKL+Empty /FontDescriptor 9 0 R >>",
+                      "<< " + Descriptor + " /FontName /GHIJKL+Empty /FontFile2 10 0 R /FontFile3 7 0 R >>",
+                      "<< /Length 0 >>\nstream\n\nendstream"});
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
+    EXPECT_EQ(Result.FontPrograms.keys(), QList<QString>{"/ABCDEF+Brand-Regular"});
+    EXPECT_EQ(Result.FontPrograms.value("/ABCDEF+Brand-Regular"), PdfFontProgram(Program, ".otf"));
+}
+
+TEST(PdfLayoutReader, LockedDamagedAndForeignFilesEndInTheirMessages) {
+    EXPECT_EQ(failure_of(encrypted_pdf(hello_pdf(), "secret", "owner")), "encrypted");
+    const PdfLayoutResult OwnerOnly = read_pdf_layout_from_bytes(encrypted_pdf(hello_pdf(), "", "owner"));
+    EXPECT_EQ(line_texts(OwnerOnly.Pages.at(0)), (QStringList{"Hello world", "Second line"}));
+
+    QByteArray BrokenXref = hello_pdf();
+    BrokenXref.replace(BrokenXref.lastIndexOf("startxref\n") + 10, 3, "9");
+    EXPECT_EQ(line_texts(read_pdf_layout_from_bytes(BrokenXref).Pages.at(0)),
+              (QStringList{"Hello world", "Second line"}));
+
+    const QString Foreign = failure_of("This is a plain letter, not a PDF.");
+    EXPECT_FALSE(Foreign.isEmpty());
+    EXPECT_NE(Foreign, "encrypted");
+
+    try {
+        read_pdf_layout(QStringLiteral("/nonexistent/folder/file.pdf"));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const PdfLayoutError& Error) {
+        EXPECT_FALSE(Error.message().isEmpty());
+    }
+}
+
+TEST(PdfLayoutReader, PagesWithoutAReadableMediaBoxAreA4) {
+    const QByteArray Content = "BT /F1 12 Tf 72 300 Td (Fine) Tj ET";
+    const QByteArray Pdf = hand_written_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R 6 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources " + HELVETICA + " /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream",
+        "<< /Type /Page /Parent 2 0 R /Resources " + HELVETICA + " /Contents 4 0 R /MediaBox 7 >>",
+        "<< /Type /Page /Parent 2 0 R /Resources " + HELVETICA + " /Contents 4 0 R >>",
+    });
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
+    ASSERT_EQ(Result.Pages.size(), 3);
+    EXPECT_EQ(Result.Pages.at(0).Width, 300.0);
+    EXPECT_EQ(Result.Pages.at(0).Height, 400.0);
+    for (const int Index : {1, 2}) {
+        EXPECT_EQ(Result.Pages.at(Index).Index, Index);
+        EXPECT_EQ(Result.Pages.at(Index).Width, 595.0);
+        EXPECT_EQ(Result.Pages.at(Index).Height, 842.0);
+        EXPECT_EQ(line_texts(Result.Pages.at(Index)), QStringList{"Fine"});
+    }
+}
+
+TEST(PdfLayoutReader, JpegPicturesKeepTheirBytesAndHugeOnesAreLeftOutUndecoded) {
+    QImage Photo(40, 30, QImage::Format_RGB32);
+    Photo.fill(QColor(200, 120, 40));
+    QBuffer Jpeg;
+    Jpeg.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Photo.save(&Jpeg, "JPEG"));
+    const QByteArray Bytes = Jpeg.data();
+    const QByteArray Pdf = one_page_pdf(
+        "<< /XObject << /Im1 5 0 R /Big 6 0 R >> >>",
+        "q 120 0 0 90 72 500 cm /Im1 Do Q q 100 0 0 100 72 300 cm /Big Do Q",
+        {"<< /Type /XObject /Subtype /Image /Width 40 /Height 30 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+         "/Filter /DCTDecode /Length " +
+             QByteArray::number(Bytes.size()) + " >>\nstream\n" + Bytes + "\nendstream",
+         // 100 million pixels announced by a stream of a few bytes.
+         "<< /Type /XObject /Subtype /Image /Width 10000 /Height 10000 /ColorSpace /DeviceGray "
+         "/BitsPerComponent 8 /Filter /FlateDecode /Length 8 >>\nstream\nxxxxxxxx\nendstream"});
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
+    const PdfPageLayout& Page = Result.Pages.at(0);
+    ASSERT_EQ(Page.Images.size(), 1);
+    EXPECT_EQ(Page.Images.at(0).Name, "Im1");
+    EXPECT_EQ(Page.Images.at(0).DataUri, "data:image/jpeg;base64," + QString::fromLatin1(Bytes.toBase64()));
+    EXPECT_EQ(Page.Images.at(0).X, 72.0);
+    EXPECT_EQ(Page.Images.at(0).Y, 500.0);
+    EXPECT_EQ(Page.Images.at(0).Width, 120.0);
+    EXPECT_EQ(Result.Warnings, QList<QString>{PICTURES_TOO_LARGE_WARNING});
+}
+
+TEST(PdfLayoutReader, HiddenStrokedAndClippingTextCountOnce) {
+    const PdfPageLayout Page =
+        read_pdf_layout_from_bytes(one_page_pdf(HELVETICA,
+                                                "BT /F1 12 Tf 3 Tr 72 700 Td (Hidden) Tj ET "
+                                                "BT /F1 12 Tf 2 Tr 72 650 Td (Filled and stroked) Tj ET "
+                                                "BT /F1 12 Tf 6 Tr 72 600 Td (Filled, stroked and clipping) Tj ET "
+                                                "BT /F1 12 Tf 7 Tr 72 550 Td (Clipping only) Tj ET"))
+            .Pages.at(0);
+    EXPECT_EQ(line_texts(Page),
+              (QStringList{"Hidden", "Filled and stroked", "Filled, stroked and clipping", "Clipping only"}));
+}
+
+TEST(PdfLayoutReader, APageCountClaimedByTheFileIsHeldToThePagesItHas) {
+    QByteArray Pdf = hello_pdf();
+    Pdf.replace("/Count 1 >>", "/Count 1333333333 >>");
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
+    ASSERT_EQ(Result.Pages.size(), 1);
+    EXPECT_EQ(line_texts(Result.Pages.at(0)), (QStringList{"Hello world", "Second line"}));
+}

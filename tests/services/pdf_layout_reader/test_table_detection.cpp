@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "services/pdf_layout_reader/table_detection.h"
+#include "tests/services/pdf_layout_reader/layout_samples.h"
+
+using namespace pdf_layout_reader;
+
+namespace {
+
+// A line of words at the given x positions on baseline Y.
+PdfLinePtr line(double Y, const QList<QPair<QString, double>>& Words, double Size = 10.0, bool IsBold = false) {
+    auto Made = std::make_shared<PdfLine>();
+    Made->Y = Y;
+    for (const auto& [Text, X] : Words) {
+        Made->Runs.append(make_run(Text, X, Y, Size, IsBold));
+    }
+    return Made;
+}
+
+PdfRow row_of(const QList<bool>& BoldCells, int EmptyCells = 0) {
+    PdfRow Row;
+    for (const bool IsBold : BoldCells) {
+        Row.append({line(0, {{"x", 0}}, 10, IsBold)});
+    }
+    for (int Index = 0; Index < EmptyCells; ++Index) {
+        Row.append(PdfCell());
+    }
+    return Row;
+}
+
+// Three stripes of three cells 100 × 18 from x 72, tops at 700, 664 and 628.
+QList<PdfRect> stripes() {
+    QList<PdfRect> Boxes;
+    for (const double Top : {700.0, 664.0, 628.0}) {
+        for (int Column = 0; Column < 3; ++Column) {
+            Boxes.append({72.0 + 100 * Column, Top - 18, 72.0 + 100 * (Column + 1), Top});
+        }
+    }
+    return Boxes;
+}
+
+}  // namespace
+
+TEST(TableDetection, BoxesClusterByNearnessInTheOrderTheyStart) {
+    const PdfRect Top{72, 700, 172, 720};
+    EXPECT_EQ(_cluster_rects({Top, {72, 632, 172, 666}}).size(), 0);
+    EXPECT_EQ(_cluster_rects({Top, {72, 632, 172, 666.1}}).size(), 1);
+    EXPECT_EQ(_cluster_rects({Top, {174, 700, 274, 720}}).size(), 0);
+    EXPECT_EQ(_cluster_rects({Top, {173.9, 700, 274, 720}}).size(), 1);
+    // A box near two clusters joins the older one; the clusters stay apart.
+    const QList<QList<PdfRect>> Two =
+        _cluster_rects({Top, {150, 670, 310, 690}, {300, 700, 400, 720}, {300, 680, 400, 695}, {72, 600, 172, 612}});
+    ASSERT_EQ(Two.size(), 2);
+    EXPECT_EQ(Two.at(0), (QList<PdfRect>{Top, {150, 670, 310, 690}}));
+    EXPECT_EQ(Two.at(1), (QList<PdfRect>{{300, 700, 400, 720}, {300, 680, 400, 695}}));
+}
+
+TEST(TableDetection, StripesGiveTheirUnfilledRowsAndAHeaderAbove) {
+    PdfPageLayout Page;
+    Page.Index = 3;
+    Page.Lines = {
+        line(730, {{"Annual budget", 76}}, 14, true),                  // a heading, too large for the header
+        line(706, {{"Region", 76}, {"Staff", 176}, {"Budget", 276}}),  // header above the first stripe
+        line(688, {{"North", 76}, {"4", 176}, {"20,000", 276}}),       // stripe
+        line(670, {{"South", 76}, {"6", 176}, {"31,000", 276}}),       // unfilled row
+        line(652, {{"East", 76}, {"2", 176}, {"9,500", 276}}),         // stripe
+        line(634, {{"West", 76}, {"1", 176}, {"2,000", 276}}),         // unfilled
+        line(616, {{"Total", 76}, {"13", 176}, {"62,500", 276}}),      // stripe
+        line(596, {{"Sum", 76}, {"13", 176}}),                         // totals row below
+        line(400, {{"Prose far below", 76}}),
+    };
+    Page.Rects = stripes();
+    const QList<PdfTable> Tables = detect_tables(Page);
+    ASSERT_EQ(Tables.size(), 1);
+    const PdfTable& Table = Tables.at(0);
+    EXPECT_EQ(Table.PageIndex, 3);
+    EXPECT_TRUE(Table.HasHeaderRow);
+    EXPECT_EQ(Table.ColumnEdges, (QList<double>{72, 172, 272, 372}));
+    EXPECT_EQ(table_texts(Table), (QStringList{"Region|Staff|Budget", "North|4|20,000", "South|6|31,000",
+                                               "East|2|9,500", "West|1|2,000", "Total|13|62,500", "Sum|13|"}));
+    EXPECT_DOUBLE_EQ(Table.Top, 706 + 10 + 2);
+    EXPECT_DOUBLE_EQ(Table.Bottom, 596 - 2);
+    EXPECT_TRUE(Table.ColumnAligns.isEmpty());
+    // The cells hold the page's own runs.
+    EXPECT_EQ(Table.Rows.at(1).at(0).at(0)->Runs.at(0), Page.Lines.at(2)->Runs.at(0));
+    EXPECT_EQ(Page.Lines.size(), 9);
+}
+
+TEST(TableDetection, FullWidthStripesOrOneRowOfTextGiveNoBoxTable) {
+    PdfPageLayout Page;
+    Page.Rects = {{72, 682, 372, 700}, {72, 646, 372, 664}};
+    Page.Lines = {line(688, {{"One", 76}, {"Two", 176}})};
+    EXPECT_TRUE(detect_tables(Page).isEmpty());
+    Page.Rects = stripes();
+    EXPECT_TRUE(detect_tables(Page).isEmpty());
+}
+
+TEST(TableDetection, BandsAndColumnsHaveTheirSlack) {
+    const QList<PdfBand> Bands = {{680, 700}, {660, 680}};
+    EXPECT_EQ(_band_index(Bands, 678.5), 0);
+    EXPECT_EQ(_band_index(Bands, 677.9), 1);
+    EXPECT_EQ(_band_index(Bands, 702), std::nullopt);
+    const QList<double> Edges = {72, 172, 272};
+    EXPECT_EQ(_column_index(Edges, 100), 0);
+    EXPECT_EQ(_column_index(Edges, 170.5), 1);
+    EXPECT_EQ(_column_index(Edges, 900), 1);
+}
+
+TEST(TableDetection, HeaderRowsNeedAClearMajorityOfBoldCells) {
+    const QList<QPair<PdfRow, bool>> Cases = {
+        {row_of({true, true, false, false}), true},
+        {row_of({true, true, false, false, false}), false},
+        {row_of({true, true, true, false, false}), true},
+        {row_of({true}), false},
+        {row_of({true, true}, 3), true},
+        {row_of({}, 2), false},
+    };
+    for (const auto& [Row, Expected] : Cases) {
+        EXPECT_EQ(_row_is_header(Row), Expected) << Row.size();
+    }
+}
+
+TEST(TableDetection, TextInThreeColumnsOverThreeLinesIsATable) {
+    PdfPageLayout Page;
+    Page.Lines = {
+        line(700, {{"Name", 72}, {"Role", 200}, {"Days", 320}}, 10, true),
+        line(688, {{"Ana", 77}, {"Lead", 200}, {"120", 330}}),
+        line(676, {{"Ben", 72}, {"Field", 200}, {"40", 335}}),
+        line(640, {{"Two", 72}, {"columns", 200}}),
+    };
+    const QList<PdfTable> Tables = detect_tables(Page);
+    ASSERT_EQ(Tables.size(), 1);
+    const PdfTable& Table = Tables.at(0);
+    EXPECT_EQ(table_texts(Table), (QStringList{"Name|Role|Days", "Ana|Lead|120", "Ben|Field|40"}));
+    EXPECT_TRUE(Table.HasHeaderRow);
+    EXPECT_DOUBLE_EQ(Table.Top, 710);
+    EXPECT_DOUBLE_EQ(Table.Bottom, 674);
+    EXPECT_EQ(Table.ColumnEdges.first(), 72);
+    EXPECT_EQ(Table.ColumnEdges.size(), 4);
+
+    PdfPageLayout TwoLines;
+    TwoLines.Lines = Page.Lines.mid(0, 2);
+    EXPECT_TRUE(detect_tables(TwoLines).isEmpty());
+
+    // In 10 pt a gap of exactly 30 points closes the group.
+    PdfPageLayout Apart;
+    Apart.Lines = {line(700, {{"a", 72}, {"b", 200}, {"c", 320}}), line(670, {{"a", 72}, {"b", 200}, {"c", 320}}),
+                   line(640, {{"a", 72}, {"b", 200}, {"c", 320}})};
+    EXPECT_TRUE(detect_tables(Apart).isEmpty());
+}
+
+TEST(TableDetection, ColumnsAlignByTheEdgeTheirCellsAgreeOn) {
+    EXPECT_EQ(_column_alignment({300, 330}, {350, 354}), "right");
+    EXPECT_EQ(_column_alignment({300, 320}, {350, 372}), "center");
+    EXPECT_EQ(_column_alignment({300, 300}, {350, 390}), "");
+    EXPECT_EQ(_column_alignment({300}, {350}), "");
+    EXPECT_TRUE(_same_columns(*line(700, {{"a", 72}, {"b", 200}, {"c", 320}}),
+                              *line(688, {{"a", 86}, {"b", 200}, {"c", 320}})));
+    EXPECT_FALSE(_same_columns(*line(700, {{"a", 72}, {"b", 200}, {"c", 320}}),
+                               *line(688, {{"a", 86.5}, {"b", 200}, {"c", 320}})));
+}

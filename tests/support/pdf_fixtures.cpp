@@ -1,0 +1,194 @@
+#include "tests/support/pdf_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <mupdf/pdf.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+
+#include "services/document/mu_context.h"
+
+namespace {
+
+// Paints in points from the top-left corner, whatever the writer's resolution.
+void paint_sample(QPdfWriter& Writer) {
+    QPainter Painter(&Writer);
+    Painter.scale(Writer.resolution() / 72.0, Writer.resolution() / 72.0);
+
+    QFont Heading(QStringLiteral("DejaVu Sans"));
+    Heading.setPixelSize(18);
+    Heading.setBold(true);
+    Painter.setFont(Heading);
+    Painter.drawText(QPointF(SAMPLE_LEFT, SAMPLE_HEADING_BASELINE), QStringLiteral("Annual Report"));
+
+    QFont Body(QStringLiteral("DejaVu Sans"));
+    Body.setPixelSize(11);
+    Painter.setFont(Body);
+    const QString Before = QStringLiteral("Plain text with a ");
+    const QFontMetricsF Metrics(Body, &Writer);
+    double X = SAMPLE_LEFT;
+    Painter.drawText(QPointF(X, SAMPLE_BODY_BASELINE), Before);
+    X += Metrics.horizontalAdvance(Before) * 72.0 / Writer.resolution();
+    Painter.setPen(QColor(255, 0, 0));
+    Painter.drawText(QPointF(X, SAMPLE_BODY_BASELINE), QStringLiteral("red"));
+    X += Metrics.horizontalAdvance(QStringLiteral("red")) * 72.0 / Writer.resolution();
+    Painter.setPen(Qt::black);
+    Painter.drawText(QPointF(X, SAMPLE_BODY_BASELINE), QStringLiteral(" word."));
+
+    Painter.fillRect(QRectF(SAMPLE_LEFT, 200, 150, 20), QColor(230, 230, 230));
+    Painter.setPen(QPen(Qt::black, 0.5));
+    Painter.drawLine(QPointF(SAMPLE_LEFT, SAMPLE_DIVIDER_Y), QPointF(523, SAMPLE_DIVIDER_Y));
+
+    QImage Shadow(8, 8, QImage::Format_RGB32);
+    Shadow.fill(QColor(120, 120, 120));
+    Painter.drawImage(QRectF(67, 295, 210, 160), Shadow);
+    QImage Photo(200, 150, QImage::Format_RGB32);
+    QRandomGenerator Noise(3);
+    for (int Y = 0; Y < Photo.height(); ++Y) {
+        for (int Column = 0; Column < Photo.width(); ++Column) {
+            Photo.setPixel(Column, Y, Noise.generate() | 0xff000000u);
+        }
+    }
+    Painter.drawImage(QRectF(SAMPLE_LEFT, 300, 200, 150), Photo);
+
+    Writer.newPage();
+    Painter.setFont(Body);
+    Painter.drawText(QPointF(SAMPLE_LEFT, SAMPLE_BODY_BASELINE), QStringLiteral("Second page"));
+}
+
+// Row texts of a table, drawn at 10 pt in cells 100 × 20 from (72, Top).
+void paint_rows(QPainter& Painter, double Top, const QList<QStringList>& Rows, int FirstBoldRow) {
+    for (int Row = 0; Row < Rows.size(); ++Row) {
+        QFont Face(QStringLiteral("DejaVu Sans"));
+        Face.setPixelSize(10);
+        Face.setBold(Row == FirstBoldRow);
+        Painter.setFont(Face);
+        for (int Column = 0; Column < Rows[Row].size(); ++Column) {
+            Painter.drawText(QPointF(SAMPLE_LEFT + 100 * Column + 4, Top + 20 * Row + 14), Rows[Row][Column]);
+        }
+    }
+}
+
+void fill_cells(QPainter& Painter, double Top, int Row) {
+    for (int Column = 0; Column < 3; ++Column) {
+        Painter.fillRect(QRectF(SAMPLE_LEFT + 100 * Column, Top + 20 * Row, 99, 19), QColor(220, 230, 240));
+    }
+}
+
+// An A4 PDF without margins, drawn by Paint on QPdfWriter at its default resolution.
+template <typename Painting>
+QByteArray qt_pdf(Painting&& Paint) {
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter Writer(&Buffer);
+        Writer.setPageSize(QPageSize(QPageSize::A4));
+        Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        Paint(Writer);
+    }
+    return Buffer.data();
+}
+
+}  // namespace
+
+QByteArray table_sample_pdf() {
+    return qt_pdf([](QPdfWriter& Writer) {
+        QPainter Painter(&Writer);
+        Painter.scale(Writer.resolution() / 72.0, Writer.resolution() / 72.0);
+        const double BoxedTop = 100;
+        for (int Row = 0; Row < 4; ++Row) {
+            fill_cells(Painter, BoxedTop, Row);
+        }
+        paint_rows(Painter, BoxedTop,
+                   {{"Item", "Qty", "Cost"}, {"Tents", "12", "4,800"}, {"Water", "40", "1,200"}, {"Seeds", "9", "300"}},
+                   0);
+        const double StripedTop = 300;
+        fill_cells(Painter, StripedTop, 1);
+        fill_cells(Painter, StripedTop, 3);
+        paint_rows(
+            Painter, StripedTop,
+            {{"Region", "Team", "Budget"}, {"North", "4", "20,000"}, {"South", "6", "31,000"}, {"East", "2", "9,500"}},
+            0);
+    });
+}
+
+QByteArray layout_sample_pdf() {
+    return qt_pdf(paint_sample);
+}
+
+QByteArray encrypted_pdf(const QByteArray& Source, const QByteArray& UserPassword, const QByteArray& OwnerPassword) {
+    MuContext Mu;
+    fz_context* Ctx = Mu.Ctx;
+    QByteArray Result;
+    fz_stream* Stream = nullptr;
+    pdf_document* Document = nullptr;
+    fz_buffer* Buffer = nullptr;
+    fz_output* Output = nullptr;
+    fz_var(Stream);
+    fz_var(Document);
+    fz_var(Buffer);
+    fz_var(Output);
+    pdf_write_options Options = pdf_default_write_options;
+    Options.do_encrypt = PDF_ENCRYPT_AES_256;
+    Options.permissions = -1;
+    fz_strlcpy(Options.upwd_utf8, UserPassword.constData(), sizeof Options.upwd_utf8);
+    fz_strlcpy(Options.opwd_utf8, OwnerPassword.constData(), sizeof Options.opwd_utf8);
+    bool Failed = false;
+    fz_try(Ctx) {
+        Stream = fz_open_memory(Ctx, reinterpret_cast<const unsigned char*>(Source.constData()),
+                                static_cast<size_t>(Source.size()));
+        Document = pdf_open_document_with_stream(Ctx, Stream);
+        Buffer = fz_new_buffer(Ctx, 4096);
+        Output = fz_new_output_with_buffer(Ctx, Buffer);
+        pdf_write_document(Ctx, Document, Output, &Options);
+        fz_close_output(Ctx, Output);
+    }
+    fz_always(Ctx) {
+        fz_drop_output(Ctx, Output);
+        pdf_drop_document(Ctx, Document);
+        fz_drop_stream(Ctx, Stream);
+    }
+    fz_catch(Ctx) {
+        Failed = true;
+    }
+    if (!Failed) {
+        unsigned char* Data = nullptr;
+        const size_t Size = fz_buffer_storage(Ctx, Buffer, &Data);
+        Result = QByteArray(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    }
+    fz_drop_buffer(Ctx, Buffer);
+    EXPECT_FALSE(Failed) << "the encrypted copy could not be written";
+    return Result;
+}
+
+QByteArray hand_written_pdf(const QList<QByteArray>& Objects) {
+    QByteArray Pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+    QList<qsizetype> Offsets;
+    for (qsizetype Index = 0; Index < Objects.size(); ++Index) {
+        Offsets.append(Pdf.size());
+        Pdf += QByteArray::number(Index + 1) + " 0 obj\n" + Objects[Index] + "\nendobj\n";
+    }
+    const qsizetype XrefAt = Pdf.size();
+    Pdf += "xref\n0 " + QByteArray::number(Objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype Offset : Offsets) {
+        Pdf += QByteArray::number(Offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    Pdf += "trailer\n<< /Size " + QByteArray::number(Objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(XrefAt) + "\n%%EOF\n";
+    return Pdf;
+}
+
+QByteArray one_page_pdf(const QByteArray& Resources, const QByteArray& Content, const QList<QByteArray>& Extra) {
+    QList<QByteArray> Objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources " + Resources + " /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream",
+    };
+    Objects.append(Extra);
+    return hand_written_pdf(Objects);
+}

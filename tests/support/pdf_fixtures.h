@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// PDFs for the tests of the PDF readers: drawn with Qt's own PDF writer, rewritten with
+// MuPDF, or written by hand object by object.
+
+// Places on the sample page, in points from the page's top-left corner (A4).
+inline constexpr double SAMPLE_LEFT = 72.0;
+inline constexpr double SAMPLE_HEADING_BASELINE = 100.0;
+inline constexpr double SAMPLE_BODY_BASELINE = 140.0;
+inline constexpr double SAMPLE_DIVIDER_Y = 260.0;
+
+// Two A4 pages from QPdfWriter at its default resolution (so under its scaling matrix).
+// Page 1: a bold 18 pt heading "Annual Report"; an 11 pt line "Plain text with a red word."
+// whose "red" is red; a light grey filled cell 150 × 20 at (72, 200); a 0.5 pt divider from
+// 72 to 523 at y 260; a photograph 200 × 150 at (72, 300) drawn over a plain grey shadow
+// 210 × 160 at (67, 295). Page 2: the 11 pt line "Second page" at the body baseline.
+QByteArray layout_sample_pdf();
+
+// One A4 page from QPdfWriter with two 10 pt tables of three columns 100 pt wide from x 72:
+// a boxed one, every cell filled, whose bold first row reads "Item", "Qty", "Cost"; and below
+// it a striped one whose first and third body rows are filled, under a header row "Region",
+// "Team", "Budget" set above the first stripe. Each table has three rows of figures.
+QByteArray table_sample_pdf();
+
+// Source saved again by MuPDF with AES-256 encryption and the given passwords.
+QByteArray encrypted_pdf(const QByteArray& Source, const QByteArray& UserPassword, const QByteArray& OwnerPassword);
+
+// A PDF of the given objects, numbered from 1 (object 1 the catalogue), with a correct
+// cross-reference table.
+QByteArray hand_written_pdf(const QList<QByteArray>& Objects);
+
+// One A4 page (objects 1 to 3) whose /Resources are Resources and whose content stream is
+// Content, followed by the Extra objects numbered from 5.
+QByteArray one_page_pdf(const QByteArray& Resources, const QByteArray& Content, const QList<QByteArray>& Extra = {});
