@@ -28,6 +28,8 @@ PACKAGES=(
   libreoffice-writer-nogui
   # Reads exported Word documents back in the tests.
   pandoc
+  # mutool: the reference reading of PDF lines that the layout reader is measured against.
+  mupdf-tools
   # Links the large test executables several times faster than the default linker.
   lld
   # The house format, checked by the test command.
