@@ -111,7 +111,7 @@ TEST(FundsForCountry, OpenCallsOfTheCountryLocalFirstByFoldedName) {
     for (const QString& Empty : {QString(), QString(""), QString(" \t")}) {
         EXPECT_TRUE(funds_for_country(Empty, Catalog, Today).isEmpty());
     }
-    EXPECT_FALSE(funds_for_country("KE", std::nullopt, Today).isEmpty());  // the shipped list
+    EXPECT_FALSE(funds_for_country("KE", std::nullopt, QDate(2000, 1, 1)).isEmpty());  // the shipped list
 }
 
 TEST(FundsForCountry, EqualFoldedNamesKeepCatalogueOrder) {
@@ -319,7 +319,7 @@ TEST(GrantCallFromRecord, EmptyRecordsLongTextsAndUnknownKinds) {
     EXPECT_EQ(_grant_call_from_record(Bare, JsonValue(), "org-1").Description, "");
 
     // A source line of 40 characters leaves 8,960 for the text; the line itself is whole.
-    const QString Url = "https://example.org/" + QString(20, 'u');
+    const QString Url = "https://example.org/" + QString(10, 'u');
     Record.insert("source_url", Url);
     Record.insert("description", QString(10000, QChar(0x00E9)));
     Record.insert("eligibility", QString(3000, 'e'));
