@@ -1,0 +1,113 @@
+#include "screens/funder_finder/reset_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/look/font_manager.h"
+#include "core/look/theme.h"
+#include "utils/text_utils.h"
+#include "widgets/kit/widgets_common.h"
+
+QString _plural(int Count, const QString& One, const QString& Many) {
+    QString Phrase = Count == 1 ? One : Many;
+    return Phrase.replace(QStringLiteral("{count}"), QString::number(Count));
+}
+
+QString describe_plan(const ResetPlan& Plan) {
+    const QString Proposals =
+        _plural(Plan.ProposalCount, StartFreshDialog::tr("{count} proposal, with its versions and budget"),
+                StartFreshDialog::tr("{count} proposals, with their versions and budgets"));
+    const QString Drafts = _plural(static_cast<int>(Plan.DraftCallIds.size()),
+                                   StartFreshDialog::tr("{count} draft call the Funders screen added"),
+                                   StartFreshDialog::tr("{count} draft calls the Funders screen added"));
+    const QString Pages = _plural(Plan.SavedFileCount, StartFreshDialog::tr("{count} saved fund page"),
+                                  StartFreshDialog::tr("{count} saved fund pages"));
+    return QStringLiteral("This deletes ") + Proposals + QStringLiteral(", ") + Drafts + QStringLiteral(" and ") +
+           Pages + QStringLiteral(".");
+}
+
+namespace {
+
+QLabel* plain_label(const QString& Text, const QString& ColorToken, QWidget* Parent) {
+    auto* Label = new QLabel(Text, Parent);
+    // Typed and stored names reach these texts: never read as markup.
+    Label->setTextFormat(Qt::PlainText);
+    Label->setStyleSheet(QStringLiteral("color:") + COLORS[ColorToken] + QStringLiteral(";"));
+    return Label;
+}
+
+}  // namespace
+
+StartFreshDialog::StartFreshDialog(const ResetPlan& Plan, QWidget* Parent) : QDialog(Parent) {
+    setWindowTitle(tr("Start fresh"));
+    setModal(true);
+    setMinimumWidth(440);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(20, 20, 20, 16);
+    Layout->setSpacing(12);
+
+    QLabel* Heading = plain_label(tr("Delete proposals and Funders data?"), QStringLiteral("text"), this);
+    Heading->setFont(FontManager::create_font(QStringLiteral("medium"), true));
+    Heading->setWordWrap(true);
+    Layout->addWidget(Heading);
+
+    QLabel* What = plain_label(describe_plan(Plan), QStringLiteral("text"), this);
+    What->setObjectName(QStringLiteral("StartFreshWhat"));
+    What->setWordWrap(true);
+    Layout->addWidget(What);
+
+    QLabel* Kept = plain_label(tr("Calls you typed or saved, your organisation profile and Settings are kept. A backup "
+                                  "of the database is saved first."),
+                               QStringLiteral("text_muted"), this);
+    Kept->setWordWrap(true);
+    Layout->addWidget(Kept);
+
+    QLabel* Prompt = plain_label(tr("Type \"{word}\" to confirm.").replace(QStringLiteral("{word}"), CONFIRM_WORD),
+                                 QStringLiteral("text"), this);
+    Layout->addWidget(Prompt);
+
+    ConfirmInput = new QLineEdit(this);
+    ConfirmInput->setAccessibleName(QStringLiteral("Type reset to confirm"));
+    ConfirmInput->setPlaceholderText(CONFIRM_WORD);
+    Prompt->setBuddy(ConfirmInput);
+    Layout->addWidget(ConfirmInput);
+
+    auto* Buttons = new QHBoxLayout();
+    Buttons->setSpacing(8);
+    Buttons->addStretch(1);
+    CancelButton = make_button(tr("Cancel"), QStringLiteral("ghost"));
+    CancelButton->setParent(this);
+    CancelButton->setDefault(true);
+    CancelButton->setAutoDefault(true);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    DeleteButton = make_button(tr("Delete and start fresh"), QStringLiteral("danger"));
+    DeleteButton->setParent(this);
+    DeleteButton->setDefault(false);
+    DeleteButton->setAutoDefault(false);
+    DeleteButton->setEnabled(false);
+    connect(DeleteButton, &QPushButton::clicked, this, &StartFreshDialog::_on_delete_clicked);
+    Buttons->addWidget(CancelButton);
+    Buttons->addWidget(DeleteButton);
+    Layout->addLayout(Buttons);
+
+    connect(ConfirmInput, &QLineEdit::textChanged, this, &StartFreshDialog::_on_text_changed);
+    ConfirmInput->setFocus(Qt::OtherFocusReason);
+}
+
+bool StartFreshDialog::IsConfirmed() const {
+    return fold_case(trim_unicode(ConfirmInput->text())) == CONFIRM_WORD;
+}
+
+void StartFreshDialog::_on_text_changed(const QString& Text) {
+    Q_UNUSED(Text);
+    DeleteButton->setEnabled(IsConfirmed());
+}
+
+void StartFreshDialog::_on_delete_clicked() {
+    if (IsConfirmed()) {
+        accept();
+    }
+}
