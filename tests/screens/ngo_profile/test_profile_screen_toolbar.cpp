@@ -20,25 +20,10 @@ namespace {
 const QString RECOGNITION = QStringLiteral("\U0001F3C5 Recognition & Partnerships");
 const QString GEOGRAPHY = QStringLiteral("Geography");
 
-// Every card filled in, the cards' own rules asking more than the completeness score.
+// Every card filled in, the cover page too.
 NGOProfile every_card_filled() {
-    NGOProfile Profile = complete_ngo_profile();
-    Profile.Phone = QStringLiteral("+91 98220 12345");
-    Profile.Website = QStringLiteral("asha.example");
-    Profile.RegistrationNumber = QStringLiteral("MH/PUNE/2009/17");
-    Profile.RegistrationDate = QDate(2009, 6, 1);
-    Profile.BankAccountNumber = QStringLiteral("50100234567890");
-    Profile.BankIfsc = QStringLiteral("HDFC0001234");
-    Profile.FundingHistory = {{"2023", "Tata Trusts", "12,00,000", "Girls' education"}};
+    NGOProfile Profile = every_card_filled_profile();
     Profile.CoverPage.CoverPhotoPath = QStringLiteral("/profiles/asha/cover.jpg");
-    Profile.ApproachDescription = QStringLiteral("Through school committees and mothers' groups.");
-    Profile.Awards = {QStringLiteral("State award 2019")};
-    Profile.Partnerships = {QStringLiteral("Zilla Parishad Pune")};
-    Profile.AIPreferences.PreferredTerms = {QStringLiteral("learners")};
-    Profile.AIPreferences.BannedTerms = {{QStringLiteral("beneficiaries"), QStringLiteral("participants")}};
-    Profile.AIPreferences.ExtraFacts = QStringLiteral("Founded by three teachers in 2009.");
-    Profile.AIPreferences.Programmes = {{QStringLiteral("Evening classes"), QString()}};
-    Profile.AIPreferences.ProofPoints = {{QStringLiteral("Girls back in school"), QStringLiteral("1,200")}};
     return Profile;
 }
 
