@@ -31,7 +31,8 @@ NGOProfile full_profile(const QString& Folder) {
         Member.Bio = QStringLiteral("Ten years of work with village schools.");
         Profile.TeamMembers.append(Member);
     }
-    for (int Index = 0; Index < 30; ++Index) {
+    while (Profile.GalleryPhotos.size() < 30) {
+        const qsizetype Index = Profile.GalleryPhotos.size();
         GalleryPhoto Shot;
         Shot.FilePath = QDir(Folder).filePath(QStringLiteral("photo_%1.jpg").arg(Index));
         Shot.Caption = QStringLiteral("Evening class ") + QString::number(Index + 1);
@@ -60,6 +61,7 @@ void BM_ProfileSaveAndRefresh(benchmark::State& State) {
     }
     State.counters["team"] = static_cast<double>(Screen.profile().TeamMembers.size());
     State.counters["photos"] = static_cast<double>(Screen.profile().GalleryPhotos.size());
+    State.counters["certificates"] = static_cast<double>(Screen.profile().LegalCertificates.size());
 }
 BENCHMARK(BM_ProfileSaveAndRefresh)->Unit(benchmark::kMillisecond);
 
