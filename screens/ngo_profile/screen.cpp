@@ -51,7 +51,9 @@ void NGOProfileScreen::_build_ui() {
     _scroll_layout->setSpacing(PAGE_SPACING_PX);
 
     _header_frame = new QFrame;
-    _header_frame->setStyleSheet(QStringLiteral("QFrame{background-color:") + PALETTE["panel"] +
+    // Named in the selector, so the box does not pass its border on to the labels inside.
+    _header_frame->setObjectName(QStringLiteral("profileHeader"));
+    _header_frame->setStyleSheet(QStringLiteral("QFrame#profileHeader{background-color:") + PALETTE["panel"] +
                                  QStringLiteral("; border:1px solid ") + PALETTE["border"] +
                                  QStringLiteral("; border-radius:8px;}"));
     _header_layout = new QVBoxLayout(_header_frame);

@@ -75,6 +75,8 @@ void NGOProfileScreen::_rebuild_header() {
     auto* NameRow = new QHBoxLayout;
     QLabel* NameLabel = plain_label(_profile.NGOName.isEmpty() ? UNNAMED : _profile.NGOName);
     NameLabel->setObjectName(QStringLiteral("profileNameLabel"));
+    // Wraps rather than widening the page past the window for a long name.
+    NameLabel->setWordWrap(true);
     NameLabel->setStyleSheet(QStringLiteral("font-size:") + QString::number(FONTS["large"]) +
                              QStringLiteral("px; font-weight:700;"));
     NameRow->addWidget(NameLabel);
