@@ -6,6 +6,7 @@
 #include "screens/budget_templates/screen.h"
 #include "screens/dashboard/screen.h"
 #include "screens/grant_call_intake/screen.h"
+#include "screens/ngo_profile/screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/settings_screen/screen.h"
@@ -21,7 +22,7 @@ void register_placeholder(const QString& Key, const QString& Heading) {
 void register_content_screens(const AppContext& Context) {
     register_dashboard_screen(Context);
     register_grant_call_intake_screen(Context);
-    register_placeholder(QStringLiteral("NGOProfile"), QStringLiteral("Profile"));
+    register_ngo_profile_screen(Context);
     register_proposal_maker_screen(Context);
     register_budget_templates_screen(Context);
     register_placeholder(QStringLiteral("FunderFinder"), QStringLiteral("Funders"));

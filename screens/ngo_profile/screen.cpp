@@ -11,6 +11,9 @@
 #include <memory>
 #include <utility>
 
+#include "core/context/app_context.h"
+#include "core/look/font_manager.h"
+#include "core/registry/screen_factory.h"
 #include "models/ngo_profile_values.h"
 #include "services/profile/ngo_profile_completeness.h"
 #include "utils/text_utils.h"
@@ -22,19 +25,10 @@ namespace {
 
 constexpr int PAGE_MARGIN_PX = 16;
 constexpr int PAGE_SPACING_PX = 12;
+constexpr int HEADER_MARGIN_PX = 14;
+constexpr int HEADER_SPACING_PX = 10;
 
 }  // namespace
-
-QWidget* profile_screen::_chips_row(const QStringList& Values, const QString& Kind) {
-    auto* Row = new QWidget;
-    auto* Flow = new WrapFlowLayout(Row, 0, profile_screen::CHIP_SPACING_PX);
-    for (const QString& Value : Values) {
-        QLabel* Chip = make_chip_label(Value, Kind);
-        Chip->setTextFormat(Qt::PlainText);
-        Flow->addWidget(Chip);
-    }
-    return Row;
-}
 
 NGOProfileScreen::NGOProfileScreen(QWidget* Parent) : NGOProfileScreen(NGOProfileRepository(), Parent) {}
 
@@ -55,72 +49,35 @@ void NGOProfileScreen::_build_ui() {
     auto* Content = new QWidget;
     _scroll_layout = new QVBoxLayout(Content);
     _scroll_layout->setSpacing(PAGE_SPACING_PX);
+
+    _header_frame = new QFrame;
+    // Named in the selector, so the box does not pass its border on to the labels inside.
+    _header_frame->setObjectName(QStringLiteral("profileHeader"));
+    _header_frame->setStyleSheet(QStringLiteral("QFrame#profileHeader{background-color:") + PALETTE["panel"] +
+                                 QStringLiteral("; border:1px solid ") + PALETTE["border"] +
+                                 QStringLiteral("; border-radius:8px;}"));
+    _header_layout = new QVBoxLayout(_header_frame);
+    _header_layout->setContentsMargins(HEADER_MARGIN_PX, HEADER_MARGIN_PX, HEADER_MARGIN_PX, HEADER_MARGIN_PX);
+    _header_layout->setSpacing(HEADER_SPACING_PX);
+
     _cards_container = new ResponsiveCardGrid;
+    _cards_empty_label = new QLabel(QStringLiteral("Every card is filled in. Nothing left to complete."));
+    _cards_empty_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
+                                      QString::number(FONTS["medium"]) + QStringLiteral("px;"));
+    _cards_empty_label->hide();
+
+    _scroll_layout->addWidget(_header_frame);
+    _scroll_layout->addLayout(_build_card_toolbar());
+    _scroll_layout->addWidget(_cards_empty_label);
     _scroll_layout->addWidget(_cards_container, 1);
     _scroll_layout->addStretch(1);
     Scroll->setWidget(Content);
     Outer->addWidget(Scroll);
 }
 
-QList<ProfileCard*> NGOProfileScreen::_profile_cards() const {
-    QList<ProfileCard*> Cards;
-    for (QWidget* Widget : _cards_container->cards()) {
-        if (auto* Card = qobject_cast<ProfileCard*>(Widget)) {
-            Cards.append(Card);
-        }
-    }
-    return Cards;
-}
-
 void NGOProfileScreen::_refresh() {
+    _rebuild_header();
     _rebuild_cards();
-}
-
-void NGOProfileScreen::_rebuild_cards() {
-    using Builder = ProfileCard* (NGOProfileScreen::*)();
-    struct CardEntry {
-        Builder Build;
-        QString CompletenessKey;  // empty: the card takes no part in the score
-    };
-    const QList<CardEntry> Entries = {
-        {&NGOProfileScreen::_build_mission_card, CARD_MISSION},
-        {&NGOProfileScreen::_build_vision_card, CARD_VISION},
-        {&NGOProfileScreen::_build_focus_sdgs_card, CARD_FOCUS},
-        {&NGOProfileScreen::_build_legal_card, CARD_LEGAL},
-        {&NGOProfileScreen::_build_geography_card, CARD_GEOGRAPHY},
-        {&NGOProfileScreen::_build_team_card, CARD_TEAM},
-        {&NGOProfileScreen::_build_financials_card, CARD_FINANCIALS},
-        {&NGOProfileScreen::_build_impact_card, CARD_IMPACT},
-        {&NGOProfileScreen::_build_cover_page_card, QString()},
-        {&NGOProfileScreen::_build_history_card, CARD_HISTORY},
-        {&NGOProfileScreen::_build_recognition_card, CARD_RECOGNITION},
-        {&NGOProfileScreen::_build_ai_preferences_card, QString()},
-        {&NGOProfileScreen::_build_gallery_card, CARD_GALLERY},
-        {&NGOProfileScreen::_build_contact_card, CARD_CONTACT},
-    };
-    const CompletenessResult Completeness = compute_completeness(_profile);
-    QList<QWidget*> Cards;
-    for (const CardEntry& Entry : Entries) {
-        ProfileCard* Card = (this->*Entry.Build)();
-        Card->setMinimumWidth(CARD_MIN_WIDTH);
-        if (!Entry.CompletenessKey.isEmpty()) {
-            Card->set_completeness_gain(Completeness.gain_for(Entry.CompletenessKey),
-                                        Completeness.missing_for(Entry.CompletenessKey));
-        }
-        Card->set_collapsed(_collapsed_card_keys.contains(Card->key()));
-        // Connected only now, so that restoring a state never edits the remembered keys.
-        connect(Card, &ProfileCard::CollapsedChanged, this, &NGOProfileScreen::_on_card_collapsed_changed);
-        Cards.append(Card);
-    }
-    _cards_container->set_cards(Cards);
-}
-
-void NGOProfileScreen::_on_card_collapsed_changed(const QString& Key, bool IsCollapsed) {
-    if (IsCollapsed) {
-        _collapsed_card_keys.insert(Key);
-    } else {
-        _collapsed_card_keys.remove(Key);
-    }
 }
 
 void NGOProfileScreen::_add_dialog_edit_button(ProfileCard* Card, const ProfileDialogFactory& Factory) {
@@ -140,20 +97,29 @@ void NGOProfileScreen::_open_dialog_card(const ProfileDialogFactory& Factory) {
     _persist_and_refresh();
 }
 
-void NGOProfileScreen::_take_open_editor_texts() {
+bool NGOProfileScreen::_take_open_editor_texts() {
     const auto Take = [](bool IsEditing, const QPointer<QTextEdit>& Editor, const std::optional<QString>& HeldText,
                          QString& Field) {
         if (!IsEditing) {
-            return;
+            return false;
         }
+        QString Text;
         if (Editor) {
-            Field = trim_unicode(Editor->toPlainText());
+            Text = trim_unicode(Editor->toPlainText());
         } else if (HeldText) {
-            Field = trim_unicode(*HeldText);
+            Text = trim_unicode(*HeldText);
+        } else {
+            return false;
         }
+        if (Text == Field) {
+            return false;
+        }
+        Field = Text;
+        return true;
     };
-    Take(_is_editing_mission, _mission_editor, _held_mission_text, _profile.Mission);
-    Take(_is_editing_vision, _vision_editor, _held_vision_text, _profile.VisionValues);
+    const bool IsMissionChanged = Take(_is_editing_mission, _mission_editor, _held_mission_text, _profile.Mission);
+    const bool IsVisionChanged = Take(_is_editing_vision, _vision_editor, _held_vision_text, _profile.VisionValues);
+    return IsMissionChanged || IsVisionChanged;
 }
 
 void NGOProfileScreen::_persist_and_refresh() {
@@ -172,4 +138,18 @@ void NGOProfileScreen::_persist_and_refresh() {
 void NGOProfileScreen::_drop_held_texts() {
     _held_mission_text.reset();
     _held_vision_text.reset();
+}
+
+QStringList NGOProfileScreen::save_pending_changes() {
+    // Nothing is shown or rebuilt: the editors stay open with their text.
+    if (_take_open_editor_texts()) {
+        _repository.save(_profile);
+    }
+    return {};
+}
+
+void register_ngo_profile_screen(const AppContext& Context) {
+    register_screen(QStringLiteral("NGOProfile"), [Context] {
+        return std::unique_ptr<QWidget>(new NGOProfileScreen(NGOProfileRepository(Context.stores().db_path())));
+    });
 }

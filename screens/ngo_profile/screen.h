@@ -8,11 +8,17 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/platform/unsaved_work.h"
 #include "models/ngo_profile.h"
 #include "repositories/ngo_profile_repository.h"
 #include "screens/ngo_profile/dialog_base.h"
 
+class AppContext;
 class ProfileCard;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class QTextEdit;
 class QVBoxLayout;
 class ResponsiveCardGrid;
@@ -26,7 +32,35 @@ inline constexpr int CHIP_SPACING_PX = 4;
 // 4 px between chips and rows); empty for no values. Chips show their text as typed.
 QWidget* _chips_row(const QStringList& Values, const QString& Kind = QStringLiteral("default"));
 
+// How the completeness ring draws a percentage: the clockwise sweep from 12 o'clock in
+// sixteenths of a degree, and the colour of the band it falls in.
+struct RingArc {
+    int SpanSixteenths = 0;
+    QString Colour;
+};
+// Percent is clamped to 0..100 first.
+RingArc ring_arc_for(int Percent);
+
 }  // namespace profile_screen
+
+// The profile's completeness as a 60 x 60 gauge: a track, a progress arc clockwise from
+// 12 o'clock and the percentage in the middle.
+class CompletenessRingWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CompletenessRingWidget(QWidget* Parent = nullptr);
+
+    // Stores Percent clamped to 0..100 and asks for a repaint, also when it is unchanged.
+    void set_percent(int Percent);
+    int percent() const { return _percent; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    int _percent = 0;
+};
 
 // The organisation profile as fourteen cards, each a summary of one part of the profile
 // with an Edit action. Mission and Vision & Values are written on the card itself; every
@@ -37,7 +71,7 @@ QWidget* _chips_row(const QStringList& Values, const QString& Kind = QStringLite
 // Text typed into an open Mission or Vision & Values editor survives rebuilds of the grid
 // and goes into the profile with the next save of it, whichever card saves. GUI thread
 // only; store failures are not caught here.
-class NGOProfileScreen : public QWidget {
+class NGOProfileScreen : public QWidget, public SavesPendingWork {
     Q_OBJECT
 
 public:
@@ -48,8 +82,40 @@ public:
 
     const NGOProfile& profile() const { return _profile; }
 
+    // Stores the trimmed text of an open Mission or Vision & Values editor that differs
+    // from the profile, in one save. Leaves the editors as they are; a store failure
+    // propagates with the text kept in the profile.
+    QStringList save_pending_changes() override;
+
+    // The card toolbar, built once with the screen.
+    QPushButton* collapse_all_button = nullptr;
+    QPushButton* unfilled_only_button = nullptr;
+    QPushButton* expand_unfilled_button = nullptr;
+    QLabel* card_count_label = nullptr;
+
+    // Opens the unfilled cards and folds the filled ones, hidden cards included.
+    void expand_unfilled_only();
+
     // The cards the grid holds, in grid order.
     QList<ProfileCard*> _profile_cards() const;
+    // Those of them the unfilled-only filter lets through; folded cards count as shown.
+    QList<ProfileCard*> _shown_cards() const;
+
+    // The identity header, emptied and built again from the profile.
+    void _rebuild_header();
+    // The logo decoded at its shown size, or the seedling when there is none to show.
+    QWidget* _build_logo_widget();
+
+    QHBoxLayout* _build_card_toolbar();
+    void _on_collapse_all_clicked();
+    void _on_unfilled_only_toggled(bool IsChecked);
+    void _apply_card_filter();
+    void _sync_card_toolbar();
+
+    // The profile as the proposal's "About the Organization" section, with a Copy button.
+    void _on_preview_clicked();
+    // Deletes the whole profile once its name is typed, then shows a fresh empty one.
+    void _on_delete_profile_clicked();
 
     // Builds every card again from the profile, keeping the remembered collapse states.
     void _rebuild_cards();
@@ -99,8 +165,8 @@ private:
         bool HasPolish;
     };
     ProfileCard* _build_in_place_card(const InPlaceCard& Spec);
-    // The open editors' text, trimmed, into the profile.
-    void _take_open_editor_texts();
+    // The open editors' text, trimmed, into the profile; whether a field changed.
+    bool _take_open_editor_texts();
 
     void _build_ui();
 
@@ -118,7 +184,14 @@ private:
     std::optional<QString> _held_mission_text;
     std::optional<QString> _held_vision_text;
     QSet<QString> _collapsed_card_keys;
+    bool _is_showing_unfilled_only = false;
 
     QVBoxLayout* _scroll_layout = nullptr;
+    QFrame* _header_frame = nullptr;
+    QVBoxLayout* _header_layout = nullptr;
     ResponsiveCardGrid* _cards_container = nullptr;
+    QLabel* _cards_empty_label = nullptr;
 };
+
+// Registers the profile screen as "NGOProfile", on the context's database.
+void register_ngo_profile_screen(const AppContext& Context);

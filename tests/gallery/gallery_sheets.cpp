@@ -29,6 +29,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_stock_controls_sheets(All);
         add_dashboard_sheets(All);
         add_funder_finder_sheets(All);
+        add_ngo_profile_screen_sheets(All);
         return All;
     }();
     return Sheets;

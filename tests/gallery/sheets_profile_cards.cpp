@@ -25,30 +25,14 @@ namespace {
 constexpr int SHEET_HEIGHT = 1260;
 
 NGOProfile full_profile() {
-    NGOProfile Profile = complete_ngo_profile();
-    Profile.Phone = QStringLiteral("+91 98220 12345");
-    Profile.Website = QStringLiteral("asha.example");
-    Profile.RegistrationNumber = QStringLiteral("MH/PUNE/2009/17");
-    Profile.RegistrationDate = QDate(2009, 6, 1);
+    NGOProfile Profile = every_card_filled_profile();
     Profile.LegalCertificates[1].ExpiryDate = local_today().addDays(20);
     Profile.LegalCertificates[3].Number.clear();
     Profile.Villages = {QStringLiteral("Velhe"), QStringLiteral("Khed"), QStringLiteral("Mulshi")};
     Profile.IsAspirationalDistrict = true;
     Profile.TeamMembers[2].Bio.clear();
-    Profile.BankAccountNumber = QStringLiteral("50100234567890");
-    Profile.BankIfsc = QStringLiteral("HDFC0001234");
-    Profile.FundingHistory = {{"2023", "Tata Trusts", "12,00,000", "Girls' education"}};
     Profile.EstablishedYear = QStringLiteral("2009");
-    Profile.ApproachDescription =
-        QStringLiteral("We work through school committees and mothers' groups, village by village, year on year.");
-    Profile.Awards = {QStringLiteral("State award for girls' education 2019")};
-    Profile.Partnerships = {QStringLiteral("Zilla Parishad Pune"), QStringLiteral("Pratham")};
     Profile.ProposalsGeneratedCount = 7;
-    Profile.AIPreferences.PreferredTerms = {QStringLiteral("learners")};
-    Profile.AIPreferences.BannedTerms = {{QStringLiteral("beneficiaries"), QStringLiteral("participants")}};
-    Profile.AIPreferences.ExtraFacts = QStringLiteral("Founded by three teachers in 2009.");
-    Profile.AIPreferences.Programmes = {{QStringLiteral("Evening classes"), QString()}};
-    Profile.AIPreferences.ProofPoints = {{QStringLiteral("Girls back in school"), QStringLiteral("1,200")}};
     return Profile;
 }
 

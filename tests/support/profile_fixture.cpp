@@ -55,3 +55,24 @@ NGOProfile complete_ngo_profile() {
     Profile.DarpanId = QStringLiteral("MH/2017/0123456");
     return Profile;
 }
+
+NGOProfile every_card_filled_profile() {
+    NGOProfile Profile = complete_ngo_profile();
+    Profile.Phone = QStringLiteral("+91 98220 12345");
+    Profile.Website = QStringLiteral("asha.example");
+    Profile.RegistrationNumber = QStringLiteral("MH/PUNE/2009/17");
+    Profile.RegistrationDate = QDate(2009, 6, 1);
+    Profile.BankAccountNumber = QStringLiteral("50100234567890");
+    Profile.BankIfsc = QStringLiteral("HDFC0001234");
+    Profile.FundingHistory = {{"2023", "Tata Trusts", "12,00,000", "Girls' education"}};
+    Profile.ApproachDescription =
+        QStringLiteral("We work through school committees and mothers' groups, village by village, year on year.");
+    Profile.Awards = {QStringLiteral("State award for girls' education 2019")};
+    Profile.Partnerships = {QStringLiteral("Zilla Parishad Pune"), QStringLiteral("Pratham")};
+    Profile.AIPreferences.PreferredTerms = {QStringLiteral("learners")};
+    Profile.AIPreferences.BannedTerms = {{QStringLiteral("beneficiaries"), QStringLiteral("participants")}};
+    Profile.AIPreferences.ExtraFacts = QStringLiteral("Founded by three teachers in 2009.");
+    Profile.AIPreferences.Programmes = {{QStringLiteral("Evening classes"), QString()}};
+    Profile.AIPreferences.ProofPoints = {{QStringLiteral("Girls back in school"), QStringLiteral("1,200")}};
+    return Profile;
+}

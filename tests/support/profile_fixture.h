@@ -14,3 +14,8 @@ LegalCertificate legal_certificate(const QString& Type, const QString& Number,
 // any territory. Its registrations are the five Indian types, each numbered and valid
 // until at least 2099 (one permanent, one undated); its ten team members all have bios.
 NGOProfile complete_ngo_profile();
+
+// The complete profile with what the cards themselves ask beyond the completeness checks
+// (phone, website, registration, bank details, funding history, approach, awards,
+// partnerships, writing preferences): every card but the cover page counts as filled in.
+NGOProfile every_card_filled_profile();

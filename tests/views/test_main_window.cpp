@@ -30,6 +30,7 @@
 #include "core/registry/registry.h"
 #include "resources/resources_rc.h"
 #include "screens/dashboard/screen.h"
+#include "screens/ngo_profile/screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/register_screens.h"
 #include "services/local/connectivity_monitor.h"
@@ -140,6 +141,10 @@ TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
         }
         if (Expected.at(Page) == QStringLiteral("Settings")) {
             EXPECT_NE(qobject_cast<SettingsScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
+            continue;
+        }
+        if (Expected.at(Page) == QStringLiteral("Profile")) {
+            EXPECT_NE(qobject_cast<NGOProfileScreen*>(Window->main_output_stack->widget(Page)), nullptr);
             continue;
         }
         if (Expected.at(Page) == QStringLiteral("Call Intake")) {

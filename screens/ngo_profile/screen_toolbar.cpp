@@ -1,0 +1,182 @@
+// The profile screen's card list and the toolbar above it.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "core/look/font_manager.h"
+#include "screens/ngo_profile/screen.h"
+#include "services/profile/ngo_profile_completeness.h"
+#include "widgets/kit/widgets_common.h"
+
+namespace {
+
+constexpr int TOOLBAR_SPACING_PX = 8;
+
+bool is_any_expanded(const QList<ProfileCard*>& Cards) {
+    return std::any_of(Cards.begin(), Cards.end(), [](const ProfileCard* Card) { return !Card->is_collapsed(); });
+}
+
+}  // namespace
+
+QList<ProfileCard*> NGOProfileScreen::_profile_cards() const {
+    QList<ProfileCard*> Cards;
+    for (QWidget* Widget : _cards_container->cards()) {
+        if (auto* Card = qobject_cast<ProfileCard*>(Widget)) {
+            Cards.append(Card);
+        }
+    }
+    return Cards;
+}
+
+QList<ProfileCard*> NGOProfileScreen::_shown_cards() const {
+    QList<ProfileCard*> Cards;
+    for (QWidget* Widget : _cards_container->visible_cards()) {
+        if (auto* Card = qobject_cast<ProfileCard*>(Widget)) {
+            Cards.append(Card);
+        }
+    }
+    return Cards;
+}
+
+void NGOProfileScreen::_rebuild_cards() {
+    using Builder = ProfileCard* (NGOProfileScreen::*)();
+    struct CardEntry {
+        Builder Build;
+        QString CompletenessKey;  // empty: the card takes no part in the score
+    };
+    const QList<CardEntry> Entries = {
+        {&NGOProfileScreen::_build_mission_card, CARD_MISSION},
+        {&NGOProfileScreen::_build_vision_card, CARD_VISION},
+        {&NGOProfileScreen::_build_focus_sdgs_card, CARD_FOCUS},
+        {&NGOProfileScreen::_build_legal_card, CARD_LEGAL},
+        {&NGOProfileScreen::_build_geography_card, CARD_GEOGRAPHY},
+        {&NGOProfileScreen::_build_team_card, CARD_TEAM},
+        {&NGOProfileScreen::_build_financials_card, CARD_FINANCIALS},
+        {&NGOProfileScreen::_build_impact_card, CARD_IMPACT},
+        {&NGOProfileScreen::_build_cover_page_card, QString()},
+        {&NGOProfileScreen::_build_history_card, CARD_HISTORY},
+        {&NGOProfileScreen::_build_recognition_card, CARD_RECOGNITION},
+        {&NGOProfileScreen::_build_ai_preferences_card, QString()},
+        {&NGOProfileScreen::_build_gallery_card, CARD_GALLERY},
+        {&NGOProfileScreen::_build_contact_card, CARD_CONTACT},
+    };
+    const CompletenessResult Completeness = compute_completeness(_profile);
+    QList<QWidget*> Cards;
+    for (const CardEntry& Entry : Entries) {
+        ProfileCard* Card = (this->*Entry.Build)();
+        Card->setMinimumWidth(CARD_MIN_WIDTH);
+        if (!Entry.CompletenessKey.isEmpty()) {
+            Card->set_completeness_gain(Completeness.gain_for(Entry.CompletenessKey),
+                                        Completeness.missing_for(Entry.CompletenessKey));
+        }
+        Card->set_collapsed(_collapsed_card_keys.contains(Card->key()));
+        // Connected only now, so that restoring a state never edits the remembered keys.
+        connect(Card, &ProfileCard::CollapsedChanged, this, &NGOProfileScreen::_on_card_collapsed_changed);
+        Cards.append(Card);
+    }
+    _cards_container->set_cards(Cards);
+    _apply_card_filter();
+}
+
+void NGOProfileScreen::_on_card_collapsed_changed(const QString& Key, bool IsCollapsed) {
+    if (IsCollapsed) {
+        _collapsed_card_keys.insert(Key);
+    } else {
+        _collapsed_card_keys.remove(Key);
+    }
+    _sync_card_toolbar();
+}
+
+QHBoxLayout* NGOProfileScreen::_build_card_toolbar() {
+    auto* Row = new QHBoxLayout;
+    Row->setSpacing(TOOLBAR_SPACING_PX);
+    collapse_all_button = make_button(QStringLiteral("Collapse all"), QStringLiteral("ghost"));
+    connect(collapse_all_button, &QPushButton::clicked, this, &NGOProfileScreen::_on_collapse_all_clicked);
+    unfilled_only_button = make_button(QStringLiteral("Show unfilled only"), QStringLiteral("ghost"));
+    unfilled_only_button->setCheckable(true);
+    connect(unfilled_only_button, &QPushButton::toggled, this, &NGOProfileScreen::_on_unfilled_only_toggled);
+    expand_unfilled_button = make_button(QStringLiteral("Expand unfilled only"), QStringLiteral("ghost"));
+    connect(expand_unfilled_button, &QPushButton::clicked, this, &NGOProfileScreen::expand_unfilled_only);
+    card_count_label = new QLabel;
+    card_count_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
+                                    QString::number(FONTS["small"]) + QStringLiteral("px;"));
+    Row->addWidget(collapse_all_button);
+    Row->addWidget(unfilled_only_button);
+    Row->addWidget(expand_unfilled_button);
+    Row->addStretch(1);
+    Row->addWidget(card_count_label);
+    return Row;
+}
+
+void NGOProfileScreen::_on_collapse_all_clicked() {
+    const bool IsCollapsing = is_any_expanded(_shown_cards());
+    for (ProfileCard* Card : _shown_cards()) {
+        Card->set_collapsed(IsCollapsing);
+    }
+    _sync_card_toolbar();
+}
+
+void NGOProfileScreen::expand_unfilled_only() {
+    for (ProfileCard* Card : _profile_cards()) {
+        Card->set_collapsed(Card->is_filled());
+    }
+    _sync_card_toolbar();
+}
+
+void NGOProfileScreen::_on_unfilled_only_toggled(bool IsChecked) {
+    _is_showing_unfilled_only = IsChecked;
+    _apply_card_filter();
+}
+
+void NGOProfileScreen::_apply_card_filter() {
+    if (_is_showing_unfilled_only) {
+        _cards_container->set_card_filter([](QWidget* Widget) {
+            const auto* Card = qobject_cast<ProfileCard*>(Widget);
+            return Card != nullptr && !Card->is_filled();
+        });
+    } else {
+        _cards_container->set_card_filter({});
+    }
+    _cards_empty_label->setVisible(_is_showing_unfilled_only && _shown_cards().isEmpty());
+    _sync_card_toolbar();
+}
+
+void NGOProfileScreen::_sync_card_toolbar() {
+    if (collapse_all_button == nullptr) {
+        return;
+    }
+    const QList<ProfileCard*> Cards = _profile_cards();
+    const QList<ProfileCard*> Shown = _shown_cards();
+    const auto UnfilledCount =
+        std::count_if(Cards.begin(), Cards.end(), [](const ProfileCard* Card) { return !Card->is_filled(); });
+    const bool HasUnfilled = UnfilledCount > 0;
+
+    collapse_all_button->setText(is_any_expanded(Shown) ? QStringLiteral("Collapse all")
+                                                        : QStringLiteral("Expand all"));
+    collapse_all_button->setAccessibleName(collapse_all_button->text());
+    collapse_all_button->setEnabled(!Shown.isEmpty());
+
+    {
+        const QSignalBlocker Blocker(unfilled_only_button);
+        unfilled_only_button->setChecked(_is_showing_unfilled_only);
+    }
+    unfilled_only_button->setText(_is_showing_unfilled_only ? QStringLiteral("Show all cards")
+                                                            : QStringLiteral("Show unfilled only"));
+    unfilled_only_button->setAccessibleName(unfilled_only_button->text());
+    unfilled_only_button->setEnabled(HasUnfilled || _is_showing_unfilled_only);
+
+    expand_unfilled_button->setEnabled(HasUnfilled);
+
+    unfilled_only_button->setToolTip(HasUnfilled ? QStringLiteral("Hide the cards that are already filled in")
+                                                 : QStringLiteral("Every card is filled in"));
+    expand_unfilled_button->setToolTip(
+        HasUnfilled ? QStringLiteral("Open the cards still to fill in and fold the finished ones")
+                    : QStringLiteral("Every card is filled in"));
+
+    card_count_label->setText(
+        HasUnfilled ? QString::number(UnfilledCount) + QStringLiteral(" of ") + QString::number(Cards.size()) +
+                          QStringLiteral(" cards still to fill in")
+                    : QStringLiteral("All ") + QString::number(Cards.size()) + QStringLiteral(" cards filled in"));
+}

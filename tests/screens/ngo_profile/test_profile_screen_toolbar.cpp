@@ -1,0 +1,291 @@
+// The profile screen's card list with its toolbar, the preview as a proposal section and
+// deleting the profile.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <algorithm>
+#include <ostream>
+
+#include "repositories/grant_call_repository.h"
+#include "screens/ngo_profile/record_dialogs.h"
+#include "services/profile/ngo_profile_ai.h"
+#include "tests/screens/ngo_profile/profile_screen_test.h"
+#include "tests/support/profile_fixture.h"
+
+namespace {
+
+const QString RECOGNITION = QStringLiteral("\U0001F3C5 Recognition & Partnerships");
+const QString GEOGRAPHY = QStringLiteral("Geography");
+
+// Every card filled in, the cover page too.
+NGOProfile every_card_filled() {
+    NGOProfile Profile = every_card_filled_profile();
+    Profile.CoverPage.CoverPhotoPath = QStringLiteral("/profiles/asha/cover.jpg");
+    return Profile;
+}
+
+// Every card filled but Recognition & Partnerships.
+NGOProfile all_but_recognition() {
+    NGOProfile Profile = every_card_filled();
+    Profile.DarpanId.clear();
+    Profile.Accreditations.clear();
+    Profile.Awards.clear();
+    Profile.Partnerships.clear();
+    return Profile;
+}
+
+int accept_recognition(QDialog& Dialog) {
+    auto* Recognition = qobject_cast<RecognitionDialog*>(&Dialog);
+    if (Recognition == nullptr) {
+        return int(QDialog::Rejected);
+    }
+    Recognition->darpan_id_input->setText(QStringLiteral("MH/2017/0123456"));
+    Recognition->awards_chip_field->add_chip(QStringLiteral("State award"));
+    Recognition->partnerships_chip_field->add_chip(QStringLiteral("Pratham"));
+    return int(QDialog::Accepted);
+}
+
+class ProfileCardList : public ProfileScreenTest {
+public:
+    struct Toolbar {
+        QString Collapse;
+        bool IsCollapseEnabled;
+        QString Unfilled;
+        bool IsUnfilledChecked;
+        bool IsUnfilledEnabled;
+        bool IsExpandEnabled;
+        QString Count;
+        bool operator==(const Toolbar&) const = default;
+    };
+
+protected:
+    Toolbar toolbar() const {
+        return {_screen->collapse_all_button->text(),       _screen->collapse_all_button->isEnabled(),
+                _screen->unfilled_only_button->text(),      _screen->unfilled_only_button->isChecked(),
+                _screen->unfilled_only_button->isEnabled(), _screen->expand_unfilled_button->isEnabled(),
+                _screen->card_count_label->text()};
+    }
+    QStringList shown_titles() const {
+        QStringList Titles;
+        for (const ProfileCard* Card : _screen->_shown_cards()) {
+            Titles.append(Card->key());
+        }
+        return Titles;
+    }
+};
+
+void PrintTo(const ProfileCardList::Toolbar& T, std::ostream* Out) {
+    *Out << T.Collapse.toStdString() << (T.IsCollapseEnabled ? "+" : "-") << " | " << T.Unfilled.toStdString()
+         << (T.IsUnfilledChecked ? " [x]" : " [ ]") << (T.IsUnfilledEnabled ? "+" : "-") << " | expand"
+         << (T.IsExpandEnabled ? "+" : "-") << " | " << T.Count.toStdString();
+}
+
+TEST_F(ProfileCardList, FourteenCardsInOrderWithGainsOnlyOnScoredCards) {
+    open_screen();
+    QStringList Titles;
+    for (const ProfileCard* Card : _screen->_profile_cards()) {
+        Titles.append(Card->key());
+    }
+    EXPECT_EQ(
+        Titles,
+        (QStringList{QStringLiteral("Mission"), QStringLiteral("Vision & Values"), QStringLiteral("Focus & SDGs"),
+                     QStringLiteral("Legal & Compliance"), GEOGRAPHY, QStringLiteral("Team & Board"),
+                     QStringLiteral("Financials"), QStringLiteral("Impact & Success Stories"),
+                     QStringLiteral("\U0001F4D5 Proposal Cover Page"), QStringLiteral("\U0001F4DC History & Approach"),
+                     RECOGNITION, QStringLiteral("\U0001F916 AI Writing Preferences"),
+                     QStringLiteral("\U0001F5BC Gallery"), QStringLiteral("Contact & Identity")}));
+    EXPECT_FALSE(card(QStringLiteral("\U0001F4D5 Proposal Cover Page"))->gain_label->isVisibleTo(_screen.get()));
+    EXPECT_FALSE(card(QStringLiteral("\U0001F916 AI Writing Preferences"))->gain_label->isVisibleTo(_screen.get()));
+    EXPECT_TRUE(card(MISSION)->gain_label->isVisibleTo(_screen.get()));
+    EXPECT_TRUE(card(RECOGNITION)->gain_label->isVisibleTo(_screen.get()));
+
+    open_screen(every_card_filled());
+    for (const ProfileCard* Card : _screen->_profile_cards()) {
+        EXPECT_FALSE(Card->gain_label->isVisibleTo(_screen.get())) << Card->key().toStdString();
+    }
+}
+
+TEST_F(ProfileCardList, TheToolbarFollowsTheCardsAndTheFilter) {
+    const QString ToFill = QStringLiteral("1 of 14 cards still to fill in");
+    const QString AllFilled = QStringLiteral("All 14 cards filled in");
+    const Toolbar SomeOpen{
+        QStringLiteral("Collapse all"), true, QStringLiteral("Show unfilled only"), false, true, true, ToFill};
+
+    open_screen(all_but_recognition());
+    EXPECT_EQ(toolbar(), SomeOpen);
+    EXPECT_EQ(_screen->unfilled_only_button->toolTip(), QStringLiteral("Hide the cards that are already filled in"));
+
+    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
+    EXPECT_EQ(toolbar(), (Toolbar{QStringLiteral("Expand all"), true, QStringLiteral("Show unfilled only"), false, true,
+                                  true, ToFill}));
+    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
+    EXPECT_EQ(toolbar(), SomeOpen);
+
+    QTest::mouseClick(_screen->unfilled_only_button, Qt::LeftButton);
+    EXPECT_EQ(toolbar(), (Toolbar{QStringLiteral("Collapse all"), true, QStringLiteral("Show all cards"), true, true,
+                                  true, ToFill}));
+    EXPECT_EQ(shown_titles(), QStringList{RECOGNITION});
+
+    // The last unfilled card filled through its dialog: the filter stays on over an empty grid.
+    _answer_dialog = accept_recognition;
+    // The filled cards are hidden, so only the shown one is clicked.
+    button(card(RECOGNITION), EDIT)->click();
+    EXPECT_EQ(stored().DarpanId, QStringLiteral("MH/2017/0123456"));
+    EXPECT_EQ(toolbar(), (Toolbar{QStringLiteral("Expand all"), false, QStringLiteral("Show all cards"), true, true,
+                                  false, AllFilled}));
+    EXPECT_TRUE(shown_titles().isEmpty());
+    const QList<QLabel*> Empty = _screen->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(Empty.begin(), Empty.end(), [this](const QLabel* Label) {
+        return Label->text() == QStringLiteral("Every card is filled in. Nothing left to complete.") &&
+               Label->isVisibleTo(_screen.get());
+    }));
+    EXPECT_EQ(_screen->unfilled_only_button->toolTip(), QStringLiteral("Every card is filled in"));
+    EXPECT_EQ(_screen->expand_unfilled_button->toolTip(), QStringLiteral("Every card is filled in"));
+
+    QTest::mouseClick(_screen->unfilled_only_button, Qt::LeftButton);
+    EXPECT_EQ(toolbar(), (Toolbar{QStringLiteral("Collapse all"), true, QStringLiteral("Show unfilled only"), false,
+                                  false, false, AllFilled}));
+    EXPECT_EQ(shown_titles().size(), 14);
+}
+
+TEST_F(ProfileCardList, FoldsAndTheFilterOutliveASave) {
+    open_screen(all_but_recognition());
+    QTest::mouseClick(card(GEOGRAPHY)->collapse_button, Qt::LeftButton);
+    EXPECT_EQ(_screen->collapse_all_button->text(), QStringLiteral("Collapse all"));
+    // With the filter on, the toggle folds the unfilled cards only.
+    QTest::mouseClick(_screen->unfilled_only_button, Qt::LeftButton);
+    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
+    EXPECT_TRUE(card(RECOGNITION)->is_collapsed());
+    EXPECT_FALSE(card(MISSION)->is_collapsed());
+
+    _answer_dialog = [](QDialog& Dialog) {
+        qobject_cast<RecognitionDialog*>(&Dialog)->darpan_id_input->setText(QStringLiteral("MH/2017/1"));
+        return int(QDialog::Accepted);
+    };
+    _screen->_open_dialog_card([](const NGOProfile& Profile, QWidget* Parent) {
+        return std::unique_ptr<ProfileEditDialog>(new RecognitionDialog(Profile, Parent));
+    });
+    EXPECT_TRUE(card(GEOGRAPHY)->is_collapsed());
+    EXPECT_TRUE(card(RECOGNITION)->is_collapsed());
+    EXPECT_FALSE(card(MISSION)->is_collapsed());
+    EXPECT_TRUE(_screen->unfilled_only_button->isChecked());
+
+    // Expand unfilled only reaches hidden cards too: every filled one folds.
+    _screen->expand_unfilled_only();
+    for (const ProfileCard* Card : _screen->_profile_cards()) {
+        EXPECT_EQ(Card->is_collapsed(), Card->is_filled()) << Card->key().toStdString();
+    }
+}
+
+TEST_F(ProfileCardList, CollapseAllLeavesTheCardBeingWrittenOpen) {
+    open_screen();
+    click(MISSION, EDIT);
+    type_into(MISSION, QStringLiteral("Typed mission."));
+    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
+    for (const ProfileCard* Card : _screen->_profile_cards()) {
+        EXPECT_EQ(Card->is_collapsed(), Card->key() != MISSION) << Card->key().toStdString();
+    }
+    EXPECT_EQ(_screen->collapse_all_button->text(), QStringLiteral("Collapse all"));
+    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
+    for (const ProfileCard* Card : _screen->_profile_cards()) {
+        EXPECT_EQ(Card->is_collapsed(), Card->key() != MISSION) << Card->key().toStdString();
+    }
+    ASSERT_NE(editor(MISSION), nullptr);
+    EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("Typed mission."));
+}
+
+class ProfilePreviewAndDeletion : public ProfileScreenTest {
+protected:
+    // Answers the deletion dialog by typing Typed and pressing Delete (or Cancel).
+    void answer_deletion(const QString& Typed, bool IsDeleting) {
+        _answer_dialog = [Typed, IsDeleting](QDialog& Dialog) {
+            Dialog.findChild<QLineEdit*>()->setText(Typed);
+            return int(IsDeleting ? QDialog::Accepted : QDialog::Rejected);
+        };
+    }
+};
+
+TEST_F(ProfilePreviewAndDeletion, CopyPutsTheSectionOnTheClipboardInBothForms) {
+    const NGOProfile Profile = complete_ngo_profile();
+    open_screen(Profile);
+    QString CaptionAfter;
+    QString Shown;
+    _answer_dialog = [&](QDialog& Dialog) {
+        EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Preview: About the Organization"));
+        Shown = Dialog.findChild<QTextBrowser*>()->toHtml();
+        EXPECT_FALSE(Dialog.findChild<QTextBrowser*>()->openLinks());
+        for (QPushButton* Button : Dialog.findChildren<QPushButton*>()) {
+            if (Button->text() == QStringLiteral("\U0001F4CB Copy formatted")) {
+                Button->click();
+                CaptionAfter = Button->text();
+            }
+        }
+        return int(QDialog::Accepted);
+    };
+    _screen->_on_preview_clicked();
+    EXPECT_EQ(CaptionAfter, QStringLiteral("\u2714 Copied"));
+    const QMimeData* Mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(Mime, nullptr);
+    EXPECT_EQ(Mime->html(), compose_about_the_organization_html(stored()));
+    EXPECT_EQ(Mime->text(), compose_about_the_organization(stored()));
+    EXPECT_TRUE(Shown.contains(Profile.NGOName.toHtmlEscaped()));
+}
+
+TEST_F(ProfilePreviewAndDeletion, OnlyTheTrimmedExactNameDeletesTheProfile) {
+    struct Case {
+        QString Typed;
+        bool IsDeleting;
+        bool IsDeleted;
+        QList<std::pair<QString, QString>> Messages;
+    };
+    const auto Mismatch =
+        std::make_pair(QStringLiteral("Name Doesn't Match"),
+                       QStringLiteral("Typed name does not match the organization name on this profile."));
+    const auto Deleted = std::make_pair(QStringLiteral("Deleted"),
+                                        QStringLiteral("Profile deleted. A fresh empty profile has been created."));
+    const QList<Case> Cases = {
+        {QStringLiteral("  Asha Trust \t"), true, true, {Deleted}},
+        {QStringLiteral("asha trust"), true, false, {Mismatch}},
+        {QString(), true, false, {Mismatch}},
+        {QStringLiteral("Asha Trust"), false, false, {}},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Typed.toStdString() + (Each.IsDeleting ? " / Delete" : " / Cancel"));
+        NGOProfile Profile = complete_ngo_profile();
+        Profile.NGOName = QStringLiteral("Asha Trust");
+        open_screen(Profile);
+        GrantCall Call;
+        Call.Title = QStringLiteral("Water fund");
+        const qint64 CallId = GrantCallRepository().save(Call);
+        _messages.clear();
+        answer_deletion(Each.Typed, Each.IsDeleting);
+        _screen->_on_delete_profile_clicked();
+
+        EXPECT_EQ(_messages, Each.Messages);
+        EXPECT_EQ(stored().NGOName, Each.IsDeleted ? QString() : QStringLiteral("Asha Trust"));
+        EXPECT_EQ(_screen->profile(), stored());
+        EXPECT_TRUE(GrantCallRepository().get_by_id(CallId).has_value());
+    }
+}
+
+TEST_F(ProfilePreviewAndDeletion, ABlankNameHasNothingToDelete) {
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("   ");
+    Profile.Mission = QStringLiteral("A mission of its own.");
+    open_screen(Profile);
+    bool IsDialogOpened = false;
+    _answer_dialog = [&IsDialogOpened](QDialog&) {
+        IsDialogOpened = true;
+        return int(QDialog::Accepted);
+    };
+    _screen->_on_delete_profile_clicked();
+    EXPECT_FALSE(IsDialogOpened);
+    EXPECT_EQ(_messages, (QList<std::pair<QString, QString>>{
+                             {QStringLiteral("Nothing to Delete"), QStringLiteral("This profile is still empty.")}}));
+    EXPECT_EQ(stored().Mission, QStringLiteral("A mission of its own."));
+}
+
+}  // namespace
