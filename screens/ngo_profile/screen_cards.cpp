@@ -2,6 +2,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -136,6 +137,12 @@ ProfileCard* NGOProfileScreen::_build_in_place_card(const InPlaceCard& Spec) {
         connect(EditButton, &QPushButton::clicked, this, [this, Spec] {
             this->*Spec.IsEditing = true;
             _rebuild_cards();
+            // The person clicked Edit to write: the new editor takes the keys, at the end
+            // of the text.
+            if (QTextEdit* Editor = this->*Spec.Editor) {
+                Editor->moveCursor(QTextCursor::End);
+                Editor->setFocus(Qt::OtherFocusReason);
+            }
         });
         Card->set_header_actions({EditButton});
     }

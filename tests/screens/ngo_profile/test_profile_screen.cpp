@@ -24,6 +24,9 @@ TEST_F(InPlaceCards, PolishThenCancelKeepsTheStoredMissionAndSaveStoresTheTrimme
     click(MISSION, EDIT);
     ASSERT_NE(editor(MISSION), nullptr);
     EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("Old mission."));
+    // Keys go straight into the new editor, after the stored text.
+    EXPECT_EQ(editor(MISSION)->window()->focusWidget(), editor(MISSION));
+    EXPECT_EQ(editor(MISSION)->textCursor().position(), QStringLiteral("Old mission.").size());
     type_into(MISSION, QStringLiteral("we teach girls   to read"));
     click(MISSION, POLISH);
     EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("We teach girls to read"));
