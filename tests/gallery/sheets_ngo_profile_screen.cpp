@@ -117,8 +117,9 @@ std::unique_ptr<QWidget> preview_sheet() {
 }
 
 std::unique_ptr<QWidget> delete_sheet() {
-    return dialog_picture([](NGOProfileScreen& Screen) { Screen._on_delete_profile_clicked(); },
-                          [](QDialog& Dialog) { Dialog.findChild<QLineEdit*>()->setText(QStringLiteral("Asha Trust")); });
+    return dialog_picture(
+        [](NGOProfileScreen& Screen) { Screen._on_delete_profile_clicked(); },
+        [](QDialog& Dialog) { Dialog.findChild<QLineEdit*>()->setText(QStringLiteral("Asha Trust")); });
 }
 
 }  // namespace
