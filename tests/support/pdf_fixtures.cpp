@@ -95,6 +95,25 @@ QByteArray qt_pdf(Painting&& Paint) {
 
 }  // namespace
 
+QByteArray text_pages_pdf(const QStringList& PageTexts) {
+    QBuffer Out;
+    Out.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter Writer(&Out);
+        Writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter Painter(&Writer);
+        for (qsizetype Index = 0; Index < PageTexts.size(); ++Index) {
+            if (Index > 0) {
+                Writer.newPage();
+            }
+            if (!PageTexts[Index].isEmpty()) {
+                Painter.drawText(QPointF(500, 800), PageTexts[Index]);
+            }
+        }
+    }
+    return Out.data();
+}
+
 QByteArray table_sample_pdf() {
     return qt_pdf([](QPdfWriter& Writer) {
         QPainter Painter(&Writer);

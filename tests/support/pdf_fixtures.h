@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // PDFs for the tests of the PDF readers: drawn with Qt's own PDF writer, rewritten with
 // MuPDF, or written by hand object by object.
@@ -25,6 +26,10 @@ QByteArray layout_sample_pdf();
 // it a striped one whose first and third body rows are filled, under a header row "Region",
 // "Team", "Budget" set above the first stripe. Each table has three rows of figures.
 QByteArray table_sample_pdf();
+
+// An A4 PDF written by Qt with one page per text, each drawn once near the top left; an
+// empty text leaves its page blank.
+QByteArray text_pages_pdf(const QStringList& PageTexts);
 
 // Source saved again by MuPDF with AES-256 encryption and the given passwords.
 QByteArray encrypted_pdf(const QByteArray& Source, const QByteArray& UserPassword, const QByteArray& OwnerPassword);

@@ -13,29 +13,10 @@
 #include "services/funders/fund_scrape.h"
 #include "services/import/import_file_types.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace {
-
-// A PDF with one page per text, in memory.
-QByteArray pdf_of(const QStringList& PageTexts) {
-    QBuffer Out;
-    Out.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter Writer(&Out);
-        Writer.setPageSize(QPageSize(QPageSize::A4));
-        QPainter Painter(&Writer);
-        for (qsizetype Index = 0; Index < PageTexts.size(); ++Index) {
-            if (Index > 0) {
-                Writer.newPage();
-            }
-            if (!PageTexts[Index].isEmpty()) {
-                Painter.drawText(QPointF(500, 800), PageTexts[Index]);
-            }
-        }
-    }
-    return Out.data();
-}
 
 // A Word document whose body is BodyXml, written to Path and returned as bytes.
 QByteArray docx_of(const QString& Path, const QByteArray& BodyXml) {
@@ -70,7 +51,7 @@ TEST(FundDocuments, APdfGivesItsFirstThirtyPages) {
     }
     Pages[1].clear();  // a page without text
     // MuPDF ends each page's text with a blank line; cleaning leaves one between pages.
-    const QString Text = fund_scrape::_text_from_body(pdf_of(Pages), BODY_PDF);
+    const QString Text = fund_scrape::_text_from_body(text_pages_pdf(Pages), BODY_PDF);
     EXPECT_TRUE(Text.startsWith(u"Page1\n\nPage3\n\nPage4\n")) << Text.left(40).toStdString();
     EXPECT_TRUE(Text.endsWith(u"\nPage29\n\nPage30")) << Text.right(40).toStdString();
     EXPECT_FALSE(Text.contains(u"Page31"));

@@ -9,6 +9,7 @@
 #include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/grant_call/document_text_extractor.h"
+#include "tests/support/pdf_fixtures.h"
 
 using namespace document_text_extractor;
 
@@ -39,25 +40,15 @@ QString cell(const QString& Inner, const QString& Properties = QString()) {
     return QStringLiteral("<w:tc><w:tcPr>%1</w:tcPr>%2</w:tc>").arg(Properties, Inner);
 }
 
-// A PDF with one page per text; an empty text leaves its page blank.
-void write_pdf(const QString& Path, const QStringList& PageTexts) {
-    QPdfWriter Writer(Path);
-    Writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter Painter(&Writer);
-    for (qsizetype Index = 0; Index < PageTexts.size(); ++Index) {
-        if (Index > 0) {
-            Writer.newPage();
-        }
-        if (!PageTexts[Index].isEmpty()) {
-            Painter.drawText(QPointF(500, 800), PageTexts[Index]);
-        }
-    }
-}
-
 void write_file(const QString& Path, const QByteArray& Bytes) {
     QFile File(Path);
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
     File.write(Bytes);
+}
+
+// A PDF with one page per text; an empty text leaves its page blank.
+void write_pdf(const QString& Path, const QStringList& PageTexts) {
+    write_file(Path, text_pages_pdf(PageTexts));
 }
 
 }  // namespace
