@@ -33,3 +33,32 @@ const QRegularExpression& DATE_PATTERN();
 // Capitalised words that are no names (sentence openers, pronouns, months and days,
 // "Government", "District" and the like). Membership is case-sensitive.
 const QSet<QString>& COMMON_CAPITALISED();
+
+// ---- Masking source text and stripping numbers ------------------------------------------
+
+// One text with its figures and names masked, and what was replaced: organisation names
+// first, then the other proper names, each in text order with repeats; cued places apart.
+struct MaskResult {
+    QString Masked{};
+    QStringList Names{};
+    QStringList Places{};
+
+    bool operator==(const MaskResult& Other) const = default;
+};
+
+// One number token, matched case-insensitively: an amount after a currency mark (with a
+// scale word only after one blank), or a number with an optional percent sign or scale.
+const QRegularExpression& NUMBER_TOKEN_PATTERN();
+
+// The suffix words of organisation names ("Trust", "Foundation", ... "Initiative").
+const QStringList& ORG_SUFFIXES();
+
+// The text of a table cell or short label without its figures: a cell that is only a
+// number, amount or date becomes empty; otherwise dates and standalone numbers go, empty
+// brackets and the separators left at the ends with them.
+QString strip_numbers(const QString& Text);
+
+// The shape of one source paragraph: dates to "[DATE]", numbers and amounts to "[NUMBER]",
+// organisation names to "[NAME]", cued places to "[PLACE] district" and the like, and
+// proper names inside a sentence to "[NAME]". The sentences come back joined by one blank.
+MaskResult mask_source_text(const QString& Text);
