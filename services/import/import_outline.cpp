@@ -1,5 +1,7 @@
 #include "services/import/import_outline.h"
 
+#include "services/import/import_outline_detail.h"
+
 #include "utils/text_utils.h"
 
 namespace {
@@ -113,17 +115,6 @@ const QRegularExpression& PLACE_CUE_PATTERN() {
     return Pattern;
 }
 
-// A run of capitalised words inside a sentence. Each word's closing boundary is tested
-// inside the repeat, which is then possessive: PCRE's JIT would otherwise fill its stack
-// on a long run and report no match. A greedy run only ever gave back its last word, when
-// that word was glued to a further word character, and the boundary inside the repeat
-// stops the run before that word in the same way.
-const QRegularExpression& PROPER_NOUN_PATTERN() {
-    static const QRegularExpression Pattern =
-        text_pattern(u"(?<![.!?]\\s)(?<!^)\\b([A-Z][a-z]{2,}\\b(?:\\s+[A-Z][a-z]{2,}\\b)*+)\\b");
-    return Pattern;
-}
-
 const QRegularExpression& EMPTY_BRACKETS() {
     static const QRegularExpression Pattern = text_pattern(u"\\(\\s*\\)|\\[\\s*\\]");
     return Pattern;
@@ -152,7 +143,8 @@ QString mask_proper_names(const QString& Sentence, QStringList& Names) {
     const qsizetype RestStart = Blank + 1;
     QString Rest;
     qsizetype Last = RestStart;
-    QRegularExpressionMatchIterator Runs = PROPER_NOUN_PATTERN().globalMatch(Sentence, RestStart);
+    QRegularExpressionMatchIterator Runs =
+        import_outline_detail::PROPER_NOUN_PATTERN().globalMatch(Sentence, RestStart);
     while (Runs.hasNext()) {
         const QRegularExpressionMatch Run = Runs.next();
         const QString Name = Run.captured(1);
@@ -172,6 +164,17 @@ QString mask_proper_names(const QString& Sentence, QStringList& Names) {
 }  // namespace
 
 namespace import_outline_detail {
+
+// A run of capitalised words inside a sentence. Each word's closing boundary is tested
+// inside the repeat, which is then possessive: PCRE's JIT would otherwise fill its stack
+// on a long run and report no match. A greedy run only ever gave back its last word, when
+// that word was glued to a further word character, and the boundary inside the repeat
+// stops the run before that word in the same way.
+const QRegularExpression& PROPER_NOUN_PATTERN() {
+    static const QRegularExpression Pattern =
+        text_pattern(u"(?<![.!?]\\s)(?<!^)\\b([A-Z][a-z]{2,}\\b(?:\\s+[A-Z][a-z]{2,}\\b)*+)\\b");
+    return Pattern;
+}
 
 const QRegularExpression& ORG_PATTERN() {
     static const QRegularExpression Pattern = text_pattern(QStringLiteral("\\b(?:[A-Z][\\w&'.-]*\\s+){0,5}(?:") +
