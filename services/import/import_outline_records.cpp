@@ -285,6 +285,8 @@ BodyItem BodyItem::from_json(const JsonValue& Data) {
     return Item;
 }
 
+bool OutlineNode::operator==(const OutlineNode& Other) const = default;
+
 JsonValue OutlineNode::to_json() const {
     JsonValue BodyJson = JsonValue::array();
     for (const BodyItem& Item : Body) {

@@ -133,7 +133,10 @@ struct OutlineNode {
     // BlockStart and BlockEnd.
     JsonValue to_json() const;
 
-    bool operator==(const OutlineNode& Other) const = default;
+    // Defined beside the JSON code: a comparison defaulted here, inside the class, would
+    // make Qt decide while the type is still incomplete that lists of nodes cannot be
+    // compared.
+    bool operator==(const OutlineNode& Other) const;
 };
 
 // The source's page setup.
