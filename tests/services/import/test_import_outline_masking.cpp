@@ -3,7 +3,8 @@
 #include <QElapsedTimer>
 #include <ostream>
 
-#include "services/import/import_outline.h"
+#include "services/import/import_outline_detail.h"
+#include "utils/text_utils.h"
 
 inline void PrintTo(const QString& Value, std::ostream* Out) {
     *Out << '"' << Value.toStdString() << '"';
@@ -111,19 +112,61 @@ TEST(OutlineMasking, TheNumberPatternsFollowTheirUnitLists) {
     EXPECT_EQ(ORG_SUFFIXES().size(), 29);
 }
 
+QList<std::pair<qsizetype, qsizetype>> spans(const QRegularExpression& Pattern, const QString& Text) {
+    QList<std::pair<qsizetype, qsizetype>> Found;
+    QRegularExpressionMatchIterator Matches = Pattern.globalMatch(Text);
+    while (Matches.hasNext()) {
+        const QRegularExpressionMatch Match = Matches.next();
+        Found.append(
+            {Match.capturedStart(1) >= 0 ? Match.capturedStart(1) : Match.capturedStart(0), Match.capturedEnd(0)});
+    }
+    return Found;
+}
+
+// The number and name patterns take their repeats possessively so that long runs do not
+// overflow the regex engine's stack; on ordinary text they match exactly where the
+// patterns as first written match.
+TEST(OutlineMasking, PossessiveRepeatsMatchWhereTheWrittenPatternsMatch) {
+    const QString Core = QStringLiteral("\\d{1,3}(?:[,\\s]\\d{2,3})+(?:\\.\\d+)?|\\d+(?:\\.\\d+)?");
+    const QRegularExpression WrittenNumber =
+        text_pattern(QStringLiteral("(?:\u20B9|\\$|\u20AC|\u00A3|Rs\\.?|INR|USD|EUR|GBP)\\s?(?:") + Core +
+                         QStringLiteral(")(?:\\s?(?:lakh|lakhs|crore|crores|k|m|mn|million|billion))?|(?:") + Core +
+                         QStringLiteral(")\\s?(?:%|percent|lakh|lakhs|crore|crores|million|billion)?"),
+                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression WrittenName =
+        text_pattern(u"(?<![.!?]\\s)(?<!^)\\b([A-Z][a-z]{2,}(?:\\s+[A-Z][a-z]{2,})*)\\b");
+    const char* const Texts[] = {
+        "12,345,6789 and 1,00,000.50 lakhs, 12 345 678x, 1 2 34 and 5.6.7",
+        "Rs 12,34, USD 5m, \u20B9 1 00 000 crore and 40 percent of 7 k",
+        "12,3456 1,23 4 12, 34 99.",
+        "Then Asha Devi met Rao Kumar_x and Lena Dorr9 near Old Town. Visit Mira.",
+        "so Kamla Devi Rao, Tara Vell\u00E9 and Osk Lind's Farm Works",
+        "a Mira  Osk\tLinde\nVarn Bo Tess",
+    };
+    for (const char* Text : Texts) {
+        const QString Subject = QString::fromUtf8(Text);
+        EXPECT_EQ(spans(NUMBER_TOKEN_PATTERN(), Subject), spans(WrittenNumber, Subject)) << Text;
+        EXPECT_EQ(spans(import_outline_detail::PROPER_NOUN_PATTERN(), Subject), spans(WrittenName, Subject)) << Text;
+    }
+}
+
 // Text from another organisation may be anything: a megabyte of one word, or of digits
-// and commas, must mask in well under a second on an idle machine (the bound
-// is loose so that a loaded one passes too) and give the whole text its placeholders.
-TEST(OutlineMasking, HostileTextMasksInBoundedTime) {
+// and commas, is masked whole and measured. (Each takes well under a second on an idle
+// machine; the bound here only catches a runaway, so that a loaded machine passes too.)
+TEST(OutlineMasking, HostileTextIsMaskedWholeAndMeasured) {
     const QString OneWord = QStringLiteral("Water ").repeated(1000000 / 6);
     const QString Digits = QStringLiteral("123,").repeated(1000000 / 4);
     QElapsedTimer Timer;
     Timer.start();
     const MaskResult Words = mask_source_text(OneWord);
     const MaskResult Figures = mask_source_text(Digits);
-    EXPECT_LT(Timer.elapsed(), 10000);
-    EXPECT_FALSE(Words.Masked.contains(QStringLiteral("Water Water")));
-    EXPECT_FALSE(Figures.Masked.contains(QStringLiteral("123")));
+    const ParagraphPattern WordsPattern = build_paragraph_pattern(OneWord);
+    const ParagraphPattern FiguresPattern = build_paragraph_pattern(Digits);
+    EXPECT_LT(Timer.elapsed(), 20000);
+    EXPECT_EQ(Words.Masked, QStringLiteral("Water [NAME]"));
+    EXPECT_EQ(Figures.Masked, QStringLiteral("[NUMBER],"));
+    EXPECT_EQ(WordsPattern.Words, 1000000 / 6);
+    EXPECT_EQ(FiguresPattern.SentencePlan, QStringList{"evidence"});
 }
 
 }  // namespace
