@@ -52,6 +52,11 @@ QStringList split_sentences(const QString& Text) {
     return Sentences;
 }
 
+const QRegularExpression& WORD() {
+    static const QRegularExpression Pattern = text_pattern(u"[A-Za-z][A-Za-z'-]+");
+    return Pattern;
+}
+
 }  // namespace import_outline
 
 const QRegularExpression& DATE_PATTERN() {

@@ -23,6 +23,10 @@ namespace import_outline {
 // opening quote or parenthesis. Pieces are trimmed; an empty text gives no sentence.
 QStringList split_sentences(const QString& Text);
 
+// One word: an ASCII letter and one or more ASCII letters, apostrophes or hyphens. (In
+// this namespace because Windows headers define a global type of that name.)
+const QRegularExpression& WORD();
+
 }  // namespace import_outline
 
 // One date, matched case-insensitively: numeric day-month-year, ISO date, day and month

@@ -11,11 +11,6 @@
 
 namespace {
 
-const QRegularExpression& WORD() {
-    static const QRegularExpression Pattern = text_pattern(u"[A-Za-z][A-Za-z'-]+");
-    return Pattern;
-}
-
 const QSet<QString>& GENERIC_TOPICS() {
     static const QSet<QString> Words = {
         "about",        "access",       "activities", "areas",      "based",       "beneficiaries", "between",
@@ -86,7 +81,7 @@ void add_mask(const QString& Text, QStringList& Names, MaskedText* Into = nullpt
 }
 
 void count_topics(const QString& Text, OrderedCounter& Topics) {
-    QRegularExpressionMatchIterator Words = WORD().globalMatch(Text);
+    QRegularExpressionMatchIterator Words = import_outline::WORD().globalMatch(Text);
     while (Words.hasNext()) {
         const QString Word = Words.next().captured(0);
         const QString Lowered = lower_case(Word);
