@@ -45,6 +45,30 @@ QList<double> column_widths(xmlNode* Table) {
     return Widths;
 }
 
+// Whether the paragraph's last page-kind break stands after all its words, with words
+// before it: the paragraph stays on its page and the break belongs to what follows.
+bool ends_in_page_break(xmlNode* Paragraph) {
+    if (docx_reader::on_off(docx_reader::w_child(docx_reader::w_child(Paragraph, "pPr"), "pageBreakBefore"))
+            .value_or(false)) {
+        return false;
+    }
+    bool HasBreak = false;
+    bool HasWordsBefore = false;
+    QString After;
+    for (xmlNode* RunElement : docx_reader::paragraph_runs(Paragraph)) {
+        for (xmlNode* Child = RunElement->children; Child != nullptr; Child = Child->next) {
+            if (docx_reader::is_w(Child, "br") && docx_reader::w_attribute(Child, "type") == u"page") {
+                HasWordsBefore = HasWordsBefore || !trim_unicode(After).isEmpty();
+                HasBreak = true;
+                After.clear();
+            } else {
+                After += docx_reader::run_child_text(Child);
+            }
+        }
+    }
+    return HasBreak && HasWordsBefore && trim_unicode(After).isEmpty();
+}
+
 }  // namespace
 
 ImportedProposal DocxProposalImporter::load() {
@@ -68,10 +92,12 @@ ImportedProposal DocxProposalImporter::load() {
     for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
         QList<Block> NewBlocks;
         bool IsExplicitBreak = false;
+        bool IsBreakAfter = false;
         if (docx_reader::is_w(Element, "p")) {
             const auto [IsExplicit, IsRendered] = _docx_page_break_flags(Element);
-            IsExplicitBreak = IsExplicit;
-            if ((IsExplicit || IsRendered) && !Blocks.isEmpty()) {
+            IsBreakAfter = IsExplicit && ends_in_page_break(Element);
+            IsExplicitBreak = IsExplicit && !IsBreakAfter;
+            if ((IsExplicitBreak || IsRendered) && !Blocks.isEmpty()) {
                 ++PageNumber;
             }
             NewBlocks = _paragraph_blocks(Element, Document, NumberingFormats, Warnings);
@@ -98,6 +124,10 @@ ImportedProposal DocxProposalImporter::load() {
             IsBreakPending = false;
         }
         Blocks.append(NewBlocks);
+        if (IsBreakAfter) {
+            ++PageNumber;
+            IsBreakPending = true;
+        }
     }
     const QList<FormField> FormFields = _docx_content_controls(Body);
     _drop_leading_empty(Blocks);
