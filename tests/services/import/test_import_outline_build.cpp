@@ -233,6 +233,64 @@ TEST(OutlineBuild, PageSetupAndNewPagesFollowTheFileKind) {
     EXPECT_EQ(build_source_outline(Empty).File, QStringLiteral("theirs.docx"));
 }
 
+// A node as the stored form gives it back: without its source text, block positions and
+// the heading's alignment and HTML, and with picture sizes only on pictures.
+OutlineNode as_stored(OutlineNode Node) {
+    Node.HeadingAlign.clear();
+    Node.HeadingHtml.clear();
+    Node.BlockStart = 0;
+    Node.BlockEnd = 0;
+    for (BodyItem& Item : Node.Body) {
+        Item.BlockIndex = -1;
+        Item.IsFormField = false;
+        Item.Text.reset();
+        Item.ListItems.reset();
+        Item.Html.reset();
+        Item.Masked = QString();
+        if (Item.Kind != QStringLiteral("image")) {
+            Item.ImageBox = {0, 0};
+            Item.ImageBoxes.clear();
+        }
+    }
+    for (OutlineNode& Child : Node.Children) {
+        Child = as_stored(Child);
+    }
+    return Node;
+}
+
+TEST(OutlineBuild, ABuiltOutlineReadsBackNodeByNode) {
+    Block Picture = block("image", QString(), 2);
+    Picture.ImageWidthPx = 300;
+    Picture.ImageSizes = {{300, 200, 0}, {100, 80, 5}};
+    Block Table = block("table", QString(), 2);
+    Table.Rows = {{"<b>Item</b>", "Cost"}, {"Seeds", "12"}};
+    Table.HasHeaderRow = true;
+    Table.ColumnWidths = {62.5, 37.5};
+    Block Heading = heading("Approach", 2, 2);
+    Heading.Align = QStringLiteral("center");
+    Heading.Html = QStringLiteral("<b>Approach</b>");
+    Block Quote = block("paragraph", QStringLiteral("Rivers Trust said the Lotus Fund may help us."), 2);
+    Quote.IsItalic = true;
+    Quote.IsFormField = true;
+    Quote.LineHeight = 1.5;
+    const SourceOutline Outline = build_source_outline(imported({
+        heading("Intro"),
+        block("paragraph", words(70)),
+        heading("Plan", 2),
+        Quote,
+        block("number", "first step"),
+        block("number", "second"),
+        Heading,
+        Picture,
+        Table,
+    }));
+    const QHash<QString, OutlineNode> Stored = nodes_by_id(parse_json(write_json(Outline.to_json(), JsonStyle::Cache)));
+    EXPECT_EQ(Stored.size(), 3);
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        EXPECT_EQ(Stored.value(Node.Id), as_stored(Node)) << Node.Id.toStdString();
+    }
+}
+
 TEST(OutlineNames, TheSourceOrganisationIsTheMostFrequentName) {
     const struct {
         const char* Name;
