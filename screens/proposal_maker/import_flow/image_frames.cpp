@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSaveFile>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextImageFormat>
 #include <QUrl>
@@ -22,14 +23,13 @@ std::optional<QTextCursor> frame_image_at(const QTextEdit& Editor, const QPoint&
 std::optional<QTextCursor> frame_image_near(const QTextCursor& Cursor) {
     for (const int Offset : {0, -1, 1}) {
         const int Position = Cursor.position() + Offset;
-        if (Position < 0) {
+        // The last position holds no character of its own.
+        if (Position < 0 || Position >= Cursor.document()->characterCount() - 1) {
             continue;
         }
         QTextCursor Probe = Cursor;
         Probe.setPosition(Position);
-        if (!Probe.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor)) {
-            continue;
-        }
+        Probe.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         const QTextCharFormat Format = Probe.charFormat();
         if (Format.isImageFormat() && is_frame_name(Format.toImageFormat().name())) {
             return Probe;

@@ -168,6 +168,7 @@ TEST(ImportReportDialog, ActionsCallTheirOpenerAndRefreshAsNeeded) {
     EXPECT_TRUE(Fixture.has_selection());  // no refresh: the row stays selected
 
     const QRect Cell = Dialog.Table->visualItemRect(Dialog.Table->item(2, 3));
+    QTest::mouseClick(Dialog.Table->viewport(), Qt::LeftButton, {}, Cell.center());
     QTest::mouseDClick(Dialog.Table->viewport(), Qt::LeftButton, {}, Cell.center());
     EXPECT_EQ(Fixture.Calls.last(), "jump c");
     EXPECT_TRUE(Dialog.isVisible());
