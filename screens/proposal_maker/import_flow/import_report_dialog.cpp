@@ -14,6 +14,16 @@
 
 namespace {
 
+// The marker icons include the colour emoji "✅"; fontconfig would draw it from a
+// monochrome symbol font first, so the colour emoji font is named after the widget's own.
+void prefer_colour_emoji(QWidget& Widget) {
+    QFont Font = Widget.font();
+    QStringList Families = Font.families().isEmpty() ? QStringList{Font.family()} : Font.families();
+    Families.append(QStringLiteral("Noto Color Emoji"));
+    Font.setFamilies(Families);
+    Widget.setFont(Font);
+}
+
 // The "Read as" cell: the registry label of the key the heading is read as.
 QString read_as_text(const PlanItem& Item) {
     if (Item.OrgKey && *Item.OrgKey != UNMATCHED_KEY) {
@@ -58,6 +68,7 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
     auto* SummaryLabel = new QLabel(Summary, this);
     SummaryLabel->setTextFormat(Qt::RichText);
     SummaryLabel->setWordWrap(true);
+    prefer_colour_emoji(*SummaryLabel);
     Layout->addWidget(SummaryLabel);
     for (const QString& Note : Plan.Notes) {
         auto* NoteLabel = new QLabel(QStringLiteral("\u2022 ") + Note, this);
@@ -77,6 +88,14 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
     }
     Table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     Table->setWordWrap(true);
+    prefer_colour_emoji(*Table);
+    // Wrapped rows are measured against the stretched column's width, which is known only
+    // once the dialog is laid out.
+    connect(Table->horizontalHeader(), &QHeaderView::sectionResized, Table, [this](int Column) {
+        if (Column == 3) {
+            Table->resizeRowsToContents();
+        }
+    });
     connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int Row, int /*Column*/) { _jump(Row); });
     Layout->addWidget(Table, 1);
 
