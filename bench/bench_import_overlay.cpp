@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <memory>
 
@@ -39,8 +40,25 @@ struct AnchoredEditor {
 // looked up afresh, into an image of the viewport's size.
 void BM_OverlayPaintWritingThree(benchmark::State& State) {
     AnchoredEditor Fixture;
+    // Half size, so that three sections of about a page each fit the view together.
+    Fixture.Editor->set_zoom_percent(ZOOM_MIN_PERCENT);
+    QApplication::processEvents();
     auto* Overlay = new ImportProgressOverlay(Fixture.Editor.get());
-    Overlay->show_writing_many(Fixture.Ids.mid(1, 3), 5, 14, {});
+    // The first three sections in a row that glow together where they stand, the view on them.
+    QStringList Writing;
+    int Glowing = 0;
+    for (qsizetype First = 0; First + 3 <= Fixture.Ids.size() && Glowing < 3; ++First) {
+        Writing = Fixture.Ids.mid(First, 3);
+        Overlay->show_writing_many(Writing, 5, 14, {});
+        QScrollBar* Scroll = Fixture.Editor->verticalScrollBar();
+        Scroll->setValue(Scroll->value() + static_cast<int>(Overlay->section_rect(Writing.first())->top()) - 20);
+        QApplication::processEvents();
+        Glowing = 0;
+        for (const QString& Id : Writing) {
+            const std::optional<QRectF> Rect = Overlay->section_rect(Id);
+            Glowing += Rect && Rect->bottom() > 0 && Rect->top() < Overlay->height() ? 1 : 0;
+        }
+    }
     QImage Image(Overlay->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : State) {
         Image.fill(Qt::transparent);
@@ -48,6 +66,8 @@ void BM_OverlayPaintWritingThree(benchmark::State& State) {
         benchmark::DoNotOptimize(Image.bits());
     }
     State.counters["headings"] = static_cast<double>(Fixture.Ids.size());
+    State.counters["glowing"] = Glowing;
+    State.counters["zoom"] = Fixture.Editor->zoom_percent();
     State.counters["pages"] = Fixture.Editor->page_count();
 }
 BENCHMARK(BM_OverlayPaintWritingThree)->Unit(benchmark::kMillisecond);

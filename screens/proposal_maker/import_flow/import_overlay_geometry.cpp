@@ -28,6 +28,10 @@ QRectF section_rect_between(const QRect& Top, const QRect& Bottom, int OverlayWi
     return QRectF(Left, Top.top() - 6, std::max(40, Right - Left), std::max(Bottom.bottom() - Top.top() + 12, 28));
 }
 
+QRectF visible_part(const QRectF& Rect, const QSizeF& Size) {
+    return Rect.intersected(QRectF(QPointF(-10.0, -10.0), Size + QSizeF(20.0, 20.0)));
+}
+
 PillGeometry pill_geometry(const QSizeF& Size, double LabelAdvance, int FontHeight) {
     const double Width = std::min(Size.width() - 24.0, LabelAdvance + 52.0);
     const double Height = FontHeight + 22.0;

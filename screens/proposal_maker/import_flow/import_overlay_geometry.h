@@ -63,6 +63,11 @@ QList<SkeletonBar> skeleton_bars(const QSizeF& Size);
 // but at least 2 px in, 6 px short of the right edge; at least 40 x 28. Never clipped.
 QRectF section_rect_between(const QRect& Top, const QRect& Bottom, int OverlayWidth);
 
+// The part of a section's highlight worth drawing: Rect cut to the overlay of Size with a
+// margin of 10 px, so that the rounded corners and dashed edges beyond the view are neither
+// seen nor stroked.
+QRectF visible_part(const QRectF& Rect, const QSizeF& Size);
+
 // The progress pill for a label LabelAdvance px wide in a font FontHeight px high: centred at
 // the bottom, 18 px above the edge, narrowed to 12 px from each side when the overlay is
 // narrow; with its spinner box, its text area and its 3 px track.

@@ -189,12 +189,17 @@ std::optional<QRectF> ImportProgressOverlay::section_rect(const QString& SourceI
     if (Id.isEmpty() || _editor.isNull()) {
         return std::nullopt;
     }
-    const QTextDocument& Document = *_editor->document();
-    const auto Ranges = section_ranges(Document);
-    const auto Found = std::find_if(Ranges.begin(), Ranges.end(), [&](const auto& Entry) { return Entry.first == Id; });
-    if (Found == Ranges.end()) {
+    return _section_rect_in(section_ranges(*_editor->document()), Id);
+}
+
+std::optional<QRectF> ImportProgressOverlay::_section_rect_in(
+    const QList<std::pair<QString, std::pair<int, int>>>& Ranges, const QString& SourceId) const {
+    const auto Found =
+        std::find_if(Ranges.begin(), Ranges.end(), [&](const auto& Entry) { return Entry.first == SourceId; });
+    if (SourceId.isEmpty() || _editor.isNull() || Found == Ranges.end()) {
         return std::nullopt;
     }
+    const QTextDocument& Document = *_editor->document();
     const QTextBlock First = Document.findBlockByNumber(Found->second.first);
     const QTextBlock Last = Document.findBlockByNumber(Found->second.second);
     if (!First.isValid() || !Last.isValid()) {
@@ -250,8 +255,10 @@ void ImportProgressOverlay::_paint_reading(QPainter& Painter, const QColor& Acce
 
 void ImportProgressOverlay::_paint_writing(QPainter& Painter, const QColor& Accent, const QColor& Surface) {
     const QStringList Ids = _source_ids.isEmpty() ? QStringList{_source_id} : _source_ids;
+    // Read afresh at every paint, once for all the sections painted.
+    const auto Ranges = section_ranges(*_editor->document());
     for (const QString& Id : Ids) {
-        _paint_section(Painter, Accent, section_rect(Id));
+        _paint_section(Painter, Accent, _section_rect_in(Ranges, Id));
     }
     _paint_pill(Painter, Accent, Surface, _total <= 0);
 }
@@ -260,13 +267,15 @@ void ImportProgressOverlay::_paint_section(QPainter& Painter, const QColor& Acce
     if (!Rect || Rect->bottom() <= 0 || Rect->top() >= height()) {
         return;
     }
+    // The band runs over the whole section; the shape is drawn where it can be seen.
+    const QRectF Shown = visible_part(*Rect, size());
     Painter.setPen(Qt::NoPen);
     Painter.setBrush(_shimmer_brush(*Rect, with_alpha(Accent, 18), with_alpha(Accent, 60)));
-    Painter.drawRoundedRect(*Rect, 8, 8);
+    Painter.drawRoundedRect(Shown, 8, 8);
     QPen Edge(with_alpha(Accent, 150), 1.2, Qt::DashLine);
     Painter.setPen(Edge);
     Painter.setBrush(Qt::NoBrush);
-    Painter.drawRoundedRect(*Rect, 8, 8);
+    Painter.drawRoundedRect(Shown, 8, 8);
     Painter.setPen(Qt::NoPen);
     Painter.setBrush(with_alpha(Accent, caret_alpha(_frame)));
     Painter.drawRoundedRect(QRectF(Rect->left() + 10, Rect->bottom() - 16, 3, 12), 1.5, 1.5);

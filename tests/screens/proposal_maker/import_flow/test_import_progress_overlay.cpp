@@ -190,6 +190,8 @@ TEST(ImportProgressOverlay, SectionRectangleComesFromTheCaretRectangles) {
     EXPECT_EQ(section_rect_between(QRect(5, 100, 1, 20), QRect(30, 140, 1, 20), 800).left(), 2.0);
     EXPECT_EQ(section_rect_between(QRect(60, -300, 1, 20), QRect(60, -280, 1, 20), 800).top(), -306.0);
     EXPECT_EQ(section_rect_between(QRect(60, 10, 1, 5), QRect(60, 10, 1, 5), 60).size(), QSizeF(40, 28));
+    // Drawn only where it can be seen: cut 10 px beyond the overlay's edges.
+    EXPECT_EQ(visible_part(QRectF(50, -300, 744, 1200), QSizeF(800, 600)), QRectF(50, -10, 744, 620));
 
     OverlayFixture Fixture;
     ImportProgressOverlay& Overlay = *Fixture.Overlay;
