@@ -1,6 +1,7 @@
 #include "services/import/import_matcher.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -190,4 +191,40 @@ std::optional<ImportPlan> ImportPlan::from_json(const QString& Text) {
     }
     Plan.Notes = json_texts(Root.value(QStringLiteral("notes")));
     return Plan;
+}
+
+QString PlanItem::icon() const {
+    for (const auto& [Each, Icon] : MARKER_ICONS) {
+        if (Each == Marker) {
+            return Icon;
+        }
+    }
+    return {};
+}
+
+QList<std::pair<QString, int>> ImportPlan::counts() const {
+    QList<std::pair<QString, int>> Counts;
+    for (const auto& Entry : MARKER_ICONS) {
+        Counts.append({Entry.first, 0});
+    }
+    for (const PlanItem& Item : Items) {
+        auto Found =
+            std::find_if(Counts.begin(), Counts.end(), [&](const auto& Each) { return Each.first == Item.Marker; });
+        if (Found == Counts.end()) {
+            Counts.append({Item.Marker, 1});
+        } else {
+            ++Found->second;
+        }
+    }
+    return Counts;
+}
+
+QString ImportPlan::summary_text() const {
+    const QList<std::pair<QString, int>> Counts = counts();
+    QString Text = QString::number(Items.size()) + QStringLiteral(" sections");
+    for (qsizetype Index = 0; Index < MARKER_ICONS.size(); ++Index) {
+        Text += QStringLiteral(" \u00b7 ") + QString::number(Counts[Index].second) + QLatin1Char(' ') +
+                MARKER_ICONS[Index].second;
+    }
+    return Text;
 }

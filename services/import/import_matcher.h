@@ -77,6 +77,9 @@ struct PlanItem {
     bool IsAdded = false;
     bool HasTableShell = false;
     QStringList Notes;
+
+    // The MARKER_ICONS symbol of Marker; empty for a marker without one.
+    QString icon() const;
 };
 
 // The section-by-section plan of one import.
@@ -86,6 +89,12 @@ struct ImportPlan {
     QList<PlanItem> Items;
     QStringList Notes;
     JsonValue::Object Extra;  // entries other parts keep with the plan, in order
+
+    // Items per marker: the four markers of MARKER_ICONS first (0 included), in that order,
+    // then any other marker value in the order it first occurs.
+    QList<std::pair<QString, int>> counts() const;
+    // "<items> sections · <filled> ✅ · <partial> ◐ · <review> ⚠ · <empty> ⚪".
+    QString summary_text() const;
 
     // Reads a plan stored as "tallowmere.import.plan/1" text. None for empty text, text
     // that is no JSON, a top level that is no object or an object without "items"; an

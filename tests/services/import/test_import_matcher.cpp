@@ -52,3 +52,22 @@ TEST(ImportMatcher, PlanFromJson) {
     EXPECT_THROW(ImportPlan::from_json(R"({"items": [{"heading": "x"}]})"), ImportPlanError);
     EXPECT_THROW(ImportPlan::from_json(R"({"items": [{"source_id": "a", "level": "two"}]})"), ImportPlanError);
 }
+
+TEST(ImportMatcher, CountsAndSummary) {
+    ImportPlan Plan;
+    EXPECT_EQ(Plan.summary_text(),
+              QString::fromUtf8("0 sections \u00b7 0 \u2705 \u00b7 0 \u25d0 \u00b7 0 \u26a0 \u00b7 0 \u26aa"));
+    for (const QString& Marker : {MARKER_REVIEW, QStringLiteral("ODD"), MARKER_FILLED, MARKER_REVIEW, QString()}) {
+        PlanItem Item;
+        Item.Marker = Marker;
+        Plan.Items.append(Item);
+    }
+    const QList<std::pair<QString, int>> Expected = {{MARKER_FILLED, 1}, {MARKER_PARTIAL, 0}, {MARKER_REVIEW, 2},
+                                                     {MARKER_EMPTY, 0},  {"ODD", 1},          {"", 1}};
+    EXPECT_EQ(Plan.counts(), Expected);
+    // Items with another marker add to the total only.
+    EXPECT_EQ(Plan.summary_text(),
+              QString::fromUtf8("5 sections \u00b7 1 \u2705 \u00b7 0 \u25d0 \u00b7 2 \u26a0 \u00b7 0 \u26aa"));
+    EXPECT_EQ(Plan.Items[0].icon(), QString::fromUtf8("\u26a0"));
+    EXPECT_EQ(Plan.Items[1].icon(), QString());
+}
