@@ -66,6 +66,8 @@ void FunderFinderScreen::_refresh_body() {
     if (needs_network_country(ProfileCountry, RegionSource) && !_has_finished_detection) {
         _show_message(tr("Checking this computer's location\u2026"), false, true);
         _start_detection();
+        // The message was shown before the lookup began.
+        _sync_start_fresh_button();
         return;
     }
     const std::optional<QString> Detected =
