@@ -27,6 +27,14 @@ private:
     std::atomic<int> _started{0};
 };
 
+// A call of Kind open to Countries, opened ten days ago and closing in two months, by
+// "Asha Trust", its page under "https://funds.example.org/calls/" unless Url is given.
+FundCall fund_row(const QString& Id, const QString& Name, const QStringList& Countries,
+                  const QString& Kind = QStringLiteral("grant"), const QString& Url = QString());
+// Three Indian calls and one worldwide one, all open for two more months, then one Kenyan
+// call; opened a week apart, newest first in this order.
+QList<FundCall> india_catalog();
+
 // Collaborators that answer at once and never go out: no territory from the network, every
 // page "offline", no listings, addresses opened into OpenedUrls (when given).
 FunderFinderOptions offline_funder_finder_options(std::shared_ptr<QStringList> OpenedUrls = nullptr);

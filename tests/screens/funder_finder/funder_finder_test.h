@@ -38,39 +38,6 @@ private:
     std::atomic<int> _entered{0};
 };
 
-inline FundCall fund_row(const QString& Id, const QString& Name, const QStringList& Countries,
-                         const QString& Kind = QStringLiteral("grant"), const QString& Url = QString()) {
-    FundCall Fund;
-    Fund.Id = Id;
-    Fund.FundName = Name;
-    Fund.FunderName = QStringLiteral("Asha Trust");
-    Fund.DetailUrl = Url.isEmpty() ? QStringLiteral("https://funds.example.org/calls/") + Id : Url;
-    Fund.EligibleCountries = Countries;
-    Fund.Kind = Kind;
-    Fund.Summary = QStringLiteral("Support for ") + Name + QStringLiteral(".");
-    const QDate Today = QDate::currentDate();
-    Fund.OpenedOn = Today.addDays(-10).toString(Qt::ISODate);
-    Fund.Deadline = Today.addDays(60).toString(Qt::ISODate);
-    return Fund;
-}
-
-// Three Indian calls and one worldwide one, all open for two more months; one Kenyan call.
-// Opened a week apart, newest first in this order.
-inline QList<FundCall> india_catalog() {
-    QList<FundCall> Funds{fund_row(QStringLiteral("in-water"), QStringLiteral("Water Fund"), {QStringLiteral("IN")}),
-            fund_row(QStringLiteral("in-street"), QStringLiteral("Straßenkinder Fund"), {QStringLiteral("IN")},
-                     QStringLiteral("donation")),
-            fund_row(QStringLiteral("in-labs"), QStringLiteral("School Labs"), {QStringLiteral("IN")},
-                     QStringLiteral("research")),
-            fund_row(QStringLiteral("world-arts"), QStringLiteral("Arts Everywhere"), {GLOBAL_COUNTRY},
-                     QStringLiteral("startup")),
-            fund_row(QStringLiteral("ke-farms"), QStringLiteral("Farm Futures"), {QStringLiteral("KE")})};
-    for (qsizetype Index = 0; Index < Funds.size(); ++Index) {
-        Funds[Index].OpenedOn = QDate::currentDate().addDays(-7 * (Index + 1)).toString(Qt::ISODate);
-    }
-    return Funds;
-}
-
 // A Funders screen on the temporary home's database, with its caches in "cache" there,
 // the catalogue above, the Settings region India chosen by the user and the offline
 // stand-ins; a test replaces what it needs before make_screen.
