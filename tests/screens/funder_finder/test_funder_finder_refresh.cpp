@@ -2,6 +2,8 @@
 // notes about it, and results that arrive too late.
 #include <QDateTime>
 
+#include "core/platform/app_paths.h"
+
 #include "tests/screens/funder_finder/funder_finder_test.h"
 #include "tests/support/fund_listing_fixtures.h"
 
@@ -253,6 +255,41 @@ TEST_F(FunderFinderRefresh, AScreenClosedDuringAReadLeavesItsWorkersToFinish) {
     EXPECT_EQ(kept_thread_count(), 1);
     Gate->release(0);
     EXPECT_TRUE(QTest::qWaitFor([] { return kept_thread_count() == 0; }, 10000));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FunderFinderRefresh, DefaultsAndTheOrganisationScope) {
+    FunderFinderScreen Default;
+    EXPECT_EQ(Default.organization_id(), DEFAULT_ORGANIZATION_ID);
+    EXPECT_EQ(Default._feed_sources, default_feed_sources());
+    EXPECT_EQ(Default._cache.Directory, QDir(data_dir_path()).filePath(QStringLiteral("fund_calls")));
+    EXPECT_EQ(Default._feed_cache.Directory, Default._cache.Directory);
+    EXPECT_TRUE(Default.status_text().isEmpty());
+    EXPECT_EQ(Default._sort->currentData().toString(), SORT_OPENED);
+    EXPECT_FALSE(Default.IsBusy());
+
+    FunderFinderOptions Beside;
+    Beside.DbPath = QDir(home()).filePath(QStringLiteral("store/app.db"));
+    Beside.FeedSources = QList<FeedSource>();
+    FunderFinderScreen BesideTheDatabase(nullptr, Beside);
+    EXPECT_EQ(BesideTheDatabase._cache.Directory, QDir(home()).filePath(QStringLiteral("store/fund_calls")));
+    EXPECT_TRUE(BesideTheDatabase._feed_sources.isEmpty());
+
+    // Before the first show a new organisation only drops work; the show lists for it.
+    make_screen();
+    Screen->set_organization(QString());
+    EXPECT_EQ(Screen->_read_generation, 0);
+    Screen->set_organization(QStringLiteral("north"));
+    EXPECT_EQ(Screen->_read_generation, 1);
+    EXPECT_FALSE(Screen->_has_built);
+    save_profile_country(QStringLiteral("Kenya"), QStringLiteral("north"));
+    Screen->show();
+    EXPECT_EQ(Screen->status_text(), "2 open funds for Kenya, from your organisation profile.");
+    Screen->set_organization(DEFAULT_ORGANIZATION_ID);
+    EXPECT_EQ(Screen->status_text(), "4 open funds for India, from Settings.");
 }
 
 }  // namespace
