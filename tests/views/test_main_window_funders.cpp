@@ -13,6 +13,7 @@
 #include "tests/support/funder_finder_stand_ins.h"
 #include "tests/support/main_window_fixture.h"
 #include "views/navigation_table.h"
+#include "widgets/motion.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ TEST_F(FundersInWindowTest, AddToCallIntakeOpensTheNewDraftInCallIntake) {
     ASSERT_NE(Finder, nullptr);
     ASSERT_NE(Intake, nullptr);
 
+    Window->show();
     Window->pushButtonFunderFinder->setChecked(true);
     EXPECT_EQ(Finder->status_text(), "4 open funds for India, from your organisation profile.");
     const int Tabs = Intake->tab_widget()->count();

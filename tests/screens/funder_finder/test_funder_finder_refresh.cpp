@@ -1,5 +1,6 @@
 // The refresh pass and its background readers: the location lookup, the listing read, the
 // notes about it, and results that arrive too late.
+#include <QComboBox>
 #include <QDateTime>
 
 #include "core/platform/app_paths.h"
