@@ -55,7 +55,7 @@ public:
 using SettingsRegionReader = std::function<std::pair<QString, QString>()>;
 // This computer's territory code, or nothing. Blocks: run on a worker only.
 using TerritoryDetector = std::function<std::optional<QString>()>;
-using UrlOpener = std::function<void(const QString& Url)>;
+using CallPageOpener = std::function<void(const QString& Url)>;
 using ResetConfirmation = std::function<bool(const ResetPlan& Plan)>;
 
 // What the screen works with. Every member left empty takes the program's own: the
@@ -68,7 +68,7 @@ struct FunderFinderOptions {
     QString OrganizationId;
     SettingsRegionReader SettingsReader;
     TerritoryDetector DetectTerritory;
-    UrlOpener OpenUrl;
+    CallPageOpener OpenUrl;
     std::optional<QList<FundCall>> Catalog;
     // An empty function given here means that no page is ever fetched.
     std::optional<PageFetcher> FetchPage;
@@ -169,7 +169,7 @@ public:
     GrantCallRepository _calls;
     QString _organization_id;
     SettingsRegionReader _settings_reader;
-    UrlOpener _open_url;
+    CallPageOpener _open_url;
     std::optional<QList<FundCall>> _catalog;
     TerritoryDetector _detect_territory;
     PageFetcher _fetch_page;  // empty: pages are never read
