@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "services/import/import_outline_records.h"
+
 namespace import_outline {
 
 // The sentences of Text in order. Every run of white space (line breaks included) becomes
