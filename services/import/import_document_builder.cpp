@@ -1,9 +1,11 @@
 #include "services/import/import_document_builder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "services/document/proposal_text_format.h"
 #include "services/import/block_renderer.h"
+#include "services/import/import_outline_records.h"
 #include "services/import/proposal_import_patterns.h"
 #include "utils/numeric.h"
 
@@ -51,11 +53,7 @@ QString gap_spacer(std::optional<double> GapPt) {
 namespace import_document_builder {
 
 QString _e(const QString& Text) {
-    QString Escaped = Text;
-    Escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    Escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    Escaped.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return Escaped;
+    return html_escape_content(Text);
 }
 
 QString _p(const QString& Text, const QString& Style, const QString& Align, const QString& Anchor, bool Break) {
@@ -66,6 +64,38 @@ QString _p(const QString& Text, const QString& Style, const QString& Align, cons
     return QStringLiteral("<p style=\"") + (Break ? PAGE_BREAK_STYLE : QString()) + PARAGRAPH_STYLE +
            Style.toHtmlEscaped() + CLOSE_QUOTE + align_attribute(Align) + QLatin1Char('>') + Body +
            QStringLiteral("</p>");
+}
+
+QString _slot_paragraph(const BodyItem& Item, const QString& Anchor) {
+    QString Style = Item.Style;
+    if (Item.LineHeight != 0) {
+        Style += QStringLiteral("line-height:") + format_fixed(std::trunc(Item.LineHeight * 100.0), 0) +
+                 QStringLiteral("%;");
+    }
+    const auto Pixels = [](double Points) { return format_fixed(Points * 96.0 / 72.0, 0) + QStringLiteral("px;"); };
+    if (Item.SpaceBeforePt != 0) {
+        Style += QStringLiteral("margin-top:") + Pixels(Item.SpaceBeforePt);
+    }
+    if (Item.SpaceAfterPt != 0) {
+        Style += QStringLiteral("margin-bottom:") + Pixels(Item.SpaceAfterPt);
+    }
+    return _p(QString(), Style, Item.Align, Anchor);
+}
+
+QString _slot_list(const BodyItem& Item, const QString& Anchor) {
+    const QString Tag = Item.Kind == QLatin1String("bullet") ? QStringLiteral("ul") : QStringLiteral("ol");
+    return QLatin1Char('<') + Tag + QStringLiteral(" style=\"") + LIST_STYLE + QStringLiteral("\"><li style=\"") +
+           LIST_ITEM_STYLE + Item.Style.toHtmlEscaped() + QStringLiteral("\">") + anchor_html(Anchor, ZERO_WIDTH) +
+           QStringLiteral("</li></") + Tag + QLatin1Char('>');
+}
+
+QString _heading(const OutlineNode& Node, bool Break) {
+    const QString Level = QString::number(std::clamp(Node.Level == 0 ? 1 : Node.Level, 1, 6));
+    const QString Inner = Node.HeadingHtml.isEmpty() ? _e(Node.Heading) : Node.HeadingHtml;
+    return QStringLiteral("<h") + Level + QStringLiteral(" style=\"") + (Break ? PAGE_BREAK_STYLE : QString()) +
+           HEADING_STYLE + Node.HeadingStyle.toHtmlEscaped() + CLOSE_QUOTE + align_attribute(Node.HeadingAlign) +
+           QLatin1Char('>') + anchor_html(section_anchor(Node.Id), QString()) + Inner + QStringLiteral("</h") + Level +
+           QLatin1Char('>');
 }
 
 QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<double>& Widths,
@@ -90,6 +120,10 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
         Html += QStringLiteral("</tr>");
     }
     return Html + QStringLiteral("</table>");
+}
+
+QString _shell(const TableShell& Shell) {
+    return _table(Shell.Rows, Shell.HasHeaderRow, Shell.ColumnWidths, Shell.ColumnAligns);
 }
 
 QString _original_block_html(const BuildContext& Context, int Index) {

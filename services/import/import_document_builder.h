@@ -25,6 +25,10 @@
 #include "services/import/proposal_import_records.h"
 #include "utils/text_utils.h"
 
+struct BodyItem;
+struct OutlineNode;
+struct TableShell;
+
 inline const QString SECTION_ANCHOR_PREFIX = QStringLiteral("tm-sec-");
 inline const QString SLOT_ANCHOR_PREFIX = QStringLiteral("tm-slot-");
 inline const QString TOC_ANCHOR_PREFIX = QStringLiteral("tm-toc-");
@@ -110,11 +114,29 @@ QString _e(const QString& Text);
 QString _p(const QString& Text, const QString& Style = {}, const QString& Align = {}, const QString& Anchor = {},
            bool Break = false);
 
+// An empty answer slot in the source paragraph's format: its style, then its line height
+// (x100, truncated) and its spacing turned from pt into whole px, which Qt's rich text
+// keeps (it reads pt margins as 0); its alignment; the anchor around ZERO_WIDTH. Never a
+// page break.
+QString _slot_paragraph(const BodyItem& Item, const QString& Anchor);
+
+// An empty one-item list slot: "ul" for a bullet item, "ol" for every other kind; the
+// item's own style after the shared list item style.
+QString _slot_list(const BodyItem& Item, const QString& Anchor);
+
+// The node's heading at its level (0 counts as 1; at most 6) with the empty section anchor
+// before its content: HeadingHtml as it is, else the escaped heading text.
+QString _heading(const OutlineNode& Node, bool Break = false);
+
 // A bordered full-width table: row 0 holds th cells when HasHeaderRow and carries the
 // widths (percent, whole numbers, ties to even); a missing or empty alignment is "left";
 // an empty cell holds &nbsp;. Rows are written as long as they are.
 QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<double>& Widths = {},
                const QStringList& Aligns = {});
+
+// The shell's rows, widths and alignments through _table: an empty grid of the source
+// table's shape.
+QString _shell(const TableShell& Shell);
 
 // The source block at Index as the importers render it; empty text for an index outside
 // Context.Blocks.

@@ -3,6 +3,7 @@
 #include "services/document/proposal_text_format.h"
 #include "services/import/block_renderer.h"
 #include "services/import/import_document_builder.h"
+#include "services/import/import_outline_records.h"
 
 using namespace import_document_builder;
 
@@ -107,6 +108,111 @@ TEST(ImportDocumentBuilder, TableForms) {
                                  Each.Body + QStringLiteral("</table>"))
             << Each.What;
     }
+}
+
+BodyItem item(const char* Kind, const char* Style = "") {
+    return BodyItem{.Kind = QString::fromUtf8(Kind), .Style = QString::fromUtf8(Style)};
+}
+
+TEST(ImportDocumentBuilder, ParagraphSlots) {
+    const auto With = [](auto Change) {
+        BodyItem Item = item("paragraph", "font-size:11pt;");
+        Change(Item);
+        return _slot_paragraph(Item, QStringLiteral("tm-slot-s3-0"));
+    };
+    const auto Slot = [](const QString& Style, const QString& Align = {}) {
+        return QStringLiteral("<p style=\"") + PARAGRAPH_STYLE + QStringLiteral("font-size:11pt;") + Style +
+               QLatin1Char('"') + Align + QStringLiteral("><a name=\"tm-slot-s3-0\">") + ZW +
+               QStringLiteral("</a></p>");
+    };
+    struct Case {
+        const char* What;
+        QString Html;
+        QString Expected;
+    };
+    const QList<Case> Cases = {
+        {"no format of its own", With([](BodyItem&) {}), Slot({})},
+        {"line height truncated", With([](BodyItem& I) { I.LineHeight = 1.15; }),
+         Slot(QStringLiteral("line-height:114%;"))},
+        {"line height 1.5", With([](BodyItem& I) { I.LineHeight = 1.5; }), Slot(QStringLiteral("line-height:150%;"))},
+        // Spacing goes in px, ties to even: Qt's rich text reads pt margins as 0.
+        {"spacing in px", With([](BodyItem& I) {
+             I.SpaceBeforePt = 6.0;
+             I.SpaceAfterPt = 7.5;
+         }),
+         Slot(QStringLiteral("margin-top:8px;margin-bottom:10px;"))},
+        {"half a px to even", With([](BodyItem& I) { I.SpaceAfterPt = 1.875; }),
+         Slot(QStringLiteral("margin-bottom:2px;"))},
+        {"all, in order, aligned", With([](BodyItem& I) {
+             I.LineHeight = 1.0;
+             I.SpaceBeforePt = 12.0;
+             I.SpaceAfterPt = 3.0;
+             I.Align = QStringLiteral("center");
+         }),
+         Slot(QStringLiteral("line-height:100%;margin-top:16px;margin-bottom:4px;"),
+              QStringLiteral(" align=\"center\""))},
+    };
+    for (const Case& Each : Cases) {
+        EXPECT_EQ(Each.Html, Each.Expected) << Each.What;
+    }
+}
+
+TEST(ImportDocumentBuilder, ListSlots) {
+    const QString Expected = QStringLiteral("<ul style=\"margin-top:0px; margin-bottom:10px;\"><li style=\"") +
+                             LIST_ITEM_STYLE + QStringLiteral("color:#333333;\"><a name=\"a\">") + ZW +
+                             QStringLiteral("</a></li></ul>");
+    EXPECT_EQ(_slot_list(item("bullet", "color:#333333;"), QStringLiteral("a")), Expected);
+    for (const char* Kind : {"number", "paragraph", ""}) {
+        const QString Html = _slot_list(item(Kind), QStringLiteral("a"));
+        EXPECT_TRUE(Html.startsWith(QStringLiteral("<ol ")) && Html.endsWith(QStringLiteral("</ol>"))) << Kind;
+    }
+}
+
+TEST(ImportDocumentBuilder, Headings) {
+    const auto Node = [](int Level, const char* Heading, const char* Html = "") {
+        return OutlineNode{.Id = QStringLiteral("s3"),
+                           .Heading = QString::fromUtf8(Heading),
+                           .Level = Level,
+                           .HeadingStyle = QStringLiteral("font-size:14pt;"),
+                           .HeadingHtml = QString::fromUtf8(Html)};
+    };
+    const auto Heading = [](const char* Level, const QString& Inner, const QString& Before = {}) {
+        return QStringLiteral("<h%1 style=\"").arg(QString::fromUtf8(Level)) + Before + HEADING_STYLE +
+               QStringLiteral("font-size:14pt;\"><a name=\"tm-sec-s3\"></a>") + Inner +
+               QStringLiteral("</h%1>").arg(QString::fromUtf8(Level));
+    };
+    OutlineNode Centered = Node(2, "Aims");
+    Centered.HeadingAlign = QStringLiteral("center");
+    struct Case {
+        const char* What;
+        QString Html;
+        QString Expected;
+    };
+    const QList<Case> Cases = {
+        {"level 0 is 1", _heading(Node(0, "Aims")), Heading("1", QStringLiteral("Aims"))},
+        {"level 9 is 6", _heading(Node(9, "Aims")), Heading("6", QStringLiteral("Aims"))},
+        {"text escaped", _heading(Node(2, "R&D")), Heading("2", QStringLiteral("R&amp;D"))},
+        {"source HTML as it is", _heading(Node(2, "Aims", "<b>Aims</b> &amp; goals")),
+         Heading("2", QStringLiteral("<b>Aims</b> &amp; goals"))},
+        {"page break first", _heading(Node(1, "Aims"), true),
+         Heading("1", QStringLiteral("Aims"), QStringLiteral("page-break-before:always;"))},
+        {"aligned", _heading(Centered),
+         Heading("2", QStringLiteral("Aims"))
+             .replace(QStringLiteral(";\"><a"), QStringLiteral(";\" align=\"center\"><a"))},
+    };
+    for (const Case& Each : Cases) {
+        EXPECT_EQ(Each.Html, Each.Expected) << Each.What;
+    }
+}
+
+TEST(ImportDocumentBuilder, ShellIsItsTable) {
+    const TableShell Shell{.Rows = {{QStringLiteral("Name"), QStringLiteral("Role")}, {QString(), QString()}},
+                           .HasHeaderRow = true,
+                           .ColumnWidths = {60.0, 40.0},
+                           .ColumnAligns = {QString(), QStringLiteral("center")},
+                           .IsEmptyGrid = true};
+    EXPECT_EQ(_shell(Shell), _table(Shell.Rows, true, Shell.ColumnWidths, Shell.ColumnAligns));
+    EXPECT_TRUE(_shell(Shell).contains(QStringLiteral("<td align=\"center\">&nbsp;</td>")));
 }
 
 TEST(ImportDocumentBuilder, GapSpacer) {
