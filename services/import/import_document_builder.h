@@ -17,11 +17,11 @@
 #include <QStringList>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "models/budget.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
-#include "services/import/import_section_map.h"
 #include "services/import/proposal_import_records.h"
 #include "utils/text_utils.h"
 
@@ -63,7 +63,9 @@ using ContentsHeading = std::tuple<int, QString, QString>;
 // the writers only read it.
 struct BuildContext {
     QString Kind{};  // "proposal", "template" or "outline"
-    FactList Facts{};
+    // The organisation's facts in order: a FactList (services/import/import_section_map), not
+    // included here because that module's own includes lead back to this header.
+    QList<std::pair<QString, QString>> Facts{};
     std::optional<NGOProfile> NgoProfile{};
     std::optional<::GrantCall> GrantCall{};
     std::optional<ProposalBudget> Budget{};
