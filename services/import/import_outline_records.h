@@ -139,7 +139,9 @@ struct OutlineNode {
     bool operator==(const OutlineNode& Other) const;
 };
 
-// The source's page setup.
+// The source's page setup. In its own namespace: the editor has a page setup object of the
+// same name, and two global classes of one name would break the program at link time.
+namespace import_outline {
 struct PageSetup {
     int Count = 1;
     std::array<std::optional<double>, 4> MarginsCm{};  // top, bottom, left, right
@@ -149,12 +151,13 @@ struct PageSetup {
 
     bool operator==(const PageSetup& Other) const = default;
 };
+}  // namespace import_outline
 
 // The whole outline of one imported file.
 struct SourceOutline {
     QString File{};
     QString FileKind{};
-    PageSetup Page{};
+    import_outline::PageSetup Page{};
     std::optional<OutlineNode> Cover{};
     QList<OutlineNode> Sections{};
     QStringList ForeignNames{};
