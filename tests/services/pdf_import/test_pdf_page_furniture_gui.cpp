@@ -13,6 +13,7 @@
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
 #include "services/pdf_layout_reader/table_detection.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/temp_home.h"
 
 using namespace proposal_import;
@@ -209,4 +210,31 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
     for (const ImageSize& Size : Pictures.ImageSizes) {
         EXPECT_EQ(Size, ImageSize(195, 146, 0));
     }
+}
+
+TEST(PdfTablesOverAPageBreak, AShadedTableSplitOverTwoPagesJoinsUnderItsHeaderRow) {
+    QList<Block> Blocks;
+    for (const PdfPageLayout& Page : read_pdf_layout_from_bytes(split_table_pdf()).Pages) {
+        const qsizetype PageStart = Blocks.size();
+        Blocks.append(page_blocks(Page));
+        if (Page.Index > 0 && Blocks.size() > PageStart && !_joined_across_page(Blocks, PageStart)) {
+            Blocks[PageStart].PageBreakBefore = true;
+        }
+    }
+    QStringList Kinds;
+    for (const Block& Item : Blocks) {
+        Kinds.append(Item.Kind);
+    }
+    EXPECT_EQ(Kinds, QStringList({"paragraph", "table", "paragraph"}));
+    const QList<Block> Tables = of_kind(Blocks, "table");
+    ASSERT_EQ(Tables.size(), 1);
+    EXPECT_TRUE(Tables[0].HasHeaderRow);
+    // The cells are filled 99 pt wide, a point apart.
+    EXPECT_EQ(Tables[0].ColumnKey.toStdString(), "72|171|271|371");
+    QStringList Firsts;
+    for (const QStringList& Row : Tables[0].Rows) {
+        Firsts.append(Row.value(0));
+    }
+    EXPECT_EQ(Firsts.join(" | ").toStdString(), "<b>Region </b> | North | South | East | West | Coast | Hills");
+    EXPECT_FALSE(Blocks.last().PageBreakBefore) << "the page went on with the table";
 }
