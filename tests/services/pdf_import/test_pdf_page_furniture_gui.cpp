@@ -35,16 +35,14 @@ QString photo(QColor Color) {
 QString paragraphs(int Count, const QString& Topic) {
     const QStringList Words = {"villages", "pumps", "committees", "accounts", "repairs",  "season",
                                "wells",    "tanks", "training",   "schools",  "families", "rainfall"};
-    int Seed = 0;
-    for (const QChar Letter : Topic) {
-        Seed += Letter.unicode();
-    }
+    static int Seed = 0;
     QString Html;
-    for (int Index = 0; Index < Count; ++Index, ++Seed) {
+    for (int Index = 0; Index < Count; ++Index) {
         QStringList Sentence = {Topic};
         for (int Word = 0; Word < 26; ++Word) {
             Sentence.append(Words[(Seed * 5 + Word * (Seed % 7 + 1)) % Words.size()]);
         }
+        ++Seed;
         Html += QStringLiteral("<p>") + Sentence.join(QLatin1Char(' ')) + QStringLiteral(".</p>");
     }
     return Html;
