@@ -1,5 +1,6 @@
 #include "utils/numeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,15 @@ double round_to_places(double Value, int Places) {
         return std::nearbyint(Value / Scale) * Scale;
     }
     return std::strtod(format_fixed(Value, Places).toLatin1().constData(), nullptr);
+}
+
+double median_of(QVector<double> Values) {
+    if (Values.isEmpty()) {
+        return 0.0;
+    }
+    std::sort(Values.begin(), Values.end());
+    const qsizetype Middle = Values.size() / 2;
+    return Values.size() % 2 == 1 ? Values.at(Middle) : (Values.at(Middle - 1) + Values.at(Middle)) / 2.0;
 }
 
 void NeumaierAccumulator::add(double Value) {

@@ -10,6 +10,10 @@ double round_to_places(double Value, int Places);
 // The same rounding as text with exactly Places decimals ("2.67", "-0.50").
 QString format_fixed(double Value, int Places);
 
+// The middle value of the sorted values, or the mean of the two middle ones for an even
+// count; 0.0 for no values.
+double median_of(QVector<double> Values);
+
 // Compensated (Neumaier) sum in list order: ten times 0.1 sums to exactly 1.0.
 double neumaier_sum(const QVector<double>& Values);
 double neumaier_sum(std::initializer_list<double> Values);
