@@ -1,6 +1,13 @@
 #include "services/import/import_matcher.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
+
+#include "services/import/import_section_map.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -14,33 +21,111 @@ QStringList similarity_tokens(const QString& Text) {
     return Tokens;
 }
 
-// Characters of A and B that gestalt pattern matching pairs up: the longest common block
-// (earliest in A, then earliest in B), then the same on both sides of it.
-qsizetype matching_characters(const QList<uint>& A, qsizetype ALow, qsizetype AHigh, const QList<uint>& B,
-                              qsizetype BLow, qsizetype BHigh) {
-    if (ALow >= AHigh || BLow >= BHigh) {
-        return 0;
+// One side of a similarity: its words without stop words, their set and the code points of
+// the words joined by single blanks. A heading is prepared once and compared with every name.
+struct SimilarityText {
+    QSet<QString> Words;
+    QList<uint> Chars;
+    bool IsEmpty = true;
+
+    explicit SimilarityText(const QString& Text) {
+        const QStringList Tokens = similarity_tokens(Text);
+        IsEmpty = Tokens.isEmpty();
+        Words = QSet<QString>(Tokens.begin(), Tokens.end());
+        Chars = Tokens.join(QLatin1Char(' ')).toUcs4();
     }
-    qsizetype BestI = ALow, BestJ = BLow, BestSize = 0;
-    QList<qsizetype> Previous(BHigh - BLow + 1, 0), Current(BHigh - BLow + 1, 0);
-    for (qsizetype I = ALow; I < AHigh; ++I) {
-        for (qsizetype J = BLow; J < BHigh; ++J) {
-            const qsizetype K = J - BLow + 1;
-            Current[K] = A[I] == B[J] ? Previous[K - 1] + 1 : 0;
-            if (Current[K] > BestSize) {
-                BestSize = Current[K];
-                BestI = I - BestSize + 1;
-                BestJ = J - BestSize + 1;
-            }
+};
+
+struct CommonBlock {
+    qsizetype I = 0, J = 0, Size = 0;
+};
+
+// Finds longest common blocks of A and B. B is short (a registry name), A may be long, so
+// every row of A visits only the places of B holding the same character.
+class BlockFinder {
+public:
+    explicit BlockFinder(const QList<uint>& B) : _run_before(B.size(), {-1, 0}), _run_now(B.size(), {-1, 0}) {
+        for (qsizetype J = 0; J < B.size(); ++J) {
+            _places[B[J]].append(J);
         }
-        std::swap(Previous, Current);
-        std::fill(Current.begin(), Current.end(), 0);
     }
-    if (BestSize == 0) {
-        return 0;
+
+    // The longest block within A[ALow, AHigh) and B[BLow, BHigh): earliest in A, then in B.
+    CommonBlock longest(const QList<uint>& A, qsizetype ALow, qsizetype AHigh, qsizetype BLow, qsizetype BHigh) {
+        CommonBlock Best{ALow, BLow, 0};
+        _row += 2;  // rows of an earlier search never count as the row before
+        for (qsizetype I = ALow; I < AHigh; ++I, ++_row) {
+            const auto Places = _places.constFind(A[I]);
+            if (Places != _places.cend()) {
+                for (const qsizetype J : *Places) {
+                    if (J < BLow) {
+                        continue;
+                    }
+                    if (J >= BHigh) {
+                        break;
+                    }
+                    const qsizetype Size =
+                        (J > BLow && _run_before[J - 1].first == _row - 1 ? _run_before[J - 1].second : 0) + 1;
+                    _run_now[J] = {_row, Size};
+                    if (Size > Best.Size) {
+                        Best = {I - Size + 1, J - Size + 1, Size};
+                    }
+                }
+            }
+            std::swap(_run_before, _run_now);
+        }
+        return Best;
     }
-    return BestSize + matching_characters(A, ALow, BestI, B, BLow, BestJ) +
-           matching_characters(A, BestI + BestSize, AHigh, B, BestJ + BestSize, BHigh);
+
+private:
+    QHash<uint, QList<qsizetype>> _places;
+    // Per place of B, the row of A that last ended a run there and the run's length.
+    QList<std::pair<qint64, qsizetype>> _run_before, _run_now;
+    qint64 _row = 0;
+};
+
+// Characters of A and B that gestalt pattern matching pairs up: the longest common block,
+// then the same on both sides of it. No character counts as junk.
+qsizetype matching_characters(const QList<uint>& A, const QList<uint>& B) {
+    BlockFinder Finder(B);
+    qsizetype Total = 0;
+    QList<std::array<qsizetype, 4>> Ranges = {{0, A.size(), 0, B.size()}};
+    while (!Ranges.isEmpty()) {
+        const auto [ALow, AHigh, BLow, BHigh] = Ranges.takeLast();
+        if (ALow >= AHigh || BLow >= BHigh) {
+            continue;
+        }
+        const CommonBlock Block = Finder.longest(A, ALow, AHigh, BLow, BHigh);
+        if (Block.Size == 0) {
+            continue;
+        }
+        Total += Block.Size;
+        Ranges.append({ALow, Block.I, BLow, Block.J});
+        Ranges.append({Block.I + Block.Size, AHigh, Block.J + Block.Size, BHigh});
+    }
+    return Total;
+}
+
+Match reading(const QString& Status, const std::optional<QString>& Key, double Confidence,
+              const QString& Rule = QString(), const std::optional<QString>& Suggestion = std::nullopt) {
+    Match Made;
+    Made.Status = Status;
+    Made.Key = Key;
+    Made.Confidence = Confidence;
+    Made.Rule = Rule;
+    Made.Suggestion = Suggestion;
+    return Made;
+}
+
+double similarity_of(const SimilarityText& A, const SimilarityText& B) {
+    if (A.IsEmpty || B.IsEmpty) {
+        return 0.0;
+    }
+    const qsizetype Matched = matching_characters(A.Chars, B.Chars);
+    const double Ratio = 2.0 * static_cast<double>(Matched) / static_cast<double>(A.Chars.size() + B.Chars.size());
+    const double Jaccard =
+        static_cast<double>((A.Words & B.Words).size()) / static_cast<double>((A.Words | B.Words).size());
+    return std::max(Ratio, Jaccard);
 }
 
 qint64 json_integer(const JsonValue& Value, const QString& Name) {
@@ -97,19 +182,131 @@ const QSet<QString>& SIMILARITY_STOP_WORDS() {
 }
 
 double similarity(const QString& A, const QString& B) {
-    const QStringList TokensA = similarity_tokens(A);
-    const QStringList TokensB = similarity_tokens(B);
-    if (TokensA.isEmpty() || TokensB.isEmpty()) {
-        return 0.0;
+    return similarity_of(SimilarityText(A), SimilarityText(B));
+}
+
+const QList<std::pair<QRegularExpression, QString>>& KEYWORD_RULES() {
+    static const QList<std::pair<QRegularExpression, QString>> Rules = [] {
+        const std::pair<const char*, const char*> Table[] = {
+            {R"(\bbudget|\bcosts?\b|\bcosting|\bfinanc)", "budget"},
+            {R"(\bmonitor|\bevaluat|\bindicator|\bkpis?\b|\bm\s*&\s*e\b|\bmeasur)", "m&e"},
+            {R"(\brisks?\b|\blimitation|\bmitigat|\bassumption)", "risk analysis"},
+            {R"(\bsustainab|\bexit strategy|\bcontinuity)", "sustainability"},
+            {R"(\btimeline|\bwork\s*plan|\bschedule|\bgantt|\bphasing|\bmilestone)", "timeline"},
+            {R"(\bteam\b|\bstaff|\brecruit|\bhuman resource|\broles?\b|\bpersonnel)", "team"},
+            {R"(\bobjectives?\b|\bgoals?\b|\baims?\b)", "objectives"},
+            {R"(\bbeneficiar|\btarget (?:group|population)|\bparticipants\b)", "beneficiaries"},
+            {R"(\bdistricts?\b|\bgeograph|\blocations?\b|\bcoverage\b|\bproject area)", "geographic coverage"},
+            {R"(\bnocs?\b|\bapprovals?\b|\bpermissions?\b|\bregistration|\blegal\b|\bcompliance)", "legal status"},
+            {R"(\bprocess\b|\bmethodolog|\bapproach|\bactivit|\bimplementation|\bstrateg)", "methodology"},
+            {R"(\bproblem|\bneeds?\b|\bbackground|\bcontext\b|\brationale|\bchallenges?\b)", "problem statement"},
+            {R"(\bsummary|\boverview|\babstract|\bintroduction)", "executive summary"},
+            {R"(\babout us|\bour organi[sz]ation|\bwho we are|\borgani[sz]ation profile)", "about the organisation"},
+            {R"(\bannex|\bappendi|\battachments?\b|\bsupporting documents)", "annexures"},
+        };
+        QList<std::pair<QRegularExpression, QString>> Built;
+        for (const auto& [Pattern, Key] : Table) {
+            Built.append({QRegularExpression(QString::fromLatin1(Pattern)), QString::fromLatin1(Key)});
+        }
+        return Built;
+    }();
+    return Rules;
+}
+
+std::optional<QString> match_keyword(const QString& Normalized) {
+    std::optional<std::pair<qsizetype, QString>> Best;
+    for (const auto& [Pattern, Key] : KEYWORD_RULES()) {
+        const QRegularExpressionMatch Found = Pattern.match(Normalized);
+        if (Found.hasMatch() && registry_row(Key) != nullptr &&
+            (!Best.has_value() || Found.capturedStart() < Best->first)) {
+            Best = std::pair{Found.capturedStart(), Key};
+        }
     }
-    const QList<uint> CharsA = TokensA.join(QLatin1Char(' ')).toUcs4();
-    const QList<uint> CharsB = TokensB.join(QLatin1Char(' ')).toUcs4();
-    const qsizetype Matched = matching_characters(CharsA, 0, CharsA.size(), CharsB, 0, CharsB.size());
-    const double Ratio = 2.0 * static_cast<double>(Matched) / static_cast<double>(CharsA.size() + CharsB.size());
-    const QSet<QString> SetA(TokensA.begin(), TokensA.end());
-    const QSet<QString> SetB(TokensB.begin(), TokensB.end());
-    const double Jaccard = static_cast<double>((SetA & SetB).size()) / static_cast<double>((SetA | SetB).size());
-    return std::max(Ratio, Jaccard);
+    if (!Best.has_value()) {
+        return std::nullopt;
+    }
+    return Best->second;
+}
+
+namespace import_matcher {
+
+const QList<std::pair<QString, QString>>& _pairs() {
+    // A throwing build leaves the cache unset, so the next call tries again.
+    static const QList<std::pair<QString, QString>> Pairs = all_keys_and_aliases();
+    return Pairs;
+}
+
+}  // namespace import_matcher
+
+Match match_heading(const QString& Normalized) {
+    if (Normalized.isEmpty()) {
+        return Match{};
+    }
+    qsizetype Start = 0, End = Normalized.size();
+    const auto IsTrimmed = [](QChar C) { return QStringView(u" :.-").contains(C); };
+    while (Start < End && IsTrimmed(Normalized[Start])) {
+        ++Start;
+    }
+    while (End > Start && IsTrimmed(Normalized[End - 1])) {
+        --End;
+    }
+    if (CONTENTS_HEADINGS.contains(Normalized.mid(Start, End - Start))) {
+        return reading(UNMATCHED, std::nullopt, 1.0, QStringLiteral("contents"));
+    }
+    if (Normalized != UNMATCHED_KEY && registry_row(Normalized) != nullptr) {
+        return reading(MATCHED, Normalized, 1.0, QStringLiteral("exact"));
+    }
+    const QList<std::pair<QString, QString>>& Pairs = import_matcher::_pairs();
+    for (const auto& [Key, Name] : Pairs) {
+        if (Name == Normalized) {
+            return reading(MATCHED, Key, 1.0, QStringLiteral("alias"));
+        }
+    }
+
+    // Best score per key, keys in the order they first scored above zero.
+    const SimilarityText Heading(Normalized);
+    QList<std::pair<QString, double>> Ranked;
+    for (const auto& [Key, Name] : Pairs) {
+        const double Score = similarity_of(Heading, SimilarityText(Name));
+        auto Entry = std::find_if(Ranked.begin(), Ranked.end(), [&](const auto& Row) { return Row.first == Key; });
+        if (Entry == Ranked.end()) {
+            if (Score > 0.0) {
+                Ranked.append({Key, Score});
+            }
+        } else if (Score > Entry->second) {
+            Entry->second = Score;
+        }
+    }
+    std::stable_sort(Ranked.begin(), Ranked.end(), [](const auto& L, const auto& R) { return L.second > R.second; });
+    if (Ranked.isEmpty()) {
+        return Match{};
+    }
+    const auto& [TopKey, TopScore] = Ranked.first();
+    const double SecondScore = Ranked.size() > 1 ? Ranked[1].second : 0.0;
+    if (TopScore >= MATCH_THRESHOLD && TopScore - SecondScore >= MATCH_MARGIN) {
+        return reading(MATCHED, TopKey, TopScore, QStringLiteral("similar"));
+    }
+    if (const std::optional<QString> Keyword = match_keyword(Normalized)) {
+        const double Confidence = std::max(KEYWORD_CONFIDENCE, TopKey == *Keyword ? TopScore : 0.0);
+        return reading(UNCLEAR, Keyword, Confidence, QStringLiteral("keyword"), Keyword);
+    }
+    if (TopScore >= UNCLEAR_THRESHOLD) {
+        return reading(UNCLEAR, TopKey, TopScore, QStringLiteral("similar"), TopKey);
+    }
+    return reading(UNMATCHED, std::nullopt, TopScore);
+}
+
+JsonValue Match::to_json() const {
+    const auto OptionalJson = [](const std::optional<QString>& Text) {
+        return Text.has_value() ? JsonValue(*Text) : JsonValue();
+    };
+    return JsonValue(JsonValue::Object{
+        {QStringLiteral("status"), Status},
+        {QStringLiteral("key"), OptionalJson(Key)},
+        {QStringLiteral("confidence"), round_to_places(Confidence, 3)},
+        {QStringLiteral("rule"), Rule},
+        {QStringLiteral("suggestion"), OptionalJson(Suggestion)},
+    });
 }
 
 PlanItem plan_item_from_json(const JsonValue& Data) {
@@ -190,4 +387,105 @@ std::optional<ImportPlan> ImportPlan::from_json(const QString& Text) {
     }
     Plan.Notes = json_texts(Root.value(QStringLiteral("notes")));
     return Plan;
+}
+
+QString PlanItem::icon() const {
+    for (const auto& [Value, Icon] : MARKER_ICONS) {
+        if (Value == Marker) {
+            return Icon;
+        }
+    }
+    return QString();
+}
+
+JsonValue PlanItem::to_json() const {
+    JsonValue::Array FactNames;
+    for (const auto& Fact : FactsUsed) {
+        FactNames.append(Fact.first);
+    }
+    std::sort(FactNames.begin(), FactNames.end(), [](const JsonValue& Left, const JsonValue& Right) {
+        return code_point_less(Left.to_string(), Right.to_string());
+    });
+    const auto Texts = [](const QStringList& List) { return JsonValue::Array(List.cbegin(), List.cend()); };
+    return JsonValue(JsonValue::Object{
+        {QStringLiteral("source_id"), SourceId},
+        {QStringLiteral("heading"), Heading},
+        {QStringLiteral("level"), Level},
+        {QStringLiteral("match"), Match.to_json()},
+        {QStringLiteral("org_key"), OrgKey.has_value() ? JsonValue(*OrgKey) : JsonValue()},
+        {QStringLiteral("action"), Action},
+        {QStringLiteral("marker"), Marker},
+        {QStringLiteral("trust"), Trust},
+        {QStringLiteral("facts_used"), FactNames},
+        {QStringLiteral("missing"), Texts(Missing)},
+        {QStringLiteral("reason"), Reason},
+        {QStringLiteral("is_checked"), IsChecked},
+        {QStringLiteral("is_duplicate"), IsDuplicate},
+        {QStringLiteral("is_added"), IsAdded},
+        {QStringLiteral("has_table_shell"), HasTableShell},
+        {QStringLiteral("notes"), Texts(Notes)},
+    });
+}
+
+PlanItem* ImportPlan::item(const QString& SourceId) {
+    return const_cast<PlanItem*>(std::as_const(*this).item(SourceId));
+}
+
+const PlanItem* ImportPlan::item(const QString& SourceId) const {
+    for (const PlanItem& Row : Items) {
+        if (Row.SourceId == SourceId) {
+            return &Row;
+        }
+    }
+    return nullptr;
+}
+
+QList<PlanItem*> ImportPlan::items(const std::optional<QString>& Action) {
+    QList<PlanItem*> Chosen;
+    for (PlanItem& Row : Items) {
+        if (!Action.has_value() || Row.Action == *Action) {
+            Chosen.append(&Row);
+        }
+    }
+    return Chosen;
+}
+
+QList<std::pair<QString, int>> ImportPlan::counts() const {
+    QList<std::pair<QString, int>> Counts;
+    for (const auto& Entry : MARKER_ICONS) {
+        Counts.append({Entry.first, 0});
+    }
+    for (const PlanItem& Row : Items) {
+        auto Entry =
+            std::find_if(Counts.begin(), Counts.end(), [&](const auto& Count) { return Count.first == Row.Marker; });
+        if (Entry == Counts.end()) {
+            Counts.append({Row.Marker, 1});
+        } else {
+            ++Entry->second;
+        }
+    }
+    return Counts;
+}
+
+QString ImportPlan::summary_text() const {
+    const QList<std::pair<QString, int>> Counts = counts();
+    QString Text = QString::number(Items.size()) + QStringLiteral(" sections");
+    for (qsizetype I = 0; I < MARKER_ICONS.size(); ++I) {
+        Text += QStringLiteral(" \u00B7 %1 %2").arg(Counts[I].second).arg(MARKER_ICONS[I].second);
+    }
+    return Text;
+}
+
+QString ImportPlan::to_json() const {
+    JsonValue Root(Extra);
+    Root.insert(QStringLiteral("schema"), QStringLiteral("tallowmere.import.plan/1"));
+    Root.insert(QStringLiteral("file"), File);
+    Root.insert(QStringLiteral("kind"), Kind);
+    JsonValue::Array ItemData;
+    for (const PlanItem& Row : Items) {
+        ItemData.append(Row.to_json());
+    }
+    Root.insert(QStringLiteral("items"), ItemData);
+    Root.insert(QStringLiteral("notes"), JsonValue::Array(Notes.cbegin(), Notes.cend()));
+    return write_json(Root, JsonStyle::Plan);
 }

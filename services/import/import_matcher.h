@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,11 +19,21 @@ inline const QSet<QString> CONTENTS_HEADINGS = {
     QStringLiteral("table of contents"), QStringLiteral("index"), QStringLiteral("content"),
 };
 
+// The plan key of a heading read as a Contents page.
+inline const QString CONTENTS_KEY = QStringLiteral("contents");
+
 // ---- How a source heading was read -----------------------------------------------------
 
 inline const QString MATCHED = QStringLiteral("MATCHED");
 inline const QString UNCLEAR = QStringLiteral("UNCLEAR");
 inline const QString UNMATCHED = QStringLiteral("UNMATCHED");
+
+// Scores are compared exactly as computed, without tolerance: a best score of 0.9 against
+// a second of 0.8 misses the margin (the difference is just below 0.1).
+inline constexpr double MATCH_THRESHOLD = 0.85;    // lowest similarity that can match
+inline constexpr double UNCLEAR_THRESHOLD = 0.6;   // lowest similarity that can be unclear
+inline constexpr double MATCH_MARGIN = 0.1;        // lead over the second-best key to match
+inline constexpr double KEYWORD_CONFIDENCE = 0.7;  // lowest confidence of a keyword reading
 
 // Which known section one source heading is: the status, the registry key settled on, how
 // sure the deciding rule is (0.0 to 1.0), that rule's name and, for an unclear heading,
@@ -34,8 +45,32 @@ struct Match {
     QString Rule;
     std::optional<QString> Suggestion;
 
+    // The match as a plan row stores it; the confidence rounded to three places.
+    JsonValue to_json() const;
+
     bool operator==(const Match&) const = default;
 };
+
+// Reads one normalised heading (as normalize_heading_text gives it; the matcher changes no
+// case and removes no numbering) as a section of the registry: contents page, exact key,
+// a name of a key, clear or weaker similarity, then keyword, in that order. Only the GUI
+// thread calls it.
+Match match_heading(const QString& Normalized);
+
+// Keyword patterns searched in a normalised heading, case-sensitive, each with the registry
+// key it points to.
+const QList<std::pair<QRegularExpression, QString>>& KEYWORD_RULES();
+// The registry key whose keyword starts earliest in the heading; at an equal start the rule
+// earlier in the table. None when no keyword occurs.
+std::optional<QString> match_keyword(const QString& Normalized);
+
+namespace import_matcher {
+
+// The (key, normalised name) pairs headings are compared with, built on first use and kept
+// for the life of the process.
+const QList<std::pair<QString, QString>>& _pairs();
+
+}  // namespace import_matcher
 
 // ---- The import plan -------------------------------------------------------------------
 
@@ -77,6 +112,14 @@ struct PlanItem {
     bool IsAdded = false;
     bool HasTableShell = false;
     QStringList Notes;
+
+    // The icon of Marker; empty for a marker MARKER_ICONS does not have.
+    QString icon() const;
+    // The row's JSON object: its sixteen members in field order, FactsUsed as its names
+    // alone, sorted by code point.
+    JsonValue to_json() const;
+
+    bool operator==(const PlanItem&) const = default;
 };
 
 // The section-by-section plan of one import.
@@ -86,6 +129,20 @@ struct ImportPlan {
     QList<PlanItem> Items;
     QStringList Notes;
     JsonValue::Object Extra;  // entries other parts keep with the plan, in order
+
+    // The first item with SourceId, or none. The plan's own item: changes through it stay.
+    PlanItem* item(const QString& SourceId);
+    const PlanItem* item(const QString& SourceId) const;
+    // A new list of the plan's own items, in order: all of them, or those with Action.
+    QList<PlanItem*> items(const std::optional<QString>& Action = std::nullopt);
+    // Items per marker: the four markers of MARKER_ICONS first (0 when unused), then any
+    // other marker value in the order it first occurs.
+    QList<std::pair<QString, int>> counts() const;
+    // "6 sections · 3 ✅ · 0 ◐ · 3 ⚠ · 0 ⚪"; the total counts every item.
+    QString summary_text() const;
+    // The plan as "tallowmere.import.plan/1" text: Extra's entries first, then the plan's
+    // own members (a same-named Extra entry keeps its place and takes the plan's value).
+    QString to_json() const;
 
     // Reads a plan stored as "tallowmere.import.plan/1" text. None for empty text, text
     // that is no JSON, a top level that is no object or an object without "items"; an
