@@ -19,6 +19,12 @@ public:
     using AppError::AppError;
 };
 
+// A part, or what is read of the package, unpacks beyond the package's bounds.
+class DocxPartTooLargeError : public DocxPackageError {
+public:
+    using DocxPackageError::DocxPackageError;
+};
+
 // What reading a package file may unpack. A part's size is counted while it is inflated,
 // never taken from the ZIP file's own figures, so a part that inflates far beyond any real
 // document (a "zip bomb") or a size field that lies stops at these caps with an error.

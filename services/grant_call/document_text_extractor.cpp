@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <array>
 
 #include "services/document/docx_package.h"
 #include "services/document/docx_table_grid.h"
 #include "services/document/mu_context.h"
+#include "services/import/docx_reader.h"
 #include "services/import/proposal_import.h"
 #include "utils/text_utils.h"
 
@@ -22,54 +22,8 @@ bool is_w(const xmlNode* Node, const char* Name) {
            xmlStrcmp(Node->ns->href, BAD_CAST W_NS) == 0 && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
 }
 
-// Wrappers inside a paragraph whose runs are part of its text: hyperlinks, content
-// controls, simple fields, tracked insertions and moves, smart tags and custom XML.
-// Deleted and moved-away runs (w:del, w:moveFrom) are not.
-constexpr std::array<const char*, 9> TEXT_WRAPPERS = {"hyperlink", "sdt",      "sdtContent", "fldSimple", "ins",
-                                                      "moveTo",    "smartTag", "customXml",  "dir"};
-
-void append_run_text(xmlNode* Run, QString& Out) {
-    for (xmlNode* Child = Run->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "t")) {
-            xmlChar* Content = xmlNodeGetContent(Child);
-            Out += QString::fromUtf8(reinterpret_cast<const char*>(Content));
-            xmlFree(Content);
-        } else if (is_w(Child, "tab") || is_w(Child, "ptab")) {
-            Out += u'\t';
-        } else if (is_w(Child, "cr")) {
-            Out += u'\n';
-        } else if (is_w(Child, "br")) {
-            xmlChar* Type = xmlGetNsProp(Child, BAD_CAST "type", BAD_CAST W_NS);
-            // Page and column breaks end no line of text.
-            if (Type == nullptr || xmlStrcmp(Type, BAD_CAST "textWrapping") == 0) {
-                Out += u'\n';
-            }
-            xmlFree(Type);
-        } else if (is_w(Child, "noBreakHyphen")) {
-            Out += u'-';
-        }
-    }
-}
-
-void append_paragraph_text(xmlNode* Parent, QString& Out) {
-    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "r")) {
-            append_run_text(Child, Out);
-            continue;
-        }
-        for (const char* Wrapper : TEXT_WRAPPERS) {
-            if (is_w(Child, Wrapper)) {
-                append_paragraph_text(Child, Out);
-                break;
-            }
-        }
-    }
-}
-
 QString paragraph_text(xmlNode* Paragraph) {
-    QString Text;
-    append_paragraph_text(Paragraph, Text);
-    return Text;
+    return docx_reader::paragraph_text(Paragraph);
 }
 
 // The cell's own paragraphs; a table nested in it is not part of its text.

@@ -46,11 +46,6 @@ const QRegularExpression& year_pattern() {
     return Pattern;
 }
 
-const QRegularExpression& fact_word() {
-    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("[A-Za-z][A-Za-z'-]+"));
-    return Pattern;
-}
-
 const QSet<QString>& extra_allowed_names() {
     static const QSet<QString> Names = {
         "Annexure",   "Board",      "Budget",      "Chairperson", "Children",   "Community", "Coordinator",
@@ -195,7 +190,7 @@ AllowedFacts build_allowed_facts(const QStringList& FactTexts, std::optional<QDa
         Facts.Numbers.insert(Part);
     }
     const QString AllText = (QStringList(Texts) << TodayLine).join(u' ');
-    QRegularExpressionMatchIterator Words = fact_word().globalMatch(AllText);
+    QRegularExpressionMatchIterator Words = import_outline::WORD().globalMatch(AllText);
     while (Words.hasNext()) {
         Facts.Names.insert(Words.next().captured(0).toLower());
     }

@@ -39,11 +39,16 @@ qsizetype visible_length(const QString& Text) {
 
 namespace proposal_import {
 
-QString _clean_text(const QString& Text) {
+QString _replace_ligatures(const QString& Text) {
     QString Cleaned = Text;
     for (const auto& [Ligature, Letters] : LIGATURES) {
         Cleaned.replace(Ligature, Letters);
     }
+    return Cleaned;
+}
+
+QString _clean_text(const QString& Text) {
+    QString Cleaned = _replace_ligatures(Text);
     // Only the spaces close up; a tab or no-break space inside the stretch stays.
     Cleaned = replace_each_match(Cleaned, SPACED_LETTERS_PATTERN,
                                  [](const QRegularExpressionMatch& Match) { return Match.captured(1).remove(u' '); });

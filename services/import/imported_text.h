@@ -16,6 +16,10 @@ namespace proposal_import {
 // (_rejoin_split_words).
 QString _clean_text(const QString& Text);
 
+// Typographic ligature characters become their letters; nothing else changes. The clean-up
+// of exact text such as a Word file's, where the other repairs would damage words.
+QString _replace_ligatures(const QString& Text);
+
 // Rejoins words torn apart by kerning ("Targete d b eneficiaries" -> "Targeted
 // beneficiaries"). Text with fewer than two stray lowercase letters (other than a and i)
 // comes back unchanged.

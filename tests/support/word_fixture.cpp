@@ -1,0 +1,95 @@
+#include "tests/support/word_fixture.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "services/document/docx_package.h"
+
+namespace {
+
+const QByteArray NAMESPACES =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+const QByteArray OFFICE_RELATIONSHIPS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+QByteArray xml_part(const QByteArray& Root, const QByteArray& Inner) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:" + Root + " " + NAMESPACES + ">" +
+           Inner + "</w:" + Root + ">";
+}
+
+QByteArray relationship(const QByteArray& Id, const QByteArray& Type, const QByteArray& Target) {
+    return "<Relationship Id=\"" + Id + "\" Type=\"" + Type + "\" Target=\"" + Target + "\"/>";
+}
+
+void write_file(const QDir& Root, const QString& Name, const QByteArray& Bytes) {
+    const QString Path = Root.filePath(Name);
+    QDir().mkpath(QFileInfo(Path).path());
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly)) << Path.toStdString();
+    File.write(Bytes);
+}
+
+}  // namespace
+
+QString write_word_fixture(const WordFixture& Fixture, const QString& Path) {
+    QTemporaryDir Folder;
+    const QDir Root(Folder.path());
+    QByteArray Types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"" +
+        Fixture.MainContentType.toUtf8() + "\"/></Types>";
+    write_file(Root, QStringLiteral("[Content_Types].xml"), Types);
+    QByteArray PackageRels = relationship("rId1", OFFICE_RELATIONSHIPS + "officeDocument", "word/document.xml");
+    if (!Fixture.CoreTitle.isEmpty()) {
+        PackageRels += relationship(
+            "rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+            "docProps/core.xml");
+        write_file(Root, QStringLiteral("docProps/core.xml"),
+                   "<?xml version=\"1.0\"?><cp:coreProperties "
+                   "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                   "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
+                       Fixture.CoreTitle + "</dc:title></cp:coreProperties>");
+    }
+    const QByteArray RelsOpen =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    write_file(Root, QStringLiteral("_rels/.rels"), RelsOpen + PackageRels + "</Relationships>");
+    QByteArray MainRels = Fixture.ExtraRelationships;
+    const auto add_part = [&](const QByteArray& Inner, const QByteArray& RootName, const QByteArray& Id,
+                              const QByteArray& Type, const QString& Name) {
+        if (Inner.isEmpty()) {
+            return;
+        }
+        write_file(Root, QStringLiteral("word/") + Name, xml_part(RootName, Inner));
+        MainRels += relationship(Id, OFFICE_RELATIONSHIPS + Type, Name.toUtf8());
+    };
+    add_part(Fixture.Styles, "styles", "rIdStyles", "styles", QStringLiteral("styles.xml"));
+    add_part(Fixture.Numbering, "numbering", "rIdNumbering", "numbering", QStringLiteral("numbering.xml"));
+    add_part(Fixture.Header, "hdr", "rIdHeader", "header", QStringLiteral("header1.xml"));
+    add_part(Fixture.Footer, "ftr", "rIdFooter", "footer", QStringLiteral("footer1.xml"));
+    for (qsizetype Index = 0; Index < Fixture.Media.size(); ++Index) {
+        const QString Name = QStringLiteral("media/") + Fixture.Media[Index].first;
+        write_file(Root, QStringLiteral("word/") + Name, Fixture.Media[Index].second);
+        MainRels +=
+            relationship("rIdImg" + QByteArray::number(Index + 1), OFFICE_RELATIONSHIPS + "image", Name.toUtf8());
+    }
+    write_file(Root, QStringLiteral("word/_rels/document.xml.rels"), RelsOpen + MainRels + "</Relationships>");
+    write_file(Root, QStringLiteral("word/document.xml"),
+               xml_part("document", "<w:body>" + Fixture.Body + "</w:body>"));
+    DocxPackage::from_folder(Folder.path()).save(Path);
+    return Path;
+}
+
+QByteArray word_paragraph(const QByteArray& Text, const QByteArray& Properties) {
+    return "<w:p>" + (Properties.isEmpty() ? QByteArray() : "<w:pPr>" + Properties + "</w:pPr>") +
+           "<w:r><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r></w:p>";
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// Small Word documents for reader tests, written part by part and zipped with DocxPackage.
+// The body, styles, numbering, header and footer are given as the XML inside their root
+// element, with the prefixes w, r, wp, a and pic bound.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <utility>
+
+struct WordFixture {
+    QByteArray Body{};       // inside w:body
+    QByteArray Styles{};     // inside w:styles; no styles part when empty
+    QByteArray Numbering{};  // inside w:numbering; no numbering part when empty
+    QByteArray Header{};     // inside w:hdr, related as "rIdHeader"; no part when empty
+    QByteArray Footer{};     // inside w:ftr, related as "rIdFooter"
+    QByteArray CoreTitle{};  // dc:title; no core properties part when empty
+    // Pictures under word/media/, related from the main part as "rIdImg1", "rIdImg2"...
+    QList<std::pair<QString, QByteArray>> Media{};
+    // Further Relationship elements of the main part, written as they are.
+    QByteArray ExtraRelationships{};
+    QString MainContentType =
+        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+};
+
+// Writes the document to Path (a test failure when it cannot) and returns Path.
+QString write_word_fixture(const WordFixture& Fixture, const QString& Path);
+
+// A paragraph of one plain run, as body XML.
+QByteArray word_paragraph(const QByteArray& Text, const QByteArray& Properties = QByteArray());
