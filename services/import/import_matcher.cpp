@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "services/import/import_outline_records.h"
 #include "services/import/import_section_map.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
@@ -428,7 +429,11 @@ JsonValue PlanItem::to_json() const {
 }
 
 PlanItem* ImportPlan::item(const QString& SourceId) {
-    return const_cast<PlanItem*>(std::as_const(*this).item(SourceId));
+    // Looked up through a non-const list, so that a list shared with a copy of the plan is
+    // detached before the caller changes the row.
+    const auto Found =
+        std::find_if(Items.begin(), Items.end(), [&](const PlanItem& Row) { return Row.SourceId == SourceId; });
+    return Found == Items.end() ? nullptr : &*Found;
 }
 
 const PlanItem* ImportPlan::item(const QString& SourceId) const {
@@ -488,4 +493,221 @@ QString ImportPlan::to_json() const {
     Root.insert(QStringLiteral("items"), ItemData);
     Root.insert(QStringLiteral("notes"), JsonValue::Array(Notes.cbegin(), Notes.cend()));
     return write_json(Root, JsonStyle::Plan);
+}
+
+namespace {
+
+const QString RULE_CONTENTS = QStringLiteral("contents");
+const QString RULE_KEYWORD = QStringLiteral("keyword");
+const QString BUDGET_KEY = QStringLiteral("budget");
+const QString TABLE_NOTE = QStringLiteral("Table from the source \u2014 enter your figures");
+
+bool is_written(const QString& Marker) {
+    return Marker == MARKER_FILLED || Marker == MARKER_PARTIAL;
+}
+
+const OrgSection& org_section(const OrgOutline& Org, const QString& Key) {
+    const OrgSection* Section = Org.section(Key);
+    if (Section == nullptr) {
+        throw ImportPlanError(QStringLiteral("The organisation outline has no section \"%1\".").arg(Key));
+    }
+    return *Section;
+}
+
+// Fills the item from the section's own data.
+PlanItem& fill(PlanItem& Item, const OrgSection& Section, const QString& Marker, const QString& Reason = QString()) {
+    Item.OrgKey = Section.Key;
+    Item.Trust = Section.Trust;
+    Item.Action = Section.Fill == FILL_TEMPLATE ? ACTION_FILL_TEMPLATE : ACTION_FILL_AI;
+    Item.FactsUsed = Section.Facts;
+    Item.Missing = Section.Missing;
+    Item.Marker = Marker;
+    Item.Reason = Reason;
+    return Item;
+}
+
+// Fills the item as prose from the organisation's core facts; Missing stays as it was.
+PlanItem& fill_from_core(PlanItem& Item, const OrgOutline& Org, const QString& Reason) {
+    Item.OrgKey = UNMATCHED_KEY;
+    Item.Trust = TRUST_DERIVED;
+    Item.Action = ACTION_FILL_AI;
+    Item.FactsUsed = Org.CorePack;
+    Item.Marker = MARKER_REVIEW;
+    Item.Reason = Reason;
+    return Item;
+}
+
+PlanItem& template_without_data(PlanItem& Item, const OrgSection& Section, const OrgOutline& Org) {
+    Item.OrgKey = Section.Key;
+    Item.Trust = Section.Trust;
+    Item.FactsUsed = Section.Facts;
+    Item.Missing = Section.Missing;
+    const auto Set = [&Item](const QString& Action, const QString& Marker, const QString& Reason) -> PlanItem& {
+        Item.Action = Action;
+        Item.Marker = Marker;
+        Item.Reason = Reason;
+        return Item;
+    };
+    const QString& Key = Section.Key;
+    if (Key == QStringLiteral("annexures") && has_fact(Section.Facts, QStringLiteral("GrantCall.RequiredDocuments"))) {
+        return Set(ACTION_FILL_TEMPLATE, MARKER_REVIEW,
+                   QStringLiteral("Documents required by the donor are listed \u2014 some are not in your profile"));
+    }
+    if (Key == QStringLiteral("cover letter")) {
+        return Set(ACTION_FILL_TEMPLATE, MARKER_REVIEW,
+                   QStringLiteral("Letter frame filled from your profile \u2014 add: ") + Section.Missing.join(", "));
+    }
+    if (Key == BUDGET_KEY && Item.HasTableShell) {
+        return Set(ACTION_FILL_TEMPLATE, MARKER_REVIEW,
+                   QStringLiteral("Table from the source \u2014 enter your figures, or link a budget"));
+    }
+    QString Hint = QStringLiteral("Add: ") + Section.Missing.join(", ");
+    for (const auto& [HintKey, Text] : MISSING_DATA_HINTS) {
+        if (HintKey == Key) {
+            Hint = Text;
+            break;
+        }
+    }
+    if (NARRATIVE_FALLBACK_KEYS.contains(Key) && !Org.CorePack.isEmpty()) {
+        fill_from_core(Item, Org, Hint + QStringLiteral(" \u2014 written from your general profile; check it"));
+        Item.OrgKey = Key;
+        return Item;
+    }
+    if (Key == BUDGET_KEY) {
+        return Set(ACTION_FILL_TEMPLATE, MARKER_REVIEW, Hint);
+    }
+    return Set(ACTION_EMPTY, MARKER_EMPTY, Hint);
+}
+
+// Decides the item from the match's section (Table A, A2 to A6); false when the match is
+// not eligible or the section gives nothing to decide by.
+bool decide_from_section(PlanItem& Item, const Match& M, const OrgOutline& Org) {
+    if ((M.Status != MATCHED && M.Status != UNCLEAR) || M.Key.value_or(QString()).isEmpty() || Item.IsDuplicate) {
+        return false;
+    }
+    const OrgSection& Section = org_section(Org, *M.Key);
+    if (M.Status == UNCLEAR && !Section.Facts.isEmpty()) {
+        fill(Item, Section, MARKER_REVIEW,
+             QStringLiteral("Read as ") + Section.Label + QStringLiteral(" \u2014 confirm or change"));
+    } else if (M.Status == MATCHED && Section.Sufficiency == SUFFICIENCY_FULL) {
+        fill(Item, Section, MARKER_FILLED);
+    } else if (M.Status == MATCHED && Section.Sufficiency == SUFFICIENCY_PARTIAL) {
+        fill(Item, Section, MARKER_PARTIAL, QStringLiteral("Missing: ") + Section.Missing.join(", "));
+    } else if (M.Status == MATCHED && Section.Sufficiency == SUFFICIENCY_DERIVED) {
+        fill(Item, Section, MARKER_REVIEW,
+             QStringLiteral("Written from related organisation data \u2014 check and change it"));
+    } else if (Section.Fill == FILL_TEMPLATE) {
+        template_without_data(Item, Section, Org);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void finish(PlanItem& Item) {
+    const QString OrgKey = Item.OrgKey.value_or(QString());
+    if (DERIVED_ALWAYS_REVIEW.contains(OrgKey) && is_written(Item.Marker)) {
+        Item.Marker = MARKER_REVIEW;
+    }
+    if (Item.HasTableShell && OrgKey != BUDGET_KEY && is_written(Item.Marker)) {
+        Item.Marker = MARKER_REVIEW;
+        Item.Notes.append(TABLE_NOTE);
+    }
+    if (OrgKey == BUDGET_KEY && Item.Action == ACTION_FILL_TEMPLATE &&
+        !has_fact(Item.FactsUsed, QStringLiteral("Budget.Lines"))) {
+        Item.Notes.append(QStringLiteral("No budget linked to this proposal yet"));
+    }
+}
+
+}  // namespace
+
+PlanItem decide(const OutlineNode& Node, const Match& M, const OrgOutline& Org, bool IsDuplicate) {
+    PlanItem Item;
+    Item.SourceId = Node.Id;
+    Item.Heading = Node.Heading;
+    Item.Level = Node.Level;
+    Item.Match = M;
+    Item.IsDuplicate = IsDuplicate;
+    Item.IsAdded = Node.IsAdded;
+    Item.HasTableShell =
+        std::any_of(Node.Body.cbegin(), Node.Body.cend(), [](const BodyItem& Block) { return Block.Kind == "table"; });
+
+    if (M.Rule == RULE_CONTENTS) {
+        Item.OrgKey = CONTENTS_KEY;
+        Item.Action = ACTION_FILL_TEMPLATE;
+        Item.Marker = MARKER_FILLED;
+        Item.Reason = QStringLiteral("Contents rebuilt from this proposal's headings");
+        return Item;
+    }
+    if (!decide_from_section(Item, M, Org)) {
+        if (Org.CorePack.isEmpty()) {
+            Item.Reason = QStringLiteral("Nothing in the Profile to write from \u2014 add your Mission and Approach");
+        } else if (IsDuplicate) {
+            fill_from_core(Item, Org, QStringLiteral("Possible duplicate of an earlier heading"));
+        } else if (M.Status == UNMATCHED) {
+            fill_from_core(Item, Org, QStringLiteral("No matching data \u2014 written from your core profile"));
+        } else {
+            fill_from_core(Item, Org,
+                           QStringLiteral("No direct data for this section \u2014 written from your core profile"));
+        }
+    }
+    finish(Item);
+    return Item;
+}
+
+ImportPlan build_import_plan(const QList<OutlineNode>& Sections, const OrgOutline& Org, const QString& File,
+                             const QString& Kind) {
+    ImportPlan Plan;
+    Plan.File = File;
+    Plan.Kind = Kind;
+
+    QList<const OutlineNode*> Nodes;
+    QList<Match> Matches;
+    for (const OutlineNode& Node : walk(Sections)) {
+        if (Node.Heading.isEmpty() && Node.Body.isEmpty()) {
+            continue;
+        }
+        Nodes.append(&Node);
+        Matches.append(Node.Heading.isEmpty() ? Match{} : match_heading(Node.Normalized));
+    }
+    const auto IsStrong = [](const Match& M) { return M.Status == MATCHED && !M.Key.value_or(QString()).isEmpty(); };
+
+    QSet<QString> StrongKeys;
+    for (const Match& M : std::as_const(Matches)) {
+        if (IsStrong(M)) {
+            StrongKeys.insert(*M.Key);
+        }
+    }
+    QSet<QString> KeywordKeys;
+    for (Match& M : Matches) {
+        if (M.Rule != RULE_KEYWORD || M.Key == BUDGET_KEY) {
+            continue;
+        }
+        const QString Key = M.Key.value_or(QString());
+        if (StrongKeys.contains(Key) || KeywordKeys.contains(Key)) {
+            M = reading(UNMATCHED, std::nullopt, M.Confidence, QStringLiteral("keyword-taken"), Key);
+        } else {
+            KeywordKeys.insert(Key);
+        }
+    }
+    QSet<QString> UsedKeys;
+    for (qsizetype I = 0; I < Nodes.size(); ++I) {
+        const Match& M = Matches[I];
+        const bool IsDuplicate = IsStrong(M) && UsedKeys.contains(*M.Key);
+        if (IsStrong(M)) {
+            UsedKeys.insert(*M.Key);
+        }
+        Plan.Items.append(decide(*Nodes[I], M, Org, IsDuplicate));
+    }
+    return Plan;
+}
+
+PlanItem* accept_match(ImportPlan& Plan, const QString& SourceId, const QString& Key, const OutlineNode& Node,
+                       const OrgOutline& Org) {
+    PlanItem* Old = Plan.item(SourceId);
+    if (Old == nullptr || registry_row(Key) == nullptr) {
+        return nullptr;
+    }
+    *Old = decide(Node, reading(MATCHED, Key, 1.0, QStringLiteral("user")), Org, false);
+    return Old;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "services/import/import_section_map.h"
 #include "utils/app_error.h"
 #include "utils/json_text.h"
 
@@ -158,6 +159,48 @@ public:
 
 // One item read from its JSON object; ImportPlanError as ImportPlan::from_json says.
 PlanItem plan_item_from_json(const JsonValue& Data);
+
+// ---- Deciding the plan ----------------------------------------------------------------
+
+// The source outline's node (services/import/import_outline_records.h), only declared here:
+// that header's PageSetup record shares its name with the editor's PageSetup, and the
+// screens that read plans include this header.
+struct OutlineNode;
+
+// Template sections that, without data of their own, are written from the core profile
+// (where there is one) instead of being left empty.
+inline const QStringList NARRATIVE_FALLBACK_KEYS = {
+    QStringLiteral("legal status"),        QStringLiteral("team"),          QStringLiteral("beneficiaries"),
+    QStringLiteral("geographic coverage"), QStringLiteral("donor details"),
+};
+
+// What the user should add, by registry key.
+inline const QList<std::pair<QString, QString>> MISSING_DATA_HINTS = {
+    {QStringLiteral("budget"), QStringLiteral("Link a budget to this proposal (\U0001F4B0 Budget tab)")},
+    {QStringLiteral("team"), QStringLiteral("Add team members in Profile \u2192 Team & Board")},
+    {QStringLiteral("legal status"), QStringLiteral("Add registrations in Profile \u2192 Legal & Compliance")},
+    {QStringLiteral("geographic coverage"), QStringLiteral("Add your state and districts in Profile \u2192 Geography")},
+    {QStringLiteral("beneficiaries"), QStringLiteral("Add your districts or villages in Profile \u2192 Geography")},
+    {QStringLiteral("annexures"), QStringLiteral("Add certificates and audit reports in Profile")},
+    {QStringLiteral("donor details"), QStringLiteral("Link a grant call to this proposal")},
+};
+
+// The plan row of one outline node read as M: what fills it, from which facts, and how it
+// is marked. A key the organisation outline has no section for throws ImportPlanError.
+PlanItem decide(const OutlineNode& Node, const Match& M, const OrgOutline& Org, bool IsDuplicate = false);
+
+// One row per node of the walk over Sections that has a heading or a body, in document
+// order. Of several headings matched to one key the first keeps it; a keyword reading
+// loses its key to any matched heading of that key and to an earlier keyword reading
+// (budget keywords never lose). Notes and Extra stay empty.
+ImportPlan build_import_plan(const QList<OutlineNode>& Sections, const OrgOutline& Org, const QString& File = QString(),
+                             const QString& Kind = QStringLiteral("proposal"));
+
+// The user's reading of one row: decides the row of SourceId again as matched to Key and
+// puts the new row in its place. None, with the plan unchanged, for an unknown id or a key
+// outside the registry. The row returned is the plan's own.
+PlanItem* accept_match(ImportPlan& Plan, const QString& SourceId, const QString& Key, const OutlineNode& Node,
+                       const OrgOutline& Org);
 
 // ---- Heading similarity ----------------------------------------------------------------
 
