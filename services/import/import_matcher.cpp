@@ -13,8 +13,9 @@
 namespace {
 
 QStringList similarity_tokens(const QString& Text) {
+    static const QRegularExpression WhiteSpace(QStringLiteral("\\s+"));
     QStringList Tokens;
-    for (const QString& Word : Text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    for (const QString& Word : Text.split(WhiteSpace, Qt::SkipEmptyParts)) {
         if (!SIMILARITY_STOP_WORDS().contains(Word)) {
             Tokens.append(Word);
         }
@@ -22,18 +23,21 @@ QStringList similarity_tokens(const QString& Text) {
     return Tokens;
 }
 
-// One side of a similarity: its words without stop words, their set and the code points of
-// the words joined by single blanks. A heading is prepared once and compared with every name.
+// One side of a similarity: its words without stop words, their set, the code points of the
+// words joined by single blanks and where each code point stands. A heading is prepared
+// once and compared with every name; the names are prepared once per process.
 struct SimilarityText {
     QSet<QString> Words;
     QList<uint> Chars;
-    bool IsEmpty = true;
+    QHash<uint, QList<qsizetype>> Places;
 
     explicit SimilarityText(const QString& Text) {
         const QStringList Tokens = similarity_tokens(Text);
-        IsEmpty = Tokens.isEmpty();
         Words = QSet<QString>(Tokens.begin(), Tokens.end());
         Chars = Tokens.join(QLatin1Char(' ')).toUcs4();
+        for (qsizetype J = 0; J < Chars.size(); ++J) {
+            Places[Chars[J]].append(J);
+        }
     }
 };
 
@@ -45,11 +49,8 @@ struct CommonBlock {
 // every row of A visits only the places of B holding the same character.
 class BlockFinder {
 public:
-    explicit BlockFinder(const QList<uint>& B) : _run_before(B.size(), {-1, 0}), _run_now(B.size(), {-1, 0}) {
-        for (qsizetype J = 0; J < B.size(); ++J) {
-            _places[B[J]].append(J);
-        }
-    }
+    explicit BlockFinder(const SimilarityText& B)
+        : _places(B.Places), _run_before(B.Chars.size(), {-1, 0}), _run_now(B.Chars.size(), {-1, 0}) {}
 
     // The longest block within A[ALow, AHigh) and B[BLow, BHigh): earliest in A, then in B.
     CommonBlock longest(const QList<uint>& A, qsizetype ALow, qsizetype AHigh, qsizetype BLow, qsizetype BHigh) {
@@ -79,20 +80,21 @@ public:
     }
 
 private:
-    QHash<uint, QList<qsizetype>> _places;
+    const QHash<uint, QList<qsizetype>>& _places;
     // Per place of B, the row of A that last ended a run there and the run's length.
-    QList<std::pair<qint64, qsizetype>> _run_before, _run_now;
+    std::vector<std::pair<qint64, qsizetype>> _run_before, _run_now;
     qint64 _row = 0;
 };
 
 // Characters of A and B that gestalt pattern matching pairs up: the longest common block,
 // then the same on both sides of it. No character counts as junk.
-qsizetype matching_characters(const QList<uint>& A, const QList<uint>& B) {
+qsizetype matching_characters(const QList<uint>& A, const SimilarityText& B) {
     BlockFinder Finder(B);
     qsizetype Total = 0;
-    QList<std::array<qsizetype, 4>> Ranges = {{0, A.size(), 0, B.size()}};
-    while (!Ranges.isEmpty()) {
-        const auto [ALow, AHigh, BLow, BHigh] = Ranges.takeLast();
+    std::vector<std::array<qsizetype, 4>> Ranges = {{0, A.size(), 0, B.Chars.size()}};
+    while (!Ranges.empty()) {
+        const auto [ALow, AHigh, BLow, BHigh] = Ranges.back();
+        Ranges.pop_back();
         if (ALow >= AHigh || BLow >= BHigh) {
             continue;
         }
@@ -101,8 +103,8 @@ qsizetype matching_characters(const QList<uint>& A, const QList<uint>& B) {
             continue;
         }
         Total += Block.Size;
-        Ranges.append({ALow, Block.I, BLow, Block.J});
-        Ranges.append({Block.I + Block.Size, AHigh, Block.J + Block.Size, BHigh});
+        Ranges.push_back({ALow, Block.I, BLow, Block.J});
+        Ranges.push_back({Block.I + Block.Size, AHigh, Block.J + Block.Size, BHigh});
     }
     return Total;
 }
@@ -119,14 +121,27 @@ Match reading(const QString& Status, const std::optional<QString>& Key, double C
 }
 
 double similarity_of(const SimilarityText& A, const SimilarityText& B) {
-    if (A.IsEmpty || B.IsEmpty) {
+    if (A.Words.isEmpty() || B.Words.isEmpty()) {
         return 0.0;
     }
-    const qsizetype Matched = matching_characters(A.Chars, B.Chars);
+    const qsizetype Matched = matching_characters(A.Chars, B);
     const double Ratio = 2.0 * static_cast<double>(Matched) / static_cast<double>(A.Chars.size() + B.Chars.size());
-    const double Jaccard =
-        static_cast<double>((A.Words & B.Words).size()) / static_cast<double>((A.Words | B.Words).size());
+    const qsizetype Shared =
+        std::count_if(B.Words.cbegin(), B.Words.cend(), [&A](const QString& Word) { return A.Words.contains(Word); });
+    const double Jaccard = static_cast<double>(Shared) / static_cast<double>(A.Words.size() + B.Words.size() - Shared);
     return std::max(Ratio, Jaccard);
+}
+
+// The names of _pairs() prepared for similarity, in the same order; built once.
+const QList<SimilarityText>& prepared_names() {
+    static const QList<SimilarityText> Names = [] {
+        QList<SimilarityText> Prepared;
+        for (const auto& Pair : import_matcher::_pairs()) {
+            Prepared.append(SimilarityText(Pair.second));
+        }
+        return Prepared;
+    }();
+    return Names;
 }
 
 qint64 json_integer(const JsonValue& Value, const QString& Name) {
@@ -267,8 +282,10 @@ Match match_heading(const QString& Normalized) {
     // Best score per key, keys in the order they first scored above zero.
     const SimilarityText Heading(Normalized);
     QList<std::pair<QString, double>> Ranked;
-    for (const auto& [Key, Name] : Pairs) {
-        const double Score = similarity_of(Heading, SimilarityText(Name));
+    const QList<SimilarityText>& Names = prepared_names();
+    for (qsizetype I = 0; I < Pairs.size(); ++I) {
+        const QString& Key = Pairs[I].first;
+        const double Score = similarity_of(Heading, Names[I]);
         auto Entry = std::find_if(Ranked.begin(), Ranked.end(), [&](const auto& Row) { return Row.first == Key; });
         if (Entry == Ranked.end()) {
             if (Score > 0.0) {
