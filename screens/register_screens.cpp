@@ -5,19 +5,11 @@
 #include "core/registry/screen_factory.h"
 #include "screens/budget_templates/screen.h"
 #include "screens/dashboard/screen.h"
+#include "screens/funder_finder/screen.h"
 #include "screens/grant_call_intake/screen.h"
 #include "screens/ngo_profile/screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/settings_screen/screen.h"
-
-namespace {
-
-void register_placeholder(const QString& Key, const QString& Heading) {
-    register_screen(Key, [Heading] { return std::unique_ptr<QWidget>(new PlaceholderScreen(Heading)); });
-}
-
-}  // namespace
 
 void register_content_screens(const AppContext& Context) {
     register_dashboard_screen(Context);
@@ -25,6 +17,6 @@ void register_content_screens(const AppContext& Context) {
     register_ngo_profile_screen(Context);
     register_proposal_maker_screen(Context);
     register_budget_templates_screen(Context);
-    register_placeholder(QStringLiteral("FunderFinder"), QStringLiteral("Funders"));
+    register_funder_finder_screen(Context);
     register_settings_screen(Context);
 }

@@ -176,6 +176,14 @@ QString html_escape(const QString& Text) {
     return Escaped;
 }
 
+QString html_escape_content(const QString& Text) {
+    QString Escaped = Text;
+    Escaped.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    Escaped.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    Escaped.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return Escaped;
+}
+
 bool is_blank_text(const QString& Text) {
     for (const QChar Character : Text) {
         if (Character != ZERO_WIDTH && !is_unicode_space(Character)) {

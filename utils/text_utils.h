@@ -43,6 +43,8 @@ bool is_blank_text(const QString& Text);
 // Text safe inside HTML element content and quoted attributes: "&", "<", ">", the double
 // and the single quote become "&amp;", "&lt;", "&gt;", "&quot;" and "&#x27;".
 QString html_escape(const QString& Text);
+// Text safe between tags: "&", "<" and ">" become "&amp;", "&lt;" and "&gt;"; quotes stay.
+QString html_escape_content(const QString& Text);
 
 // A pattern whose \d, \s, \w and word boundaries see all of Unicode, compiled at once so
 // that threads sharing it afterwards only read it.

@@ -86,11 +86,7 @@ double _unallocated_remainder(const QList<ProposalBudgetLine>& Lines, double Tot
 }
 
 QString _escape(const QString& Text) {
-    QString Escaped = Text;
-    Escaped.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    Escaped.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    Escaped.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    return Escaped;
+    return html_escape_content(Text);
 }
 
 }  // namespace budget_document

@@ -1,14 +1,147 @@
 #pragma once
 
-// Names the imported document builder gives its anchors: a section heading carries
+// The imported document builder: the whole HTML of a new proposal written in one pass of
+// plain text from an imported proposal, donor template or outline. Text only: no document
+// model and no widget, so any thread may build; nothing survives a build.
+//
+// Names the builder gives its anchors: a section heading carries
 // SECTION_ANCHOR_PREFIX + its source id, an answer slot SLOT_ANCHOR_PREFIX + source id +
 // "-" + index, a rebuilt Contents row TOC_ANCHOR_PREFIX + source id. An empty slot holds
-// one ZERO_WIDTH character (utils/text_utils) for its anchor to sit on.
+// one ZERO_WIDTH character (utils/text_utils) for its anchor to sit on. Each anchor is
+// written <a name="…">, with no space in the tag, because readers search for name="…".
 
+#include <QDate>
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <tuple>
+#include <utility>
 
+#include "models/budget.h"
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+#include "services/import/proposal_import_records.h"
 #include "utils/text_utils.h"
+
+struct BodyItem;
+struct OutlineNode;
+struct TableShell;
 
 inline const QString SECTION_ANCHOR_PREFIX = QStringLiteral("tm-sec-");
 inline const QString SLOT_ANCHOR_PREFIX = QStringLiteral("tm-slot-");
 inline const QString TOC_ANCHOR_PREFIX = QStringLiteral("tm-toc-");
+
+// Both paragraphs of a rebuilt Contents row.
+inline const QString CONTENTS_ROW_STYLE = QStringLiteral("margin-top:0px; margin-bottom:0px; line-height:120%;");
+inline constexpr int DEFAULT_PAGE_WIDTH_PX = 620;
+inline constexpr int DEFAULT_FRAME_WIDTH_PX = 240;
+inline constexpr int IMAGE_ROW_MAX_WIDTH_PX = 620;
+inline constexpr int FRAME_GAP_PX = 8;
+// A spacer reproduces this share of the source's empty space, and at most MAX_GAP_PT.
+inline constexpr double GAP_SHARE = 0.85;
+inline constexpr double MAX_GAP_PT = 260.0;
+
+// One answer slot: the block that holds only its anchor around a ZERO_WIDTH mark.
+struct SlotInfo {
+    QString Anchor{};  // slot_anchor(SourceId, SlotIndex)
+    QString SourceId{};
+    // Within the section: the source body block's position (0, 1, … with gaps), -1 for the
+    // section's single slot, 100 to 102 for the cover letter's paragraphs.
+    int SlotIndex = 0;
+    QString Kind{};  // "paragraph", "bullet" or "number"
+
+    bool operator==(const SlotInfo& Other) const = default;
+};
+
+// One row of a rebuilt Contents: level, heading text, source id (may be empty).
+using ContentsHeading = std::tuple<int, QString, QString>;
+
+// What one build is given. The import driver fills the fields it knows; the build fills
+// Blocks, Headings, ContentsEntryStyle and ContentsGapPt before anything is written, and
+// the writers only read it.
+struct BuildContext {
+    QString Kind{};  // "proposal", "template" or "outline"
+    // The organisation's facts in order: a FactList (services/import/import_section_map), not
+    // included here because that module's own includes lead back to this header.
+    QList<std::pair<QString, QString>> Facts{};
+    std::optional<NGOProfile> NgoProfile{};
+    std::optional<::GrantCall> GrantCall{};
+    std::optional<ProposalBudget> Budget{};
+    QString ProposalTitle{};
+    QDate Today = QDate::currentDate();  // the day the record is made, unless given
+    bool IsDayFirst = true;
+    QString LogoUri{};
+    QString CoverPageHtml{};  // an outline's own cover page, ready to stand first
+    int PageWidthPx = DEFAULT_PAGE_WIDTH_PX;
+    QList<proposal_import::Block> Blocks{};  // the source's blocks in document order
+    QList<ContentsHeading> Headings{};
+    QString ContentsEntryStyle{};
+    double ContentsGapPt = 0.0;
+};
+
+// What one build hands back, filled in document order; Html is set last.
+struct BuildResult {
+    QString Html{};
+    // Source id to that section's slots in document order; a section a body writer visited
+    // has an entry even when it got no slot.
+    QMap<QString, QList<SlotInfo>> Slots{};
+    QMap<QString, QString> TemplateFilled{};  // source id to the registry key it was filled from
+    QStringList FrameIds{};
+    QStringList Notes{};
+    // Source id (or "cover") to the labels no fact could fill, in the order met.
+    QMap<QString, QStringList> UnresolvedLabels{};
+};
+
+// SECTION_ANCHOR_PREFIX + SourceId.
+QString section_anchor(const QString& SourceId);
+// SLOT_ANCHOR_PREFIX + SourceId + "-" + Index: s3 and -1 give "tm-slot-s3--1".
+QString slot_anchor(const QString& SourceId, int Index);
+// TOC_ANCHOR_PREFIX + SourceId.
+QString toc_anchor(const QString& SourceId);
+
+// An empty spacer paragraph whose top margin is GAP_SHARE of GapPt (at most MAX_GAP_PT) in
+// whole px; the empty text for no gap, 0 or less.
+QString gap_spacer(std::optional<double> GapPt);
+
+namespace import_document_builder {
+
+// Text for element content: "&", "<" and ">" as entities, quotes left alone.
+QString _e(const QString& Text);
+
+// One paragraph: the shared paragraph style after an optional page break, then Style;
+// the text escaped, inside the named anchor when Anchor is given (ZERO_WIDTH when the
+// text is empty). Style and Align are written escaped.
+QString _p(const QString& Text, const QString& Style = {}, const QString& Align = {}, const QString& Anchor = {},
+           bool Break = false);
+
+// An empty answer slot in the source paragraph's format: its style, then its line height
+// (x100, truncated) and its spacing turned from pt into whole px, which Qt's rich text
+// keeps (it reads pt margins as 0); its alignment; the anchor around ZERO_WIDTH. Never a
+// page break.
+QString _slot_paragraph(const BodyItem& Item, const QString& Anchor);
+
+// An empty one-item list slot: "ul" for a bullet item, "ol" for every other kind; the
+// item's own style after the shared list item style.
+QString _slot_list(const BodyItem& Item, const QString& Anchor);
+
+// The node's heading at its level (0 counts as 1; at most 6) with the empty section anchor
+// before its content: HeadingHtml as it is, else the escaped heading text.
+QString _heading(const OutlineNode& Node, bool Break = false);
+
+// A bordered full-width table: row 0 holds th cells when HasHeaderRow and carries the
+// widths (percent, whole numbers, ties to even); a missing or empty alignment is "left";
+// an empty cell holds &nbsp;. Rows are written as long as they are.
+QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<double>& Widths = {},
+               const QStringList& Aligns = {});
+
+// The shell's rows, widths and alignments through _table: an empty grid of the source
+// table's shape.
+QString _shell(const TableShell& Shell);
+
+// The source block at Index as the importers render it; empty text for an index outside
+// Context.Blocks.
+QString _original_block_html(const BuildContext& Context, int Index);
+
+}  // namespace import_document_builder

@@ -1,6 +1,6 @@
 #include "services/import/import_outline.h"
 
-#include "services/import/import_outline_detail.h"
+#include "services/import/import_outline_internal.h"
 
 #include "utils/text_utils.h"
 

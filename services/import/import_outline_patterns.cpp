@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "services/import/import_outline_detail.h"
+#include "services/import/import_outline_internal.h"
 #include "utils/text_utils.h"
 
 namespace {

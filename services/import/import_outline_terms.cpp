@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/import/import_fact_check.h"
-#include "services/import/import_outline_detail.h"
+#include "services/import/import_outline_internal.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -30,6 +30,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_dashboard_sheets(All);
         add_funder_finder_sheets(All);
         add_ngo_profile_screen_sheets(All);
+        add_import_flow_sheets(All);
         return All;
     }();
     return Sheets;

@@ -57,6 +57,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "screens/register_screens.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/funder_finder_stand_ins.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/qt_message_capture.h"
 #include "viewmodels/main_viewmodel.h"
@@ -120,6 +121,7 @@ std::unique_ptr<MainWindow> build_main_window() {
     static const bool Registered = [] {
         register_main_viewmodel();
         register_content_screens(AppContext::for_program());
+        register_stand_in_funder_finder();
         register_main_window();
         return true;
     }();

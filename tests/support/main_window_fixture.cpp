@@ -8,9 +8,9 @@
 #include "core/registry/registry.h"
 #include "core/registry/screen_factory.h"
 #include "resources/resources_rc.h"
-#include "screens/placeholder_screen.h"
 #include "screens/register_screens.h"
 #include "services/local/connectivity_monitor.h"
+#include "tests/support/funder_finder_stand_ins.h"
 #include "viewmodels/main_viewmodel.h"
 #include "widgets/motion.h"
 
@@ -101,6 +101,7 @@ void MainWindowFixture::SetUp() {
     (void)Registered;
     // Again for each test: the screens' stores are bound to the database of this home.
     register_content_screens(AppContext::for_program());
+    register_stand_in_funder_finder();
     contract_log().clear();
 }
 

@@ -73,8 +73,8 @@ protected:
     void TearDown() override;
 
     std::unique_ptr<MainWindow> make_window();
-    // Registers the stand-in screens above under their real keys (the rest stay
-    // placeholders); TearDown puts the placeholders back.
+    // Registers the stand-in screens above under their real keys; the next SetUp puts the
+    // program's screens back.
     void use_contract_screens();
 
     std::unique_ptr<MakerServiceStub> _service;

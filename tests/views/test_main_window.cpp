@@ -30,10 +30,11 @@
 #include "core/registry/registry.h"
 #include "resources/resources_rc.h"
 #include "screens/dashboard/screen.h"
+#include "screens/funder_finder/screen.h"
 #include "screens/ngo_profile/screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/register_screens.h"
 #include "services/local/connectivity_monitor.h"
+#include "tests/support/funder_finder_stand_ins.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
 #include "viewmodels/main_viewmodel.h"
@@ -84,6 +85,7 @@ protected:
         (void)Registered;
         // Again for each test: the screens' stores are bound to the database of this home.
         register_content_screens(AppContext::for_program());
+        register_stand_in_funder_finder();
     }
 
     void TearDown() override {
@@ -151,9 +153,7 @@ TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
             EXPECT_NE(qobject_cast<GrantCallIntakeScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
             continue;
         }
-        auto* Screen = qobject_cast<PlaceholderScreen*>(Window->main_output_stack->widget(Page));
-        ASSERT_NE(Screen, nullptr) << Page;
-        EXPECT_EQ(Screen->text(), Expected.at(Page) + QStringLiteral(": not built yet"));
+        EXPECT_NE(qobject_cast<FunderFinderScreen*>(Window->main_output_stack->widget(Page)), nullptr) << Page;
     }
     EXPECT_EQ(Window->main_output_stack->widget(6), Window->funder_finder_screen);
     EXPECT_EQ(Window->main_output_stack->currentIndex(), 0);

@@ -38,6 +38,7 @@
 #include "services/import/import_document_builder.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
+#include "widgets/tagged_selections.h"
 
 namespace {
 
@@ -506,23 +507,14 @@ void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
     QTextEdit::ExtraSelection Flash;
     Flash.cursor = select_block_text(Document, Heading);
     Flash.format.setBackground(QColor(COLORS["accent_soft"]));
-    Flash.format.setProperty(FLASH_SELECTION_PROPERTY, FlashId);
-    QList<QTextEdit::ExtraSelection> Selections = _parts.Editor->extraSelections();
-    Selections.append(Flash);
-    _parts.Editor->setExtraSelections(Selections);
+    replace_tagged_selections(*_parts.Editor, FLASH_SELECTION_PROPERTY, FlashId, {Flash});
 
     const QPointer<ProposalEditor> Editor = _parts.Editor;
     QTimer::singleShot(HEADING_FLASH_MS, Editor, [Editor, FlashId] {
         if (!Editor) {
             return;
         }
-        QList<QTextEdit::ExtraSelection> Kept = Editor->extraSelections();
-        Kept.erase(std::remove_if(Kept.begin(), Kept.end(),
-                                  [FlashId](const QTextEdit::ExtraSelection& Each) {
-                                      return Each.format.property(FLASH_SELECTION_PROPERTY).toInt() == FlashId;
-                                  }),
-                   Kept.end());
-        Editor->setExtraSelections(Kept);
+        replace_tagged_selections(*Editor, FLASH_SELECTION_PROPERTY, FlashId);
     });
 }
 

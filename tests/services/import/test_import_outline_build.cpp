@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "services/import/import_fact_check.h"
-#include "services/import/import_outline_detail.h"
+#include "services/import/import_outline_internal.h"
 
 inline void PrintTo(const QString& Value, std::ostream* Out) {
     *Out << '"' << Value.toStdString() << '"';

@@ -1,0 +1,188 @@
+#include "screens/proposal_maker/import_flow/import_report_dialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "screens/proposal_maker/import_flow/review_markers.h"
+#include "services/import/import_section_map.h"
+
+namespace {
+
+// The marker icons include the colour emoji "✅"; fontconfig would draw it from a
+// monochrome symbol font first, so the colour emoji font is named after the widget's own.
+void prefer_colour_emoji(QWidget& Widget) {
+    QFont Font = Widget.font();
+    QStringList Families = Font.families().isEmpty() ? QStringList{Font.family()} : Font.families();
+    Families.append(QStringLiteral("Noto Color Emoji"));
+    Font.setFamilies(Families);
+    Widget.setFont(Font);
+}
+
+// The "Read as" cell: the registry label of the key the heading is read as.
+QString read_as_text(const PlanItem& Item) {
+    if (Item.OrgKey && *Item.OrgKey != UNMATCHED_KEY) {
+        for (const auto& [Key, Row] : SECTION_SOURCE_MAP()) {
+            if (Key == *Item.OrgKey) {
+                return Row.Label;
+            }
+        }
+    }
+    return Item.Match.Status == UNMATCHED ? QStringLiteral("\u2014 not matched") : QString();
+}
+
+QString what_to_do_text(const PlanItem& Item) {
+    QStringList Parts;
+    for (const QString& Text : QStringList{Item.Reason} + Item.Notes) {
+        if (!Text.isEmpty()) {
+            Parts.append(Text);
+        }
+    }
+    return Parts.join(QStringLiteral(" \u00b7 "));
+}
+
+}  // namespace
+
+ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& ScoreLine, SourceAction OnMarkChecked,
+                                       MatchAction OnChangeMatch, SourceAction OnRegenerate, SourceAction OnJumpTo,
+                                       QWidget* parent)
+    : QDialog(parent),
+      _plan(Plan),
+      _on_mark(std::move(OnMarkChecked)),
+      _on_change(std::move(OnChangeMatch)),
+      _on_regenerate(std::move(OnRegenerate)),
+      _on_jump(std::move(OnJumpTo)) {
+    setWindowTitle(QStringLiteral("Import report"));
+    setModal(false);
+    auto* Layout = new QVBoxLayout(this);
+
+    QString Summary = QStringLiteral("<b>") + Plan.summary_text() + QStringLiteral("</b>");
+    if (!ScoreLine.isEmpty()) {
+        Summary += QStringLiteral("<br>") + ScoreLine;
+    }
+    auto* SummaryLabel = new QLabel(Summary, this);
+    SummaryLabel->setTextFormat(Qt::RichText);
+    SummaryLabel->setWordWrap(true);
+    prefer_colour_emoji(*SummaryLabel);
+    Layout->addWidget(SummaryLabel);
+    for (const QString& Note : Plan.Notes) {
+        auto* NoteLabel = new QLabel(QStringLiteral("\u2022 ") + Note, this);
+        NoteLabel->setWordWrap(true);
+        Layout->addWidget(NoteLabel);
+    }
+
+    Table = new QTableWidget(0, 4, this);
+    Table->setHorizontalHeaderLabels(
+        {QStringLiteral("Section"), QStringLiteral("Read as"), QStringLiteral("Status"), QStringLiteral("What to do")});
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->verticalHeader()->hide();
+    for (int Column = 0; Column < 3; ++Column) {
+        Table->horizontalHeader()->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
+    }
+    Table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    Table->setWordWrap(true);
+    prefer_colour_emoji(*Table);
+    // Wrapped rows are measured against the stretched column's width, which is known only
+    // once the dialog is laid out.
+    connect(Table->horizontalHeader(), &QHeaderView::sectionResized, Table, [this](int Column) {
+        if (Column == 3) {
+            Table->resizeRowsToContents();
+        }
+    });
+    connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int Row, int /*Column*/) { _jump(Row); });
+    Layout->addWidget(Table, 1);
+
+    auto* Controls = new QHBoxLayout;
+    MarkButton = new QPushButton(QStringLiteral("\u2713 Mark as checked"), this);
+    connect(MarkButton, &QPushButton::clicked, this, &ImportReportDialog::_mark);
+    ChangeCombo = new QComboBox(this);
+    ChangeCombo->addItem(QStringLiteral("Read this heading as\u2026"), QString());
+    for (const auto& [Key, Row] : SECTION_SOURCE_MAP()) {
+        if (Key != UNMATCHED_KEY) {
+            ChangeCombo->addItem(Row.Label, Key);
+        }
+    }
+    connect(ChangeCombo, &QComboBox::activated, this, &ImportReportDialog::_change);
+    RegenerateButton = new QPushButton(QStringLiteral("\u21bb Write this section again"), this);
+    connect(RegenerateButton, &QPushButton::clicked, this, &ImportReportDialog::_regenerate);
+    auto* CloseButton = new QPushButton(QStringLiteral("Close"), this);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
+    Controls->addWidget(MarkButton);
+    Controls->addWidget(ChangeCombo);
+    Controls->addWidget(RegenerateButton);
+    Controls->addStretch(1);
+    Controls->addWidget(CloseButton);
+    Layout->addLayout(Controls);
+
+    resize(820, 520);
+    refresh();
+}
+
+void ImportReportDialog::refresh() {
+    Table->setRowCount(0);
+    for (const PlanItem& Item : _plan.Items) {
+        const int Row = Table->rowCount();
+        Table->insertRow(Row);
+        const QString Icon = Item.IsChecked ? QStringLiteral("\u2713") : Item.icon();
+        const QString Heading = Item.Heading.isEmpty() ? QStringLiteral("(untitled)") : Item.Heading;
+        const QString Status = Item.IsChecked                        ? QStringLiteral("Checked")
+                               : marker_label(Item.Marker).isEmpty() ? Item.Marker
+                                                                     : marker_label(Item.Marker);
+        const QStringList Cells = {Icon + QLatin1Char(' ') + Heading, read_as_text(Item), Status,
+                                   what_to_do_text(Item)};
+        for (int Column = 0; Column < Cells.size(); ++Column) {
+            auto* Cell = new QTableWidgetItem(Cells[Column]);
+            Cell->setData(Qt::UserRole, Item.SourceId);
+            Cell->setToolTip(Cells[Column]);
+            Table->setItem(Row, Column, Cell);
+        }
+    }
+    Table->resizeRowsToContents();
+}
+
+std::optional<QString> ImportReportDialog::_selected() const {
+    const QModelIndexList Rows = Table->selectionModel()->selectedRows();
+    if (Rows.isEmpty()) {
+        return std::nullopt;
+    }
+    const QTableWidgetItem* Cell = Table->item(Rows.first().row(), 0);
+    return Cell == nullptr ? std::nullopt : std::optional<QString>(Cell->data(Qt::UserRole).toString());
+}
+
+void ImportReportDialog::_jump(int Row) {
+    if (const QTableWidgetItem* Cell = Table->item(Row, 0)) {
+        _on_jump(Cell->data(Qt::UserRole).toString());
+    }
+}
+
+void ImportReportDialog::_mark() {
+    const std::optional<QString> SourceId = _selected();
+    if (SourceId && !SourceId->isEmpty()) {
+        _on_mark(*SourceId);
+        refresh();
+    }
+}
+
+void ImportReportDialog::_change(int Index) {
+    const std::optional<QString> SourceId = _selected();
+    const QString Key = ChangeCombo->itemData(Index).toString();
+    ChangeCombo->setCurrentIndex(0);
+    if (SourceId && !SourceId->isEmpty() && !Key.isEmpty()) {
+        _on_change(*SourceId, Key);
+        refresh();
+    }
+}
+
+void ImportReportDialog::_regenerate() {
+    const std::optional<QString> SourceId = _selected();
+    if (SourceId && !SourceId->isEmpty()) {
+        _on_regenerate(*SourceId);
+    }
+}

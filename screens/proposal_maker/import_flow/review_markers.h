@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextFormat>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "services/import/import_matcher.h"
+
+class QTextDocument;
+class QTextEdit;
+
+// The word of each review marker, in the order of MARKER_ICONS.
+inline const QList<std::pair<QString, QString>> MARKER_LABELS = {
+    {MARKER_FILLED, QStringLiteral("Filled")},
+    {MARKER_PARTIAL, QStringLiteral("Partial")},
+    {MARKER_REVIEW, QStringLiteral("Cross-check")},
+    {MARKER_EMPTY, QStringLiteral("Empty")},
+};
+
+// The (soft, strong) colour tokens of each marker that is shown: the soft one tints the
+// section and fills the chip, the strong one draws the chip's outline and text. A marker
+// without an entry takes the MARKER_EMPTY pair.
+inline const QList<std::pair<QString, std::pair<QString, QString>>> MARKER_TINTS = {
+    {MARKER_REVIEW, {QStringLiteral("warning_soft"), QStringLiteral("warning")}},
+    {MARKER_PARTIAL, {QStringLiteral("info_soft"), QStringLiteral("info")}},
+    {MARKER_EMPTY, {QStringLiteral("surface_alt"), QStringLiteral("text_muted")}},
+};
+
+// From the last repaint request to the recomputation.
+inline constexpr int REPAINT_DELAY_MS = 120;
+
+// The label of Marker ("" when it has none), its tint pair, and its chip text: icon, one
+// space, label.
+QString marker_label(const QString& Marker);
+std::pair<QString, QString> marker_tint(const QString& Marker);
+QString marker_chip_text(const QString& Marker);
+
+// The format property that tags the review tints among the editor's extra selections.
+inline constexpr int REVIEW_TINT_PROPERTY = QTextFormat::UserProperty + 0x3A2;
+
+class ReviewMarkerPainter;
+
+// Draws the review chips over the editor's viewport. A child of the editor; lets every mouse
+// event through and paints no background.
+class ChipOverlay : public QWidget {
+    Q_OBJECT
+
+public:
+    ChipOverlay(QTextEdit* Editor, ReviewMarkerPainter* Painter);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    QPointer<QTextEdit> _editor;
+    QPointer<ReviewMarkerPainter> _painter;
+};
+
+// Tints the sections of an imported proposal that need a look (review, partial, empty, not
+// checked) and puts a chip with the marker after each one's heading. Both are decorations of
+// the editor only (extra selections and a painted overlay): nothing reaches the document,
+// its undo history or any export. The document is read only from the painter's own timer,
+// REPAINT_DELAY_MS after the last request, so a burst of changes costs one recomputation.
+// A child of the editor, dying with it. GUI thread only.
+class ReviewMarkerPainter : public QObject {
+    Q_OBJECT
+
+public:
+    using PlanGetter = std::function<const ImportPlan*()>;
+
+    // PlanGetter gives the current plan, or null for none; it is asked at every recomputation
+    // and the plan is never kept.
+    ReviewMarkerPainter(QTextEdit* Editor, PlanGetter Getter);
+
+    void schedule_repaint();
+    // Removes every tint and chip now; a repaint still pending runs later as usual.
+    void clear();
+    // (document position just after the heading, marker) of each chip, in plan order.
+    QList<std::pair<int, QString>> chips() const { return _chips; }
+    ChipOverlay* overlay() const { return _overlay; }
+    bool is_repaint_pending() const { return _timer_id != 0; }
+    // The recomputation that the timer runs: reads the plan and the document and sets the
+    // tints and chips anew.
+    void _repaint();
+
+protected:
+    void timerEvent(QTimerEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void _on_scrolled();
+    void _on_editor_destroyed();
+
+    QPointer<QTextEdit> _editor;
+    PlanGetter _plan_getter;
+    QList<std::pair<int, QString>> _chips;
+    bool _is_dead = false;
+    int _timer_id = 0;
+    QPointer<ChipOverlay> _overlay;
+    QPointer<QTextDocument> _document;
+};

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <memory>
+
+#include "screens/proposal_maker/import_flow/import_report_dialog.h"
+#include "services/import/import_section_map.h"
+
+namespace {
+
+PlanItem item(const QString& SourceId, const QString& Heading, const QString& Marker) {
+    PlanItem Item;
+    Item.SourceId = SourceId;
+    Item.Heading = Heading;
+    Item.Marker = Marker;
+    return Item;
+}
+
+struct ReportFixture {
+    ImportPlan Plan;
+    QStringList Calls;
+    std::unique_ptr<ImportReportDialog> Dialog;
+
+    explicit ReportFixture(const QString& ScoreLine = QString()) {
+        Plan.Notes = {QStringLiteral("Two tables were kept as empty shells."), QString()};
+        Plan.Items = {item("a", "Executive Summary", MARKER_FILLED), item("b", "Problem Statement", MARKER_REVIEW),
+                      item("c", "Budget", MARKER_EMPTY)};
+        Dialog = std::make_unique<ImportReportDialog>(
+            Plan, ScoreLine,
+            [this](const QString& Id) {
+                Calls.append("mark " + Id);
+                for (PlanItem& Each : Plan.Items) {
+                    Each.IsChecked = Each.IsChecked || Each.SourceId == Id;
+                }
+            },
+            [this](const QString& Id, const QString& Key) { Calls.append("change " + Id + " " + Key); },
+            [this](const QString& Id) { Calls.append("regenerate " + Id); },
+            [this](const QString& Id) { Calls.append("jump " + Id); });
+        Dialog->show();
+        QApplication::processEvents();
+    }
+
+    void select(int Row) { Dialog->Table->selectRow(Row); }
+    QString cell(int Row, int Column) const { return Dialog->Table->item(Row, Column)->text(); }
+    bool has_selection() const { return Dialog->Table->selectionModel()->hasSelection(); }
+    void choose(const QString& Label) {
+        const int Index = Dialog->ChangeCombo->findText(Label);
+        Dialog->ChangeCombo->setCurrentIndex(Index);
+        emit Dialog->ChangeCombo->activated(Index);
+    }
+};
+
+}  // namespace
+
+TEST(ImportReportDialog, OneRowPerItemWithWhatToDo) {
+    struct Case {
+        PlanItem Item;
+        QString Section, ReadAs, Status, WhatToDo;
+    };
+    PlanItem Checked = item("e", "Team", MARKER_REVIEW);
+    Checked.IsChecked = true;
+    Checked.OrgKey = QStringLiteral("team");
+    PlanItem Reasoned = item("f", "", "ODD");
+    Reasoned.Reason = QStringLiteral("Check the figures");
+    Reasoned.Notes = {QString(), QStringLiteral("Add the 2025 audit"), QStringLiteral("Name the donor")};
+    Reasoned.OrgKey = UNMATCHED_KEY;
+    Reasoned.Match.Status = UNMATCHED;
+    PlanItem NotesOnly = item("g", "Annex", MARKER_PARTIAL);
+    NotesOnly.Notes = {QStringLiteral("Add the map")};
+    NotesOnly.OrgKey = QStringLiteral("no such key");
+    NotesOnly.Match.Status = UNCLEAR;
+    const Case Cases[] = {
+        {item("a", "Summary", MARKER_FILLED), QStringLiteral("\u2705 Summary"), QStringLiteral("\u2014 not matched"),
+         "Filled", ""},
+        {item("b", "Risks", MARKER_REVIEW), QStringLiteral("\u26a0 Risks"), QStringLiteral("\u2014 not matched"),
+         "Cross-check", ""},
+        {item("c", "Aims", MARKER_PARTIAL), QStringLiteral("\u25d0 Aims"), QStringLiteral("\u2014 not matched"),
+         "Partial", ""},
+        {item("d", "Budget", MARKER_EMPTY), QStringLiteral("\u26aa Budget"), QStringLiteral("\u2014 not matched"),
+         "Empty", ""},
+        {Checked, QStringLiteral("\u2713 Team"), "Team", "Checked", ""},
+        {Reasoned, " (untitled)", QStringLiteral("\u2014 not matched"), "ODD",
+         QStringLiteral("Check the figures \u00b7 Add the 2025 audit \u00b7 Name the donor")},
+        {NotesOnly, QStringLiteral("\u25d0 Annex"), "", "Partial", "Add the map"},
+    };
+    ImportPlan Plan;
+    for (const Case& Each : Cases) {
+        Plan.Items.append(Each.Item);
+    }
+    const ImportReportDialog Dialog(Plan, QString(), {}, {}, {}, {});
+    ASSERT_EQ(Dialog.Table->rowCount(), static_cast<int>(std::size(Cases)));
+    for (int Row = 0; Row < Dialog.Table->rowCount(); ++Row) {
+        const Case& Each = Cases[Row];
+        SCOPED_TRACE(Each.Item.SourceId.toStdString());
+        const QStringList Expected = {Each.Section, Each.ReadAs, Each.Status, Each.WhatToDo};
+        for (int Column = 0; Column < 4; ++Column) {
+            const QTableWidgetItem* Cell = Dialog.Table->item(Row, Column);
+            EXPECT_EQ(Cell->text(), Expected[Column]) << Column;
+            EXPECT_EQ(Cell->toolTip(), Expected[Column]);
+            EXPECT_EQ(Cell->data(Qt::UserRole).toString(), Each.Item.SourceId);
+        }
+    }
+}
+
+TEST(ImportReportDialog, SummaryNotesAndControls) {
+    ReportFixture Fixture(QStringLiteral("Proposal strength: 72 / 100"));
+    ImportReportDialog& Dialog = *Fixture.Dialog;
+    EXPECT_EQ(Dialog.windowTitle(), "Import report");
+    EXPECT_FALSE(Dialog.isModal());
+    EXPECT_EQ(Dialog.size(), QSize(820, 520));
+    QStringList Labels;
+    for (const QLabel* Label : Dialog.findChildren<QLabel*>()) {
+        Labels.append(Label->text());
+    }
+    EXPECT_EQ(Labels,
+              QStringList({QStringLiteral("<b>3 sections \u00b7 1 \u2705 \u00b7 0 \u25d0 \u00b7 1 \u26a0 \u00b7 1 "
+                                          "\u26aa</b><br>Proposal strength: 72 / 100"),
+                           QStringLiteral("\u2022 Two tables were kept as empty shells."), QStringLiteral("\u2022 ")}));
+    // The prompt, then every registry section but the catch-all.
+    ASSERT_EQ(Dialog.ChangeCombo->count(), 23);
+    EXPECT_EQ(Dialog.ChangeCombo->itemText(0), QStringLiteral("Read this heading as\u2026"));
+    EXPECT_EQ(Dialog.ChangeCombo->itemData(0).toString(), QString());
+    EXPECT_EQ(Dialog.ChangeCombo->itemText(1), "Cover Page");
+    EXPECT_EQ(Dialog.ChangeCombo->itemText(22), "Sustainability");
+    EXPECT_EQ(Dialog.ChangeCombo->itemData(21).toString(), "m&e");
+    EXPECT_EQ(Dialog.MarkButton->text(), QStringLiteral("\u2713 Mark as checked"));
+    EXPECT_EQ(Dialog.RegenerateButton->text(), QStringLiteral("\u21bb Write this section again"));
+
+    const ImportPlan Empty;
+    const ImportReportDialog Bare(Empty, QString(), {}, {}, {}, {});
+    EXPECT_EQ(Bare.findChildren<QLabel*>().first()->text(),
+              QStringLiteral("<b>0 sections \u00b7 0 \u2705 \u00b7 0 \u25d0 \u00b7 0 \u26a0 \u00b7 0 \u26aa</b>"));
+    EXPECT_EQ(Bare.Table->rowCount(), 0);
+}
+
+TEST(ImportReportDialog, ActionsCallTheirOpenerAndRefreshAsNeeded) {
+    ReportFixture Fixture;
+    ImportReportDialog& Dialog = *Fixture.Dialog;
+
+    // Without a selected row nothing is called; a combo choice only resets the combo.
+    QTest::mouseClick(Dialog.MarkButton, Qt::LeftButton);
+    QTest::mouseClick(Dialog.RegenerateButton, Qt::LeftButton);
+    Fixture.choose("Budget");
+    EXPECT_EQ(Dialog.ChangeCombo->currentIndex(), 0);
+    EXPECT_TRUE(Fixture.Calls.isEmpty());
+
+    Fixture.select(1);
+    QTest::mouseClick(Dialog.MarkButton, Qt::LeftButton);
+    EXPECT_EQ(Fixture.Calls, QStringList({"mark b"}));
+    EXPECT_EQ(Fixture.cell(1, 2), "Checked");  // rebuilt from the changed plan
+    EXPECT_FALSE(Fixture.has_selection());
+
+    Fixture.select(2);
+    Fixture.choose(QStringLiteral("Read this heading as\u2026"));
+    EXPECT_EQ(Fixture.Calls.size(), 1);
+    Fixture.choose("Budget");
+    EXPECT_EQ(Fixture.Calls.last(), "change c budget");
+    EXPECT_EQ(Dialog.ChangeCombo->currentIndex(), 0);
+    EXPECT_FALSE(Fixture.has_selection());
+
+    Fixture.select(0);
+    QTest::mouseClick(Dialog.RegenerateButton, Qt::LeftButton);
+    EXPECT_EQ(Fixture.Calls.last(), "regenerate a");
+    EXPECT_TRUE(Fixture.has_selection());  // no refresh: the row stays selected
+
+    const QRect Cell = Dialog.Table->visualItemRect(Dialog.Table->item(2, 3));
+    QTest::mouseClick(Dialog.Table->viewport(), Qt::LeftButton, {}, Cell.center());
+    QTest::mouseDClick(Dialog.Table->viewport(), Qt::LeftButton, {}, Cell.center());
+    EXPECT_EQ(Fixture.Calls.last(), "jump c");
+    EXPECT_TRUE(Dialog.isVisible());
+    EXPECT_EQ(Fixture.Calls.size(), 4);
+}

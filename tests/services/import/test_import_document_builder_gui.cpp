@@ -1,0 +1,110 @@
+// The block writers' HTML as the editor loads it: every anchor on the block meant, slots
+// that keep the source's spacing, and imported styles that cannot add markup.
+
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+
+#include "services/document/document_anchors.h"
+#include "services/import/import_document_builder.h"
+#include "services/import/import_outline_records.h"
+
+using namespace import_document_builder;
+
+namespace {
+
+// Each block that carries a name, in document order, as "names|text".
+QStringList named_blocks(const QTextDocument& Document) {
+    QStringList Found;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QStringList Names = block_anchor_names(Block);
+        if (!Names.isEmpty()) {
+            Found << Names.join(QLatin1Char(',')) + QLatin1Char('|') + without_zero_width(Block.text());
+        }
+    }
+    return Found;
+}
+
+QTextBlock block_named(const QTextDocument& Document, const QString& Name) {
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        if (block_anchor_names(Block).contains(Name)) {
+            return Block;
+        }
+    }
+    return {};
+}
+
+bool has_image(const QTextDocument& Document) {
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
+            if (Fragment.fragment().charFormat().isImageFormat()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(ImportDocumentBuilderInQt, EveryAnchorLandsOnItsBlock) {
+    const OutlineNode Budget{.Id = QStringLiteral("s3"),
+                             .Heading = QStringLiteral("Budget"),
+                             .Level = 2,
+                             .HeadingHtml = QStringLiteral("<b>Budget</b> plan")};
+    const OutlineNode Team{.Id = QStringLiteral("s12"), .Heading = QStringLiteral("Team & roles"), .Level = 1};
+    const BodyItem Paragraph{.Kind = QStringLiteral("paragraph"),
+                             .Style = QStringLiteral("font-size:11pt;"),
+                             .LineHeight = 1.15,
+                             .SpaceBeforePt = 6.0,
+                             .SpaceAfterPt = 7.5};
+    const BodyItem Bullet{.Kind = QStringLiteral("bullet")};
+    const TableShell Shell{.Rows = {{QStringLiteral("Item"), QStringLiteral("Cost")}, {QString(), QString()}},
+                           .HasHeaderRow = true,
+                           .ColumnWidths = {70.0, 30.0}};
+    const QString Html = _heading(Budget, true) + _slot_paragraph(Paragraph, slot_anchor(QStringLiteral("s3"), 0)) +
+                         _slot_list(Bullet, slot_anchor(QStringLiteral("s3"), 2)) + _shell(Shell) +
+                         _slot_paragraph(BodyItem{}, slot_anchor(QStringLiteral("s3"), -1)) + gap_spacer(30.0) +
+                         _heading(Team) + _p(QStringLiteral("Contents"), {}, {}, toc_anchor(QStringLiteral("s3")));
+    QTextDocument Document;
+    Document.setHtml(Html);
+
+    EXPECT_EQ(named_blocks(Document), QStringList({"tm-sec-s3|Budget plan", "tm-slot-s3-0|", "tm-slot-s3-2|",
+                                                   "tm-slot-s3--1|", "tm-sec-s12|Team & roles", "tm-toc-s3|Contents"}));
+
+    const QTextBlock Heading = block_named(Document, QStringLiteral("tm-sec-s3"));
+    EXPECT_EQ(Heading.blockFormat().headingLevel(), 2);
+    EXPECT_TRUE(Heading.blockFormat().pageBreakPolicy().testFlag(QTextFormat::PageBreak_AlwaysBefore));
+
+    // The slot keeps the source paragraph's line height and spacing, its text is the mark.
+    const QTextBlock Slot = block_named(Document, QStringLiteral("tm-slot-s3-0"));
+    EXPECT_EQ(Slot.text(), QString(ZERO_WIDTH));
+    EXPECT_EQ(Slot.blockFormat().lineHeight(), 114);
+    EXPECT_EQ(Slot.blockFormat().topMargin(), 8);
+    EXPECT_EQ(Slot.blockFormat().bottomMargin(), 10);
+    EXPECT_FALSE(Slot.blockFormat().pageBreakPolicy().testFlag(QTextFormat::PageBreak_AlwaysBefore));
+
+    const QTextList* List = block_named(Document, QStringLiteral("tm-slot-s3-2")).textList();
+    ASSERT_NE(List, nullptr);
+    EXPECT_EQ(List->format().style(), QTextListFormat::ListDisc);
+}
+
+TEST(ImportDocumentBuilderInQt, ACraftedStyleOrAlignmentAddsNoMarkup) {
+    const QString Crafted = QStringLiteral("\"><img src=\"file:/x\">");
+    const OutlineNode Node{.Id = QStringLiteral("s1"),
+                           .Heading = QStringLiteral("Aims"),
+                           .Level = 1,
+                           .HeadingStyle = Crafted,
+                           .HeadingAlign = Crafted};
+    const BodyItem Paragraph{.Kind = QStringLiteral("paragraph"), .Style = Crafted, .Align = Crafted};
+    const BodyItem Bullet{.Kind = QStringLiteral("bullet"), .Style = Crafted};
+    QTextDocument Document;
+    Document.setHtml(_heading(Node) + _slot_paragraph(Paragraph, slot_anchor(QStringLiteral("s1"), 0)) +
+                     _slot_list(Bullet, slot_anchor(QStringLiteral("s1"), 1)) +
+                     _p(QStringLiteral("End"), Crafted, Crafted));
+
+    EXPECT_FALSE(has_image(Document));
+    EXPECT_EQ(named_blocks(Document), QStringList({"tm-sec-s1|Aims", "tm-slot-s1-0|", "tm-slot-s1-1|"}));
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// The Funders page inside the real window: the rail shows the organisation's calls, and
+// "Add to Call Intake" opens the new draft in Call Intake, whose count grows.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/registry/screen_factory.h"
+#include "repositories/grant_call_repository.h"
+#include "repositories/ngo_profile_repository.h"
+#include "screens/funder_finder/screen.h"
+#include "tests/support/funder_finder_stand_ins.h"
+#include "tests/support/main_window_fixture.h"
+#include "views/navigation_table.h"
+#include "widgets/motion.h"
+
+namespace {
+
+class FundersInWindowTest : public MainWindowFixture {};
+
+TEST_F(FundersInWindowTest, AddToCallIntakeOpensTheNewDraftInCallIntake) {
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Trust");
+    Profile.Country = QStringLiteral("India");
+    NGOProfileRepository().save(Profile);
+    register_screen(QStringLiteral("FunderFinder"), [] {
+        FunderFinderOptions Options = offline_funder_finder_options();
+        Options.Catalog = india_catalog();
+        return std::unique_ptr<QWidget>(new FunderFinderScreen(nullptr, Options));
+    });
+    const std::unique_ptr<MainWindow> Window = make_window();
+    auto* Finder = qobject_cast<FunderFinderScreen*>(Window->funder_finder_screen);
+    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(Window->grant_call_intake_screen);
+    ASSERT_NE(Finder, nullptr);
+    ASSERT_NE(Intake, nullptr);
+
+    Window->show();
+    Window->pushButtonFunderFinder->setChecked(true);
+    EXPECT_EQ(Finder->status_text(), "4 open funds for India, from your organisation profile.");
+    const int Tabs = Intake->tab_widget()->count();
+    const QString Before = Window->pushButtonCallIntake->text();
+
+    Finder->add_to_call_intake(QStringLiteral("in-water"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Window->main_output_stack->currentIndex() == GRANT_CALL_INTAKE_PAGE_INDEX; }, 10000));
+    const QList<GrantCall> Calls = GrantCallRepository().list_by_organization();
+    ASSERT_EQ(Calls.size(), 1);
+    EXPECT_EQ(Calls.first().Title, "Water Fund");
+    EXPECT_EQ(Intake->tab_widget()->count(), Tabs + 1);
+    EXPECT_EQ(Intake->tab_widget()->tabText(Intake->tab_widget()->currentIndex()), "Water Fund");
+    EXPECT_NE(Window->pushButtonCallIntake->text(), Before);
+}
+
+}  // namespace
