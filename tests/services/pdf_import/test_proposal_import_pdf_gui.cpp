@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "services/import/proposal_import_pdf.h"
+#include "services/pdf_layout_reader/pdf_layout_records.h"
+#include "tests/support/pdf_fixtures.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// One block as a test states it.
+struct ExpectedBlock {
+    QString Kind;
+    int Level;
+    QString Text;
+    QString Align;
+    int SourcePage;
+    bool PageBreakBefore;
+    double SpaceBeforePt;
+};
+
+QString describe(const proposal_import::Block& Each) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(Each.Kind)
+        .arg(Each.Level)
+        .arg(Each.PlainText, Each.Align)
+        .arg(Each.SourcePage)
+        .arg(Each.PageBreakBefore)
+        .arg(Each.SpaceBeforePt);
+}
+
+QString describe(const ExpectedBlock& Each) {
+    proposal_import::Block Made;
+    Made.Kind = Each.Kind;
+    Made.Level = Each.Level;
+    Made.PlainText = Each.Text;
+    Made.Align = Each.Align;
+    Made.SourcePage = Each.SourcePage;
+    Made.PageBreakBefore = Each.PageBreakBefore;
+    Made.SpaceBeforePt = Each.SpaceBeforePt;
+    return describe(Made);
+}
+
+class PdfImport : public TempHomeTest {
+protected:
+    // The PDF written to a file of the temporary home, imported.
+    ImportedProposal imported(const QByteArray& Pdf) {
+        const QString Path = home() + QStringLiteral("/source.pdf");
+        write_test_file(Path, Pdf);
+        return PdfProposalImporter(Path).load();
+    }
+
+    // The message of the import's refusal, or "" when it imports.
+    QString refusal(const QByteArray& Pdf) {
+        try {
+            imported(Pdf);
+        } catch (const ProposalImportError& Error) {
+            return Error.message();
+        }
+        return {};
+    }
+
+    static void expect_blocks(const ImportedProposal& Result, const QList<ExpectedBlock>& Expected) {
+        QStringList Found;
+        for (const proposal_import::Block& Each : Result.Blocks) {
+            Found.append(describe(Each));
+        }
+        QStringList Wanted;
+        for (const ExpectedBlock& Each : Expected) {
+            Wanted.append(describe(Each));
+        }
+        EXPECT_EQ(Found.join(u'\n').toStdString(), Wanted.join(u'\n').toStdString());
+    }
+};
+
+}  // namespace
+
+TEST_F(PdfImport, QtWrittenProposalComesBackInReadingOrder) {
+    const ImportedProposal Result = imported(reconstruction_sample_pdf());
+    expect_blocks(
+        Result,
+        {
+            {"paragraph", 0, "Clean Water for Every School", "center", 1, false, 0},
+            {"paragraph", 0, "A proposal to the Rural Fund", "center", 1, false, 0},
+            {"heading", 1, "Where we work", "", 1, false, 40},
+            {"paragraph", 0,
+             "Our teams have worked with rural schools since 2015 and have seen how much one trained teacher changes "
+             "the whole community around a school over the years of the programme.",
+             "", 1, false, 0},
+            {"heading", 2, "How the work is organised", "", 1, false, 0},
+            {"paragraph", 0,
+             "Each school names two teachers who join the training days in the district town and pass on what they "
+             "learnt there to others.",
+             "", 1, false, 0},
+            {"heading", 1, "Training teachers across the valley and its villages", "", 1, false, 0},
+            {"bullet", 0, "Train teachers in reading", "", 1, false, 0},
+            {"bullet", 0, "Repair the school wells", "", 1, false, 0},
+            {"number", 0, "Train teachers.", "", 1, false, 0},
+            {"heading", 1, "Our partners in the region", "", 2, true, 0},
+            {"paragraph", 0, "The district office runs the training days and pays the travel costs.", "", 2, false, 0},
+            {"paragraph", 0, "The parents' committee looks after the wells between the visits of the engineers.", "", 2,
+             false, 0},
+        });
+    EXPECT_EQ(Result.Title, QStringLiteral("Where we work"));
+    EXPECT_EQ(Result.Warnings, QStringList{PDF_RECONSTRUCTION_NOTICE});
+    EXPECT_EQ(Result.FileKind, QStringLiteral("pdf"));
+    EXPECT_EQ(Result.ConverterName, QString());
+    EXPECT_EQ(Result.ReadablePath, home() + QStringLiteral("/source.pdf"));
+    EXPECT_EQ(Result.SourceFileName, QStringLiteral("source.pdf"));
+    EXPECT_EQ(Result.SourcePageCount, 2);
+    EXPECT_EQ(Result.HeaderText, QString());
+    EXPECT_FALSE(Result.ShowPageNumbers.has_value());
+    // Qt embeds subsets of both faces; the text names them by placeholder.
+    EXPECT_EQ(Result.EmbeddedFontFamilies,
+              (QMap<QString, QString>{{"DejaVuSans", "Deja Vu Sans"}, {"DejaVuSans-Bold", "Deja Vu Sans"}}));
+    EXPECT_TRUE(Result.EmbeddedFontSamples.value("DejaVuSans-Bold").contains(u'W'));
+    EXPECT_TRUE(Result.ContentHtml.contains(QStringLiteral("~pdffont~DejaVuSans-Bold")));
+}
+
+TEST_F(PdfImport, LockedDamagedAndScannedFilesAreRefusedWithWhatToDo) {
+    const QByteArray Text = text_pages_pdf({QStringLiteral("Open me")});
+    EXPECT_EQ(refusal(encrypted_pdf(Text, "secret", "owner")), PDF_ENCRYPTED_MESSAGE);
+    EXPECT_EQ(refusal(picture_only_pdf()), PDF_NO_TEXT_MESSAGE);
+    EXPECT_EQ(refusal(text_pages_pdf({QString()})), PDF_NO_TEXT_MESSAGE);
+    const QString Damaged = refusal("%PDF-1.7\n1 0 obj << /Type /Catalog");
+    EXPECT_TRUE(Damaged.startsWith(QStringLiteral("This PDF could not be read ("))) << Damaged.toStdString();
+    EXPECT_TRUE(Damaged.endsWith(QStringLiteral(")."))) << Damaged.toStdString();
+    EXPECT_GT(Damaged.size(), QStringLiteral("This PDF could not be read ().").size());
+    // The reader's error travels with the message as its cause.
+    try {
+        imported("%PDF-1.7\n1 0 obj << /Type /Catalog");
+    } catch (const ProposalImportError& Error) {
+        EXPECT_THROW(std::rethrow_if_nested(Error), PdfLayoutError);
+    }
+    // An empty user password opens like no password.
+    const ImportedProposal Open = imported(encrypted_pdf(Text, "", "owner"));
+    ASSERT_EQ(Open.Blocks.size(), 1);
+    EXPECT_EQ(Open.Blocks.first().PlainText, QStringLiteral("Open me"));
+}
+
+TEST_F(PdfImport, AFontFolderThatCannotBeMadeOnlyLeavesTheFacesOut) {
+    write_test_file(temp_home().data_dir() + QStringLiteral("/imported_fonts"), "a file where the folder goes");
+    const ImportedProposal Result = imported(reconstruction_sample_pdf());
+    EXPECT_TRUE(Result.EmbeddedFontFamilies.isEmpty());
+    EXPECT_TRUE(Result.EmbeddedFontSamples.isEmpty());
+    EXPECT_EQ(Result.Warnings, QStringList{PDF_RECONSTRUCTION_NOTICE});
+    EXPECT_EQ(Result.Blocks.size(), 13);
+    EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("~pdffont~")));
+}
