@@ -196,6 +196,33 @@ QByteArray table_sample_pdf() {
     });
 }
 
+QByteArray split_table_pdf() {
+    return qt_pdf([](QPdfWriter& Writer) {
+        QPainter Painter(&Writer);
+        Painter.scale(Writer.resolution() / 72.0, Writer.resolution() / 72.0);
+        QFont Body(QStringLiteral("DejaVu Sans"));
+        Body.setPixelSize(11);
+        Painter.setFont(Body);
+        Painter.drawText(QPointF(SAMPLE_LEFT, 100), QStringLiteral("Costs by region"));
+        const double Top = 700;
+        for (int Row = 0; Row < 4; ++Row) {
+            fill_cells(Painter, Top, Row);
+        }
+        paint_rows(
+            Painter, Top,
+            {{"Region", "Team", "Budget"}, {"North", "4", "20,000"}, {"South", "6", "31,000"}, {"East", "2", "9,500"}},
+            0);
+        Writer.newPage();
+        for (int Row = 0; Row < 3; ++Row) {
+            fill_cells(Painter, SAMPLE_LEFT, Row);
+        }
+        paint_rows(Painter, SAMPLE_LEFT, {{"West", "3", "12,000"}, {"Coast", "5", "8,000"}, {"Hills", "1", "4,500"}},
+                   -1);
+        Painter.setFont(Body);
+        Painter.drawText(QPointF(SAMPLE_LEFT, 200), QStringLiteral("Closing words."));
+    });
+}
+
 QByteArray layout_sample_pdf() {
     return qt_pdf(paint_sample);
 }

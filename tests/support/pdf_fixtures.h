@@ -27,6 +27,12 @@ QByteArray layout_sample_pdf();
 // "Team", "Budget" set above the first stripe. Each table has three rows of figures.
 QByteArray table_sample_pdf();
 
+// Two A4 pages from QPdfWriter with one shaded table of three columns 100 pt wide from x 72
+// split between them: on page 1 under the line "Costs by region", its bold header row
+// "Region", "Team", "Budget" and three rows at the foot of the page; on page 2, at the top,
+// three more rows ("West", "Coast", "Hills"), then the line "Closing words.".
+QByteArray split_table_pdf();
+
 // An A4 PDF written by Qt with one page per text, each drawn once near the top left; an
 // empty text leaves its page blank.
 QByteArray text_pages_pdf(const QStringList& PageTexts);

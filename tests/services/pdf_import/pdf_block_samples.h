@@ -1,6 +1,7 @@
 #pragma once
 
-// Hand-made page records for the tests of the PDF page furniture and blocks.
+// Page records placed on numbered pages, for the tests of the running lines and the blocks
+// (which tell pages apart by a line's PageIndex).
 
 #include <QList>
 #include <QString>
@@ -8,9 +9,6 @@
 #include <utility>
 
 #include "services/pdf_layout_reader/pdf_layout_records.h"
-
-// A run of Text at (X, Y) in a 10 pt face unless told.
-PdfRunPtr sample_run(const QString& Text, double X, double Y, double Size = 10.0);
 
 // A line of one run on the page with index Page.
 PdfLinePtr text_line(int Page, double Y, const QString& Text, double X = 72.0, double Size = 10.0);

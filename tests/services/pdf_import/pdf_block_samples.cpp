@@ -1,37 +1,24 @@
-#include "tests/services/import/pdf_block_samples.h"
+#include "tests/services/pdf_import/pdf_block_samples.h"
 
-#include <memory>
-
-PdfRunPtr sample_run(const QString& Text, double X, double Y, double Size) {
-    auto Run = std::make_shared<PdfRun>();
-    Run->Text = Text;
-    Run->X = X;
-    Run->Y = Y;
-    Run->PointSize = Size;
-    Run->FontFamily = QStringLiteral("Arial");
-    return Run;
-}
+#include "tests/services/pdf_import/pdf_page_records.h"
 
 PdfLinePtr text_line(int Page, double Y, const QString& Text, double X, double Size) {
     return columns_line(Page, Y, {{X, Text}}, Size);
 }
 
 PdfLinePtr columns_line(int Page, double Y, const QList<std::pair<double, QString>>& Columns, double Size) {
-    auto Line = std::make_shared<PdfLine>();
-    Line->PageIndex = Page;
-    Line->Y = Y;
+    QList<PdfRunPtr> Runs;
     for (const auto& [X, Text] : Columns) {
-        Line->Runs.append(sample_run(Text, X, Y, Size));
+        Runs.append(make_pdf_run(Text, X, Size));
     }
+    PdfLinePtr Line = make_pdf_line(Runs, Y);
+    Line->PageIndex = Page;
     return Line;
 }
 
 PdfPageLayout sample_page(int Index, const QList<PdfLinePtr>& Lines) {
-    PdfPageLayout Page;
+    PdfPageLayout Page = make_page(Lines);
     Page.Index = Index;
-    Page.Width = 595.0;
-    Page.Height = 842.0;
-    Page.Lines = Lines;
     return Page;
 }
 
