@@ -1,6 +1,7 @@
 // Rebuilding a printed proposal of about 50 pages from its PDF layout: the layout is read
-// once, then every run assembles the blocks from a fresh copy of the pages; and the whole
-// import of the file, reading included.
+// once, then every run takes off the running header and footer, assembles the blocks and
+// measures the margins on a fresh copy of the pages; and the whole import of the file,
+// reading included.
 //   bench_pdf_reconstruction [runs, default 5]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/pdf_page_assembly.h"
 #include "services/import/proposal_import_pdf.h"
+#include "services/import/proposal_import_pdf_furniture.h"
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
@@ -54,11 +56,13 @@ int main(int Argc, char** Argv) {
         QList<PdfPageLayout> Pages = fresh_copy(Layout.Pages);
         QElapsedTimer Clock;
         Clock.start();
+        const proposal_import::PageFurniture Furniture = proposal_import::_extract_running_lines(Pages);
         Blocks = proposal_import::_pages_to_blocks(Pages, {}).size();
+        proposal_import::_pdf_margins(Pages, Furniture);
         Assembly << Clock.nsecsElapsed() / 1e6;
     }
-    std::printf("page-to-block assembly: %.1f ms (%lld pages, %lld blocks)\n", median(Assembly),
-                static_cast<long long>(Layout.Pages.size()), static_cast<long long>(Blocks));
+    std::printf("running lines, page-to-block assembly and margins: %.1f ms (%lld pages, %lld blocks)\n",
+                median(Assembly), static_cast<long long>(Layout.Pages.size()), static_cast<long long>(Blocks));
 
     QList<double> Whole;
     for (int Run = 0; Run < Runs; ++Run) {

@@ -5,6 +5,7 @@
 #include "services/import/import_result.h"
 #include "services/import/imported_text.h"
 #include "services/import/proposal_import_patterns.h"
+#include "services/import/proposal_import_pdf_blocks.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -21,6 +22,11 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
                            const SavedFaces& Faces) {
     const QString Text = trim_unicode(_clean_text(Line->Text()));
     if (Text.isEmpty()) {
+        return Paragraph;
+    }
+    if (std::optional<Block> Leader = _leader_block(*Line, Faces)) {
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        Blocks.append(*Leader);
         return Paragraph;
     }
     const bool Bullet = BULLET_LINE_PATTERN->match(Text).hasMatch();

@@ -5,6 +5,8 @@
 
 #include "services/import/pdf_line_classification.h"
 #include "services/import/proposal_import_patterns.h"
+#include "services/import/proposal_import_pdf_furniture.h"
+#include "services/pdf_layout_reader/table_detection.h"
 #include "utils/numeric.h"
 
 namespace {
@@ -125,8 +127,36 @@ void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last,
     }
 }
 
-PageElement line_element(const PdfLinePtr& Line) {
-    return PageElement{.SortPosition = Line->Y, .Kind = QStringLiteral("line"), .Payload = Line, .StartsColumn = false};
+// The page's elements as gathered: tables, the lines no table holds, picture rows, and the
+// rules that are neither a table's border nor near-white.
+QList<PageElement> page_elements(const PdfPageLayout& Page, const QList<PdfTable>& Tables) {
+    QList<PageElement> Elements;
+    for (const PdfTable& Table : Tables) {
+        Elements.append({.SortPosition = Table.Top, .Kind = QStringLiteral("table"), .Payload = Table});
+    }
+    for (const PdfLinePtr& Line : Page.Lines) {
+        const bool InTable = std::any_of(Tables.cbegin(), Tables.cend(),
+                                         [&Line](const PdfTable& Table) { return _line_inside_table(Line, Table); });
+        if (!InTable) {
+            Elements.append({.SortPosition = Line->Y, .Kind = QStringLiteral("line"), .Payload = Line});
+        }
+    }
+    for (const PdfImageRow& Row : _image_rows(Page.Images)) {
+        double Centre = Row.first().Y + Row.first().Height / 2.0;
+        for (const PdfImage& Picture : Row) {
+            Centre = std::max(Centre, Picture.Y + Picture.Height / 2.0);
+        }
+        Elements.append({.SortPosition = Centre, .Kind = QStringLiteral("images"), .Payload = Row});
+    }
+    for (const PdfRule& Rule : Page.Rules) {
+        const bool IsBorder = std::any_of(Tables.cbegin(), Tables.cend(), [&Rule](const PdfTable& Table) {
+            return Rule.Y >= Table.Bottom - RULE_TABLE_SLACK_PT && Rule.Y <= Table.Top + RULE_TABLE_SLACK_PT;
+        });
+        if (!IsBorder && !_is_near_white(Rule.Color)) {
+            Elements.append({.SortPosition = Rule.Y, .Kind = QStringLiteral("rule"), .Payload = Rule});
+        }
+    }
+    return Elements;
 }
 
 }  // namespace
@@ -205,8 +235,18 @@ std::optional<PendingGap> _apply_gap(QList<Block>& Blocks, const std::optional<P
 PdfParagraph _place_element(QList<Block>& Blocks, PdfParagraph Paragraph, const PageElement& Element, double BodySize,
                             const HeadingSizeLevels& HeadingLevels, double MedianLength, const PdfPageLayout& Page,
                             const SavedFaces& Faces) {
-    return _consume_line(Blocks, std::move(Paragraph), std::get<PdfLinePtr>(Element.Payload), BodySize, HeadingLevels,
-                         MedianLength, Page, Faces);
+    if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload)) {
+        return _consume_line(Blocks, std::move(Paragraph), *Line, BodySize, HeadingLevels, MedianLength, Page, Faces);
+    }
+    Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+    if (const auto* Table = std::get_if<PdfTable>(&Element.Payload)) {
+        Blocks.append(_pdf_table_block(*Table, Faces));
+    } else if (const auto* Row = std::get_if<PdfImageRow>(&Element.Payload)) {
+        Blocks.append(_pdf_image_block(*Row));
+    } else {
+        Blocks.append(_pdf_rule_block(std::get<PdfRule>(Element.Payload), Page));
+    }
+    return Paragraph;
 }
 
 QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces) {
@@ -216,12 +256,10 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
     PdfParagraph Paragraph;
     for (qsizetype PageOrdinal = 0; PageOrdinal < Pages.size(); ++PageOrdinal) {
         PdfPageLayout& Page = Pages[PageOrdinal];
+        // Tables are found on the lines as read, before lone markers join their items.
+        const QList<PdfTable> Tables = detect_tables(Page);
         Page.Lines = _merge_orphan_markers(Page.Lines);
-        QList<PageElement> Elements;
-        for (const PdfLinePtr& Line : Page.Lines) {
-            Elements.append(line_element(Line));
-        }
-        Elements = _reading_order(Elements, Page.Width);
+        const QList<PageElement> Elements = _reading_order(page_elements(Page, Tables), Page.Width);
 
         const qsizetype BlockCountAtPageStart = Blocks.size();
         QList<PdfLinePtr> TextLines;
@@ -255,11 +293,12 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
         for (qsizetype Index = BlockCountAtPageStart; Index < Blocks.size(); ++Index) {
             Blocks[Index].SourcePage = static_cast<int>(PageOrdinal) + 1;
         }
-        if (PageOrdinal != 0 && Blocks.size() > BlockCountAtPageStart) {
+        if (PageOrdinal != 0 && Blocks.size() > BlockCountAtPageStart &&
+            !_joined_across_page(Blocks, BlockCountAtPageStart)) {
             Blocks[BlockCountAtPageStart].PageBreakBefore = true;
         }
     }
-    return _merge_wrapped_headings(Blocks);
+    return _merge_leader_rows(_merge_wrapped_headings(Blocks));
 }
 
 }  // namespace proposal_import

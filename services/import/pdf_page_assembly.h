@@ -14,13 +14,12 @@
 #include "services/import/pdf_heading_levels.h"
 #include "services/import/pdf_reflow.h"
 #include "services/import/pdf_runs.h"
+#include "services/import/proposal_import_pdf_blocks.h"
 #include "services/import/proposal_import_records.h"
 #include "services/pdf_layout_reader/pdf_layout_records.h"
 
 namespace proposal_import {
 
-// Pictures that sit beside one another on a page.
-using PdfImageRow = QList<PdfImage>;
 using ElementPayload = std::variant<PdfTable, PdfLinePtr, PdfImageRow, PdfRule>;
 
 // One thing placed on a page. Kind is "table", "line", "images" or "rule", after the

@@ -5,8 +5,10 @@
 #include "services/import/block_renderer.h"
 #include "services/import/import_file_kind.h"
 #include "services/import/import_result.h"
+#include "services/import/pdf_form_fields.h"
 #include "services/import/pdf_page_assembly.h"
 #include "services/import/pdf_runs.h"
+#include "services/import/proposal_import_pdf_furniture.h"
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
 
 namespace {
@@ -42,6 +44,8 @@ ImportedProposal PdfProposalImporter::load() {
     const QMap<QString, QString> FontSamples =
         EmbeddedFonts.isEmpty() ? QMap<QString, QString>() : _font_character_samples(Pages);
 
+    // Taken off before the body is assembled and the margins measured: it changes Pages.
+    const PageFurniture Furniture = _extract_running_lines(Pages);
     QList<Block> Blocks = _pages_to_blocks(Pages, EmbeddedFonts);
     _drop_leading_empty(Blocks);
 
@@ -55,11 +59,20 @@ ImportedProposal PdfProposalImporter::load() {
             break;
         }
     }
-    ResultFurniture Furniture;
-    Furniture.EmbeddedFontFamilies = EmbeddedFonts;
-    Furniture.EmbeddedFontSamples = FontSamples;
-    ImportedProposal Result = _build_result(Blocks, Title, FilePath, Warnings, Furniture);
+    const PdfMargins Margins = _pdf_margins(Pages, Furniture);
+    ResultFurniture Around;
+    Around.HeaderText = Furniture.HeaderText;
+    Around.FooterText = Furniture.FooterText;
+    Around.ShowPageNumbers = Furniture.ShowPageNumbers;
+    Around.MarginTopCm = Margins.MarginTopCm;
+    Around.MarginBottomCm = Margins.MarginBottomCm;
+    Around.MarginLeftCm = Margins.MarginLeftCm;
+    Around.MarginRightCm = Margins.MarginRightCm;
+    Around.EmbeddedFontFamilies = EmbeddedFonts;
+    Around.EmbeddedFontSamples = FontSamples;
+    ImportedProposal Result = _build_result(Blocks, Title, FilePath, Warnings, Around);
     Result.FileKind = KIND_PDF;
+    Result.FormFields = read_pdf_form_fields(FilePath);
     Result.ReadablePath = FilePath;
     return Result;
 }
