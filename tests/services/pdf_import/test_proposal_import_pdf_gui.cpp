@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 
+#include "services/exporters/docx_exporter.h"
 #include "services/import/proposal_import_pdf.h"
 #include "services/pdf_layout_reader/pdf_layout_records.h"
+#include "tests/services/pdf_import/ten_page_proposal.h"
+#include "tests/support/external_tool.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/temp_home.h"
 
@@ -148,4 +151,66 @@ TEST_F(PdfImport, AFontFolderThatCannotBeMadeOnlyLeavesTheFacesOut) {
     EXPECT_EQ(Result.Warnings, QStringList{PDF_RECONSTRUCTION_NOTICE});
     EXPECT_EQ(Result.Blocks.size(), 13);
     EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("~pdffont~")));
+}
+
+TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) {
+    const QDir Folder(home());
+    const QString Docx = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(ten_page_proposal(), Docx);
+    QString Error;
+    const QString Pdf = soffice_convert(Docx, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const ImportedProposal Result = PdfProposalImporter(Pdf).load();
+
+    EXPECT_EQ(Result.HeaderText, QStringLiteral("Community Water Project"));
+    EXPECT_EQ(Result.FooterText, QStringLiteral("Page {page} of 10"));
+    EXPECT_EQ(Result.ShowPageNumbers, false);
+    EXPECT_EQ(Result.MarginLeftCm, 2.54);
+    EXPECT_EQ(Result.MarginRightCm, 2.54);
+    EXPECT_TRUE(Result.MarginTopCm.has_value());
+    EXPECT_TRUE(Result.MarginBottomCm.has_value());
+    EXPECT_EQ(Result.SourcePageCount, 11);
+    EXPECT_TRUE(Result.FormFields.isEmpty());
+    // The cover's title wraps before a capital, so its two lines stay two headings.
+    EXPECT_EQ(Result.Title, QStringLiteral("Clean Water for Twelve"));
+
+    // Everything but the running text: headings, contents, pictures and tables, in order. The
+    // long table's parts stay two: the border drawn under each part lies more than 14 pt below
+    // its last row's text, so it stays a rule between them.
+    QStringList Structure;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        if (Each.Kind == QStringLiteral("heading")) {
+            Structure.append(describe(Each));
+        } else if (Each.Kind == QStringLiteral("table") || Each.Kind == QStringLiteral("image")) {
+            Structure.append(QStringLiteral("%1 %2 rows %3 pictures, page %4")
+                                 .arg(Each.Kind + Each.TableStyle)
+                                 .arg(Each.Rows.size())
+                                 .arg(Each.Images.size())
+                                 .arg(Each.SourcePage));
+        }
+    }
+    EXPECT_EQ(Structure.join(u'\n').toStdString(), QStringList({
+                                                                   "image 0 rows 3 pictures, page 1",
+                                                                   "heading|1|Clean Water for Twelve||1|0|211.1",
+                                                                   "heading|1|Villages||1|0|0",
+                                                                   "heading|1|Contents||2|1|0",
+                                                                   "tableleader 6 rows 0 pictures, page 2",
+                                                                   "heading|1|1. Summary||3|1|0",
+                                                                   "heading|1|2. The need||4|1|0",
+                                                                   "heading|1|3. Activities||5|1|0",
+                                                                   "table 20 rows 0 pictures, page 6",
+                                                                   "table 20 rows 0 pictures, page 7",
+                                                                   "heading|1|4. Budget||8|1|0",
+                                                                   "table 3 rows 0 pictures, page 8",
+                                                                   "tableleader 1 rows 0 pictures, page 8",
+                                                                   "heading|1|5. Monitoring||9|1|0",
+                                                                   "heading|1|6. Sustainability||11|1|0",
+                                                               })
+                                                       .join(u'\n')
+                                                       .toStdString());
+    EXPECT_EQ(Result.RecognizedSectionNames,
+              (QStringList{"Executive Summary", "Methodology", "Budget", "Sustainability"}));
+    // No line of the header or footer is left in the body.
+    EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("Community Water Project")));
+    EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("of 10")));
 }

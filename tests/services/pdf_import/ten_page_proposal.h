@@ -1,0 +1,9 @@
+#pragma once
+
+#include "models/proposal.h"
+
+// A proposal that prints on eleven pages: a cover with three photographs in a row and the
+// year; a contents page; sections of text; a table long enough to run over a page break; a
+// borderless table one of whose rows leaves its middle cell empty. Header, footer ("Page N
+// of 10", the cover not counted) and their grey strip rules on every page but the cover.
+Proposal ten_page_proposal();
