@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/import/proposal_import_pdf.h"
 #include "services/pdf_layout_reader/pdf_layout_records.h"
@@ -44,6 +45,66 @@ QString describe(const ExpectedBlock& Each) {
     Made.PageBreakBefore = Each.PageBreakBefore;
     Made.SpaceBeforePt = Each.SpaceBeforePt;
     return describe(Made);
+}
+
+// A paragraph of the two-column section; each names its place, so the reading order shows.
+const QString COLUMN_TEXT = QStringLiteral(
+    "The %1 office runs the training days, pays the travel costs of the teachers and keeps the records of every "
+    "visit in the villages of the valley.");
+
+// One Word paragraph of one run: Size in points, bold, centred, a list (numbering 1 is the
+// blank document's bullets, 2 its numbers), and the section properties that end a section.
+QString word_paragraph(const QString& Text, int Size, bool Bold = false, bool Centred = false, int List = 0,
+                       const QString& SectionEnd = QString()) {
+    QString Properties;
+    if (List > 0) {
+        Properties += QStringLiteral("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"%1\"/></w:numPr>").arg(List);
+    }
+    if (Centred) {
+        Properties += QStringLiteral("<w:jc w:val=\"center\"/>");
+    }
+    Properties += SectionEnd;
+    const QString Look = QStringLiteral("<w:rFonts w:ascii=\"DejaVu Sans\" w:hAnsi=\"DejaVu Sans\"/>") +
+                         (Bold ? QStringLiteral("<w:b/>") : QString()) +
+                         QStringLiteral("<w:sz w:val=\"%1\"/>").arg(Size * 2);
+    return QStringLiteral(
+               "<w:p><w:pPr>%1</w:pPr><w:r><w:rPr>%2</w:rPr><w:t xml:space=\"preserve\">%3</w:t></w:r></w:p>")
+        .arg(Properties, Look, Text.toHtmlEscaped());
+}
+
+// A Word document written for these tests: a centred cover, a heading over a paragraph, a
+// bulleted and a numbered list, and a section in two columns under a full-width heading.
+void write_word_sample(const QString& Path) {
+    const QString SectionPage = QStringLiteral(
+        "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" w:bottom=\"1417\" "
+        "w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>");
+    const QString Body = QStringLiteral(
+        "Our teams have worked with rural schools since 2015 and have seen how much one trained teacher changes the "
+        "whole community around a school over the years of the programme.");
+    QString Paragraphs = word_paragraph(QStringLiteral("Clean Water for Every School"), 24, true, true) +
+                         word_paragraph(QStringLiteral("A proposal to the Rural Fund"), 14, false, true) +
+                         QStringLiteral("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>") +
+                         word_paragraph(QStringLiteral("Where we work"), 16, true) + word_paragraph(Body, 11) +
+                         word_paragraph(QStringLiteral("How the work is organised"), 13, true) +
+                         word_paragraph(QStringLiteral("Train teachers in reading"), 11, false, false, 1) +
+                         word_paragraph(QStringLiteral("Repair the school wells"), 11, false, false, 1) +
+                         word_paragraph(QStringLiteral("Train teachers."), 11, false, false, 2) +
+                         word_paragraph(QStringLiteral("Repair the wells."), 11, false, false, 2) +
+                         word_paragraph(QStringLiteral("Our partners in the region"), 16, true, false, 0,
+                                        QStringLiteral("<w:sectPr><w:type w:val=\"continuous\"/>") + SectionPage +
+                                            QStringLiteral("</w:sectPr>"));
+    for (const char* Place : {"north", "south", "east"}) {
+        Paragraphs += word_paragraph(COLUMN_TEXT.arg(QLatin1String(Place)), 11);
+    }
+    Paragraphs += word_paragraph(COLUMN_TEXT.arg(QStringLiteral("west")), 11, false, false, 0,
+                                 QStringLiteral("<w:sectPr><w:type w:val=\"continuous\"/>") + SectionPage +
+                                     QStringLiteral("<w:cols w:num=\"2\" w:space=\"708\"/></w:sectPr>"));
+    Paragraphs += word_paragraph(QStringLiteral("End of the proposal"), 11);
+    DocxPackage Package = DocxPackage::from_folder(blank_docx_folder());
+    QString Main = QString::fromUtf8(Package.read_part(QStringLiteral("word/document.xml")));
+    Main.replace(QStringLiteral("<w:body>"), QStringLiteral("<w:body>") + Paragraphs);
+    Package.write_part(QStringLiteral("word/document.xml"), Main.toUtf8());
+    Package.save(Path);
 }
 
 class PdfImport : public TempHomeTest {
@@ -213,4 +274,35 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
     // No line of the header or footer is left in the body.
     EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("Community Water Project")));
     EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("of 10")));
+}
+
+TEST_F(PdfImport, WordDocumentPrintedByLibreOfficeComesBackInReadingOrder) {
+    const QDir Folder(home());
+    const QString Docx = Folder.filePath(QStringLiteral("sample.docx"));
+    write_word_sample(Docx);
+    QString Error;
+    const QString Pdf = soffice_convert(Docx, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    // The cover's title is the page's leftmost line, so it has no indent to be centred by.
+    expect_blocks(PdfProposalImporter(Pdf).load(),
+                  {
+                      {"heading", 1, "Clean Water for Every School", "", 1, false, 0},
+                      {"heading", 2, "A proposal to the Rural Fund", "center", 1, false, 0},
+                      {"heading", 1, "Where we work", "", 2, true, 0},
+                      {"paragraph", 0,
+                       "Our teams have worked with rural schools since 2015 and have seen how much one trained "
+                       "teacher changes the whole community around a school over the years of the programme.",
+                       "", 2, false, 0},
+                      {"heading", 3, "How the work is organised", "", 2, false, 0},
+                      {"bullet", 0, "Train teachers in reading", "", 2, false, 0},
+                      {"bullet", 0, "Repair the school wells", "", 2, false, 0},
+                      {"number", 0, "Train teachers.", "", 2, false, 0},
+                      {"number", 0, "Repair the wells.", "", 2, false, 0},
+                      {"heading", 1, "Our partners in the region", "", 2, false, 0},
+                      {"paragraph", 0, COLUMN_TEXT.arg("north"), "", 2, false, 0},
+                      {"paragraph", 0, COLUMN_TEXT.arg("south"), "", 2, false, 0},
+                      {"paragraph", 0, COLUMN_TEXT.arg("east"), "", 2, false, 0},
+                      {"paragraph", 0, COLUMN_TEXT.arg("west"), "", 2, false, 0},
+                      {"paragraph", 0, "End of the proposal", "", 3, true, 0},
+                  });
 }
