@@ -1,7 +1,11 @@
 #include "tests/services/pdf_import/ten_page_proposal.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
+
+#include "services/exporters/docx_exporter.h"
+#include "tests/support/external_tool.h"
 
 namespace {
 
@@ -85,4 +89,10 @@ Proposal ten_page_proposal() {
     Record.MarginRightCm = 2.54;
     Record.ContentHtml = QStringLiteral("<html><body>") + Html + QStringLiteral("</body></html>");
     return Record;
+}
+
+QString soffice_printed_ten_page_proposal(const QString& Folder, QString* Error) {
+    const QString Docx = QDir(Folder).filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(ten_page_proposal(), Docx);
+    return soffice_convert(Docx, QStringLiteral("pdf"), Folder, Folder, Error);
 }

@@ -60,11 +60,8 @@ class PdfPageFurnitureFromWord : public TempHomeTest {};
 
 TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFurnitureTablesAndPictures) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
-    const QDir Folder(home());
-    const QString Docx = Folder.filePath(QStringLiteral("proposal.docx"));
-    DocxExporter().export_proposal(ten_page_proposal(), Docx);
     QString Error;
-    const QString Pdf = soffice_convert(Docx, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+    const QString Pdf = soffice_printed_ten_page_proposal(home(), &Error);
     ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
     PdfLayoutResult Layout = read_pdf_layout(Pdf);
     QList<PdfPageLayout>& Pages = Layout.Pages;

@@ -215,11 +215,8 @@ TEST_F(PdfImport, AFontFolderThatCannotBeMadeOnlyLeavesTheFacesOut) {
 }
 
 TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) {
-    const QDir Folder(home());
-    const QString Docx = Folder.filePath(QStringLiteral("proposal.docx"));
-    DocxExporter().export_proposal(ten_page_proposal(), Docx);
     QString Error;
-    const QString Pdf = soffice_convert(Docx, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+    const QString Pdf = soffice_printed_ten_page_proposal(home(), &Error);
     ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
     const ImportedProposal Result = PdfProposalImporter(Pdf).load();
 
