@@ -68,9 +68,13 @@ PdfLinePtr single_column_line(const PageElement& Element) {
     return *Line;
 }
 
-// The positions in Elements of the right-hand lines of the column pairs.
-QList<qsizetype> right_lines_of_pairs(const QList<PageElement>& Elements, double PageWidth) {
-    QList<qsizetype> Rights;
+// Positions in Elements of a left-hand and a right-hand line.
+using ColumnPair = std::pair<qsizetype, qsizetype>;
+
+// The column pairs of the elements, one for each right-hand line (with the first left-hand
+// line that pairs with it).
+QList<ColumnPair> column_pairs(const QList<PageElement>& Elements, double PageWidth) {
+    QList<ColumnPair> Pairs;
     for (qsizetype Right = 0; Right < Elements.size(); ++Right) {
         const PdfLinePtr RightLine = single_column_line(Elements.at(Right));
         if (!RightLine || RightLine->X() < RIGHT_COLUMN_FROM_SHARE * PageWidth ||
@@ -81,12 +85,12 @@ QList<qsizetype> right_lines_of_pairs(const QList<PageElement>& Elements, double
             const PdfLinePtr LeftLine = single_column_line(Elements.at(Left));
             if (Left != Right && LeftLine && std::fabs(LeftLine->Y - RightLine->Y) <= COLUMN_PAIR_BASELINE_PT &&
                 RightLine->X() - LeftLine->X() >= COLUMN_DISTANCE_SHARE * PageWidth) {
-                Rights.append(Right);
+                Pairs.append({Left, Right});
                 break;
             }
         }
     }
-    return Rights;
+    return Pairs;
 }
 
 // Whether a table, picture row or rule reaches across the split from the left column.
@@ -98,25 +102,21 @@ bool spans_columns(const PageElement& Element, double Split) {
     return Left < Split && Right > Split + COLUMN_SPLIT_SLACK_PT;
 }
 
-bool is_line(const PageElement& Element) {
-    return std::holds_alternative<PdfLinePtr>(Element.Payload);
-}
-
-// The two-column piece from First to Last (exclusive): the left column, then the right, each
-// in sorted order; only when the piece holds a line on each side of the split.
-void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last, double Split) {
+// The piece from First to Last (exclusive), when it holds a column pair: what begins left of
+// the split, then the rest, each in sorted order.
+void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last, double Split,
+                  const QList<ColumnPair>& Pairs) {
+    const auto Inside = [First, Last](qsizetype Index) { return Index >= First && Index < Last; };
+    if (std::none_of(Pairs.cbegin(), Pairs.cend(),
+                     [&Inside](const ColumnPair& Pair) { return Inside(Pair.first) && Inside(Pair.second); })) {
+        return;
+    }
     QList<PageElement> LeftSide;
     QList<PageElement> RightSide;
     for (qsizetype Index = First; Index < Last; ++Index) {
         PageElement Element = Elements.at(Index);
         Element.StartsColumn = false;
         (horizontal_extent(Element).first < Split ? LeftSide : RightSide).append(Element);
-    }
-    const auto HasLine = [](const QList<PageElement>& Side) {
-        return std::any_of(Side.cbegin(), Side.cend(), is_line);
-    };
-    if (!HasLine(LeftSide) || !HasLine(RightSide)) {
-        return;
     }
     RightSide.first().StartsColumn = true;
     qsizetype Index = First;
@@ -168,8 +168,8 @@ std::optional<double> _column_split(const QList<PageElement>& Elements, double P
         return std::nullopt;
     }
     QList<double> Starts;
-    for (const qsizetype Right : right_lines_of_pairs(Elements, PageWidth)) {
-        Starts.append(std::get<PdfLinePtr>(Elements.at(Right).Payload)->X());
+    for (const ColumnPair& Pair : column_pairs(Elements, PageWidth)) {
+        Starts.append(std::get<PdfLinePtr>(Elements.at(Pair.second).Payload)->X());
     }
     std::sort(Starts.begin(), Starts.end());
     for (qsizetype First = 0; First + MIN_COLUMN_PAIRS <= Starts.size(); ++First) {
@@ -187,10 +187,11 @@ QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth)
     if (!Split) {
         return Elements;
     }
+    const QList<ColumnPair> Pairs = column_pairs(Elements, PageWidth);
     qsizetype PieceStart = 0;
     for (qsizetype Index = 0; Index <= Elements.size(); ++Index) {
         if (Index == Elements.size() || spans_columns(Elements.at(Index), *Split)) {
-            read_columns(Elements, PieceStart, Index, *Split);
+            read_columns(Elements, PieceStart, Index, *Split, Pairs);
             PieceStart = Index + 1;
         }
     }

@@ -178,17 +178,12 @@ TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
     PdfRule InColumn = Across;
     InColumn.X1 = 300;
     InColumn.Y = 560;
-    QList<PageElement> Elements{Line("L1", 72, 700),
-                                Line("R1", 312, 700),
-                                Line("L2", 72, 686),
-                                Line("R2", 312, 686),
-                                Line("L3", 72, 672),
-                                Line("R3", 312, 672),
-                                PageElement{600, "rule", Across, false},
-                                Line("L4", 72, 580),
-                                Line("R4", 312, 580),
-                                PageElement{560, "rule", InColumn, false},
-                                Line("L5", 72, 540)};
+    QList<PageElement> Elements{Line("L1", 72, 700), Line("R1", 312, 700), Line("L2", 72, 686), Line("R2", 312, 686),
+                                Line("L3", 72, 672), Line("R3", 312, 672), PageElement{600, "rule", Across, false},
+                                Line("L4", 72, 580), Line("R4", 312, 580), PageElement{560, "rule", InColumn, false},
+                                Line("L5", 72, 540), PageElement{520, "rule", Across, false},
+                                // Lines on both sides but no pair: this piece keeps its order.
+                                Line("R6", 312, 500), Line("L6", 72, 480)};
     QStringList Order;
     QList<bool> Starts;
     for (const PageElement& Element : _reading_order(Elements, 600)) {
@@ -196,6 +191,8 @@ TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
         Order.append(Text ? (*Text)->Text() : Element.Kind);
         Starts.append(Element.StartsColumn);
     }
-    EXPECT_EQ(Order, (QStringList{"L1", "L2", "L3", "R1", "R2", "R3", "rule", "L4", "rule", "L5", "R4"}));
-    EXPECT_EQ(Starts, (QList<bool>{false, false, false, true, false, false, false, false, false, false, true}));
+    EXPECT_EQ(Order,
+              (QStringList{"L1", "L2", "L3", "R1", "R2", "R3", "rule", "L4", "rule", "L5", "R4", "rule", "R6", "L6"}));
+    EXPECT_EQ(Starts, (QList<bool>{false, false, false, true, false, false, false, false, false, false, true, false,
+                                   false, false}));
 }
