@@ -2,6 +2,7 @@
 
 #include "pdf_page_records.h"
 #include "services/import/pdf_page_assembly.h"
+#include "services/pdf_layout_reader/table_detection.h"
 
 using namespace proposal_import;
 
@@ -195,4 +196,59 @@ TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
               (QStringList{"L1", "L2", "L3", "R1", "R2", "R3", "rule", "L4", "rule", "L5", "R4", "rule", "R6", "L6"}));
     EXPECT_EQ(Starts, (QList<bool>{false, false, false, true, false, false, false, false, false, false, true, false,
                                    false, false}));
+}
+
+TEST(PdfPageAssembly, PicturesAndRulesTakeTheirPlaceAmongTheLines) {
+    PdfPageLayout Page = make_page({make_text_line("Budget", 72, 700), make_text_line(SENTENCE, 72, 655)});
+    // Its top reaches above the heading's baseline, its centre (655) lies below it.
+    Page.Images.append(
+        {.PageIndex = 0, .Name = "Im1", .X = 72, .Y = 600, .Width = 100, .Height = 110, .DataUri = "data:"});
+    PdfRule Black;
+    Black.X0 = 72;
+    Black.X1 = 520;
+    Black.Y = 655;
+    PdfRule NearWhite = Black;
+    NearWhite.Y = 500;
+    NearWhite.Color = "#f8f8f8";
+    Page.Rules = {NearWhite, Black};
+    QList<PdfPageLayout> Pages{Page};
+    QStringList Kinds;
+    for (const Block& Each : _pages_to_blocks(Pages, {})) {
+        Kinds.append(Each.Kind);
+    }
+    // At one height: the line, then the picture row, then the rule, as gathered.
+    EXPECT_EQ(Kinds, (QStringList{"heading", "paragraph", "image", "rule"}));
+}
+
+TEST(PdfPageAssembly, TableLinesStayInTheCellsAndItsBordersGo) {
+    QList<PdfLinePtr> Lines{make_text_line("Costs of the project", 72, 760)};
+    const QList<QStringList> Rows{{"Item", "Qty", "Cost"}, {"Pumps", "4", "800"}, {"Tanks", "2", "700"}};
+    for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
+        QList<PdfRunPtr> Cells;
+        for (qsizetype Column = 0; Column < 3; ++Column) {
+            Cells.append(make_pdf_run(Rows[Row][Column], QList<double>{72, 250, 400}[Column], 10));
+        }
+        Lines.append(make_pdf_line(Cells, 700 - 14 * Row));
+    }
+    Lines.append(make_text_line(SENTENCE, 72, 600));
+    PdfPageLayout Page = make_page(Lines);
+    const QList<PdfTable> Tables = detect_tables(Page);
+    ASSERT_EQ(Tables.size(), 1);
+    // 14.0 pt below the table is one of its borders; 14.5 pt above it is a rule of its own.
+    PdfRule Border;
+    Border.X0 = 72;
+    Border.X1 = 500;
+    Border.Y = Tables.first().Bottom - 14.0;
+    PdfRule Apart = Border;
+    Apart.Y = Tables.first().Top + 14.5;
+    Page.Rules = {Border, Apart};
+    QList<PdfPageLayout> Pages{Page};
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
+    QStringList Kinds;
+    for (const Block& Each : Blocks) {
+        Kinds.append(Each.Kind);
+        EXPECT_FALSE(Each.Kind != QStringLiteral("table") && Each.PlainText.contains(QStringLiteral("Pumps")));
+    }
+    EXPECT_EQ(Kinds, (QStringList{"paragraph", "rule", "table", "paragraph"}));
+    EXPECT_EQ(Blocks.at(2).Rows.size(), 3);
 }
