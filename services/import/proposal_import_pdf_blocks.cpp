@@ -1,6 +1,7 @@
 #include "services/import/proposal_import_pdf_blocks.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "services/import/block_renderer.h"
 #include "services/import/pdf_reflow.h"
@@ -34,9 +35,15 @@ bool is_leader_table(const Block& Item) {
 }
 
 bool holds_visible_run(const PdfTable& Table, const PdfLinePtr& Line) {
+    // A cell line made of this line's runs sits on its baseline; the cheap test keeps a page
+    // of many lines in one large table from comparing every run with every run.
+    const double Reach = std::max(Line->PointSize(), 1.0) + TABLE_SLACK_PT;
     for (const PdfRow& Row : Table.Rows) {
         for (const PdfCell& Cell : Row) {
             for (const PdfLinePtr& CellLine : Cell) {
+                if (std::abs(CellLine->Y - Line->Y) > Reach) {
+                    continue;
+                }
                 for (const PdfRunPtr& Run : CellLine->Runs) {
                     if (!trim_unicode(Run->Text).isEmpty() && Line->Runs.contains(Run)) {
                         return true;

@@ -27,6 +27,16 @@ QString written(const QTemporaryDir& Folder, const char* Name, const QByteArray&
     return Path;
 }
 
+// A one-page PDF whose form lists FieldRefs under /AcroForm /Fields; Objects are numbered
+// from 4.
+QByteArray form_pdf(const QByteArray& FieldRefs, const QList<QByteArray>& Objects) {
+    return hand_written_pdf(
+        QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + FieldRefs + "] >> >>",
+                          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"} +
+        Objects);
+}
+
 }  // namespace
 
 TEST(PdfFormFields, ADesignersFormIsListedInTreeOrderByFullName) {
@@ -50,25 +60,21 @@ TEST(PdfFormFields, ADesignersFormIsListedInTreeOrderByFullName) {
 
 TEST(PdfFormFields, KindsValuesAndLengthsFollowTheFieldTree) {
     QTemporaryDir Folder;
-    const QString Path = written(
-        Folder, "kinds.pdf",
-        hand_written_pdf({
-            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 11 0 R 13 0 R "
-            "14 0 R] >> >>",
-            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
-            "<< /T (Unset) /FT /Btn >>",
-            "<< /T (Region) /FT /Ch /V (North) /TU () >>",
-            "<< /T (Signed) /FT /Sig >>",
-            "<< /T (Notes) /FT /Tx /MaxLen 120 /Kids [10 0 R] >>",
-            "<< /T (Limit) /FT /Tx /MaxLen (abc) >>",
-            "<< /T (Odd) /FT /Foo /V 42 >>",
-            "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [0 0 10 10] >>",
-            "<< /T (Group) /FT /Tx /MaxLen 30 /V (shared) /Kids [12 0 R] >>",
-            "<< /T (member) /Parent 11 0 R /TU (Member of the group) >>",
-            "<< /T (Loop) /Kids [13 0 R] >>",
-            "<< /T (Circle) /FT /Tx /Parent 14 0 R >>",
-        }));
+    const QString Path = written(Folder, "kinds.pdf",
+                                 form_pdf("4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 11 0 R 13 0 R 14 0 R",
+                                          {
+                                              "<< /T (Unset) /FT /Btn >>",
+                                              "<< /T (Region) /FT /Ch /V (North) /TU () >>",
+                                              "<< /T (Signed) /FT /Sig >>",
+                                              "<< /T (Notes) /FT /Tx /MaxLen 120 /Kids [10 0 R] >>",
+                                              "<< /T (Limit) /FT /Tx /MaxLen (abc) >>",
+                                              "<< /T (Odd) /FT /Foo /V 42 >>",
+                                              "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [0 0 10 10] >>",
+                                              "<< /T (Group) /FT /Tx /MaxLen 30 /V (shared) /Kids [12 0 R] >>",
+                                              "<< /T (member) /Parent 11 0 R /TU (Member of the group) >>",
+                                              "<< /T (Loop) /Kids [13 0 R] >>",
+                                              "<< /T (Circle) /FT /Tx /Parent 14 0 R >>",
+                                          }));
     EXPECT_EQ(read_pdf_form_fields(Path), (QList<FormField>{
                                               field("Unset", "Unset", "", 0, "checkbox"),
                                               field("Region", "Region", "North", 0, "choice"),
@@ -84,13 +90,10 @@ TEST(PdfFormFields, ALengthOnlyInTheFormsTopLevelEntryIsUsed) {
     QTemporaryDir Folder;
     // The widget's entry is the listed field; its /MaxLen 0 leaves the top-level length.
     const QString Path = written(Folder, "fallback.pdf",
-                                 hand_written_pdf({
-                                     "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] >> >>",
-                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
-                                     "<< /T (Story) /FT /Tx /MaxLen 0 >>",
-                                     "<< /T (Story) /FT /Tx /MaxLen 250 /Kids [] >>",
-                                 }));
+                                 form_pdf("4 0 R 5 0 R", {
+                                                             "<< /T (Story) /FT /Tx /MaxLen 0 >>",
+                                                             "<< /T (Story) /FT /Tx /MaxLen 250 /Kids [] >>",
+                                                         }));
     const QList<FormField> Fields = read_pdf_form_fields(Path);
     ASSERT_EQ(Fields.size(), 2);
     EXPECT_EQ(Fields[0].MaxLength, 250);
