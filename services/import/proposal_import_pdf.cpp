@@ -1,5 +1,6 @@
 #include "services/import/proposal_import_pdf.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "services/import/block_renderer.h"
