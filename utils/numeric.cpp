@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 QString format_fixed(double Value, int Places) {
@@ -27,6 +28,15 @@ double round_to_places(double Value, int Places) {
         return std::nearbyint(Value / Scale) * Scale;
     }
     return std::strtod(format_fixed(Value, Places).toLatin1().constData(), nullptr);
+}
+
+int round_to_int(double Value) {
+    if (std::isnan(Value)) {
+        return 0;
+    }
+    const double Rounded = round_to_places(Value, 0);
+    return static_cast<int>(std::clamp(Rounded, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 double median_of(QVector<double> Values) {

@@ -19,7 +19,7 @@ constexpr int SMALLEST_PICTURE_PX = 24;
 constexpr double UNKNOWN_PICTURE_RATIO = 0.66;
 
 int pixels(double Points) {
-    return static_cast<int>(round_to_places(Points / 72.0 * 96.0, 0));
+    return round_to_int(Points / 72.0 * 96.0);
 }
 
 // Slack around a table's outline in points.
@@ -235,7 +235,7 @@ Block _pdf_image_block(const PdfImageRow& Row) {
         }
         Width = std::max(std::min(Width, MAX_IMAGE_WIDTH_PX), SMALLEST_PICTURE_PX);
         const double Ratio = Image.Width == 0.0 ? UNKNOWN_PICTURE_RATIO : Image.Height / Image.Width;
-        const int Height = std::max(static_cast<int>(round_to_places(Width * Ratio, 0)), SMALLEST_PICTURE_PX);
+        const int Height = std::max(round_to_int(Width * Ratio), SMALLEST_PICTURE_PX);
         const int Drop = std::max(pixels(RowTop - Image.Top()), 0);
         Result.Images.append({Image.DataUri, Width});
         Result.ImageSizes.append({Width, Height, Drop});

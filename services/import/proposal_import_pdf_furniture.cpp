@@ -31,7 +31,7 @@ QString group_key(const QString& Text) {
 }
 
 int whole(double Value) {
-    return static_cast<int>(round_to_places(Value, 0));
+    return round_to_int(Value);
 }
 
 // Appends Line to its key's group, keeping the groups in the order their keys were first met.
