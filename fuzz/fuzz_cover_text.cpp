@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             .split(QLatin1Char('\n'));
     static const QStringList FACT_NAMES = {"NGOName", "GrantCall.DonorName", "Email", "Phone", "Website", "Address",
                                            "DarpanId"};
-    FactList Facts;
+    CoverFacts Facts;
     QList<CoverTextLine> Lines;
     for (qsizetype Index = 0; Index < Parts.size(); ++Index) {
         if (Index < FACT_NAMES.size()) {

@@ -184,6 +184,12 @@ const QStringList KNOWN_LABELS = {
 
 const QString REASON_OTHER = QStringLiteral("Cover text from the source \u2014 replace or delete");
 
+QString fact_text(const CoverFacts& Facts, const QString& Name) {
+    const auto Found =
+        std::find_if(Facts.cbegin(), Facts.cend(), [&Name](const auto& Fact) { return Fact.first == Name; });
+    return Found == Facts.cend() ? QString() : Found->second;
+}
+
 bool found(const QRegularExpression& Expression, const QString& Text) {
     return Expression.match(Text).hasMatch();
 }
@@ -306,13 +312,13 @@ std::pair<QString, QString> _split_label(const QString& Text) {
     return {QString(), Text};
 }
 
-std::optional<QString> _contact_value(const QString& Text, const FactList& Facts) {
+std::optional<QString> _contact_value(const QString& Text, const CoverFacts& Facts) {
     const auto [Label, Value] = _split_label(Text);
     const bool HasDetail = found(EMAIL(), Value) || found(PHONE(), Value) || found(URL(), Value);
     if (!HasDetail && found(REG(), Text)) {
-        QString Number = fact_value(Facts, QStringLiteral("RegistrationNumber"));
+        QString Number = fact_text(Facts, QStringLiteral("RegistrationNumber"));
         if (Number.isEmpty()) {
-            Number = fact_value(Facts, QStringLiteral("DarpanId"));
+            Number = fact_text(Facts, QStringLiteral("DarpanId"));
         }
         if (Number.isEmpty()) {
             return std::nullopt;
@@ -320,7 +326,7 @@ std::optional<QString> _contact_value(const QString& Text, const FactList& Facts
         return (Label.isEmpty() ? QStringLiteral("Reg. No. ") : Label) + Number;
     }
     if (!HasDetail && (found(PIN(), Value) || Value.contains(QLatin1Char(',')) || found(ADDRESS_LABEL(), Label))) {
-        const QString Address = fact_value(Facts, QStringLiteral("Address"));
+        const QString Address = fact_text(Facts, QStringLiteral("Address"));
         return Address.isEmpty() ? std::nullopt : std::optional<QString>(Label + Address);
     }
     // The source's own NUL characters go first, so that only the masks below carry them.
@@ -332,7 +338,7 @@ std::optional<QString> _contact_value(const QString& Text, const FactList& Facts
         return QChar(0) + QString::number(Emails.size() - 1) + QChar(0);
     });
     const auto Fact = [&Facts](const QString& Name) {
-        return [Value = fact_value(Facts, Name)](const QRegularExpressionMatch&) { return Value; };
+        return [Value = fact_text(Facts, Name)](const QRegularExpressionMatch&) { return Value; };
     };
     Swapped = replace_each_match(Swapped, URL(), Fact(QStringLiteral("Website")));
     Swapped = replace_each_match(Swapped, PHONE(), Fact(QStringLiteral("Phone")));
@@ -471,7 +477,7 @@ QString classify_cover_line(const QString& Text, bool IsTitle, const QString& So
     return LINE_OTHER;
 }
 
-QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const FactList& Facts,
+QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const CoverFacts& Facts,
                                      const QString& ProposalTitle, const QDate& Today, bool IsDayFirst,
                                      const QString& SourceOrgName, const QStringList& ForeignNames) {
     QList<CoverLine> Result;
@@ -484,8 +490,8 @@ QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const Fa
         return LeftSize != RightSize ? LeftSize > RightSize : LeftIndex < RightIndex;
     });
     const int TitleIndex = std::get<0>(*Largest);
-    const QString NgoName = fact_value(Facts, QStringLiteral("NGOName"));
-    const QString DonorName = fact_value(Facts, QStringLiteral("GrantCall.DonorName"));
+    const QString NgoName = fact_text(Facts, QStringLiteral("NGOName"));
+    const QString DonorName = fact_text(Facts, QStringLiteral("GrantCall.DonorName"));
 
     for (const auto& [Index, Text, Size] : Lines) {
         CoverLine Line{.BlockIndex = Index,

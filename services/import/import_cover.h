@@ -14,8 +14,6 @@
 #include <tuple>
 #include <utility>
 
-#include "services/import/import_section_map.h"
-
 // ---- Dates in the source's own format --------------------------------------------------
 
 // One line with its dates rewritten.
@@ -56,6 +54,10 @@ inline constexpr double LOGO_MAX_WIDTH_SHARE = 0.35;
 // looks at it.
 inline constexpr qsizetype MAX_COVER_LINE_CHARS = 2000;
 
+// The organisation's facts: field name to display text, in order (the import's fact
+// list); an absent name or an empty text means the fact is not held.
+using CoverFacts = QList<std::pair<QString, QString>>;
+
 // One source cover line: block index, text, point size.
 using CoverTextLine = std::tuple<int, QString, double>;
 
@@ -77,7 +79,7 @@ QString classify_cover_line(const QString& Text, bool IsTitle, const QString& So
 
 // One CoverLine per input line, in input order: the largest line (the first of equal
 // ones) is the title; names, contact details and dates become this organisation's.
-QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const FactList& Facts,
+QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const CoverFacts& Facts,
                                      const QString& ProposalTitle, const QDate& Today, bool IsDayFirst = true,
                                      const QString& SourceOrgName = {}, const QStringList& ForeignNames = {});
 
@@ -103,6 +105,6 @@ QString _month_name(int Index, const QString& Like);
 std::pair<QString, QString> _split_label(const QString& Text);
 // The contact line with this organisation's details in place of the source's; nothing
 // when no detail of this organisation is left to show.
-std::optional<QString> _contact_value(const QString& Text, const FactList& Facts);
+std::optional<QString> _contact_value(const QString& Text, const CoverFacts& Facts);
 
 }  // namespace import_cover_detail

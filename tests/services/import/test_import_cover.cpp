@@ -180,13 +180,14 @@ TEST(ImportCover, SplitsTheLabelFromItsValue) {
 }
 
 TEST(ImportCover, ContactDetailsAreSwappedOneByOne) {
-    const FactList All = {{"Phone", "+91 11111 22222"},       {"Email", "hello@ngo.in"},      {"Website", "www.ngo.in"},
-                          {"Address", "4 Park Street, Pune"}, {"RegistrationNumber", "R-77"}, {"DarpanId", "DP-9"}};
-    const FactList EmailOnly = {{"Email", "hello@ngo.in"}};
-    const FactList DarpanOnly = {{"DarpanId", "DP-9"}};
+    const CoverFacts All = {{"Phone", "+91 11111 22222"},   {"Email", "hello@ngo.in"},
+                            {"Website", "www.ngo.in"},      {"Address", "4 Park Street, Pune"},
+                            {"RegistrationNumber", "R-77"}, {"DarpanId", "DP-9"}};
+    const CoverFacts EmailOnly = {{"Email", "hello@ngo.in"}};
+    const CoverFacts DarpanOnly = {{"DarpanId", "DP-9"}};
     struct Case {
         QString Line;
-        FactList Facts;
+        CoverFacts Facts;
         std::optional<QString> Expected;
     };
     const QList<Case> Cases = {
@@ -210,7 +211,7 @@ TEST(ImportCover, ContactDetailsAreSwappedOneByOne) {
 }
 
 TEST(ImportCover, RewritesEveryLineWithItsMarker) {
-    const FactList Facts = {
+    const CoverFacts Facts = {
         {"NGOName", "Seva Sangh"}, {"GrantCall.DonorName", "Tata Trusts"}, {"Phone", "+91 11111 22222"}};
     const QList<CoverTextLine> Lines = {
         {4, "Old Project Title", 24.0},
@@ -269,7 +270,7 @@ TEST(ImportCover, TitleIsTheLargestLineFirstAmongEquals) {
 }
 
 TEST(ImportCover, DonorAndOrganisationLinesWithoutALabel) {
-    const FactList Facts = {{"NGOName", "Seva Sangh"}, {"GrantCall.DonorName", "Tata Trusts"}};
+    const CoverFacts Facts = {{"NGOName", "Seva Sangh"}, {"GrantCall.DonorName", "Tata Trusts"}};
     const QList<CoverTextLine> Lines = {{0, "Big Title", 30.0},
                                         {1, "Proposal for Clean Water", 12.0},
                                         {2, "Funding for education", 12.0},
