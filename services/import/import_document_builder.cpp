@@ -1,13 +1,18 @@
 #include "services/import/import_document_builder.h"
 
+#include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "services/document/proposal_text_format.h"
 #include "services/import/block_renderer.h"
+#include "services/import/import_cover.h"
+#include "services/import/import_frames.h"
 #include "services/import/import_outline_records.h"
 #include "services/import/proposal_import_patterns.h"
 #include "utils/numeric.h"
+#include "utils/text_utils.h"
 
 using proposal_import::PAGE_BREAK_STYLE;
 
@@ -24,6 +29,67 @@ QString anchor_html(const QString& Name, const QString& Content) {
 // file, so it cannot close the attribute.
 QString align_attribute(const QString& Align) {
     return Align.isEmpty() ? QString() : QStringLiteral(" align=\"") + Align.toHtmlEscaped() + CLOSE_QUOTE;
+}
+
+// One source picture: width, height and drop below the highest picture of its block, in
+// px, with the id of the frame that stands for it.
+struct FramePicture {
+    int Width = 0;
+    int Height = 0;
+    int Drop = 0;
+    QString Id{};
+};
+
+// A frame's markup for Picture scaled by Scale, never under 24 px either way.
+QString scaled_frame(const FramePicture& Picture, double Scale) {
+    const double Width = Picture.Width == 0 ? DEFAULT_FRAME_WIDTH_PX : Picture.Width;
+    const double Height = Picture.Height == 0 ? Width * 0.66 : Picture.Height;
+    return frame_img_html(std::max(24, static_cast<int>(Width * Scale)), std::max(24, static_cast<int>(Height * Scale)),
+                          Picture.Id);
+}
+
+// One band of frames, scaled to fit a line and then by Fit: a line with the item's
+// alignment, or, for a lower band of several frames, a full-width row spread out from the
+// left edge to the right edge.
+QString band_html(const QList<FramePicture>& Band, bool IsLowerBand, const QString& Align, double Fit) {
+    int Total = FRAME_GAP_PX * static_cast<int>(Band.size() - 1);
+    for (const FramePicture& Picture : Band) {
+        Total += Picture.Width == 0 ? DEFAULT_FRAME_WIDTH_PX : Picture.Width;
+    }
+    const double Scale = (Total == 0 ? 1.0 : std::min(1.0, static_cast<double>(IMAGE_ROW_MAX_WIDTH_PX) / Total)) * Fit;
+    QStringList Tags;
+    for (const FramePicture& Picture : Band) {
+        Tags.append(scaled_frame(Picture, Scale));
+    }
+    if (!IsLowerBand || Tags.size() < 2) {
+        return QStringLiteral("<p align=\"") + Align.toHtmlEscaped() + QStringLiteral("\">") +
+               Tags.join(QStringLiteral("&nbsp;")) + QStringLiteral("</p>");
+    }
+    QString Html = QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
+    for (qsizetype Index = 0; Index < Tags.size(); ++Index) {
+        const QString CellAlign = Index == 0                 ? QStringLiteral("left")
+                                  : Index == Tags.size() - 1 ? QStringLiteral("right")
+                                                             : QStringLiteral("center");
+        Html += QStringLiteral("<td align=\"") + CellAlign + QStringLiteral("\">") + Tags.at(Index) +
+                QStringLiteral("</td>");
+    }
+    return Html + QStringLiteral("</tr></table>");
+}
+
+// The point size the item's own style sets ("font-size:<number>pt"), 0 when it sets none
+// or the number cannot be read.
+double style_point_size(const QString& Style) {
+    static const QRegularExpression FontSize(QStringLiteral("font-size:([\\d.]+)pt"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch Match = FontSize.match(Style);
+    bool IsNumber = false;
+    const double Size = Match.hasMatch() ? Match.captured(1).toDouble(&IsNumber) : 0.0;
+    return IsNumber ? Size : 0.0;
+}
+
+bool is_cover_text_kind(const QString& Kind) {
+    return Kind == QLatin1String("paragraph") || Kind == QLatin1String("cover-heading") ||
+           Kind == QLatin1String("bullet") || Kind == QLatin1String("number");
 }
 
 }  // namespace
@@ -131,6 +197,122 @@ QString _original_block_html(const BuildContext& Context, int Index) {
         return {};
     }
     return blocks_to_html({Context.Blocks.at(Index)});
+}
+
+QString _image(const BodyItem& Item, const QString& FrameId, const BuildContext& Context, bool IsCoverOrHeader,
+               BuildResult& Result) {
+    QList<FramePicture> Pictures;
+    for (const QList<int>& Box : Item.ImageBoxes) {
+        Pictures.append({.Width = Box.value(0), .Height = Box.value(1), .Drop = Box.size() > 2 ? Box.at(2) : 0});
+    }
+    if (Pictures.isEmpty()) {
+        Pictures.append({.Width = Item.ImageBox.first, .Height = Item.ImageBox.second});
+    }
+    if (Pictures.size() == 1 && !Context.LogoUri.isEmpty() &&
+        is_logo_box(Pictures.first().Width, Context.PageWidthPx, IsCoverOrHeader)) {
+        return QStringLiteral("<p align=\"center\"><img src=\"") + Context.LogoUri.toHtmlEscaped() +
+               QStringLiteral("\" width=\"") + QString::number(std::max(40, Pictures.first().Width)) +
+               QStringLiteral("\"></p>");
+    }
+    for (qsizetype Index = 0; Index < Pictures.size(); ++Index) {
+        Pictures[Index].Id = Pictures.size() == 1 ? FrameId : FrameId + QLatin1Char('-') + QString::number(Index);
+        Result.FrameIds.append(Pictures.at(Index).Id);
+    }
+
+    const auto [Lowest, Highest] = std::minmax_element(
+        Pictures.cbegin(), Pictures.cend(), [](const auto& Left, const auto& Right) { return Left.Drop < Right.Drop; });
+    int Shortest = 0;
+    for (qsizetype Index = 0; Index < Pictures.size(); ++Index) {
+        const int Height = Pictures.at(Index).Height == 0 ? 160 : Pictures.at(Index).Height;
+        Shortest = Index == 0 ? Height : std::min(Shortest, Height);
+    }
+    QList<QList<FramePicture>> Bands{Pictures};
+    double Fit = 1.0;
+    if (Pictures.size() >= 2 && Highest->Drop - Lowest->Drop > 0.25 * Shortest) {
+        const double Cut = Lowest->Drop + 0.25 * Shortest;
+        Bands = {{}, {}};
+        int Span = 0;
+        std::array<int, 2> Tallest{0, 0};
+        for (const FramePicture& Picture : Pictures) {
+            const int Band = Picture.Drop <= Cut ? 0 : 1;
+            Bands[Band].append(Picture);
+            Span = std::max(Span, Picture.Drop + Picture.Height);
+            Tallest.at(Band) = std::max(Tallest.at(Band), Picture.Height);
+        }
+        const int Stacked = Tallest[0] + Tallest[1];
+        if (Span != 0 && Stacked > Span) {
+            Fit = static_cast<double>(Span) / Stacked;
+        }
+    }
+    const QString Align = Item.Align.isEmpty() ? QStringLiteral("center") : Item.Align;
+    QString Html;
+    for (qsizetype Number = 0; Number < Bands.size(); ++Number) {
+        Html += band_html(Bands.at(Number), Number > 0, Align, Fit);
+    }
+    return Html;
+}
+
+QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
+                    const QList<proposal_import::Block>& Blocks, BuildResult& Result) {
+    if (!Outline.Cover) {
+        return {};
+    }
+    const QList<BodyItem>& Items = Outline.Cover->Body;
+    QList<CoverTextLine> Lines;
+    for (const BodyItem& Item : Items) {
+        const QString Text = Item.Text.value_or(QString());
+        if (!is_cover_text_kind(Item.Kind) || trim_unicode(Text).isEmpty()) {
+            continue;
+        }
+        const double Bonus = Item.Kind == QLatin1String("cover-heading") ? 0.5 : 0.0;
+        Lines.append({Item.BlockIndex, Text, style_point_size(Item.Style) + Bonus});
+    }
+    QHash<int, CoverLine> Rewritten;
+    for (const CoverLine& Line : rewrite_cover_lines(Lines, Context.Facts, Context.ProposalTitle, Context.Today,
+                                                     Context.IsDayFirst, Outline.SourceOrgName, Outline.ForeignNames)) {
+        Rewritten.insert(Line.BlockIndex, Line);
+    }
+
+    QString Html;
+    QStringList CoverNotes;
+    for (const BodyItem& Item : Items) {
+        const bool HasBlock = Item.BlockIndex >= 0 && Item.BlockIndex < Blocks.size();
+        Html += gap_spacer(Item.SpaceBeforePt);
+        if (Item.Kind == QLatin1String("image")) {
+            Html += _image(Item, QStringLiteral("cover-") + QString::number(Item.BlockIndex), Context, true, Result);
+            continue;
+        }
+        if (Item.Kind == QLatin1String("table") && Item.Shell) {
+            Html += _shell(*Item.Shell);
+            continue;
+        }
+        if (Item.Kind == QLatin1String("rule") && HasBlock) {
+            Html += blocks_to_html({Blocks.at(Item.BlockIndex)});
+            continue;
+        }
+        const auto Found = Rewritten.constFind(Item.BlockIndex);
+        if (Found == Rewritten.cend()) {
+            continue;
+        }
+        const CoverLine& Line = *Found;
+        if (Line.Marker != QLatin1String("FILLED")) {
+            CoverNotes.append(Line.Reason);
+        }
+        if (Item.Kind == QLatin1String("cover-heading") && HasBlock) {
+            const QString Level = QString::number(std::clamp(Blocks.at(Item.BlockIndex).Level, 1, 6));
+            Html += QStringLiteral("<h") + Level + QStringLiteral(" style=\"") + HEADING_STYLE +
+                    Item.Style.toHtmlEscaped() + CLOSE_QUOTE + align_attribute(Item.Align) + QLatin1Char('>') +
+                    _e(Line.NewText) + QStringLiteral("</h") + Level + QLatin1Char('>');
+        } else {
+            Html += _p(Line.NewText, Item.Style, Item.Align);
+        }
+    }
+    for (const QString& Note : CoverNotes) {
+        if (!Note.isEmpty()) {
+            Result.Notes.append(QStringLiteral("Cover: ") + Note);
+        }
+    }
+    return Html + proposal_import::PAGE_BREAK_DIV;
 }
 
 }  // namespace import_document_builder

@@ -27,6 +27,7 @@
 
 struct BodyItem;
 struct OutlineNode;
+struct SourceOutline;
 struct TableShell;
 
 inline const QString SECTION_ANCHOR_PREFIX = QStringLiteral("tm-sec-");
@@ -143,5 +144,30 @@ QString _shell(const TableShell& Shell);
 // The source block at Index as the importers render it; empty text for an index outside
 // Context.Blocks.
 QString _original_block_html(const BuildContext& Context, int Index);
+
+// The pictures of one image item as empty frames at their own size: one line of frames,
+// or, when the pictures stood at clearly different heights, the higher ones on a line
+// above the lower ones spread across the width; every line at most IMAGE_ROW_MAX_WIDTH_PX
+// wide. One picture gets FrameId, several FrameId + "-0", "-1", …, each recorded in
+// Result.FrameIds. A single logo-sized picture on the cover takes the organisation's logo
+// instead, when it has one.
+QString _image(const BodyItem& Item, const QString& FrameId, const BuildContext& Context, bool IsCoverOrHeader,
+               BuildResult& Result);
+
+// A filled proposal's cover page in its own look with this organisation's title, names,
+// contact details and today's date, then a page break; the empty text when the source has
+// no cover. Each line not filled leaves a "Cover: " note in Result.Notes.
+QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
+                    const QList<proposal_import::Block>& Blocks, BuildResult& Result);
+
+// A donor template's own cover page, line by line, then a page break; the empty text when
+// the source has no cover. Pictures, rules and tables stay as the donor made them; a label
+// line ("Name of the Organisation: ____") gets its value from the organisation's facts, or
+// stays as it was with its label recorded under "cover" in Result.UnresolvedLabels; the
+// first placeholder of a placeholder line is filled when its text names a known value;
+// every other line gets today's date in place of its dates. Blocks is not read: the
+// source blocks are reached through Context.
+QString _template_cover_html(const SourceOutline& Outline, const BuildContext& Context,
+                             const QList<proposal_import::Block>& Blocks, BuildResult& Result);
 
 }  // namespace import_document_builder

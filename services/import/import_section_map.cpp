@@ -303,12 +303,13 @@ QString _grouped_amount(double Value, bool KeepZero) {
 
 }  // namespace import_section_map
 
-namespace {
-
-// "5 March 2025": the day without its leading zero.
-QString _date_text(const QDate& Date) {
+QString import_section_map::_date_text(const QDate& Date) {
     return Date.isValid() ? QLocale(QLocale::English).toString(Date, QStringLiteral("d MMMM yyyy")) : QString();
 }
+
+namespace {
+
+using import_section_map::_date_text;
 
 QString text_value(const QString& Text) {
     return trim_unicode(Text);

@@ -8,6 +8,7 @@
 // any thread may read it; an outline, once built, holds only text and may be handed to
 // another thread.
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,6 +92,8 @@ RegistryRow _row(const QString& Key, const QString& Label, const QString& Fill, 
 // A whole amount with "," between groups of three digits, rounded half to even; "" for zero
 // unless KeepZero.
 QString _grouped_amount(double Value, bool KeepZero = false);
+// "5 March 2025": English month name, the day without its leading zero; "" for an invalid date.
+QString _date_text(const QDate& Date);
 
 }  // namespace import_section_map
 
