@@ -3,27 +3,17 @@
 // of one 5,000-character heading (goal: under 100 ms).
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include "bench/bench_main.h"
-#include "services/exporters/docx_exporter.h"
-#include "services/import/docx_proposal_importer.h"
+#include "bench/fifty_page_import.h"
 #include "services/import/import_matcher.h"
 #include "services/import/import_outline.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/profile_fixture.h"
 
 namespace {
 
 const SourceOutline& fifty_page_outline() {
-    static const SourceOutline Outline = [] {
-        QTemporaryDir Folder;
-        Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-        Record.ContentHtml = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-        const QString Docx = Folder.filePath(QStringLiteral("fifty.docx"));
-        DocxExporter().export_proposal(Record, Docx);
-        return build_source_outline(DocxProposalImporter(Docx).load());
-    }();
+    static const SourceOutline Outline = build_source_outline(fifty_page_import());
     return Outline;
 }
 

@@ -2,30 +2,15 @@
 // build_source_outline over its blocks (goal: under 200 ms), and the text drop after it.
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include "bench/bench_main.h"
-#include "services/exporters/docx_exporter.h"
-#include "services/import/docx_proposal_importer.h"
+#include "bench/fifty_page_import.h"
 #include "services/import/import_outline.h"
-#include "tests/data/proposals/proposal_fixture.h"
 
 namespace {
 
-const ImportedProposal& fifty_pages() {
-    static const ImportedProposal Imported = [] {
-        QTemporaryDir Folder;
-        Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-        Record.ContentHtml = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-        const QString Docx = Folder.filePath(QStringLiteral("fifty.docx"));
-        DocxExporter().export_proposal(Record, Docx);
-        return DocxProposalImporter(Docx).load();
-    }();
-    return Imported;
-}
-
 void BM_SourceOutlineOfFiftyPages(benchmark::State& State) {
-    const ImportedProposal& Imported = fifty_pages();
+    const ImportedProposal& Imported = fifty_page_import();
     qsizetype Sections = 0;
     for (auto _ : State) {
         const SourceOutline Outline = build_source_outline(Imported);
@@ -41,7 +26,7 @@ void BM_SourceOutlineOfFiftyPages(benchmark::State& State) {
 BENCHMARK(BM_SourceOutlineOfFiftyPages)->Unit(benchmark::kMillisecond);
 
 void BM_DropSourceTextOfFiftyPages(benchmark::State& State) {
-    const SourceOutline Built = build_source_outline(fifty_pages());
+    const SourceOutline Built = build_source_outline(fifty_page_import());
     for (auto _ : State) {
         SourceOutline Outline = Built;
         drop_source_text(Outline);

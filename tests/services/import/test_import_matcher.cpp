@@ -152,26 +152,6 @@ PlanItem marked(const QString& Id, const QString& Marker, const QString& Action 
 
 }  // namespace
 
-TEST(ImportMatcher, CountsAndSummary) {
-    ImportPlan Plan;
-    EXPECT_EQ(Plan.summary_text(),
-              QStringLiteral("0 sections \u00B7 0 \u2705 \u00B7 0 \u25D0 \u00B7 0 \u26A0 \u00B7 0 \u26AA"));
-    Plan.Items = {marked("a", MARKER_FILLED, ACTION_KEEP),
-                  marked("b", "ODD"),
-                  marked("c", MARKER_REVIEW),
-                  marked("d", ""),
-                  marked("e", "ODD"),
-                  marked("f", MARKER_FILLED)};
-    const QList<std::pair<QString, int>> Expected = {
-        {MARKER_FILLED, 2}, {MARKER_PARTIAL, 0}, {MARKER_REVIEW, 1}, {MARKER_EMPTY, 0}, {"ODD", 2}, {"", 1},
-    };
-    EXPECT_EQ(Plan.counts(), Expected);
-    EXPECT_EQ(Plan.summary_text(),
-              QStringLiteral("6 sections \u00B7 2 \u2705 \u00B7 0 \u25D0 \u00B7 1 \u26A0 \u00B7 0 \u26AA"));
-    EXPECT_EQ(Plan.Items[0].icon(), QStringLiteral("\u2705"));
-    EXPECT_EQ(Plan.Items[1].icon(), "");
-}
-
 TEST(ImportMatcher, ItemLookupGivesThePlansOwnRows) {
     ImportPlan Plan;
     Plan.Items = {marked("a", MARKER_FILLED), marked("b", MARKER_FILLED, ACTION_KEEP), marked("a", MARKER_REVIEW)};
@@ -228,4 +208,23 @@ TEST(ImportMatcher, PlanTextByteForByte) {
     EXPECT_EQ(Read->Items, QList<PlanItem>{Expected});
     EXPECT_TRUE(Read->to_json().startsWith(
         QStringLiteral(R"({"slots": ["s1"], "schema": "tallowmere.import.plan/1", "file": "Présentation.docx", )")));
+}
+
+TEST(ImportMatcher, CountsAndSummary) {
+    ImportPlan Plan;
+    EXPECT_EQ(Plan.summary_text(),
+              QString::fromUtf8("0 sections \u00b7 0 \u2705 \u00b7 0 \u25d0 \u00b7 0 \u26a0 \u00b7 0 \u26aa"));
+    for (const QString& Marker : {MARKER_REVIEW, QStringLiteral("ODD"), MARKER_FILLED, MARKER_REVIEW, QString()}) {
+        PlanItem Item;
+        Item.Marker = Marker;
+        Plan.Items.append(Item);
+    }
+    const QList<std::pair<QString, int>> Expected = {{MARKER_FILLED, 1}, {MARKER_PARTIAL, 0}, {MARKER_REVIEW, 2},
+                                                     {MARKER_EMPTY, 0},  {"ODD", 1},          {"", 1}};
+    EXPECT_EQ(Plan.counts(), Expected);
+    // Items with another marker add to the total only.
+    EXPECT_EQ(Plan.summary_text(),
+              QString::fromUtf8("5 sections \u00b7 1 \u2705 \u00b7 0 \u25d0 \u00b7 2 \u26a0 \u00b7 0 \u26aa"));
+    EXPECT_EQ(Plan.Items[0].icon(), QString::fromUtf8("\u26a0"));
+    EXPECT_EQ(Plan.Items[1].icon(), QString());
 }

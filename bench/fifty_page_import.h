@@ -1,0 +1,22 @@
+#pragma once
+
+// The fifty-page proposal of the test fixtures, saved as Word and read back by the Word
+// importer: the import benchmarks' common input. Built once per process.
+
+#include <QTemporaryDir>
+
+#include "services/exporters/docx_exporter.h"
+#include "services/import/docx_proposal_importer.h"
+#include "tests/data/proposals/proposal_fixture.h"
+
+inline const ImportedProposal& fifty_page_import() {
+    static const ImportedProposal Imported = [] {
+        QTemporaryDir Folder;
+        Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+        Record.ContentHtml = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+        const QString Docx = Folder.filePath(QStringLiteral("fifty.docx"));
+        DocxExporter().export_proposal(Record, Docx);
+        return DocxProposalImporter(Docx).load();
+    }();
+    return Imported;
+}
