@@ -1,8 +1,10 @@
 #include "utils/numeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 QString format_fixed(double Value, int Places) {
@@ -26,6 +28,24 @@ double round_to_places(double Value, int Places) {
         return std::nearbyint(Value / Scale) * Scale;
     }
     return std::strtod(format_fixed(Value, Places).toLatin1().constData(), nullptr);
+}
+
+int round_to_int(double Value) {
+    if (std::isnan(Value)) {
+        return 0;
+    }
+    const double Rounded = round_to_places(Value, 0);
+    return static_cast<int>(std::clamp(Rounded, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+double median_of(QVector<double> Values) {
+    if (Values.isEmpty()) {
+        return 0.0;
+    }
+    std::sort(Values.begin(), Values.end());
+    const qsizetype Middle = Values.size() / 2;
+    return Values.size() % 2 == 1 ? Values.at(Middle) : (Values.at(Middle - 1) + Values.at(Middle)) / 2.0;
 }
 
 void NeumaierAccumulator::add(double Value) {

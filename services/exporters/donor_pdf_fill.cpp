@@ -8,56 +8,16 @@
 #include "services/document/mu_context.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_generation.h"
+#include "services/import/pdf_form_fields.h"
 
 namespace {
+
+using namespace pdf_field_tree;
 
 struct FieldReading {
     QString Value;
     int MaxLength = 0;
 };
-
-// Real forms nest fields a few levels deep; a longer /Parent chain is treated as broken.
-constexpr int MAX_FIELD_DEPTH = 64;
-
-// Whether the /Parent chain above Widget ends: no object comes back and the chain stays
-// within MAX_FIELD_DEPTH. A damaged or hostile form can make a field its own parent, and
-// every climb up the chain (for the field's name, or an inherited value) would then never
-// end.
-bool parent_chain_ends(fz_context* Ctx, pdf_obj* Widget) {
-    QList<int> Seen;
-    pdf_obj* Node = Widget;
-    for (int Depth = 0; Node != nullptr; ++Depth) {
-        if (Depth > MAX_FIELD_DEPTH) {
-            return false;
-        }
-        if (pdf_is_indirect(Ctx, Node)) {
-            const int Number = pdf_to_num(Ctx, Node);
-            if (Seen.contains(Number)) {
-                return false;
-            }
-            Seen.append(Number);
-        }
-        Node = pdf_dict_get(Ctx, Node, PDF_NAME(Parent));
-    }
-    return true;
-}
-
-// The object of the field a widget belongs to: the widget itself or its nearest parent
-// that carries the field's name part. The chain must have been found to end.
-pdf_obj* field_of(fz_context* Ctx, pdf_obj* Widget) {
-    pdf_obj* Field = Widget;
-    while (!pdf_dict_get(Ctx, Field, PDF_NAME(T)) && pdf_dict_get(Ctx, Field, PDF_NAME(Parent))) {
-        Field = pdf_dict_get(Ctx, Field, PDF_NAME(Parent));
-    }
-    return Field;
-}
-
-QString field_name(fz_context* Ctx, pdf_obj* Field) {
-    char* Name = pdf_field_name(Ctx, Field);
-    const QString Text = QString::fromUtf8(Name);
-    fz_free(Ctx, Name);
-    return Text;
-}
 
 // Calls Visit(field object, name) for every widget of every page, page by page; a page
 // that fails is passed over. False, with the pass cut short, when a widget's field chain

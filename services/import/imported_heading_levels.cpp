@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/document/proposal_sections.h"
+#include "models/section_keys.h"
 #include "services/import/proposal_import_patterns.h"
 #include "utils/text_utils.h"
 
@@ -12,11 +12,25 @@ std::optional<int> _standard_heading_level(const QString& Text) {
     if (normalize_heading_text(Text).isEmpty()) {
         return std::nullopt;
     }
-    const auto Matches = [&Text](const QString& Name) { return is_same_section(Text, Name); };
-    if (std::any_of(STANDARD_SECTION_NAMES.cbegin(), STANDARD_SECTION_NAMES.cend(), Matches)) {
+    // The same test as is_same_section, with the standard names' keys made once: a PDF asks
+    // this of nearly every line.
+    static const auto KeysOf = [](const QStringList& Names) {
+        QList<QSet<QString>> Keys;
+        for (const QString& Name : Names) {
+            Keys.append(section_keys(Name));
+        }
+        return Keys;
+    };
+    static const QList<QSet<QString>> SECTION_KEYS = KeysOf(STANDARD_SECTION_NAMES);
+    static const QList<QSet<QString>> SUBSECTION_KEYS = KeysOf(STANDARD_SUBSECTION_NAMES);
+    const QSet<QString> TextKeys = section_keys(Text);
+    const auto Matches = [&TextKeys](const QSet<QString>& Keys) {
+        return !Keys.isEmpty() && Keys.intersects(TextKeys);
+    };
+    if (std::any_of(SECTION_KEYS.cbegin(), SECTION_KEYS.cend(), Matches)) {
         return 1;
     }
-    if (std::any_of(STANDARD_SUBSECTION_NAMES.cbegin(), STANDARD_SUBSECTION_NAMES.cend(), Matches)) {
+    if (std::any_of(SUBSECTION_KEYS.cbegin(), SUBSECTION_KEYS.cend(), Matches)) {
         return 2;
     }
     return std::nullopt;

@@ -95,6 +95,67 @@ QByteArray qt_pdf(Painting&& Paint) {
 
 }  // namespace
 
+QByteArray reconstruction_sample_pdf() {
+    return qt_pdf([](QPdfWriter& Writer) {
+        QPainter Painter(&Writer);
+        Painter.scale(Writer.resolution() / 72.0, Writer.resolution() / 72.0);
+        const auto Face = [](int Size, bool Bold) {
+            QFont Made(QStringLiteral("DejaVu Sans"));
+            Made.setPixelSize(Size);
+            Made.setBold(Bold);
+            return Made;
+        };
+        const auto Draw = [&](double X, double Baseline, const QString& Text, int Size, bool Bold = false) {
+            Painter.setFont(Face(Size, Bold));
+            Painter.drawText(QPointF(X, Baseline), Text);
+        };
+        const auto Centred = [&](double Baseline, const QString& Text) {
+            // A pixel size is a point under the painter's scale.
+            const double Width = QFontMetricsF(Face(11, false)).horizontalAdvance(Text);
+            Draw((595.0 - Width) / 2.0, Baseline, Text, 11);
+        };
+        Centred(90, QStringLiteral("Clean Water for Every School"));
+        Centred(104, QStringLiteral("A proposal to the Rural Fund"));
+        Draw(SAMPLE_LEFT, 160, QStringLiteral("Where we work"), 16, true);
+        Draw(SAMPLE_LEFT, 184, QStringLiteral("Our teams have worked with rural schools since 2015 and have"), 11);
+        Draw(SAMPLE_LEFT, 198, QStringLiteral("seen how much one trained teacher changes the whole commu-"), 11);
+        Draw(SAMPLE_LEFT, 212, QStringLiteral("nity around a school over the years of the programme."), 11);
+        Draw(SAMPLE_LEFT, 240, QStringLiteral("How the work is organised"), 13, true);
+        Draw(SAMPLE_LEFT, 258, QStringLiteral("Each school names two teachers who join the training days in"), 11);
+        Draw(SAMPLE_LEFT, 272, QStringLiteral("the district town and pass on what they learnt there to others."), 11);
+        Draw(SAMPLE_LEFT, 306, QStringLiteral("Training teachers across the"), 16, true);
+        Draw(SAMPLE_LEFT, 326, QStringLiteral("valley and its villages"), 16, true);
+        Draw(SAMPLE_LEFT, 347, QString(QChar(0x2022)), 8);
+        Draw(SAMPLE_LEFT + 14, 350, QStringLiteral("Train teachers in reading"), 11);
+        Draw(SAMPLE_LEFT, 361, QString(QChar(0x2022)), 8);
+        Draw(SAMPLE_LEFT + 14, 364, QStringLiteral("Repair the school wells"), 11);
+        Draw(SAMPLE_LEFT, 388, QStringLiteral("1. Train teachers."), 11);
+
+        Writer.newPage();
+        Draw(SAMPLE_LEFT, 90, QStringLiteral("Our partners in the region"), 16, true);
+        const QStringList Left{QStringLiteral("The district office runs the"),
+                               QStringLiteral("training days and pays the"), QStringLiteral("travel costs.")};
+        const QStringList Right{QStringLiteral("The parents' committee looks"),
+                                QStringLiteral("after the wells between the"),
+                                QStringLiteral("visits of the engineers.")};
+        for (const auto& [X, Column] : {std::pair{SAMPLE_LEFT, Left}, std::pair{310.0, Right}}) {
+            for (int Row = 0; Row < Column.size(); ++Row) {
+                Draw(X, 120 + 14 * Row, Column.at(Row), 11);
+            }
+        }
+    });
+}
+
+QByteArray picture_only_pdf() {
+    return qt_pdf([](QPdfWriter& Writer) {
+        QPainter Painter(&Writer);
+        Painter.scale(Writer.resolution() / 72.0, Writer.resolution() / 72.0);
+        QImage Scan(60, 80, QImage::Format_RGB32);
+        Scan.fill(QColor(240, 240, 235));
+        Painter.drawImage(QRectF(36, 36, 523, 770), Scan);
+    });
+}
+
 QByteArray text_pages_pdf(const QStringList& PageTexts) {
     QBuffer Out;
     Out.open(QIODevice::WriteOnly);
@@ -132,6 +193,33 @@ QByteArray table_sample_pdf() {
             Painter, StripedTop,
             {{"Region", "Team", "Budget"}, {"North", "4", "20,000"}, {"South", "6", "31,000"}, {"East", "2", "9,500"}},
             0);
+    });
+}
+
+QByteArray split_table_pdf() {
+    return qt_pdf([](QPdfWriter& Writer) {
+        QPainter Painter(&Writer);
+        Painter.scale(Writer.resolution() / 72.0, Writer.resolution() / 72.0);
+        QFont Body(QStringLiteral("DejaVu Sans"));
+        Body.setPixelSize(11);
+        Painter.setFont(Body);
+        Painter.drawText(QPointF(SAMPLE_LEFT, 100), QStringLiteral("Costs by region"));
+        const double Top = 700;
+        for (int Row = 0; Row < 4; ++Row) {
+            fill_cells(Painter, Top, Row);
+        }
+        paint_rows(
+            Painter, Top,
+            {{"Region", "Team", "Budget"}, {"North", "4", "20,000"}, {"South", "6", "31,000"}, {"East", "2", "9,500"}},
+            0);
+        Writer.newPage();
+        for (int Row = 0; Row < 3; ++Row) {
+            fill_cells(Painter, SAMPLE_LEFT, Row);
+        }
+        paint_rows(Painter, SAMPLE_LEFT, {{"West", "3", "12,000"}, {"Coast", "5", "8,000"}, {"Hills", "1", "4,500"}},
+                   -1);
+        Painter.setFont(Body);
+        Painter.drawText(QPointF(SAMPLE_LEFT, 200), QStringLiteral("Closing words."));
     });
 }
 

@@ -27,6 +27,12 @@ QByteArray layout_sample_pdf();
 // "Team", "Budget" set above the first stripe. Each table has three rows of figures.
 QByteArray table_sample_pdf();
 
+// Two A4 pages from QPdfWriter with one shaded table of three columns 100 pt wide from x 72
+// split between them: on page 1 under the line "Costs by region", its bold header row
+// "Region", "Team", "Budget" and three rows at the foot of the page; on page 2, at the top,
+// three more rows ("West", "Coast", "Hills"), then the line "Closing words.".
+QByteArray split_table_pdf();
+
 // An A4 PDF written by Qt with one page per text, each drawn once near the top left; an
 // empty text leaves its page blank.
 QByteArray text_pages_pdf(const QStringList& PageTexts);
@@ -41,3 +47,19 @@ QByteArray hand_written_pdf(const QList<QByteArray>& Objects);
 // One A4 page (objects 1 to 3) whose /Resources are Resources and whose content stream is
 // Content, followed by the Extra objects numbered from 5.
 QByteArray one_page_pdf(const QByteArray& Resources, const QByteArray& Content, const QList<QByteArray>& Extra = {});
+
+// Two A4 pages from QPdfWriter in DejaVu Sans laid out as a short proposal, every size in
+// points and every baseline given below from the page's top. Page 1: a centred two-line
+// title group at 11 pt (baselines 90 and 104); 40 pt of white space; a 16 pt bold heading
+// "Where we work" (160); an 11 pt paragraph of three lines whose second line ends in
+// "commu-" (184, 198, 212); a 13 pt bold heading "How the work is organised" (240); an
+// 11 pt paragraph of two lines (258, 272); a 16 pt bold heading wrapped over two lines,
+// "Training teachers across the" and "valley and its villages" (306, 326); two items whose
+// 8 pt bullets are drawn apart, 3 pt above their text's baseline (350, 364); the line
+// "1. Train teachers." at 11 pt (388). Page 2: a 16 pt bold heading "Our partners in the
+// region" (90) over two columns of three 11 pt lines (120, 134, 148) at x 72 and x 310,
+// the left column drawn first.
+QByteArray reconstruction_sample_pdf();
+
+// One A4 page from QPdfWriter that holds only a picture, as a scanner writes it.
+QByteArray picture_only_pdf();

@@ -9,12 +9,12 @@
 struct PdfFormFieldSpec {
     // The field's name; "parent.child" puts the child field under a parent field that
     // holds only the name "parent" (a field hierarchy as form designers make them).
-    QString Name;
+    QString Name{};
     bool IsCheckBox = false;  // a text field otherwise
-    QString Tooltip;          // /TU; none when empty
+    QString Tooltip{};        // /TU; none when empty
     int MaxLength = 0;        // /MaxLen of a text field; none when 0
     int Page = 0;             // 0-based page of the field's widget
-    QString Value;            // a text field's /V, or a check box's state ("Yes" or "Off")
+    QString Value{};          // a text field's /V, or a check box's state ("Yes" or "Off")
 };
 
 // Writes a form of PageCount A4 pages with the fields; fails the test on error.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
@@ -18,6 +21,27 @@ TEST(Numeric, RoundsExactBinaryValueHalfToEven) {
         EXPECT_EQ(round_to_places(Case.Value, Case.Places), Case.Expected) << Case.Text;
         EXPECT_EQ(format_fixed(Case.Value, Case.Places), QString::fromLatin1(Case.Text));
     }
+}
+
+TEST(Numeric, WholeNumbersStayInsideTheIntRange) {
+    const std::pair<double, int> Cases[] = {
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {-5.4286e9, std::numeric_limits<int>::min()},
+        {1e300, std::numeric_limits<int>::max()},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<int>::max()},
+    };
+    for (const auto& [Value, Expected] : Cases) {
+        EXPECT_EQ(round_to_int(Value), Expected) << Value;
+    }
+}
+
+TEST(Numeric, MedianTakesTheMiddleOrTheMeanOfTheTwoMiddleValues) {
+    EXPECT_EQ(median_of({12, 10, 18, 10, 10}), 10.0);
+    EXPECT_EQ(median_of({11, 10, 11, 10}), 10.5);
+    EXPECT_EQ(median_of({}), 0.0);
 }
 
 TEST(Numeric, NeumaierSumIsExactWherePlainSumDrifts) {

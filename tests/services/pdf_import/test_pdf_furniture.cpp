@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "services/import/proposal_import_pdf_furniture.h"
+#include "tests/services/pdf_import/pdf_block_samples.h"
+
+using namespace proposal_import;
+
+namespace {
+
+// The body lines of one page: four lines in the middle of the page whose words differ from
+// page to page (a letter, not a digit, so no two pages share a group).
+QStringList body_texts(int Index) {
+    const QChar Letter(u'A' + Index);
+    return {QStringLiteral("Opening words ") + Letter, QStringLiteral("Body text ") + Letter,
+            QStringLiteral("More body text ") + Letter, QStringLiteral("Closing words ") + Letter};
+}
+
+QList<PdfPageLayout> body_pages(int PageCount) {
+    QList<PdfPageLayout> Pages;
+    for (int Index = 0; Index < PageCount; ++Index) {
+        const QStringList Texts = body_texts(Index);
+        Pages.append(sample_page(Index, {text_line(Index, 600, Texts[0]), text_line(Index, 500, Texts[1]),
+                                         text_line(Index, 400, Texts[2]), text_line(Index, 300, Texts[3])}));
+    }
+    return Pages;
+}
+
+QString numbered(const char* Pattern, int Number) {
+    return QString::fromUtf8(Pattern).arg(Number);
+}
+
+}  // namespace
+
+TEST(PdfRunningLines, RepeatedHeaderAndNumberedFooterBecomeTemplatesAndLeaveThePages) {
+    QList<PdfPageLayout> Pages = body_pages(12);
+    for (int Index = 0; Index < 12; ++Index) {
+        Pages[Index].Lines.prepend(text_line(Index, 800, QStringLiteral("Community Water Project")));
+        Pages[Index].Lines.append(text_line(Index, 40 + Index % 2, numbered("Page %1 of 12", Index + 1)));
+    }
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    EXPECT_EQ(Furniture.HeaderText, "Community Water Project");
+    EXPECT_EQ(Furniture.FooterText, "Page {page} of 12");
+    EXPECT_EQ(Furniture.ShowPageNumbers, false);
+    EXPECT_DOUBLE_EQ(Furniture.HeaderTopPt, 810.0);
+    EXPECT_DOUBLE_EQ(Furniture.FooterBottomPt, 40.0);
+    for (const PdfPageLayout& Page : Pages) {
+        EXPECT_EQ(line_texts(Page), body_texts(Page.Index));
+    }
+}
+
+TEST(PdfRunningLines, TemplateWritesTheChangingNumberAsTheTokenAndSplitsTwoColumns) {
+    const struct {
+        const char* Name;
+        QList<PdfLinePtr> Lines;
+        QString Expected;
+    } Cases[] = {
+        {"date stays, page number varies",
+         {text_line(0, 30, "5 March 2025 - 3"), text_line(1, 30, "5 March 2025 - 4")},
+         "5 March 2025 - {page}"},
+        {"digits compared as text", {text_line(0, 30, "Part 03"), text_line(1, 30, "Part 3")}, "Part {page}"},
+        {"fewest digit runs decide", {text_line(0, 30, "Page 1 of 9"), text_line(1, 30, "Page 2")}, "Page {page} of 9"},
+        {"two columns split by a tab",
+         {columns_line(0, 30, {{72, "Page 1"}, {400, "Community Water Project"}}),
+          columns_line(1, 30, {{72, "Page 2"}, {400, "Community Water Project"}})},
+         "Page {page}\tCommunity Water Project"},
+        {"number in the right column keeps one piece",
+         {columns_line(0, 30, {{72, "Community Water Project"}, {400, "Page 1"}}),
+          columns_line(1, 30, {{72, "Community Water Project"}, {400, "Page 2"}})},
+         "Community Water ProjectPage {page}"},
+        {"three columns keep one piece",
+         {columns_line(0, 30, {{72, "Draft"}, {250, "Plan"}, {450, "7"}}),
+          columns_line(1, 30, {{72, "Draft"}, {250, "Plan"}, {450, "8"}})},
+         "DraftPlan{page}"},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(_page_token_template(Case.Lines), Case.Expected) << Case.Name;
+    }
+}
+
+TEST(PdfRunningLines, AGroupMustRepeatOnHalfThePages) {
+    const struct {
+        int PageCount;
+        int PagesWithLine;
+        bool IsFurniture;
+    } Cases[] = {{2, 2, true}, {2, 1, false}, {7, 2, false}, {7, 3, true}, {10, 4, false}, {10, 5, true}};
+    for (const auto& Case : Cases) {
+        QList<PdfPageLayout> Pages = body_pages(Case.PageCount);
+        for (int Index = 0; Index < Case.PagesWithLine; ++Index) {
+            Pages[Index].Lines.prepend(text_line(Index, 800, QStringLiteral("Draft for review")));
+        }
+        const PageFurniture Furniture = _extract_running_lines(Pages);
+        EXPECT_EQ(Furniture.HeaderText, Case.IsFurniture ? "Draft for review" : "")
+            << Case.PagesWithLine << " of " << Case.PageCount;
+        EXPECT_EQ(line_texts(Pages.first()).contains("Draft for review"), !Case.IsFurniture)
+            << Case.PagesWithLine << " of " << Case.PageCount;
+    }
+}
+
+TEST(PdfRunningLines, LinesOfOnePageNeverMakeARunningLine) {
+    // Two top lines of one page that differ only in their digits share a group key.
+    QList<PdfPageLayout> Pages = body_pages(2);
+    Pages[0].Lines.prepend(text_line(0, 780, QStringLiteral("Phase 2")));
+    Pages[0].Lines.prepend(text_line(0, 800, QStringLiteral("Phase 1")));
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    EXPECT_EQ(Furniture, PageFurniture());
+    EXPECT_EQ(line_texts(Pages[0]).mid(0, 2), QStringList({"Phase 1", "Phase 2"}));
+}
+
+TEST(PdfRunningLines, StackedHeaderGroupsJoinTopmostFirst) {
+    QList<PdfPageLayout> Pages = body_pages(3);
+    for (int Index = 0; Index < 3; ++Index) {
+        Pages[Index].Lines.append(text_line(Index, 790, numbered("Annual Plan 2025, page %1", Index + 1)));
+        Pages[Index].Lines.append(text_line(Index, 810, QStringLiteral("Riverside Trust"), 72, 12));
+    }
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    EXPECT_EQ(Furniture.HeaderText, "Riverside Trust  Annual Plan 2025, page {page}");
+    EXPECT_EQ(Furniture.FooterText, "");
+    EXPECT_DOUBLE_EQ(Furniture.HeaderTopPt, 822.0);
+    EXPECT_DOUBLE_EQ(Furniture.FooterBottomPt, 0.0);
+}
+
+TEST(PdfRunningLines, OnlyThisDocumentsPageNumberLeavesAPageEdgeAlone) {
+    QList<PdfPageLayout> Pages = body_pages(12);
+    // A cover of three lines: every one of them is an edge line.
+    Pages[0].Lines = {text_line(0, 600, QStringLiteral("Community Water Project")),
+                      text_line(0, 560, QStringLiteral("2024")), text_line(0, 520, QStringLiteral("Proposal"))};
+    Pages[2].Lines.append(text_line(2, 30, QStringLiteral("3 of 12")));
+    Pages[3].Lines.append(text_line(3, 30, QStringLiteral("Page 4")));
+    Pages[4].Lines.append(text_line(4, 30, QStringLiteral("5/12")));
+    Pages[6].Lines.append(text_line(6, 30, QStringLiteral("7")));
+    Pages[8].Lines.append(text_line(8, 30, QStringLiteral("13")));
+    Pages[9].Lines.insert(2, text_line(9, 450, QStringLiteral("4")));  // mid-page: not an edge line
+    _extract_running_lines(Pages);
+    EXPECT_TRUE(line_texts(Pages[0]).contains("2024"));
+    for (int Index : {2, 3, 4, 6}) {
+        EXPECT_EQ(line_texts(Pages[Index]), body_texts(Index)) << "page " << Index + 1;
+    }
+    EXPECT_TRUE(line_texts(Pages[8]).contains("13"));
+    EXPECT_TRUE(line_texts(Pages[9]).contains("4"));
+}
+
+TEST(PdfRunningLines, RulesOfSlashesAndPipesAndSinglePagesAreNoFurniture) {
+    QList<PdfPageLayout> Pages = body_pages(2);
+    for (int Index = 0; Index < 2; ++Index) {
+        Pages[Index].Lines.prepend(text_line(Index, 800, QStringLiteral("| / |")));
+    }
+    EXPECT_EQ(_extract_running_lines(Pages), PageFurniture());
+    EXPECT_EQ(line_texts(Pages[1]).first(), "| / |");
+
+    QList<PdfPageLayout> One = body_pages(1);
+    One[0].Lines.append(text_line(0, 30, QStringLiteral("1")));
+    One[0].Rules.append(PdfRule{.X0 = 72, .X1 = 500, .Y = 60});
+    EXPECT_EQ(_extract_running_lines(One), PageFurniture());
+    EXPECT_EQ(One[0].Lines.size(), 5);
+    EXPECT_EQ(One[0].Rules.size(), 1);
+}
+
+TEST(PdfRunningLines, EdgeCandidatesComeByRankAndByBand) {
+    PdfPageLayout Page = sample_page(
+        0, {text_line(0, 500, "b"), text_line(0, 820, "top band"), text_line(0, 600, "a"), text_line(0, 300, "c"),
+            text_line(0, 90, "d"), text_line(0, 20, "bottom band"), text_line(0, 400, " ")});
+    const auto [Top, Bottom] = _page_edge_lines(Page);
+    QStringList TopTexts, BottomTexts;
+    for (const PdfLinePtr& Line : Top) {
+        TopTexts.append(Line->Text());
+    }
+    for (const PdfLinePtr& Line : Bottom) {
+        BottomTexts.append(Line->Text());
+    }
+    EXPECT_EQ(TopTexts, QStringList({"top band", "a"}));
+    EXPECT_EQ(BottomTexts, QStringList({"d", "bottom band"}));
+
+    const auto [ShortTop, ShortBottom] =
+        _page_edge_lines(sample_page(0, {text_line(0, 30, "x"), text_line(0, 20, "y")}));
+    EXPECT_EQ(ShortTop.size(), 2);
+    EXPECT_TRUE(ShortBottom.isEmpty());
+}
+
+TEST(PdfRunningRules, RulesAtOnePlaceOftenEnoughLeaveEveryPage) {
+    const struct {
+        const char* Name;
+        PdfRule First;
+        PdfRule Second;
+        bool SamePlace;
+    } Cases[] = {
+        {"y 99.0 and 100.4 share cell 33", {.X0 = 72, .X1 = 500, .Y = 99.0}, {.X0 = 72, .X1 = 500, .Y = 100.4}, true},
+        {"y 100.4 and 101.6 do not", {.X0 = 72, .X1 = 500, .Y = 100.4}, {.X0 = 72, .X1 = 500, .Y = 101.6}, false},
+        {"halves go to the even cell", {.X0 = 72, .X1 = 500, .Y = 4.5}, {.X0 = 72, .X1 = 500, .Y = 7.5}, true},
+        {"x0 9 and 15 share cell 2", {.X0 = 9, .X1 = 500, .Y = 50}, {.X0 = 15, .X1 = 500, .Y = 50}, true},
+        {"x0 3 and 9 do not", {.X0 = 3, .X1 = 500, .Y = 50}, {.X0 = 9, .X1 = 500, .Y = 50}, false},
+        {"x1 counts too", {.X0 = 72, .X1 = 500, .Y = 50}, {.X0 = 72, .X1 = 520, .Y = 50}, false},
+    };
+    for (const auto& Case : Cases) {
+        QList<PdfPageLayout> Pages = {sample_page(0), sample_page(1)};
+        Pages[0].Rules = {Case.First};
+        Pages[1].Rules = {Case.Second};
+        _drop_running_rules(Pages, 2);
+        EXPECT_EQ(Pages[0].Rules.isEmpty(), Case.SamePlace) << Case.Name;
+        EXPECT_EQ(Pages[1].Rules.isEmpty(), Case.SamePlace) << Case.Name;
+    }
+}
+
+TEST(PdfRunningRules, RulesAreCountedNotPagesAndTheRestKeepTheirOrder) {
+    const PdfRule Divider{.X0 = 72, .X1 = 523, .Y = 400};
+    const PdfRule Accent{.X0 = 72, .X1 = 200, .Y = 700, .Color = QStringLiteral("#cc0000")};
+    const PdfRule Footer{.X0 = 72, .X1 = 523, .Y = 50};
+
+    QList<PdfPageLayout> Six = {sample_page(0), sample_page(1), sample_page(2),
+                                sample_page(3), sample_page(4), sample_page(5)};
+    Six[0].Rules = {Accent, Divider, Footer};
+    Six[1].Rules = {Divider, Footer};
+    Six[2].Rules = {Footer};
+    _drop_running_rules(Six, 3);
+    EXPECT_EQ(Six[0].Rules, QList<PdfRule>({Accent, Divider}));
+    EXPECT_EQ(Six[1].Rules, QList<PdfRule>({Divider}));
+    EXPECT_TRUE(Six[2].Rules.isEmpty());
+
+    QList<PdfPageLayout> Three = {sample_page(0), sample_page(1), sample_page(2)};
+    Three[1].Rules = {Divider, Accent, Divider};
+    _drop_running_rules(Three, 2);
+    EXPECT_EQ(Three[1].Rules, QList<PdfRule>({Accent}));
+}
+
+TEST(PdfRunningRules, NearWhiteNeedsSixHexDigitsOfAtLeastF0) {
+    const struct {
+        QString Color;
+        bool IsNearWhite;
+    } Cases[] = {
+        {"#F0F0F0", true},    {"f0f0f0", true},
+        {"#FFFFFF", true},    {" #ffffff \t", true},
+        {"#EFFFFF", false},   {"#FFFFEF", false},
+        {"#F0F0EF", false},   {"#FFF", false},
+        {"white", false},     {"##FFFFFF", false},
+        {"#FFFFFFFF", false}, {"", false},
+        {QString(), false},   {"rgb(255,255,255)", false},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(_is_near_white(Case.Color), Case.IsNearWhite) << Case.Color.toStdString();
+    }
+}
+
+TEST(PdfMargins, LeftFromTheCommonestStartTopAndBottomFromTheFurniture) {
+    const std::optional<double> None;
+    const struct {
+        const char* Name;
+        double Start;
+        double HeaderTopPt;
+        double FooterBottomPt;
+        PdfMargins Expected;
+    } Cases[] = {
+        {"72 pt is 2.54 cm", 72, 0, 0, {2.54, 2.54, None, None}},
+        {"72.5 rounds to 72", 72.5, 0, 0, {2.54, 2.54, None, None}},
+        {"14 pt is too narrow", 14, 800, 30, {}},
+        {"15 pt", 15, 0, 0, {0.53, 0.53, None, None}},
+        {"170 pt", 170, 0, 0, {6.0, 6.0, None, None}},
+        {"171 pt is too wide", 171, 0, 0, {}},
+        {"header top at 800 and footer at 30", 72, 800, 30, {2.54, 2.54, 1.48, 1.06}},
+        {"header too near the edge, footer too high", 72, 830, 200, {2.54, 2.54, None, None}},
+    };
+    for (const auto& Case : Cases) {
+        QList<PdfPageLayout> Pages = {
+            sample_page(0, {text_line(0, 700, "Body", Case.Start), text_line(0, 680, "Body", Case.Start),
+                            text_line(0, 660, "Indented", Case.Start + 36), text_line(0, 640, "   ", 10)})};
+        const PageFurniture Furniture{.HeaderTopPt = Case.HeaderTopPt, .FooterBottomPt = Case.FooterBottomPt};
+        EXPECT_EQ(_pdf_margins(Pages, Furniture), Case.Expected) << Case.Name;
+    }
+}
+
+TEST(PdfMargins, TiesGoToTheFirstStartAndTheFirstPageGivesTheHeight) {
+    PdfPageLayout First = sample_page(0);
+    PdfPageLayout Second = sample_page(1);
+    Second.Height = 595.0;
+    for (int Index = 0; Index < 10; ++Index) {
+        First.Lines.append(text_line(0, 700 - Index * 12, "Left", 72));
+        Second.Lines.append(text_line(1, 500 - Index * 12, "Indented", 90));
+    }
+    const PdfMargins Margins = _pdf_margins({First, Second}, PageFurniture{.HeaderTopPt = 800});
+    EXPECT_EQ(Margins, (PdfMargins{2.54, 2.54, 1.48, std::nullopt}));
+    EXPECT_EQ(_pdf_margins({sample_page(0, {text_line(0, 700, " ")})}, PageFurniture{.HeaderTopPt = 800}),
+              PdfMargins());
+    EXPECT_EQ(_pdf_margins({}, {}), PdfMargins());
+}
+
+TEST(PdfMargins, SaneMarginTestsTheValueBeforeRounding) {
+    EXPECT_EQ(_sane_margin(0.5), 0.5);
+    EXPECT_EQ(_sane_margin(6.0), 6.0);
+    EXPECT_EQ(_sane_margin(1.4781), 1.48);
+    EXPECT_EQ(_sane_margin(6.004), std::nullopt);
+    EXPECT_EQ(_sane_margin(0.499), std::nullopt);
+}

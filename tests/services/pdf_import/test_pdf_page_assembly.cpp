@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "pdf_page_records.h"
+#include "services/import/pdf_page_assembly.h"
+#include "services/pdf_layout_reader/table_detection.h"
+
+using namespace proposal_import;
+
+namespace {
+
+// A sentence long enough not to count as a short line among its like.
+const QString SENTENCE = QStringLiteral("Our teams trained teachers in every village of the district.");
+
+QStringList texts_of(const QList<Block>& Blocks) {
+    QStringList Texts;
+    for (const Block& Each : Blocks) {
+        Texts.append(Each.PlainText);
+    }
+    return Texts;
+}
+
+}  // namespace
+
+TEST(PdfPageAssembly, ElementExtentsByKind) {
+    PdfTable Table;
+    Table.Top = 500;
+    Table.Bottom = 400;
+    PdfImage Low{.PageIndex = 0, .Name = {}, .X = 72, .Y = 100, .Width = 50, .Height = 40, .DataUri = {}};
+    PdfImage High{.PageIndex = 0, .Name = {}, .X = 200, .Y = 120, .Width = 50, .Height = 60, .DataUri = {}};
+    PdfRule Rule;
+    Rule.Y = 300;
+    struct ExtentCase {
+        QString Kind;
+        ElementPayload Payload;
+        double Top;
+        double Bottom;
+    };
+    const ExtentCase Cases[] = {
+        {"table", Table, 500, 400},
+        {"images", PdfImageRow{Low, High}, 180, 100},
+        {"rule", Rule, 300, 300},
+        {"line", make_text_line("text", 72, 700, 11), 711, 700},
+        {"line", make_pdf_line({}, 650), 650, 650},
+    };
+    for (const ExtentCase& Case : Cases) {
+        const ElementExtent Extent = _element_extent(Case.Kind, Case.Payload);
+        EXPECT_EQ(Extent.Top, Case.Top) << Case.Kind.toStdString();
+        EXPECT_EQ(Extent.Bottom, Case.Bottom) << Case.Kind.toStdString();
+    }
+}
+
+TEST(PdfPageAssembly, GapWaitsForItsBlockAndRoundsToATenth) {
+    QList<Block> Blocks(2);
+    EXPECT_FALSE(_apply_gap(Blocks, std::nullopt));
+    const PendingGap Waiting{2, 40.0};
+    EXPECT_EQ(_apply_gap(Blocks, Waiting)->Gap, 40.0);
+    const std::pair<double, double> Roundings[] = {{30.25, 30.2}, {30.75, 30.8}, {30.04, 30.0}};
+    for (const auto& [Gap, Rounded] : Roundings) {
+        Blocks[1].SpaceBeforePt = 0.0;
+        EXPECT_FALSE(_apply_gap(Blocks, PendingGap{1, Gap}));
+        EXPECT_EQ(Blocks[1].SpaceBeforePt, Rounded);
+    }
+    Blocks[0].SpaceBeforePt = 50.0;
+    _apply_gap(Blocks, PendingGap{0, 31.0});
+    EXPECT_EQ(Blocks[0].SpaceBeforePt, 50.0);
+}
+
+TEST(PdfPageAssembly, LargeGapEndsTheParagraphAndSpacesTheNextBlock) {
+    struct GapCase {
+        double Gap;
+        QList<double> Spaces;
+    };
+    // Lines of 11 pt: a gap is the previous baseline less the next line's top.
+    const GapCase Cases[] = {{30.0, {0.0}}, {30.1, {0.0, 30.1}}, {40.0, {0.0, 40.0}}};
+    for (const GapCase& Case : Cases) {
+        const double SecondY = 700.0 - Case.Gap - 11.0;
+        QList<PdfPageLayout> Pages{
+            make_page({make_text_line(SENTENCE, 72, 700), make_text_line(SENTENCE, 72, SecondY)})};
+        QList<double> Spaces;
+        for (const Block& Each : _pages_to_blocks(Pages, {})) {
+            Spaces.append(Each.SpaceBeforePt);
+        }
+        EXPECT_EQ(Spaces, Case.Spaces) << Case.Gap;
+    }
+}
+
+TEST(PdfPageAssembly, OneLineParagraphTakesTheGapAboveAndPassesTheOneBelow) {
+    QList<PdfPageLayout> Pages{make_page(
+        {make_text_line(SENTENCE, 72, 700), make_text_line(SENTENCE, 72, 600), make_text_line(SENTENCE, 72, 500)})};
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
+    ASSERT_EQ(Blocks.size(), 3);
+    EXPECT_EQ(Blocks.at(0).SpaceBeforePt, 0.0);
+    EXPECT_EQ(Blocks.at(1).SpaceBeforePt, 89.0);
+    EXPECT_EQ(Blocks.at(2).SpaceBeforePt, 89.0);
+}
+
+TEST(PdfPageAssembly, PagesNumberTheirBlocksAndBreakBeforeTheFirst) {
+    PdfPageLayout Empty = make_page({});
+    Empty.Index = 7;
+    // A gap found at the foot of the second page dies with it.
+    PdfPageLayout Second = make_page({make_text_line(SENTENCE, 72, 700), make_text_line(" ", 72, 300)});
+    PdfPageLayout Third = make_page({make_text_line(SENTENCE, 72, 700), make_text_line(SENTENCE, 72, 686)});
+    QList<PdfPageLayout> Pages{Empty, Second, Third};
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
+    ASSERT_EQ(Blocks.size(), 2);
+    EXPECT_EQ(Blocks.at(0).SourcePage, 2);
+    EXPECT_TRUE(Blocks.at(0).PageBreakBefore);
+    EXPECT_EQ(Blocks.at(1).SourcePage, 3);
+    EXPECT_TRUE(Blocks.at(1).PageBreakBefore);
+    EXPECT_EQ(Blocks.at(1).SpaceBeforePt, 0.0);
+    EXPECT_EQ(Blocks.at(1).PlainText, SENTENCE + u' ' + SENTENCE);
+
+    QList<PdfPageLayout> One{make_page({make_text_line(SENTENCE, 72, 700)})};
+    EXPECT_FALSE(_pages_to_blocks(One, {}).first().PageBreakBefore);
+}
+
+TEST(PdfPageAssembly, LinesAreReadTopFirstAndMarkersJoinTheirItems) {
+    const PdfLinePtr Marker = make_text_line("\u2022", 60, 600, 8);
+    QList<PdfPageLayout> Pages{
+        make_page({make_text_line("Lower line", 72, 600), Marker, make_text_line("Train teachers", 72, 590),
+                   make_text_line("Budget", 72, 700)})};
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
+    EXPECT_EQ(texts_of(Blocks), (QStringList{"Budget", "Lower line", "Train teachers"}));
+    EXPECT_EQ(Blocks.at(2).Kind, QStringLiteral("bullet"));
+    EXPECT_EQ(Pages.first().Lines.size(), 3);
+    EXPECT_FALSE(Pages.first().Lines.contains(Marker));
+}
+
+TEST(PdfPageAssembly, TwoColumnPageIsReadColumnByColumn) {
+    // 600 pt wide: a full-width heading, then three rows of two columns, the right one at 312.
+    QList<PdfLinePtr> Lines{make_text_line("Our work in the valley", 72, 760, 16)};
+    const QStringList Left{"The left column starts", "and goes on over", "three lines of text."};
+    const QStringList Right{"The right column holds", "a paragraph of its", "own beside it."};
+    for (int Row = 0; Row < 3; ++Row) {
+        Lines.append(make_text_line(Left.at(Row), 72, 720 - 14 * Row));
+        Lines.append(make_text_line(Right.at(Row), 312 + Row, 720.5 - 14 * Row));
+    }
+    QList<PdfPageLayout> Pages{make_page(Lines, 600)};
+    EXPECT_EQ(texts_of(_pages_to_blocks(Pages, {})),
+              (QStringList{"Our work in the valley",
+                           "The left column starts and goes on over three lines of text. The right column holds a "
+                           "paragraph of its own beside it."}));
+
+    // Two rows only are no two-column page: the rows interleave.
+    QList<PdfPageLayout> TwoRows{make_page(Lines.mid(0, 5), 600)};
+    EXPECT_EQ(texts_of(_pages_to_blocks(TwoRows, {})),
+              (QStringList{"Our work in the valley",
+                           "The right column holds The left column starts a paragraph of "
+                           "its and goes on over"}));
+}
+
+TEST(PdfPageAssembly, ColumnSplitNeedsThreeAgreeingPairs) {
+    auto Elements = [](const QList<std::pair<double, double>>& Pairs) {
+        QList<PageElement> Made;
+        double Y = 700;
+        for (const auto& [LeftX, RightX] : Pairs) {
+            for (const double X : {LeftX, RightX}) {
+                Made.append(PageElement{Y, "line", make_text_line("words here", X, Y), false});
+            }
+            Y -= 14;
+        }
+        return Made;
+    };
+    EXPECT_EQ(_column_split(Elements({{72, 312}, {72, 320}, {72, 326}}), 600), 310.0);
+    EXPECT_EQ(_column_split(Elements({{72, 312}, {72, 320}, {72, 327}}), 600), std::nullopt);     // 15 pt apart
+    EXPECT_EQ(_column_split(Elements({{72, 400}, {72, 400}, {72, 400}}), 600), std::nullopt);     // right of 0.65
+    EXPECT_EQ(_column_split(Elements({{150, 320}, {150, 320}, {150, 320}}), 600), std::nullopt);  // too close
+    EXPECT_EQ(_column_split(Elements({{72, 312}, {72, 312}}), 600), std::nullopt);
+}
+
+TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
+    auto Line = [](const QString& Text, double X, double Y) {
+        return PageElement{Y, "line", make_text_line(Text, X, Y), false};
+    };
+    PdfRule Across;
+    Across.X0 = 72;
+    Across.X1 = 520;
+    Across.Y = 600;
+    PdfRule InColumn = Across;
+    InColumn.X1 = 300;
+    InColumn.Y = 560;
+    QList<PageElement> Elements{Line("L1", 72, 700), Line("R1", 312, 700), Line("L2", 72, 686), Line("R2", 312, 686),
+                                Line("L3", 72, 672), Line("R3", 312, 672), PageElement{600, "rule", Across, false},
+                                Line("L4", 72, 580), Line("R4", 312, 580), PageElement{560, "rule", InColumn, false},
+                                Line("L5", 72, 540), PageElement{520, "rule", Across, false},
+                                // Lines on both sides but no pair: this piece keeps its order.
+                                Line("R6", 312, 500), Line("L6", 72, 480)};
+    QStringList Order;
+    QList<bool> Starts;
+    for (const PageElement& Element : _reading_order(Elements, 600)) {
+        const auto* Text = std::get_if<PdfLinePtr>(&Element.Payload);
+        Order.append(Text ? (*Text)->Text() : Element.Kind);
+        Starts.append(Element.StartsColumn);
+    }
+    EXPECT_EQ(Order,
+              (QStringList{"L1", "L2", "L3", "R1", "R2", "R3", "rule", "L4", "rule", "L5", "R4", "rule", "R6", "L6"}));
+    EXPECT_EQ(Starts, (QList<bool>{false, false, false, true, false, false, false, false, false, false, true, false,
+                                   false, false}));
+}
+
+TEST(PdfPageAssembly, PicturesAndRulesTakeTheirPlaceAmongTheLines) {
+    PdfPageLayout Page = make_page({make_text_line("Budget", 72, 700), make_text_line(SENTENCE, 72, 655)});
+    // Its top reaches above the heading's baseline, its centre (655) lies below it.
+    Page.Images.append(
+        {.PageIndex = 0, .Name = "Im1", .X = 72, .Y = 600, .Width = 100, .Height = 110, .DataUri = "data:"});
+    PdfRule Black;
+    Black.X0 = 72;
+    Black.X1 = 520;
+    Black.Y = 655;
+    PdfRule NearWhite = Black;
+    NearWhite.Y = 500;
+    NearWhite.Color = "#f8f8f8";
+    Page.Rules = {NearWhite, Black};
+    QList<PdfPageLayout> Pages{Page};
+    QStringList Kinds;
+    for (const Block& Each : _pages_to_blocks(Pages, {})) {
+        Kinds.append(Each.Kind);
+    }
+    // At one height: the line, then the picture row, then the rule, as gathered.
+    EXPECT_EQ(Kinds, (QStringList{"heading", "paragraph", "image", "rule"}));
+}
+
+TEST(PdfPageAssembly, TableLinesStayInTheCellsAndItsBordersGo) {
+    QList<PdfLinePtr> Lines{make_text_line("Costs of the project", 72, 760)};
+    const QList<QStringList> Rows{{"Item", "Qty", "Cost"}, {"Pumps", "4", "800"}, {"Tanks", "2", "700"}};
+    for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
+        QList<PdfRunPtr> Cells;
+        for (qsizetype Column = 0; Column < 3; ++Column) {
+            Cells.append(make_pdf_run(Rows[Row][Column], QList<double>{72, 250, 400}[Column], 10));
+        }
+        Lines.append(make_pdf_line(Cells, 700 - 14 * Row));
+    }
+    Lines.append(make_text_line(SENTENCE, 72, 600));
+    PdfPageLayout Page = make_page(Lines);
+    const QList<PdfTable> Tables = detect_tables(Page);
+    ASSERT_EQ(Tables.size(), 1);
+    // 14.0 pt below the table is one of its borders; 14.5 pt above it is a rule of its own.
+    PdfRule Border;
+    Border.X0 = 72;
+    Border.X1 = 500;
+    Border.Y = Tables.first().Bottom - 14.0;
+    PdfRule Apart = Border;
+    Apart.Y = Tables.first().Top + 14.5;
+    Page.Rules = {Border, Apart};
+    QList<PdfPageLayout> Pages{Page};
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
+    QStringList Kinds;
+    for (const Block& Each : Blocks) {
+        Kinds.append(Each.Kind);
+        EXPECT_FALSE(Each.Kind != QStringLiteral("table") && Each.PlainText.contains(QStringLiteral("Pumps")));
+    }
+    EXPECT_EQ(Kinds, (QStringList{"paragraph", "rule", "table", "paragraph"}));
+    EXPECT_EQ(Blocks.at(2).Rows.size(), 3);
+}

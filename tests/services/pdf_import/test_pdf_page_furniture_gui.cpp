@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QStandardPaths>
+
+#include "models/proposal.h"
+#include "services/document/template_document.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/import/proposal_import_pdf_blocks.h"
+#include "services/import/proposal_import_pdf_furniture.h"
+#include "services/pdf_layout_reader/pdf_layout_reader.h"
+#include "services/pdf_layout_reader/table_detection.h"
+#include "tests/services/pdf_import/ten_page_proposal.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pdf_fixtures.h"
+#include "tests/support/temp_home.h"
+
+using namespace proposal_import;
+
+namespace {
+
+// The page's blocks top to bottom as the assembly makes them from these steps: tables where
+// they stand, contents entries, and every other line outside a table as a paragraph.
+QList<Block> page_blocks(const PdfPageLayout& Page) {
+    const QList<PdfTable> Tables = detect_tables(Page);
+    QList<std::pair<double, Block>> Placed;
+    for (const PdfTable& Table : Tables) {
+        Placed.append({Table.Top, _pdf_table_block(Table, {})});
+    }
+    for (const PdfLinePtr& Line : Page.Lines) {
+        if (std::any_of(Tables.cbegin(), Tables.cend(),
+                        [&](const PdfTable& Table) { return _line_inside_table(Line, Table); })) {
+            continue;
+        }
+        const std::optional<Block> Entry = _leader_block(*Line, {});
+        Placed.append({Line->Y, Entry
+                                    ? *Entry
+                                    : Block{.Kind = QStringLiteral("paragraph"), .PlainText = Line->Text().trimmed()}});
+    }
+    std::stable_sort(Placed.begin(), Placed.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+    QList<Block> Blocks;
+    for (const auto& [Top, Item] : Placed) {
+        Blocks.append(Item);
+    }
+    return Blocks;
+}
+
+QList<Block> of_kind(const QList<Block>& Blocks, const char* Kind) {
+    QList<Block> Found;
+    std::copy_if(Blocks.cbegin(), Blocks.cend(), std::back_inserter(Found),
+                 [&](const Block& Item) { return Item.Kind == QLatin1String(Kind); });
+    return Found;
+}
+
+class PdfPageFurnitureFromWord : public TempHomeTest {};
+
+}  // namespace
+
+TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFurnitureTablesAndPictures) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    QString Error;
+    const QString Pdf = soffice_printed_ten_page_proposal(home(), &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    PdfLayoutResult Layout = read_pdf_layout(Pdf);
+    QList<PdfPageLayout>& Pages = Layout.Pages;
+    ASSERT_EQ(Pages.size(), 11);
+
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    EXPECT_EQ(Furniture.HeaderText.toStdString(), "Community Water Project");
+    EXPECT_EQ(Furniture.FooterText.toStdString(), "Page {page} of 10");
+    EXPECT_EQ(Furniture.ShowPageNumbers, false);
+    const PdfMargins Margins = _pdf_margins(Pages, Furniture);
+    EXPECT_EQ(Margins.MarginLeftCm, 2.54);
+    EXPECT_EQ(Margins.MarginRightCm, 2.54);
+
+    QStringList CoverTexts;
+    for (const PdfLinePtr& Line : Pages[0].Lines) {
+        CoverTexts.append(Line->Text().trimmed());
+    }
+    EXPECT_TRUE(CoverTexts.contains("2024")) << CoverTexts.join(" | ").toStdString();
+    for (const PdfPageLayout& Page : Pages) {
+        for (const PdfLinePtr& Line : Page.Lines) {
+            EXPECT_FALSE(Line->Text().contains("Community Water Project") || Line->Text().startsWith("Page "))
+                << Line->Text().toStdString();
+        }
+        // The grey strip rules go; the table's black rules stay.
+        for (const PdfRule& Rule : Page.Rules) {
+            EXPECT_EQ(Rule.Color, "#000000") << "page " << Page.Index + 1;
+        }
+    }
+
+    QList<Block> Blocks;
+    for (const PdfPageLayout& Page : Pages) {
+        const qsizetype PageStart = Blocks.size();
+        Blocks.append(page_blocks(Page));
+        if (Page.Index > 0 && Blocks.size() > PageStart && !_joined_across_page(Blocks, PageStart)) {
+            Blocks[PageStart].PageBreakBefore = true;
+        }
+    }
+    Blocks = _merge_leader_rows(Blocks);
+    const QList<Block> Tables = of_kind(Blocks, "table");
+    ASSERT_GE(Tables.size(), 3);
+    EXPECT_EQ(Tables[0].TableStyle, "leader");
+    EXPECT_EQ(Tables[0].PlainText.split('\n'), QStringList({"1. Summary 2", "2. The need 3", "3. Activities 4",
+                                                            "4. Budget 7", "5. Monitoring 8", "6. Sustainability 10"}));
+    EXPECT_EQ(Tables[1].Rows.size(), 40) << "the table's two parts joined";
+    EXPECT_EQ(Tables[1].Rows.first(), QStringList({"Item 1", "Month 2", "150"}));
+    EXPECT_EQ(Tables[1].Rows.last(), QStringList({"Item 40", "Month 5", "6000"}));
+    EXPECT_EQ(Tables[2].Rows,
+              (QList<QStringList>{{"Region", "Team", "Cost"}, {"North", "Wells", "4800"}, {"West", "Tanks", "700"}}));
+    // The row with an empty cell is no row of the table, and its text is not lost.
+    QStringList Texts;
+    for (const Block& Item : Blocks) {
+        Texts.append(Item.PlainText);
+    }
+    EXPECT_TRUE(Texts.contains("South 1200")) << Texts.join(" | ").toStdString();
+
+    const QList<PdfImageRow> Rows = _image_rows(Pages[0].Images);
+    ASSERT_EQ(Rows.size(), 1);
+    const Block Pictures = _pdf_image_block(Rows.first());
+    ASSERT_EQ(Pictures.ImageSizes.size(), 3);
+    for (const ImageSize& Size : Pictures.ImageSizes) {
+        EXPECT_EQ(Size, ImageSize(195, 146, 0));
+    }
+}
+
+TEST(PdfTablesOverAPageBreak, AShadedTableSplitOverTwoPagesJoinsUnderItsHeaderRow) {
+    QList<Block> Blocks;
+    for (const PdfPageLayout& Page : read_pdf_layout_from_bytes(split_table_pdf()).Pages) {
+        const qsizetype PageStart = Blocks.size();
+        Blocks.append(page_blocks(Page));
+        if (Page.Index > 0 && Blocks.size() > PageStart && !_joined_across_page(Blocks, PageStart)) {
+            Blocks[PageStart].PageBreakBefore = true;
+        }
+    }
+    QStringList Kinds;
+    for (const Block& Item : Blocks) {
+        Kinds.append(Item.Kind);
+    }
+    EXPECT_EQ(Kinds, QStringList({"paragraph", "table", "paragraph"}));
+    const QList<Block> Tables = of_kind(Blocks, "table");
+    ASSERT_EQ(Tables.size(), 1);
+    EXPECT_TRUE(Tables[0].HasHeaderRow);
+    // The cells are filled 99 pt wide, a point apart.
+    EXPECT_EQ(Tables[0].ColumnKey.toStdString(), "72|171|271|371");
+    QStringList Firsts;
+    for (const QStringList& Row : Tables[0].Rows) {
+        Firsts.append(Row.value(0));
+    }
+    EXPECT_EQ(Firsts.join(" | ").toStdString(), "<b>Region </b> | North | South | East | West | Coast | Hills");
+    EXPECT_FALSE(Blocks.last().PageBreakBefore) << "the page went on with the table";
+}

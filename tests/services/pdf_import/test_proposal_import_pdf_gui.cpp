@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "services/document/docx_package.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/import/proposal_import_pdf.h"
+#include "services/pdf_layout_reader/pdf_layout_records.h"
+#include "tests/services/pdf_import/ten_page_proposal.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/pdf_fixtures.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// One block as a test states it.
+struct ExpectedBlock {
+    QString Kind;
+    int Level;
+    QString Text;
+    QString Align;
+    int SourcePage;
+    bool PageBreakBefore;
+    double SpaceBeforePt;
+};
+
+QString describe(const proposal_import::Block& Each) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(Each.Kind)
+        .arg(Each.Level)
+        .arg(Each.PlainText, Each.Align)
+        .arg(Each.SourcePage)
+        .arg(Each.PageBreakBefore)
+        .arg(Each.SpaceBeforePt);
+}
+
+QString describe(const ExpectedBlock& Each) {
+    proposal_import::Block Made;
+    Made.Kind = Each.Kind;
+    Made.Level = Each.Level;
+    Made.PlainText = Each.Text;
+    Made.Align = Each.Align;
+    Made.SourcePage = Each.SourcePage;
+    Made.PageBreakBefore = Each.PageBreakBefore;
+    Made.SpaceBeforePt = Each.SpaceBeforePt;
+    return describe(Made);
+}
+
+// A paragraph of the two-column section; each names its place, so the reading order shows.
+const QString COLUMN_TEXT = QStringLiteral(
+    "The %1 office runs the training days, pays the travel costs of the teachers and keeps the records of every "
+    "visit in the villages of the valley.");
+
+// One Word paragraph of one run: Size in points, bold, centred, a list (numbering 1 is the
+// blank document's bullets, 2 its numbers), and the section properties that end a section.
+QString word_paragraph(const QString& Text, int Size, bool Bold = false, bool Centred = false, int List = 0,
+                       const QString& SectionEnd = QString()) {
+    QString Properties;
+    if (List > 0) {
+        Properties += QStringLiteral("<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"%1\"/></w:numPr>").arg(List);
+    }
+    if (Centred) {
+        Properties += QStringLiteral("<w:jc w:val=\"center\"/>");
+    }
+    Properties += SectionEnd;
+    const QString Look = QStringLiteral("<w:rFonts w:ascii=\"DejaVu Sans\" w:hAnsi=\"DejaVu Sans\"/>") +
+                         (Bold ? QStringLiteral("<w:b/>") : QString()) +
+                         QStringLiteral("<w:sz w:val=\"%1\"/>").arg(Size * 2);
+    return QStringLiteral(
+               "<w:p><w:pPr>%1</w:pPr><w:r><w:rPr>%2</w:rPr><w:t xml:space=\"preserve\">%3</w:t></w:r></w:p>")
+        .arg(Properties, Look, Text.toHtmlEscaped());
+}
+
+// A Word document written for these tests: a centred cover, a heading over a paragraph, a
+// bulleted and a numbered list, and a section in two columns under a full-width heading.
+void write_word_sample(const QString& Path) {
+    const QString SectionPage = QStringLiteral(
+        "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" w:bottom=\"1417\" "
+        "w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>");
+    const QString Body = QStringLiteral(
+        "Our teams have worked with rural schools since 2015 and have seen how much one trained teacher changes the "
+        "whole community around a school over the years of the programme.");
+    QString Paragraphs = word_paragraph(QStringLiteral("Clean Water for Every School"), 24, true, true) +
+                         word_paragraph(QStringLiteral("A proposal to the Rural Fund"), 14, false, true) +
+                         QStringLiteral("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>") +
+                         word_paragraph(QStringLiteral("Where we work"), 16, true) + word_paragraph(Body, 11) +
+                         word_paragraph(QStringLiteral("How the work is organised"), 13, true) +
+                         word_paragraph(QStringLiteral("Train teachers in reading"), 11, false, false, 1) +
+                         word_paragraph(QStringLiteral("Repair the school wells"), 11, false, false, 1) +
+                         word_paragraph(QStringLiteral("Train teachers."), 11, false, false, 2) +
+                         word_paragraph(QStringLiteral("Repair the wells."), 11, false, false, 2) +
+                         word_paragraph(QStringLiteral("Our partners in the region"), 16, true, false, 0,
+                                        QStringLiteral("<w:sectPr><w:type w:val=\"continuous\"/>") + SectionPage +
+                                            QStringLiteral("</w:sectPr>"));
+    for (const char* Place : {"north", "south", "east"}) {
+        Paragraphs += word_paragraph(COLUMN_TEXT.arg(QLatin1String(Place)), 11);
+    }
+    Paragraphs += word_paragraph(COLUMN_TEXT.arg(QStringLiteral("west")), 11, false, false, 0,
+                                 QStringLiteral("<w:sectPr><w:type w:val=\"continuous\"/>") + SectionPage +
+                                     QStringLiteral("<w:cols w:num=\"2\" w:space=\"708\"/></w:sectPr>"));
+    Paragraphs += word_paragraph(QStringLiteral("End of the proposal"), 11);
+    DocxPackage Package = DocxPackage::from_folder(blank_docx_folder());
+    QString Main = QString::fromUtf8(Package.read_part(QStringLiteral("word/document.xml")));
+    Main.replace(QStringLiteral("<w:body>"), QStringLiteral("<w:body>") + Paragraphs);
+    Package.write_part(QStringLiteral("word/document.xml"), Main.toUtf8());
+    Package.save(Path);
+}
+
+class PdfImport : public TempHomeTest {
+protected:
+    // The PDF written to a file of the temporary home, imported.
+    ImportedProposal imported(const QByteArray& Pdf) {
+        const QString Path = home() + QStringLiteral("/source.pdf");
+        write_test_file(Path, Pdf);
+        return PdfProposalImporter(Path).load();
+    }
+
+    // The message of the import's refusal, or "" when it imports.
+    QString refusal(const QByteArray& Pdf) {
+        try {
+            imported(Pdf);
+        } catch (const ProposalImportError& Error) {
+            return Error.message();
+        }
+        return {};
+    }
+
+    static void expect_blocks(const ImportedProposal& Result, const QList<ExpectedBlock>& Expected) {
+        QStringList Found;
+        for (const proposal_import::Block& Each : Result.Blocks) {
+            Found.append(describe(Each));
+        }
+        QStringList Wanted;
+        for (const ExpectedBlock& Each : Expected) {
+            Wanted.append(describe(Each));
+        }
+        EXPECT_EQ(Found.join(u'\n').toStdString(), Wanted.join(u'\n').toStdString());
+    }
+};
+
+}  // namespace
+
+TEST_F(PdfImport, QtWrittenProposalComesBackInReadingOrder) {
+    const ImportedProposal Result = imported(reconstruction_sample_pdf());
+    expect_blocks(
+        Result,
+        {
+            {"paragraph", 0, "Clean Water for Every School", "center", 1, false, 0},
+            {"paragraph", 0, "A proposal to the Rural Fund", "center", 1, false, 0},
+            {"heading", 1, "Where we work", "", 1, false, 40},
+            {"paragraph", 0,
+             "Our teams have worked with rural schools since 2015 and have seen how much one trained teacher changes "
+             "the whole community around a school over the years of the programme.",
+             "", 1, false, 0},
+            {"heading", 2, "How the work is organised", "", 1, false, 0},
+            {"paragraph", 0,
+             "Each school names two teachers who join the training days in the district town and pass on what they "
+             "learnt there to others.",
+             "", 1, false, 0},
+            {"heading", 1, "Training teachers across the valley and its villages", "", 1, false, 0},
+            {"bullet", 0, "Train teachers in reading", "", 1, false, 0},
+            {"bullet", 0, "Repair the school wells", "", 1, false, 0},
+            {"number", 0, "Train teachers.", "", 1, false, 0},
+            {"heading", 1, "Our partners in the region", "", 2, true, 0},
+            {"paragraph", 0, "The district office runs the training days and pays the travel costs.", "", 2, false, 0},
+            {"paragraph", 0, "The parents' committee looks after the wells between the visits of the engineers.", "", 2,
+             false, 0},
+        });
+    EXPECT_EQ(Result.Title, QStringLiteral("Where we work"));
+    EXPECT_EQ(Result.Warnings, QStringList{PDF_RECONSTRUCTION_NOTICE});
+    EXPECT_EQ(Result.FileKind, QStringLiteral("pdf"));
+    EXPECT_EQ(Result.ConverterName, QString());
+    EXPECT_EQ(Result.ReadablePath, home() + QStringLiteral("/source.pdf"));
+    EXPECT_EQ(Result.SourceFileName, QStringLiteral("source.pdf"));
+    EXPECT_EQ(Result.SourcePageCount, 2);
+    EXPECT_EQ(Result.HeaderText, QString());
+    EXPECT_FALSE(Result.ShowPageNumbers.has_value());
+    // Qt embeds subsets of both faces; the text names them by placeholder.
+    EXPECT_EQ(Result.EmbeddedFontFamilies,
+              (QMap<QString, QString>{{"DejaVuSans", "Deja Vu Sans"}, {"DejaVuSans-Bold", "Deja Vu Sans"}}));
+    EXPECT_TRUE(Result.EmbeddedFontSamples.value("DejaVuSans-Bold").contains(u'W'));
+    EXPECT_TRUE(Result.ContentHtml.contains(QStringLiteral("~pdffont~DejaVuSans-Bold")));
+}
+
+TEST_F(PdfImport, LockedDamagedAndScannedFilesAreRefusedWithWhatToDo) {
+    const QByteArray Text = text_pages_pdf({QStringLiteral("Open me")});
+    EXPECT_EQ(refusal(encrypted_pdf(Text, "secret", "owner")), PDF_ENCRYPTED_MESSAGE);
+    EXPECT_EQ(refusal(picture_only_pdf()), PDF_NO_TEXT_MESSAGE);
+    EXPECT_EQ(refusal(text_pages_pdf({QString()})), PDF_NO_TEXT_MESSAGE);
+    const QString Damaged = refusal("%PDF-1.7\n1 0 obj << /Type /Catalog");
+    EXPECT_TRUE(Damaged.startsWith(QStringLiteral("This PDF could not be read ("))) << Damaged.toStdString();
+    EXPECT_TRUE(Damaged.endsWith(QStringLiteral(")."))) << Damaged.toStdString();
+    EXPECT_GT(Damaged.size(), QStringLiteral("This PDF could not be read ().").size());
+    // The reader's error travels with the message as its cause.
+    try {
+        imported("%PDF-1.7\n1 0 obj << /Type /Catalog");
+    } catch (const ProposalImportError& Error) {
+        EXPECT_THROW(std::rethrow_if_nested(Error), PdfLayoutError);
+    }
+    // An empty user password opens like no password.
+    const ImportedProposal Open = imported(encrypted_pdf(Text, "", "owner"));
+    ASSERT_EQ(Open.Blocks.size(), 1);
+    EXPECT_EQ(Open.Blocks.first().PlainText, QStringLiteral("Open me"));
+}
+
+TEST_F(PdfImport, AFontFolderThatCannotBeMadeOnlyLeavesTheFacesOut) {
+    write_test_file(temp_home().data_dir() + QStringLiteral("/imported_fonts"), "a file where the folder goes");
+    const ImportedProposal Result = imported(reconstruction_sample_pdf());
+    EXPECT_TRUE(Result.EmbeddedFontFamilies.isEmpty());
+    EXPECT_TRUE(Result.EmbeddedFontSamples.isEmpty());
+    EXPECT_EQ(Result.Warnings, QStringList{PDF_RECONSTRUCTION_NOTICE});
+    EXPECT_EQ(Result.Blocks.size(), 13);
+    EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("~pdffont~")));
+}
+
+TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) {
+    QString Error;
+    const QString Pdf = soffice_printed_ten_page_proposal(home(), &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const ImportedProposal Result = PdfProposalImporter(Pdf).load();
+
+    EXPECT_EQ(Result.HeaderText, QStringLiteral("Community Water Project"));
+    EXPECT_EQ(Result.FooterText, QStringLiteral("Page {page} of 10"));
+    EXPECT_EQ(Result.ShowPageNumbers, false);
+    EXPECT_EQ(Result.MarginLeftCm, 2.54);
+    EXPECT_EQ(Result.MarginRightCm, 2.54);
+    EXPECT_TRUE(Result.MarginTopCm.has_value());
+    EXPECT_TRUE(Result.MarginBottomCm.has_value());
+    EXPECT_EQ(Result.SourcePageCount, 11);
+    EXPECT_TRUE(Result.FormFields.isEmpty());
+    // The cover's title wraps before a capital, so its two lines stay two headings.
+    EXPECT_EQ(Result.Title, QStringLiteral("Clean Water for Twelve"));
+
+    // Everything but the running text: headings, contents, pictures and tables, in order. The
+    // long table's parts stay two: the border drawn under each part lies more than 14 pt below
+    // its last row's text, so it stays a rule between them.
+    QStringList Structure;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        if (Each.Kind == QStringLiteral("heading")) {
+            Structure.append(describe(Each));
+        } else if (Each.Kind == QStringLiteral("table") || Each.Kind == QStringLiteral("image")) {
+            Structure.append(QStringLiteral("%1 %2 rows %3 pictures, page %4")
+                                 .arg(Each.Kind + Each.TableStyle)
+                                 .arg(Each.Rows.size())
+                                 .arg(Each.Images.size())
+                                 .arg(Each.SourcePage));
+        }
+    }
+    EXPECT_EQ(Structure.join(u'\n').toStdString(), QStringList({
+                                                                   "image 0 rows 3 pictures, page 1",
+                                                                   "heading|1|Clean Water for Twelve||1|0|211.1",
+                                                                   "heading|1|Villages||1|0|0",
+                                                                   "heading|1|Contents||2|1|0",
+                                                                   "tableleader 6 rows 0 pictures, page 2",
+                                                                   "heading|1|1. Summary||3|1|0",
+                                                                   "heading|1|2. The need||4|1|0",
+                                                                   "heading|1|3. Activities||5|1|0",
+                                                                   "table 20 rows 0 pictures, page 6",
+                                                                   "table 20 rows 0 pictures, page 7",
+                                                                   "heading|1|4. Budget||8|1|0",
+                                                                   "table 3 rows 0 pictures, page 8",
+                                                                   "tableleader 1 rows 0 pictures, page 8",
+                                                                   "heading|1|5. Monitoring||9|1|0",
+                                                                   "heading|1|6. Sustainability||11|1|0",
+                                                               })
+                                                       .join(u'\n')
+                                                       .toStdString());
+    EXPECT_EQ(Result.RecognizedSectionNames,
+              (QStringList{"Executive Summary", "Methodology", "Budget", "Sustainability"}));
+    // No line of the header or footer is left in the body.
+    EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("Community Water Project")));
+    EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("of 10")));
+}
+
+TEST_F(PdfImport, WordDocumentPrintedByLibreOfficeComesBackInReadingOrder) {
+    const QDir Folder(home());
+    const QString Docx = Folder.filePath(QStringLiteral("sample.docx"));
+    write_word_sample(Docx);
+    QString Error;
+    const QString Pdf = soffice_convert(Docx, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    // The cover's title is the page's leftmost line, so it has no indent to be centred by.
+    expect_blocks(PdfProposalImporter(Pdf).load(),
+                  {
+                      {"heading", 1, "Clean Water for Every School", "", 1, false, 0},
+                      {"heading", 2, "A proposal to the Rural Fund", "center", 1, false, 0},
+                      {"heading", 1, "Where we work", "", 2, true, 0},
+                      {"paragraph", 0,
+                       "Our teams have worked with rural schools since 2015 and have seen how much one trained "
+                       "teacher changes the whole community around a school over the years of the programme.",
+                       "", 2, false, 0},
+                      {"heading", 3, "How the work is organised", "", 2, false, 0},
+                      {"bullet", 0, "Train teachers in reading", "", 2, false, 0},
+                      {"bullet", 0, "Repair the school wells", "", 2, false, 0},
+                      {"number", 0, "Train teachers.", "", 2, false, 0},
+                      {"number", 0, "Repair the wells.", "", 2, false, 0},
+                      {"heading", 1, "Our partners in the region", "", 2, false, 0},
+                      {"paragraph", 0, COLUMN_TEXT.arg("north"), "", 2, false, 0},
+                      {"paragraph", 0, COLUMN_TEXT.arg("south"), "", 2, false, 0},
+                      {"paragraph", 0, COLUMN_TEXT.arg("east"), "", 2, false, 0},
+                      {"paragraph", 0, COLUMN_TEXT.arg("west"), "", 2, false, 0},
+                      {"paragraph", 0, "End of the proposal", "", 3, true, 0},
+                  });
+}
