@@ -1,5 +1,7 @@
 #include "utils/text_utils.h"
 
+#include <QFileInfo>
+
 bool is_unicode_space(QChar Character) {
     // QChar::isSpace covers the separator categories plus tab, line breaks and NEL.
     // Zero-width space, the BOM and friends are not white space.
@@ -291,4 +293,13 @@ QString normalize_heading_text(const QString& Text) {
     Key.replace(OtherCharacters, QStringLiteral(" "));
     Key.replace(WhiteSpaceRun, QStringLiteral(" "));
     return trim_unicode(Key);
+}
+
+QString lower_extension(const QString& FilePath) {
+    const QString Name = QFileInfo(FilePath).fileName();
+    const qsizetype Dot = Name.lastIndexOf(u'.');
+    if (Dot <= 0 || Dot == Name.size() - 1) {
+        return QString();
+    }
+    return Name.mid(Dot).toLower();
 }

@@ -4,21 +4,7 @@
 
 #include "services/import/docx_proposal_importer.h"
 #include "services/import/proposal_import_pdf.h"
-
-namespace {
-
-// The name's part from its last dot, lower-cased; empty when the dot is the name's first
-// or last character or there is none.
-QString extension_of(const QString& FilePath) {
-    const QString Name = QFileInfo(FilePath).fileName();
-    const qsizetype Dot = Name.lastIndexOf(u'.');
-    if (Dot <= 0 || Dot == Name.size() - 1) {
-        return QString();
-    }
-    return Name.mid(Dot).toLower();
-}
-
-}  // namespace
+#include "utils/text_utils.h"
 
 std::unique_ptr<ProposalImporter> ProposalImporterFactory::create(const QString& FilePath) {
     if (QFileInfo::exists(FilePath)) {
@@ -34,7 +20,7 @@ std::unique_ptr<ProposalImporter> ProposalImporterFactory::create(const QString&
         }
         return std::make_unique<DocProposalImporter>(FilePath);
     }
-    const QString Extension = extension_of(FilePath);
+    const QString Extension = lower_extension(FilePath);
     if (Extension == u".docx") {
         return std::make_unique<DocxProposalImporter>(FilePath);
     }
