@@ -1,4 +1,4 @@
-// The fifty-page proposal with pictures saved as Word and read back by the Word importer
+// The fifty-page proposal with pictures saved as Word and read back through the import entry
 // (goal: under a fifth of pandoc's time for the same file), beside pandoc's own reading of
 // it to HTML, timed once per run and shown as the label.
 
@@ -9,7 +9,7 @@
 
 #include "bench/bench_main.h"
 #include "services/exporters/docx_exporter.h"
-#include "services/import/docx_proposal_importer.h"
+#include "services/import/proposal_importer_factory.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 namespace {
@@ -42,7 +42,7 @@ Source& source() {
 void BM_WordImportOfFiftyPages(benchmark::State& State) {
     Source& Made = source();
     for (auto _ : State) {
-        benchmark::DoNotOptimize(DocxProposalImporter(Made.Docx).load());
+        benchmark::DoNotOptimize(import_proposal_document(Made.Docx));
     }
     State.SetLabel(QStringLiteral("pandoc -f docx -t html: %1 ms").arg(Made.PandocMs).toStdString());
 }

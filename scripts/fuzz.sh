@@ -20,13 +20,13 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALLOWMERE_BUILD_FUZZ=ON -DTALLOWMERE_BUILD_TESTS=OFF -DTALLOWMERE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --parallel 3 --target fuzz_fund_page fuzz_fund_feed \
   fuzz_import_check fuzz_word97_reader fuzz_rtf_paragraphs fuzz_html_items fuzz_pdf_layout \
-  fuzz_pdf_form_fields fuzz_pdf_import
+  fuzz_pdf_form_fields fuzz_pdf_import fuzz_docx_import fuzz_docx_parts
 
 # Leaks inside the libraries themselves, not ours, are listed there.
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_suppressions.txt"
 # The corpus grows in build-fuzz/; the seeds in fuzz/seeds/ stay as committed.
 for Target in fund_page fund_feed import_check word97_reader rtf_paragraphs html_items pdf_layout \
-  pdf_form_fields pdf_import; do
+  pdf_form_fields pdf_import docx_import docx_parts; do
   Corpus="build-fuzz/corpus/$Target"
   mkdir -p "$Corpus"
   echo "fuzz_$Target: ${Seconds} s"

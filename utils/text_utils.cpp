@@ -1,5 +1,6 @@
 #include "utils/text_utils.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 bool is_unicode_space(QChar Character) {
@@ -319,4 +320,13 @@ QString normalize_heading_text(const QString& Text) {
     Key.replace(OtherCharacters, QStringLiteral(" "));
     Key.replace(WhiteSpaceRun, QStringLiteral(" "));
     return trim_unicode(Key);
+}
+
+QString lower_extension(const QString& FilePath) {
+    const QString Name = QFileInfo(FilePath).fileName();
+    const qsizetype Dot = Name.lastIndexOf(u'.');
+    if (Dot <= 0 || Dot == Name.size() - 1) {
+        return QString();
+    }
+    return Name.mid(Dot).toLower();
 }

@@ -85,3 +85,7 @@ bool code_point_less(const QString& Left, const QString& Right);
 // lower-cased, characters other than a-z, 0-9, "&" and space turned into spaces, white
 // space collapsed and trimmed. "3.1 Specific Objectives:" -> "specific objectives".
 QString normalize_heading_text(const QString& Text);
+
+// A file name's extension from its last dot, dot included, lower-cased ("Report.Final.DOC"
+// -> ".doc"); empty when the name has no dot or the dot is its first or last character.
+QString lower_extension(const QString& FilePath);

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +30,31 @@ QString relationships_part(const QString& SourcePart) {
     const QString Folder = Slash < 0 ? QString() : SourcePart.left(Slash + 1);
     const QString File = Slash < 0 ? SourcePart : SourcePart.mid(Slash + 1);
     return Folder + QStringLiteral("_rels/") + File + QStringLiteral(".rels");
+}
+
+// A relationship's target as a part name; none when it points outside the package.
+std::optional<QString> resolve_target(const QString& SourcePart, const QString& Target, bool IsExternal) {
+    static const QRegularExpression SCHEME(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (IsExternal || Target.isEmpty() || SCHEME.match(Target).hasMatch() || Target.contains(u'\\')) {
+        return std::nullopt;
+    }
+    QStringList Segments;
+    QString Path = Target;
+    if (Path.startsWith(u'/')) {
+        Path.remove(0, 1);
+    } else {
+        Segments = SourcePart.left(SourcePart.lastIndexOf(u'/') + 1).split(u'/', Qt::SkipEmptyParts);
+    }
+    for (const QString& Segment : Path.split(u'/', Qt::SkipEmptyParts)) {
+        if (Segment == u"..") {
+            if (Segments.isEmpty()) return std::nullopt;
+            Segments.removeLast();
+        } else if (Segment != u".") {
+            Segments.append(Segment);
+        }
+    }
+    if (Segments.isEmpty()) return std::nullopt;
+    return Segments.join(u'/');
 }
 
 xmlNodePtr first_element(xmlNodePtr Node) {
@@ -286,6 +313,30 @@ void DocxPackage::write_part(const QString& Name, const QByteArray& Bytes) {
         return;
     }
     _entries.append({Name, Bytes, -1});
+}
+
+QList<PackageRelationship> DocxPackage::relationships(const QString& SourcePart) const {
+    QList<PackageRelationship> Found;
+    const QString RelsName = relationships_part(SourcePart);
+    if (!has_part(RelsName)) return Found;
+    const XmlDocument Doc = parse_package_xml(read_part(RelsName), RelsName);
+    QSet<QString> Ids;
+    for (xmlNodePtr Node = first_element(xmlDocGetRootElement(Doc.get())->children); Node;
+         Node = first_element(Node->next)) {
+        if (xmlStrcmp(Node->name, BAD_CAST "Relationship") != 0) continue;
+        const auto attribute = [Node](const char* Name) {
+            xmlChar* Value = xmlGetProp(Node, BAD_CAST Name);
+            const QString Text = Value ? QString::fromUtf8(reinterpret_cast<const char*>(Value)) : QString();
+            xmlFree(Value);
+            return Text;
+        };
+        const QString Id = attribute("Id");
+        if (Id.isEmpty() || Ids.contains(Id)) continue;
+        Ids.insert(Id);
+        const bool IsExternal = attribute("TargetMode").compare(u"External", Qt::CaseInsensitive) == 0;
+        Found.append({Id, attribute("Type"), resolve_target(SourcePart, attribute("Target"), IsExternal)});
+    }
+    return Found;
 }
 
 QString DocxPackage::add_relationship(const QString& SourcePart, const QString& Target,

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "utils/app_error.h"
 
@@ -32,6 +33,15 @@ inline constexpr qint64 MAX_PACKAGE_PART_BYTES = 64LL * 1024 * 1024;
 inline constexpr qint64 MAX_PACKAGE_UNPACKED_BYTES = 256LL * 1024 * 1024;
 inline constexpr qint64 MAX_PACKAGE_PARTS = 10000;
 
+// One relationship of a part. PartName is its target as a part of the package; none for an
+// external target, a URI with a scheme, or a path that climbs past the package's root, so a
+// name read from the package never points outside it.
+struct PackageRelationship {
+    QString Id;
+    QString Type;
+    std::optional<QString> PartName;
+};
+
 // Parts are named as inside the ZIP file, without a leading slash ("word/document.xml").
 // Not safe to share between threads.
 class DocxPackage {
@@ -56,6 +66,9 @@ public:
     // unpacks to more than MAX_PACKAGE_PART_BYTES or the parts read so far to more than
     // MAX_PACKAGE_UNPACKED_BYTES together.
     QByteArray read_part(const QString& Name) const;
+    // The relationships of SourcePart ("" for the package's own), in order, only the first
+    // of an id; empty when it has none. DocxPackageError when they cannot be read.
+    QList<PackageRelationship> relationships(const QString& SourcePart) const;
     // Replaces a part's bytes, or adds the part (without content type or relationship).
     void write_part(const QString& Name, const QByteArray& Bytes);
 

@@ -145,17 +145,6 @@ QByteArray file_bytes(const QString& FilePath) {
     return File.readAll();
 }
 
-// The name's part from its last ".", lower-cased; empty when the dot is the name's first or
-// last character or there is none.
-QString extension_of(const QString& FilePath) {
-    const QString Name = QFileInfo(FilePath).fileName();
-    const qsizetype Dot = Name.lastIndexOf(u'.');
-    if (Dot <= 0 || Dot == Name.size() - 1) {
-        return QString();
-    }
-    return Name.mid(Dot).toLower();
-}
-
 }  // namespace
 
 namespace document_text_extractor {
@@ -179,7 +168,7 @@ QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages) 
 }  // namespace document_text_extractor
 
 QString extract_text(const QString& FilePath) {
-    const QString Extension = extension_of(FilePath);
+    const QString Extension = lower_extension(FilePath);
     if (Extension == u".docx") {
         return document_text_extractor::_extract_from_docx(FilePath);
     }

@@ -4,7 +4,6 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <array>
 
 #include "utils/text_utils.h"
@@ -32,46 +31,6 @@ QString from_xml(const xmlChar* Text) {
     return QString::fromUtf8(reinterpret_cast<const char*>(Text));
 }
 
-// "word/document.xml" -> "word/_rels/document.xml.rels"; "" -> "_rels/.rels".
-QString relationships_part_of(const QString& SourcePart) {
-    const qsizetype Slash = SourcePart.lastIndexOf(u'/');
-    return SourcePart.left(Slash + 1) + QStringLiteral("_rels/") + SourcePart.mid(Slash + 1) + QStringLiteral(".rels");
-}
-
-// A relationship's target as a part name inside the package; none when it points outside:
-// an external target, a URI with a scheme, or a path that climbs past the package's root.
-std::optional<QString> resolve_target(const QString& SourcePart, const QString& Target, bool IsExternal) {
-    static const QRegularExpression SCHEME(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    if (IsExternal || Target.isEmpty() || SCHEME.match(Target).hasMatch() || Target.contains(u'\\')) {
-        return std::nullopt;
-    }
-    QStringList Segments;
-    QString Path = Target;
-    if (Path.startsWith(u'/')) {
-        Path.remove(0, 1);
-    } else {
-        const qsizetype Slash = SourcePart.lastIndexOf(u'/');
-        Segments = SourcePart.left(Slash).split(u'/', Qt::SkipEmptyParts);
-    }
-    for (const QString& Segment : Path.split(u'/', Qt::SkipEmptyParts)) {
-        if (Segment == u".") {
-            continue;
-        }
-        if (Segment == u"..") {
-            if (Segments.isEmpty()) {
-                return std::nullopt;
-            }
-            Segments.removeLast();
-            continue;
-        }
-        Segments.append(Segment);
-    }
-    if (Segments.isEmpty()) {
-        return std::nullopt;
-    }
-    return Segments.join(u'/');
-}
-
 struct Relationship {
     QString Type;
     std::optional<QString> PartName;
@@ -80,28 +39,9 @@ struct Relationship {
 // The relationships of SourcePart by id; empty when it has none or they cannot be read.
 QHash<QString, Relationship> read_relationships(const DocxPackage& Package, const QString& SourcePart) {
     QHash<QString, Relationship> Found;
-    const QString Name = relationships_part_of(SourcePart);
-    if (!Package.has_part(Name)) {
-        return Found;
-    }
     try {
-        const XmlDocument Doc = parse_package_xml(Package.read_part(Name), Name);
-        for (xmlNode* Item = xmlDocGetRootElement(Doc.get())->children; Item != nullptr; Item = Item->next) {
-            if (Item->type != XML_ELEMENT_NODE || xmlStrcmp(Item->name, BAD_CAST "Relationship") != 0) {
-                continue;
-            }
-            const auto Attribute = [Item](const char* AttributeName) {
-                xmlChar* Value = xmlGetProp(Item, BAD_CAST AttributeName);
-                const QString Text = Value ? from_xml(Value) : QString();
-                xmlFree(Value);
-                return Text;
-            };
-            const QString Id = Attribute("Id");
-            if (Id.isEmpty() || Found.contains(Id)) {
-                continue;
-            }
-            const bool IsExternal = Attribute("TargetMode").compare(u"External", Qt::CaseInsensitive) == 0;
-            Found.insert(Id, {Attribute("Type"), resolve_target(SourcePart, Attribute("Target"), IsExternal)});
+        for (const PackageRelationship& Item : Package.relationships(SourcePart)) {
+            Found.insert(Item.Id, {Item.Type, Item.PartName});
         }
     } catch (const DocxPackageError&) {
         Found.clear();

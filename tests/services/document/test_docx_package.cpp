@@ -316,3 +316,39 @@ TEST(DocxPackage, ReadingAHostilePartStaysWithinBoundedMemory) {
     EXPECT_EXIT(read_word_document_within(Bomb, 512u << 20), ::testing::ExitedWithCode(0), "refused: ");
     EXPECT_EXIT(read_word_document_within(Claim, 512u << 20), ::testing::ExitedWithCode(0), "read: [0-9]+ bytes");
 }
+
+TEST(DocxPackage, RelationshipTargetsStayInsideThePackage) {
+    const QTemporaryDir Folder;
+    QDir().mkpath(Folder.filePath("word/_rels"));
+    QFile Rels(Folder.filePath("word/_rels/document.xml.rels"));
+    ASSERT_TRUE(Rels.open(QIODevice::WriteOnly));
+    const QList<std::pair<QByteArray, std::optional<QString>>> Cases = {
+        {"media/image1.png", QStringLiteral("word/media/image1.png")},
+        {"./media/../styles.xml", QStringLiteral("word/styles.xml")},
+        {"/customXml/item1.xml", QStringLiteral("customXml/item1.xml")},
+        {"../docProps/core.xml", QStringLiteral("docProps/core.xml")},
+        {"../../../etc/passwd", std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+        {"https://example.org/logo.png", std::nullopt},
+        {"..", std::nullopt},
+    };
+    QByteArray Xml =
+        "<?xml version=\"1.0\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (qsizetype Index = 0; Index < Cases.size(); ++Index) {
+        Xml += "<Relationship Id=\"r" + QByteArray::number(Index) + "\" Type=\"t\" Target=\"" + Cases[Index].first +
+               "\"/>";
+    }
+    Xml +=
+        "<Relationship Id=\"r0\" Type=\"again\" Target=\"other.xml\"/><Relationship Id=\"ext\" Type=\"t\" "
+        "Target=\"media/image1.png\" TargetMode=\"External\"/></Relationships>";
+    Rels.write(Xml);
+    Rels.close();
+    const QList<PackageRelationship> Found =
+        DocxPackage::from_folder(Folder.path()).relationships(QStringLiteral("word/document.xml"));
+    ASSERT_EQ(Found.size(), Cases.size() + 1);
+    for (qsizetype Index = 0; Index < Cases.size(); ++Index) {
+        EXPECT_EQ(Found[Index].PartName, Cases[Index].second) << Cases[Index].first.toStdString();
+    }
+    EXPECT_EQ(Found.last().PartName, std::nullopt);
+}

@@ -9,6 +9,7 @@
 #include "services/import/docx_proposal_importer.h"
 #include "services/import/docx_reader.h"
 #include "services/import/proposal_import.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/word_fixture.h"
 
 using namespace proposal_import;
@@ -68,15 +69,6 @@ QByteArray cell(const QByteArray& Inner, const QByteArray& Properties = QByteArr
 
 QByteArray bold_paragraph(const QByteArray& Text) {
     return "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>" + Text + "</w:t></w:r></w:p>";
-}
-
-QByteArray png_bytes(int Width, int Height) {
-    QImage Image(Width, Height, QImage::Format_RGB32);
-    Image.fill(Qt::darkCyan);
-    QBuffer Buffer;
-    Buffer.open(QIODevice::WriteOnly);
-    Image.save(&Buffer, "PNG");
-    return Buffer.data();
 }
 
 // An inline picture of the relationship Id drawn WidthEmu wide.

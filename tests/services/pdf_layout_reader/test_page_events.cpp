@@ -6,6 +6,7 @@
 #include "services/pdf_layout_reader/page_events.h"
 #include "services/pdf_layout_reader/picture_data.h"
 #include "tests/services/pdf_layout_reader/layout_samples.h"
+#include "tests/support/picture_bytes.h"
 
 using namespace pdf_layout_reader;
 
@@ -46,15 +47,6 @@ struct Page {
         return Texts;
     }
 };
-
-QByteArray png_bytes(int Width, int Height) {
-    QImage Picture(Width, Height, QImage::Format_RGB32);
-    Picture.fill(Qt::darkCyan);
-    QBuffer Buffer;
-    Buffer.open(QIODevice::WriteOnly);
-    Picture.save(&Buffer, "PNG");
-    return Buffer.data();
-}
 
 }  // namespace
 
