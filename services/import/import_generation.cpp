@@ -2,8 +2,10 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 #include "services/import/import_outline.h"
+#include "services/import/import_output_check.h"
 
 namespace {
 
@@ -74,3 +76,50 @@ std::pair<QString, bool> trim_to_limit(const QString& Text, const QString& Unit,
     }
     return {Result, true};
 }
+
+QString count_entry(int Items) {
+    return SOFT_FORMAT + QStringLiteral(": ") + QString::number(Items) + QStringLiteral(" items");
+}
+
+QString output_entry(const QString& Problem) {
+    return SOFT_OUTPUT + QStringLiteral(": ") + Problem;
+}
+
+QString words_entry(int Words) {
+    return SOFT_LENGTH + QStringLiteral(": about ") + QString::number(Words) + QStringLiteral(" words");
+}
+
+QString sentences_entry(int Sentences) {
+    return SOFT_LENGTH + QStringLiteral(": ") + QString::number(Sentences) + QStringLiteral(" sentences");
+}
+
+QString voice_entry(const QString& Voice) {
+    return SOFT_VOICE + QStringLiteral(": ") + Voice;
+}
+
+QString must_cover_entry(const QString& Point) {
+    return SOFT_MUST_COVER + QStringLiteral(" \u2014 missing: ") + Point;
+}
+
+std::tuple<int, int, int> Validation::score() const {
+    return {IsDiscarded ? 1 : 0, int(Hard.size()), int(Soft.size())};
+}
+
+QString SectionResult::text() const {
+    QStringList Texts;
+    for (const GeneratedBlock& Block : Blocks) {
+        if (!Block.Text.isEmpty()) {
+            Texts.append(Block.Text);
+        }
+    }
+    return Texts.join(QStringLiteral("\n\n"));
+}
+
+namespace import_generation {
+
+bool _has_unusable_output(const Validation& Result) {
+    return std::any_of(UNUSABLE_PROBLEMS.cbegin(), UNUSABLE_PROBLEMS.cend(),
+                       [&](const QString& Problem) { return Result.Soft.contains(output_entry(Problem)); });
+}
+
+}  // namespace import_generation

@@ -1,9 +1,103 @@
 #pragma once
 
-// Shared text steps of writing imported sections.
+// Writing the sections of an imported proposal: the records that carry a section's work
+// between the writer's pieces and back to its callers, the check names its validations
+// record, and the shared text steps. Pure functions and plain records: any thread may call
+// them at once, and their patterns are compiled once and only read.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <tuple>
 #include <utility>
+
+#include "services/quality/grantsmanship.h"
+
+// The one way the writer reaches a model: system prompt, user prompt (the section brief),
+// reply budget in tokens and sampling temperature; the raw reply, or none when no reply
+// could be had. It may take long and may throw: the writer counts an error as no reply.
+using Complete = std::function<std::optional<QString>(const QString& SystemPrompt, const QString& UserPrompt,
+                                                      int NumPredict, double Temperature)>;
+
+// The names of the checks a draft can fail. A hard entry is a name alone; a soft entry is
+// a name, optionally followed by ": " and its detail (see the entry builders below).
+inline const QString HARD_EMPTY = QStringLiteral("empty answer");
+inline const QString HARD_SAFETY = QStringLiteral("safety");
+inline const QString HARD_PARAGRAPH = QStringLiteral("still one paragraph");
+inline const QString HARD_FACT = QStringLiteral("no invented numbers, dates or names");
+inline const QString HARD_FOREIGN = QStringLiteral("nothing from the source organisation");
+inline const QString HARD_COPY = QStringLiteral("not copied from the source");
+inline const QString HARD_LIMIT = QStringLiteral("within the donor's limit");
+inline const QString SOFT_FORMAT = QStringLiteral("format");
+inline const QString SOFT_OUTPUT = QStringLiteral("acceptable output");
+inline const QString SOFT_LENGTH = QStringLiteral("length");
+inline const QString SOFT_PLAN = QStringLiteral("sentence order");
+inline const QString SOFT_CONNECTIVES = QStringLiteral("order of reasoning");
+inline const QString SOFT_STANCE = QStringLiteral("tone");
+inline const QString SOFT_VOICE = QStringLiteral("voice");
+inline const QString SOFT_MUST_COVER = QStringLiteral("covers every point the donor asked for");
+
+// Soft entries: "format: 3 items", "acceptable output: <problem>", "length: about 80
+// words", "length: 4 sentences", "voice: we", "covers every point … — missing: <point>".
+QString count_entry(int Items);
+QString output_entry(const QString& Problem);
+QString words_entry(int Words);
+QString sentences_entry(int Sentences);
+QString voice_entry(const QString& Voice);
+QString must_cover_entry(const QString& Point);
+
+// The outcome of checking one draft. Lower Score is better; scores compare element by
+// element.
+struct Validation {
+    QString Text;
+    QStringList Hard{};
+    QStringList Soft{};
+    QStringList Removed{};
+    QList<LintIssue> Lint{};  // stays empty: lint issues travel beside the validation
+    bool IsDiscarded = false;
+    bool WasTrimmed = false;
+
+    // (1 when discarded, else 0; hard entries; soft entries).
+    std::tuple<int, int, int> score() const;
+};
+
+// One written block of a section: a paragraph, a whole list (one item per line) or a
+// placeholder (IsEmpty, with its Reason).
+struct GeneratedBlock {
+    // The body position of the source item it replaces, or -1 for the section's slots in order.
+    int SlotIndex;
+    QString Kind;  // "paragraph", "bullet" or "number"
+    QString Text{};
+    bool IsEmpty = false;
+    QString Reason{};
+    QStringList Notes{};
+    QStringList Soft{};
+    QStringList Hard{};
+};
+
+// The outcome of writing one whole section; made on the worker that writes it and handed
+// whole to the GUI thread.
+struct SectionResult {
+    QString SourceId;
+    QList<GeneratedBlock> Blocks{};
+    QString Marker = QStringLiteral("FILLED");
+    QString Reason{};
+    QStringList Notes{};
+    QList<LintIssue> Lint{};
+    bool IsModelUnavailable = false;
+
+    // The non-empty block texts in order, one blank line between them.
+    QString text() const;
+};
+
+namespace import_generation {
+
+// Whether the validation carries the output entry of one of UNUSABLE_PROBLEMS.
+bool _has_unusable_output(const Validation& Result);
+
+}  // namespace import_generation
 
 // Holds Text to a donor's limit of Maximum units ("words", "characters", "sentences";
 // any other unit counts words; "pages" and "lines" are never trimmed). Whole sentences go

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/import/import_generation.h"
+#include "services/import/import_output_check.h"
 
 TEST(ImportGeneration, TrimToLimit) {
     const struct {
@@ -25,5 +26,76 @@ TEST(ImportGeneration, TrimToLimit) {
         const auto [Text, Trimmed] = trim_to_limit(Case.Text, Case.Unit, Case.Maximum);
         EXPECT_EQ(Text, Case.Expected) << Case.Text.toStdString();
         EXPECT_EQ(Trimmed, Case.Trimmed) << Case.Text.toStdString();
+    }
+}
+
+TEST(ImportGeneration, ValidationScoresRank) {
+    const auto Made = [](bool IsDiscarded, int Hard, int Soft) {
+        Validation Result{QStringLiteral("Text.")};
+        Result.IsDiscarded = IsDiscarded;
+        for (int I = 0; I < Hard; ++I) {
+            Result.Hard.append(HARD_FACT);  // entries count, not distinct checks
+        }
+        for (int I = 0; I < Soft; ++I) {
+            Result.Soft.append(SOFT_PLAN);
+        }
+        return Result;
+    };
+    EXPECT_EQ(Validation{QStringLiteral("x")}.score(), std::make_tuple(0, 0, 0));
+    EXPECT_EQ(Made(true, 0, 0).score(), std::make_tuple(1, 0, 0));
+    EXPECT_EQ(Made(false, 2, 0).score(), std::make_tuple(0, 2, 0));
+    // Lower is better, first difference decides.
+    const struct {
+        Validation Better, Worse;
+    } Cases[] = {
+        {Made(false, 3, 5), Made(true, 0, 0)},
+        {Made(false, 1, 1), Made(false, 1, 2)},
+        {Made(false, 0, 9), Made(false, 1, 0)},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_LT(Case.Better.score(), Case.Worse.score());
+    }
+}
+
+TEST(ImportGeneration, SectionTextJoinsWrittenBlocksOnly) {
+    SectionResult Result{QStringLiteral("s1")};
+    EXPECT_EQ(Result.text(), QString());
+    Result.Blocks = {GeneratedBlock{-1, QStringLiteral("paragraph"), QStringLiteral("First.")},
+                     GeneratedBlock{-1, QStringLiteral("paragraph")},
+                     GeneratedBlock{2, QStringLiteral("bullet"), QStringLiteral("- a\n- b")}};
+    EXPECT_EQ(Result.text(), QStringLiteral("First.\n\n- a\n- b"));
+
+    GeneratedBlock Placeholder{0, QStringLiteral("paragraph")};
+    Placeholder.IsEmpty = true;
+    Placeholder.Reason = QStringLiteral("Waiting for the AI model");
+    const SectionResult OnlyPlaceholder{QStringLiteral("s2"), {Placeholder}};
+    EXPECT_EQ(OnlyPlaceholder.text(), QString());
+    EXPECT_EQ(OnlyPlaceholder.Marker, QStringLiteral("FILLED"));
+}
+
+TEST(ImportGeneration, EntriesAndUnusableOutput) {
+    EXPECT_EQ(count_entry(3), QStringLiteral("format: 3 items"));
+    EXPECT_EQ(words_entry(80), QStringLiteral("length: about 80 words"));
+    EXPECT_EQ(sentences_entry(4), QStringLiteral("length: 4 sentences"));
+    EXPECT_EQ(voice_entry(QStringLiteral("third-person")), QStringLiteral("voice: third-person"));
+    EXPECT_EQ(must_cover_entry(QStringLiteral("Budget")),
+              QStringLiteral("covers every point the donor asked for \u2014 missing: Budget"));
+
+    const struct {
+        QStringList Soft;
+        bool IsUnusable;
+    } Cases[] = {
+        {{}, false},
+        {{output_entry(P_LANGUAGE)}, true},
+        {{SOFT_PLAN, output_entry(P_META)}, true},
+        {{output_entry(P_PLACEHOLDER)}, true},
+        {{output_entry(P_UNFINISHED)}, false},
+        {{P_LANGUAGE}, false},  // the bare problem is no output entry
+    };
+    for (const auto& Case : Cases) {
+        Validation Result{QStringLiteral("x")};
+        Result.Soft = Case.Soft;
+        EXPECT_EQ(import_generation::_has_unusable_output(Result), Case.IsUnusable)
+            << Case.Soft.join('|').toStdString();
     }
 }
