@@ -134,9 +134,8 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
             const QString Align =
                 Column < Aligns.size() && !Aligns.at(Column).isEmpty() ? Aligns.at(Column) : QStringLiteral("left");
             const QString Text = _e(Cells.at(Column));
-            Html += QLatin1Char('<') + Tag + QStringLiteral(" align=\"") + Align + CLOSE_QUOTE + Width +
-                    QLatin1Char('>') + (Text.isEmpty() ? QStringLiteral("&nbsp;") : Text) + QStringLiteral("</") + Tag +
-                    QLatin1Char('>');
+            Html += QLatin1Char('<') + Tag + align_attribute(Align) + Width + QLatin1Char('>') +
+                    (Text.isEmpty() ? QStringLiteral("&nbsp;") : Text) + QStringLiteral("</") + Tag + QLatin1Char('>');
         }
         Html += QStringLiteral("</tr>");
     }

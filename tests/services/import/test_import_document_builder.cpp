@@ -102,6 +102,8 @@ TEST(ImportDocumentBuilder, TableForms) {
                 {QStringLiteral("right"), QString()}),
          QStringLiteral("<tr><td align=\"right\">&nbsp;</td><td align=\"left\">  </td>"
                         "<td align=\"left\">R&amp;D</td></tr>")},
+        {"an imported alignment is escaped", _table({{QStringLiteral("A")}}, false, {}, {QStringLiteral("x\"><b")}),
+         QStringLiteral("<tr><td align=\"x&quot;&gt;&lt;b\">A</td></tr>")},
     };
     for (const Case& Each : Cases) {
         EXPECT_EQ(Each.Html, QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">") +
