@@ -94,14 +94,32 @@ struct SectionResult {
 
 namespace import_generation {
 
+// Whether Needle's items occur in Haystack in the same order, each Haystack item answering
+// at most one Needle item.
+bool _is_subsequence(const QStringList& Needle, const QStringList& Haystack);
+
 // Whether the validation carries the output entry of one of UNUSABLE_PROBLEMS.
 bool _has_unusable_output(const Validation& Result);
 
 }  // namespace import_generation
 
-// Holds Text to a donor's limit of Maximum units ("words", "characters", "sentences";
-// any other unit counts words; "pages" and "lines" are never trimmed). Whole sentences go
-// from the end; only a first sentence that alone is over the limit is cut inside, at a
-// word boundary, and ends with ".". Returns the text and whether anything was cut; a text
+// A raw model reply made into the bare text the checks judge: backtick fences, a chatty
+// opening up to its colon, markdown marks and wrapping double quotes go, then plan labels,
+// talk about the grant paperwork and repeated sentences. Never fails; empty for empty.
+QString clean_draft(const std::optional<QString>& Raw);
+
+// The items of a list reply, one a line, each without one leading "-", "*", "•", "·",
+// "1." or "1)" marker; blank lines are no items.
+QStringList list_items_from(const QString& Text);
+
+// Whether the new paragraph keeps the order of the source paragraph's informative sentence
+// jobs (all but "context" and "claim"): one job may be missing, jobs of its own may be added.
+bool follows_sentence_plan(const QString& Draft, const QStringList& Plan);
+
+// Holds Text to a donor's limit of Maximum units ("words", "characters" as code points,
+// "sentences"; any other unit counts words; "pages" and "lines" are never trimmed). Whole
+// sentences go from the end; only a first sentence that alone is over the limit is cut
+// inside, at a word boundary, and ends with "." (a cut by characters stays within Maximum,
+// full stop included). Returns the text and whether anything was cut; a text
 // within its limit comes back exactly as given.
 std::pair<QString, bool> trim_to_limit(const QString& Text, const QString& Unit, int Maximum);

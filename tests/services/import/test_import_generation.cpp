@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "services/import/import_generation.h"
+#include "services/import/import_outline.h"
 #include "services/import/import_output_check.h"
+#include "utils/text_utils.h"
 
 TEST(ImportGeneration, TrimToLimit) {
     const struct {
@@ -97,5 +99,102 @@ TEST(ImportGeneration, EntriesAndUnusableOutput) {
         Result.Soft = Case.Soft;
         EXPECT_EQ(import_generation::_has_unusable_output(Result), Case.IsUnusable)
             << Case.Soft.join('|').toStdString();
+    }
+}
+
+TEST(ImportGeneration, CleanDraft) {
+    EXPECT_EQ(clean_draft(std::nullopt), QString());
+    const struct {
+        QString Raw, Expected;
+    } Cases[] = {
+        {"", ""},
+        {" \n\t ", ""},
+        {"Here is the paragraph: We train farmers.", "We train farmers."},
+        {"Sure! We train farmers.", "Sure! We train farmers."},
+        {"```\nWe train farmers.\n```", "We train farmers."},
+        {"```text\nWe train farmers.\n```", "text\nWe train farmers."},
+        {"**Bold** text", "Bold text"},
+        {"## Our work\nWe train farmers.", "Our work\nWe train farmers."},
+        {"*one*", "*one*"},
+        {"> Quoted line", "Quoted line"},
+        {"\u201cWe train farmers.\u201d", "We train farmers."},
+        {"'We train farmers.'", "'We train farmers.'"},
+        // The heading marks go at every line start; the preamble only at the very start.
+        {"We train.\n# Next\nSure, here is: more.", "We train.\nNext\nSure, here is: more."},
+        {"Context: We train farmers in ten villages.", "We train farmers in ten villages."},
+        {"We train farmers every year. We train farmers every year.", "We train farmers every year."},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(clean_draft(Case.Raw), Case.Expected) << Case.Raw.toStdString();
+    }
+}
+
+TEST(ImportGeneration, ListItems) {
+    EXPECT_EQ(list_items_from("1. First\n2) Second\n- Third\n\n\u2022 Fourth\nPlain"),
+              QStringList({"First", "Second", "Third", "Fourth", "Plain"}));
+    EXPECT_EQ(list_items_from("123. Not an item number\r\n- - nested\u2028\u00b7 dot\f * star"),
+              QStringList({"123. Not an item number", "- nested", "dot", "star"}));
+    EXPECT_EQ(list_items_from(" \n\t\n"), QStringList());
+}
+
+TEST(ImportGeneration, TrimByCodePoints) {
+    // Each U+1F600 is one character and is never split.
+    const QString Smiles = QString::fromUcs4(U"\U0001F600\U0001F600\U0001F600\U0001F600");
+    const struct {
+        QString Text;
+        int Maximum;
+        QString Expected;
+        bool Trimmed;
+    } Cases[] = {
+        {Smiles + ".", 5, Smiles + ".", false},
+        {Smiles + Smiles, 5, Smiles + ".", true},
+        {"Hello world, again", 10, "Hello.", true},
+        {"Hello, world again", 7, "Hello.", true},
+        // No word boundary: the word is cut so that the full stop still fits.
+        {"Unbreakableword", 6, "Unbre.", true},
+        {"Double  spaced.", 14, "Double spaced.", true},
+    };
+    for (const auto& Case : Cases) {
+        const auto [Text, Trimmed] = trim_to_limit(Case.Text, QStringLiteral("characters"), Case.Maximum);
+        EXPECT_EQ(Text, Case.Expected) << Case.Text.toStdString();
+        EXPECT_EQ(Trimmed, Case.Trimmed) << Case.Text.toStdString();
+        EXPECT_LE(code_point_count(Text), Case.Maximum) << Case.Text.toStdString();
+    }
+    const auto [List, Trimmed] = trim_to_limit("First item here.\nSecond item here.\nThird.", "words", 6);
+    EXPECT_EQ(List, QStringLiteral("First item here. Second item here."));
+    EXPECT_TRUE(Trimmed);
+    const auto [Paragraphs, Cut] =
+        trim_to_limit("One two. Three.\n\nFour five six seven. Short.", QStringLiteral("words"), 5);
+    EXPECT_EQ(Paragraphs, QStringLiteral("One two. Three."));  // the later short sentence stays out
+    EXPECT_TRUE(Cut);
+}
+
+TEST(ImportGeneration, SubsequenceAndSentencePlan) {
+    using import_generation::_is_subsequence;
+    EXPECT_TRUE(_is_subsequence({}, {}));
+    EXPECT_TRUE(_is_subsequence({"a", "b"}, {"a", "x", "b"}));
+    EXPECT_FALSE(_is_subsequence({"a", "b"}, {"b", "a"}));
+    EXPECT_FALSE(_is_subsequence({"a", "a"}, {"a"}));
+
+    const QString Evidence = QStringLiteral("We reached 400 farmers last year.");
+    const QString Plan = QStringLiteral("Next we will expand to two more districts.");
+    ASSERT_EQ(label_sentence(Evidence, 1), QStringLiteral("evidence"));
+    ASSERT_EQ(label_sentence(Plan, 1), QStringLiteral("plan"));
+    const struct {
+        QStringList Plan;
+        QString Draft;
+        bool Follows;
+    } Cases[] = {
+        {{}, "", true},
+        {{"context", "claim"}, "", true},
+        {{"evidence", "plan"}, "Farming matters here. " + Plan, true},  // one job missing
+        {{"evidence", "plan"}, "Farming matters here. " + Evidence + " " + Plan, true},
+        {{"evidence", "plan"}, "Farming matters here. " + Plan + " " + Evidence, false},
+        {{"evidence", "cause", "plan"}, "Farming matters here.", false},
+        {{"evidence", "evidence", "plan"}, "Farming matters here. " + Evidence + " " + Plan, false},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(follows_sentence_plan(Case.Draft, Case.Plan), Case.Follows)
+            << Case.Plan.join(',').toStdString() << " | " << Case.Draft.toStdString();
     }
 }
