@@ -13,6 +13,8 @@
 #include <tuple>
 #include <utility>
 
+#include "services/import/import_outline_records.h"
+#include "services/import/import_section_map.h"
 #include "services/quality/grantsmanship.h"
 
 // The one way the writer reaches a model: system prompt, user prompt (the section brief),
@@ -92,7 +94,78 @@ struct SectionResult {
     QString text() const;
 };
 
+// ---- Fact packs and prompts -------------------------------------------------------------
+
+// Fact keys shown only in sections about the organisation, and those sections.
+inline const QStringList MISSION_FIELDS = {QStringLiteral("Mission"), QStringLiteral("VisionValues")};
+inline const QStringList MISSION_SECTIONS = {
+    QStringLiteral("executive summary"), QStringLiteral("about the organisation"),
+    QStringLiteral("project overview"),  QStringLiteral("cover letter"),
+    QStringLiteral("introduction"),      QStringLiteral("organisation profile"),
+    QStringLiteral("track record")};
+// The donor programme's title is named only in a cover letter.
+inline const QStringList GRANT_TITLE_FIELDS = {QStringLiteral("GrantCall.Title")};
+inline const QStringList GRANT_TITLE_SECTIONS = {QStringLiteral("cover letter")};
+inline constexpr int FACT_PACK_MAX_CHARS = 900;  // code points of the values of one pack
+inline constexpr int FACT_VALUE_MAX_CHARS = 300;
+inline constexpr int MIN_NUM_PREDICT = 120;
+inline constexpr int MAX_NUM_PREDICT = 900;
+
+// What one model request is made of.
+struct PromptTriple {
+    QString System;
+    QString User;  // the section brief
+    int NumPredict = 0;
+
+    bool operator==(const PromptTriple&) const = default;
+};
+
+struct PatternPromptOptions {
+    QString Kind = QStringLiteral("paragraph");  // "bullet" or "number" for the list form
+    int Items = 0;
+    int WordsPerItem = 0;
+    QStringList FailedChecks{};
+    QString SkillText{};
+    QStringList AlreadySaid{};
+};
+
+struct BlueprintPromptOptions {
+    QStringList FailedChecks{};
+    QString SkillText{};
+    QStringList AlreadySaid{};
+};
+
+// The small pack of facts one paragraph may use: those its Role wants (all usable ones for
+// a role that wants none of its own), the organisation's name always, mission and vision only
+// in sections about the organisation, the programme's title only in a cover letter; each
+// value clipped to 300 code points (back to before its last ";"), the pack ending before the
+// first value that would take it over FACT_PACK_MAX_CHARS. Keeps the order of Facts.
+FactList facts_for_role(const FactList& Facts, const QString& Role,
+                        const std::optional<QString>& SectionKey = std::nullopt);
+
+// The reply budget for a target length: Words × 1.4 × 1.3 + 40, within 120..900 tokens.
+int num_predict_for(int Words);
+
+// One paragraph or list shaped like the source paragraph's Pattern; never its sentences.
+PromptTriple build_pattern_prompt(const QString& Heading, const std::optional<QString>& SectionKey,
+                                  const ParagraphPattern& Pattern, const FactList& Facts,
+                                  const PatternPromptOptions& Options = {});
+
+// A whole section written from its blueprint's Parts.
+PromptTriple build_blueprint_prompt(const QString& Heading, const std::optional<QString>& SectionKey,
+                                    const FactList& Facts, int Paragraphs, int Words, const QStringList& Parts,
+                                    const BlueprintPromptOptions& Options = {});
+
 namespace import_generation {
+
+// The fixed rules of every request: persona, craft rules, house rules, the facts rule, the
+// skill's own text when there is one, and the safety suffix, one blank apart.
+QString _system_prompt(const QString& SkillText = {});
+// "Tone: <stance>, <register>, <voice phrase>." ("tentative" and "neutral" read as
+// "neutral and confident").
+QString _tone_line(const ParagraphPattern& Pattern);
+// The tone line without "Tone: " and its final full stops.
+QString _tone_text(const ParagraphPattern& Pattern);
 
 // Whether Needle's items occur in Haystack in the same order, each Haystack item answering
 // at most one Needle item.
