@@ -15,6 +15,7 @@
 
 #include "services/import/import_outline_records.h"
 #include "services/import/import_section_map.h"
+#include "services/import/import_template.h"
 #include "services/quality/grantsmanship.h"
 
 // The one way the writer reaches a model: system prompt, user prompt (the section brief),
@@ -129,6 +130,13 @@ struct PatternPromptOptions {
     QStringList AlreadySaid{};
 };
 
+struct RequirementPromptOptions {
+    QStringList FailedChecks{};
+    QString SkillText{};
+    int TargetWords = 0;  // 0: 200 words unless the donor's limit says otherwise
+    QStringList AlreadySaid{};
+};
+
 struct BlueprintPromptOptions {
     QStringList FailedChecks{};
     QString SkillText{};
@@ -150,6 +158,11 @@ int num_predict_for(int Words);
 PromptTriple build_pattern_prompt(const QString& Heading, const std::optional<QString>& SectionKey,
                                   const ParagraphPattern& Pattern, const FactList& Facts,
                                   const PatternPromptOptions& Options = {});
+
+// The answer to a donor's question, aimed at the whole limit in words (a sixth of a limit in
+// characters, at least 15 words), with its must-cover points in the donor's order.
+PromptTriple build_requirement_prompt(const Requirement& Asked, const std::optional<QString>& SectionKey,
+                                      const FactList& Facts, const RequirementPromptOptions& Options = {});
 
 // A whole section written from its blueprint's Parts.
 PromptTriple build_blueprint_prompt(const QString& Heading, const std::optional<QString>& SectionKey,

@@ -187,6 +187,32 @@ PromptTriple build_pattern_prompt(const QString& Heading, const std::optional<QS
     return {_system_prompt(Options.SkillText), Brief->user_prompt(), num_predict_for(Words)};
 }
 
+PromptTriple build_requirement_prompt(const Requirement& Asked, const std::optional<QString>& SectionKey,
+                                      const FactList& Facts, const RequirementPromptOptions& Options) {
+    int Words = Options.TargetWords == 0 ? 200 : Options.TargetWords;
+    QString Limit;
+    if (Asked.LimitMax != 0) {
+        if (Asked.LimitUnit == QLatin1String("words")) {
+            Words = int(Asked.LimitMax);
+        } else if (Asked.LimitUnit == QLatin1String("characters")) {
+            Words = std::max(15, int(Asked.LimitMax / 6));
+        }
+        Limit = QString::number(Asked.LimitMax) + QLatin1Char(' ') + Asked.LimitUnit;
+    }
+    QString Format = QStringLiteral("prose paragraphs separated by a blank line");
+    if (Asked.Format == QLatin1String("bullets")) {
+        Format = QStringLiteral("a list, one item per line, each starting with '- '");
+    } else if (Asked.Format == QLatin1String("yes/no")) {
+        Format = QStringLiteral("start with Yes or No, then one sentence of explanation");
+    }
+    const QString Purpose =
+        Asked.MustCover.isEmpty() ? purpose_for(SectionKey.value_or(QString()), Asked.Question) : QString();
+    const RequirementOptions Shape{Asked.Question, Asked.MustCover, Limit, Words, Format};
+    const auto Brief =
+        brief(MODE_REQUIREMENT, Asked.Question, Purpose, Facts, Options.FailedChecks, Options.AlreadySaid, Shape);
+    return {import_generation::_system_prompt(Options.SkillText), Brief->user_prompt(), num_predict_for(Words)};
+}
+
 PromptTriple build_blueprint_prompt(const QString& Heading, const std::optional<QString>& SectionKey,
                                     const FactList& Facts, int Paragraphs, int Words, const QStringList& Parts,
                                     const BlueprintPromptOptions& Options) {

@@ -185,3 +185,57 @@ TEST(ImportPrompts, BlueprintPrompt) {
 }
 
 }  // namespace
+
+TEST(ImportPrompts, RequirementLimits) {
+    const struct {
+        QString Unit;
+        qint64 Maximum;
+        int TargetWords;
+        QString Limit;
+        int Words, Tokens;
+    } Cases[] = {
+        {"words", 150, 0, "150 words, never more", 150, 313},
+        {"characters", 600, 0, "600 characters, never more", 100, 222},
+        {"characters", 60, 0, "60 characters, never more", 15, 120},
+        {"pages", 2, 0, "2 pages, never more", 200, 404},
+        {"pages", 2, 80, "2 pages, never more", 80, num_predict_for(80)},
+        {"", 0, 0, "", 200, 404},
+    };
+    for (const auto& Case : Cases) {
+        Requirement Asked;
+        Asked.Question = "Why now?";
+        Asked.LimitUnit = Case.Unit;
+        Asked.LimitMax = Case.Maximum;
+        const PromptTriple Triple =
+            build_requirement_prompt(Asked, std::nullopt, {}, {.TargetWords = Case.TargetWords});
+        const QString Json = json_line(Triple);
+        EXPECT_EQ(Triple.NumPredict, Case.Tokens) << Case.Maximum;
+        if (Case.Limit.isEmpty()) {
+            EXPECT_TRUE(Json.contains(R"("words":200)")) << Json.toStdString();
+            EXPECT_FALSE(Json.contains("\"limit\""));
+        } else {
+            EXPECT_TRUE(Json.contains("\"limit\":\"" + Case.Limit + "\"")) << Json.toStdString();
+            EXPECT_FALSE(Json.contains("\"words\""));
+        }
+    }
+}
+
+TEST(ImportPrompts, RequirementPurposeAndFormat) {
+    Requirement Asked;
+    Asked.Question = "How will you measure change?";
+    Asked.Format = "yes/no";
+    EXPECT_EQ(json_line(build_requirement_prompt(Asked, QString("m&e"), {{"NGOName", "Asha"}})),
+              R"({"section":"How will you measure change?","purpose":"Output and outcome indicators with baseline, )"
+              R"(target, source, frequency, owner; a learning loop; reporting to the donor.",)"
+              R"("question":"How will you measure change?","format":"start with Yes or No, then one sentence of )"
+              R"(explanation","words":200,"facts":{"Organisation":"Asha"}})");
+    Asked.MustCover = {"indicators", "baseline"};
+    Asked.Format = "bullets";
+    const QString Json = json_line(build_requirement_prompt(Asked, QString("m&e"), {}));
+    EXPECT_FALSE(Json.contains("\"purpose\""));
+    EXPECT_TRUE(Json.contains(R"("cover_in_order":["indicators","baseline"],"format":"a list, one item per line, )"
+                              R"(each starting with '- '","cover_rule":"use the donor's own words for each point")"));
+    Asked.Format = "narrative";
+    EXPECT_TRUE(json_line(build_requirement_prompt(Asked, std::nullopt, {}))
+                    .contains(R"("format":"prose paragraphs separated by a blank line")"));
+}
