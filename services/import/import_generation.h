@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "services/import/import_fact_check.h"
 #include "services/import/import_outline_records.h"
 #include "services/import/import_section_map.h"
 #include "services/import/import_template.h"
@@ -169,6 +170,53 @@ PromptTriple build_blueprint_prompt(const QString& Heading, const std::optional<
                                     const FactList& Facts, int Paragraphs, int Words, const QStringList& Parts,
                                     const BlueprintPromptOptions& Options = {});
 
+// ---- Validation -------------------------------------------------------------------------
+
+// How far a new paragraph's word count may stray from the source paragraph's.
+inline constexpr double LENGTH_TOLERANCE = 0.15;
+// Tone entries.
+inline const QString TONE_URGENT = SOFT_STANCE + QStringLiteral(": urgent");
+inline const QString TONE_CALM = SOFT_STANCE + QStringLiteral(": calm");
+inline const QString TONE_CONFIDENT = SOFT_STANCE + QStringLiteral(": confident, no hedging");
+
+// What one reply is checked against besides its text; the shared values are only read, so
+// parallel writers may pass the same ones.
+struct ParagraphChecks {
+    std::optional<ParagraphPattern> Pattern{};   // none: no shape checks
+    QStringList ForeignNames{};                  // names and places of the source's organisation
+    QString Kind = QStringLiteral("paragraph");  // "bullet" or "number": the list checks
+    int ExpectedItems = 0;                       // 0: no count check
+    QString LimitUnit{};
+    int LimitMax = 0;                             // 0: no limit
+    const ShingleHashes* SourceHashes = nullptr;  // none or empty: no copy check
+    QStringList MustCover{};
+    bool AllowParagraphs = false;
+};
+
+// Checks one reply and repairs what the hard checks can: unsupported sentences, the source
+// organisation's names and copied wording go, paragraphs are joined, the donor's limit cuts.
+// The draft is discarded only when it is empty, unsafe, or nothing is left of it. Soft
+// checks (length, sentence plan, reasoning order, tone, voice, must-cover, output problems)
+// only record. Never throws for any text.
+Validation validate_generated_paragraph(const std::optional<QString>& Draft, const AllowedFacts& Allowed,
+                                        const ParagraphChecks& Checks = {});
+
+// ---- Profile fallback -------------------------------------------------------------------
+
+// The organisation's own prose facts, preferred in this order.
+inline const QStringList FALLBACK_FIELDS = {
+    QStringLiteral("Mission"),        QStringLiteral("ApproachDescription"), QStringLiteral("VisionValues"),
+    QStringLiteral("ProblemContext"), QStringLiteral("FlagshipProgrammes"),  QStringLiteral("TheoryOfChange"),
+    QStringLiteral("TrackRecord"),    QStringLiteral("ProofPoints"),         QStringLiteral("SuccessStories")};
+inline constexpr int FALLBACK_MAX_WORDS = 120;
+inline const QString FALLBACK_NOTE =
+    QStringLiteral("the AI could not write this \u2014 your profile text is placed here; rewrite it");
+
+// The profile's own words for a slot no draft could fill: texts of five words or more, the
+// preferred facts first, each ending in a full stop and starting with a capital, up to
+// FALLBACK_MAX_WORDS (the first text always whole). Empty when nothing is usable.
+QString profile_fallback_text(const FactList& Facts);
+
 namespace import_generation {
 
 // The fixed rules of every request: persona, craft rules, house rules, the facts rule, the
@@ -179,6 +227,18 @@ QString _system_prompt(const QString& SkillText = {});
 QString _tone_line(const ParagraphPattern& Pattern);
 // The tone line without "Tone: " and its final full stops.
 QString _tone_text(const ParagraphPattern& Pattern);
+
+// Adds each output problem of Result.Text for Kind to Result.Soft as an output entry, once.
+void _add_output_problems(Validation& Result, const QString& Kind);
+// The fact check paragraph by paragraph: the kept paragraphs one blank line apart; what it
+// removed is recorded in Result (HARD_FACT once).
+QString _fact_check_paragraphs(const QString& Text, const AllowedFacts& Allowed, Validation& Result);
+// Whether Text addresses Point: at least half (rounded up, at least one) of its content
+// words occur, by their first five letters, anywhere in Text.
+bool _covers(const QString& Text, const QString& Point);
+// A paragraph block of the profile's own words marked with FALLBACK_NOTE, or an empty block
+// of Kind with EmptyReason when the facts hold nothing usable.
+GeneratedBlock _fallback_block(int Index, const QString& Kind, const FactList& Facts, const QString& EmptyReason);
 
 // Whether Needle's items occur in Haystack in the same order, each Haystack item answering
 // at most one Needle item.
