@@ -13,17 +13,12 @@
 #include <tuple>
 #include <utility>
 
+#include "services/ai/ai_complete.h"
 #include "services/import/import_fact_check.h"
 #include "services/import/import_outline_records.h"
 #include "services/import/import_section_map.h"
 #include "services/import/import_template.h"
 #include "services/quality/grantsmanship.h"
-
-// The one way the writer reaches a model: system prompt, user prompt (the section brief),
-// reply budget in tokens and sampling temperature; the raw reply, or none when no reply
-// could be had. It may take long and may throw: the writer counts an error as no reply.
-using Complete = std::function<std::optional<QString>(const QString& SystemPrompt, const QString& UserPrompt,
-                                                      int NumPredict, double Temperature)>;
 
 // The names of the checks a draft can fail. A hard entry is a name alone; a soft entry is
 // a name, optionally followed by ": " and its detail (see the entry builders below).
