@@ -36,7 +36,7 @@ std::optional<ImportPlan> _plan(const Proposal& Item) {
 
 std::optional<QString> _source_copy(const Proposal& Item) {
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
-    if (!Plan || Plan->Kind != QLatin1String("template")) {
+    if (!Plan || Plan->Kind != KIND_TEMPLATE) {
         return std::nullopt;
     }
     QString Name;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "services/import/import_kinds.h"
 #include "services/import/import_section_map.h"
 #include "utils/app_error.h"
 #include "utils/json_text.h"
@@ -126,7 +127,7 @@ struct PlanItem {
 // The section-by-section plan of one import.
 struct ImportPlan {
     QString File;
-    QString Kind = QStringLiteral("proposal");
+    QString Kind = KIND_PROPOSAL;
     QList<PlanItem> Items;
     QStringList Notes;
     JsonValue::Object Extra;  // entries other parts keep with the plan, in order
@@ -194,7 +195,7 @@ PlanItem decide(const OutlineNode& Node, const Match& M, const OrgOutline& Org, 
 // loses its key to any matched heading of that key and to an earlier keyword reading
 // (budget keywords never lose). Notes and Extra stay empty.
 ImportPlan build_import_plan(const QList<OutlineNode>& Sections, const OrgOutline& Org, const QString& File = QString(),
-                             const QString& Kind = QStringLiteral("proposal"));
+                             const QString& Kind = KIND_PROPOSAL);
 
 // The user's reading of one row: decides the row of SourceId again as matched to Key and
 // puts the new row in its place. None, with the plan unchanged, for an unknown id or a key

@@ -59,5 +59,7 @@ QString _guess_source_org(const QList<proposal_import::Block>& Blocks);
 void _build_patterns_and_terms(SourceOutline& Outline);
 // Trimmed, non-empty, first occurrence only, without the common capitalised words.
 QStringList _dedupe(const QStringList& Items);
+// The number of non-overlapping matches of Pattern in Text, left to right.
+int match_count(const QRegularExpression& Pattern, const QString& Text);
 
 }  // namespace import_outline_detail

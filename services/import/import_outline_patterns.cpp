@@ -6,6 +6,8 @@
 #include "services/import/import_outline_internal.h"
 #include "utils/text_utils.h"
 
+using import_outline_detail::match_count;
+
 namespace {
 
 using import_outline_detail::CountedWords;
@@ -75,16 +77,6 @@ QString padded_lower(const QString& Text) {
     return u' ' + lower_case(Text) + u' ';
 }
 
-int match_count(const QRegularExpression& Pattern, const QString& Text) {
-    int Count = 0;
-    QRegularExpressionMatchIterator Matches = Pattern.globalMatch(Text);
-    while (Matches.hasNext()) {
-        Matches.next();
-        ++Count;
-    }
-    return Count;
-}
-
 // Non-overlapping occurrences of Part in Text (QString::count counts overlapping ones).
 int substring_count(const QString& Text, const QString& Part) {
     int Count = 0;
@@ -101,6 +93,16 @@ int word_count(const QString& Text) {
 }  // namespace
 
 namespace import_outline_detail {
+
+int match_count(const QRegularExpression& Pattern, const QString& Text) {
+    int Count = 0;
+    QRegularExpressionMatchIterator Matches = Pattern.globalMatch(Text);
+    while (Matches.hasNext()) {
+        Matches.next();
+        ++Count;
+    }
+    return Count;
+}
 
 CountedWords::CountedWords(std::initializer_list<const char*> Words) {
     for (const char* Word : Words) {

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "services/import/import_kinds.h"
 #include "utils/app_error.h"
 #include "utils/json_text.h"
 
@@ -28,7 +29,7 @@ struct OrgOutline;
 struct FormField;
 namespace proposal_import {
 struct Block;
-}
+}  // namespace proposal_import
 
 // ---- Template wording -------------------------------------------------------------------
 
@@ -119,6 +120,52 @@ std::pair<QString, qint64> parse_limit(const QString& Text);
 // The points an answer must cover: lettered or numbered sub-items, else the list after
 // "should include" and the like; empty unless two or more are found.
 QStringList parse_must_cover(const QString& Text);
+
+// ---- Import scenarios -------------------------------------------------------------------
+
+// Which scenario a file is, how sure, from which counts, and why in a few words.
+struct Classification {
+    QString Kind{};
+    double Confidence = 0.0;  // 0.45 to 0.95
+    // The eleven counts the decision was made from, in a fixed order.
+    QList<std::pair<QString, int>> Signals{};
+    QString Description{};
+
+    bool IsConfident() const { return Confidence >= 0.6; }
+    // The count of Name; 0 when there is none.
+    int signal(const QString& Name) const;
+};
+
+// A heading worded as a question: ending in "?", or opening (after any numbering) with
+// what, how, why, ..., describe, explain, provide or list.
+const QRegularExpression& QUESTION_HEADING_PATTERN();
+
+// Decides the scenario from signals counted in the outline's section tree and the file's
+// form fields. Changes nothing it is given.
+Classification classify_import_document(const SourceOutline& Outline, const QList<FormField>& FormFields);
+Classification classify_import_document(const SourceOutline& Outline);
+
+// In a file of short lines only (at most 40 text blocks, at least three lines, none over
+// ten words or ending in ".", "!" or ";", fewer than three headings), every non-empty line
+// becomes a heading, its level taken from its numbering. True when the lines were changed.
+bool promote_short_lines_to_headings(QList<proposal_import::Block>& Blocks);
+
+// ---- Template plan and outline completion ---------------------------------------------
+
+// Applies a donor template's rules to a built plan: answered questions are kept, headings
+// of label fields only are filled from the profile, attachments are left to the user,
+// mandatory questions with nothing to write from say so, and each other row gets its limit
+// and must-cover points as notes. Rows without a node or a requirement stay as they are.
+// Org is accepted for the plan steps' common form and not read.
+void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const RequirementMap& Requirements,
+                         const OrgOutline& Org);
+// Adds "Cover Letter" first and "Annexures" last to a headings-only outline when no heading
+// stands for them, numbering the annexures after the file's own numbered headings. Returns
+// the names added, in order.
+QStringList complete_outline(SourceOutline& Outline);
+// The names of the standard sections (cover letter and annexures aside) that no heading of
+// the outline stands for, in their standard order.
+QStringList missing_standard_sections(const SourceOutline& Outline);
 
 namespace import_template {
 

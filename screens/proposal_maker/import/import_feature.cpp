@@ -2,11 +2,12 @@
 
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "services/import/import_kinds.h"
 
 NullImport::NullImport(const OpenProposal& Open, QObject* Parent) : ImportFeature(Parent), _open(Open) {}
 
 bool NullImport::_is_imported_proposal() const {
     const std::optional<Proposal>& Record = _open.record();
     return Record && !Record->ImportedFrom.isEmpty() &&
-           (Record->ImportKind.isEmpty() || Record->ImportKind == QLatin1String("proposal"));
+           (Record->ImportKind.isEmpty() || Record->ImportKind == KIND_PROPOSAL);
 }

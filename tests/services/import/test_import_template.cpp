@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "services/import/import_outline_records.h"
 #include "services/import/import_template.h"
 
 TEST(ImportTemplate, PlaceholderText) {
@@ -18,6 +19,16 @@ TEST(ImportTemplate, PlaceholderText) {
         {"one two three four five six seven ____", false},
         {"   ", false},
         {"Describe your work", false},
+        {"{Organisation}", true},
+        {"{}", false},
+        {"___", false},
+        {"____", true},
+        {".....", false},
+        {"......", true},
+        {"A: ____", true},
+        {"Project title: ______ (max 10 words)", true},
+        {"Name of the NGO and of its head of office: ____", false},
+        {"Name: ____ Date: ____", true},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(is_placeholder_text(Case.Text), Case.Expected) << Case.Text.toStdString();
@@ -36,7 +47,11 @@ TEST(ImportTemplate, LabelField) {
         {"one two three four five six seven eight:", true},
         {"one two three four five six seven eight nine:", false},
         {"Name: Asha Trust", false},  // already answered
-        {"1. Summary:", false},       // must start with a letter
+        {"Name\uFF1A____", true},
+        {"A: ____", false},  // the label needs two characters
+        {"Project title: ______ (max 10 words)", false},
+        {"Name: ____ Date: ____", false},
+        {"1. Summary:", false},  // must start with a letter
         {"", false},
     };
     for (const auto& Case : Cases) {
@@ -60,4 +75,111 @@ TEST(ImportTemplate, InstructionAndLimitWording) {
     EXPECT_EQ(LIMIT_PATTERN().match(QStringLiteral("(1500 characters max)")).captured(3), "1500");
     EXPECT_EQ(LIMIT_PATTERN().match(QStringLiteral("2 pages limit")).captured(6), "pages");
     EXPECT_FALSE(LIMIT_PATTERN().match(QStringLiteral("about 500 words")).hasMatch());
+}
+
+namespace {
+
+BodyItem text_item(const QString& Text, const QString& Kind = "paragraph") {
+    BodyItem Item;
+    Item.Kind = Kind;
+    Item.Text = Text;
+    return Item;
+}
+
+}  // namespace
+
+TEST(ImportTemplate, BlockRoles) {
+    const auto Styled = [](const QString& Text, const QString& Style) {
+        BodyItem Item = text_item(Text);
+        Item.Style = Style;
+        return Item;
+    };
+    BodyItem Italic = text_item("Our history");
+    Italic.IsItalic = true;
+    BodyItem ItalicEmpty = text_item("");
+    ItalicEmpty.IsItalic = true;
+    BodyItem BlankField = text_item("  ");
+    BlankField.IsFormField = true;
+    BodyItem Grid = text_item("", "table");
+    Grid.Shell = TableShell{};
+    Grid.Shell->IsEmptyGrid = true;
+    BodyItem Filled = text_item("", "table");
+    Filled.Shell = TableShell{};
+    BodyItem List = text_item("", "bullet");
+    List.Text.reset();
+    List.ListItems = QStringList{"Name: ____", "Date: ____"};
+    BodyItem EmptyTextWithList = text_item("", "bullet");
+    EmptyTextWithList.ListItems = QStringList{"[insert name]"};
+    BodyItem ItalicLabel = text_item("Date: [insert date]");
+    ItalicLabel.IsItalic = true;
+
+    const struct {
+        BodyItem Item;
+        QString Role;
+    } Cases[] = {
+        {text_item(""), ROLE_ANSWER},
+        {BlankField, ROLE_PLACEHOLDER},
+        {text_item("", "table"), ROLE_ANSWER},
+        {Grid, ROLE_EMPTY_TABLE},
+        {Filled, ROLE_ANSWER},
+        {text_item("Describe the figure", "image"), ""},
+        {text_item("Name of organisation:"), ROLE_LABEL_FIELD},
+        {ItalicLabel, ROLE_LABEL_FIELD},
+        {text_item("Describe the project [insert text]"), ROLE_PLACEHOLDER},
+        {text_item("Name: John Smith"), ROLE_ANSWER},
+        {text_item("Name of the NGO and of its head of office: ____"), ROLE_ANSWER},
+        {List, ROLE_PLACEHOLDER},
+        {EmptyTextWithList, ROLE_ANSWER},
+        {Italic, ROLE_GUIDANCE},
+        {ItalicEmpty, ROLE_ANSWER},
+        {text_item("Please describe the target group."), ROLE_GUIDANCE},
+        {text_item("Note - answers are scored."), ROLE_GUIDANCE},
+        {text_item("We will describe the target group."), ROLE_ANSWER},
+        {text_item("Listed below are the annexes."), ROLE_ANSWER},
+        {text_item("(500 words)"), ROLE_GUIDANCE},
+        {text_item("max. 300 words"), ROLE_GUIDANCE},
+        {text_item("500 words maximum"), ROLE_GUIDANCE},
+        {text_item("up to 2 pages"), ROLE_GUIDANCE},
+        {text_item("within 10 lines"), ROLE_GUIDANCE},
+        {text_item("500 words"), ROLE_ANSWER},
+        {Styled("Our history", "font-size:11pt; color:#808080"), ROLE_GUIDANCE},
+        {Styled("Our history", "color:#6E6E6E"), ROLE_GUIDANCE},  // red 110
+        {Styled("Our history", "color:#C8C8C8"), ROLE_GUIDANCE},  // red 200
+        {Styled("Our history", "color:#6D6D6D"), ROLE_ANSWER},    // red 109
+        {Styled("Our history", "color:#C9C9C9"), ROLE_ANSWER},    // red 201
+        {Styled("Our history", "color:#808091"), ROLE_GUIDANCE},  // green-blue 17
+        {Styled("Our history", "color:#808092"), ROLE_ANSWER},    // green-blue 18
+        {Styled("Our history", "color:#968C82"), ROLE_GUIDANCE},  // red-blue 20 is not tested
+        {Styled("Our history", "COLOR:#808080"), ROLE_ANSWER},
+        {Styled("Our history", "color: #808080"), ROLE_ANSWER},
+        {Styled("", "color:#808080"), ROLE_ANSWER},
+    };
+    for (const auto& Case : Cases) {
+        OutlineNode Node;
+        Node.Body = {Case.Item};
+        SourceOutline Outline;
+        Outline.Sections = {Node};
+        label_block_roles(Outline);
+        EXPECT_EQ(Outline.Sections[0].Body[0].TemplateRole, Case.Role)
+            << import_template::_text(Case.Item).toStdString() << " " << Case.Item.Style.toStdString();
+    }
+}
+
+TEST(ImportTemplate, LabelsEveryNodeAndTheCoverAgain) {
+    OutlineNode Child;
+    Child.Body = {text_item("Contact person:")};
+    OutlineNode Top;
+    Top.Body = {text_item("[Insert name]")};
+    Top.Children = {Child};
+    SourceOutline Outline;
+    Outline.Sections = {Top};
+    Outline.Cover = OutlineNode{};
+    Outline.Cover->Body = {text_item("Please describe the logo")};
+    Outline.Cover->Body[0].TemplateRole = "stale";
+    for (int Run = 0; Run < 2; ++Run) {
+        label_block_roles(Outline);
+        EXPECT_EQ(Outline.Sections[0].Body[0].TemplateRole, ROLE_PLACEHOLDER);
+        EXPECT_EQ(Outline.Sections[0].Children[0].Body[0].TemplateRole, ROLE_LABEL_FIELD);
+        EXPECT_EQ(Outline.Cover->Body[0].TemplateRole, ROLE_GUIDANCE);
+    }
 }

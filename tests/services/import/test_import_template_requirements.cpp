@@ -67,7 +67,7 @@ TEST(TemplateRequirements, ParseMustCover) {
         {"Your answer should include: objectives, activities and outcomes.", {"objectives", "activities", "outcomes"}},
         {"Applicants should include: budget, workplan And risks", {"budget", "workplan And risks"}},
         {"should cover: x. y, z", {}},
-        {"It should  include\u00a0 aims, costs (max 300 words) and   risks", {"aims", "costs", "risks"}},
+        {"It should  include\u00a0 aims, costs (300 words) and   risks", {"aims", "costs", "risks"}},
         {"Describe the context.", {}},
         {"", {}},
     };
