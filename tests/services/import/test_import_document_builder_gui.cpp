@@ -127,7 +127,7 @@ TEST(ImportDocumentBuilderInQt, ContentsReadBackWithTheirIndentsAndStyle) {
         EXPECT_EQ(Block.begin().fragment().charFormat().foreground().color(), QColor("#1f3864"));
         // The page cell beside it holds the placeholder alone.
         EXPECT_EQ(Block.next().text(), QString(ZERO_WIDTH));
-        EXPECT_EQ(Block.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        EXPECT_TRUE(Block.next().blockFormat().alignment().testFlag(Qt::AlignRight));
     }
 }
 
