@@ -138,8 +138,12 @@ std::pair<QString, bool> trim_to_limit(const QString& Text, const QString& Unit,
         if (Unit == QLatin1String("characters")) {
             Result = left_code_points(Text, Maximum);
             const qsizetype LastSpace = Result.lastIndexOf(QLatin1Char(' '));
-            // Without a word boundary the word itself is cut, leaving room for the full stop.
-            Result = LastSpace >= 0 ? Result.left(LastSpace) : left_code_points(Text, Maximum - 1);
+            if (LastSpace < 0) {
+                // No word boundary (a code, an address): the word is cut at the limit and
+                // gets no full stop, which would take it over.
+                return {Result, true};
+            }
+            Result = Result.left(LastSpace);
         } else {
             Result = Text.split(WHITE_SPACE(), Qt::SkipEmptyParts).mid(0, Maximum).join(QLatin1Char(' '));
         }

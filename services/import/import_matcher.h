@@ -13,17 +13,6 @@
 #include "utils/app_error.h"
 #include "utils/json_text.h"
 
-// The normalised heading texts that name a Contents page (lower case, no numbering, no
-// surrounding spaces, colons, full stops or hyphens). Source headings of an import and
-// the editor's own Contents headings are recognised against this one set.
-inline const QSet<QString> CONTENTS_HEADINGS = {
-    QStringLiteral("contents"),          QStringLiteral("toc"),   QStringLiteral("list of contents"),
-    QStringLiteral("table of contents"), QStringLiteral("index"), QStringLiteral("content"),
-};
-
-// The plan key of a heading read as a Contents page.
-inline const QString CONTENTS_KEY = QStringLiteral("contents");
-
 // ---- How a source heading was read -----------------------------------------------------
 
 inline const QString MATCHED = QStringLiteral("MATCHED");

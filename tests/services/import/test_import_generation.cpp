@@ -147,11 +147,11 @@ TEST(ImportGeneration, TrimByCodePoints) {
         bool Trimmed;
     } Cases[] = {
         {Smiles + ".", 5, Smiles + ".", false},
-        {Smiles + Smiles, 5, Smiles + ".", true},
+        {Smiles + Smiles, 5, Smiles + QString::fromUcs4(U"\U0001F600"), true},
         {"Hello world, again", 10, "Hello.", true},
         {"Hello, world again", 7, "Hello.", true},
-        // No word boundary: the word is cut so that the full stop still fits.
-        {"Unbreakableword", 6, "Unbre.", true},
+        // No word boundary: the word is cut at the limit, without a full stop.
+        {"Unbreakableword", 6, "Unbrea", true},
         {"Double  spaced.", 14, "Double spaced.", true},
     };
     for (const auto& Case : Cases) {
