@@ -9,7 +9,7 @@
 
 #include "services/document/cover_page.h"
 #include "services/document/edit_block_guard.h"
-#include "services/import/import_kinds.h"
+#include "services/import/contents_headings.h"
 #include "utils/text_utils.h"
 
 namespace {

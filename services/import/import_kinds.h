@@ -4,7 +4,6 @@
 // from the template wording so that screens can name the scenario without its patterns.
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <utility>
 
@@ -25,14 +24,3 @@ inline const QList<std::pair<QString, QString>> SCENARIO_SHORT_LABELS = {
     {KIND_TEMPLATE, QStringLiteral("a donor's template")},
     {KIND_OUTLINE, QStringLiteral("a headings-only outline")},
 };
-
-// The normalised heading texts that name a Contents page (lower case, no numbering, no
-// surrounding spaces, colons, full stops or hyphens). Source headings of an import and
-// the editor's own Contents headings are recognised against this one set.
-inline const QSet<QString> CONTENTS_HEADINGS = {
-    QStringLiteral("contents"),          QStringLiteral("toc"),   QStringLiteral("list of contents"),
-    QStringLiteral("table of contents"), QStringLiteral("index"), QStringLiteral("content"),
-};
-
-// The plan key of a heading read as a Contents page.
-inline const QString CONTENTS_KEY = QStringLiteral("contents");

@@ -8,10 +8,14 @@
 #include <optional>
 #include <utility>
 
+#include "services/import/contents_headings.h"
 #include "services/import/import_kinds.h"
 #include "services/import/import_section_map.h"
 #include "utils/app_error.h"
 #include "utils/json_text.h"
+
+// The plan key of a heading read as a Contents page.
+inline const QString CONTENTS_KEY = QStringLiteral("contents");
 
 // ---- How a source heading was read -----------------------------------------------------
 

@@ -1,0 +1,15 @@
+#pragma once
+
+// Kept apart from the heading matcher, which reads the section registry: the contents-page
+// logic of the document services needs this set alone.
+
+#include <QSet>
+#include <QString>
+
+// The normalised heading texts that name a Contents page (lower case, no numbering, no
+// surrounding spaces, colons, full stops or hyphens). Source headings of an import and
+// the editor's own Contents headings are recognised against this one set.
+inline const QSet<QString> CONTENTS_HEADINGS = {
+    QStringLiteral("contents"),          QStringLiteral("toc"),   QStringLiteral("list of contents"),
+    QStringLiteral("table of contents"), QStringLiteral("index"), QStringLiteral("content"),
+};
