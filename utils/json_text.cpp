@@ -598,6 +598,9 @@ QString write_json(const JsonValue& Value, JsonStyle Style) {
         case JsonStyle::Plan:
             Settings = {0, false};
             break;
+        case JsonStyle::Brief:
+            Settings = {0, false, true};
+            break;
     }
     QString Out;
     write_value(Out, Value, Settings, 0);
