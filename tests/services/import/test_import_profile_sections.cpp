@@ -5,6 +5,8 @@
 #include "services/document/proposal_text_format.h"
 #include "services/import/import_matcher.h"
 #include "services/import/import_profile_sections.h"
+#include "tests/support/budget_records.h"
+#include "tests/support/profile_fixture.h"
 
 using namespace import_document_builder;
 
@@ -27,31 +29,6 @@ public:
     MoneyWriterScope(const MoneyWriterScope&) = delete;
     MoneyWriterScope& operator=(const MoneyWriterScope&) = delete;
 };
-
-TeamMember member(const QString& Name, const QString& Role) {
-    TeamMember Member;
-    Member.Name = Name;
-    Member.Role = Role;
-    return Member;
-}
-
-LegalCertificate certificate(const QString& Type, const QString& Number, bool Permanent = false,
-                             std::optional<QDate> Expiry = {}) {
-    LegalCertificate Certificate(Type);
-    Certificate.Number = Number;
-    Certificate.IsPermanent = Permanent;
-    Certificate.ExpiryDate = Expiry;
-    return Certificate;
-}
-
-ProposalBudgetLine line(const QString& Name, double Amount, double Percent, std::optional<qint64> Parent = {}) {
-    ProposalBudgetLine Line;
-    Line.Name = Name;
-    Line.Amount = Amount;
-    Line.Percent = Percent;
-    Line.ParentId = Parent;
-    return Line;
-}
 
 QString header_table(const Rows& Table) {
     return _table(Table, true);
@@ -97,9 +74,10 @@ TEST(ImportProfileSections, DispatchByExactKey) {
 
 TEST(ImportProfileSections, Team) {
     NGOProfile Named;
-    Named.TeamMembers = {member(QString(), QStringLiteral("Director")), member(QStringLiteral("Asha"), QString())};
+    Named.TeamMembers = {team_member(QString(), QStringLiteral("Director")),
+                         team_member(QStringLiteral("Asha"), QString())};
     NGOProfile Nameless;
-    Nameless.TeamMembers = {member(QString(), QStringLiteral("Director"))};
+    Nameless.TeamMembers = {team_member(QString(), QStringLiteral("Director"))};
     const FactList Fallback = {{QStringLiteral("TeamMembers"), QStringLiteral(" Ravi ;  ; Meena (Director) ")}};
 
     EXPECT_EQ(render_team({}, Named),
@@ -114,11 +92,11 @@ TEST(ImportProfileSections, Legal) {
     const QStringList Header = {QStringLiteral("Registration"), QStringLiteral("Number / details")};
     NGOProfile Profile;
     Profile.LegalCertificates = {
-        certificate(QStringLiteral("12A"), QString(), true),
-        certificate(QStringLiteral("80G"), QStringLiteral("G-7"), true, QDate(2027, 3, 5)),
-        certificate(QStringLiteral("FCRA"), QStringLiteral("F-1"), false, QDate(2027, 3, 5)),
-        certificate(QStringLiteral("PAN"), QString(), false, QDate(2027, 3, 5)),
-        certificate(QStringLiteral("CSR-1"), QStringLiteral("C-1")),
+        legal_certificate(QStringLiteral("12A"), QString(), std::nullopt, true),
+        legal_certificate(QStringLiteral("80G"), QStringLiteral("G-7"), QDate(2027, 3, 5), true),
+        legal_certificate(QStringLiteral("FCRA"), QStringLiteral("F-1"), QDate(2027, 3, 5)),
+        legal_certificate(QStringLiteral("PAN"), QString(), QDate(2027, 3, 5)),
+        legal_certificate(QStringLiteral("CSR-1"), QStringLiteral("C-1")),
     };
     struct Case {
         const char* What;
@@ -199,9 +177,11 @@ TEST(ImportProfileSections, Budget) {
     const QStringList Aligns = {QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("right")};
     ProposalBudget Budget;
     Budget.TotalAmount = 300000.0;
-    Budget.Lines = {line(QStringLiteral("Staff"), 100000.0, 33.333),
-                    line(QStringLiteral("Salaries"), 100000.0, 33.333, 0), line(QString(), 5.0, 1.0),
-                    line(QStringLiteral("Travel"), 200000.0, 66.667), line(QStringLiteral("Tools"), 1.5, 12.25)};
+    Budget.Lines = {budget_line(1, QStringLiteral("Staff"), 100000.0, 33.333),
+                    budget_line(2, QStringLiteral("Salaries"), 100000.0, 33.333, DEFAULT_SECTION_TAB, 1),
+                    budget_line(3, QString(), 5.0, 1.0),
+                    budget_line(4, QStringLiteral("Travel"), 200000.0, 66.667, QStringLiteral("Other tab")),
+                    budget_line(5, QStringLiteral("Tools"), 1.5, 12.25)};
     {
         const MoneyWriterScope Money;
         EXPECT_EQ(render_budget(Budget),
@@ -213,19 +193,20 @@ TEST(ImportProfileSections, Budget) {
                          true, {}, Aligns));
 
         ProposalBudget OnlyChildren;
-        OnlyChildren.Lines = {line(QStringLiteral("Salaries"), 10.0, 100.0, 4)};
+        OnlyChildren.Lines = {budget_line(2, QStringLiteral("Salaries"), 10.0, 100.0, DEFAULT_SECTION_TAB, 1)};
         EXPECT_EQ(render_budget(OnlyChildren),
                   _table({Header, {QStringLiteral("Total"), QStringLiteral("Rs 0.00"), QStringLiteral("100%")}}, true,
                          {}, Aligns));
         ProposalBudget Nameless;
-        Nameless.Lines = {line(QString(), 10.0, 100.0)};
+        Nameless.Lines = {budget_line(1, QString(), 10.0, 100.0)};
         EXPECT_EQ(render_budget(Nameless), QString());
         EXPECT_EQ(render_budget(std::nullopt), QString());
     }
     const MoneyWriterScope Failing(true);
     ProposalBudget Plain;
     Plain.TotalAmount = 250000.0;
-    Plain.Lines = {line(QStringLiteral("Staff"), 250000.0, 100.0), line(QStringLiteral("Odd"), 2.5, 0.0)};
+    Plain.Lines = {budget_line(1, QStringLiteral("Staff"), 250000.0, 100.0),
+                   budget_line(2, QStringLiteral("Odd"), 2.5)};
     EXPECT_EQ(render_budget(Plain),
               _table({Header,
                       {QStringLiteral("Staff"), QStringLiteral("250,000"), QStringLiteral("100.0%")},
@@ -237,11 +218,11 @@ TEST(ImportProfileSections, Budget) {
 TEST(ImportProfileSections, AnnexureItems) {
     const FactList Registered = {{QStringLiteral("RegistrationNumber"), QStringLiteral("R-1")}};
     NGOProfile Certified;
-    Certified.LegalCertificates = {certificate(QStringLiteral("PAN"), QStringLiteral("P-1")),
-                                   certificate(QStringLiteral("80G"), QStringLiteral("1")),
-                                   certificate(QStringLiteral("12A"), QStringLiteral("AB/123")),
-                                   certificate(QStringLiteral("80G"), QStringLiteral("2")),
-                                   certificate(QStringLiteral("CSR-1"), QString())};
+    Certified.LegalCertificates = {legal_certificate(QStringLiteral("PAN"), QStringLiteral("P-1")),
+                                   legal_certificate(QStringLiteral("80G"), QStringLiteral("1")),
+                                   legal_certificate(QStringLiteral("12A"), QStringLiteral("AB/123")),
+                                   legal_certificate(QStringLiteral("80G"), QStringLiteral("2")),
+                                   legal_certificate(QStringLiteral("CSR-1"), QString())};
     Certified.AuditReports = {AuditReport{QString(), {}}, AuditReport{QStringLiteral("2021-22"), {}},
                               AuditReport{QStringLiteral("2022-23"), {}}, AuditReport{QStringLiteral("2023-24"), {}}};
     const auto call = [](QStringList Documents) {
@@ -314,7 +295,7 @@ TEST(ImportProfileSections, AnnexureItems) {
     }
 
     NGOProfile Odd;
-    Odd.LegalCertificates = {certificate(QStringLiteral("PAN"), QStringLiteral("A&B<1>"))};
+    Odd.LegalCertificates = {legal_certificate(QStringLiteral("PAN"), QStringLiteral("A&B<1>"))};
     const auto [Html, Missing] = render_annexures({}, Odd, call({QStringLiteral("Trust deed & bylaws")}));
     EXPECT_EQ(Html, QStringLiteral("<ol style=\"") + LIST_STYLE + QStringLiteral("\"><li style=\"") + LIST_ITEM_STYLE +
                         QStringLiteral("\">Trust deed &amp; bylaws</li><li style=\"") + LIST_ITEM_STYLE +
@@ -371,8 +352,8 @@ TEST(ImportProfileSections, CoverLetter) {
                      {QStringLiteral("GrantCall.DonorName"), QStringLiteral("A & <B>")},
                      {QStringLiteral("GrantCall.Title"), QStringLiteral("Water")}};
     NGOProfile Profile;
-    Profile.TeamMembers = {member(QStringLiteral("Anil"), QStringLiteral("Secretary")),
-                           member(QStringLiteral("Bina"), QStringLiteral("Programme Director"))};
+    Profile.TeamMembers = {team_member(QStringLiteral("Anil"), QStringLiteral("Secretary")),
+                           team_member(QStringLiteral("Bina"), QStringLiteral("Programme Director"))};
     Context.NgoProfile = Profile;
     Context.LogoUri = QStringLiteral("file:///home/a/logo.png");
     Context.Today = QDate(2026, 1, 5);
@@ -427,15 +408,16 @@ TEST(ImportProfileSections, EmptyGrids) {
     const MoneyWriterScope Money;
     BuildContext Context;
     NGOProfile Profile;
-    Profile.TeamMembers = {member(QStringLiteral("Asha"), QStringLiteral("Director")),
-                           member(QString(), QStringLiteral("Clerk")),
-                           member(QStringLiteral("Ravi"), QStringLiteral("Accountant"))};
+    Profile.TeamMembers = {team_member(QStringLiteral("Asha"), QStringLiteral("Director")),
+                           team_member(QString(), QStringLiteral("Clerk")),
+                           team_member(QStringLiteral("Ravi"), QStringLiteral("Accountant"))};
     Profile.ImpactMetrics = {ImpactMetric{QStringLiteral("Wells"), QStringLiteral("12")},
                              ImpactMetric{QString(), QStringLiteral("3")}};
     Context.NgoProfile = Profile;
     ProposalBudget Budget;
-    Budget.Lines = {line(QStringLiteral("Staff"), 1000.0, 50.0), line(QStringLiteral("Salaries"), 1000.0, 50.0, 1),
-                    line(QStringLiteral("Travel"), 1000.0, 50.0)};
+    Budget.Lines = {budget_line(1, QStringLiteral("Staff"), 1000.0, 50.0),
+                    budget_line(2, QStringLiteral("Salaries"), 1000.0, 50.0, DEFAULT_SECTION_TAB, 1),
+                    budget_line(3, QStringLiteral("Travel"), 1000.0, 50.0)};
     Context.Budget = Budget;
 
     const auto grid = [](const QStringList& Header, int BlankRows) {
