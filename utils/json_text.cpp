@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "utils/text_utils.h"
+
 namespace {
 
 const JsonValue::Array EMPTY_ARRAY;
@@ -340,14 +342,6 @@ struct WriterStyle {
     bool IsSorted = false;  // object members by code point of their names
 };
 
-// Orders by Unicode code point, which UTF-16 unit order gets wrong for characters above
-// U+FFFF against those from U+E000 to U+FFFF.
-bool code_point_less(const QString& Left, const QString& Right) {
-    const QList<uint> A = Left.toUcs4();
-    const QList<uint> B = Right.toUcs4();
-    return std::lexicographical_compare(A.cbegin(), A.cend(), B.cbegin(), B.cend());
-}
-
 void write_value(QString& Out, const JsonValue& Value, const WriterStyle& Style, int Level) {
     switch (Value.type()) {
         case JsonValue::Type::Null:
@@ -600,6 +594,12 @@ QString write_json(const JsonValue& Value, JsonStyle Style) {
             break;
         case JsonStyle::Canonical:
             Settings = {0, true, true, true};
+            break;
+        case JsonStyle::Plan:
+            Settings = {0, false};
+            break;
+        case JsonStyle::Brief:
+            Settings = {0, false, true};
             break;
     }
     QString Out;

@@ -111,6 +111,8 @@ enum class JsonStyle {
     // \uXXXX (a character above U+FFFF as its surrogate pair). Equal values always give
     // equal text, whatever order their members were read in.
     Canonical,
+    Plan,   // one line, ", " and ": ", UTF-8 as it is
+    Brief,  // one line without any blank ("," and ":"), UTF-8 as it is
 };
 
 QString write_json(const JsonValue& Value, JsonStyle Style);

@@ -1,5 +1,7 @@
 #include "utils/text_utils.h"
 
+#include <algorithm>
+
 bool is_unicode_space(QChar Character) {
     // QChar::isSpace covers the separator categories plus tab, line breaks and NEL.
     // Zero-width space, the BOM and friends are not white space.
@@ -280,6 +282,24 @@ QString left_code_points(const QString& Text, qsizetype Count) {
                      : 1;
     }
     return Text.left(Index);
+}
+
+bool code_point_less(const QString& Left, const QString& Right) {
+    const qsizetype Common = std::min(Left.size(), Right.size());
+    for (qsizetype At = 0; At < Common; ++At) {
+        char16_t A = Left[At].unicode();
+        char16_t B = Right[At].unicode();
+        if (A == B) {
+            continue;
+        }
+        if (A >= 0xD800 && B >= 0xD800) {
+            // Surrogates stand for code points above every unit from U+E000 up.
+            A = A >= 0xE000 ? char16_t(A - 0x800) : char16_t(A + 0x2000);
+            B = B >= 0xE000 ? char16_t(B - 0x800) : char16_t(B + 0x2000);
+        }
+        return A < B;
+    }
+    return Left.size() < Right.size();
 }
 
 QString normalize_heading_text(const QString& Text) {

@@ -77,6 +77,9 @@ QString replace_each_match(const QString& Text, const QRegularExpression& Expres
 qsizetype code_point_count(const QString& Text);
 // The first Count code points of Text; a surrogate pair is never split.
 QString left_code_points(const QString& Text, qsizetype Count);
+// Left before Right by Unicode code point, which UTF-16 unit order gets wrong for characters
+// above U+FFFF against those from U+E000 to U+FFFF.
+bool code_point_less(const QString& Left, const QString& Right);
 
 // The section key of a heading: one leading numbering run ("3.1", "2.", "iv.") removed,
 // lower-cased, characters other than a-z, 0-9, "&" and space turned into spaces, white

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "services/ai/ai_complete.h"
 #include "services/import/import_section_map.h"
 
 struct AllowedFacts;
@@ -40,10 +41,6 @@ inline const QStringList PROFILE_PROSE_FIELDS = {
 
 // Sixteen fact-free grant-writing sentences, 320 words in all.
 extern const QStringList NEUTRAL_SENTENCES;
-
-// The model call: (system text, user text, token limit, temperature) -> the reply, or none
-// when the model gave no answer.
-using Complete = std::function<std::optional<QString>(const QString&, const QString&, int, double)>;
 
 namespace selection_expand {
 

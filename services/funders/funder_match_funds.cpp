@@ -46,25 +46,6 @@ std::optional<QDate> week_date(int Year, int Week, int Day) {
 // Day 1 is 1 January of year 1 in the proleptic Gregorian calendar.
 constexpr qint64 JULIAN_DAY_BEFORE_YEAR_ONE = 1721425;
 
-// Code point order of two texts (UTF-16 order differs for characters above U+FFFF).
-bool code_point_less(const QString& Left, const QString& Right) {
-    const qsizetype Common = std::min(Left.size(), Right.size());
-    for (qsizetype At = 0; At < Common; ++At) {
-        char16_t A = Left[At].unicode();
-        char16_t B = Right[At].unicode();
-        if (A == B) {
-            continue;
-        }
-        if (A >= 0xD800 && B >= 0xD800) {
-            // Surrogates stand for code points above every unit from U+E000 up.
-            A = A >= 0xE000 ? char16_t(A - 0x800) : char16_t(A + 0x2000);
-            B = B >= 0xE000 ? char16_t(B - 0x800) : char16_t(B + 0x2000);
-        }
-        return A < B;
-    }
-    return Left.size() < Right.size();
-}
-
 QString text_or_empty(const JsonValue& Value) {
     return Value.to_string();
 }

@@ -92,7 +92,8 @@ QString blocks_to_html(const QList<Block>& Blocks) {
 namespace proposal_import {
 
 QString _align_attribute(const Block& Item) {
-    return Item.Align.isEmpty() ? QString() : QStringLiteral(" align=\"") + Item.Align + QStringLiteral("\"");
+    return Item.Align.isEmpty() ? QString()
+                                : QStringLiteral(" align=\"") + Item.Align.toHtmlEscaped() + QStringLiteral("\"");
 }
 
 QString _table_html(const Block& Table) {
@@ -106,8 +107,9 @@ QString _table_html(const Block& Table) {
                 Row == 0 && Column < Table.ColumnWidths.size()
                     ? QStringLiteral(" width=\"") + whole(Table.ColumnWidths.at(Column)) + QStringLiteral("%\"")
                     : QString();
+            // Alignments come from the imported file: escaped, they cannot close the attribute.
             const QString Align = Column < Table.ColumnAligns.size() && !Table.ColumnAligns.at(Column).isEmpty()
-                                      ? Table.ColumnAligns.at(Column)
+                                      ? Table.ColumnAligns.at(Column).toHtmlEscaped()
                                       : QStringLiteral("left");
             // An empty cell keeps its height.
             const QString Content = Cells.at(Column).isEmpty() ? QStringLiteral("&nbsp;") : Cells.at(Column);

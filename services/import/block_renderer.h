@@ -21,7 +21,7 @@ namespace proposal_import {
 
 QString _images_html(const Block& Picture);
 QString _rule_html(const Block& Rule);
-// " align=\"…\"" for a block with an alignment, else empty.
+// " align=\"…\"" for a block with an alignment (escaped), else empty.
 QString _align_attribute(const Block& Item);
 QString _leader_table_html(const Block& Table);
 QString _table_html(const Block& Table);

@@ -50,6 +50,27 @@ QString gap_spacer(std::optional<double> GapPt) {
            QStringLiteral("</p>");
 }
 
+QString render_contents(const QList<ContentsHeading>& Headings, const QString& EntryStyle) {
+    using import_document_builder::_e;
+    if (Headings.isEmpty()) {
+        return {};
+    }
+    // Spacing in px: Qt's rich text reads pt margins and paddings as 0.
+    const QString Padding = QStringLiteral("style=\"padding:1px 0px;\">");
+    const QString Style = CONTENTS_ROW_STYLE + EntryStyle.toHtmlEscaped();
+    QString Html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\">");
+    for (const auto& [Level, Heading, SourceId] : Headings) {
+        const QString Name = SourceId.isEmpty() ? _e(Heading) : anchor_html(toc_anchor(SourceId), _e(Heading));
+        const int IndentPx = 24 * std::max(0, Level - 1);
+        Html += QStringLiteral("<tr><td ") + Padding + QStringLiteral("<p style=\"") + Style +
+                QStringLiteral("margin-left:") + QString::number(IndentPx) + QStringLiteral("px;\">") + Name +
+                QStringLiteral("</p></td><td width=\"14%\" ") + Padding +
+                QStringLiteral("<p align=\"right\" style=\"") + Style + QStringLiteral("\">") + ZERO_WIDTH +
+                QStringLiteral("</p></td></tr>");
+    }
+    return Html + QStringLiteral("</table>");
+}
+
 namespace import_document_builder {
 
 QString _e(const QString& Text) {
@@ -113,9 +134,8 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
             const QString Align =
                 Column < Aligns.size() && !Aligns.at(Column).isEmpty() ? Aligns.at(Column) : QStringLiteral("left");
             const QString Text = _e(Cells.at(Column));
-            Html += QLatin1Char('<') + Tag + QStringLiteral(" align=\"") + Align + CLOSE_QUOTE + Width +
-                    QLatin1Char('>') + (Text.isEmpty() ? QStringLiteral("&nbsp;") : Text) + QStringLiteral("</") + Tag +
-                    QLatin1Char('>');
+            Html += QLatin1Char('<') + Tag + align_attribute(Align) + Width + QLatin1Char('>') +
+                    (Text.isEmpty() ? QStringLiteral("&nbsp;") : Text) + QStringLiteral("</") + Tag + QLatin1Char('>');
         }
         Html += QStringLiteral("</tr>");
     }

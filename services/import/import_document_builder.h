@@ -101,6 +101,14 @@ QString slot_anchor(const QString& SourceId, int Index);
 // TOC_ANCHOR_PREFIX + SourceId.
 QString toc_anchor(const QString& SourceId);
 
+// The rebuilt Contents: a borderless full-width table of one row per heading, the name on
+// the left (inside its toc_anchor when the source id is not empty) indented 24 px per level
+// below the first, and a 14 % page cell on the right holding only ZERO_WIDTH for the page
+// number written later. EntryStyle (the source's own entry look, margins and paddings taken
+// out; empty or ending in ";") follows CONTENTS_ROW_STYLE in both paragraphs, escaped for
+// its attribute. The empty text when there is no heading.
+QString render_contents(const QList<ContentsHeading>& Headings, const QString& EntryStyle = {});
+
 // An empty spacer paragraph whose top margin is GAP_SHARE of GapPt (at most MAX_GAP_PT) in
 // whole px; the empty text for no gap, 0 or less.
 QString gap_spacer(std::optional<double> GapPt);

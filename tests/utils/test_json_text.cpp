@@ -77,8 +77,14 @@ TEST(JsonText, StylesEscapeAsTheProgramsFilesDo) {
     EXPECT_EQ(write_json(Object, JsonStyle::StateFile),
               QStringLiteral("{\n  \"name\": \"Caf\\u00e9 \\\"\\u20ac\\\"\\n\\ud83d\\ude00\\u007f\",\n"
                              "  \"list\": [],\n  \"nested\": [\n    1,\n    {}\n  ]\n}"));
+    EXPECT_EQ(
+        write_json(Object, JsonStyle::Plan),
+        QStringLiteral("{\"name\": \"Caf\u00e9 \\\"\u20ac\\\"\\n\U0001F600\x7f\", \"list\": [], \"nested\": [1, {}]}"));
+    EXPECT_EQ(write_json(Object, JsonStyle::Brief),
+              QStringLiteral("{\"name\":\"Caf\u00e9 \\\"\u20ac\\\"\\n\U0001F600\x7f\",\"list\":[],\"nested\":[1,{}]}"));
     // Every style reads back to the same value.
-    for (JsonStyle Style : {JsonStyle::Compact, JsonStyle::Settings, JsonStyle::Cache, JsonStyle::StateFile}) {
+    for (JsonStyle Style : {JsonStyle::Compact, JsonStyle::Settings, JsonStyle::Cache, JsonStyle::StateFile,
+                            JsonStyle::Plan, JsonStyle::Brief}) {
         EXPECT_EQ(parse_json(write_json(Object, Style)), Object);
     }
 }

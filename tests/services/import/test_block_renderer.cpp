@@ -100,6 +100,18 @@ TEST(BlockRenderer, GridTable) {
               QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\"></table>"));
 }
 
+TEST(BlockRenderer, ImportedAlignmentsCannotCloseTheirAttribute) {
+    const QString Crafted = QStringLiteral("left\"><img src=\"x\">");
+    const QString Written = QStringLiteral("left&quot;&gt;&lt;img src=&quot;x&quot;&gt;");
+    const Block Table{.Kind = QStringLiteral("table"), .Rows = {{QStringLiteral("A")}}, .ColumnAligns = {Crafted}};
+    EXPECT_EQ(_table_html(Table), QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
+                                                 "width=\"100%\"><tr><td align=\"") +
+                                      Written + QStringLiteral("\">A</td></tr></table>"));
+    Block Paragraph = text("paragraph", "x");
+    Paragraph.Align = Crafted;
+    EXPECT_EQ(_align_attribute(Paragraph), QStringLiteral(" align=\"") + Written + QStringLiteral("\""));
+}
+
 TEST(BlockRenderer, ContentsTable) {
     const Block Contents{.Kind = QStringLiteral("table"),
                          .Rows = {{QStringLiteral("Budget"), QStringLiteral("4")},

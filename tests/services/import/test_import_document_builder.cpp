@@ -102,6 +102,8 @@ TEST(ImportDocumentBuilder, TableForms) {
                 {QStringLiteral("right"), QString()}),
          QStringLiteral("<tr><td align=\"right\">&nbsp;</td><td align=\"left\">  </td>"
                         "<td align=\"left\">R&amp;D</td></tr>")},
+        {"an imported alignment is escaped", _table({{QStringLiteral("A")}}, false, {}, {QStringLiteral("x\"><b")}),
+         QStringLiteral("<tr><td align=\"x&quot;&gt;&lt;b\">A</td></tr>")},
     };
     for (const Case& Each : Cases) {
         EXPECT_EQ(Each.Html, QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">") +
@@ -237,6 +239,44 @@ TEST(ImportDocumentBuilder, OriginalBlockIsTheImportersRendering) {
     EXPECT_TRUE(_original_block_html(Context, 1).contains(QStringLiteral("Two")));
     EXPECT_EQ(_original_block_html(Context, -1), QString());
     EXPECT_EQ(_original_block_html(Context, 2), QString());
+}
+
+TEST(ImportDocumentBuilder, ContentsRows) {
+    EXPECT_EQ(render_contents({}), QString());
+    EXPECT_EQ(render_contents({}, QStringLiteral("color:#333;")), QString());
+
+    const QString Base = CONTENTS_ROW_STYLE;
+    const auto Row = [&](const QString& Style, int IndentPx, const QString& Name) {
+        return "<tr><td style=\"padding:1px 0px;\"><p style=\"" + Base + Style +
+               "margin-left:" + QString::number(IndentPx) + "px;\">" + Name +
+               "</p></td><td width=\"14%\" style=\"padding:1px 0px;\"><p align=\"right\" style=\"" + Base + Style +
+               "\">" + ZW + "</p></td></tr>";
+    };
+    const QString Open = "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" border=\"0\">";
+    const struct {
+        ContentsHeading Entry;
+        QString Style, Expected;
+    } Cases[] = {
+        {{1, "Summary", "s1"}, "", Row("", 0, "<a name=\"tm-toc-s1\">Summary</a>")},
+        {{0, "Cover", ""}, "", Row("", 0, "Cover")},
+        {{-2, "Odd", ""}, "", Row("", 0, "Odd")},
+        {{2, "Aims", ""}, "", Row("", 24, "Aims")},
+        {{3, "Risks & <costs> \"now\"", "s9"},
+         "",
+         Row("", 48, "<a name=\"tm-toc-s9\">Risks &amp; &lt;costs&gt; \"now\"</a>")},
+        {{1, "Team", "s2"},
+         "font-family:\"Open Sans\"; color:#1f3864;",
+         Row("font-family:&quot;Open Sans&quot;; color:#1f3864;", 0, "<a name=\"tm-toc-s2\">Team</a>")},
+        // A crafted style cannot close its attribute.
+        {{1, "X", ""},
+         "\"><img src=\"x\"><p style=\"",
+         Row("&quot;&gt;&lt;img src=&quot;x&quot;&gt;&lt;p style=&quot;", 0, "X")},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(render_contents({Case.Entry}, Case.Style), Open + Case.Expected + "</table>")
+            << std::get<1>(Case.Entry).toStdString();
+    }
+    EXPECT_EQ(render_contents({{1, "A", ""}, {2, "B", ""}}), Open + Row("", 0, "A") + Row("", 24, "B") + "</table>");
 }
 
 }  // namespace

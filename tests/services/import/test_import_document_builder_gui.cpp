@@ -107,4 +107,28 @@ TEST(ImportDocumentBuilderInQt, ACraftedStyleOrAlignmentAddsNoMarkup) {
     EXPECT_EQ(named_blocks(Document), QStringList({"tm-sec-s1|Aims", "tm-slot-s1-0|", "tm-slot-s1-1|"}));
 }
 
+TEST(ImportDocumentBuilderInQt, ContentsReadBackWithTheirIndentsAndStyle) {
+    const QString Style = QStringLiteral("font-family:\"Open Sans\"; color:#1f3864;");
+    QTextDocument Document;
+    Document.setHtml(render_contents({{1, QStringLiteral("Summary"), QStringLiteral("s1")},
+                                      {2, QStringLiteral("Aims & scope"), QStringLiteral("s2")},
+                                      {3, QStringLiteral("Detail"), QStringLiteral("s3")}},
+                                     Style));
+    const struct {
+        QString Name, Text;
+        int LeftMargin;
+    } Cases[] = {{"tm-toc-s1", "Summary", 0}, {"tm-toc-s2", "Aims & scope", 24}, {"tm-toc-s3", "Detail", 48}};
+    for (const auto& Case : Cases) {
+        const QTextBlock Block = block_named(Document, Case.Name);
+        ASSERT_TRUE(Block.isValid()) << Case.Name.toStdString();
+        EXPECT_EQ(Block.text(), Case.Text);
+        EXPECT_EQ(Block.blockFormat().leftMargin(), Case.LeftMargin) << Case.Name.toStdString();
+        EXPECT_EQ(Block.begin().fragment().charFormat().fontFamilies().toStringList(), QStringList{"Open Sans"});
+        EXPECT_EQ(Block.begin().fragment().charFormat().foreground().color(), QColor("#1f3864"));
+        // The page cell beside it holds the placeholder alone.
+        EXPECT_EQ(Block.next().text(), QString(ZERO_WIDTH));
+        EXPECT_EQ(Block.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "services/import/import_matcher.h"
 
 TEST(ImportMatcher, Similarity) {
@@ -53,21 +55,177 @@ TEST(ImportMatcher, PlanFromJson) {
     EXPECT_THROW(ImportPlan::from_json(R"({"items": [{"source_id": "a", "level": "two"}]})"), ImportPlanError);
 }
 
+TEST(ImportMatcher, HeadingReadings) {
+    // Confidence < 0: not compared (a similarity the case does not turn on).
+    const struct {
+        QString Heading, Status;
+        std::optional<QString> Key;
+        double Confidence;
+        QString Rule;
+        std::optional<QString> Suggestion;
+    } Cases[] = {
+        {"", UNMATCHED, std::nullopt, 0.0, "", std::nullopt},
+        {"table of contents", UNMATCHED, std::nullopt, 1.0, "contents", std::nullopt},
+        {"index", UNMATCHED, std::nullopt, 1.0, "contents", std::nullopt},
+        {"content", UNMATCHED, std::nullopt, 1.0, "contents", std::nullopt},
+        {"contents:", UNMATCHED, std::nullopt, 1.0, "contents", std::nullopt},
+        {"contents page", UNCLEAR, "cover page", 16.0 / 23.0, "similar", "cover page"},
+        {"budget", MATCHED, "budget", 1.0, "exact", std::nullopt},
+        {"m&e", MATCHED, "m&e", 1.0, "exact", std::nullopt},
+        {"any unmatched heading", UNMATCHED, std::nullopt, -1.0, "", std::nullopt},
+        {"m & e", MATCHED, "m&e", 1.0, "alias", std::nullopt},
+        {"project summary", MATCHED, "executive summary", 1.0, "alias", std::nullopt},
+        // A tie at 1.0 leaves no margin; the keyword decides.
+        {"the summary", UNCLEAR, "executive summary", 1.0, "keyword", "executive summary"},
+        {"monitoring and evaluations", MATCHED, "m&e", 42.0 / 43.0, "similar", std::nullopt},
+        {"activities plan", UNCLEAR, "methodology", 0.7, "keyword", "methodology"},
+        {"risk & mitigation plan", UNCLEAR, "risk analysis", 30.0 / 37.0, "keyword", "risk analysis"},
+        // "staff" starts before "costs", although the budget rule stands first.
+        {"staff costs", UNCLEAR, "team", 0.7, "keyword", "team"},
+        {"organisation", UNCLEAR, "about the organisation", 0.8, "similar", "about the organisation"},
+        {"our organisation", UNCLEAR, "about the organisation", 0.8, "keyword", "about the organisation"},
+        {"the project", UNMATCHED, std::nullopt, 0.0, "", std::nullopt},
+        {"our footprint", UNMATCHED, std::nullopt, 10.0 / 19.0, "", std::nullopt},
+        // Upper case misses every table: the caller passes the normalised form.
+        {"BUDGET", UNMATCHED, std::nullopt, 0.0, "", std::nullopt},
+    };
+    for (const auto& Case : Cases) {
+        const Match Got = match_heading(Case.Heading);
+        const std::string Label = Case.Heading.toStdString();
+        EXPECT_EQ(Got.Status, Case.Status) << Label;
+        EXPECT_EQ(Got.Key, Case.Key) << Label;
+        if (Case.Confidence >= 0.0) {
+            EXPECT_EQ(Got.Confidence, Case.Confidence) << Label;
+        }
+        EXPECT_EQ(Got.Rule, Case.Rule) << Label;
+        EXPECT_EQ(Got.Suggestion, Case.Suggestion) << Label;
+    }
+}
+
+TEST(ImportMatcher, KeywordEarliestStartWins) {
+    EXPECT_EQ(match_keyword("staff costs"), "team");
+    EXPECT_EQ(match_keyword("costs of staff"), "budget");
+    // Equal start: the rule earlier in the table.
+    EXPECT_EQ(match_keyword("monitoring"), "m&e");
+    EXPECT_EQ(match_keyword("financial sustainability"), "budget");
+    EXPECT_EQ(match_keyword("Budget"), std::nullopt);  // case-sensitive
+    EXPECT_EQ(match_keyword("our organization"), "about the organisation");
+    EXPECT_EQ(match_keyword("nothing here"), std::nullopt);
+}
+
+TEST(ImportMatcher, LongHeadingIsReadQuickly) {
+    QStringList Words;
+    while (Words.join(' ').size() < 5000) {
+        Words << "community"
+              << "water"
+              << "access"
+              << "programme"
+              << "phase";
+    }
+    const QString Heading = Words.join(' ').left(5000);
+    QElapsedTimer Timer;
+    Timer.start();
+    const Match Got = match_heading(Heading);
+    // Generous: a reader that compares every character with every other takes seconds.
+    EXPECT_LT(Timer.elapsed(), 1000);
+    EXPECT_EQ(Got.Status, UNMATCHED);
+}
+
+TEST(ImportMatcher, MatchJson) {
+    const QString Read = write_json(match_heading("monitoring and evaluations").to_json(), JsonStyle::Plan);
+    EXPECT_EQ(Read,
+              R"({"status": "MATCHED", "key": "m&e", "confidence": 0.977, "rule": "similar", "suggestion": null})");
+    EXPECT_EQ(write_json(Match{}.to_json(), JsonStyle::Plan),
+              R"({"status": "UNMATCHED", "key": null, "confidence": 0.0, "rule": "", "suggestion": null})");
+}
+
+namespace {
+
+PlanItem marked(const QString& Id, const QString& Marker, const QString& Action = ACTION_FILL_AI) {
+    PlanItem Row;
+    Row.SourceId = Id;
+    Row.Heading = Id;
+    Row.Marker = Marker;
+    Row.Action = Action;
+    return Row;
+}
+
+}  // namespace
+
 TEST(ImportMatcher, CountsAndSummary) {
     ImportPlan Plan;
     EXPECT_EQ(Plan.summary_text(),
-              QString::fromUtf8("0 sections \u00b7 0 \u2705 \u00b7 0 \u25d0 \u00b7 0 \u26a0 \u00b7 0 \u26aa"));
-    for (const QString& Marker : {MARKER_REVIEW, QStringLiteral("ODD"), MARKER_FILLED, MARKER_REVIEW, QString()}) {
-        PlanItem Item;
-        Item.Marker = Marker;
-        Plan.Items.append(Item);
-    }
-    const QList<std::pair<QString, int>> Expected = {{MARKER_FILLED, 1}, {MARKER_PARTIAL, 0}, {MARKER_REVIEW, 2},
-                                                     {MARKER_EMPTY, 0},  {"ODD", 1},          {"", 1}};
+              QStringLiteral("0 sections \u00B7 0 \u2705 \u00B7 0 \u25D0 \u00B7 0 \u26A0 \u00B7 0 \u26AA"));
+    Plan.Items = {marked("a", MARKER_FILLED, ACTION_KEEP),
+                  marked("b", "ODD"),
+                  marked("c", MARKER_REVIEW),
+                  marked("d", ""),
+                  marked("e", "ODD"),
+                  marked("f", MARKER_FILLED)};
+    const QList<std::pair<QString, int>> Expected = {
+        {MARKER_FILLED, 2}, {MARKER_PARTIAL, 0}, {MARKER_REVIEW, 1}, {MARKER_EMPTY, 0}, {"ODD", 2}, {"", 1},
+    };
     EXPECT_EQ(Plan.counts(), Expected);
-    // Items with another marker add to the total only.
     EXPECT_EQ(Plan.summary_text(),
-              QString::fromUtf8("5 sections \u00b7 1 \u2705 \u00b7 0 \u25d0 \u00b7 2 \u26a0 \u00b7 0 \u26aa"));
-    EXPECT_EQ(Plan.Items[0].icon(), QString::fromUtf8("\u26a0"));
-    EXPECT_EQ(Plan.Items[1].icon(), QString());
+              QStringLiteral("6 sections \u00B7 2 \u2705 \u00B7 0 \u25D0 \u00B7 1 \u26A0 \u00B7 0 \u26AA"));
+    EXPECT_EQ(Plan.Items[0].icon(), QStringLiteral("\u2705"));
+    EXPECT_EQ(Plan.Items[1].icon(), "");
+}
+
+TEST(ImportMatcher, ItemLookupGivesThePlansOwnRows) {
+    ImportPlan Plan;
+    Plan.Items = {marked("a", MARKER_FILLED), marked("b", MARKER_FILLED, ACTION_KEEP), marked("a", MARKER_REVIEW)};
+    EXPECT_EQ(Plan.item("z"), nullptr);
+    ASSERT_NE(Plan.item("a"), nullptr);
+    EXPECT_EQ(Plan.item("a")->Marker, MARKER_FILLED);  // the first of two
+    Plan.item("a")->IsChecked = true;
+    EXPECT_TRUE(ImportPlan::from_json(Plan.to_json())->Items[0].IsChecked);
+
+    QList<PlanItem*> All = Plan.items();
+    ASSERT_EQ(All.size(), 3);
+    EXPECT_EQ(All[2], &Plan.Items[2]);
+    All.removeFirst();
+    EXPECT_EQ(Plan.Items.size(), 3);
+    EXPECT_EQ(Plan.items(ACTION_KEEP), QList<PlanItem*>{&Plan.Items[1]});
+    EXPECT_TRUE(Plan.items(ACTION_EMPTY).isEmpty());
+}
+
+TEST(ImportMatcher, PlanTextByteForByte) {
+    ImportPlan Plan;
+    Plan.File = QStringLiteral("Pr\u00e9sentation.docx");
+    JsonValue Slots = JsonValue::array();
+    Slots.append(QStringLiteral("s1"));
+    Plan.Extra = {{"slots", Slots}, {"file", JsonValue("stale")}};
+    PlanItem Row = marked("s1", MARKER_FILLED, ACTION_FILL_TEMPLATE);
+    Row.Heading = QStringLiteral("Budget \u2014 Caf\u00e9\x1f");
+    Row.Match = match_heading("budget");
+    Row.OrgKey = "budget";
+    Row.Trust = "direct";
+    Row.FactsUsed = {{"Budget.TotalAmount", "12,000"}, {"Budget.Lines", "Staff: 5,000"}};
+    Row.Notes = {QStringLiteral("\u26A0 check \"figures\"")};
+    Plan.Items = {Row};
+
+    const QString Text = Plan.to_json();
+    EXPECT_EQ(Text, QStringLiteral(
+                        "{\"slots\": [\"s1\"], \"file\": \"Pr\u00e9sentation.docx\", "
+                        "\"schema\": \"tallowmere.import.plan/1\", \"kind\": \"proposal\", \"items\": [{"
+                        "\"source_id\": \"s1\", \"heading\": \"Budget \u2014 Caf\u00e9\\u001f\", \"level\": 1, "
+                        "\"match\": {\"status\": \"MATCHED\", \"key\": \"budget\", \"confidence\": 1.0, "
+                        "\"rule\": \"exact\", \"suggestion\": null}, \"org_key\": \"budget\", "
+                        "\"action\": \"FILL_TEMPLATE\", \"marker\": \"FILLED\", \"trust\": \"direct\", "
+                        "\"facts_used\": [\"Budget.Lines\", \"Budget.TotalAmount\"], \"missing\": [], "
+                        "\"reason\": \"\", \"is_checked\": false, \"is_duplicate\": false, \"is_added\": false, "
+                        "\"has_table_shell\": false, \"notes\": [\"\u26A0 check \\\"figures\\\"\"]}], \"notes\": []}"));
+    EXPECT_EQ(Plan.Extra.size(), 2);  // writing leaves the plan's own Extra alone
+
+    // Read back: fact texts are gone and the names sorted; everything else is equal.
+    const std::optional<ImportPlan> Read = ImportPlan::from_json(Text);
+    ASSERT_TRUE(Read.has_value());
+    EXPECT_EQ(Read->Extra, (JsonValue::Object{{"slots", Slots}}));
+    EXPECT_EQ(Read->File, Plan.File);
+    PlanItem Expected = Row;
+    Expected.FactsUsed = {{"Budget.Lines", ""}, {"Budget.TotalAmount", ""}};
+    EXPECT_EQ(Read->Items, QList<PlanItem>{Expected});
+    EXPECT_TRUE(Read->to_json().startsWith(
+        QStringLiteral(R"({"slots": ["s1"], "schema": "tallowmere.import.plan/1", "file": "Présentation.docx", )")));
 }
