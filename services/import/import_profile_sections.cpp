@@ -468,6 +468,9 @@ QString render_template_section(PlanItem& Item, const BuildContext& Context, Bui
     if (Key == QLatin1String("cover page")) {
         return Context.CoverPageHtml;
     }
+    if (Key == QLatin1String("contents")) {
+        return gap_spacer(Context.ContentsGapPt) + render_contents(Context.Headings, Context.ContentsEntryStyle);
+    }
     return {};
 }
 

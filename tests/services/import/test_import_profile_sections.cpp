@@ -40,6 +40,9 @@ TEST(ImportProfileSections, DispatchByExactKey) {
                      {QStringLiteral("GrantCall.Deadline"), QStringLiteral("1 May 2027")},
                      {QStringLiteral("TeamMembers"), QStringLiteral("Ravi")}};
     Context.CoverPageHtml = QStringLiteral("<p>cover</p>");
+    Context.Headings = {{1, QStringLiteral("Aims"), QStringLiteral("s2")}};
+    Context.ContentsEntryStyle = QStringLiteral("font-size:11pt;");
+    Context.ContentsGapPt = 30.0;
     const QString Geography = render_geography(Context.Facts);
     ASSERT_FALSE(Geography.isEmpty());
     const QList<std::pair<std::optional<QString>, QString>> Cases = {
@@ -50,6 +53,8 @@ TEST(ImportProfileSections, DispatchByExactKey) {
         {QStringLiteral("team"), render_team(Context.Facts, std::nullopt)},
         {QStringLiteral("donor details"), render_donor_details(Context.Facts)},
         {QStringLiteral("cover page"), QStringLiteral("<p>cover</p>")},
+        {QStringLiteral("contents"),
+         gap_spacer(30.0) + render_contents(Context.Headings, QStringLiteral("font-size:11pt;"))},
         {QStringLiteral("legal status"), QString()},
         {QStringLiteral("budget"), QString()},
         {QStringLiteral("mission"), QString()},
@@ -65,11 +70,16 @@ TEST(ImportProfileSections, DispatchByExactKey) {
         EXPECT_EQ(Item.Marker, MARKER_FILLED);
         EXPECT_TRUE(Item.Notes.isEmpty());
     }
+    // Nothing to show: no cover page, and a Contents without rows or gap.
     Context.CoverPageHtml.clear();
-    PlanItem Cover;
-    Cover.OrgKey = QStringLiteral("cover page");
-    BuildResult Result;
-    EXPECT_EQ(render_template_section(Cover, Context, Result), QString());
+    Context.Headings.clear();
+    Context.ContentsGapPt = 0.0;
+    for (const char* Key : {"cover page", "contents"}) {
+        PlanItem Item;
+        Item.OrgKey = QString::fromUtf8(Key);
+        BuildResult Result;
+        EXPECT_EQ(render_template_section(Item, Context, Result), QString()) << Key;
+    }
 }
 
 TEST(ImportProfileSections, Team) {
