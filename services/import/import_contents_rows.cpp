@@ -11,7 +11,6 @@ using namespace import_document_builder;
 
 namespace {
 
-const QString CONTENTS_KEY = QStringLiteral("contents");
 const QString CELL_SEPARATOR = QStringLiteral(" | ");
 const QString ENTRY_TRIM_CHARACTERS = QStringLiteral(" |.\u00B7\u2026_-");
 

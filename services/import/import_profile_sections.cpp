@@ -468,7 +468,7 @@ QString render_template_section(PlanItem& Item, const BuildContext& Context, Bui
     if (Key == QLatin1String("cover page")) {
         return Context.CoverPageHtml;
     }
-    if (Key == QLatin1String("contents")) {
+    if (Key == CONTENTS_KEY) {
         return gap_spacer(Context.ContentsGapPt) + render_contents(Context.Headings, Context.ContentsEntryStyle);
     }
     return {};
