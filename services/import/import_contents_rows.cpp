@@ -14,27 +14,11 @@ namespace {
 const QString CELL_SEPARATOR = QStringLiteral(" | ");
 const QString ENTRY_TRIM_CHARACTERS = QStringLiteral(" |.\u00B7\u2026_-");
 
-const QRegularExpression& PAGE_NUMBER_TAIL() {
-    static const QRegularExpression Pattern =
-        unicode_pattern(QStringLiteral("(?:[\\s|.\u00B7\u2026_-])+\\d{1,4}\\s*$"));
-    return Pattern;
-}
-
-const QRegularExpression& DIGITS_ONLY() {
-    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("^\\d+$"));
-    return Pattern;
-}
-
-const QRegularExpression& NOT_KEY_CHARACTER() {
-    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("[^a-z0-9]"));
-    return Pattern;
-}
-
+const QRegularExpression PAGE_NUMBER_TAIL = unicode_pattern(QStringLiteral("(?:[\\s|.\u00B7\u2026_-])+\\d{1,4}\\s*$"));
+const QRegularExpression DIGITS_ONLY = unicode_pattern(QStringLiteral("^\\d+$"));
+const QRegularExpression NOT_KEY_CHARACTER = unicode_pattern(QStringLiteral("[^a-z0-9]"));
 // Case-sensitive on purpose: only the lower-case property names the importers write.
-const QRegularExpression& SPACING_DECLARATION() {
-    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("(?:margin|padding)[\\w-]*\\s*:[^;]*;?"));
-    return Pattern;
-}
+const QRegularExpression SPACING_DECLARATION = unicode_pattern(QStringLiteral("(?:margin|padding)[\\w-]*\\s*:[^;]*;?"));
 
 QSet<QString> contents_ids(const ImportPlan& Plan) {
     QSet<QString> Ids;
@@ -103,7 +87,7 @@ QString _squash(const QString& Text) {
     Key.replace(QChar(0xFB01), QStringLiteral("fi"));
     Key.replace(QChar(0xFB02), QStringLiteral("fl"));
     Key.replace(QChar(0xFB00), QStringLiteral("ff"));
-    return lower_case(Key).remove(NOT_KEY_CHARACTER());
+    return lower_case(Key).remove(NOT_KEY_CHARACTER);
 }
 
 QStringList _source_contents_entries(const SourceOutline& Outline, const ImportPlan& Plan) {
@@ -115,9 +99,9 @@ QStringList _source_contents_entries(const SourceOutline& Outline, const ImportP
                 if (Cell >= 0) {
                     Line.truncate(Cell);
                 }
-                Line.remove(PAGE_NUMBER_TAIL());
+                Line.remove(PAGE_NUMBER_TAIL);
                 Line = trim_characters(Line, ENTRY_TRIM_CHARACTERS);
-                if (!Line.isEmpty() && !DIGITS_ONLY().match(Line).hasMatch()) {
+                if (!Line.isEmpty() && !DIGITS_ONLY.match(Line).hasMatch()) {
                     Entries.append(Line);
                 }
             }
@@ -139,7 +123,7 @@ QString _contents_entry_style(const SourceOutline& Outline, const ImportPlan& Pl
     for (const OutlineNode* Node : contents_nodes(Outline, Plan)) {
         for (const BodyItem& Item : Node->Body) {
             if (!Item.Style.isEmpty()) {
-                return QString(Item.Style).remove(SPACING_DECLARATION());
+                return QString(Item.Style).remove(SPACING_DECLARATION);
             }
         }
     }

@@ -6,6 +6,7 @@
 // over a BuildContext: a writer with nothing to write returns the empty text, and missing
 // data never raises. Nothing here keeps state between calls.
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -81,6 +82,13 @@ MoneyWriter _money_writer();
 // empty text for a key without a writer. For "annexures" also notes each required
 // document not held on the item and, unless it is marked EMPTY, marks it for review.
 QString render_template_section(PlanItem& Item, const BuildContext& Context, BuildResult& Result);
+
+// An ordered table of (pattern, value): the value of the first row whose pattern is found
+// wins. Patterns are compiled with Unicode word boundaries.
+using PatternTable = QList<std::pair<QRegularExpression, QString>>;
+PatternTable _pattern_table(const QList<std::pair<QString, QString>>& Rows);
+// The value of the first row whose pattern is found anywhere in Text; none when no row is.
+std::optional<QString> _first_value(const PatternTable& Table, const QString& Text);
 
 // The trimmed, non-empty items of a ";"-separated list text.
 QStringList _lines(const QString& Value);
