@@ -11,74 +11,55 @@ using namespace import_document_builder;
 
 namespace {
 
-struct LabelRow {
-    QRegularExpression Pattern;
-    QString Key;
-};
-
 const QString TODAY_KEY = QStringLiteral("@today");
 const QString CERT_KEY_PREFIX = QStringLiteral("@cert:");
 
 // Searched in the lower-cased label; the first row found decides. The e-mail and website
 // rows stand before the address row, so "E-mail address" and "Website address" get their
 // own value rather than the postal address.
-const QList<LabelRow>& LABEL_MAP() {
-    static const QList<LabelRow> Rows = [] {
-        const QList<std::pair<const char*, const char*>> Table = {
-            {"name of (?:the )?(?:organi[sz]ation|ngo|applicant|institution)|organi[sz]ation name|applicant "
-             "name|ngo name",
-             "NGOName"},
-            {"darpan", "DarpanId"},
-            {"registration (?:no|number)|reg\\.? no", "RegistrationNumber"},
-            {"registration date|date of registration", "RegistrationDate"},
-            {"(?:legal )?status|type of (?:organi[sz]ation|registration)|registered as", "RegistrationType"},
-            {"year of (?:establishment|registration)|established|founded", "EstablishedYear"},
-            {"e-?mail", "Email"},
-            {"website|web site|\\burl\\b", "Website"},
-            {"\\baddress\\b", "Address"},
-            {"phone|mobile|telephone|contact (?:no|number)", "Phone"},
-            {"project title|title of (?:the )?project|name of (?:the )?project", "@title"},
-            {"amount requested|grant amount|requested amount|amount sought|budget requested", "GrantCall.MaxFunding"},
-            {"donor|funding agency|submitted to", "GrantCall.DonorName"},
-            {"contact person|authori[sz]ed (?:signatory|person)|name of (?:the )?(?:head|chief "
-             "functionary|ceo|director)",
-             "@signatory"},
-            {"designation", "@signatory_role"},
-            {"\\bstate\\b", "State"},
-            {"district", "Districts"},
-            {"annual (?:budget|turnover)", "AnnualBudget"},
-            {"\\bdated?\\b", "@today"},
-            {"\\bpan\\b", "@cert:PAN"},
-            {"12a", "@cert:12A"},
-            {"80g", "@cert:80G"},
-            {"fcra", "@cert:FCRA"},
-            {"csr", "@cert:CSR-1"},
-            {"focus areas?|thematic area|sector", "FocusAreas"},
-            {"mission", "Mission"},
-            {"vision", "VisionValues"},
-        };
-        QList<LabelRow> Built;
-        for (const auto& [Pattern, Key] : Table) {
-            Built.append({unicode_pattern(QString::fromUtf8(Pattern)), QString::fromUtf8(Key)});
-        }
-        return Built;
-    }();
-    return Rows;
-}
+const PatternTable LABEL_MAP = _pattern_table({
+    {QStringLiteral("name of (?:the )?(?:organi[sz]ation|ngo|applicant|institution)|organi[sz]ation name|applicant "
+                    "name|ngo name"),
+     QStringLiteral("NGOName")},
+    {QStringLiteral("darpan"), QStringLiteral("DarpanId")},
+    {QStringLiteral("registration (?:no|number)|reg\\.? no"), QStringLiteral("RegistrationNumber")},
+    {QStringLiteral("registration date|date of registration"), QStringLiteral("RegistrationDate")},
+    {QStringLiteral("(?:legal )?status|type of (?:organi[sz]ation|registration)|registered as"),
+     QStringLiteral("RegistrationType")},
+    {QStringLiteral("year of (?:establishment|registration)|established|founded"), QStringLiteral("EstablishedYear")},
+    {QStringLiteral("e-?mail"), QStringLiteral("Email")},
+    {QStringLiteral("website|web site|\\burl\\b"), QStringLiteral("Website")},
+    {QStringLiteral("\\baddress\\b"), QStringLiteral("Address")},
+    {QStringLiteral("phone|mobile|telephone|contact (?:no|number)"), QStringLiteral("Phone")},
+    {QStringLiteral("project title|title of (?:the )?project|name of (?:the )?project"), QStringLiteral("@title")},
+    {QStringLiteral("amount requested|grant amount|requested amount|amount sought|budget requested"),
+     QStringLiteral("GrantCall.MaxFunding")},
+    {QStringLiteral("donor|funding agency|submitted to"), QStringLiteral("GrantCall.DonorName")},
+    {QStringLiteral("contact person|authori[sz]ed (?:signatory|person)|name of (?:the )?(?:head|chief "
+                    "functionary|ceo|director)"),
+     QStringLiteral("@signatory")},
+    {QStringLiteral("designation"), QStringLiteral("@signatory_role")},
+    {QStringLiteral("\\bstate\\b"), QStringLiteral("State")},
+    {QStringLiteral("district"), QStringLiteral("Districts")},
+    {QStringLiteral("annual (?:budget|turnover)"), QStringLiteral("AnnualBudget")},
+    {QStringLiteral("\\bdated?\\b"), QStringLiteral("@today")},
+    {QStringLiteral("\\bpan\\b"), QStringLiteral("@cert:PAN")},
+    {QStringLiteral("12a"), QStringLiteral("@cert:12A")},
+    {QStringLiteral("80g"), QStringLiteral("@cert:80G")},
+    {QStringLiteral("fcra"), QStringLiteral("@cert:FCRA")},
+    {QStringLiteral("csr"), QStringLiteral("@cert:CSR-1")},
+    {QStringLiteral("focus areas?|thematic area|sector"), QStringLiteral("FocusAreas")},
+    {QStringLiteral("mission"), QStringLiteral("Mission")},
+    {QStringLiteral("vision"), QStringLiteral("VisionValues")},
+});
 
 // A date label that names some other date than the day of writing ("Project start date",
 // "Date of birth"): today's date would be a wrong answer, so it stays for the user.
-const QRegularExpression& OTHER_DATE_PATTERN() {
-    static const QRegularExpression Pattern =
-        unicode_pattern(QStringLiteral("\\b(?:start|end|birth|expiry|completion|commencement|closing|due|"
-                                       "establishment|incorporation|validity|issue)\\b"));
-    return Pattern;
-}
+const QRegularExpression OTHER_DATE_PATTERN =
+    unicode_pattern(QStringLiteral("\\b(?:start|end|birth|expiry|completion|commencement|closing|due|"
+                                   "establishment|incorporation|validity|issue)\\b"));
 
-const QRegularExpression& LABEL_COLON_PATTERN() {
-    static const QRegularExpression Pattern = unicode_pattern(QStringLiteral("[:\uFF1A]"));
-    return Pattern;
-}
+const QRegularExpression LABEL_COLON_PATTERN = unicode_pattern(QStringLiteral("[:\uFF1A]"));
 
 const QStringList SIGNATORY_ROLE_WORDS = {
     QStringLiteral("director"), QStringLiteral("secretary"), QStringLiteral("chairperson"),
@@ -107,7 +88,7 @@ std::optional<QString> resolve_key(const QString& Key, const QString& LowerLabel
         return non_empty(Title.isEmpty() ? Context.ProposalTitle : Title);
     }
     if (Key == TODAY_KEY) {
-        if (OTHER_DATE_PATTERN().match(LowerLabel).hasMatch()) {
+        if (OTHER_DATE_PATTERN.match(LowerLabel).hasMatch()) {
             return std::nullopt;
         }
         return QLocale::c().toString(Context.Today,
@@ -129,12 +110,8 @@ std::optional<QString> resolve_key(const QString& Key, const QString& LowerLabel
 
 std::optional<QString> label_value(const QString& Label, const BuildContext& Context) {
     const QString Lower = lower_case(Label);
-    for (const LabelRow& Row : LABEL_MAP()) {
-        if (Row.Pattern.match(Lower).hasMatch()) {
-            return resolve_key(Row.Key, Lower, Context);
-        }
-    }
-    return std::nullopt;
+    const std::optional<QString> Key = _first_value(LABEL_MAP, Lower);
+    return Key ? resolve_key(*Key, Lower, Context) : std::nullopt;
 }
 
 namespace import_document_builder {
@@ -156,7 +133,7 @@ std::pair<QString, QString> _signatory(const std::optional<NGOProfile>& Profile)
 QString _fill_label_field(const BodyItem& Item, const BuildContext& Context, const QString& SourceId,
                           BuildResult& Result) {
     const QString Text = Item.Text.value_or(QString());
-    const QString Label = trim_unicode(Text.section(LABEL_COLON_PATTERN(), 0, 0));
+    const QString Label = trim_unicode(Text.section(LABEL_COLON_PATTERN, 0, 0));
     const std::optional<QString> Value = label_value(Label, Context);
     if (!Value) {
         Result.UnresolvedLabels[SourceId].append(Label);

@@ -43,69 +43,30 @@ QString certificate_label(const LegalCertificate& Certificate) {
 
 // Whole words, so that "pan" is not found in "Company" or "Panchayat"; "csr" still finds
 // "CSR-1".
-const QList<std::pair<QRegularExpression, QString>>& REQUIRED_TO_CERT() {
-    static const QList<std::pair<QRegularExpression, QString>> Table = [] {
-        const QList<std::pair<QString, QString>> Words = {
-            {QStringLiteral("12a"), QStringLiteral("12A")},   {QStringLiteral("80g"), QStringLiteral("80G")},
-            {QStringLiteral("csr"), QStringLiteral("CSR-1")}, {QStringLiteral("csr-1"), QStringLiteral("CSR-1")},
-            {QStringLiteral("fcra"), QStringLiteral("FCRA")}, {QStringLiteral("pan"), QStringLiteral("PAN")},
-        };
-        QList<std::pair<QRegularExpression, QString>> Built;
-        for (const auto& [Word, Type] : Words) {
-            Built.append(
-                {unicode_pattern(QStringLiteral("\\b") + QRegularExpression::escape(Word) + QStringLiteral("\\b")),
-                 Type});
-        }
-        return Built;
-    }();
-    return Table;
-}
-
-// The certificate type the first table word found in a lower-cased requirement names.
-std::optional<QString> required_certificate(const QString& Requirement) {
-    for (const auto& [Pattern, Type] : REQUIRED_TO_CERT()) {
-        if (Pattern.match(Requirement).hasMatch()) {
-            return Type;
-        }
-    }
-    return std::nullopt;
-}
+const PatternTable REQUIRED_TO_CERT = _pattern_table({
+    {QStringLiteral("\\b12a\\b"), QStringLiteral("12A")},
+    {QStringLiteral("\\b80g\\b"), QStringLiteral("80G")},
+    {QStringLiteral("\\bcsr\\b"), QStringLiteral("CSR-1")},
+    {QStringLiteral("\\bcsr-1\\b"), QStringLiteral("CSR-1")},
+    {QStringLiteral("\\bfcra\\b"), QStringLiteral("FCRA")},
+    {QStringLiteral("\\bpan\\b"), QStringLiteral("PAN")},
+});
 
 // Column heading patterns, searched in the lower-cased heading; the first found gives the
 // column's kind. "rs" is the rupee abbreviation only as a whole word ("Rs", "Rs."), never
 // the end of "Partners" or "numbers".
-const QList<std::pair<QRegularExpression, QString>>& GRID_COLUMN_MAP() {
-    static const QList<std::pair<QRegularExpression, QString>> Table = [] {
-        const QList<std::pair<QString, QString>> Rows = {
-            {QStringLiteral("activit|task|milestone"), QStringLiteral("activity")},
-            {QStringLiteral("month|quarter|year|timeline|period|when"), QStringLiteral("period")},
-            {QStringLiteral("responsib|who|owner|person"), QStringLiteral("owner")},
-            {QStringLiteral("name"), QStringLiteral("name")},
-            {QStringLiteral("role|designation|position"), QStringLiteral("role")},
-            {QStringLiteral("baseline"), QStringLiteral("baseline")},
-            {QStringLiteral("budget head|head|item|category|line"), QStringLiteral("budget head")},
-            {QStringLiteral("amount|cost|total|inr|\u20B9|\\brs\\b"), QStringLiteral("amount")},
-            {QStringLiteral("indicator"), QStringLiteral("indicator")},
-            {QStringLiteral("target"), QStringLiteral("target")},
-        };
-        QList<std::pair<QRegularExpression, QString>> Built;
-        for (const auto& [Pattern, Kind] : Rows) {
-            Built.append({unicode_pattern(Pattern), Kind});
-        }
-        return Built;
-    }();
-    return Table;
-}
-
-QString column_kind(const QString& Heading) {
-    const QString Lower = lower_case(Heading);
-    for (const auto& [Pattern, Kind] : GRID_COLUMN_MAP()) {
-        if (Pattern.match(Lower).hasMatch()) {
-            return Kind;
-        }
-    }
-    return {};
-}
+const PatternTable GRID_COLUMN_MAP = _pattern_table({
+    {QStringLiteral("activit|task|milestone"), QStringLiteral("activity")},
+    {QStringLiteral("month|quarter|year|timeline|period|when"), QStringLiteral("period")},
+    {QStringLiteral("responsib|who|owner|person"), QStringLiteral("owner")},
+    {QStringLiteral("name"), QStringLiteral("name")},
+    {QStringLiteral("role|designation|position"), QStringLiteral("role")},
+    {QStringLiteral("baseline"), QStringLiteral("baseline")},
+    {QStringLiteral("budget head|head|item|category|line"), QStringLiteral("budget head")},
+    {QStringLiteral("amount|cost|total|inr|\u20B9|\\brs\\b"), QStringLiteral("amount")},
+    {QStringLiteral("indicator"), QStringLiteral("indicator")},
+    {QStringLiteral("target"), QStringLiteral("target")},
+});
 
 using GridRecord = QHash<QString, QString>;
 
@@ -287,7 +248,7 @@ QList<std::pair<QString, bool>> annexure_items(const FactList& Facts, const std:
     QSet<QString> Used;
     for (const QString& Requirement : Call ? Call->RequiredDocuments : QStringList()) {
         const QString Lower = lower_case(Requirement);
-        const std::optional<QString> Type = required_certificate(Lower);
+        const std::optional<QString> Type = _first_value(REQUIRED_TO_CERT, Lower);
         const auto Held = std::find_if(Certificates.cbegin(), Certificates.cend(),
                                        [&Type](const auto& Entry) { return Type && Entry.first == lower_case(*Type); });
         if (Held != Certificates.cend()) {
@@ -392,7 +353,7 @@ std::pair<TableShell, bool> fill_empty_grid(const TableShell& Shell, const Build
     const QStringList Header = Shell.Rows.isEmpty() ? QStringList() : Shell.Rows.first();
     QStringList Kinds;
     for (const QString& Heading : Header) {
-        Kinds.append(column_kind(Heading));
+        Kinds.append(_first_value(GRID_COLUMN_MAP, lower_case(Heading)).value_or(QString()));
     }
     const QList<GridRecord> Records = grid_records(Kinds, Context);
     if (Records.isEmpty()) {
@@ -468,7 +429,27 @@ QString render_template_section(PlanItem& Item, const BuildContext& Context, Bui
     if (Key == QLatin1String("cover page")) {
         return Context.CoverPageHtml;
     }
+    if (Key == CONTENTS_KEY) {
+        return gap_spacer(Context.ContentsGapPt) + render_contents(Context.Headings, Context.ContentsEntryStyle);
+    }
     return {};
+}
+
+PatternTable _pattern_table(const QList<std::pair<QString, QString>>& Rows) {
+    PatternTable Table;
+    for (const auto& [Pattern, Value] : Rows) {
+        Table.append({unicode_pattern(Pattern), Value});
+    }
+    return Table;
+}
+
+std::optional<QString> _first_value(const PatternTable& Table, const QString& Text) {
+    for (const auto& [Pattern, Value] : Table) {
+        if (Pattern.match(Text).hasMatch()) {
+            return Value;
+        }
+    }
+    return std::nullopt;
 }
 
 QStringList _lines(const QString& Value) {

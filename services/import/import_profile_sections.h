@@ -6,6 +6,7 @@
 // over a BuildContext: a writer with nothing to write returns the empty text, and missing
 // data never raises. Nothing here keeps state between calls.
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "services/import/import_outline_records.h"
 #include "services/import/import_section_map.h"
 
+struct ImportPlan;
 struct PlanItem;
 
 // A table of the team: "Name", "Role" and one row per named member; without named members
@@ -53,6 +55,11 @@ QString render_cover_letter(const QString& SourceId, const BuildContext& Context
 // empty rows to the source's row count.
 std::pair<TableShell, bool> fill_empty_grid(const TableShell& Shell, const BuildContext& Context);
 
+// The rows of a rebuilt Contents: the plan's headings (the contents page's own aside) that
+// the source's contents page lists, compared by _squash; when it lists none of them, the
+// headings of the smallest level. In plan order.
+QList<ContentsHeading> contents_headings(const SourceOutline& Outline, const ImportPlan& Plan);
+
 // The value that answers a donor's label text ("Registration No.", "Date", "PAN"), from
 // the context's facts, profile, title and date; none when the organisation does not hold
 // it or no label row matches. A value given is never empty.
@@ -76,8 +83,28 @@ MoneyWriter _money_writer();
 // document not held on the item and, unless it is marked EMPTY, marks it for review.
 QString render_template_section(PlanItem& Item, const BuildContext& Context, BuildResult& Result);
 
+// An ordered table of (pattern, value): the value of the first row whose pattern is found
+// wins. Patterns are compiled with Unicode word boundaries.
+using PatternTable = QList<std::pair<QRegularExpression, QString>>;
+PatternTable _pattern_table(const QList<std::pair<QString, QString>>& Rows);
+// The value of the first row whose pattern is found anywhere in Text; none when no row is.
+std::optional<QString> _first_value(const PatternTable& Table, const QString& Text);
+
 // The trimmed, non-empty items of a ";"-separated list text.
 QStringList _lines(const QString& Value);
+
+// The key two headings are compared by: "ﬁ", "ﬂ" and "ﬀ" expanded, lower-cased, then
+// only a to z and 0 to 9 kept.
+QString _squash(const QString& Text);
+// The entries of the source's contents page(s) in the source's order: each line's first
+// table cell, its page number and leaders removed; lines of a number alone are dropped.
+QStringList _source_contents_entries(const SourceOutline& Outline, const ImportPlan& Plan);
+// The space in points before the first body block of the first contents section that has
+// one; 0.0 without.
+double _contents_gap(const SourceOutline& Outline, const ImportPlan& Plan);
+// The style of the first styled block of the contents sections without its margin and
+// padding declarations (names matched case-sensitively); "" without.
+QString _contents_entry_style(const SourceOutline& Outline, const ImportPlan& Plan);
 
 // The team member who signs for the organisation, as (name, role) exactly as stored: role
 // words are tried in order of preference (director, secretary, chairperson, chairman,

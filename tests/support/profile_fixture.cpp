@@ -9,6 +9,13 @@ LegalCertificate legal_certificate(const QString& Type, const QString& Number, s
     return Certificate;
 }
 
+TeamMember team_member(const QString& Name, const QString& Role) {
+    TeamMember Member;
+    Member.Name = Name;
+    Member.Role = Role;
+    return Member;
+}
+
 NGOProfile complete_ngo_profile() {
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Asha Trust");

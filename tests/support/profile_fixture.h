@@ -10,6 +10,9 @@
 LegalCertificate legal_certificate(const QString& Type, const QString& Number,
                                    std::optional<QDate> Expiry = std::nullopt, bool IsPermanent = false);
 
+// A team member with its name and role.
+TeamMember team_member(const QString& Name, const QString& Role);
+
 // An organisation profile with every card filled: it passes every completeness check in
 // any territory. Its registrations are the five Indian types, each numbered and valid
 // until at least 2099 (one permanent, one undated); its ten team members all have bios.

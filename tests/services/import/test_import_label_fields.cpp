@@ -2,23 +2,11 @@
 
 #include "services/import/import_outline_records.h"
 #include "services/import/import_profile_sections.h"
+#include "tests/support/profile_fixture.h"
 
 using namespace import_document_builder;
 
 namespace {
-
-TeamMember member(const QString& Name, const QString& Role) {
-    TeamMember Member;
-    Member.Name = Name;
-    Member.Role = Role;
-    return Member;
-}
-
-LegalCertificate certificate(const QString& Type, const QString& Number) {
-    LegalCertificate Certificate(Type);
-    Certificate.Number = Number;
-    return Certificate;
-}
 
 BuildContext full_context() {
     BuildContext Context;
@@ -43,14 +31,14 @@ BuildContext full_context() {
         {QStringLiteral("VisionValues"), QStringLiteral("Dignity")},
     };
     NGOProfile Profile;
-    Profile.TeamMembers = {member(QStringLiteral("Anil"), QStringLiteral("Secretary")),
-                           member(QStringLiteral("Bina"), QStringLiteral("Programme Director"))};
-    Profile.LegalCertificates = {certificate(QStringLiteral("PAN"), QString()),
-                                 certificate(QStringLiteral("PAN"), QStringLiteral("AAAPL")),
-                                 certificate(QStringLiteral("12A"), QStringLiteral("12A-1")),
-                                 certificate(QStringLiteral("80G"), QStringLiteral("80G-1")),
-                                 certificate(QStringLiteral("FCRA"), QStringLiteral("FC-1")),
-                                 certificate(QStringLiteral("CSR-1"), QStringLiteral("CSR00001"))};
+    Profile.TeamMembers = {team_member(QStringLiteral("Anil"), QStringLiteral("Secretary")),
+                           team_member(QStringLiteral("Bina"), QStringLiteral("Programme Director"))};
+    Profile.LegalCertificates = {legal_certificate(QStringLiteral("PAN"), QString()),
+                                 legal_certificate(QStringLiteral("PAN"), QStringLiteral("AAAPL")),
+                                 legal_certificate(QStringLiteral("12A"), QStringLiteral("12A-1")),
+                                 legal_certificate(QStringLiteral("80G"), QStringLiteral("80G-1")),
+                                 legal_certificate(QStringLiteral("FCRA"), QStringLiteral("FC-1")),
+                                 legal_certificate(QStringLiteral("CSR-1"), QStringLiteral("CSR00001"))};
     Context.NgoProfile = Profile;
     Context.ProposalTitle = QStringLiteral("Our proposal");
     Context.Today = QDate(2026, 12, 16);
@@ -138,21 +126,21 @@ TEST(ImportLabelFields, Signatory) {
     };
     const QList<Case> Cases = {
         {"role words before members",
-         {member(QStringLiteral("A"), QStringLiteral("Secretary")),
-          member(QStringLiteral("B"), QStringLiteral("Programme Director"))},
+         {team_member(QStringLiteral("A"), QStringLiteral("Secretary")),
+          team_member(QStringLiteral("B"), QStringLiteral("Programme Director"))},
          {QStringLiteral("B"), QStringLiteral("Programme Director")}},
         {"a nameless director is passed over",
-         {member(QString(), QStringLiteral("Director")),
-          member(QStringLiteral("C"), QStringLiteral("General Secretary"))},
+         {team_member(QString(), QStringLiteral("Director")),
+          team_member(QStringLiteral("C"), QStringLiteral("General Secretary"))},
          {QStringLiteral("C"), QStringLiteral("General Secretary")}},
         {"the first director signs",
-         {member(QStringLiteral("D"), QStringLiteral("director")),
-          member(QStringLiteral("E"), QStringLiteral("Executive Director"))},
+         {team_member(QStringLiteral("D"), QStringLiteral("director")),
+          team_member(QStringLiteral("E"), QStringLiteral("Executive Director"))},
          {QStringLiteral("D"), QStringLiteral("director")}},
         {"substring",
-         {member(QStringLiteral("F"), QStringLiteral("Vice President"))},
+         {team_member(QStringLiteral("F"), QStringLiteral("Vice President"))},
          {QStringLiteral("F"), QStringLiteral("Vice President")}},
-        {"nobody qualifies", {member(QStringLiteral("G"), QStringLiteral("Accountant"))}, {}},
+        {"nobody qualifies", {team_member(QStringLiteral("G"), QStringLiteral("Accountant"))}, {}},
     };
     for (const Case& Each : Cases) {
         NGOProfile Profile;
