@@ -8,9 +8,8 @@
 #include <QTemporaryDir>
 
 #include "bench/bench_main.h"
-#include "services/exporters/docx_exporter.h"
+#include "bench/fifty_page_import.h"
 #include "services/import/proposal_importer_factory.h"
-#include "tests/data/proposals/proposal_fixture.h"
 
 namespace {
 
@@ -23,10 +22,8 @@ struct Source {
 Source& source() {
     static Source Made = [] {
         Source Result;
-        Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-        Record.ContentHtml = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
         Result.Docx = Result.Folder.filePath(QStringLiteral("fifty.docx"));
-        DocxExporter().export_proposal(Record, Result.Docx);
+        write_fifty_page_docx(Result.Docx);
         QProcess Pandoc;
         QElapsedTimer Timer;
         Timer.start();

@@ -9,13 +9,18 @@
 #include "services/import/docx_proposal_importer.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
+// Saves the fifty-page proposal as a Word file at Path.
+inline void write_fifty_page_docx(const QString& Path) {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.ContentHtml = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    DocxExporter().export_proposal(Record, Path);
+}
+
 inline const ImportedProposal& fifty_page_import() {
     static const ImportedProposal Imported = [] {
         QTemporaryDir Folder;
-        Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-        Record.ContentHtml = proposal_fixture::fifty_page_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
         const QString Docx = Folder.filePath(QStringLiteral("fifty.docx"));
-        DocxExporter().export_proposal(Record, Docx);
+        write_fifty_page_docx(Docx);
         return DocxProposalImporter(Docx).load();
     }();
     return Imported;
