@@ -48,17 +48,7 @@ const QRegularExpression& named_field_pattern() {
 // The label of a placeholder line: its placeholders removed, then the spaces, colons,
 // hyphens, en dashes, brackets and angle brackets at both ends.
 QString placeholder_label(const QString& Text) {
-    const QString Stripped = QString(Text).remove(PLACEHOLDER_PATTERN());
-    const auto IsEdge = [](QChar Character) { return QStringLiteral(" :-\u2013[]<>").contains(Character); };
-    qsizetype First = 0;
-    qsizetype Last = Stripped.size();
-    while (First < Last && IsEdge(Stripped.at(First))) {
-        ++First;
-    }
-    while (Last > First && IsEdge(Stripped.at(Last - 1))) {
-        --Last;
-    }
-    return Stripped.mid(First, Last - First);
+    return trim_characters(QString(Text).remove(PLACEHOLDER_PATTERN()), QStringLiteral(" :-\u2013[]<>"));
 }
 
 // A placeholder line with its first placeholder replaced by the value it asks for; the
