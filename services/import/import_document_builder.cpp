@@ -31,6 +31,14 @@ QString align_attribute(const QString& Align) {
     return Align.isEmpty() ? QString() : QStringLiteral(" align=\"") + Align.toHtmlEscaped() + CLOSE_QUOTE;
 }
 
+// A paragraph in the shared paragraph style (after a page break when Break), then Style,
+// holding Html as it is.
+QString paragraph_html(const QString& Html, const QString& Style, const QString& Align, bool Break) {
+    return QStringLiteral("<p style=\"") + (Break ? PAGE_BREAK_STYLE : QString()) + PARAGRAPH_STYLE +
+           Style.toHtmlEscaped() + CLOSE_QUOTE + align_attribute(Align) + QLatin1Char('>') + Html +
+           QStringLiteral("</p>");
+}
+
 // One source picture: width, height and drop below the highest picture of its block, in
 // px, with the id of the frame that stands for it.
 struct FramePicture {
@@ -148,9 +156,11 @@ QString _p(const QString& Text, const QString& Style, const QString& Align, cons
     if (!Anchor.isEmpty()) {
         Body = anchor_html(Anchor, Body.isEmpty() ? QString(ZERO_WIDTH) : Body);
     }
-    return QStringLiteral("<p style=\"") + (Break ? PAGE_BREAK_STYLE : QString()) + PARAGRAPH_STYLE +
-           Style.toHtmlEscaped() + CLOSE_QUOTE + align_attribute(Align) + QLatin1Char('>') + Body +
-           QStringLiteral("</p>");
+    return paragraph_html(Body, Style, Align, Break);
+}
+
+QString _html_paragraph(const QString& Html, const QString& Style) {
+    return paragraph_html(Html, Style, QString(), false);
 }
 
 QString _slot_paragraph(const BodyItem& Item, const QString& Anchor) {

@@ -22,11 +22,14 @@
 #include "models/budget.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "services/import/import_requirement.h"
 #include "services/import/proposal_import_records.h"
 #include "utils/text_utils.h"
 
 struct BodyItem;
+struct ImportPlan;
 struct OutlineNode;
+struct PlanItem;
 struct SourceOutline;
 struct TableShell;
 
@@ -76,6 +79,9 @@ struct BuildContext {
     QString LogoUri{};
     QString CoverPageHtml{};  // an outline's own cover page, ready to stand first
     int PageWidthPx = DEFAULT_PAGE_WIDTH_PX;
+    // A donor template's questions by source id (extract_section_requirements); empty for
+    // the other kinds.
+    RequirementMap Requirements{};
     QList<proposal_import::Block> Blocks{};  // the source's blocks in document order
     QList<ContentsHeading> Headings{};
     QString ContentsEntryStyle{};
@@ -94,6 +100,15 @@ struct BuildResult {
     // Source id (or "cover") to the labels no fact could fill, in the order met.
     QMap<QString, QStringList> UnresolvedLabels{};
 };
+
+// The whole new proposal of one import: the cover by the context's kind, then every section
+// of the outline in walk order as its heading (with its section anchor, whether or not the
+// plan has an item for it) and, when the plan has an item for it, its body by the kind; of
+// several items with one source id the last counts. First fills Context.Blocks (from
+// Imported), Headings, ContentsEntryStyle and ContentsGapPt. The body writers may add notes
+// to the plan's items. One empty paragraph when nothing else is written.
+BuildResult build_import_html(const ImportedProposal& Imported, const SourceOutline& Outline, ImportPlan& Plan,
+                              BuildContext& Context);
 
 // SECTION_ANCHOR_PREFIX + SourceId.
 QString section_anchor(const QString& SourceId);
@@ -124,6 +139,10 @@ QString _e(const QString& Text);
 // text is empty). Style and Align are written escaped.
 QString _p(const QString& Text, const QString& Style = {}, const QString& Align = {}, const QString& Anchor = {},
            bool Break = false);
+
+// A paragraph in the shared paragraph style followed by Style (escaped), holding Html as it
+// is: HTML the importer rendered.
+QString _html_paragraph(const QString& Html, const QString& Style);
 
 // An empty answer slot in the source paragraph's format: its style, then its line height
 // (x100, truncated) and its spacing turned from pt into whole px, which Qt's rich text
@@ -177,5 +196,26 @@ QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
 // source blocks are reached through Context.
 QString _template_cover_html(const SourceOutline& Outline, const BuildContext& Context,
                              const QList<proposal_import::Block>& Blocks, BuildResult& Result);
+
+// A filled proposal's section: the organisation's content first when the item fills it
+// from there; then, block by block, table shells (none under "budget" or "contents" when
+// that content was written), picture frames (FrameId source id + "-" + position) and, for a
+// section the model writes, one slot per paragraph or list item in its own format,
+// numbered by its position; a section the model writes without any such block gets one
+// paragraph slot numbered -1 at the end.
+QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result);
+
+// An outline's section: the organisation's content for an item filled from it, one empty
+// paragraph slot numbered -1 for an item the model writes, else nothing. The source's body
+// is never carried over.
+QString _outline_body(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result);
+
+// A donor template's section: guidance dropped, label fields and placeholders filled from
+// the organisation's data (a placeholder without a value is dropped), empty grids filled
+// where their columns ask for known data (else the item notes "Table left for you to
+// fill"), the user's own answers, pictures and tables kept; then one answer slot numbered
+// -1 (a list slot when the question asks for bullets) for an item the model writes, or the
+// organisation's content for an item filled from a named key.
+QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result);
 
 }  // namespace import_document_builder
