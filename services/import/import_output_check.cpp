@@ -636,6 +636,31 @@ int retries_left(const QHash<QString, int>& Budget, const QString& SourceId) {
     return std::max(0, MAX_RETRIES - Budget.value(SourceId, 0));
 }
 
+bool ImportRetryBudget::spend_if_left(const QString& SourceId) {
+    const QMutexLocker Locker(&_lock);
+    int& Used = _used[SourceId];
+    if (Used >= MAX_RETRIES) {
+        return false;
+    }
+    ++Used;
+    return true;
+}
+
+void ImportRetryBudget::add(const QString& SourceId, int Units) {
+    const QMutexLocker Locker(&_lock);
+    _used[SourceId] += Units;
+}
+
+void ImportRetryBudget::forget(const QString& SourceId) {
+    const QMutexLocker Locker(&_lock);
+    _used.remove(SourceId);
+}
+
+int ImportRetryBudget::count(const QString& SourceId) const {
+    const QMutexLocker Locker(&_lock);
+    return _used.value(SourceId, 0);
+}
+
 QStringList feedback_lines(const QStringList& Problems) {
     QStringList Lines;
     for (const QString& Problem : Problems) {

@@ -10,8 +10,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <concepts>
 #include <optional>
 #include <utility>
 
@@ -148,6 +151,31 @@ QList<SectionExpectation> expectations_from_plan(const ImportPlan& Plan,
 // How many more times a section may be written again: MAX_RETRIES less what Budget says
 // it has had, never below 0.
 int retries_left(const QHash<QString, int>& Budget, const QString& SourceId);
+
+// The retries each section of one import has used, shared by the screen, the section
+// writers of every writing run and the document check's rewriting runs. Any thread may call
+// it; spending is one step, so two threads never overspend a section together.
+class ImportRetryBudget {
+public:
+    // Uses one retry of the section when one is left; false (nothing used) when none is.
+    bool spend_if_left(const QString& SourceId);
+    void add(const QString& SourceId, int Units = 1);
+    void forget(const QString& SourceId);
+    // The retries the section has used; 0 for a section never counted.
+    int count(const QString& SourceId) const;
+
+private:
+    mutable QMutex _lock;
+    QHash<QString, int> _used;
+};
+
+// The same through a shared budget. (A template, so that a braced map such as "{}" still
+// picks the QHash form.)
+template <typename Budget>
+requires std::same_as<Budget, ImportRetryBudget>
+int retries_left(const Budget& Shared, const QString& SourceId) {
+    return std::max(0, MAX_RETRIES - Shared.count(SourceId));
+}
 
 // The instruction for a section's next attempt: its problems, each once, in order.
 QStringList feedback_lines(const QStringList& Problems);

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QMutex>
+
+#include "services/ai/ai_text_provider.h"
+#include "services/import/import_fact_check.h"
+#include "services/import/import_matcher.h"
+#include "services/import/import_outline_records.h"
+#include "services/import/import_section_writer.h"
+#include "tests/support/ai_provider_fixture.h"
+#include "utils/json_text.h"
+
+namespace {
+
+class SectionWriterModel : public AiProviderTest {};
+
+const QString SOURCE_SENTENCE = QStringLiteral("Sunrise Society fed 4,000 children in Pune last year.");
+
+OutlineNode five_paragraphs() {
+    OutlineNode Node;
+    Node.Id = QStringLiteral("s1");
+    Node.Heading = QStringLiteral("Our Approach");
+    for (int Index = 0; Index < 5; ++Index) {
+        BodyItem Body;
+        Body.Kind = QStringLiteral("paragraph");
+        Body.Masked = SOURCE_SENTENCE;
+        ParagraphPattern Pattern;
+        Pattern.Role = QStringLiteral("approach");
+        Pattern.Sentences = 1;
+        Pattern.Words = 14;
+        Pattern.SentencePlan = {QStringLiteral("claim")};
+        Body.Pattern = Pattern;
+        Node.Body << Body;
+    }
+    return Node;
+}
+
+}  // namespace
+
+TEST_F(SectionWriterModel, FiveParagraphsThroughTheLocalModel) {
+    QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
+    Server.set_chat_text(QStringLiteral("We help girls in rural Maharashtra finish school with daily tutoring."));
+    const FactList Facts = {
+        {QStringLiteral("NGOName"), QStringLiteral("Asha Trust")},
+        {QStringLiteral("Mission"), QStringLiteral("We help girls in rural Maharashtra finish school.")}};
+    QStringList FactTexts;
+    for (const auto& [Key, Value] : Facts) {
+        FactTexts << Value;
+    }
+    QMutex Lock;
+    QList<std::pair<int, double>> Asked;
+    const Complete Call = [&](const QString& System, const QString& User, int NumPredict, double Temperature) {
+        {
+            const QMutexLocker Locker(&Lock);
+            Asked.append({NumPredict, Temperature});
+        }
+        return Provider.complete(System, User, NumPredict, Temperature);
+    };
+    ImportSectionWriter Writer(Call, build_allowed_facts(FactTexts), {QStringLiteral("Sunrise Society")});
+    PlanItem Item;
+    Item.SourceId = QStringLiteral("s1");
+    Item.FactsUsed = Facts;
+    SectionResult Section;
+    run_off_gui_thread([&] { Section = Writer.write_from_pattern(Item, five_paragraphs()); });
+
+    ASSERT_EQ(Section.Blocks.size(), 5);
+    EXPECT_FALSE(Section.IsModelUnavailable);
+    for (int Index = 0; Index < 5; ++Index) {
+        EXPECT_EQ(Section.Blocks[Index].SlotIndex, Index);
+    }
+    const QList<JsonValue> Bodies = chat_bodies();
+    ASSERT_EQ(Bodies.size(), Asked.size());
+    ASSERT_GE(Bodies.size(), 5);
+    EXPECT_EQ(Asked.first().second, FIRST_TEMPERATURE);
+    for (int Index = 0; Index < Bodies.size(); ++Index) {
+        EXPECT_TRUE(Asked[Index].second == FIRST_TEMPERATURE || Asked[Index].second == RETRY_TEMPERATURE);
+        // The reply budget asked for, held to the room the model's window leaves.
+        const int NumPredict = Bodies[Index].value("options").value("num_predict").to_int();
+        EXPECT_GT(NumPredict, 0);
+        EXPECT_LE(NumPredict, Asked[Index].first);
+        const QString User = Bodies[Index].value("messages").items().last().value("content").to_string();
+        EXPECT_FALSE(User.contains(SOURCE_SENTENCE));
+        EXPECT_FALSE(User.contains(QStringLiteral("Sunrise")));
+        // The brief ends in one compact JSON object.
+        const QString Json = User.mid(User.indexOf(u'{'));
+        EXPECT_TRUE(parse_json(Json).is_object()) << User.toStdString();
+    }
+}
