@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/platform/app_paths.h"
+#include "core/platform/error_names.h"
 #include "utils/app_error.h"
 #include "utils/clock.h"
 
@@ -307,4 +308,11 @@ void handle_unhandled_exception(const std::exception_ptr& Error) noexcept {
     } catch (...) {
         // Showing the error must not become a second one; the log entry stands.
     }
+}
+
+QString error_class_name(const std::exception& Error) {
+    const QString Name = type_name(Error);
+    const qsizetype TemplateStart = Name.indexOf(QLatin1Char('<'));
+    const qsizetype Separator = Name.lastIndexOf(QStringLiteral("::"), TemplateStart < 0 ? -1 : TemplateStart);
+    return Separator < 0 ? Name : Name.mid(Separator + 2);
 }

@@ -1,9 +1,12 @@
 #include "services/document/document_anchors.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
+#include <algorithm>
 
-#include "services/import/import_document_builder.h"
+#include "utils/text_utils.h"
 
 QStringList block_anchor_names(const QTextBlock& Block) {
     QStringList Names;
@@ -41,4 +44,112 @@ QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocumen
         }
     }
     return Ranges;
+}
+
+BlockSequence::Iterator::Iterator(const QTextBlock& Block) : _block(Block) {}
+
+BlockSequence::Iterator& BlockSequence::Iterator::operator++() {
+    _block = _block.next();
+    return *this;
+}
+
+bool BlockSequence::Iterator::operator!=(const Iterator& Other) const {
+    // Every invalid block is the end, whatever document it came from.
+    if (!_block.isValid() || !Other._block.isValid()) {
+        return _block.isValid() != Other._block.isValid();
+    }
+    return _block != Other._block;
+}
+
+BlockSequence::Iterator BlockSequence::begin() const {
+    return Iterator(_document->begin());
+}
+
+BlockSequence::Iterator BlockSequence::end() const {
+    return Iterator(QTextBlock());
+}
+
+BlockSequence iter_blocks(const QTextDocument& Document) {
+    return BlockSequence(Document);
+}
+
+QHash<QString, QTextBlock> anchor_map(const QTextDocument& Document) {
+    QHash<QString, QTextBlock> Map;
+    for (const QTextBlock& Block : iter_blocks(Document)) {
+        for (const QString& Name : block_anchor_names(Block)) {
+            if (!Map.contains(Name)) {
+                Map.insert(Name, Block);
+            }
+        }
+    }
+    return Map;
+}
+
+QStringList section_heading_order(const QTextDocument& Document) {
+    auto Ranges = section_ranges(Document);
+    std::stable_sort(Ranges.begin(), Ranges.end(),
+                     [](const auto& Left, const auto& Right) { return Left.second.first < Right.second.first; });
+    QStringList Order;
+    for (const auto& Entry : Ranges) {
+        Order.append(Entry.first);
+    }
+    return Order;
+}
+
+QString _block_text_without_zw(const QTextBlock& Block) {
+    // QString::trimmed also takes off the no-break space and the line and paragraph separators.
+    return without_zero_width(Block.text()).trimmed();
+}
+
+namespace {
+
+bool is_in_table(const QTextBlock& Block) {
+    return QTextCursor(Block).currentTable() != nullptr;
+}
+
+}  // namespace
+
+QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& Document, const SlotsBySection& Slots,
+                                                          const std::optional<QDeadlineTimer>& Deadline) {
+    const auto Ranges = section_ranges(Document);
+    const auto Anchors = anchor_map(Document);
+    QList<std::pair<QString, QStringList>> Result;
+    for (const auto& [SourceId, SectionSlots] : Slots) {
+        if (Deadline && Deadline->hasExpired()) {
+            break;
+        }
+        const auto Range =
+            std::find_if(Ranges.begin(), Ranges.end(), [&](const auto& Entry) { return Entry.first == SourceId; });
+        if (Range == Ranges.end()) {
+            continue;
+        }
+        const int SectionEnd = Range->second.second;
+        QStringList Texts;
+        auto TakeText = [&Texts](const QTextBlock& Block) {
+            const QString Text = _block_text_without_zw(Block);
+            if (!Text.isEmpty()) {
+                Texts.append(Text);
+            }
+        };
+        for (const SlotInfo& Slot : SectionSlots) {
+            const auto Found = Anchors.constFind(Slot.Anchor);
+            if (Found == Anchors.constEnd()) {
+                continue;
+            }
+            const QTextBlock SlotBlock = *Found;
+            TakeText(SlotBlock);
+            const bool SlotInTable = is_in_table(SlotBlock);
+            for (QTextBlock Block = SlotBlock.next();
+                 Block.isValid() && Block.blockNumber() <= SectionEnd && block_anchor_names(Block).isEmpty();
+                 Block = Block.next()) {
+                if (Block.blockFormat().pageBreakPolicy() != QTextFormat::PageBreak_Auto ||
+                    is_in_table(Block) != SlotInTable) {
+                    break;
+                }
+                TakeText(Block);
+            }
+        }
+        Result.append({SourceId, Texts});
+    }
+    return Result;
 }

@@ -3,12 +3,17 @@
 // Reading the named anchors of an imported proposal's document: which blocks carry which
 // anchors, and which run of blocks belongs to each section heading.
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTextBlock>
+#include <optional>
 #include <utility>
 
-class QTextBlock;
+#include "services/import/import_document_builder.h"
+
 class QTextDocument;
 
 // The anchor names of the block's fragments, in fragment order, repeats included.
@@ -18,3 +23,45 @@ QStringList block_anchor_names(const QTextBlock& Block);
 // first and last block numbers of its section, in the order the headings are first met.
 // A source id met twice keeps its first place and takes the later range.
 QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document);
+
+// Each section's answer slots in document order, the sections in the order given.
+using SlotsBySection = QList<std::pair<QString, QList<SlotInfo>>>;
+
+// Every block of the document, first to last, produced one at a time as the loop asks.
+class BlockSequence {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(const QTextBlock& Block);
+        const QTextBlock& operator*() const { return _block; }
+        Iterator& operator++();
+        bool operator!=(const Iterator& Other) const;
+
+    private:
+        QTextBlock _block;
+    };
+    explicit BlockSequence(const QTextDocument& Document) : _document(&Document) {}
+    Iterator begin() const;
+    Iterator end() const;
+
+private:
+    const QTextDocument* _document;
+};
+BlockSequence iter_blocks(const QTextDocument& Document);
+
+// Each anchor name of the document to the first block, in document order, that carries it.
+QHash<QString, QTextBlock> anchor_map(const QTextDocument& Document);
+
+// The source ids of the section headings, in the order the headings now stand.
+QStringList section_heading_order(const QTextDocument& Document);
+
+// The block's text without zero-width marks, trimmed.
+QString _block_text_without_zw(const QTextBlock& Block);
+
+// The paragraphs written into each section's slots, read back from the live document. A
+// slot's paragraphs are its own block and the un-anchored blocks after it, up to the next
+// anchored block, the section's end, a page break or the edge of a table. Sections whose
+// heading is gone get no entry. The deadline is checked only between sections: once it has
+// passed, what was gathered so far is returned.
+QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& Document, const SlotsBySection& Slots,
+                                                          const std::optional<QDeadlineTimer>& Deadline = std::nullopt);

@@ -25,6 +25,7 @@
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
@@ -168,12 +169,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     // A draft still in flight for the document being left places nothing into this one.
     _parts.Generation->_leave_open_document();
     Open.load(ProposalModel);
-    try {
-        Open.set_import_plan(ImportPlan::from_json(ProposalModel.ImportPlanJson));
-    } catch (const ImportPlanError& Error) {
-        log_exception(QStringLiteral("open proposal: import plan"), Error);
-        Open.set_import_plan(std::nullopt);
-    }
+    Open.set_import_plan(load_plan(ProposalModel));
     _parts.Import->_retire_import_generation();
     _parts.Import->_stop_import_progress();
     if (!_parts.Import->_waiting_import_sections().isEmpty()) {

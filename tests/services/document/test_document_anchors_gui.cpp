@@ -3,6 +3,7 @@
 #include <QTextDocument>
 
 #include "services/document/document_anchors.h"
+#include "services/import/import_document_builder.h"
 
 TEST(DocumentAnchors, SectionRangesAndBlockNames) {
     QTextDocument Document;
@@ -19,4 +20,75 @@ TEST(DocumentAnchors, SectionRangesAndBlockNames) {
     EXPECT_EQ(Ranges[1].second, std::make_pair(3, 3));
     EXPECT_EQ(block_anchor_names(Document.findBlockByNumber(1)), QStringList({"tm-sec-a", "tm-sec-x"}));
     EXPECT_TRUE(block_anchor_names(Document.findBlockByNumber(0)).isEmpty());
+}
+
+namespace {
+
+// An empty anchor as the document builder writes it: the name around one zero-width mark.
+QString mark(const QString& Name) {
+    return QStringLiteral("<a name=\"%1\">&#8203;</a>").arg(Name);
+}
+
+SlotInfo slot(const QString& SourceId, int Index) {
+    return SlotInfo{slot_anchor(SourceId, Index), SourceId, Index, QStringLiteral("paragraph")};
+}
+
+}  // namespace
+
+TEST(DocumentAnchors, CopiedHeadingInMapOrderAndBlockWalk) {
+    QTextDocument Document;
+    Document.setHtml("<h1>" + mark("tm-sec-a") + "Aims</h1><p>x</p><h1>" + mark("tm-sec-b") + "Budget</h1><h1>" +
+                     mark("tm-sec-a") + "Aims copy</h1>");
+    EXPECT_EQ(anchor_map(Document).value("tm-sec-a").blockNumber(), 0);
+    EXPECT_EQ(section_heading_order(Document), QStringList({"b", "a"}));
+    QStringList Texts;
+    for (const QTextBlock& Block : iter_blocks(Document)) {
+        Texts.append(_block_text_without_zw(Block));
+    }
+    EXPECT_EQ(Texts, QStringList({"Aims", "x", "Budget", "Aims copy"}));
+    QTextDocument Empty;
+    EXPECT_TRUE(section_heading_order(Empty).isEmpty());
+}
+
+TEST(DocumentAnchors, WrittenSlotTextsStopAtAnchorsBreaksAndTableEdges) {
+    QTextDocument Document;
+    Document.setHtml(
+        "<p>cover</p>"
+        "<h1>" +
+        mark("tm-sec-a") +
+        "A</h1>"
+        "<p>" +
+        mark("tm-slot-a-0") +
+        "</p><p>&#8203; one&nbsp;</p><p></p><p>two</p>"
+        "<p>" +
+        mark("tm-slot-a-1") +
+        "three</p><p>four</p>"
+        "<p style=\"page-break-before:always\">after break</p>"
+        "<h1>" +
+        mark("tm-sec-b") +
+        "B</h1>"
+        "<p>" +
+        mark("tm-slot-b-0") +
+        "body</p>"
+        "<table><tr><td>donor cell</td></tr></table><p>after table</p>"
+        "<h1>" +
+        mark("tm-sec-c") +
+        "C</h1>"
+        "<table><tr><td><a name=\"tm-slot-c-0\">cell one</a></td><td>cell two</td></tr></table><p>outside</p>"
+        "<h1>" +
+        mark("tm-sec-d") +
+        "D</h1>"
+        "<p><a name=\"tm-slot-d-0\">shared</a><a name=\"tm-slot-d-1\">!</a></p>"
+        "<h1>" +
+        mark("tm-sec-e") + "E</h1><p>" + mark("tm-vis-e") + "visual</p>");
+    const QList<std::pair<QString, QList<SlotInfo>>> Slots = {
+        {"a", {slot("a", 0), slot("a", 1)}}, {"gone", {slot("gone", 0)}}, {"b", {slot("b", 0)}}, {"c", {slot("c", 0)}},
+        {"d", {slot("d", 0), slot("d", 1)}}, {"e", {slot("e", 0)}},
+    };
+    const QList<std::pair<QString, QStringList>> Expected = {
+        {"a", {"one", "two", "three", "four"}}, {"b", {"body"}}, {"c", {"cell one", "cell two"}},
+        {"d", {"shared!", "shared!"}},          {"e", {}},
+    };
+    EXPECT_EQ(written_slot_texts(Document, Slots), Expected);
+    EXPECT_TRUE(written_slot_texts(Document, Slots, QDeadlineTimer(0)).isEmpty());
 }

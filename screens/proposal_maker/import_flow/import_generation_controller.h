@@ -1,0 +1,106 @@
+#pragma once
+
+// Writes an imported proposal's sections with the model, several at once, each on a worker
+// thread of its own, and lands every result in the editor on the GUI thread as it arrives.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "services/import/import_document_builder.h"
+#include "services/import/import_generation.h"
+#include "services/import/import_matcher.h"
+
+class QTextEdit;
+class QTimerEvent;
+
+Q_DECLARE_METATYPE(SectionResult)
+
+// One section to write: its plan row (a copy: the result lands on the plan's own row with the
+// same source id), the call that writes it on a worker thread, and its answer slots.
+struct SectionJob {
+    PlanItem Item;
+    std::function<SectionResult()> Write;
+    QList<SlotInfo> Slots;
+};
+
+// Runs one job's call and hands its result over; a call that throws gives an empty result
+// with the reason "Generation failed".
+class SectionWriteWorker : public QThread {
+    Q_OBJECT
+public:
+    SectionWriteWorker(int Index, std::function<SectionResult()> Job, QObject* parent = nullptr);
+
+signals:
+    void Finished(int Index, SectionResult Result);
+
+protected:
+    void run() override;
+
+private:
+    int _index;
+    std::function<SectionResult()> _job;
+};
+
+class ImportGenerationController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int max_parallel READ max_parallel CONSTANT)
+public:
+    // MaxParallel absent or below 1 counts as 1. Starts nothing until start().
+    ImportGenerationController(QTextEdit* Editor, std::shared_ptr<ImportPlan> Plan, QList<SectionJob> Jobs,
+                               std::function<void()> OnSectionWritten, QObject* parent = nullptr,
+                               std::optional<int> MaxParallel = 1);
+    // A worker thread still running is handed to the thread keeper, never destroyed running.
+    ~ImportGenerationController() override;
+
+    void start();
+    void pause();
+    void resume();
+    // Final: nothing more starts, results still outstanding are dropped, no signal follows.
+    void cancel();
+
+    bool is_running() const;
+    // Workers whose thread has not finished yet, also those whose result was handled.
+    bool has_running_workers() const;
+    QList<SectionWriteWorker*> running_workers() const;
+    // Source ids of the jobs awaiting their result, in job order.
+    QStringList active_ids() const;
+    int max_parallel() const { return _max_parallel; }
+
+signals:
+    void SectionStarted(const QString& SourceId, int Started, int Total);
+    void SectionDone(const QString& SourceId);
+    void ProgressChanged(const QStringList& ActiveIds, int Done, int Total);
+    void QueueFinished();
+
+protected:
+    void timerEvent(QTimerEvent* Event) override;
+
+private:
+    void _schedule_next();
+    bool _alive() const;
+    void _fill();
+    void _on_finished(int Index, const SectionResult& Result);
+    void _apply(int Index, const SectionResult& Result);
+
+    QPointer<QTextEdit> _editor;
+    std::shared_ptr<ImportPlan> _plan;
+    QList<SectionJob> _jobs;
+    std::function<void()> _on_written;
+    int _max_parallel;
+    QList<int> _pending;
+    std::map<int, SectionWriteWorker*> _workers;  // awaiting their result
+    QList<QPointer<SectionWriteWorker>> _live;    // thread not finished yet
+    int _started = 0;
+    int _done = 0;
+    bool _is_paused = false;
+    bool _is_cancelled = false;
+    bool _is_finished = false;
+    int _timer_id = 0;
+};

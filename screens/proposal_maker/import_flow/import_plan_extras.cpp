@@ -1,0 +1,81 @@
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+
+#include <QTextDocument>
+
+#include "core/platform/crash_logger.h"
+#include "models/proposal.h"
+
+namespace {
+
+const QString SLOTS_KEY = QStringLiteral("slots");
+
+}  // namespace
+
+void store_plan_extras(ImportPlan& Plan, const std::optional<JsonValue::Object>& OutlineJson,
+                       const std::optional<JsonValue::Object>& Requirements,
+                       const std::optional<SlotsBySection>& Slots) {
+    JsonValue Extra(Plan.Extra);
+    if (OutlineJson) {
+        Extra.insert(QStringLiteral("outline"), *OutlineJson);
+    }
+    if (Requirements) {
+        Extra.insert(QStringLiteral("requirements"), *Requirements);
+    }
+    if (Slots) {
+        JsonValue::Object Sections;
+        for (const auto& [SourceId, SectionSlots] : *Slots) {
+            JsonValue::Array Entries;
+            for (const SlotInfo& Slot : SectionSlots) {
+                Entries.append(JsonValue(JsonValue::Array{Slot.Anchor, Slot.SlotIndex, Slot.Kind}));
+            }
+            Sections.append(JsonValue::Member{SourceId, JsonValue(Entries)});
+        }
+        Extra.insert(SLOTS_KEY, Sections);
+    }
+    Plan.Extra = std::move(Extra).members();
+}
+
+SlotsBySection slots_from_plan(const ImportPlan& Plan) {
+    const JsonValue Raw = JsonValue(Plan.Extra).value(SLOTS_KEY);
+    SlotsBySection Sections;
+    for (const auto& [SourceId, Entries] : Raw.members()) {
+        QList<SlotInfo> SectionSlots;
+        for (const JsonValue& Entry : Entries.items()) {
+            const JsonValue::Array& Values = Entry.items();
+            if (Values.size() != 3 || !Values[1].is_number()) {
+                throw ImportPlanError(
+                    QStringLiteral("Stored slot of section '%1' is not [anchor, index, kind]").arg(SourceId));
+            }
+            SectionSlots.append(
+                SlotInfo{Values[0].to_string(), SourceId, static_cast<int>(Values[1].to_int()), Values[2].to_string()});
+        }
+        Sections.append({SourceId, SectionSlots});
+    }
+    return Sections;
+}
+
+std::optional<ImportPlan> load_plan(const Proposal& ProposalModel) {
+    try {
+        return ImportPlan::from_json(ProposalModel.ImportPlanJson);
+    } catch (const ImportPlanError& Error) {
+        // A damaged plan never stops the proposal from opening: it opens without one.
+        log_exception(QStringLiteral("open proposal: import plan"), Error);
+        return std::nullopt;
+    }
+}
+
+JsonValue::Object payload_extras(const Proposal& ProposalModel) {
+    try {
+        const QString Text =
+            ProposalModel.ImportPlanJson.isEmpty() ? QStringLiteral("{}") : ProposalModel.ImportPlanJson;
+        return parse_json(Text).members();
+    } catch (const JsonParseError&) {
+        return {};
+    }
+}
+
+bool slot_is_untouched(const QTextDocument& Document, const QString& Anchor) {
+    const auto Anchors = anchor_map(Document);
+    const auto Found = Anchors.constFind(Anchor);
+    return Found != Anchors.constEnd() && _block_text_without_zw(*Found).isEmpty();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// What an imported proposal's stored plan keeps beyond its rows, for later rewrites: the
+// source outline, the donor's requirements and the answer slots of the built document.
+
+#include <optional>
+
+#include "services/document/document_anchors.h"
+#include "services/import/import_matcher.h"
+#include "utils/json_text.h"
+
+struct Proposal;
+class QTextDocument;
+
+// Sets Extra's "outline", "requirements" and "slots" (each slot as [anchor, index, kind])
+// for each argument given; an absent argument leaves its member, a given one replaces it.
+void store_plan_extras(ImportPlan& Plan, const std::optional<JsonValue::Object>& OutlineJson = std::nullopt,
+                       const std::optional<JsonValue::Object>& Requirements = std::nullopt,
+                       const std::optional<SlotsBySection>& Slots = std::nullopt);
+
+// The slots stored by store_plan_extras, each section in stored order, also those with no
+// slot. A damaged entry throws ImportPlanError.
+SlotsBySection slots_from_plan(const ImportPlan& Plan);
+
+// The proposal's stored plan; none when it has none or it cannot be read (logged).
+std::optional<ImportPlan> load_plan(const Proposal& ProposalModel);
+
+// Every top-level member of the stored plan, fixed members included; empty when the text is
+// no JSON object.
+JsonValue::Object payload_extras(const Proposal& ProposalModel);
+
+// True when the slot's block holds nothing but its zero-width mark and white space; false
+// when no block carries Anchor.
+bool slot_is_untouched(const QTextDocument& Document, const QString& Anchor);

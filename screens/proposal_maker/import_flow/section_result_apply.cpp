@@ -1,0 +1,84 @@
+#include "screens/proposal_maker/import_flow/section_result_apply.h"
+
+#include <QHash>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "screens/proposal_maker/import_flow/slot_writer.h"
+
+namespace {
+
+bool is_list_slot(const SlotInfo& Slot) {
+    return Slot.Kind == QStringLiteral("bullet") || Slot.Kind == QStringLiteral("number");
+}
+
+// The paragraphs one slot receives from these texts: the texts themselves for prose, the
+// list items of each for a list.
+QStringList slot_paragraphs(const SlotInfo& Slot, const QStringList& Texts) {
+    if (!is_list_slot(Slot)) {
+        return Texts;
+    }
+    QStringList Items;
+    for (const QString& Text : Texts) {
+        Items.append(list_items_from(Text));
+    }
+    return Items;
+}
+
+}  // namespace
+
+void apply_section_result(QTextDocument& Document, PlanItem& Item, const SectionResult& Result,
+                          const QList<SlotInfo>& Slots) {
+    QHash<int, SlotInfo> ByIndex;
+    for (const SlotInfo& Slot : Slots) {
+        ByIndex.insert(Slot.SlotIndex, Slot);
+    }
+    QList<GeneratedBlock> Remaining;
+    for (const GeneratedBlock& Block : Result.Blocks) {
+        if (!Block.IsEmpty) {
+            Remaining.append(Block);
+        }
+    }
+    int Written = 0;
+    const auto WriteSlot = [&](const SlotInfo& Slot, const QStringList& Texts) {
+        if (write_into_slot(Document, Slot.Anchor, slot_paragraphs(Slot, Texts), Slot.Kind)) {
+            ++Written;
+        }
+    };
+
+    const bool IsBySlotIndex = std::any_of(Remaining.begin(), Remaining.end(), [&](const GeneratedBlock& Block) {
+        return Block.SlotIndex >= 0 && ByIndex.contains(Block.SlotIndex);
+    });
+    if (IsBySlotIndex) {
+        for (const GeneratedBlock& Block : Remaining) {
+            const auto Found = ByIndex.constFind(Block.SlotIndex);
+            if (Found != ByIndex.constEnd()) {
+                WriteSlot(*Found, {Block.Text});
+            }
+        }
+    } else if (!Slots.isEmpty() && !Remaining.isEmpty()) {
+        QStringList Texts;
+        for (const GeneratedBlock& Block : Remaining) {
+            Texts.append(Block.Text);
+        }
+        for (qsizetype Position = 0; Position < Slots.size() && Position < Texts.size(); ++Position) {
+            const bool IsLast = Position == Slots.size() - 1;
+            WriteSlot(Slots[Position], IsLast ? Texts.mid(Position) : QStringList{Texts[Position]});
+        }
+    }
+
+    Item.Marker = Written > 0 ? Result.Marker : MARKER_EMPTY;
+    if (!Result.Reason.isEmpty()) {
+        Item.Reason = Result.Reason;
+    }
+    QStringList Candidates;
+    for (const GeneratedBlock& Block : Result.Blocks) {
+        Candidates.append(Block.Notes);
+    }
+    Candidates.append(Result.Notes);
+    for (const QString& Note : Candidates) {
+        if (!Note.isEmpty() && !Item.Notes.contains(Note)) {
+            Item.Notes.append(Note);
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#include "screens/proposal_maker/import_flow/section_visuals.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include "services/document/document_anchors.h"
+#include "services/document/edit_block_guard.h"
+#include "utils/text_utils.h"
+
+QString visual_anchor(const QString& SourceId) {
+    return VISUAL_ANCHOR_PREFIX + SourceId;
+}
+
+bool section_has_visuals(const QTextDocument& Document, const QString& SourceId) {
+    return anchor_map(Document).contains(visual_anchor(SourceId));
+}
+
+bool insert_section_visuals(QTextDocument& Document, const QString& SourceId, const QString& Html) {
+    if (Html.isEmpty() || section_has_visuals(Document, SourceId)) {
+        return false;
+    }
+    const auto Ranges = section_ranges(Document);
+    const auto Range =
+        std::find_if(Ranges.begin(), Ranges.end(), [&](const auto& Entry) { return Entry.first == SourceId; });
+    if (Range == Ranges.end()) {
+        return false;
+    }
+    const int SectionEnd = Range->second.second;
+    QTextBlock Block = Document.findBlockByNumber(SectionEnd);
+    if (!Block.isValid()) {
+        return false;
+    }
+    QTextCursor Cursor(Block);
+    if (const QTextTable* Table = Cursor.currentTable()) {
+        Block = Document.findBlock(Table->lastPosition() + 1);
+        if (!Block.isValid() || Block.blockNumber() > SectionEnd) {
+            return false;
+        }
+        Cursor = QTextCursor(Block);
+    }
+    Cursor.movePosition(QTextCursor::EndOfBlock);
+    EditBlockGuard Guard(Cursor);
+    Cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    Cursor.insertHtml(QStringLiteral("<a name=\"%1\">%2</a>").arg(visual_anchor(SourceId), QString(ZERO_WIDTH)));
+    Cursor.insertHtml(Html);
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Writing generated text into an answer slot of an imported proposal, in the slot's own
+// paragraph and character format.
+
+#include <QString>
+#include <QStringList>
+
+class QTextDocument;
+
+// Replaces the text of the slot's block (the first block carrying Anchor) with the first
+// non-blank paragraph and adds the others as new blocks directly after it, in the slot's
+// formats, so further items of a list slot join the same list. Only the slot's block keeps
+// the anchor. One undo step. False when no block carries Anchor; true otherwise, also when
+// every paragraph is blank and nothing is written. Kind is taken for the callers' sake:
+// the slot's block format alone decides how the text is laid out.
+bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStringList& Paragraphs,
+                     const QString& Kind = QStringLiteral("paragraph"));

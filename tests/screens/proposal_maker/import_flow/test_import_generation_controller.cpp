@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <QSemaphore>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+#include <stdexcept>
+
+#include "core/platform/thread_keeper.h"
+#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "services/document/document_anchors.h"
+
+namespace {
+
+// Long enough never to end a wait on a loaded machine; a wait only ends early on success.
+constexpr int WAIT_MS = 60000;
+
+// Sections "A", "B" and "C", one answer slot each, with their plan and a log of signals.
+struct ControllerFixture {
+    const QStringList Ids = {"A", "B", "C"};
+    QTextEdit Editor;
+    std::shared_ptr<ImportPlan> Plan = std::make_shared<ImportPlan>();
+    QStringList Log;
+    int Written = 0;
+
+    ControllerFixture() {
+        QString Html;
+        for (const QString& Id : Ids) {
+            Html += QStringLiteral(
+                        "<h1><a name=\"tm-sec-%1\">&#8203;</a>%1</h1><p><a name=\"tm-slot-%1-0\">&#8203;</a></p>")
+                        .arg(Id);
+            PlanItem Item;
+            Item.SourceId = Id;
+            Plan->Items.append(Item);
+        }
+        Editor.setHtml(Html);
+    }
+
+    SectionJob job(const QString& Id, std::function<SectionResult()> Write) {
+        return SectionJob{*Plan->item(Id), std::move(Write), {SlotInfo{slot_anchor(Id, 0), Id, 0, "paragraph"}}};
+    }
+
+    static SectionResult answer(const QString& Id) {
+        return SectionResult{Id, {GeneratedBlock{-1, "paragraph", "Text of " + Id}}, "FILLED"};
+    }
+
+    // Blocks on Gate (at most WAIT_MS), then answers.
+    static std::function<SectionResult()> gated(const QString& Id, QSemaphore& Gate) {
+        return [Id, &Gate] {
+            Gate.tryAcquire(1, WAIT_MS);
+            return answer(Id);
+        };
+    }
+
+    std::unique_ptr<ImportGenerationController> make(QList<SectionJob> Jobs, int MaxParallel) {
+        auto Controller = std::make_unique<ImportGenerationController>(
+            &Editor, Plan, std::move(Jobs), [this] { ++Written; }, nullptr, MaxParallel);
+        auto* Raw = Controller.get();
+        QObject::connect(Raw, &ImportGenerationController::SectionStarted, Raw,
+                         [this](const QString& Id, int Started, int Total) {
+                             Log.append(QStringLiteral("started %1 %2/%3").arg(Id).arg(Started).arg(Total));
+                         });
+        QObject::connect(Raw, &ImportGenerationController::SectionDone, Raw,
+                         [this](const QString& Id) { Log.append("done " + Id); });
+        QObject::connect(
+            Raw, &ImportGenerationController::ProgressChanged, Raw,
+            [this](const QStringList& Active, int Done, int Total) {
+                Log.append(QStringLiteral("progress [%1] %2/%3").arg(Active.join(',')).arg(Done).arg(Total));
+            });
+        QObject::connect(Raw, &ImportGenerationController::QueueFinished, Raw, [this] { Log.append("finished"); });
+        return Controller;
+    }
+
+    QStringList slot_text(const QString& Id) const {
+        return written_slot_texts(*Editor.document(), {{Id, {SlotInfo{slot_anchor(Id, 0), Id, 0, "paragraph"}}}})
+            .value(0)
+            .second;
+    }
+};
+
+}  // namespace
+
+TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals) {
+    ControllerFixture Fixture;
+    QSemaphore GateA;
+    QSemaphore GateC;
+    auto Controller = Fixture.make({Fixture.job("A", ControllerFixture::gated("A", GateA)),
+                                    Fixture.job("B", [] { return ControllerFixture::answer("B"); }),
+                                    Fixture.job("C", ControllerFixture::gated("C", GateC))},
+                                   2);
+    // A answers once C has started, C once A's result is in: B, A, C arrive in that order.
+    QObject::connect(Controller.get(), &ImportGenerationController::SectionStarted, Controller.get(),
+                     [&](const QString& Id) {
+                         if (Id == "C") {
+                             GateA.release();
+                         }
+                     });
+    QObject::connect(Controller.get(), &ImportGenerationController::ProgressChanged, Controller.get(),
+                     [&](const QStringList&, int Done) {
+                         if (Done == 2) {
+                             GateC.release();
+                         }
+                     });
+    Controller->start();
+    Controller->start();
+    EXPECT_TRUE(Fixture.Log.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
+    EXPECT_EQ(Fixture.Log, QStringList({"started A 1/3", "started B 2/3", "progress [A,B] 0/3", "done B",
+                                        "started C 3/3", "progress [A,C] 1/3", "done A", "progress [C] 2/3", "done C",
+                                        "progress [] 3/3", "finished"}));
+    EXPECT_EQ(Fixture.Written, 3);
+    for (const QString& Id : Fixture.Ids) {
+        EXPECT_EQ(Fixture.slot_text(Id), QStringList{"Text of " + Id});
+        EXPECT_EQ(Fixture.Plan->item(Id)->Marker, "FILLED");
+    }
+    EXPECT_FALSE(Controller->is_running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller->has_running_workers(); }, WAIT_MS));
+}
+
+TEST(ImportGenerationController, CancelDropsResultsAndKeepsRunningThreadsAlive) {
+    ControllerFixture Fixture;
+    QSemaphore GateA;
+    QSemaphore GateB;
+    auto Controller = Fixture.make(
+        {Fixture.job("A", ControllerFixture::gated("A", GateA)), Fixture.job("B", ControllerFixture::gated("B", GateB)),
+         Fixture.job("C", [] { return ControllerFixture::answer("C"); })},
+        2);
+    Controller->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.size() == 3; }, WAIT_MS));
+    Controller->cancel();
+    EXPECT_FALSE(Controller->is_running());
+    GateA.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Controller->running_workers().size() == 1; }, WAIT_MS));
+    QTest::qWait(0);
+    EXPECT_EQ(Fixture.Log.size(), 3);  // nothing after the first fill
+    EXPECT_EQ(Fixture.Written, 0);
+    EXPECT_TRUE(Fixture.slot_text("A").isEmpty());
+
+    // B still runs: its thread outlives the controller and ends on its own.
+    const int KeptBefore = kept_thread_count();
+    Controller.reset();
+    EXPECT_EQ(kept_thread_count(), KeptBefore + 1);
+    GateB.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept_thread_count() == KeptBefore; }, WAIT_MS));
+    EXPECT_TRUE(Fixture.slot_text("B").isEmpty());
+}
+
+TEST(ImportGenerationController, FailingJobMarksItsSectionEmptyAndTheQueueGoesOn) {
+    ControllerFixture Fixture;
+    Fixture.Plan->item("A")->Reason = "old";
+    auto Controller = Fixture.make({Fixture.job("A", []() -> SectionResult { throw std::runtime_error("model gone"); }),
+                                    Fixture.job("B", [] { return ControllerFixture::answer("B"); })},
+                                   0);
+    EXPECT_EQ(Controller->max_parallel(), 1);
+    Controller->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
+    EXPECT_EQ(Fixture.Plan->item("A")->Marker, "EMPTY");
+    EXPECT_EQ(Fixture.Plan->item("A")->Reason, "Generation failed");
+    EXPECT_TRUE(Fixture.slot_text("A").isEmpty());
+    EXPECT_EQ(Fixture.slot_text("B"), QStringList{"Text of B"});
+    EXPECT_TRUE(Fixture.Log.contains("done A"));
+}
+
+TEST(ImportGenerationController, EmptyJobListFinishesAtOnceAndPausedQueueWaits) {
+    ControllerFixture Fixture;
+    auto Empty = Fixture.make({}, 3);
+    Empty->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
+    EXPECT_EQ(Fixture.Log, QStringList({"progress [] 0/0", "finished"}));
+
+    Fixture.Log.clear();
+    auto Controller = Fixture.make({Fixture.job("A", [] { return ControllerFixture::answer("A"); })}, 1);
+    Controller->pause();
+    Controller->start();
+    QTest::qWait(0);
+    EXPECT_TRUE(Fixture.Log.isEmpty());
+    EXPECT_TRUE(Controller->is_running());
+    Controller->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
+    EXPECT_EQ(Fixture.slot_text("A"), QStringList{"Text of A"});
+}
