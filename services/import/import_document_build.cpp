@@ -48,7 +48,8 @@ const QRegularExpression& named_field_pattern() {
 // The label of a placeholder line: its placeholders removed, then the spaces, colons,
 // hyphens, en dashes, brackets and angle brackets at both ends.
 QString placeholder_label(const QString& Text) {
-    return trim_characters(QString(Text).remove(PLACEHOLDER_PATTERN()), QStringLiteral(" :-\u2013[]<>"));
+    return trim_characters(QString(Text).remove(import_template::PLACEHOLDER_PATTERN()),
+                           QStringLiteral(" :-\u2013[]<>"));
 }
 
 // A placeholder line with its first placeholder replaced by the value it asks for; the
@@ -63,7 +64,7 @@ QString filled_placeholder(const BodyItem& Body, const BuildContext& Context) {
         return {};
     }
     const QString Filled = replace_each_match(
-        Text, PLACEHOLDER_PATTERN(), [&Value](const QRegularExpressionMatch&) { return *Value; }, 1);
+        Text, import_template::PLACEHOLDER_PATTERN(), [&Value](const QRegularExpressionMatch&) { return *Value; }, 1);
     return _p(Filled, Body.Style, Body.Align);
 }
 

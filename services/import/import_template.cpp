@@ -51,7 +51,7 @@ QString role_of(const BodyItem& Item) {
 
 }  // namespace
 
-const QRegularExpression& PLACEHOLDER_PATTERN() {
+const QRegularExpression& import_template::PLACEHOLDER_PATTERN() {
     static const QRegularExpression Pattern = text_pattern(
         u"\\[(?:insert|enter|add|type|name|date|amount|organi[sz]ation|project|ngo|your)[^\\]]{0,60}\\]"
         u"|<(?:insert|enter|add|type|name|date|amount|organi[sz]ation|project|ngo|your)[^>]{0,60}>"
@@ -92,11 +92,11 @@ const QRegularExpression& LIMIT_PATTERN() {
 
 bool is_placeholder_text(const QString& Text) {
     const QString Trimmed = trim_unicode(Text);
-    if (Trimmed.isEmpty() || !PLACEHOLDER_PATTERN().match(Trimmed).hasMatch()) {
+    if (Trimmed.isEmpty() || !import_template::PLACEHOLDER_PATTERN().match(Trimmed).hasMatch()) {
         return false;
     }
     QString Remainder = Trimmed;
-    Remainder.replace(PLACEHOLDER_PATTERN(), QString());
+    Remainder.replace(import_template::PLACEHOLDER_PATTERN(), QString());
     return word_count(trim_characters(Remainder, QStringLiteral(" :-\u2013"))) <= 6;
 }
 

@@ -34,9 +34,12 @@ struct Block;
 
 // ---- Template wording -------------------------------------------------------------------
 
+namespace import_template {
 // A placeholder the donor left to be filled ("[insert name]", "____", "Click or tap here
-// to enter text"); case-insensitive, searched anywhere.
+// to enter text"); case-insensitive, searched anywhere. In this namespace because the
+// editor's text format names its own placeholder pattern (square-bracket prompts).
 const QRegularExpression& PLACEHOLDER_PATTERN();
+}  // namespace import_template
 // A whole text that is a short label, a colon and at most one blank; case-sensitive.
 const QRegularExpression& LABEL_FIELD_PATTERN();
 // Wording of an instruction to the applicant ("Describe ...", "... should include ...",

@@ -1,5 +1,4 @@
-// A donor template's own cover page. Apart from the other builder writers because the
-// import placeholder pattern it tests shares its name with the editor's.
+// A donor template's own cover page, with the organisation's facts in its blanks.
 
 #include <QRegularExpression>
 
@@ -36,7 +35,7 @@ QString _template_cover_html(const SourceOutline& Outline, const BuildContext& C
             Html += _original_block_html(Context, Item.BlockIndex);
             continue;
         }
-        const bool HasPlaceholder = PLACEHOLDER_PATTERN().match(Text).hasMatch();
+        const bool HasPlaceholder = import_template::PLACEHOLDER_PATTERN().match(Text).hasMatch();
         // The label line's match ends at the first colon of either kind.
         const QRegularExpressionMatch LabelMatch = LABEL_LINE().match(Text);
         if (LabelMatch.hasMatch() && (trim_end_unicode(Text).endsWith(QLatin1Char(':')) || HasPlaceholder)) {
@@ -52,10 +51,10 @@ QString _template_cover_html(const SourceOutline& Outline, const BuildContext& C
         }
         if (HasPlaceholder) {
             const std::optional<QString> Value = label_value(Text, Context);
-            const QString Filled =
-                Value ? replace_each_match(
-                            Text, PLACEHOLDER_PATTERN(), [&Value](const QRegularExpressionMatch&) { return *Value; }, 1)
-                      : Text;
+            const QString Filled = Value ? replace_each_match(
+                                               Text, import_template::PLACEHOLDER_PATTERN(),
+                                               [&Value](const QRegularExpressionMatch&) { return *Value; }, 1)
+                                         : Text;
             Html += _p(Filled, Item.Style, Item.Align);
             continue;
         }

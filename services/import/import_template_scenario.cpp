@@ -85,7 +85,7 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
                 continue;
             }
             const QString Text = import_template::_text(Item);
-            Placeholders += match_count(PLACEHOLDER_PATTERN(), Text);
+            Placeholders += match_count(import_template::PLACEHOLDER_PATTERN(), Text);
             LabelFields += is_label_field(Text) ? 1 : 0;
             Instructions += INSTRUCTION_PATTERN().match(Text).hasMatch() ? 1 : 0;
             Limits += match_count(LIMIT_PATTERN(), Text);

@@ -181,7 +181,3 @@ void ImportGenerationController::_apply(int Index, const SectionResult& Result) 
         Target.Reason = GENERATION_FAILED;
     }
 }
-
-// Compiled here rather than with the other generated code of the screens: the section
-// writer's header and the editor's text format header both name a PLACEHOLDER_PATTERN.
-#include "moc_import_generation_controller.cpp"
