@@ -104,6 +104,7 @@ public:
 
 private:
     friend class ProposalMakerProbe;
+    friend class ImportProbe;
 
     MakerParts& _parts;
 

@@ -7,16 +7,17 @@
 #include <QTextTable>
 #include <algorithm>
 
-#include "core/platform/crash_logger.h"
-#include "services/document/body_typography.h"
-#include "services/document/document_anchors.h"
-
 #include "core/look/imported_fonts.h"
+#include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "services/document/body_typography.h"
+#include "services/document/document_anchors.h"
+#include "services/import/import_document_builder.h"
 #include "services/import/proposal_import_records.h"
+#include "utils/text_utils.h"
 
 void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>& /*Result*/) {
     if (!_parts.is_alive()) {
@@ -51,12 +52,85 @@ QString ImportController::_resolve_fonts_in(const QString& Html, const ImportedP
 
 // ---- Body size and Contents -------------------------------------------------------------
 
-double ImportController::_unify_import_body_size(std::optional<double> /*SizePt*/) {
-    return 0.0;
+double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
+    QTextDocument& Document = *_parts.Editor->document();
+    const int BodyStart = Document.findBlock(body_start_position(Document)).blockNumber();
+    // Anything between the front matter and the first section heading keeps its size too.
+    std::optional<int> StartBlock;
+    for (const auto& [SourceId, Range] : section_ranges(Document)) {
+        if (Range.first >= BodyStart && (!StartBlock || Range.first < *StartBlock)) {
+            StartBlock = Range.first;
+        }
+    }
+    const std::optional<double> Size = SizePt && *SizePt != 0.0 ? SizePt : std::nullopt;
+    try {
+        return unify_body_font_size(Document, Size, StartBlock.value_or(BodyStart));
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("unify body size"), Error);
+        return 0.0;
+    }
 }
 
 int ImportController::_refresh_import_contents() {
-    return 0;
+    ProposalEditor& Editor = *_parts.Editor;
+    QTextDocument& Document = *Editor.document();
+    QList<std::pair<QString, QTextBlock>> Rows;
+    const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
+    for (auto It = Anchors.cbegin(); It != Anchors.cend(); ++It) {
+        if (It.key().startsWith(TOC_ANCHOR_PREFIX)) {
+            Rows.append({It.key().mid(TOC_ANCHOR_PREFIX.size()), It.value()});
+        }
+    }
+    if (Rows.isEmpty()) {
+        return 0;
+    }
+    std::sort(Rows.begin(), Rows.end(),
+              [](const auto& Left, const auto& Right) { return Left.second.position() < Right.second.position(); });
+    QHash<QString, int> Headings;
+    for (const auto& [SourceId, Range] : section_ranges(Document)) {
+        Headings.insert(SourceId, Range.first);
+    }
+    const int CoverPages = Editor.cover_page_count();
+
+    int Changed = 0;
+    // The edit block opens with the first number written: a refresh that changes nothing
+    // leaves the document as it was, not even a step in its history.
+    std::optional<QTextCursor> Step;
+    const auto EndStep = qScopeGuard([&Step] {
+        if (Step) {
+            Step->endEditBlock();
+        }
+    });
+    for (const auto& [SourceId, AnchorBlock] : Rows) {
+        const auto Heading = Headings.constFind(SourceId);
+        if (Heading == Headings.cend()) {
+            continue;
+        }
+        const int Page = std::max(1, Editor.page_of_block(Document.findBlockByNumber(*Heading)) - CoverPages);
+        const QString PageText = QString::number(Page);
+        const QTextCursor AtAnchor(AnchorBlock);
+        QTextTable* Table = AtAnchor.currentTable();
+        if (!Table || Table->columns() < 2) {
+            continue;
+        }
+        const QTextTableCell NameCell = Table->cellAt(AtAnchor);
+        if (!NameCell.isValid()) {
+            continue;
+        }
+        const QTextTableCell NumberCell = Table->cellAt(NameCell.row(), Table->columns() - 1);
+        QTextCursor Cell = NumberCell.firstCursorPosition();
+        Cell.setPosition(NumberCell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        if (Cell.selectedText().remove(ZERO_WIDTH).trimmed() == PageText) {
+            continue;
+        }
+        if (!Step) {
+            Step.emplace(&Document);
+            Step->beginEditBlock();
+        }
+        Cell.insertText(PageText);
+        ++Changed;
+    }
+    return Changed;
 }
 
 // ---- Plan and review markers ------------------------------------------------------------

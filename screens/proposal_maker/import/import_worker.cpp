@@ -34,9 +34,13 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
 ProposalImportWorker::ProposalImportWorker(ImportReadRequest Request, QObject* parent)
     : QThread(parent), _request(std::move(Request)) {}
 
+std::shared_ptr<ImportReadResult> ProposalImportWorker::read_file() {
+    return read_and_prepare_import(_request);
+}
+
 void ProposalImportWorker::run() {
     try {
-        std::shared_ptr<ImportReadResult> Result = read_and_prepare_import(_request);
+        std::shared_ptr<ImportReadResult> Result = read_file();
         emit Ready(std::move(Result));
     } catch (const ProposalImportError& Error) {
         emit Failed(Error.message());
