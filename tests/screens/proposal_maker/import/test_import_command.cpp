@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
+#include "services/import/import_pipeline.h"
 #include "services/import/proposal_import_records.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
@@ -133,6 +134,7 @@ TEST_F(ImportCommandTest, AFailedReadIsToldInItsOwnWordsOrWrappedOnceTheButtonsW
     const QList<FailureCase> Cases = {
         {"reader's error", [] { throw ProposalImportError(QStringLiteral("That file is locked. Close it first.")); },
          QStringLiteral("That file is locked. Close it first.")},
+        {"gate's error", [] { throw ImportGateError(OUTLINE_GATE_MESSAGE); }, OUTLINE_GATE_MESSAGE},
         {"unexpected error", [] { throw std::runtime_error("zip stream ended"); },
          QStringLiteral("That file could not be imported (zip stream ended).\n\nOpen it in Word and re-save it as "
                         ".docx, or export it as a PDF, then try again.")},
