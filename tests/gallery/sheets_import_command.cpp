@@ -31,12 +31,7 @@ std::unique_ptr<QWidget> proposal_maker_imported_sheet() {
     const QString Source = import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
                                                        Files.filePath(QStringLiteral("Kestrel Valley proposal.docx")));
 
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::start_ai_status_check(Screen.get());
-    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
+    std::unique_ptr<ProposalMakerScreen> Screen = gallery::shown_maker_screen();
     DialogHandlers Handlers;
     Handlers.OpenFile = [Source](QWidget*, const QString&, const QString&, const QString&) { return Source; };
     const ScopedDialogHandlers Answering(Handlers);
