@@ -14,6 +14,7 @@
 
 #include "config.h"
 #include "core/locale/locale_service.h"
+#include "repositories/grant_call_repository.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/exporters/donor_template_exporter.h"
@@ -155,6 +156,24 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         EXPECT_TRUE(ProposalMakerProbe::status(*Maker).ai_action_label()->text().contains(
             QStringLiteral("No grant call selected")));
     }
+}
+
+TEST_F(ImportLandingTest, ALinkedGrantCallNamesTheNewProposalAndItsDonor) {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Wells for Schools");
+    Call.DonorName = QStringLiteral("Northern Springs Foundation");
+    const qint64 CallId = GrantCallRepository().save(Call);
+    ProposalMakerScreen* Maker = make_screen();
+    ProposalMakerProbe::choosers(Maker)._refresh_grant_call_combo(CallId);
+    import_file(source_file(QStringLiteral("Kestrel proposal.docx")));
+    ASSERT_TRUE(_boxes.isEmpty());
+
+    const Proposal Stored = *ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id);
+    EXPECT_EQ(Stored.GrantCallId, CallId);
+    EXPECT_EQ(Stored.Title, QStringLiteral("Wells for Schools"));
+    EXPECT_EQ(Stored.DonorName, QStringLiteral("Northern Springs Foundation"));
+    EXPECT_FALSE(ProposalMakerProbe::status(*Maker).ai_action_label()->text().contains(
+        QStringLiteral("No grant call selected")));
 }
 
 TEST_F(ImportLandingTest, KindAndTitleFollowTheDocumentTheCallAndTheOrganisation) {
