@@ -36,7 +36,10 @@ public:
     using NullImport::NullImport;
     int ImportsStarted = 0;
     bool is_available() const override { return true; }
-    void import_existing_proposal() override { ++ImportsStarted; }
+    bool import_existing_proposal() override {
+        ++ImportsStarted;
+        return true;
+    }
     void land() { emit ImportDocumentStarted(); }
 };
 
@@ -65,7 +68,11 @@ TEST_F(MakerFeaturesTest, CommandsOfAbsentFeaturesStandDisabledUntilTheirFeature
     // The shipped catalogue is there: the screen offers its templates.
     EXPECT_TRUE(maker_widget(Screen, "TemplatesButton")->isEnabled());
     EXPECT_TRUE(maker_widget(Screen, "EmptyStateTemplatesButton")->isEnabled());
+    // Importing is there too.
+    EXPECT_TRUE(maker_widget(Screen, "ImportButton")->isEnabled());
+    EXPECT_TRUE(maker_widget(Screen, "EmptyStateImportButton")->isEnabled());
     ProposalMakerProbe::set_templates(*Screen, std::make_unique<NullTemplates>());
+    ProposalMakerProbe::set_import(*Screen, std::make_unique<NullImport>(ProposalMakerProbe::open(Screen)));
     const struct {
         const char* Name;
         QPushButton* Button;
