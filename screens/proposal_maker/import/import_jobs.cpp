@@ -1,6 +1,7 @@
 #include "screens/proposal_maker/import/import_jobs.h"
 
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
@@ -13,6 +14,14 @@
 #include "services/quality/grantsmanship.h"
 #include "services/quality/sentence_meaning.h"
 #include "utils/clock.h"
+
+QTimer* single_shot_timer(QObject* Parent, const QString& Name, std::function<void()> Slot) {
+    auto* Timer = new QTimer(Parent);
+    Timer->setObjectName(Name);
+    Timer->setSingleShot(true);
+    QObject::connect(Timer, &QTimer::timeout, Parent, std::move(Slot));
+    return Timer;
+}
 
 // ---- The run's model --------------------------------------------------------------------
 
@@ -219,8 +228,7 @@ QStringList waiting_import_sections(const ImportPlan& Plan) {
 int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids) {
     int Changed = 0;
     for (PlanItem& Item : Plan.Items) {
-        if (Ids.contains(Item.SourceId) &&
-            (Item.Marker != MARKER_EMPTY || Item.Reason != WAITING_FOR_MODEL_REASON)) {
+        if (Ids.contains(Item.SourceId) && (Item.Marker != MARKER_EMPTY || Item.Reason != WAITING_FOR_MODEL_REASON)) {
             Item.Marker = MARKER_EMPTY;
             Item.Reason = WAITING_FOR_MODEL_REASON;
             ++Changed;

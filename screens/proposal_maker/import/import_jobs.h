@@ -20,12 +20,18 @@
 #include "models/proposal.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/document/document_anchors.h"
 #include "services/import/import_fact_check.h"
 #include "services/import/import_requirement.h"
 #include "services/import/import_section_writer.h"
 #include "utils/json_text.h"
 
 class MeaningChecker;
+class QObject;
+class QTimer;
+
+// A single-shot timer of Parent, named Name, whose timeout calls Slot; not started.
+QTimer* single_shot_timer(QObject* Parent, const QString& Name, std::function<void()> Slot);
 
 // The organisation key of the section the cover letter fills, and how it is written.
 inline const QString COVER_LETTER_KEY = QStringLiteral("cover letter");

@@ -8,8 +8,8 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/document_anchors.h"
-#include "services/import/import_section_map.h"
 #include "services/import/import_kinds.h"
+#include "services/import/import_section_map.h"
 #include "services/quality/sentence_meaning.h"
 #include "tests/support/ai_provider_fixture.h"
 
@@ -29,7 +29,7 @@ QString asked_for(const SectionJob& Job, QStringList& Prompts) {
     const JsonValue Brief = parse_json(Prompts.first().mid(Prompts.first().indexOf(QLatin1Char('{'))));
     if (Brief.contains(QStringLiteral("question"))) {
         const JsonValue Size = Brief.contains(QStringLiteral("limit")) ? Brief.value(QStringLiteral("limit"))
-                                                                        : Brief.value(QStringLiteral("words"));
+                                                                       : Brief.value(QStringLiteral("words"));
         return QStringLiteral("answer|%1|%2")
             .arg(Brief.value(QStringLiteral("question")).to_string(),
                  Size.is_string() ? Size.to_string() : QString::number(Size.to_int()));
@@ -91,39 +91,110 @@ QList<JobCase> job_cases() {
     const PlanItem Cover = plan_item("c", ACTION_FILL_TEMPLATE, COVER_LETTER_KEY);
     const PlanItem Answer = plan_item("t", ACTION_FILL_AI);
     return {
-        {"blueprint of an outline plan, paragraph count clamped up", KIND_OUTLINE,
-         {plan_item("a", ACTION_FILL_AI), plan_item("b", ACTION_KEEP)}, {"a", "b"}, {}, std::nullopt, 1,
+        {"blueprint of an outline plan, paragraph count clamped up",
+         KIND_OUTLINE,
+         {plan_item("a", ACTION_FILL_AI), plan_item("b", ACTION_KEEP)},
+         {"a", "b"},
+         {},
+         std::nullopt,
+         1,
          {"a: blueprint|Heading a|2|350"}},
-        {"paragraph count clamped down", KIND_OUTLINE, {plan_item("a", ACTION_FILL_AI)}, {"a"}, {}, std::nullopt, 7,
+        {"paragraph count clamped down",
+         KIND_OUTLINE,
+         {plan_item("a", ACTION_FILL_AI)},
+         {"a"},
+         {},
+         std::nullopt,
+         7,
          {"a: blueprint|Heading a|4|350"}},
-        {"paragraph count kept", KIND_OUTLINE, {plan_item("a", ACTION_FILL_AI)}, {"a"}, {}, std::nullopt, 3,
+        {"paragraph count kept",
+         KIND_OUTLINE,
+         {plan_item("a", ACTION_FILL_AI)},
+         {"a"},
+         {},
+         std::nullopt,
+         3,
          {"a: blueprint|Heading a|3|350"}},
-        {"a section without slots gets no job", KIND_OUTLINE,
-         {plan_item("a", ACTION_FILL_AI), plan_item("b", ACTION_FILL_AI)}, {"b"}, {}, std::nullopt, 3,
+        {"a section without slots gets no job",
+         KIND_OUTLINE,
+         {plan_item("a", ACTION_FILL_AI), plan_item("b", ACTION_FILL_AI)},
+         {"b"},
+         {},
+         std::nullopt,
+         3,
          {"b: blueprint|Heading b|3|350"}},
-        {"only the sections named, in plan order", KIND_OUTLINE,
+        {"only the sections named, in plan order",
+         KIND_OUTLINE,
          {plan_item("a", ACTION_FILL_AI), plan_item("b", ACTION_FILL_AI), plan_item("d", ACTION_FILL_AI)},
-         {"a", "b", "d"}, {}, QSet<QString>{"d", "a"}, 3,
+         {"a", "b", "d"},
+         {},
+         QSet<QString>{"d", "a"},
+         3,
          {"a: blueprint|Heading a|3|350", "d: blueprint|Heading d|3|350"}},
-        {"an empty selection gives no job", KIND_OUTLINE, {plan_item("a", ACTION_FILL_AI)}, {"a"}, {},
-         QSet<QString>{}, 3, {}},
-        {"the cover letter in a template plan, whatever its action", KIND_TEMPLATE, {Cover}, {"c"}, {},
-         std::nullopt, 3, {"c: blueprint|Cover Letter|3|180"}},
-        {"a template answer to the requirement given", KIND_TEMPLATE, {Answer}, {"t"},
-         {{"t", JobRequirement(limited_requirement())}}, std::nullopt, 3,
+        {"an empty selection gives no job",
+         KIND_OUTLINE,
+         {plan_item("a", ACTION_FILL_AI)},
+         {"a"},
+         {},
+         QSet<QString>{},
+         3,
+         {}},
+        {"the cover letter in a template plan, whatever its action",
+         KIND_TEMPLATE,
+         {Cover},
+         {"c"},
+         {},
+         std::nullopt,
+         3,
+         {"c: blueprint|Cover Letter|3|180"}},
+        {"a template answer to the requirement given",
+         KIND_TEMPLATE,
+         {Answer},
+         {"t"},
+         {{"t", JobRequirement(limited_requirement())}},
+         std::nullopt,
+         3,
          {"t: answer|What will change?|120 words, never more"}},
-        {"a template answer to the stored requirement", KIND_TEMPLATE, {Answer}, {"t"},
-         {{"t", JobRequirement(limited_requirement().to_json())}}, std::nullopt, 3,
+        {"a template answer to the stored requirement",
+         KIND_TEMPLATE,
+         {Answer},
+         {"t"},
+         {{"t", JobRequirement(limited_requirement().to_json())}},
+         std::nullopt,
+         3,
          {"t: answer|What will change?|120 words, never more"}},
-        {"a template answer without a requirement asks the heading", KIND_TEMPLATE, {Answer}, {"t"},
-         {{"t", JobRequirement(JsonValue::object())}}, std::nullopt, 3, {"t: answer|Heading t|350"}},
-        {"a proposal section follows its source node, or its blueprint without one", KIND_PROPOSAL,
-         {plan_item("p", ACTION_FILL_AI), plan_item("x", ACTION_FILL_AI)}, {"p", "x"}, {}, std::nullopt, 3,
+        {"a template answer without a requirement asks the heading",
+         KIND_TEMPLATE,
+         {Answer},
+         {"t"},
+         {{"t", JobRequirement(JsonValue::object())}},
+         std::nullopt,
+         3,
+         {"t: answer|Heading t|350"}},
+        {"a proposal section follows its source node, or its blueprint without one",
+         KIND_PROPOSAL,
+         {plan_item("p", ACTION_FILL_AI), plan_item("x", ACTION_FILL_AI)},
+         {"p", "x"},
+         {},
+         std::nullopt,
+         3,
          {"p: pattern|Source heading P", "x: blueprint|Heading x|3|350"}},
-        {"an outline plan takes the node's heading", KIND_OUTLINE, {plan_item("q", ACTION_FILL_AI)}, {"q"}, {},
-         std::nullopt, 3, {"q: blueprint|Source heading Q|3|350"}},
-        {"no section written by the model and no cover letter", KIND_PROPOSAL,
-         {plan_item("a", ACTION_KEEP), plan_item("b", ACTION_FILL_TEMPLATE)}, {"a", "b"}, {}, std::nullopt, 3, {}},
+        {"an outline plan takes the node's heading",
+         KIND_OUTLINE,
+         {plan_item("q", ACTION_FILL_AI)},
+         {"q"},
+         {},
+         std::nullopt,
+         3,
+         {"q: blueprint|Source heading Q|3|350"}},
+        {"no section written by the model and no cover letter",
+         KIND_PROPOSAL,
+         {plan_item("a", ACTION_KEEP), plan_item("b", ACTION_FILL_TEMPLATE)},
+         {"a", "b"},
+         {},
+         std::nullopt,
+         3,
+         {}},
     };
 }
 
@@ -182,8 +253,8 @@ TEST(ImportWriter, MeaningCheckerIsRenewedOnceTheModelComesAndKeptAfter) {
         bool IsEmbedding;
     };
     // Without the model, with it, and after it is gone again.
-    const QList<Step> Steps = {{false, false, false}, {false, false, false}, {true, true, true}, {false, false, true},
-                               {true, true, true}};
+    const QList<Step> Steps = {
+        {false, false, false}, {false, false, false}, {true, true, true}, {false, false, true}, {true, true, true}};
     std::shared_ptr<MeaningChecker> Meaning;
     std::shared_ptr<MeaningChecker> First;
     std::shared_ptr<MeaningChecker> Embedding;
