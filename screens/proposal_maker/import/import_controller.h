@@ -149,6 +149,7 @@ public:
 
 private:
     friend class ProposalMakerProbe;
+    friend class ImportProbe;
 
     MakerParts& _parts;
 
