@@ -422,6 +422,22 @@ TEST_F(ImportRunTest, AnInterruptedRunIsWrittenWhenItsProposalIsOpenedAgain) {
     EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
 }
 
+TEST_F(ImportRunTest, SectionsStillBeingWrittenAtQuitWaitForTheModelNextTime) {
+    make_model_ready();
+    const qint64 Id = store_import(sections(3));
+    open(Id);
+    hold_replies();
+    start_all();
+    ASSERT_TRUE(wait_until([this] { return chat_requests() > 0; }, WAIT_MS));
+
+    ProposalMakerProbe::about_to_quit(*_screen);
+    EXPECT_FALSE(is_writing());
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
+    // The pending work stored at quit carries the same plan.
+    EXPECT_TRUE(_screen->save_pending_changes().isEmpty());
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
+}
+
 // ---- Section visuals ----------------------------------------------------------------------
 
 TEST_F(ImportRunTest, VisualsFollowWrittenSectionsOnceEachInQueueOrder) {
