@@ -31,22 +31,6 @@ bool ImportController::_is_imported_proposal() const {
     return is_imported_proposal(*_parts.Open);
 }
 
-// ---- Writing runs ---------------------------------------------------------------------
-// Nothing is written yet: a landed import keeps its sections as built.
-
-void ImportController::_start_import_generation(ImportPlan& /*Plan*/, const SlotsBySection& /*Slots*/,
-                                                const RequirementMap& /*Requirements*/,
-                                                const JsonValue::Object& /*OutlineJson*/,
-                                                const QStringList& /*ForeignNames*/,
-                                                const QSet<quint64>& /*SourceHashes*/) {}
-void ImportController::_retire_import_generation() {}
-QStringList ImportController::_waiting_import_sections() const {
-    return {};
-}
-bool ImportController::_resume_import_if_model_ready(bool /*IsAfterCheck*/) {
-    return false;
-}
-
 // ---- Finishing and review -------------------------------------------------------------
 // Not there yet: the report and the rewrites do nothing.
 
