@@ -15,6 +15,7 @@
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
@@ -174,6 +175,8 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         set_extra(Plan, QStringLiteral("body_size_pt"), _unify_import_body_size());
         _parts.Layout->_tidy_first_pages();
         _parts.Sections->_adopt_document_sections();
+        // Loading a document resets its page margins: the proposal's go back on.
+        _parts.Pages->_apply_document_margins_from_proposal();
     }
     Open.set_import_plan(Plan);
     // The Contents numbers need the pages counted, so they follow the load; they belong to

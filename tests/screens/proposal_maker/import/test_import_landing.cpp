@@ -140,6 +140,11 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         EXPECT_TRUE(Stored.HeaderText.contains(QStringLiteral("{page}"))) << Stored.HeaderText.toStdString();
         EXPECT_NEAR(Stored.MarginLeftCm, import_fixtures::SOURCE_MARGIN_CM, 0.3);
         EXPECT_NEAR(Stored.MarginRightCm, import_fixtures::SOURCE_MARGIN_CM, 0.3);
+        // The page view sets the text inside those margins, as it does when the proposal is opened.
+        const QTextFrameFormat Page = Editor->document()->rootFrame()->frameFormat();
+        EXPECT_NEAR(Page.leftMargin(), Stored.MarginLeftCm * DOCUMENT_PX_PER_CM, 0.5);
+        EXPECT_NEAR(Page.rightMargin(), Stored.MarginRightCm * DOCUMENT_PX_PER_CM, 0.5);
+        EXPECT_GT(Page.topMargin(), Stored.MarginTopCm * DOCUMENT_PX_PER_CM - 0.5);
         if (Name.endsWith(QStringLiteral(".pdf"))) {
             // The faces the PDF was set in are named in the built document.
             const QSet<QString> Used = font_families(*Editor->document());
