@@ -58,6 +58,11 @@ QStringList section_heading_order(const QTextDocument& Document);
 // The block's text without zero-width marks, trimmed.
 QString _block_text_without_zw(const QTextBlock& Block);
 
+// Whether Block, met after the slot's own block, lies beyond what the writer can have put
+// there: a block with a page break of its own, or one inside a table when the slot is not
+// (or the other way round). Donor pages, table shells and breaks stay out of a slot's run.
+bool ends_slot_run(const QTextBlock& SlotBlock, const QTextBlock& Block);
+
 // The paragraphs written into each section's slots, read back from the live document. A
 // slot's paragraphs are its own block and the un-anchored blocks after it, up to the next
 // anchored block, the section's end, a page break or the edge of a table. Sections whose
