@@ -6,8 +6,12 @@
 
 NullImport::NullImport(const OpenProposal& Open, QObject* Parent) : ImportFeature(Parent), _open(Open) {}
 
-bool NullImport::_is_imported_proposal() const {
-    const std::optional<Proposal>& Record = _open.record();
+bool is_imported_proposal(const OpenProposal& Open) {
+    const std::optional<Proposal>& Record = Open.record();
     return Record && !Record->ImportedFrom.isEmpty() &&
            (Record->ImportKind.isEmpty() || Record->ImportKind == KIND_PROPOSAL);
+}
+
+bool NullImport::_is_imported_proposal() const {
+    return is_imported_proposal(_open);
 }

@@ -6,6 +6,10 @@
 
 class OpenProposal;
 
+// Whether the open proposal was imported from a document as another organisation's
+// proposal (an older record without a kind counts as one).
+bool is_imported_proposal(const OpenProposal& Open);
+
 // Importing an existing document as a new proposal, as the maker sees it: the command, the
 // state of a running import, the import plan of an imported proposal with its review
 // markers and report, writing its sections again, and the wait for the AI model when
@@ -18,8 +22,8 @@ public:
 
     // Whether importing is there; while it is not, its commands are offered disabled.
     virtual bool is_available() const = 0;
-    // Asks for a document and imports it as a new proposal.
-    virtual void import_existing_proposal() = 0;
+    // Asks for a document and imports it as a new proposal; whether a read was started.
+    virtual bool import_existing_proposal() = 0;
     // True while a document is read or the sections of an import are written.
     virtual bool is_importing() const = 0;
     virtual bool _is_import_writing() const = 0;
@@ -62,7 +66,7 @@ public:
     explicit NullImport(const OpenProposal& Open, QObject* Parent = nullptr);
 
     bool is_available() const override { return false; }
-    void import_existing_proposal() override {}
+    bool import_existing_proposal() override { return false; }
     bool is_importing() const override { return false; }
     bool _is_import_writing() const override { return false; }
     bool _is_imported_proposal() const override;

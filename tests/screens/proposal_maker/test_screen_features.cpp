@@ -36,7 +36,10 @@ public:
     using NullImport::NullImport;
     int ImportsStarted = 0;
     bool is_available() const override { return true; }
-    void import_existing_proposal() override { ++ImportsStarted; }
+    bool import_existing_proposal() override {
+        ++ImportsStarted;
+        return true;
+    }
     void land() { emit ImportDocumentStarted(); }
 };
 

@@ -1,0 +1,180 @@
+// The Import command: the file asked for, the organisation fixed, the file read on its own
+// thread under the busy state and the reading overlay, and a read that failed told in words.
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "core/locale/locale_service.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/chrome/header_bar.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "services/import/import_file_kind.h"
+#include "services/import/import_matcher.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+const QString IMPORT_DIALOG_TITLE = QStringLiteral("Import Existing Proposal");
+const QString IMPORT_FAILED_TITLE = QStringLiteral("Import Proposal");
+
+}  // namespace
+
+// ---- The command ------------------------------------------------------------------------
+
+bool ImportController::import_existing_proposal() {
+    if (is_importing()) {
+        return false;
+    }
+    OpenProposal& Open = *_parts.Open;
+    // Read before the dialog: the fresh profile stays even when the user cancels.
+    Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
+    if (!_parts.Choosers->_require_ngo_profile()) {
+        return false;
+    }
+    const QString SourcePath =
+        get_open_file_name(_parts.Screen, IMPORT_DIALOG_TITLE, FileKind::Import, IMPORT_FILE_DIALOG_FILTER);
+    if (SourcePath.isEmpty()) {
+        return false;
+    }
+    const std::optional<qint64> GrantCallId = _parts.Choosers->chosen_grant_call_id();
+    std::optional<GrantCall> Call;
+    if (GrantCallId) {
+        Call = _parts.Services->GrantCalls.get_by_id(*GrantCallId);
+    }
+
+    ImportReadRequest Request;
+    Request.FilePath = SourcePath;
+    Request.Context = make_import_context(Open.profile(), Call, GrantCallId);
+    return _start_import_read(Request);
+}
+
+bool ImportController::_start_import_read(const ImportReadRequest& Request) {
+    if (is_importing()) {
+        return false;
+    }
+    ImportReadRequest Captured = Request;
+    // Everything the landing decides off the GUI thread is fixed now.
+    if (!Captured.Today.isValid()) {
+        Captured.Today = QDate::currentDate();
+    }
+    Captured.IsDayFirst = _is_day_first();
+    const QString LogoPath = Captured.Context->Profile.LogoPath;
+    if (!LogoPath.isEmpty() && QFileInfo::exists(LogoPath)) {
+        Captured.LogoUri = QUrl::fromLocalFile(QFileInfo(LogoPath).canonicalFilePath()).toString();
+    }
+    _import_context = Captured.Context;
+
+    _set_import_busy(true, QFileInfo(Captured.FilePath).fileName());
+    auto* Worker = new ProposalImportWorker(Captured, this);
+    connect(Worker, &ProposalImportWorker::Ready, this, &ImportController::_on_import_ready);
+    connect(Worker, &ProposalImportWorker::Failed, this, &ImportController::_on_import_failed);
+    connect(Worker, &QThread::finished, Worker, &QObject::deleteLater);
+    _import_worker = Worker;
+    Worker->start();
+    return true;
+}
+
+bool ImportController::_is_day_first() const {
+    // 4 March: the day comes first when the 4 stands before the 3, or when the month is
+    // written as a word.
+    const QString Text = _parts.Services->Locale->format_configured_date(QDate(2026, 3, 4));
+    const qsizetype Day = Text.indexOf(QLatin1Char('4'));
+    const qsizetype Month = Text.indexOf(QLatin1Char('3'));
+    if (Day < 0 || Month < 0) {
+        return true;
+    }
+    return Day < Month;
+}
+
+void ImportController::_on_import_failed(const QString& Message) {
+    if (!_parts.is_alive()) {
+        return;
+    }
+    _import_worker = nullptr;
+    _set_import_busy(false);
+    show_warning(_parts.Screen, IMPORT_FAILED_TITLE, Message);
+}
+
+// ---- Busy state and progress ------------------------------------------------------------
+
+void ImportController::_set_import_busy(bool IsBusy, const QString& FileName) {
+    const QList<QPushButton*> Buttons{_parts.Header ? _parts.Header->import_button() : nullptr,
+                                      _parts.Empty ? _parts.Empty->import_button() : nullptr};
+    for (QPushButton* Button : Buttons) {
+        if (Button) {
+            Button->setEnabled(!IsBusy);
+        }
+    }
+    if (IsBusy) {
+        _parts.Status->_show_ai_action_message(QStringLiteral("Importing ") + FileName + QStringLiteral("\u2026"), 0);
+        _import_progress_overlay()->show_reading(FileName);
+        return;
+    }
+    _parts.Status->_show_ai_action_message(QString());
+    if (_import_progress && _import_progress->phase() == ImportProgressOverlay::PHASE_READING) {
+        _import_progress->finish();
+    }
+}
+
+ImportProgressOverlay* ImportController::_import_progress_overlay() {
+    if (!_import_progress) {
+        _import_progress = new ImportProgressOverlay(_parts.Editor);
+    }
+    return _import_progress;
+}
+
+void ImportController::_stop_import_progress() {
+    if (_import_progress) {
+        _import_progress->finish();
+    }
+}
+
+void ImportController::_on_import_progress(const QStringList& ActiveIds, int Done, int Total) {
+    if (!_parts.is_alive() || ActiveIds.isEmpty()) {
+        return;
+    }
+    const std::optional<ImportPlan>& Plan = _parts.Open->import_plan();
+    QStringList Headings;
+    for (const QString& SourceId : ActiveIds) {
+        const PlanItem* Item = Plan ? Plan->item(SourceId) : nullptr;
+        Headings.append(Item ? Item->Heading : QString());
+    }
+    const bool IsRechecking = _import_recheck_round > 0;
+    _import_progress_overlay()->show_writing_many(ActiveIds, Done, Total, Headings, IsRechecking);
+    const QString Count = ActiveIds.size() > 1 ? QString::number(ActiveIds.size()) + QStringLiteral(" sections at once")
+                                               : QStringLiteral("a section");
+    _parts.Status->_show_ai_action_message(
+        (IsRechecking ? QStringLiteral("Rewriting") : QStringLiteral("Writing")) + QStringLiteral(" ") + Count +
+            QStringLiteral(" from \"") + _parts.Open->profile().NGOName + QStringLiteral("\" \u2014 ") +
+            QString::number(Done) + QStringLiteral(" of ") + QString::number(Total) + QStringLiteral(" done\u2026"),
+        0);
+}
+
+// ---- Page furniture ---------------------------------------------------------------------
+
+void ImportController::_apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported) {
+    if (!Imported.HeaderText.isEmpty()) {
+        NewProposal.HeaderText = Imported.HeaderText;
+    }
+    if (!Imported.FooterText.isEmpty()) {
+        NewProposal.FooterText = Imported.FooterText;
+    }
+    if (Imported.ShowPageNumbers) {
+        NewProposal.ShowPageNumbers = *Imported.ShowPageNumbers;
+    }
+    // A margin the reader could not tell, or one of zero or less (a negative margin is legal
+    // in a Word file and would push the text off the page), keeps the proposal's own.
+    const auto Copy = [](double& Target, const std::optional<double>& Value) {
+        if (Value && *Value > 0.0) {
+            Target = *Value;
+        }
+    };
+    Copy(NewProposal.MarginTopCm, Imported.MarginTopCm);
+    Copy(NewProposal.MarginBottomCm, Imported.MarginBottomCm);
+    Copy(NewProposal.MarginLeftCm, Imported.MarginLeftCm);
+    Copy(NewProposal.MarginRightCm, Imported.MarginRightCm);
+}

@@ -1,0 +1,59 @@
+// The import controller's life and state. Its work lives in role files beside this one:
+// the command and busy state in import_command.cpp, the landing in import_landing.cpp.
+#include "screens/proposal_maker/import/import_controller.h"
+
+#include "core/platform/thread_keeper.h"
+#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "screens/proposal_maker/open_proposal.h"
+
+ImportController::ImportController(MakerParts& Parts, QObject* Parent) : ImportFeature(Parent), _parts(Parts) {}
+
+ImportController::~ImportController() {
+    // A read still running must not be destroyed with its parent: the keeper deletes it when
+    // it ends, and its result reaches nobody.
+    if (_import_worker && _import_worker->isRunning()) {
+        ProposalImportWorker* Worker = _import_worker;
+        Worker->disconnect(this);
+        Worker->setParent(nullptr);
+        keep_thread_until_finished(Worker);
+    }
+}
+
+bool ImportController::is_importing() const {
+    return _import_worker && _import_worker->isRunning();
+}
+
+bool ImportController::_is_import_writing() const {
+    return _import_generation && _import_generation->is_running();
+}
+
+bool ImportController::_is_imported_proposal() const {
+    return is_imported_proposal(*_parts.Open);
+}
+
+// ---- Writing runs ---------------------------------------------------------------------
+// Nothing is written yet: a landed import keeps its sections as built.
+
+void ImportController::_start_import_generation(ImportPlan& /*Plan*/, const SlotsBySection& /*Slots*/,
+                                                const RequirementMap& /*Requirements*/,
+                                                const JsonValue::Object& /*OutlineJson*/,
+                                                const QStringList& /*ForeignNames*/,
+                                                const QSet<quint64>& /*SourceHashes*/) {}
+void ImportController::_retire_import_generation() {}
+QStringList ImportController::_waiting_import_sections() const {
+    return {};
+}
+bool ImportController::_resume_import_if_model_ready(bool /*IsAfterCheck*/) {
+    return false;
+}
+
+// ---- Finishing and review -------------------------------------------------------------
+// Not there yet: the report and the rewrites do nothing.
+
+bool ImportController::_can_regenerate_imports() const {
+    return false;
+}
+void ImportController::_regenerate_all_import_sections() {}
+void ImportController::_regenerate_imported_proposal() {}
+void ImportController::_open_import_report() {}
+void ImportController::_extend_editor_context_menu(QMenu* /*Menu*/, QPoint /*Position*/) {}

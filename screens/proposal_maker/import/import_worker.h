@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QThread>
+#include <memory>
+#include <optional>
+
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+#include "services/import/import_section_map.h"
+
+struct ImportAnalysis;
+struct PreparedImport;
+
+// What the landing of an import needs besides the file, fixed on the GUI thread when the
+// read starts: the organisation profile and linked grant call as they were read then, the
+// organisation outline made from them, and the grant call id the new proposal carries (the
+// chooser's value, kept even when that call has gone from the store).
+struct ImportContext {
+    NGOProfile Profile;
+    std::optional<GrantCall> Call;
+    OrgOutline Outline;
+    std::optional<qint64> GrantCallId;
+
+    // Refers to this record's own profile and call.
+    OrgContext org_context() const;
+};
+
+// Builds the context of a read from the profile and the grant call (none when no call is
+// linked or the linked one is gone), with GrantCallId as the new proposal's call.
+std::shared_ptr<const ImportContext> make_import_context(const NGOProfile& Profile,
+                                                         const std::optional<GrantCall>& Call,
+                                                         std::optional<qint64> GrantCallId);
+
+// Everything a read works from, as plain values: the reading thread never looks at the
+// screen, the profile store or the settings.
+struct ImportReadRequest {
+    QString FilePath;
+    std::shared_ptr<const ImportContext> Context;
+    QDate Today;
+    // How dates written in the source are read: day before month.
+    bool IsDayFirst = true;
+    // The organisation's logo as a file: URI; empty without one.
+    QString LogoUri;
+    // A kind the user chose for a second reading; empty to take the detected kind.
+    QString ForcedKind;
+    // On a second reading: the proposal it rebuilds and that proposal's title.
+    std::optional<qint64> RereadProposalId;
+    QString RereadTitle;
+};
+
+// What one read gives back to the GUI thread: the analysis of the file and the import
+// prepared from it, with the kind and title it was prepared for.
+struct ImportReadResult {
+    ImportReadRequest Request;
+    std::shared_ptr<ImportAnalysis> Analysis;
+    std::shared_ptr<PreparedImport> Prepared;
+    QString Kind;
+    QString Title;
+};
+
+// Reads Request's file, analyses it and prepares the import, on the calling thread and
+// without any widget. Throws what the reading and the gates throw.
+std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadRequest& Request);
+
+// The text shown for an error nobody wrote for the user: it names the error and says what
+// to try next.
+QString unexpected_import_error_text(const QString& ErrorText);
+
+// Reads one file on its own thread. It touches no widget; exactly one of Ready and Failed
+// is emitted per run, and every error is caught at the run's boundary. The result handle is
+// not touched by this thread after Ready.
+class ProposalImportWorker : public QThread {
+    Q_OBJECT
+
+public:
+    explicit ProposalImportWorker(ImportReadRequest Request, QObject* parent = nullptr);
+
+    const ImportReadRequest& request() const { return _request; }
+
+signals:
+    void Ready(std::shared_ptr<ImportReadResult> Result);
+    // The complete text to show the user.
+    void Failed(const QString& Message);
+
+protected:
+    void run() override;
+
+private:
+    ImportReadRequest _request;
+};
