@@ -38,7 +38,12 @@ void ImportController::_start_import_generation(ImportPlan& /*Plan*/, const Slot
                                                 const RequirementMap& /*Requirements*/,
                                                 const JsonValue::Object& /*OutlineJson*/,
                                                 const QStringList& /*ForeignNames*/,
-                                                const QSet<quint64>& /*SourceHashes*/) {}
+                                                const QSet<quint64>& /*SourceHashes*/,
+                                                const std::optional<QSet<QString>>& /*OnlyIds*/,
+                                                const QHash<QString, QStringList>& /*Feedback*/) {}
+bool ImportController::_can_rewrite_automatically() const {
+    return false;
+}
 void ImportController::_retire_import_generation() {}
 QStringList ImportController::_waiting_import_sections() const {
     return {};
@@ -46,14 +51,3 @@ QStringList ImportController::_waiting_import_sections() const {
 bool ImportController::_resume_import_if_model_ready(bool /*IsAfterCheck*/) {
     return false;
 }
-
-// ---- Finishing and review -------------------------------------------------------------
-// Not there yet: the report and the rewrites do nothing.
-
-bool ImportController::_can_regenerate_imports() const {
-    return false;
-}
-void ImportController::_regenerate_all_import_sections() {}
-void ImportController::_regenerate_imported_proposal() {}
-void ImportController::_open_import_report() {}
-void ImportController::_extend_editor_context_menu(QMenu* /*Menu*/, QPoint /*Position*/) {}
