@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/platform/background.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "screens/proposal_maker/maker_parts.h"
@@ -175,6 +176,7 @@ private:
     quint64 _import_check_count = 0;
     bool _is_import_check_running = false;
     ImportChecker _import_checker;
+    BackgroundRun _import_check_run;  // the latest check's thread
 
     // Runs the checker on a worker with Input; the result reaches _on_import_output_checked.
     void _start_import_check(ImportCheckInput Input);

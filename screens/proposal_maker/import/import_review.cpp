@@ -184,7 +184,7 @@ void ImportController::_start_import_check(ImportCheckInput Input) {
         return Outcome;
     };
     // The controller is the run's parent: once it is gone nothing is delivered.
-    run_in_background(
+    _import_check_run = run_in_background(
         this, std::move(Run),
         [this, Count, ProposalId, Epoch](const std::optional<CheckOutcome>& Outcome) {
             if (Count != _import_check_count) {
