@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "models/budget.h"
@@ -34,7 +35,9 @@ public:
     // The organisation whose profile the header's chooser shows.
     const QString& organization_id() const { return _organization_id; }
     const std::optional<ProposalBudget>& budget() const { return _budget; }
-    const std::optional<ImportPlan>& import_plan() const { return _import_plan; }
+    // The import plan is shared with the writing run of the import, which marks its rows as
+    // sections are written; the plan object stays the same until another one is set.
+    const std::shared_ptr<ImportPlan>& import_plan() const { return _import_plan; }
     // The record as the store is taken to hold it: as last saved, or as opened (see
     // settle_loaded); none while nothing is open.
     const std::optional<Proposal>& last_saved_record() const { return _last_saved_record; }
@@ -47,7 +50,10 @@ public:
     void set_profile(const NGOProfile& Profile) { _profile = Profile; }
     void set_organization_id(const QString& OrganizationId) { _organization_id = OrganizationId; }
     void set_budget(const std::optional<ProposalBudget>& Budget) { _budget = Budget; }
-    void set_import_plan(const std::optional<ImportPlan>& Plan) { _import_plan = Plan; }
+    void set_import_plan(std::shared_ptr<ImportPlan> Plan) { _import_plan = std::move(Plan); }
+    void set_import_plan(const std::optional<ImportPlan>& Plan) {
+        _import_plan = Plan ? std::make_shared<ImportPlan>(*Plan) : nullptr;
+    }
     void set_last_saved_at(const std::optional<QDateTime>& At) { _last_saved_at = At; }
 
     std::optional<Proposal>& record() { return _record; }
@@ -55,7 +61,6 @@ public:
     NGOProfile& profile() { return _profile; }
     QString& organization_id() { return _organization_id; }
     std::optional<ProposalBudget>& budget() { return _budget; }
-    std::optional<ImportPlan>& import_plan() { return _import_plan; }
     std::optional<Proposal>& last_saved_record() { return _last_saved_record; }
     std::optional<QDateTime>& last_saved_at() { return _last_saved_at; }
 
@@ -106,7 +111,7 @@ private:
     NGOProfile _profile;
     QString _organization_id = DEFAULT_ORGANIZATION_ID;
     std::optional<ProposalBudget> _budget;
-    std::optional<ImportPlan> _import_plan;
+    std::shared_ptr<ImportPlan> _import_plan;
     std::optional<Proposal> _last_saved_record;
     std::optional<QDateTime> _last_saved_at;
     bool _is_changed = false;

@@ -183,6 +183,9 @@ void ProposalMakerScreen::_make_parts() {
 }
 
 void ProposalMakerScreen::_on_app_about_to_quit() {
+    // Sections of an import still being written wait for the model when the program starts
+    // again; they are marked so before the pending work is stored.
+    _parts.Import->_retire_import_generation();
     _parts.IsClosing = true;
 }
 

@@ -78,6 +78,11 @@ void ProposalMakerScreen::_set_import(std::unique_ptr<ImportFeature> Feature) {
     connect(_parts.Import, &ImportFeature::ImportDocumentStarted, this,
             &ProposalMakerScreenBase::ImportDocumentStarted);
     connect(_parts.Import, &ImportFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);
+    _parts.Import->ensure_ai_status_check = [this] {
+        if (!_ai_check_worker || !_ai_check_worker->isRunning()) {
+            _start_ai_status_check();
+        }
+    };
     _apply_feature_commands();
 }
 

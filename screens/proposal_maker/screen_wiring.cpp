@@ -131,7 +131,6 @@ void ProposalMakerScreen::_on_ai_status_checked() {
 // Sections of an import that wait for the model are written once it is ready.
 void ProposalMakerScreen::_on_ai_state_changed_for_import(const QString& State) {
     if (_parts.is_alive() && State == state_text(AiModelState::READY)) {
-        QMetaObject::invokeMethod(
-            this, [this] { _parts.Import->_resume_import_if_model_ready(false); }, Qt::QueuedConnection);
+        _parts.Import->_schedule_import_resume();
     }
 }

@@ -121,7 +121,7 @@ void AiLabels::_on_ai_polish_all_clicked() {
         return;
     }
     if (_parts.Import->_is_imported_proposal()) {
-        const bool HasOutline = _parts.Open->import_plan().has_value() && [this] {
+        const bool HasOutline = _parts.Open->import_plan() != nullptr && [this] {
             for (const auto& [Key, Value] : _parts.Open->import_plan()->Extra) {
                 if (Key == QLatin1String("outline")) {
                     return Value.is_truthy();

@@ -68,6 +68,10 @@ public:
     void _on_queue_figures_to_confirm(const QString& SectionName, int Count);
     void _on_queue_finished();
 
+    // The icon banner, tables and charts that go under a generated section's prose (also
+    // under an imported section); empty when no proposal is open or the section has none.
+    QString _build_generated_section_extras(const QString& SectionName);
+
     // The notice of drafts kept out of sections the writer changed; null until the first.
     KeptDraftNotice* kept_draft_notice() const;
     // The card showing a section's text while it streams in; null until the first.
@@ -78,7 +82,6 @@ private:
 
     // False only when the writer cancelled the question about replacing written text.
     bool _confirm_regenerate_if_needed(bool HasExistingText);
-    QString _build_generated_section_extras(const QString& SectionName);
     // Every change of the badges goes through these two.
     void _set_badge(const QString& SectionName, const QString& Badge);
     void _clear_badges();

@@ -137,7 +137,7 @@ void ImportController::_on_import_progress(const QStringList& ActiveIds, int Don
     if (!_parts.is_alive() || ActiveIds.isEmpty()) {
         return;
     }
-    const std::optional<ImportPlan>& Plan = _parts.Open->import_plan();
+    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
     QStringList Headings;
     for (const QString& SourceId : ActiveIds) {
         const PlanItem* Item = Plan ? Plan->item(SourceId) : nullptr;

@@ -30,24 +30,3 @@ bool ImportController::_is_import_writing() const {
 bool ImportController::_is_imported_proposal() const {
     return is_imported_proposal(*_parts.Open);
 }
-
-// ---- Writing runs ---------------------------------------------------------------------
-// Nothing is written yet: a landed import keeps its sections as built.
-
-void ImportController::_start_import_generation(ImportPlan& /*Plan*/, const SlotsBySection& /*Slots*/,
-                                                const RequirementMap& /*Requirements*/,
-                                                const JsonValue::Object& /*OutlineJson*/,
-                                                const QStringList& /*ForeignNames*/,
-                                                const QSet<quint64>& /*SourceHashes*/,
-                                                const std::optional<QSet<QString>>& /*OnlyIds*/,
-                                                const QHash<QString, QStringList>& /*Feedback*/) {}
-bool ImportController::_can_rewrite_automatically() const {
-    return false;
-}
-void ImportController::_retire_import_generation() {}
-QStringList ImportController::_waiting_import_sections() const {
-    return {};
-}
-bool ImportController::_resume_import_if_model_ready(bool /*IsAfterCheck*/) {
-    return false;
-}

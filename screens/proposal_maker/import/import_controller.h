@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTextCursor>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/platform/background.h"
 #include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "screens/proposal_maker/maker_parts.h"
 #include "services/document/document_anchors.h"
@@ -88,22 +90,60 @@ public:
     // Starts writing the sections of Plan (the open proposal's plan) into their slots.
     void _start_import_generation(ImportPlan& Plan, const SlotsBySection& Slots, const RequirementMap& Requirements,
                                   const JsonValue::Object& OutlineJson, const QStringList& ForeignNames,
-                                  const QSet<quint64>& SourceHashes,
-                                  const std::optional<QSet<QString>>& OnlyIds = std::nullopt,
-                                  const QHash<QString, QStringList>& Feedback = {});
-    // Whether the local model is ready to write without the user asking.
-    bool _can_rewrite_automatically() const;
+                                  const QSet<quint64>& SourceHashes);
     void _retire_import_generation() override;
     QStringList _waiting_import_sections() const override;
     bool _resume_import_if_model_ready(bool IsAfterCheck) override;
+    // One run at a time: does nothing while a run is writing. Writes the sections OnlyIds
+    // names (every section the model writes when none) with the model, several at once;
+    // without a ready model marks them as waiting, stores the plan and gets the model
+    // started. An empty SourceHashes means the import's own. Jobs that find nothing to write
+    // finish the run at once.
+    void _start_import_generation(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
+                                  const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                  const QStringList& ForeignNames, const QSet<quint64>& SourceHashes,
+                                  const std::optional<QSet<QString>>& OnlyIds = std::nullopt,
+                                  const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt);
+    // The writer of a new run, on the organisation and grant call as stored now.
+    std::shared_ptr<ImportSectionWriter> _import_writer(const QStringList& ForeignNames,
+                                                        const QSet<quint64>& SourceHashes);
+    QList<SectionJob> _import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
+                                   const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                   const std::shared_ptr<ImportSectionWriter>& Writer,
+                                   const std::optional<QSet<QString>>& OnlyIds);
+    int _import_parallelism() const;
+    // Whether sections that failed the check may be written again without asking.
+    bool _can_rewrite_automatically() const;
+    // The end of a run is handled from the event loop, once however often it is asked for.
+    void _schedule_import_finish();
+    // Closes a run: the output check on a worker under a 15-second watchdog, whose result
+    // starts a round for the failing sections (that run ends here again) or completes the
+    // import (body size, Contents numbers, scorecard, plan and proposal stored, a toast when
+    // sections still need a look).
+    void _finish_import_generation();
+    void _release_retired_import_generations();
+    void _on_import_section_started(const QString& SourceId, int Position, int Total);
+    // Resumes the waiting sections from the event loop, once however often it is asked for.
+    void _schedule_import_resume() override;
+    // After each written section: Contents numbers, plan and proposal stored, markers.
+    void _on_import_section_written();
+    // Section visuals follow written sections, from the event loop, each section once.
+    void _queue_import_section_visuals(const QString& SourceId);
+    QString _import_visuals_name(const PlanItem& Item) const;
+    void _insert_pending_import_visuals();
+    ImportGenerationController* import_generation() const { return _import_generation; }
+    const QList<QPointer<ImportGenerationController>>& retired_import_generations() const {
+        return _retired_import_generations;
+    }
+    // Test seams: how a run makes its text provider (the program's factory when empty), and
+    // what goes under a written section (the maker's section visuals when empty).
+    void set_import_provider_maker(ImportRunModel::ProviderMaker Maker) { _import_provider_maker = std::move(Maker); }
+    void set_section_extras_maker(std::function<QString(const QString& SectionName)> Maker) {
+        _section_extras_maker = std::move(Maker);
+    }
 
     // ---- Finishing and review ----------------------------------------------------------
 
-    // Closes a writing run of the import. The output check runs on a worker under a
-    // 15-second watchdog; its result either starts a round for the failing sections (whose
-    // own run ends here again) or completes the import: body size, Contents numbers,
-    // scorecard, plan and proposal stored, and a toast when sections still need a look.
-    void _finish_import_generation();
     // Reads what was written and what the import expected on the GUI thread, under the
     // check's deadline, and starts the whole-document check on a worker. The result comes
     // back queued and is dropped when another proposal, another document or a newer check
@@ -190,6 +230,25 @@ private:
     quint64 _import_check_epoch = 0;
     // Writes the sections OnlyIds again with Feedback for the writer.
     void _start_import_rewrite(const QSet<QString>& OnlyIds, const QHash<QString, QStringList>& Feedback = {});
+
+    // Writing runs.
+    QList<QPointer<ImportGenerationController>> _retired_import_generations;
+    QTimer* _import_finish_timer =
+        single_shot_timer(this, QStringLiteral("import_finish_timer"), [this] { _finish_import_generation(); });
+    QTimer* _import_resume_timer = single_shot_timer(this, QStringLiteral("import_resume_timer"),
+                                                     [this] { _resume_import_if_model_ready(false); });
+    QTimer* _import_visuals_timer =
+        single_shot_timer(this, QStringLiteral("import_visuals_timer"), [this] { _insert_pending_import_visuals(); });
+    std::function<QString(const QString& SectionName)> _section_extras_maker;
+    bool _is_resuming_import = false;
+    ImportRunModel::ProviderMaker _import_provider_maker;
+    // The current run's proposal and plan, and its sections not written yet: when the run is
+    // let go before its end, those sections wait for the model instead of keeping the
+    // markers they were planned with.
+    std::optional<qint64> _import_run_proposal_id;
+    std::shared_ptr<ImportPlan> _import_run_plan;
+    QStringList _import_run_unwritten;
+    void _keep_unwritten_sections_waiting();
 
     // Feedback widgets: each deletes itself with its parent, so they are only watched.
     QPointer<ImportProgressOverlay> _import_progress;

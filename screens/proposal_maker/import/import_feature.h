@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class OpenProposal;
 
@@ -44,6 +45,11 @@ public:
     // Starts writing the waiting sections when the model is ready; whether writing started.
     // After a readiness check that found no model, says that the sections still wait.
     virtual bool _resume_import_if_model_ready(bool IsAfterCheck) = 0;
+    // The same from the event loop; several requests before it runs give one resume.
+    virtual void _schedule_import_resume() = 0;
+    // How the maker checks the AI model's readiness: starts a check unless one is running.
+    // Set by the screen.
+    std::function<void()> ensure_ai_status_check;
     // The review markers of an imported proposal's sections.
     virtual void _ensure_review_markers() = 0;
     virtual void _clear_review_markers() = 0;
@@ -77,6 +83,7 @@ public:
     void _stop_import_progress() override {}
     QStringList _waiting_import_sections() const override { return {}; }
     bool _resume_import_if_model_ready(bool /*IsAfterCheck*/) override { return false; }
+    void _schedule_import_resume() override {}
     void _ensure_review_markers() override {}
     void _clear_review_markers() override {}
 

@@ -76,9 +76,8 @@ void ImportController::_save_import_plan() {
 void ImportController::_ensure_review_markers() {
     if (!_review_markers) {
         OpenProposal* Open = _parts.Open;
-        _review_markers = new ReviewMarkerPainter(_parts.Editor, [Open]() -> const ImportPlan* {
-            return Open->import_plan() ? &*Open->import_plan() : nullptr;
-        });
+        _review_markers =
+            new ReviewMarkerPainter(_parts.Editor, [Open]() -> const ImportPlan* { return Open->import_plan().get(); });
         _parts.Editor->context_menu_extender = [this](QMenu* Menu, QPoint Position) {
             _extend_editor_context_menu(Menu, Position);
         };

@@ -69,14 +69,6 @@ QStringList string_list(const JsonValue& Value) {
     return Result;
 }
 
-RequirementMap plan_requirements(const ImportPlan& Plan) {
-    RequirementMap Result;
-    for (const auto& [SourceId, Data] : extra_value(Plan, QStringLiteral("requirements")).members()) {
-        Result.insert(SourceId, Requirement::from_json(Data));
-    }
-    return Result;
-}
-
 QList<SlotInfo> section_slots(const SlotsBySection& Slots, const QString& SourceId) {
     for (const auto& [Id, List] : Slots) {
         if (Id == SourceId) {
@@ -386,8 +378,10 @@ void ImportController::_open_import_report() {
             }
         },
         _parts.Screen);
-    // The report reads the open proposal's plan: it goes when another proposal is opened.
+    // The report reads the open proposal's plan: it goes when another proposal is opened,
+    // and holds that plan until then.
     connect(_parts.Open, &OpenProposal::Opened, Dialog, &QObject::deleteLater);
+    connect(Dialog, &QObject::destroyed, this, [Kept = _parts.Open->import_plan()] {});
     _import_report_dialog = Dialog;
     Dialog->show();
 }
@@ -517,13 +511,12 @@ void ImportController::_start_import_rewrite(const QSet<QString>& OnlyIds,
     // Whatever a check still pending found no longer stands.
     ++_import_check_count;
     _is_import_check_running = false;
-    ImportPlan& Plan = *_parts.Open->import_plan();
-    const SlotsBySection Slots = slots_from_plan(Plan);
-    const RequirementMap Requirements = plan_requirements(Plan);
-    const JsonValue::Object Outline = extra_value(Plan, QStringLiteral("outline")).members();
-    const QStringList ForeignNames = string_list(extra_value(Plan, QStringLiteral("foreign_names")));
+    const std::shared_ptr<ImportPlan> Plan = _parts.Open->import_plan();
     // No hashes: the run takes the ones kept from the import.
-    _start_import_generation(Plan, Slots, Requirements, Outline, ForeignNames, {}, OnlyIds, Feedback);
+    _start_import_generation(Plan, slots_from_plan(*Plan),
+                             job_requirements(extra_value(*Plan, QStringLiteral("requirements"))),
+                             extra_value(*Plan, QStringLiteral("outline")),
+                             string_list(extra_value(*Plan, QStringLiteral("foreign_names"))), {}, OnlyIds, Feedback);
 }
 
 // ---- The editor's import menu -----------------------------------------------------------

@@ -174,9 +174,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     _parts.Import->_stop_import_progress();
     if (!_parts.Import->_waiting_import_sections().isEmpty()) {
         // Once the load below is done, the waiting sections are written if the model is ready.
-        QMetaObject::invokeMethod(
-            _parts.Import, [Import = _parts.Import] { Import->_resume_import_if_model_ready(false); },
-            Qt::QueuedConnection);
+        _parts.Import->_schedule_import_resume();
     }
 
     // The new document is restyled several times below (formats, page set-up); it is laid

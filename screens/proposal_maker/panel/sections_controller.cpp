@@ -338,7 +338,7 @@ ContentsRowKey SectionsController::_import_contents_row_key() const {
 }
 
 void SectionsController::_reorder_import_plan_to_document() {
-    std::optional<ImportPlan>& Plan = _parts.Open->import_plan();
+    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
     if (!Plan || !_parts.Editor) {
         return;
     }

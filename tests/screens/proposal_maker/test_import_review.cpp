@@ -317,7 +317,7 @@ TEST_F(ImportReviewTest, WatchdogEndsAHangingCheck) {
     EXPECT_EQ(stored_plan().Notes, QStringList({OverdueNote}));
 
     // With no plan the overlay still ends, and nothing is noted.
-    ProposalMakerProbe::open(_screen).set_import_plan(std::nullopt);
+    ProposalMakerProbe::open(_screen).set_import_plan(nullptr);
     Controller._import_progress_overlay()->show_checking();
     Controller._on_import_check_overdue();
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_IDLE);

@@ -389,7 +389,7 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
         Item.SourceId = Id;
         Plan.Items.append(Item);
     }
-    ProposalMakerProbe::open(_screen).import_plan() = Plan;
+    ProposalMakerProbe::open(_screen).set_import_plan(Plan);
     // The first cells of the Contents table, top to bottom.
     const auto row_texts = [this] {
         QStringList Rows;

@@ -679,7 +679,7 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Checked.Marker = MARKER_REVIEW;
         Checked.IsChecked = true;
         Plan.Items = {Review, Empty, Checked};
-        ProposalMakerProbe::open(Maker).import_plan() = Plan;
+        ProposalMakerProbe::open(Maker).set_import_plan(Plan);
         maker_editor(Maker)->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
         append_charts(*maker_editor(Maker), {true, false, true});
         BoxLog Log;

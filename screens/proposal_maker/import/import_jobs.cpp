@@ -1,0 +1,261 @@
+#include "screens/proposal_maker/import/import_jobs.h"
+
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "services/ai/ai_skills.h"
+#include "services/document/section_visuals.h"
+#include "services/import/import_kinds.h"
+#include "services/import/import_outline_records.h"
+#include "services/import/import_section_map.h"
+#include "services/quality/grantsmanship.h"
+#include "services/quality/sentence_meaning.h"
+#include "utils/clock.h"
+
+QTimer* single_shot_timer(QObject* Parent, const QString& Name, std::function<void()> Slot) {
+    auto* Timer = new QTimer(Parent);
+    Timer->setObjectName(Name);
+    Timer->setSingleShot(true);
+    QObject::connect(Timer, &QTimer::timeout, Parent, std::move(Slot));
+    return Timer;
+}
+
+// ---- The run's model --------------------------------------------------------------------
+
+ImportRunModel::ImportRunModel(ProviderMaker Maker) : _maker(std::move(Maker)) {
+    if (!_maker) {
+        _maker = [] { return AiTextProviderFactory::create(); };
+    }
+}
+
+ImportRunModel::~ImportRunModel() = default;
+
+QwenTextProvider* ImportRunModel::_provider() {
+    const QMutexLocker Locker(&_lock);
+    const Qt::HANDLE Thread = QThread::currentThreadId();
+    if (!_is_decided) {
+        // The first thread decides for the run; the others wait here for its answer.
+        std::unique_ptr<AiTextProvider> Made = _maker();
+        _is_decided = true;
+        if (auto* Local = dynamic_cast<QwenTextProvider*>(Made.get())) {
+            _model_tag = Local->model_tag();
+            Made.release();
+            _by_thread.insert(Thread, std::shared_ptr<QwenTextProvider>(Local));
+        }
+    }
+    if (_model_tag.isEmpty()) {
+        return nullptr;
+    }
+    auto Found = _by_thread.find(Thread);
+    if (Found == _by_thread.end()) {
+        Found = _by_thread.insert(Thread, std::make_shared<QwenTextProvider>(_model_tag));
+    }
+    return Found->get();
+}
+
+std::optional<QString> ImportRunModel::complete(const QString& SystemPrompt, const QString& UserPrompt, int NumPredict,
+                                                double Temperature) {
+    QwenTextProvider* Provider = _provider();
+    if (Provider == nullptr) {
+        return std::nullopt;
+    }
+    return Provider->complete(SystemPrompt, UserPrompt, NumPredict, Temperature);
+}
+
+std::optional<EmbeddingVectors> ImportRunModel::embed(const QStringList& Texts) {
+    QwenTextProvider* Provider = _provider();
+    if (Provider == nullptr) {
+        return std::nullopt;
+    }
+    return Provider->embed(Texts);
+}
+
+std::optional<bool> ImportRunModel::is_local_model() const {
+    const QMutexLocker Locker(&_lock);
+    if (!_is_decided) {
+        return std::nullopt;
+    }
+    return !_model_tag.isEmpty();
+}
+
+// ---- Requirements -----------------------------------------------------------------------
+
+JobRequirements job_requirements(const RequirementMap& Requirements) {
+    JobRequirements Result;
+    for (const auto& [SourceId, Asked] : Requirements.Entries) {
+        Result.insert(SourceId, Asked);
+    }
+    return Result;
+}
+
+JobRequirements job_requirements(const JsonValue& Stored) {
+    JobRequirements Result;
+    for (const auto& [SourceId, Value] : Stored.members()) {
+        Result.insert(SourceId, Value);
+    }
+    return Result;
+}
+
+namespace {
+
+// The requirement a template section is answered to: the one given, the stored one read
+// back, or else one made from the section's own heading.
+Requirement requirement_for(const PlanItem& Item, const JobRequirements& Requirements) {
+    const auto Found = Requirements.constFind(Item.SourceId);
+    if (Found != Requirements.constEnd()) {
+        if (const auto* Given = std::get_if<Requirement>(&*Found)) {
+            return *Given;
+        }
+        const JsonValue& Stored = std::get<JsonValue>(*Found);
+        if (Stored.is_object() && Stored.size() > 0) {
+            return Requirement::from_json(Stored);
+        }
+    }
+    return Requirement{Item.SourceId, Item.Heading};
+}
+
+QList<SlotInfo> slots_of(const SlotsBySection& Slots, const QString& SourceId) {
+    for (const auto& [Id, Section] : Slots) {
+        if (Id == SourceId) {
+            return Section;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// ---- The writer -------------------------------------------------------------------------
+
+std::shared_ptr<ImportSectionWriter> build_import_writer(const ImportWriterContext& Context,
+                                                         std::shared_ptr<MeaningChecker>& Meaning,
+                                                         const ImportRunModel::ProviderMaker& Maker) {
+    Complete CompleteFn;
+    EmbedFn Embed;
+    if (Context.IsModelReady) {
+        // The provider is made on the first writing thread that asks: making it may wait for
+        // the model server, which the GUI thread never does.
+        auto Model = std::make_shared<ImportRunModel>(Maker);
+        CompleteFn = [Model](const QString& System, const QString& User, int NumPredict, double Temperature) {
+            return Model->complete(System, User, NumPredict, Temperature);
+        };
+        Embed = [Model](const QStringList& Texts) { return Model->embed(Texts); };
+    }
+    const bool HasEmbeddingChecker = dynamic_cast<EmbeddingMeaningChecker*>(Meaning.get()) != nullptr;
+    if (!Meaning || (CompleteFn && !HasEmbeddingChecker)) {
+        Meaning = MeaningCheckerFactory::create(Embed);
+    }
+
+    const OrgOutline Org =
+        build_org_outline(OrgContext{&Context.Profile, Context.Call ? &*Context.Call : nullptr, nullptr});
+    QStringList FactTexts;
+    for (const auto& Fact : Org.AllFacts) {
+        FactTexts.append(Fact.second);
+    }
+    AllowedFacts Allowed = build_allowed_facts(FactTexts, local_today());
+    return std::make_shared<ImportSectionWriter>(
+        CompleteFn, std::move(Allowed), Context.ForeignNames, Context.SourceHashes.value_or(ShingleHashes{}),
+        Context.Profile.AIPreferences, grant_call_terms(Context.Call ? &*Context.Call : nullptr),
+        skill_text_for_proposal(Context.Record ? &*Context.Record : nullptr), Context.Profile.NGOName, Meaning);
+}
+
+// ---- The jobs ---------------------------------------------------------------------------
+
+QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
+                                    const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                    const std::shared_ptr<ImportSectionWriter>& Writer,
+                                    const std::optional<QSet<QString>>& OnlyIds,
+                                    const AIWritingPreferences& Preferences) {
+    const QHash<QString, OutlineNode> Nodes = nodes_by_id(OutlineJson);
+    const int Paragraphs = std::clamp(Preferences.MinParagraphs, BLUEPRINT_MIN_PARAGRAPHS, BLUEPRINT_MAX_PARAGRAPHS);
+    const int Words = Preferences.TargetWords;
+
+    QList<SectionJob> Jobs;
+    for (const PlanItem& Item : Plan.Items) {
+        if (OnlyIds && !OnlyIds->contains(Item.SourceId)) {
+            continue;
+        }
+        QList<SlotInfo> ItemSlots = slots_of(Slots, Item.SourceId);
+        if (ItemSlots.isEmpty()) {
+            continue;
+        }
+        const bool IsCoverLetter = Item.OrgKey.value_or(QString()) == COVER_LETTER_KEY;
+        if (Item.Action != ACTION_FILL_AI && !IsCoverLetter) {
+            continue;
+        }
+        const auto Node = Nodes.constFind(Item.SourceId);
+        const bool HasNode = Node != Nodes.constEnd();
+
+        std::function<SectionResult()> Write;
+        if (IsCoverLetter) {
+            Write = [Writer, Item] {
+                return Writer->write_from_blueprint(Item, COVER_LETTER_HEADING, COVER_LETTER_PARAGRAPHS,
+                                                    COVER_LETTER_WORDS);
+            };
+        } else if (Plan.Kind == KIND_TEMPLATE) {
+            Write = [Writer, Item, Asked = requirement_for(Item, Requirements), Words] {
+                return Writer->write_answer(Item, Asked, Words);
+            };
+        } else if (Plan.Kind == KIND_PROPOSAL && HasNode) {
+            Write = [Writer, Item, Source = *Node] { return Writer->write_from_pattern(Item, Source); };
+        } else {
+            Write = [Writer, Item, Heading = HasNode ? Node->Heading : Item.Heading, Paragraphs, Words] {
+                return Writer->write_from_blueprint(Item, Heading, Paragraphs, Words);
+            };
+        }
+        Jobs.append(SectionJob{Item, std::move(Write), std::move(ItemSlots)});
+    }
+    return Jobs;
+}
+
+// ---- Between runs ------------------------------------------------------------------------
+
+QStringList waiting_import_sections(const ImportPlan& Plan) {
+    const SlotsBySection Slots = slots_from_plan(Plan);
+    QStringList Waiting;
+    for (const PlanItem& Item : Plan.Items) {
+        if (Item.Marker == MARKER_EMPTY && Item.Reason.startsWith(WAITING_FOR_MODEL) &&
+            !slots_of(Slots, Item.SourceId).isEmpty() && !Waiting.contains(Item.SourceId)) {
+            Waiting.append(Item.SourceId);
+        }
+    }
+    return Waiting;
+}
+
+int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids) {
+    int Changed = 0;
+    for (PlanItem& Item : Plan.Items) {
+        if (Ids.contains(Item.SourceId) && (Item.Marker != MARKER_EMPTY || Item.Reason != WAITING_FOR_MODEL_REASON)) {
+            Item.Marker = MARKER_EMPTY;
+            Item.Reason = WAITING_FOR_MODEL_REASON;
+            ++Changed;
+        }
+    }
+    return Changed;
+}
+
+int import_parallelism(const std::function<int()>& ParallelSlots) {
+    try {
+        return std::max(1, ParallelSlots());
+    } catch (...) {
+        // Without the figure, one section at a time is always safe.
+        return 1;
+    }
+}
+
+QString import_visuals_name(const PlanItem& Item) {
+    const QString Key = Item.OrgKey.value_or(QString());
+    if (Key == COVER_LETTER_KEY) {
+        return {};
+    }
+    if (SectionVisualPlanFactory::create(Item.Heading) != nullptr) {
+        return Item.Heading;
+    }
+    if (!Key.isEmpty() && Key != UNMATCHED_KEY && SectionVisualPlanFactory::create(Key) != nullptr) {
+        return Key;
+    }
+    return {};
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+// What one writing run of an imported proposal is made of: the model the run talks to, the
+// section writer bound to the organisation, and one job per section the model writes. The
+// writer and the jobs are built on the GUI thread from copies; the jobs run on the writing
+// threads and touch nothing of the screen.
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+#include "models/proposal.h"
+#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/document/document_anchors.h"
+#include "services/import/import_fact_check.h"
+#include "services/import/import_requirement.h"
+#include "services/import/import_section_writer.h"
+#include "utils/json_text.h"
+
+class MeaningChecker;
+class QObject;
+class QTimer;
+
+// A single-shot timer of Parent, named Name, whose timeout calls Slot; not started.
+QTimer* single_shot_timer(QObject* Parent, const QString& Name, std::function<void()> Slot);
+
+// The organisation key of the section the cover letter fills, and how it is written.
+inline const QString COVER_LETTER_KEY = QStringLiteral("cover letter");
+inline const QString COVER_LETTER_HEADING = QStringLiteral("Cover Letter");
+inline constexpr int COVER_LETTER_PARAGRAPHS = 3;
+inline constexpr int COVER_LETTER_WORDS = 180;
+// A blueprint section asks for the writer's preferred paragraph count, within these bounds.
+inline constexpr int BLUEPRINT_MIN_PARAGRAPHS = 2;
+inline constexpr int BLUEPRINT_MAX_PARAGRAPHS = 4;
+
+// The local model as one writing run reaches it. Nothing is asked of the model server until
+// a writing thread needs the model: the first one makes the provider (which may wait for the
+// server), and the model it settles on serves the whole run. Each thread talks through a
+// provider of its own on that model, because a provider keeps the state of its last request.
+// Any thread but the GUI thread; several at once.
+class ImportRunModel {
+public:
+    using ProviderMaker = std::function<std::unique_ptr<AiTextProvider>()>;
+
+    // Without Maker, the program's provider factory.
+    explicit ImportRunModel(ProviderMaker Maker = {});
+    ImportRunModel(const ImportRunModel&) = delete;
+    ImportRunModel& operator=(const ImportRunModel&) = delete;
+    ~ImportRunModel();
+
+    // The local model's reply; none when the provider is not the local model's, or no reply came.
+    std::optional<QString> complete(const QString& SystemPrompt, const QString& UserPrompt, int NumPredict,
+                                    double Temperature);
+    // The local model's embeddings; none when the provider is not the local model's.
+    std::optional<EmbeddingVectors> embed(const QStringList& Texts);
+    // Whether the run's provider is the local model's; none before a thread asked.
+    std::optional<bool> is_local_model() const;
+
+private:
+    // The calling thread's local-model provider; null when the run has none.
+    QwenTextProvider* _provider();
+
+    ProviderMaker _maker;
+    mutable QMutex _lock;  // guards everything below
+    bool _is_decided = false;
+    QString _model_tag;  // empty when the run has no local model
+    QHash<Qt::HANDLE, std::shared_ptr<QwenTextProvider>> _by_thread;
+};
+
+// A section's donor requirement as the landing has it, or as a stored plan keeps it.
+using JobRequirement = std::variant<Requirement, JsonValue>;
+using JobRequirements = QHash<QString, JobRequirement>;
+
+JobRequirements job_requirements(const RequirementMap& Requirements);
+// From the plan's stored "requirements" object (source id to requirement object).
+JobRequirements job_requirements(const JsonValue& Stored);
+
+// What the writer of one run is built from: copies of what the screen holds when the run starts.
+struct ImportWriterContext {
+    bool IsModelReady = false;
+    NGOProfile Profile;
+    std::optional<GrantCall> Call;
+    std::optional<Proposal> Record;
+    QStringList ForeignNames;
+    std::optional<ShingleHashes> SourceHashes;
+};
+
+// The section writer of one run. With the model ready, its completion goes through a new
+// ImportRunModel made by Maker (no provider is made here); otherwise it has none. Meaning is
+// the import's meaning checker: made when there is none, and replaced by one on the model's
+// embeddings the first time a writer has the model; an embedding checker is kept for good.
+std::shared_ptr<ImportSectionWriter> build_import_writer(const ImportWriterContext& Context,
+                                                         std::shared_ptr<MeaningChecker>& Meaning,
+                                                         const ImportRunModel::ProviderMaker& Maker = {});
+
+// One job per section the model writes, in plan order: sections named in OnlyIds (all when
+// none), with answer slots, that are written by the model or are the cover letter. The jobs
+// hold the writer, a copy of their row and what their writing mode needs.
+QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
+                                    const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                    const std::shared_ptr<ImportSectionWriter>& Writer,
+                                    const std::optional<QSet<QString>>& OnlyIds,
+                                    const AIWritingPreferences& Preferences);
+
+// ---- Between runs ------------------------------------------------------------------------
+
+// The sections of Plan that wait for the model, in plan order: marked EMPTY with a reason
+// that says they wait for the model, and with answer slots stored in the plan.
+QStringList waiting_import_sections(const ImportPlan& Plan);
+// Marks the sections Ids as waiting for the model; how many rows changed.
+int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids);
+// How many sections are with the model at once: ParallelSlots' answer, at least 1; 1 when
+// asking fails.
+int import_parallelism(const std::function<int()>& ParallelSlots);
+// The section name a written section's visuals are built for: its own heading when that has
+// visuals, else the section it was matched to; empty for none (and always for the cover letter).
+QString import_visuals_name(const PlanItem& Item);

@@ -1,0 +1,339 @@
+// The writing runs of an imported proposal: the sections the model writes, several at once
+// on worker threads, each stored as soon as it lands and followed by its visuals; without a
+// ready model the sections wait, and are written without a click once the model is ready.
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
+
+#include "core/ai/ai_model_manager.h"
+#include "core/platform/crash_logger.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/import_flow/section_visuals.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "services/import/import_output_check.h"
+
+namespace {
+
+const QString DOWNLOADING_MESSAGE =
+    QStringLiteral("The AI model is downloading \u2014 the sections will be written as soon as it is ready.");
+const QString STARTING_MESSAGE = QStringLiteral("Starting the AI model to write the sections\u2026");
+const QString STILL_WAITING_MESSAGE = QStringLiteral(
+    "The sections are waiting for the AI model \u2014 set it up in Settings \u2192 AI. They will be "
+    "written automatically once it is ready.");
+constexpr int DOWNLOADING_MESSAGE_MS = 12000;
+constexpr int STILL_WAITING_MESSAGE_MS = 15000;
+
+JsonValue extra_value(const ImportPlan& Plan, const QString& Key) {
+    for (const auto& [Name, Value] : Plan.Extra) {
+        if (Name == Key) {
+            return Value;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// ---- Starting a run -----------------------------------------------------------------------
+
+void ImportController::_start_import_generation(ImportPlan& Plan, const SlotsBySection& Slots,
+                                                const RequirementMap& Requirements,
+                                                const JsonValue::Object& OutlineJson, const QStringList& ForeignNames,
+                                                const QSet<quint64>& SourceHashes) {
+    // The landing writes the open proposal's plan; the run shares that object.
+    std::shared_ptr<ImportPlan> Shared = _parts.Open->import_plan();
+    if (Shared.get() != &Plan) {
+        Shared = std::make_shared<ImportPlan>(Plan);
+    }
+    _start_import_generation(Shared, Slots, job_requirements(Requirements), JsonValue(OutlineJson), ForeignNames,
+                             SourceHashes);
+}
+
+void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
+                                                const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                                const QStringList& ForeignNames, const QSet<quint64>& SourceHashes,
+                                                const std::optional<QSet<QString>>& OnlyIds,
+                                                const std::optional<QHash<QString, QStringList>>& Feedback) {
+    if (_import_generation && _import_generation->is_running()) {
+        return;
+    }
+    const std::shared_ptr<ImportSectionWriter> Writer =
+        _import_writer(ForeignNames, SourceHashes.isEmpty() ? _import_source_hashes : SourceHashes);
+    Writer->Feedback = Feedback.value_or(QHash<QString, QStringList>());
+    if (!_import_retries) {
+        _import_retries = std::make_shared<ImportRetryBudget>();
+    }
+    // The same budget, not a copy: retries spent in this run count in the next.
+    Writer->RetryBudget = _import_retries;
+    const QList<SectionJob> Jobs = _import_jobs(*Plan, Slots, Requirements, OutlineJson, Writer, OnlyIds);
+    if (Jobs.isEmpty()) {
+        _finish_import_generation();
+        return;
+    }
+
+    if (!Writer->CompleteCall) {
+        _stop_import_progress();
+        QStringList Ids;
+        for (const SectionJob& Job : Jobs) {
+            Ids.append(Job.Item.SourceId);
+        }
+        mark_sections_waiting(*Plan, Ids);
+        _save_import_plan();
+        if (_review_markers) {
+            _review_markers->schedule_repaint();
+        }
+        if (_parts.Services->AiRuntime->state() == AiModelState::DOWNLOADING) {
+            // The model manager says when the download is done; the sections follow then.
+            _parts.Status->_show_ai_action_message(DOWNLOADING_MESSAGE, DOWNLOADING_MESSAGE_MS);
+            return;
+        }
+        _import_progress_overlay()->show_waiting();
+        _parts.Status->_show_ai_action_message(STARTING_MESSAGE, 0);
+        if (ensure_ai_status_check) {
+            ensure_ai_status_check();
+        }
+        return;
+    }
+
+    _retire_import_generation();
+    auto* Controller = new ImportGenerationController(
+        _parts.Editor, Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
+    _import_generation = Controller;
+    _import_run_plan = Plan;
+    _import_run_proposal_id = _parts.Open->id();
+    _import_run_unwritten.clear();
+    for (const SectionJob& Job : Jobs) {
+        _import_run_unwritten.append(Job.Item.SourceId);
+    }
+    connect(Controller, &ImportGenerationController::SectionStarted, this,
+            &ImportController::_on_import_section_started);
+    connect(Controller, &ImportGenerationController::SectionDone, this,
+            [this](const QString& SourceId) { _import_run_unwritten.removeAll(SourceId); });
+    connect(Controller, &ImportGenerationController::SectionDone, this,
+            &ImportController::_queue_import_section_visuals);
+    connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportController::_on_import_progress);
+    connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportController::_schedule_import_finish);
+    Controller->start();
+}
+
+std::shared_ptr<ImportSectionWriter> ImportController::_import_writer(const QStringList& ForeignNames,
+                                                                      const QSet<quint64>& SourceHashes) {
+    _parts.Choosers->_refresh_ai_context();
+    const OpenProposal& Open = *_parts.Open;
+    // Copies: the writing threads never see what a later refresh of the screen replaces.
+    ImportWriterContext Context;
+    Context.IsModelReady = _parts.Services->AiRuntime->state() == AiModelState::READY;
+    Context.Profile = Open.profile();
+    Context.Call = Open.grant_call();
+    Context.Record = Open.record();
+    Context.ForeignNames = ForeignNames;
+    Context.SourceHashes = SourceHashes;
+    return build_import_writer(Context, _import_meaning, _import_provider_maker);
+}
+
+QList<SectionJob> ImportController::_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
+                                                 const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                                 const std::shared_ptr<ImportSectionWriter>& Writer,
+                                                 const std::optional<QSet<QString>>& OnlyIds) {
+    return build_import_jobs(Plan, Slots, Requirements, OutlineJson, Writer, OnlyIds,
+                             _parts.Open->profile().AIPreferences);
+}
+
+int ImportController::_import_parallelism() const {
+    AiModelManager* Manager = _parts.Services->AiRuntime;
+    return import_parallelism([Manager] { return Manager->parallel_slots(); });
+}
+
+bool ImportController::_can_rewrite_automatically() const {
+    return _parts.Services->AiRuntime->state() == AiModelState::READY;
+}
+
+void ImportController::_on_import_section_started(const QString& /*SourceId*/, int /*Position*/, int /*Total*/) {
+    // The overlay and the status line follow the progress signal instead.
+}
+
+// ---- Ending and letting go of runs --------------------------------------------------------
+
+void ImportController::_schedule_import_finish() {
+    if (_parts.is_alive()) {
+        _import_finish_timer->start(0);
+    }
+}
+
+void ImportController::_retire_import_generation() {
+    const QPointer<ImportGenerationController> Controller = std::exchange(_import_generation, nullptr);
+    _keep_unwritten_sections_waiting();
+    if (!Controller) {
+        return;
+    }
+    Controller->cancel();
+    const QList<SectionWriteWorker*> Running = Controller->running_workers();
+    if (Running.isEmpty()) {
+        Controller->deleteLater();
+        return;
+    }
+    // A controller is never deleted while one of its threads runs.
+    _retired_import_generations.append(Controller);
+    for (SectionWriteWorker* Worker : Running) {
+        connect(Worker, &QThread::finished, this, &ImportController::_release_retired_import_generations);
+    }
+}
+
+void ImportController::_release_retired_import_generations() {
+    QList<QPointer<ImportGenerationController>> Kept;
+    for (const QPointer<ImportGenerationController>& Controller : std::as_const(_retired_import_generations)) {
+        if (!Controller) {
+            continue;
+        }
+        if (Controller->has_running_workers()) {
+            Kept.append(Controller);
+        } else {
+            Controller->deleteLater();
+        }
+    }
+    _retired_import_generations = Kept;
+}
+
+void ImportController::_keep_unwritten_sections_waiting() {
+    const QStringList Unwritten = std::exchange(_import_run_unwritten, QStringList());
+    const std::shared_ptr<ImportPlan> RunPlan = std::exchange(_import_run_plan, nullptr);
+    const std::optional<qint64> RunProposalId = std::exchange(_import_run_proposal_id, std::nullopt);
+    if (Unwritten.isEmpty() || !RunPlan) {
+        return;
+    }
+    mark_sections_waiting(*RunPlan, Unwritten);
+    OpenProposal& Open = *_parts.Open;
+    try {
+        if (Open.import_plan() && RunProposalId && Open.id() == RunProposalId) {
+            if (Open.import_plan() != RunPlan) {
+                mark_sections_waiting(*Open.import_plan(), Unwritten);
+            }
+            _save_import_plan();
+            if (_review_markers) {
+                _review_markers->schedule_repaint();
+            }
+        } else if (RunProposalId) {
+            _parts.Services->Proposals.update_import_plan(*RunProposalId, RunPlan->to_json());
+        }
+    } catch (const std::exception& Error) {
+        // Opening another proposal or quitting goes on; the sections keep their old markers.
+        log_exception(QStringLiteral("import interrupted run"), Error);
+    }
+}
+
+// ---- Waiting for the model ----------------------------------------------------------------
+
+QStringList ImportController::_waiting_import_sections() const {
+    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
+    return Plan ? waiting_import_sections(*Plan) : QStringList();
+}
+
+void ImportController::_schedule_import_resume() {
+    if (_parts.is_alive()) {
+        _import_resume_timer->start(0);
+    }
+}
+
+bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
+    if (_is_resuming_import) {
+        return false;
+    }
+    const QStringList Waiting = _waiting_import_sections();
+    if (Waiting.isEmpty()) {
+        return false;
+    }
+    if (_import_generation && _import_generation->is_running()) {
+        return false;
+    }
+    if (_parts.Services->AiRuntime->state() != AiModelState::READY) {
+        if (IsAfterCheck) {
+            _stop_import_progress();
+            _parts.Status->_show_ai_action_message(STILL_WAITING_MESSAGE, STILL_WAITING_MESSAGE_MS);
+        }
+        return false;
+    }
+    _import_recheck_round = 0;
+    const std::shared_ptr<ImportPlan> Plan = _parts.Open->import_plan();
+    QStringList ForeignNames;
+    for (const JsonValue& Name : extra_value(*Plan, QStringLiteral("foreign_names")).items()) {
+        ForeignNames.append(Name.to_string());
+    }
+    _is_resuming_import = true;
+    const auto Reset = qScopeGuard([this] { _is_resuming_import = false; });
+    _start_import_generation(Plan, slots_from_plan(*Plan),
+                             job_requirements(extra_value(*Plan, QStringLiteral("requirements"))),
+                             extra_value(*Plan, QStringLiteral("outline")), ForeignNames, _import_source_hashes,
+                             QSet<QString>(Waiting.cbegin(), Waiting.cend()));
+    return true;
+}
+
+// ---- After each written section -------------------------------------------------------------
+
+void ImportController::_on_import_section_written() {
+    if (!_parts.is_alive()) {
+        return;
+    }
+    _refresh_import_contents();
+    _save_import_plan();
+    _parts.Saving->_perform_autosave();
+    if (_review_markers) {
+        _review_markers->schedule_repaint();
+    }
+}
+
+void ImportController::_queue_import_section_visuals(const QString& SourceId) {
+    if (!_pending_import_visuals.contains(SourceId)) {
+        _pending_import_visuals.append(SourceId);
+    }
+    _import_visuals_timer->start(0);
+}
+
+QString ImportController::_import_visuals_name(const PlanItem& Item) const {
+    return import_visuals_name(Item);
+}
+
+void ImportController::_insert_pending_import_visuals() {
+    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
+    if (!_parts.is_alive() || !Plan || !_parts.Open->record()) {
+        _pending_import_visuals.clear();
+        return;
+    }
+    const QStringList Queued = std::exchange(_pending_import_visuals, QStringList());
+    QTextDocument& Document = *_parts.Editor->document();
+    bool IsInserted = false;
+    for (const QString& SourceId : Queued) {
+        const PlanItem* Item = Plan->item(SourceId);
+        if (Item == nullptr || Item->Marker == MARKER_EMPTY) {
+            continue;
+        }
+        const QString Name = _import_visuals_name(*Item);
+        if (Name.isEmpty()) {
+            continue;
+        }
+        try {
+            const QString Html = _section_extras_maker ? _section_extras_maker(Name)
+                                                       : _parts.Generation->_build_generated_section_extras(Name);
+            IsInserted = insert_section_visuals(Document, SourceId, Html) || IsInserted;
+        } catch (const std::exception& Error) {
+            log_exception(QStringLiteral("import section visuals"), Error);
+        }
+    }
+    if (IsInserted) {
+        // The visuals move later headings down the pages.
+        _refresh_import_contents();
+        _parts.Saving->_perform_autosave();
+        if (_review_markers) {
+            _review_markers->schedule_repaint();
+        }
+    }
+}

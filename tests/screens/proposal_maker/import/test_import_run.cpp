@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTextDocument>
+#include <QTimer>
+#include <stdexcept>
+
+#include "core/platform/crash_logger.h"
+#include "repositories/ngo_profile_repository.h"
+#include "repositories/proposal_repository.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import_flow/section_visuals.h"
+#include "services/import/import_kinds.h"
+#include "tests/support/ai_provider_fixture.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/proposal_maker_probe.h"
+
+namespace {
+
+// Long enough never to end a wait on a loaded machine; a wait only ends early on success.
+constexpr int WAIT_MS = 60000;
+
+const QString REPLY = QStringLiteral("Girls stay in school longer when mentors visit their families every month.");
+
+struct SectionSpec {
+    QString SourceId;
+    QString Heading;
+    QString Marker = MARKER_FILLED;  // as planned when the import landed
+    QString Reason;
+    QString OrgKey = QStringLiteral("problem statement");
+    QString SlotText;  // empty: the slot holds only its zero-width mark
+};
+
+SectionSpec spec(const QString& SourceId, const QString& Heading, const QString& Marker = MARKER_FILLED,
+                 const QString& Reason = QString(), const QString& OrgKey = QStringLiteral("problem statement")) {
+    SectionSpec Spec;
+    Spec.SourceId = SourceId;
+    Spec.Heading = Heading;
+    Spec.Marker = Marker;
+    Spec.Reason = Reason;
+    Spec.OrgKey = OrgKey;
+    return Spec;
+}
+
+QList<SectionSpec> sections(int Count) {
+    QList<SectionSpec> Specs;
+    for (int Index = 1; Index <= Count; ++Index) {
+        Specs.append(spec(QStringLiteral("s%1").arg(Index), QStringLiteral("Section %1").arg(Index)));
+    }
+    return Specs;
+}
+
+SectionSpec waiting(SectionSpec Spec) {
+    Spec.Marker = MARKER_EMPTY;
+    Spec.Reason = WAITING_FOR_MODEL_REASON;
+    return Spec;
+}
+
+class ImportRunTest : public AiProviderTest {
+protected:
+    void SetUp() override {
+        AiProviderTest::SetUp();
+        NGOProfile Profile = NGOProfileRepository().get_or_create();
+        Profile.NGOName = QStringLiteral("Asha Trust");
+        NGOProfileRepository().save(Profile);
+        Server.set_chat_text(REPLY);
+    }
+
+    void TearDown() override {
+        Server.set_reply("POST", "/api/chat", ModelServerStub::chat(REPLY));
+        Server.release_held();
+        if (_screen) {
+            // No thread of the run outlives the test.
+            ImportController* Import = import();
+            wait_until([Import] { return Import->retired_import_generations().isEmpty(); }, WAIT_MS);
+            Import->_retire_import_generation();
+            wait_until([Import] { return Import->retired_import_generations().isEmpty(); }, WAIT_MS);
+        }
+        close_maker_screen(_screen);
+        AiProviderTest::TearDown();
+    }
+
+    void make_model_ready() {
+        run_off_gui_thread([this] { manager().ensure_ready(); });
+        ASSERT_EQ(manager().state(), AiModelState::READY);
+    }
+
+    // Every model reply is held back until the test lets it go.
+    void hold_replies() {
+        ModelServerStub::Reply Held = ModelServerStub::chat(REPLY);
+        Held.IsHeld = true;
+        Server.set_reply("POST", "/api/chat", Held);
+    }
+    void release_replies() {
+        Server.set_reply("POST", "/api/chat", ModelServerStub::chat(REPLY));
+        Server.release_held();
+    }
+    int chat_requests() const { return Server.count("POST", "/api/chat"); }
+
+    // A stored outline import whose sections the model writes, each with one answer slot.
+    static qint64 store_import(const QList<SectionSpec>& Specs) {
+        ImportPlan Plan;
+        Plan.File = QStringLiteral("Water.docx");
+        Plan.Kind = KIND_OUTLINE;
+        SlotsBySection Slots;
+        QString Html;
+        for (const SectionSpec& Spec : Specs) {
+            PlanItem Item;
+            Item.SourceId = Spec.SourceId;
+            Item.Heading = Spec.Heading;
+            Item.OrgKey = Spec.OrgKey;
+            Item.Action = ACTION_FILL_AI;
+            Item.Marker = Spec.Marker;
+            Item.Reason = Spec.Reason;
+            Plan.Items.append(Item);
+            const QString Slot = slot_anchor(Spec.SourceId, 0);
+            Slots.append({Spec.SourceId, {SlotInfo{Slot, Spec.SourceId, 0, QStringLiteral("paragraph")}}});
+            Html += QStringLiteral("<h1><a name=\"%1\">%2</a></h1><p><a name=\"%3\">&#8203;</a>%4</p>")
+                        .arg(section_anchor(Spec.SourceId), Spec.Heading.toHtmlEscaped(), Slot,
+                             Spec.SlotText.toHtmlEscaped());
+        }
+        store_plan_extras(Plan, JsonValue::Object{}, JsonValue::Object{}, Slots);
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean Water");
+        Record.ContentHtml = Html;
+        Record.ImportedFrom = Plan.File;
+        Record.ImportKind = KIND_OUTLINE;
+        Record.ImportPlanJson = Plan.to_json();
+        return ProposalRepository().save(Record);
+    }
+
+    // A maker whose import part is the real one, with the stored proposal Id open.
+    ImportController& open(qint64 Id) {
+        if (!_screen) {
+            _screen = std::make_unique<ProposalMakerScreen>();
+            ProposalMakerProbe::set_import(*_screen, local_model_import(*_screen));
+        }
+        EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
+        return *import();
+    }
+
+    // The real import part, on the test's model server. Its runs reach the model without the
+    // readiness check the program's provider factory runs, so no run announces a ready model.
+    static std::unique_ptr<ImportController> local_model_import(ProposalMakerScreen& Screen) {
+        auto Import = std::make_unique<ImportController>(ProposalMakerProbe::parts(Screen));
+        Import->set_import_provider_maker(
+            [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
+        return Import;
+    }
+
+    ImportController* import() const {
+        return dynamic_cast<ImportController*>(ProposalMakerProbe::parts(*_screen).Import);
+    }
+    const std::shared_ptr<ImportPlan>& plan() const { return ProposalMakerProbe::open(*_screen).import_plan(); }
+    static ImportPlan stored_plan(qint64 Id) { return *load_plan(*ProposalRepository().get_by_id(Id)); }
+    QString status_text() const { return ProposalMakerProbe::status(*_screen).ai_action_label()->text(); }
+    ImportProgressOverlay* overlay() const {
+        return ProposalMakerProbe::parts(*_screen).Editor->findChild<ImportProgressOverlay*>();
+    }
+    QString slot_text(const QString& SourceId) const {
+        const SlotsBySection Slots = slots_from_plan(*plan());
+        for (const auto& [Id, Texts] :
+             written_slot_texts(*ProposalMakerProbe::parts(*_screen).Editor->document(), Slots)) {
+            if (Id == SourceId) {
+                return Texts.join(QLatin1Char('\n'));
+            }
+        }
+        return {};
+    }
+    // Starts a run over every section of the open plan, as the landing does.
+    void start_all(const std::optional<QSet<QString>>& OnlyIds = std::nullopt,
+                   const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt) {
+        import()->_start_import_generation(plan(), slots_from_plan(*plan()), {}, JsonValue(), {}, {}, OnlyIds,
+                                           Feedback);
+    }
+    bool is_writing() const { return import()->_is_import_writing(); }
+    bool wait_for_run_end() {
+        return wait_until([this] { return !is_writing() && import()->retired_import_generations().isEmpty(); },
+                          WAIT_MS);
+    }
+
+    std::unique_ptr<ProposalMakerScreen> _screen;
+};
+
+// ---- Runs ---------------------------------------------------------------------------------
+
+TEST_F(ImportRunTest, OneRunAtATimeAndARetiredRunWaitsForItsThreadsAndLeavesItsSectionsWaiting) {
+    set_total_ram_mb(8192);  // two sections with the model at once
+    make_model_ready();
+    const qint64 Id = store_import(sections(3));
+    ImportController& Import = open(Id);
+    EXPECT_EQ(Import._import_parallelism(), 2);
+    hold_replies();
+    start_all();
+    ASSERT_TRUE(wait_until([this] { return chat_requests() == 2; }, WAIT_MS));
+    const QPointer<ImportGenerationController> Running = Import.import_generation();
+    ASSERT_TRUE(Running);
+
+    // A second start, for other sections and with feedback, changes nothing.
+    start_all(QSet<QString>{"s3"}, QHash<QString, QStringList>{{"s3", {"ends mid-sentence"}}});
+    EXPECT_EQ(Import.import_generation(), Running);
+    EXPECT_TRUE(Running->is_running());
+
+    Import._retire_import_generation();
+    EXPECT_EQ(Import.import_generation(), nullptr);
+    EXPECT_FALSE(Running->is_running());
+    ASSERT_EQ(Import.retired_import_generations().size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Running) << "deleted while its threads still run";
+    // Nothing of it is written any more: its sections wait for the model, here and stored.
+    for (const QString& SourceId : QStringList{"s1", "s2", "s3"}) {
+        SCOPED_TRACE(qPrintable(SourceId));
+        EXPECT_EQ(plan()->item(SourceId)->Marker, MARKER_EMPTY);
+        EXPECT_EQ(stored_plan(Id).item(SourceId)->Reason, WAITING_FOR_MODEL_REASON);
+    }
+    EXPECT_EQ(Import._waiting_import_sections(), (QStringList{"s1", "s2", "s3"}));
+
+    release_replies();
+    ASSERT_TRUE(wait_until([&] { return Running.isNull(); }, WAIT_MS));
+    EXPECT_TRUE(Import.retired_import_generations().isEmpty());
+    EXPECT_TRUE(slot_text("s1").isEmpty()) << "a late reply of a retired run is dropped";
+    EXPECT_EQ(plan()->item("s1")->Marker, MARKER_EMPTY);
+}
+
+TEST_F(ImportRunTest, ARunWithNothingToWriteFinishesAtOnceAndFinishesAreCoalesced) {
+    make_model_ready();
+    ImportController& Import = open(store_import(sections(2)));
+    ProposalMakerProbe::status(*_screen)._show_ai_action_message(QStringLiteral("Working"), 0);
+    start_all(QSet<QString>{});
+    EXPECT_EQ(status_text(), QString()) << "the run finished inside the start";
+    EXPECT_EQ(Import.import_generation(), nullptr);
+    EXPECT_EQ(chat_requests(), 0);
+
+    QSignalSpy Finishes(Import.findChild<QTimer*>(QStringLiteral("import_finish_timer")), &QTimer::timeout);
+    Import._schedule_import_finish();
+    Import._schedule_import_finish();
+    ASSERT_TRUE(wait_until([&] { return Finishes.count() > 0; }, WAIT_MS));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Finishes.count(), 1);
+}
+
+TEST_F(ImportRunTest, SectionsWithTheModelFollowTheMachinesMemory) {
+    ImportController& Import = open(store_import(sections(1)));
+    struct Case {
+        std::optional<qint64> TotalMb;
+        std::optional<qint64> FreeMb;
+        int Expected;
+    };
+    for (const Case& Each :
+         QList<Case>{{16384, 8000, 3}, {8192, 8000, 2}, {4096, 3000, 1}, {16384, 3000, 1}, {std::nullopt, 8000, 1}}) {
+        set_total_ram_mb(Each.TotalMb);
+        set_free_ram_mb(Each.FreeMb);
+        EXPECT_EQ(Import._import_parallelism(), Each.Expected);
+    }
+}
+
+TEST_F(ImportRunTest, WritesThreeSectionsAtOnceSaysSoAndStoresEachAsItLands) {
+    set_total_ram_mb(16384);
+    make_model_ready();
+    const qint64 Id = store_import(sections(7));
+    ImportController& Import = open(Id);
+    hold_replies();
+    start_all();
+    ASSERT_TRUE(wait_until([this] { return chat_requests() == 3 && status_text().contains("3 sections"); }, WAIT_MS));
+    EXPECT_EQ(status_text(), QStringLiteral("Writing 3 sections at once from \"Asha Trust\" \u2014 0 of 7 done\u2026"));
+    ASSERT_TRUE(overlay());
+    EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_WRITING);
+    EXPECT_EQ(overlay()->source_ids(), (QStringList{"s1", "s2", "s3"}));
+
+    // When a section is done, its marker is already stored with the proposal.
+    QStringList Stored;
+    QObject::connect(Import.import_generation(), &ImportGenerationController::SectionDone, _screen.get(),
+                     [&](const QString& SourceId) {
+                         const PlanItem* Kept = stored_plan(Id).item(SourceId);
+                         if (Kept->Marker == plan()->item(SourceId)->Marker &&
+                             Kept->Reason.isEmpty() == plan()->item(SourceId)->Reason.isEmpty()) {
+                             Stored.append(SourceId);
+                         }
+                     });
+    release_replies();
+    ASSERT_TRUE(wait_for_run_end());
+    ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
+    EXPECT_EQ(Stored.size(), 7);
+    EXPECT_TRUE(stored_plan(Id).Items.size() == 7 && waiting_import_sections(stored_plan(Id)).isEmpty());
+    EXPECT_NE(overlay()->phase(), ImportProgressOverlay::PHASE_WRITING);
+}
+
+// ---- Waiting for the model ----------------------------------------------------------------
+
+TEST_F(ImportRunTest, WithoutAModelTheSectionsWaitAndOneCheckStartsTheModel) {
+    const qint64 Id = store_import(sections(2));
+    ImportController& Import = open(Id);
+    ASSERT_NE(manager().state(), AiModelState::READY);
+
+    // A check already running: none more is started.
+    QThread Check;
+    Check.start();
+    ProposalMakerProbe::ai_check_worker(_screen.get()) = &Check;
+    start_all();
+    EXPECT_EQ(ProposalMakerProbe::ai_check_worker(_screen.get()), &Check);
+    Check.quit();
+    Check.wait();
+    ProposalMakerProbe::ai_check_worker(_screen.get()) = nullptr;
+
+    EXPECT_EQ(Import.import_generation(), nullptr);
+    EXPECT_EQ(Import._waiting_import_sections(), (QStringList{"s1", "s2"}));
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2"}));
+    ASSERT_TRUE(overlay());
+    EXPECT_EQ(overlay()->title(), QStringLiteral("Starting the AI model\u2026"));
+    EXPECT_EQ(status_text(), QStringLiteral("Starting the AI model to write the sections\u2026"));
+
+    // Without a check running, one starts; once the model is ready the sections are written.
+    start_all();
+    EXPECT_TRUE(ProposalMakerProbe::ai_check_worker(_screen.get()));
+    ASSERT_TRUE(wait_until([&] { return Import._waiting_import_sections().isEmpty() && !is_writing(); }, WAIT_MS));
+    EXPECT_EQ(manager().state(), AiModelState::READY);
+    EXPECT_GT(chat_requests(), 0);
+    EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+}
+
+TEST_F(ImportRunTest, WhileTheModelDownloadsTheSectionsWaitWithoutACheck) {
+    ModelServerStub::Reply Pull = ModelServerStub::stream({});
+    Pull.IsHeld = true;
+    Server.set_reply("POST", "/api/pull", Pull);
+    const qint64 Id = store_import(sections(2));
+    ImportController& Import = open(Id);
+    manager().start_download();
+    ASSERT_EQ(manager().state(), AiModelState::DOWNLOADING);
+
+    start_all();
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2"}));
+    EXPECT_EQ(status_text(),
+              QStringLiteral("The AI model is downloading \u2014 the sections will be written as soon as "
+                             "it is ready."));
+    EXPECT_TRUE(!overlay() || overlay()->phase() == ImportProgressOverlay::PHASE_IDLE);
+    EXPECT_FALSE(ProposalMakerProbe::ai_check_worker(_screen.get()));
+    EXPECT_FALSE(Import._resume_import_if_model_ready(false));
+
+    manager().cancel_download();
+    Server.release_held();
+    ASSERT_TRUE(wait_until([this] { return manager().state() != AiModelState::DOWNLOADING; }, WAIT_MS));
+}
+
+TEST_F(ImportRunTest, TwoReadySignalsResumeOnceAndOnlyTheWaitingSections) {
+    make_model_ready();
+    QList<SectionSpec> Specs = {sections(3)[0], waiting(sections(3)[1]), waiting(sections(3)[2])};
+    Specs[0].SlotText = QStringLiteral("Kept text.");
+    // Another empty section, not waiting for the model, stays as it is.
+    SectionSpec GaveUp = sections(4)[3];
+    GaveUp.Marker = MARKER_EMPTY;
+    GaveUp.Reason = QStringLiteral("Could not write this section from your data");
+    Specs.append(GaveUp);
+    const qint64 Id = store_import(Specs);
+
+    _screen = std::make_unique<ProposalMakerScreen>();
+    auto Owned = local_model_import(*_screen);
+    QSignalSpy Resumes(Owned->findChild<QTimer*>(QStringLiteral("import_resume_timer")), &QTimer::timeout);
+    ProposalMakerProbe::set_import(*_screen, std::move(Owned));
+    ImportController& Import = open(Id);  // the opening asks for a resume as well
+    emit manager().StateChanged(state_text(AiModelState::READY));
+    emit manager().StateChanged(state_text(AiModelState::READY));
+    emit manager().StateChanged(state_text(AiModelState::DOWNLOADING));
+
+    ASSERT_TRUE(wait_until([&] { return Resumes.count() > 0; }, WAIT_MS));
+    ASSERT_TRUE(wait_for_run_end());
+    EXPECT_EQ(Resumes.count(), 1);
+    EXPECT_TRUE(Import._waiting_import_sections().isEmpty());
+    EXPECT_FALSE(slot_text("s2").isEmpty());
+    EXPECT_EQ(slot_text("s1"), QStringLiteral("Kept text."));
+    EXPECT_EQ(plan()->item("s1")->Marker, MARKER_FILLED);
+    EXPECT_TRUE(slot_text("s4").isEmpty());
+    EXPECT_EQ(plan()->item("s4")->Reason, GaveUp.Reason);
+}
+
+TEST_F(ImportRunTest, ACheckThatFindsNoModelSaysSoOnlyAfterTheCheck) {
+    const qint64 Id = store_import({waiting(sections(1)[0])});
+    ImportController& Import = open(Id);
+    ASSERT_NE(manager().state(), AiModelState::READY);
+    Import._import_progress_overlay()->show_waiting();
+
+    EXPECT_FALSE(Import._resume_import_if_model_ready(false));
+    EXPECT_EQ(status_text(), QString());
+    EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_WRITING);
+
+    ProposalMakerProbe::end_ai_status_check(_screen.get());
+    EXPECT_EQ(status_text(), QStringLiteral("The sections are waiting for the AI model \u2014 set it up in Settings "
+                                            "\u2192 AI. They will be written automatically once it is ready."));
+    EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_IDLE);
+    EXPECT_EQ(Import._waiting_import_sections(), QStringList{"s1"});
+}
+
+TEST_F(ImportRunTest, AnInterruptedRunIsWrittenWhenItsProposalIsOpenedAgain) {
+    make_model_ready();
+    const qint64 Id = store_import(sections(3));
+    ImportController& Import = open(Id);
+    hold_replies();
+    start_all();
+    ASSERT_TRUE(wait_until([this] { return chat_requests() > 0; }, WAIT_MS));
+
+    // Another proposal is opened while the sections are being written.
+    Proposal Other;
+    Other.Title = QStringLiteral("Other");
+    open(ProposalRepository().save(Other));
+    EXPECT_FALSE(is_writing());
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
+    release_replies();
+    ASSERT_TRUE(wait_for_run_end());
+
+    open(Id);
+    ASSERT_TRUE(wait_until([&] { return Import._waiting_import_sections().isEmpty() && !is_writing(); }, WAIT_MS));
+    EXPECT_FALSE(slot_text("s3").isEmpty());
+    EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+}
+
+// ---- Section visuals ----------------------------------------------------------------------
+
+TEST_F(ImportRunTest, VisualsFollowWrittenSectionsOnceEachInQueueOrder) {
+    QList<SectionSpec> Specs = {
+        spec("s1", "Problem Statement"),
+        spec("s2", "Objectives"),
+        spec("s3", "Methodology", MARKER_EMPTY, "Could not write this section from your data"),
+        spec("s4", "Budget Letter", MARKER_FILLED, {}, QStringLiteral("cover letter")),
+        spec("s5", "Budget"),
+        spec("s6", "Our Story", MARKER_FILLED, {}, UNMATCHED_KEY),
+    };
+    const qint64 Id = store_import(Specs);
+    ImportController& Import = open(Id);
+    QStringList Built;
+    Import.set_section_extras_maker([&Built](const QString& Name) {
+        Built.append(Name);
+        if (Name == QLatin1String("Objectives")) {
+            throw std::runtime_error("no chart for this section");
+        }
+        return QStringLiteral("<p>Visual of %1</p>").arg(Name);
+    });
+    QSignalSpy Saves(&ProposalMakerProbe::open(*_screen), &OpenProposal::Saved);
+    for (const QString& SourceId : QStringList{"s5", "s1", "s2", "s1", "s3", "s4", "s6"}) {
+        Import._queue_import_section_visuals(SourceId);
+    }
+    QSignalSpy Runs(Import.findChild<QTimer*>(QStringLiteral("import_visuals_timer")), &QTimer::timeout);
+    ASSERT_TRUE(wait_until([&] { return Runs.count() > 0; }, WAIT_MS));
+
+    EXPECT_EQ(Built, (QStringList{"Budget", "Problem Statement", "Objectives"}));
+    QTextDocument& Document = *ProposalMakerProbe::parts(*_screen).Editor->document();
+    for (const QString& SourceId : QStringList{"s1", "s5"}) {
+        EXPECT_TRUE(section_has_visuals(Document, SourceId)) << qPrintable(SourceId);
+    }
+    for (const QString& SourceId : QStringList{"s2", "s3", "s4", "s6"}) {
+        EXPECT_FALSE(section_has_visuals(Document, SourceId)) << qPrintable(SourceId);
+    }
+    EXPECT_EQ(Document.toPlainText().count("Visual of Budget"), 1);
+    EXPECT_EQ(Saves.count(), 1) << "one autosave for the whole run";
+    QFile Log(crash_log_file());
+    ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(Log.readAll()).contains("import section visuals"));
+    EXPECT_TRUE(ProposalRepository().get_by_id(Id)->ContentHtml.contains("Visual of Problem Statement"));
+
+    // A section written again keeps its one set of visuals, and nothing is saved for it.
+    Import._queue_import_section_visuals("s1");
+    ASSERT_TRUE(wait_until([&] { return Runs.count() > 1; }, WAIT_MS));
+    EXPECT_EQ(Document.toPlainText().count("Visual of Problem Statement"), 1);
+    EXPECT_EQ(Saves.count(), 1);
+}
+
+}  // namespace
