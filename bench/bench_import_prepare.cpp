@@ -1,6 +1,8 @@
 // Planning an import of the fifty-page proposal, saved as Word and read back by the Word
 // importer: build_import_plan over its outline against a complete profile, and the reading
-// of one 5,000-character heading (goal: under 100 ms).
+// of one 5,000-character heading (goal: under 100 ms). Then both halves of the pipeline on
+// that file: analyse_import, build_import_html, and prepare_import for each kind (goal for
+// the proposal kind: under 300 ms).
 
 #include <QApplication>
 
@@ -8,6 +10,7 @@
 #include "bench/fifty_page_import.h"
 #include "services/import/import_matcher.h"
 #include "services/import/import_outline.h"
+#include "services/import/import_pipeline.h"
 #include "tests/support/profile_fixture.h"
 
 namespace {
@@ -44,6 +47,70 @@ void BM_MatchLongHeading(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_MatchLongHeading)->Unit(benchmark::kMillisecond);
+
+// The fifty-page proposal as a Word file, written once per process.
+const QString& fifty_page_path() {
+    static QTemporaryDir Folder;
+    static const QString Path = [] {
+        const QString File = Folder.filePath(QStringLiteral("fifty.docx"));
+        write_fifty_page_docx(File);
+        return File;
+    }();
+    return Path;
+}
+
+const ImportAnalysis& fifty_page_analysis() {
+    static const ImportAnalysis Analysis = analyse_import(fifty_page_path());
+    return Analysis;
+}
+
+const OrgOutline& complete_org() {
+    static const NGOProfile Profile = complete_ngo_profile();
+    static const OrgOutline Org = build_org_outline(OrgContext{&Profile});
+    return Org;
+}
+
+void BM_AnalyseImportOfFiftyPages(benchmark::State& State) {
+    const QString& Path = fifty_page_path();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(analyse_import(Path));
+    }
+}
+BENCHMARK(BM_AnalyseImportOfFiftyPages)->Unit(benchmark::kMillisecond);
+
+void BM_BuildImportHtmlOfFiftyPages(benchmark::State& State) {
+    const ImportAnalysis& Analysis = fifty_page_analysis();
+    const OrgOutline& Org = complete_org();
+    const ImportPlan Plan = build_import_plan(Analysis.Outline.Sections, Org, Analysis.Outline.File);
+    qsizetype Length = 0;
+    for (auto _ : State) {
+        ImportPlan Copy = Plan;
+        BuildContext Context;
+        Context.Kind = KIND_PROPOSAL;
+        Context.Facts = Org.AllFacts;
+        const BuildResult Build = build_import_html(Analysis.Imported, Analysis.Outline, Copy, Context);
+        Length = Build.Html.size();
+        benchmark::DoNotOptimize(Build);
+    }
+    State.SetLabel(QStringLiteral("%1 characters of HTML").arg(Length).toStdString());
+}
+BENCHMARK(BM_BuildImportHtmlOfFiftyPages)->Unit(benchmark::kMillisecond);
+
+// Argument 0, 1, 2: the proposal, template and outline kinds. Each preparation gets a fresh
+// copy of the analysis (it drops the text of the one it is given); the copy is not timed.
+void BM_PrepareImportOfFiftyPages(benchmark::State& State) {
+    const QString Kind = QList<QString>{KIND_PROPOSAL, KIND_TEMPLATE, KIND_OUTLINE}[State.range(0)];
+    const ImportAnalysis& Analysis = fifty_page_analysis();
+    const OrgOutline& Org = complete_org();
+    for (auto _ : State) {
+        State.PauseTiming();
+        ImportAnalysis Copy = Analysis;
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(prepare_import(Copy, Kind, Org));
+    }
+    State.SetLabel(Kind.toStdString());
+}
+BENCHMARK(BM_PrepareImportOfFiftyPages)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,6 +30,7 @@
 #include "screens/proposal_maker/generation/ai_labels.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
+#include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/export_command.h"
@@ -69,7 +70,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     } else {
         _set_templates(std::make_unique<NullTemplates>());
     }
-    _set_import(std::make_unique<NullImport>(*_open));
+    _set_import(std::make_unique<ImportController>(_parts));
     _set_page_layout(std::make_unique<PageLayout>(_parts));
 
     _build_ui();

@@ -172,9 +172,18 @@ double json_real(const JsonValue& Value, const QString& Name) {
     throw ImportPlanError(QStringLiteral("The plan's \"%1\" is not a number.").arg(Name));
 }
 
-QStringList json_texts(const JsonValue& Value) {
+// The elements of the list member Key of Data as texts; an absent member gives none, a
+// member that is there but null fails the read.
+QStringList json_texts(const JsonValue& Data, const QString& Key) {
+    const JsonValue* Value = Data.find(Key);
+    if (Value == nullptr) {
+        return {};
+    }
+    if (Value->is_null()) {
+        throw ImportPlanError(QStringLiteral("The plan's \"%1\" is null.").arg(Key));
+    }
     QStringList Texts;
-    for (const JsonValue& Item : Value.items()) {
+    for (const JsonValue& Item : Value->items()) {
         Texts.append(Item.to_string());
     }
     return Texts;
@@ -359,19 +368,19 @@ PlanItem plan_item_from_json(const JsonValue& Data) {
     }
     Item.Trust = Data.value(QStringLiteral("trust")).to_string();
     QSet<QString> Seen;
-    for (const QString& Name : json_texts(Data.value(QStringLiteral("facts_used")))) {
+    for (const QString& Name : json_texts(Data, QStringLiteral("facts_used"))) {
         if (!Seen.contains(Name)) {
             Seen.insert(Name);
             Item.FactsUsed.append({Name, QString()});
         }
     }
-    Item.Missing = json_texts(Data.value(QStringLiteral("missing")));
+    Item.Missing = json_texts(Data, QStringLiteral("missing"));
     Item.Reason = Data.value(QStringLiteral("reason")).to_string();
     Item.IsChecked = Data.value(QStringLiteral("is_checked")).is_truthy();
     Item.IsDuplicate = Data.value(QStringLiteral("is_duplicate")).is_truthy();
     Item.IsAdded = Data.value(QStringLiteral("is_added")).is_truthy();
     Item.HasTableShell = Data.value(QStringLiteral("has_table_shell")).is_truthy();
-    Item.Notes = json_texts(Data.value(QStringLiteral("notes")));
+    Item.Notes = json_texts(Data, QStringLiteral("notes"));
     return Item;
 }
 
@@ -400,10 +409,13 @@ std::optional<ImportPlan> ImportPlan::from_json(const QString& Text) {
         Plan.Kind = Kind->to_string();
     }
     const JsonValue Items = Root.value(QStringLiteral("items"));
+    if (Items.is_null()) {
+        throw ImportPlanError(QStringLiteral("The plan's \"items\" is null."));
+    }
     for (const JsonValue& ItemData : Items.items()) {
         Plan.Items.append(plan_item_from_json(ItemData));
     }
-    Plan.Notes = json_texts(Root.value(QStringLiteral("notes")));
+    Plan.Notes = json_texts(Root, QStringLiteral("notes"));
     return Plan;
 }
 

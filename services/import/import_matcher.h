@@ -142,7 +142,7 @@ struct ImportPlan {
     // Reads a plan stored as "tallowmere.import.plan/1" text. None for empty text, text
     // that is no JSON, a top level that is no object or an object without "items"; an
     // item that cannot be read (no "source_id", a level or confidence that is no number)
-    // throws ImportPlanError.
+    // or a null "items", "notes", "facts_used" or "missing" throws ImportPlanError.
     static std::optional<ImportPlan> from_json(const QString& Text);
 };
 

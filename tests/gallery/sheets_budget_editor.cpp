@@ -64,14 +64,19 @@ std::unique_ptr<QWidget> proposal_maker_budget_tab_sheet() {
 
 }  // namespace
 
-std::unique_ptr<ProposalMakerScreen> gallery::maker_screen_on(const Proposal& Record) {
-    const qint64 Id = ProposalRepository().save(Record);
+std::unique_ptr<ProposalMakerScreen> gallery::shown_maker_screen() {
     auto Screen = std::make_unique<ProposalMakerScreen>();
     ProposalMakerProbe::start_ai_status_check(Screen.get());
     ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
     Screen->resize(1280, 800);
     Screen->show();
     QApplication::processEvents();
+    return Screen;
+}
+
+std::unique_ptr<ProposalMakerScreen> gallery::maker_screen_on(const Proposal& Record) {
+    const qint64 Id = ProposalRepository().save(Record);
+    std::unique_ptr<ProposalMakerScreen> Screen = shown_maker_screen();
     Screen->open_saved_proposal(static_cast<int>(Id));
     return Screen;
 }

@@ -14,6 +14,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/import/import_file_kind.h"
 #include "services/import/import_matcher.h"
+#include "utils/file_uri.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -64,7 +65,7 @@ bool ImportController::_start_import_read(const ImportReadRequest& Request) {
     Captured.IsDayFirst = _is_day_first();
     const QString LogoPath = Captured.Context->Profile.LogoPath;
     if (!LogoPath.isEmpty() && QFileInfo::exists(LogoPath)) {
-        Captured.LogoUri = QUrl::fromLocalFile(QFileInfo(LogoPath).canonicalFilePath()).toString();
+        Captured.LogoUri = file_uri(LogoPath);
     }
     _import_context = Captured.Context;
 

@@ -195,6 +195,7 @@ public:
 
 private:
     friend class ProposalMakerProbe;
+    friend class ImportProbe;
 
     MakerParts& _parts;
 

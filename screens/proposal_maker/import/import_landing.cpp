@@ -1,30 +1,216 @@
 // The landing of a prepared import on the GUI thread: the new proposal with the untouched
 // import kept as a version first, the built document put in the editor with the source's
 // faces, one body size and numbered Contents, the plan stored, and the user told.
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
-
-#include "core/platform/crash_logger.h"
-#include "services/document/body_typography.h"
-#include "services/document/document_anchors.h"
+#include <utility>
 
 #include "core/look/imported_fonts.h"
+#include "core/platform/crash_logger.h"
+#include "screens/proposal_maker/chrome/ribbon.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/printed_typography.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
+#include "services/document/body_typography.h"
+#include "services/document/document_anchors.h"
+#include "services/exporters/donor_template_exporter.h"
+#include "services/import/import_document_builder.h"
+#include "services/import/import_kinds.h"
+#include "services/import/import_output_check.h"
+#include "services/import/import_pipeline.h"
 #include "services/import/proposal_import_records.h"
+#include "utils/text_utils.h"
+#include "widgets/feedback.h"
 
-void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>& /*Result*/) {
+namespace {
+
+const QString REREAD_ELSEWHERE_MESSAGE =
+    QStringLiteral("Another proposal was opened while the file was read again \u2014 nothing was changed.");
+constexpr int REREAD_ELSEWHERE_MS = 8000;
+const QString NO_GRANT_CALL_WARNING = QStringLiteral(
+    "No grant call selected \u2014 donor name, amount asked and donor alignment are left as \u26a0 blanks.");
+const QString COPY_FAILED_NOTE =
+    QStringLiteral("The donor's original file could not be kept \u2014 export as DOCX or PDF.");
+constexpr int WARNINGS_MS = 12000;
+constexpr int SUMMARY_TOAST_MS = 9000;
+
+void set_extra(ImportPlan& Plan, const QString& Key, const JsonValue& Value) {
+    JsonValue Extra(Plan.Extra);
+    Extra.insert(Key, Value);
+    Plan.Extra = std::move(Extra).members();
+}
+
+// The built document's slots, section by section in the plan's order.
+SlotsBySection slots_in_plan_order(const ImportPlan& Plan, const QMap<QString, QList<SlotInfo>>& Slots) {
+    SlotsBySection Sections;
+    QSet<QString> Placed;
+    for (const PlanItem& Item : Plan.Items) {
+        const auto Found = Slots.constFind(Item.SourceId);
+        if (Found != Slots.cend() && !Placed.contains(Item.SourceId)) {
+            Sections.append({Item.SourceId, *Found});
+            Placed.insert(Item.SourceId);
+        }
+    }
+    for (auto It = Slots.cbegin(); It != Slots.cend(); ++It) {
+        if (!Placed.contains(It.key())) {
+            Sections.append({It.key(), It.value()});
+        }
+    }
+    return Sections;
+}
+
+}  // namespace
+
+void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>& Result) {
     if (!_parts.is_alive()) {
         return;
     }
     _import_worker = nullptr;
     _set_import_busy(false);
-    _import_context.reset();
+    if (!_import_context) {
+        return;
+    }
+    const std::shared_ptr<const ImportContext> Context = std::exchange(_import_context, nullptr);
+    OpenProposal& Open = *_parts.Open;
+    const ImportReadRequest& Request = Result->Request;
+    // A second reading rebuilds the proposal it was started for, and only while that one is
+    // still open; otherwise its result would replace another proposal's document.
+    const bool IsReread = Request.RereadProposalId.has_value();
+    if (IsReread && (!Open.record() || Open.id() != Request.RereadProposalId)) {
+        _parts.Status->_show_ai_action_message(REREAD_ELSEWHERE_MESSAGE, REREAD_ELSEWHERE_MS);
+        return;
+    }
+    ImportAnalysis& Analysis = *Result->Analysis;
+    const ImportedProposal& Imported = Analysis.Imported;
+    PreparedImport& Prepared = *Result->Prepared;
+    ImportPlan Plan = Prepared.Plan;
+    const QString& Kind = Result->Kind;
+    const QString ShortLabel = import_short_label(Kind);
+    const QString FileName = IsReread && !Open.record()->ImportedFrom.isEmpty()
+                                 ? Open.record()->ImportedFrom
+                                 : QFileInfo(Request.FilePath).fileName();
+
+    emit ImportDocumentStarted();
+
+    // What a later run needs, taken now that the source's text has left the outline.
+    const JsonValue::Object OutlineJson = Analysis.Outline.to_json().members();
+    JsonValue Requirements = JsonValue::object();
+    for (const auto& [SourceId, Value] : Prepared.Requirements.Entries) {
+        Requirements.insert(SourceId, Value.to_json());
+    }
+    if (!Imported.ReadablePath.isEmpty()) {
+        try {
+            set_extra(Plan, QStringLiteral("source_copy"), save_source_copy(Imported.ReadablePath));
+        } catch (const AppError&) {
+            // Only a donor's template needs its own file back, for the export into it.
+            if (Kind == KIND_TEMPLATE) {
+                Plan.Notes.append(COPY_FAILED_NOTE);
+            }
+        }
+    }
+    const QString Description = Analysis.Classification.Description;
+    Plan.Notes.prepend(
+        Request.ForcedKind.isEmpty()
+            ? QStringLiteral("Read as ") + ShortLabel +
+                  (Description.isEmpty() ? QString() : QStringLiteral(" (") + Description + QStringLiteral(")")) +
+                  QStringLiteral(".")
+            : QStringLiteral("Read as ") + ShortLabel + QStringLiteral(" (chosen from the right-click menu)."));
+    const SlotsBySection Slots = slots_in_plan_order(Plan, Prepared.Build.Slots);
+    store_plan_extras(Plan, OutlineJson, std::move(Requirements).members(), Slots);
+    const QStringList ForeignNames = Analysis.Outline.ForeignNames;
+    JsonValue Names = JsonValue::array();
+    for (const QString& Name : ForeignNames) {
+        Names.append(Name);
+    }
+    set_extra(Plan, QStringLiteral("foreign_names"), Names);
+
+    const QString ImportHtml = _resolve_imported_fonts(Imported);
+    const QString BuiltHtml = _resolve_fonts_in(Prepared.Build.Html, Imported);
+
+    // The version first: whatever the import replaces can be had back from History.
+    if (IsReread) {
+        _parts.Saving->_create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
+        Open.record()->ImportKind = Kind;
+        Open.record()->ImportPlanJson = Plan.to_json();
+    } else {
+        Proposal NewProposal;
+        NewProposal.OrganizationId = Context->Profile.OrganizationId;
+        NewProposal.GrantCallId = Context->GrantCallId;
+        NewProposal.Title = Result->Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result->Title;
+        NewProposal.DonorName = Context->Call ? Context->Call->DonorName : QString();
+        NewProposal.ContentHtml = ImportHtml;
+        NewProposal.ThemeName = DEFAULT_THEME_NAME;
+        NewProposal.ImportedFrom = FileName;
+        NewProposal.PreserveSourceFormatting = Imported.PreserveSourceFormatting;
+        NewProposal.ImportKind = Kind;
+        NewProposal.ImportPlanJson = Plan.to_json();
+        _apply_imported_page_furniture(NewProposal, Imported);
+        _parts.Lifecycle->_open_proposal(NewProposal, Context->Call, true);
+        _parts.Saving->_create_version(QStringLiteral("Imported original \u00b7 ") + FileName,
+                                       VERSION_TRIGGER_AUTO_POLISH);
+    }
+
+    ProposalEditor& Editor = *_parts.Editor;
+    {
+        std::optional<ProposalEditor::LoadScope> EditorLoad(std::in_place, Editor);
+        const OpenProposalLoading Loading(Open);
+        Editor.setHtml(BuiltHtml);
+        // The page view's printed type; a proposal that keeps the source's formatting only
+        // loses the headings' relative size step.
+        _parts.Lifecycle->typography().typeset_loaded_document();
+        set_extra(Plan, QStringLiteral("body_size_pt"), _unify_import_body_size());
+        _parts.Layout->_tidy_first_pages();
+        _parts.Sections->_adopt_document_sections();
+    }
+    Open.set_import_plan(Plan);
+    // The Contents numbers need the pages counted, so they follow the load; they belong to
+    // the landing all the same, and undo starts after them.
+    _refresh_import_contents();
+    Editor.document()->clearUndoRedoStacks();
+    // The plan with its body size goes with the document, so a reopened proposal has it.
+    Open.record()->ImportPlanJson = Plan.to_json();
+    _parts.Saving->_perform_autosave();
+    _parts.Sections->_refresh_sections_panel();
+    _parts.RibbonBar->_refresh_polish_button_tooltip();
+    _ensure_review_markers();
+
+    QStringList Warnings = Analysis.Warnings + Imported.Warnings;
+    if (!Context->Call) {
+        Warnings.append(NO_GRANT_CALL_WARNING);
+    }
+    if (!Warnings.isEmpty()) {
+        _parts.Status->_show_ai_action_message(Warnings.join(QLatin1Char(' ')), WARNINGS_MS);
+    }
+    show_toast(
+        _parts.Screen, plan_summary_toast(Plan, FileName, ShortLabel), QStringLiteral("success"),
+        QStringLiteral("View report"),
+        [Self = QPointer<ImportController>(this)] {
+            if (Self) {
+                Self->_open_import_report();
+            }
+        },
+        SUMMARY_TOAST_MS);
+
+    _import_recheck_round = 0;
+    _import_retries = std::make_shared<ImportRetryBudget>();
+    _import_meaning.reset();
+    _pending_import_visuals.clear();
+    _import_source_hashes = Analysis.Outline.SourceShingleHashes;
+    _start_import_generation(*Open.import_plan(), Slots, Prepared.Requirements, OutlineJson, ForeignNames,
+                             _import_source_hashes);
 }
 
 // ---- Fonts ------------------------------------------------------------------------------
@@ -51,12 +237,85 @@ QString ImportController::_resolve_fonts_in(const QString& Html, const ImportedP
 
 // ---- Body size and Contents -------------------------------------------------------------
 
-double ImportController::_unify_import_body_size(std::optional<double> /*SizePt*/) {
-    return 0.0;
+double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
+    QTextDocument& Document = *_parts.Editor->document();
+    const int BodyStart = Document.findBlock(body_start_position(Document)).blockNumber();
+    // Anything between the front matter and the first section heading keeps its size too.
+    std::optional<int> StartBlock;
+    for (const auto& [SourceId, Range] : section_ranges(Document)) {
+        if (Range.first >= BodyStart && (!StartBlock || Range.first < *StartBlock)) {
+            StartBlock = Range.first;
+        }
+    }
+    const std::optional<double> Size = SizePt && *SizePt != 0.0 ? SizePt : std::nullopt;
+    try {
+        return unify_body_font_size(Document, Size, StartBlock.value_or(BodyStart));
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("unify body size"), Error);
+        return 0.0;
+    }
 }
 
 int ImportController::_refresh_import_contents() {
-    return 0;
+    ProposalEditor& Editor = *_parts.Editor;
+    QTextDocument& Document = *Editor.document();
+    QList<std::pair<QString, QTextBlock>> Rows;
+    const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
+    for (auto It = Anchors.cbegin(); It != Anchors.cend(); ++It) {
+        if (It.key().startsWith(TOC_ANCHOR_PREFIX)) {
+            Rows.append({It.key().mid(TOC_ANCHOR_PREFIX.size()), It.value()});
+        }
+    }
+    if (Rows.isEmpty()) {
+        return 0;
+    }
+    std::sort(Rows.begin(), Rows.end(),
+              [](const auto& Left, const auto& Right) { return Left.second.position() < Right.second.position(); });
+    QHash<QString, int> Headings;
+    for (const auto& [SourceId, Range] : section_ranges(Document)) {
+        Headings.insert(SourceId, Range.first);
+    }
+    const int CoverPages = Editor.cover_page_count();
+
+    int Changed = 0;
+    // The edit block opens with the first number written: a refresh that changes nothing
+    // leaves the document as it was, not even a step in its history.
+    std::optional<QTextCursor> Step;
+    const auto EndStep = qScopeGuard([&Step] {
+        if (Step) {
+            Step->endEditBlock();
+        }
+    });
+    for (const auto& [SourceId, AnchorBlock] : Rows) {
+        const auto Heading = Headings.constFind(SourceId);
+        if (Heading == Headings.cend()) {
+            continue;
+        }
+        const int Page = std::max(1, Editor.page_of_block(Document.findBlockByNumber(*Heading)) - CoverPages);
+        const QString PageText = QString::number(Page);
+        const QTextCursor AtAnchor(AnchorBlock);
+        QTextTable* Table = AtAnchor.currentTable();
+        if (!Table || Table->columns() < 2) {
+            continue;
+        }
+        const QTextTableCell NameCell = Table->cellAt(AtAnchor);
+        if (!NameCell.isValid()) {
+            continue;
+        }
+        const QTextTableCell NumberCell = Table->cellAt(NameCell.row(), Table->columns() - 1);
+        QTextCursor Cell = NumberCell.firstCursorPosition();
+        Cell.setPosition(NumberCell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        if (Cell.selectedText().remove(ZERO_WIDTH).trimmed() == PageText) {
+            continue;
+        }
+        if (!Step) {
+            Step.emplace(&Document);
+            Step->beginEditBlock();
+        }
+        Cell.insertText(PageText);
+        ++Changed;
+    }
+    return Changed;
 }
 
 // ---- Plan and review markers ------------------------------------------------------------

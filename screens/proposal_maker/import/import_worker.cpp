@@ -1,7 +1,11 @@
 #include "screens/proposal_maker/import/import_worker.h"
 
+#include <QFileInfo>
 #include <exception>
 
+#include "screens/proposal_maker/page_layout/insert_page.h"
+#include "services/import/import_kinds.h"
+#include "services/import/import_pipeline.h"
 #include "services/import/proposal_import_records.h"
 
 OrgContext ImportContext::org_context() const {
@@ -27,18 +31,88 @@ QString unexpected_import_error_text(const QString& ErrorText) {
            QStringLiteral(").\n\nOpen it in Word and re-save it as .docx, or export it as a PDF, then try again.");
 }
 
-std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadRequest& /*Request*/) {
-    throw ProposalImportError(QStringLiteral("Importing a proposal is not available yet."));
+QString import_short_label(const QString& Kind) {
+    for (const auto& [Key, Label] : SCENARIO_SHORT_LABELS) {
+        if (Key == Kind) {
+            return Label;
+        }
+    }
+    return {};
+}
+
+QString landing_kind(const QString& Detected, const QString& Forced) {
+    if (!import_short_label(Forced).isEmpty()) {
+        return Forced;
+    }
+    return import_short_label(Detected).isEmpty() ? KIND_PROPOSAL : Detected;
+}
+
+QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle) {
+    if (Request.RereadProposalId) {
+        return Request.RereadTitle;
+    }
+    const QString Stem = QFileInfo(Request.FilePath).completeBaseName();
+    if (Kind == KIND_TEMPLATE) {
+        return (DocumentTitle.isEmpty() ? Stem : DocumentTitle).trimmed();
+    }
+    const std::optional<GrantCall>& Call = Request.Context->Call;
+    if (Call && !Call->Title.isEmpty()) {
+        return Call->Title;
+    }
+    if (Kind == KIND_PROPOSAL) {
+        QString Title = Request.Context->Profile.NGOName + QStringLiteral(" \u2014 proposal");
+        const auto IsEdge = [](QChar Character) { return Character == QLatin1Char(' ') || Character == QChar(0x2014); };
+        qsizetype Start = 0;
+        qsizetype End = Title.size();
+        while (Start < End && IsEdge(Title[Start])) {
+            ++Start;
+        }
+        while (End > Start && IsEdge(Title[End - 1])) {
+            --End;
+        }
+        return Title.mid(Start, End - Start);
+    }
+    return Stem;
+}
+
+std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadRequest& Request) {
+    auto Result = std::make_shared<ImportReadResult>();
+    Result->Request = Request;
+    Result->Analysis = std::make_shared<ImportAnalysis>(analyse_import(Request.FilePath));
+    ImportAnalysis& Analysis = *Result->Analysis;
+    const ImportContext& Context = *Request.Context;
+    Result->Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);
+    Result->Title = landing_title(Request, Result->Kind, Analysis.Imported.Title);
+
+    QString CoverHtml;
+    if (Result->Kind == KIND_OUTLINE) {
+        // A headings-only outline has no cover of its own: the organisation's opens it.
+        CoverHtml = build_ngo_cover_page_html(Context.Profile, Result->Title,
+                                              Context.Call ? Context.Call->DonorName : QString());
+        if (CoverHtml.startsWith(PAGE_BREAK_HTML)) {
+            CoverHtml.remove(0, PAGE_BREAK_HTML.size());
+        }
+    }
+    Result->Prepared = std::make_shared<PreparedImport>(prepare_import(
+        Analysis, Result->Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result->Title,
+        Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
+    return Result;
 }
 
 ProposalImportWorker::ProposalImportWorker(ImportReadRequest Request, QObject* parent)
     : QThread(parent), _request(std::move(Request)) {}
 
+std::shared_ptr<ImportReadResult> ProposalImportWorker::read_file() {
+    return read_and_prepare_import(_request);
+}
+
 void ProposalImportWorker::run() {
     try {
-        std::shared_ptr<ImportReadResult> Result = read_and_prepare_import(_request);
+        std::shared_ptr<ImportReadResult> Result = read_file();
         emit Ready(std::move(Result));
     } catch (const ProposalImportError& Error) {
+        emit Failed(Error.message());
+    } catch (const ImportGateError& Error) {
         emit Failed(Error.message());
     } catch (const std::exception& Error) {
         emit Failed(unexpected_import_error_text(QString::fromUtf8(Error.what())));

@@ -60,6 +60,16 @@ struct ImportReadResult {
     QString Title;
 };
 
+// The kind as it reads inside a sentence ("an existing proposal"); empty for no kind.
+QString import_short_label(const QString& Kind);
+// The kind a read lands as: Forced when it is a kind, else Detected when it is one, else a
+// proposal.
+QString landing_kind(const QString& Detected, const QString& Forced);
+// The new proposal's title: a second reading keeps its proposal's; a donor's template its
+// own title (or the file's stem); else a linked grant call's title; a proposal
+// "<organisation> — proposal"; an outline the file's stem.
+QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle);
+
 // Reads Request's file, analyses it and prepares the import, on the calling thread and
 // without any widget. Throws what the reading and the gates throw.
 std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadRequest& Request);
@@ -86,6 +96,8 @@ signals:
 
 protected:
     void run() override;
+    // The read itself, on the worker's thread: read_and_prepare_import of the request.
+    virtual std::shared_ptr<ImportReadResult> read_file();
 
 private:
     ImportReadRequest _request;

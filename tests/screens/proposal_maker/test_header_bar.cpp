@@ -159,12 +159,11 @@ TEST_F(HeaderBarTest, ReadsAsAPersonExpectsBeforeAnythingIsOpen) {
     EXPECT_EQ(Import->accessibleName(), QStringLiteral("Import an existing proposal document"));
     EXPECT_EQ(Templates->accessibleName(), QStringLiteral("Start from a template"));
     EXPECT_EQ(Templates->accessibleDescription(), TEMPLATES_BUTTON_TOOLTIP);
-    // The shipped catalogue makes the templates clickable; the import is not built yet: in
-    // place, but not clickable.
+    // The shipped catalogue makes the templates clickable, and importing is there.
     EXPECT_TRUE(Templates->isEnabled());
-    EXPECT_FALSE(Import->isEnabled());
+    EXPECT_TRUE(Import->isEnabled());
     EXPECT_TRUE(maker_widget(Screen, "EmptyStateTemplatesButton")->isEnabled());
-    EXPECT_FALSE(maker_widget(Screen, "EmptyStateImportButton")->isEnabled());
+    EXPECT_TRUE(maker_widget(Screen, "EmptyStateImportButton")->isEnabled());
     EXPECT_TRUE(NewBlank->isEnabled());
     EXPECT_TRUE(maker_widget(Screen, "EmptyStateNewBlankButton")->isEnabled());
 

@@ -68,7 +68,11 @@ TEST_F(MakerFeaturesTest, CommandsOfAbsentFeaturesStandDisabledUntilTheirFeature
     // The shipped catalogue is there: the screen offers its templates.
     EXPECT_TRUE(maker_widget(Screen, "TemplatesButton")->isEnabled());
     EXPECT_TRUE(maker_widget(Screen, "EmptyStateTemplatesButton")->isEnabled());
+    // Importing is there too.
+    EXPECT_TRUE(maker_widget(Screen, "ImportButton")->isEnabled());
+    EXPECT_TRUE(maker_widget(Screen, "EmptyStateImportButton")->isEnabled());
     ProposalMakerProbe::set_templates(*Screen, std::make_unique<NullTemplates>());
+    ProposalMakerProbe::set_import(*Screen, std::make_unique<NullImport>(ProposalMakerProbe::open(Screen)));
     const struct {
         const char* Name;
         QPushButton* Button;

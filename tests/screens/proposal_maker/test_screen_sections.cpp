@@ -390,6 +390,8 @@ TEST_F(MakerSectionsTest, MovingAnImportedSectionReordersItsContentsRowsAndThePl
         Plan.Items.append(Item);
     }
     ProposalMakerProbe::open(_screen).set_import_plan(Plan);
+    // The Contents numbers stay as they were: this case follows the rows as they move.
+    ProposalMakerProbe::set_import(*_screen, std::make_unique<NullImport>(ProposalMakerProbe::open(*_screen)));
     // The first cells of the Contents table, top to bottom.
     const auto row_texts = [this] {
         QStringList Rows;

@@ -53,6 +53,14 @@ TEST(ImportMatcher, PlanFromJson) {
     }
     EXPECT_THROW(ImportPlan::from_json(R"({"items": [{"heading": "x"}]})"), ImportPlanError);
     EXPECT_THROW(ImportPlan::from_json(R"({"items": [{"source_id": "a", "level": "two"}]})"), ImportPlanError);
+    // A list member that is there but null fails the read; an absent one reads as empty.
+    for (const QString Text :
+         {R"({"items": null})", R"({"items": [], "notes": null})",
+          R"({"items": [{"source_id": "a", "facts_used": null}]})",
+          R"({"items": [{"source_id": "a", "missing": null}]})", R"({"items": [{"source_id": "a", "notes": null}]})"}) {
+        EXPECT_THROW(ImportPlan::from_json(Text), ImportPlanError) << Text.toStdString();
+    }
+    EXPECT_TRUE(ImportPlan::from_json(R"({"items": [{"source_id": "a"}]})")->Items[0].Missing.isEmpty());
 }
 
 TEST(ImportMatcher, HeadingReadings) {

@@ -1,0 +1,71 @@
+// Gallery sheet: another organisation's proposal imported through the Import command, as it
+// lands: its running header and footer strips, the rebuilt Contents with its page numbers and
+// the toast that sums up what was read.
+#include <QApplication>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <optional>
+
+#include "repositories/ngo_profile_repository.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "services/document/document_anchors.h"
+#include "services/import/import_document_builder.h"
+#include "tests/gallery/gallery_sheet.h"
+#include "tests/support/import_fixtures.h"
+#include "tests/support/proposal_maker_probe.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+std::unique_ptr<QWidget> proposal_maker_imported_sheet() {
+    const NGOProfile Before = NGOProfileRepository().get_or_create(DEFAULT_ORGANIZATION_ID);
+    NGOProfile Profile = Before;
+    Profile.NGOName = QStringLiteral("Asha Foundation");
+    NGOProfileRepository().save(Profile);
+    static QTemporaryDir Files;
+    const QString Source = import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
+                                                       Files.filePath(QStringLiteral("Kestrel Valley proposal.docx")));
+
+    std::unique_ptr<ProposalMakerScreen> Screen = gallery::shown_maker_screen();
+    DialogHandlers Handlers;
+    Handlers.OpenFile = [Source](QWidget*, const QString&, const QString&, const QString&) { return Source; };
+    const ScopedDialogHandlers Answering(Handlers);
+    Screen->import_existing_proposal();
+    ProposalMakerScreen* Maker = Screen.get();
+    static_cast<void>(QTest::qWaitFor([Maker] { return ProposalMakerProbe::open(Maker).is_open(); }, 120000));
+    auto* Editor = Screen->findChild<ProposalEditor*>();
+    static_cast<void>(QTest::qWaitFor([Editor] { return Editor->is_page_count_settled(); }, 10000));
+    QApplication::processEvents();
+    // The page after the cover, with its header strip and the numbered Contents, once the
+    // sheet is shown at its size.
+    QTimer::singleShot(0, Editor, [Editor] {
+        std::optional<QTextBlock> First;
+        const QHash<QString, QTextBlock> Anchors = anchor_map(*Editor->document());
+        for (auto It = Anchors.cbegin(); It != Anchors.cend(); ++It) {
+            if (It.key().startsWith(TOC_ANCHOR_PREFIX) && (!First || It.value().position() < First->position())) {
+                First = It.value();
+            }
+        }
+        if (First) {
+            Editor->setTextCursor(QTextCursor(*First));
+            Editor->ensureCursorVisible();
+            const QRect Row = Editor->cursorRect();
+            Editor->verticalScrollBar()->setValue(Editor->verticalScrollBar()->value() + Row.top() + 260);
+        }
+    });
+    QApplication::processEvents();
+    // The sheets after this one show the profile as it was.
+    NGOProfileRepository().save(Before);
+    return Screen;
+}
+
+}  // namespace
+
+void gallery::add_import_command_sheets(std::vector<GallerySheet>& Sheets) {
+    Sheets.push_back({"proposal_maker_imported", &proposal_maker_imported_sheet, QSize(1280, 800)});
+}

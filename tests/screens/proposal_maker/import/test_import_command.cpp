@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QSemaphore>
+#include <QSignalSpy>
+
+#include "repositories/grant_call_repository.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "services/import/import_pipeline.h"
+#include "services/import/proposal_import_records.h"
+#include "tests/screens/proposal_maker/import/import_screen_test.h"
+#include "tests/support/maker_widgets.h"
+
+namespace {
+
+// A read that waits at its start until released, then fails or throws Error.
+class HeldWorker : public ProposalImportWorker {
+public:
+    using ProposalImportWorker::ProposalImportWorker;
+    QSemaphore Gate;
+    std::function<void()> Throw = [] { throw ProposalImportError(QStringLiteral("stopped")); };
+
+protected:
+    std::shared_ptr<ImportReadResult> read_file() override {
+        Gate.acquire();
+        Throw();
+        return nullptr;
+    }
+};
+
+class ImportCommandTest : public ImportScreenTest {
+protected:
+    // Puts a held read in place as the screen's running read.
+    HeldWorker* hold_read(ImportController& Import) {
+        Import._set_import_busy(true, QStringLiteral("held.docx"));
+        auto* Worker = new HeldWorker(ImportReadRequest{}, &Import);
+        QObject::connect(Worker, &ProposalImportWorker::Failed, &Import, &ImportController::_on_import_failed);
+        ImportProbe::worker(Import) = Worker;
+        Worker->start();
+        return Worker;
+    }
+
+    QString garbage_file() {
+        const QString Path = _files.filePath(QStringLiteral("broken.docx"));
+        write_test_file(Path, QByteArrayLiteral("not a word file at all"));
+        return Path;
+    }
+};
+
+enum class CallLink { None, Linked, Stale };
+
+struct CommandCase {
+    const char* Name;
+    bool IsReadRunning;
+    bool IsCancelled;
+    bool IsNameless;
+    CallLink Call;
+    // What follows.
+    bool IsStarted;
+    int Asked;
+    bool IsProfileWarned;
+};
+
+TEST_F(ImportCommandTest, CommandStopsEarlyOrFixesTheOrganisationItReadsFor) {
+    const QList<CommandCase> Cases = {
+        {"read running", true, false, false, CallLink::None, false, 0, false},
+        {"dialog cancelled", false, true, false, CallLink::None, false, 1, false},
+        {"nameless profile", false, false, true, CallLink::None, false, 0, true},
+        {"no grant call", false, false, false, CallLink::None, true, 1, false},
+        {"linked grant call", false, false, false, CallLink::Linked, true, 1, false},
+        {"stale grant call", false, false, false, CallLink::Stale, true, 1, false},
+    };
+    for (const CommandCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (Case.IsNameless) {
+            NGOProfile Nameless = NGOProfileRepository().get_or_create(DEFAULT_ORGANIZATION_ID);
+            Nameless.NGOName = QStringLiteral("  ");
+            NGOProfileRepository().save(Nameless);
+        }
+        GrantCall Call;
+        Call.Title = QStringLiteral("Wells for Schools");
+        Call.DonorName = QStringLiteral("Northern Springs Foundation");
+        const qint64 CallId = GrantCallRepository().save(Call);
+        close_maker_screen(_screen);
+        ProposalMakerScreen* Maker = make_screen();
+        ImportController& Import = import_part();
+        ProposalMakerProbe::choosers(Maker)._refresh_grant_call_combo(
+            Case.Call == CallLink::None ? std::nullopt : std::optional<qint64>(CallId));
+        if (Case.Call == CallLink::Stale) {
+            GrantCallRepository().delete_grant_call(CallId);
+        }
+        HeldWorker* Held = Case.IsReadRunning ? hold_read(Import) : nullptr;
+        _chosen = Case.IsCancelled ? QString() : garbage_file();
+        _files_asked = 0;
+        _boxes.clear();
+
+        EXPECT_EQ(Import.import_existing_proposal(), Case.IsStarted);
+        EXPECT_EQ(_files_asked, Case.Asked);
+        EXPECT_EQ(!_boxes.isEmpty() && _boxes.first().Title == QStringLiteral("Profile Required"),
+                  Case.IsProfileWarned);
+        if (Case.IsStarted) {
+            const std::shared_ptr<const ImportContext> Context = ImportProbe::context(Import);
+            ASSERT_TRUE(Context);
+            EXPECT_EQ(Context->Profile.NGOName, QStringLiteral("Asha Foundation"));
+            EXPECT_EQ(Context->Call.has_value(), Case.Call == CallLink::Linked);
+            EXPECT_EQ(Context->GrantCallId, Case.Call == CallLink::None ? std::nullopt : std::optional<qint64>(CallId));
+            EXPECT_EQ(Context->Outline.HasGrantCall, Case.Call == CallLink::Linked);
+            ASSERT_TRUE(wait_for_read());
+        } else {
+            EXPECT_FALSE(ImportProbe::context(Import));
+            EXPECT_EQ(ProposalMakerProbe::parts(*Maker).Header->import_button()->isEnabled(), !Case.IsReadRunning);
+        }
+        if (Held) {
+            Held->Gate.release();
+            ASSERT_TRUE(wait_for_read());
+        }
+        if (Case.IsNameless) {
+            NGOProfile Named = NGOProfileRepository().get_or_create(DEFAULT_ORGANIZATION_ID);
+            Named.NGOName = QStringLiteral("Asha Foundation");
+            NGOProfileRepository().save(Named);
+        }
+    }
+}
+
+TEST_F(ImportCommandTest, AFailedReadIsToldInItsOwnWordsOrWrappedOnceTheButtonsWork) {
+    struct FailureCase {
+        const char* Name;
+        std::function<void()> Throw;
+        QString Shown;
+    };
+    const QList<FailureCase> Cases = {
+        {"reader's error", [] { throw ProposalImportError(QStringLiteral("That file is locked. Close it first.")); },
+         QStringLiteral("That file is locked. Close it first.")},
+        {"gate's error", [] { throw ImportGateError(OUTLINE_GATE_MESSAGE); }, OUTLINE_GATE_MESSAGE},
+        {"unexpected error", [] { throw std::runtime_error("zip stream ended"); },
+         QStringLiteral("That file could not be imported (zip stream ended).\n\nOpen it in Word and re-save it as "
+                        ".docx, or export it as a PDF, then try again.")},
+        {"unexpected error without text", [] { throw std::runtime_error(""); },
+         QStringLiteral("That file could not be imported ().\n\nOpen it in Word and re-save it as .docx, or export "
+                        "it as a PDF, then try again.")},
+    };
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    for (const FailureCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        _boxes.clear();
+        HeldWorker* Held = hold_read(Import);
+        Held->Throw = Case.Throw;
+        Held->Gate.release();
+        ASSERT_TRUE(wait_for_read());
+        ASSERT_EQ(_boxes.size(), 1);
+        EXPECT_EQ(_boxes[0].Title, QStringLiteral("Import Proposal"));
+        EXPECT_EQ(_boxes[0].Text, Case.Shown);
+        EXPECT_TRUE(_boxes[0].IsImportEnabled);
+        EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(), QString());
+    }
+}
+
+TEST_F(ImportCommandTest, AFileTheReaderRefusesSaysWhyAndCreatesNothing) {
+    ProposalMakerScreen* Maker = make_screen();
+    _chosen = _files.filePath(QStringLiteral("broken.docx"));
+    write_test_file(_chosen, QByteArrayLiteral("PK but no archive"));
+    ASSERT_TRUE(import_part().import_existing_proposal());
+    ASSERT_TRUE(wait_for_read());
+    ASSERT_EQ(_boxes.size(), 1);
+    EXPECT_FALSE(_boxes[0].Text.startsWith(QStringLiteral("That file could not be imported (")));
+    EXPECT_FALSE(_boxes[0].Text.isEmpty());
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+    EXPECT_FALSE(ProposalMakerProbe::open(Maker).is_open());
+}
+
+TEST_F(ImportCommandTest, BusyStateSwitchesBothButtonsAndEndsOnlyTheReadingOverlay) {
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
+    // Leaving a busy state never entered makes no overlay.
+    Import._set_import_busy(false);
+    Import._stop_import_progress();
+    EXPECT_FALSE(ImportProbe::progress(Import));
+
+    Import._set_import_busy(true, QStringLiteral("source.docx"));
+    EXPECT_FALSE(Parts.Header->import_button()->isEnabled());
+    EXPECT_FALSE(Parts.Empty->import_button()->isEnabled());
+    EXPECT_EQ(Parts.Status->ai_action_label()->text(), QStringLiteral("Importing source.docx\u2026"));
+    ASSERT_TRUE(ImportProbe::progress(Import));
+    EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_READING);
+    Import._set_import_busy(false);
+    EXPECT_TRUE(Parts.Header->import_button()->isEnabled());
+    EXPECT_TRUE(Parts.Empty->import_button()->isEnabled());
+    EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
+
+    // A writing overlay outlives the end of the reading.
+    Import._set_import_busy(true, QStringLiteral("source.docx"));
+    Import._on_import_progress({QStringLiteral("s1")}, 0, 6);
+    Import._set_import_busy(false);
+    EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_WRITING);
+    EXPECT_EQ(Parts.Status->ai_action_label()->text(), QString());
+    Import._stop_import_progress();
+    EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
+}
+
+TEST_F(ImportCommandTest, ProgressNoticeCountsTheSectionsInFlight) {
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    const QLabel* Notice = ProposalMakerProbe::status(*Maker).ai_action_label();
+    struct ProgressCase {
+        QStringList Active;
+        int Round;
+        QString Notice;
+    };
+    const QList<ProgressCase> Cases = {
+        {{QStringLiteral("s1")},
+         0,
+         QStringLiteral("Writing a section from \"Asha Foundation\" \u2014 2 of 6 done\u2026")},
+        {{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")},
+         0,
+         QStringLiteral("Writing 3 sections at once from \"Asha Foundation\" \u2014 2 of 6 done\u2026")},
+        {{QStringLiteral("s1")},
+         1,
+         QStringLiteral("Rewriting a section from \"Asha Foundation\" \u2014 2 of 6 done\u2026")},
+    };
+    ProposalMakerProbe::open(Maker).profile().NGOName = QStringLiteral("Asha Foundation");
+    for (const ProgressCase& Case : Cases) {
+        ImportProbe::recheck_round(Import) = Case.Round;
+        Import._on_import_progress(Case.Active, 2, 6);
+        EXPECT_EQ(Notice->text(), Case.Notice);
+    }
+    // Nothing in flight changes nothing.
+    Import._on_import_progress({}, 3, 6);
+    EXPECT_EQ(Notice->text(), Cases.last().Notice);
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTimer>
+
+#include "config.h"
+#include "core/locale/locale_service.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "services/exporters/donor_template_exporter.h"
+#include "services/import/import_pipeline.h"
+#include "services/import/proposal_importer_factory.h"
+#include "tests/screens/proposal_maker/import/import_screen_test.h"
+#include "tests/support/maker_widgets.h"
+#include "widgets/feedback.h"
+
+namespace {
+
+// Every run of eight words of Sentences, as plain text.
+QStringList eight_word_runs(const QStringList& Sentences) {
+    QStringList Runs;
+    for (const QString& Sentence : Sentences) {
+        const QStringList Words = Sentence.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype Start = 0; Start + 8 <= Words.size(); ++Start) {
+            Runs.append(Words.mid(Start, 8).join(QLatin1Char(' ')));
+        }
+    }
+    return Runs;
+}
+
+QSet<QString> font_families(const QTextDocument& Document) {
+    QSet<QString> Families;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            for (const QString& Family : It.fragment().charFormat().fontFamilies().toStringList()) {
+                Families.insert(Family);
+            }
+        }
+    }
+    return Families;
+}
+
+// A read that has already happened: Result is handed over as the reading thread would.
+class FinishedWorker : public ProposalImportWorker {
+public:
+    FinishedWorker(std::shared_ptr<ImportReadResult> Result, QObject* Parent)
+        : ProposalImportWorker(Result->Request, Parent), _result(std::move(Result)) {}
+
+protected:
+    std::shared_ptr<ImportReadResult> read_file() override { return _result; }
+
+private:
+    std::shared_ptr<ImportReadResult> _result;
+};
+
+class ImportLandingTest : public ImportScreenTest {
+protected:
+    ProposalMakerScreen* import_file(const QString& Path) {
+        ProposalMakerScreen* Maker = _screen ? _screen.get() : make_screen();
+        _chosen = Path;
+        EXPECT_TRUE(import_part().import_existing_proposal());
+        EXPECT_TRUE(wait_for_read());
+        return Maker;
+    }
+
+    QStringList toasts() const {
+        QStringList Texts;
+        for (const Toast* Item : _screen->findChildren<Toast*>()) {
+            for (const QLabel* Label : Item->findChildren<QLabel*>()) {
+                Texts.append(Label->text());
+            }
+        }
+        return Texts;
+    }
+};
+
+TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) {
+    const Proposal Source = import_fixtures::other_organisation_proposal();
+    for (const QString& Name : {QStringLiteral("Kestrel proposal.docx"), QStringLiteral("Kestrel proposal.pdf")}) {
+        SCOPED_TRACE(Name.toStdString());
+        close_maker_screen(_screen);
+        ProposalMakerScreen* Maker = make_screen();
+        QSignalSpy Started(Maker, &ProposalMakerScreenBase::ImportDocumentStarted);
+        const QString Path = source_file(Name);
+        import_file(Path);
+        ASSERT_TRUE(_boxes.isEmpty()) << _boxes.first().Text.toStdString();
+        EXPECT_EQ(Started.count(), 1);
+
+        const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+        ASSERT_TRUE(Open.record() && Open.record()->Id);
+        const Proposal Stored = *ProposalRepository().get_by_id(*Open.record()->Id);
+        EXPECT_EQ(Stored.ImportedFrom, Name);
+        EXPECT_EQ(Stored.ImportKind, KIND_PROPOSAL);
+        EXPECT_EQ(Stored.Title, QStringLiteral("Asha Foundation \u2014 proposal"));
+        EXPECT_FALSE(Stored.GrantCallId);
+        EXPECT_TRUE(Stored.DonorName.isEmpty());
+
+        // One version, holding the import as it arrived; the editor holds the built document.
+        const QList<ProposalVersion> Versions = ProposalRepository().list_versions(*Stored.Id);
+        ASSERT_EQ(Versions.size(), 1);
+        EXPECT_EQ(Versions[0].Label, QStringLiteral("Imported original \u00b7 ") + Name);
+        EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_POLISH);
+        const QString SourceRun = QStringLiteral("in the Kestrel valley since");
+        QTextDocument Original;
+        Original.setHtml(Versions[0].ContentHtml);
+        EXPECT_TRUE(Original.toPlainText().contains(SourceRun));
+        ProposalEditor* Editor = maker_editor(Maker);
+        EXPECT_FALSE(Editor->document()->toPlainText().contains(SourceRun));
+        EXPECT_TRUE(Editor->document()->toPlainText().contains(QStringLiteral("Problem Statement")));
+        EXPECT_FALSE(Editor->document()->isUndoAvailable());
+        EXPECT_EQ(Stored.ContentHtml, Editor->toHtml());
+
+        // The private copy is named by its bytes and holds them.
+        const QByteArray Bytes = read_test_file(Path);
+        const QString CopyName =
+            QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha1).toHex().left(16)) +
+            QLatin1Char('.') + QFileInfo(Path).suffix();
+        EXPECT_EQ(read_test_file(QDir(sources_dir()).filePath(CopyName)), Bytes);
+        ASSERT_TRUE(Open.import_plan());
+        EXPECT_EQ(JsonValue(Open.import_plan()->Extra).value(QStringLiteral("source_copy")).to_string(), CopyName);
+
+        // The source's wording is not stored with the plan.
+        for (const QString& Run : eight_word_runs(import_fixtures::source_sentences(Source))) {
+            ASSERT_FALSE(Stored.ImportPlanJson.contains(Run)) << Run.toStdString();
+        }
+        EXPECT_FALSE(ImportProbe::source_hashes(import_part()).isEmpty());
+
+        // The furniture and the faces came along.
+        EXPECT_TRUE(Stored.HeaderText.contains(QStringLiteral("{page}"))) << Stored.HeaderText.toStdString();
+        EXPECT_NEAR(Stored.MarginLeftCm, import_fixtures::SOURCE_MARGIN_CM, 0.3);
+        EXPECT_NEAR(Stored.MarginRightCm, import_fixtures::SOURCE_MARGIN_CM, 0.3);
+        if (Name.endsWith(QStringLiteral(".pdf"))) {
+            // The faces the PDF was set in are named in the built document.
+            const QSet<QString> Used = font_families(*Editor->document());
+            const QStringList Faces = import_proposal_document(Path).EmbeddedFontFamilies.values();
+            ASSERT_FALSE(Faces.isEmpty());
+            for (const QString& Face : Faces) {
+                EXPECT_TRUE(Used.contains(Face)) << Face.toStdString();
+            }
+        }
+        EXPECT_FALSE(Stored.ContentHtml.contains(QStringLiteral("~pdffont~")));
+
+        EXPECT_TRUE(toasts().contains(
+            QStringLiteral("Imported ") + Name + QStringLiteral(" as an existing proposal \u2014 ") +
+            Open.import_plan()->summary_text() + QStringLiteral(". The original is saved in \U0001F552 History.")));
+        EXPECT_TRUE(ProposalMakerProbe::status(*Maker).ai_action_label()->text().contains(
+            QStringLiteral("No grant call selected")));
+    }
+}
+
+TEST_F(ImportLandingTest, KindAndTitleFollowTheDocumentTheCallAndTheOrganisation) {
+    const auto Request = [](const QString& Name, bool HasCall, std::optional<qint64> Reread = std::nullopt) {
+        ImportReadRequest Made;
+        Made.FilePath = QStringLiteral("/tmp/in/") + Name;
+        NGOProfile Profile;
+        Profile.NGOName = Name.startsWith(QStringLiteral("nameless")) ? QString() : QStringLiteral("Asha Foundation");
+        std::optional<GrantCall> Call;
+        if (HasCall) {
+            Call.emplace();
+            Call->Title = QStringLiteral("Wells for Schools");
+        }
+        Made.Context = make_import_context(Profile, Call, std::nullopt);
+        Made.RereadProposalId = Reread;
+        Made.RereadTitle = QStringLiteral("Kept title");
+        return Made;
+    };
+    struct TitleCase {
+        const char* Name;
+        ImportReadRequest Read;
+        QString Detected;
+        QString Forced;
+        QString DocumentTitle;
+        QString Kind;
+        QString Title;
+    };
+    const QList<TitleCase> Cases = {
+        {"template keeps its own title over the call's", Request("form.docx", true), KIND_TEMPLATE, QString(),
+         QStringLiteral("  Call for Proposals 2026 "), KIND_TEMPLATE, QStringLiteral("Call for Proposals 2026")},
+        {"untitled template takes the stem", Request("donor form.v2.docx", false), KIND_TEMPLATE, QString(), QString(),
+         KIND_TEMPLATE, QStringLiteral("donor form.v2")},
+        {"proposal takes the call's title", Request("a.docx", true), KIND_PROPOSAL, QString(), QStringLiteral("Theirs"),
+         KIND_PROPOSAL, QStringLiteral("Wells for Schools")},
+        {"proposal without a call", Request("a.docx", false), KIND_PROPOSAL, QString(), QString(), KIND_PROPOSAL,
+         QStringLiteral("Asha Foundation \u2014 proposal")},
+        {"proposal of a nameless organisation", Request("nameless.docx", false), KIND_PROPOSAL, QString(), QString(),
+         KIND_PROPOSAL, QStringLiteral("proposal")},
+        {"outline takes the stem", Request("headings.pdf", false), KIND_OUTLINE, QString(), QString(), KIND_OUTLINE,
+         QStringLiteral("headings")},
+        {"unknown kind reads as a proposal", Request("a.docx", false), QStringLiteral("letter"), QString(), QString(),
+         KIND_PROPOSAL, QStringLiteral("Asha Foundation \u2014 proposal")},
+        {"chosen kind wins", Request("a.docx", false), KIND_PROPOSAL, KIND_OUTLINE, QString(), KIND_OUTLINE,
+         QStringLiteral("a")},
+        {"second reading keeps its title", Request("a.docx", true, 7), KIND_PROPOSAL, KIND_TEMPLATE,
+         QStringLiteral("Theirs"), KIND_TEMPLATE, QStringLiteral("Kept title")},
+    };
+    for (const TitleCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Kind = landing_kind(Case.Detected, Case.Forced);
+        EXPECT_EQ(Kind, Case.Kind);
+        EXPECT_EQ(landing_title(Case.Read, Kind, Case.DocumentTitle), Case.Title);
+    }
+}
+
+TEST_F(ImportLandingTest, DayFirstFollowsTheConfiguredDateFormat) {
+    ProposalMakerScreen* Maker = make_screen();
+    const QList<std::pair<QString, bool>> Cases = {{QStringLiteral("DMY"), true},
+                                                   {QStringLiteral("MDY"), false},
+                                                   {QStringLiteral("ISO"), false},
+                                                   {QStringLiteral("LONG"), true}};
+    for (const auto& [Format, IsDayFirst] : Cases) {
+        SCOPED_TRACE(Format.toStdString());
+        AppConfig Config = AppConfig::load();
+        Config.date_format = Format;
+        Config.save();
+        ProposalMakerProbe::services(Maker).Locale->reload();
+        EXPECT_EQ(import_part()._is_day_first(), IsDayFirst);
+    }
+}
+
+TEST_F(ImportLandingTest, AGateErrorIsShownAndChangesNothing) {
+    ProposalMakerScreen* Maker = open_stored_proposal(QStringLiteral("<p>Our own text</p>"));
+    const Proposal Before = *ProposalMakerProbe::open(Maker).record();
+    QSignalSpy Started(Maker, &ProposalMakerScreenBase::ImportDocumentStarted);
+    ImportController& Import = import_part();
+    struct GateWorker : ProposalImportWorker {
+        using ProposalImportWorker::ProposalImportWorker;
+        std::shared_ptr<ImportReadResult> read_file() override { throw ImportGateError(BUILD_GATE_MESSAGE); }
+    };
+    ImportReadRequest Request;
+    Request.FilePath = source_file(QStringLiteral("Kestrel proposal.docx"));
+    Request.Context = make_import_context(ProposalMakerProbe::open(Maker).profile(), std::nullopt, std::nullopt);
+    ImportProbe::context(Import) = Request.Context;
+    Import._set_import_busy(true, QStringLiteral("Kestrel proposal.docx"));
+    auto* Worker = new GateWorker(Request, &Import);
+    QObject::connect(Worker, &ProposalImportWorker::Failed, &Import, &ImportController::_on_import_failed);
+    ImportProbe::worker(Import) = Worker;
+    Worker->start();
+    ASSERT_TRUE(wait_for_read());
+
+    ASSERT_EQ(_boxes.size(), 1);
+    EXPECT_EQ(_boxes[0].Text, BUILD_GATE_MESSAGE);
+    EXPECT_EQ(Started.count(), 0);
+    EXPECT_EQ(*ProposalMakerProbe::open(Maker).record(), Before);
+    EXPECT_EQ(ProposalRepository().list_all().size(), 1);
+    EXPECT_TRUE(ProposalRepository().list_versions(*Before.Id).isEmpty());
+}
+
+TEST_F(ImportLandingTest, ASecondReadingLandsOnlyOnTheProposalItWasStartedFor) {
+    const QString Path = source_file(QStringLiteral("Kestrel proposal.docx"));
+    ProposalMakerScreen* Maker = import_file(Path);
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    const qint64 ImportedId = *Open.record()->Id;
+    const QString ImportedTitle = Open.record()->Title;
+    ImportController& Import = import_part();
+    QSignalSpy Started(Maker, &ProposalMakerScreenBase::ImportDocumentStarted);
+
+    const auto Reread = [&](qint64 ProposalId) {
+        ImportReadRequest Request;
+        Request.FilePath = Path;
+        Request.Context = make_import_context(Open.profile(), std::nullopt, std::nullopt);
+        Request.ForcedKind = KIND_TEMPLATE;
+        Request.RereadProposalId = ProposalId;
+        Request.RereadTitle = ImportedTitle;
+        ImportProbe::context(Import) = Request.Context;
+        auto* Worker = new FinishedWorker(read_and_prepare_import(Request), &Import);
+        QObject::connect(Worker, &ProposalImportWorker::Ready, &Import, &ImportController::_on_import_ready);
+        ImportProbe::worker(Import) = Worker;
+        Worker->start();
+        ASSERT_TRUE(wait_for_read());
+    };
+
+    // Started for the imported proposal, landing while another one is open.
+    ASSERT_TRUE(Maker->open_blank_proposal());
+    const Proposal Other = *Open.record();
+    const QString OtherHtml = maker_editor(Maker)->toHtml();
+    Reread(ImportedId);
+    EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
+              QStringLiteral("Another proposal was opened while the file was read again \u2014 nothing was changed."));
+    EXPECT_EQ(*Open.record(), Other);
+    EXPECT_EQ(maker_editor(Maker)->toHtml(), OtherHtml);
+    EXPECT_EQ(Started.count(), 0);
+    EXPECT_EQ(ProposalRepository().get_by_id(ImportedId)->ImportKind, KIND_PROPOSAL);
+
+    // Back on it, the reading rebuilds it as the chosen kind after a version.
+    ASSERT_TRUE(Maker->open_saved_proposal(static_cast<int>(ImportedId)));
+    Reread(ImportedId);
+    EXPECT_EQ(Started.count(), 1);
+    EXPECT_EQ(*Open.record()->Id, ImportedId);
+    const Proposal Stored = *ProposalRepository().get_by_id(ImportedId);
+    EXPECT_EQ(Stored.Title, ImportedTitle);
+    EXPECT_EQ(Stored.ImportKind, KIND_TEMPLATE);
+    EXPECT_EQ(Stored.ImportedFrom, QStringLiteral("Kestrel proposal.docx"));
+    const QList<ProposalVersion> Versions = ProposalRepository().list_versions(ImportedId);
+    ASSERT_EQ(Versions.size(), 2);
+    EXPECT_EQ(Versions[0].Label, QStringLiteral("Before reading as a donor's template"));
+    ASSERT_TRUE(Open.import_plan());
+    EXPECT_EQ(Open.import_plan()->Notes.value(0),
+              QStringLiteral("Read as a donor's template (chosen from the right-click menu)."));
+}
+
+TEST_F(ImportLandingTest, AScreenClosedWhileReadingLeavesNoProposal) {
+    QTemporaryDir Folder;
+    const QString Path = import_fixtures::write_docx(import_fixtures::fifty_page_proposal(),
+                                                     Folder.filePath(QStringLiteral("long.docx")));
+    make_screen();
+    _chosen = Path;
+    ASSERT_TRUE(import_part().import_existing_proposal());
+    close_maker_screen(_screen);
+    ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 120000));
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+    EXPECT_TRUE(_boxes.isEmpty());
+}
+
+TEST_F(ImportLandingTest, TheWindowKeepsAnsweringWhileALongFileIsReadAndPrepared) {
+    QTemporaryDir Folder;
+    const QString Path = import_fixtures::write_docx(import_fixtures::fifty_page_proposal(),
+                                                     Folder.filePath(QStringLiteral("long.docx")));
+    make_screen();
+    ImportController& Import = import_part();
+    _chosen = Path;
+    QElapsedTimer Clock;
+    qint64 Last = 0;
+    qint64 LongestGap = 0;
+    int Ticks = 0;
+    QTimer Beat;
+    QObject::connect(&Beat, &QTimer::timeout, [&] {
+        if (!Import.is_importing()) {
+            Beat.stop();
+            return;
+        }
+        const qint64 Now = Clock.elapsed();
+        LongestGap = std::max(LongestGap, Now - Last);
+        Last = Now;
+        ++Ticks;
+    });
+    Beat.start(5);
+    Clock.start();
+    ASSERT_TRUE(Import.import_existing_proposal());
+    Last = Clock.elapsed();
+    ASSERT_TRUE(wait_for_read());
+    ASSERT_TRUE(_boxes.isEmpty());
+    EXPECT_GT(Ticks, 0);
+    EXPECT_LT(LongestGap, 100);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "screens/proposal_maker/import/import_controller.h"
+#include "tests/support/proposal_maker_probe.h"
+
+// What tests see of the maker's import part that a person cannot: the controller itself,
+// its reading thread and the state a read leaves for the landing.
+class ImportProbe {
+public:
+    // The screen's import part; throws std::bad_cast when a test put another one there.
+    static ImportController& controller(ProposalMakerScreen& Screen) {
+        return dynamic_cast<ImportController&>(*ProposalMakerProbe::parts(Screen).Import);
+    }
+    static QPointer<ProposalImportWorker>& worker(ImportController& Import) { return Import._import_worker; }
+    static std::shared_ptr<const ImportContext>& context(ImportController& Import) { return Import._import_context; }
+    static const QSet<quint64>& source_hashes(ImportController& Import) { return Import._import_source_hashes; }
+    static QPointer<ReviewMarkerPainter>& review_markers(ImportController& Import) { return Import._review_markers; }
+    static QPointer<ImportProgressOverlay>& progress(ImportController& Import) { return Import._import_progress; }
+    static int& recheck_round(ImportController& Import) { return Import._import_recheck_round; }
+};
