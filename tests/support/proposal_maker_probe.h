@@ -186,6 +186,12 @@ public:
         return Controller._import_progress;
     }
     static int& import_recheck_round(ImportController& Controller) { return Controller._import_recheck_round; }
+    static std::shared_ptr<ImportRetryBudget>& import_retries(ImportController& Controller) {
+        if (!Controller._import_retries) {
+            Controller._import_retries = std::make_shared<ImportRetryBudget>();
+        }
+        return Controller._import_retries;
+    }
     // The latest check's thread; null once it has ended and its result was delivered.
     static QPointer<QThread> import_check_thread(const ImportController& Controller) {
         return Controller._import_check_run.Thread;
