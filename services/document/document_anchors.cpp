@@ -73,6 +73,16 @@ BlockSequence iter_blocks(const QTextDocument& Document) {
     return BlockSequence(Document);
 }
 
+std::optional<std::pair<int, int>> find_section_range(const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
+                                                      const QString& SourceId) {
+    for (const auto& [Id, Range] : Ranges) {
+        if (Id == SourceId) {
+            return Range;
+        }
+    }
+    return std::nullopt;
+}
+
 QHash<QString, QTextBlock> anchor_map(const QTextDocument& Document) {
     QHash<QString, QTextBlock> Map;
     for (const QTextBlock& Block : iter_blocks(Document)) {

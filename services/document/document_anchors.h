@@ -24,6 +24,10 @@ QStringList block_anchor_names(const QTextBlock& Block);
 // A source id met twice keeps its first place and takes the later range.
 QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document);
 
+// The range of SourceId among Ranges (as section_ranges gives them); none when it has none.
+std::optional<std::pair<int, int>> find_section_range(const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
+                                                      const QString& SourceId);
+
 // Each section's answer slots in document order, the sections in the order given.
 using SlotsBySection = QList<std::pair<QString, QList<SlotInfo>>>;
 

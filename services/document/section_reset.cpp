@@ -4,7 +4,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
-#include <algorithm>
 
 #include "services/document/document_anchors.h"
 #include "services/document/edit_block_guard.h"
@@ -45,13 +44,11 @@ bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const
     if (Slots.isEmpty()) {
         return false;
     }
-    const auto Ranges = section_ranges(Document);
-    const auto Range =
-        std::find_if(Ranges.begin(), Ranges.end(), [&](const auto& Entry) { return Entry.first == SourceId; });
-    if (Range == Ranges.end()) {
+    const std::optional<std::pair<int, int>> Range = find_section_range(section_ranges(Document), SourceId);
+    if (!Range) {
         return false;
     }
-    const int SectionEnd = Range->second.second;
+    const int SectionEnd = Range->second;
     QTextCursor Cursor(&Document);
     const EditBlockGuard Block(Cursor);
     // Last slot first: a reset changes the block numbers only after the slot it clears.

@@ -321,13 +321,12 @@ void ImportController::_update_import_score_line(ImportPlan& Plan) {
     const QStringList Terms = grant_call_terms(Call ? &*Call : nullptr);
     QList<SectionScore> Scores;
     for (const PlanItem& Item : Plan.Items) {
-        const auto Range = std::find_if(Ranges.cbegin(), Ranges.cend(),
-                                        [&](const auto& Entry) { return Entry.first == Item.SourceId; });
-        if (Range == Ranges.cend()) {
+        const std::optional<std::pair<int, int>> Range = find_section_range(Ranges, Item.SourceId);
+        if (!Range) {
             continue;
         }
         QStringList Parts;
-        for (int Number = Range->second.first + 1; Number <= Range->second.second; ++Number) {
+        for (int Number = Range->first + 1; Number <= Range->second; ++Number) {
             Parts.append(without_zero_width(Document.findBlockByNumber(Number).text()));
         }
         const QString Text = Parts.join(QLatin1Char(' ')).trimmed();

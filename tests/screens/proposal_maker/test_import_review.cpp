@@ -100,9 +100,8 @@ protected:
         ProposalMakerScreenTest::TearDown();
     }
 
-    // A screen with the real import part and a stored imported proposal of Sections open.
-    ImportController& open_import(const QList<Section>& Sections, const std::function<void(ImportPlan&)>& Adjust = {},
-                                  const QString& Kind = KIND_PROPOSAL) {
+    // A screen with the real import part, for an organisation with a name.
+    ImportController& make_named_screen() {
         make_screen();
         _screen->resize(1280, 800);
         _controller = &ProposalMakerProbe::install_import_controller(*_screen);
@@ -110,6 +109,13 @@ protected:
         NGOProfile Profile = ProposalMakerProbe::services(_screen).Profiles.get_or_create(Open.organization_id());
         Profile.NGOName = QStringLiteral("Green Fields Trust");
         ProposalMakerProbe::services(_screen).Profiles.save(Profile);
+        return *_controller;
+    }
+
+    // A screen with the real import part and a stored imported proposal of Sections open.
+    ImportController& open_import(const QList<Section>& Sections, const std::function<void(ImportPlan&)>& Adjust = {},
+                                  const QString& Kind = KIND_PROPOSAL) {
+        make_named_screen();
         ImportPlan Plan = section_plan(Sections);
         if (Adjust) {
             Adjust(Plan);
@@ -672,12 +678,7 @@ TEST_F(ImportReviewTest, PolishAllAsksAboutTheRecognisedSections) {
     };
     for (const Case& Each : Cases) {
         SCOPED_TRACE(Each.Name);
-        make_screen();
-        ImportController& Controller = ProposalMakerProbe::install_import_controller(*_screen);
-        OpenProposal& Open = ProposalMakerProbe::open(_screen);
-        NGOProfile Profile = ProposalMakerProbe::services(_screen).Profiles.get_or_create(Open.organization_id());
-        Profile.NGOName = QStringLiteral("Green Fields Trust");
-        ProposalMakerProbe::services(_screen).Profiles.save(Profile);
+        make_named_screen();
         Proposal Record;
         Record.Title = QStringLiteral("Imported");
         Record.ContentHtml = Each.Html;
@@ -699,7 +700,6 @@ TEST_F(ImportReviewTest, PolishAllAsksAboutTheRecognisedSections) {
         EXPECT_EQ(Asked, Each.Expected);
         EXPECT_TRUE(version_labels().isEmpty());  // refused or nothing to do: no version
         EXPECT_FALSE(ProposalMakerProbe::generation(*_screen).is_regenerate_warned(_id));
-        (void)Controller;
         close_maker_screen(_screen);
     }
 }
