@@ -13,8 +13,10 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import_flow/review_markers.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_kinds.h"
+#include "tests/support/import_probe.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
@@ -348,6 +350,22 @@ TEST_F(ImportReviewTest, CheckOfAProposalLeftBehindIsDropped) {
     EXPECT_TRUE(ProposalRepository().get_by_id(OtherId)->ImportPlanJson.isEmpty());
 }
 
+// Quitting while the check runs: the controller goes, the check's thread ends on its own and
+// its result reaches nobody.
+TEST_F(ImportReviewTest, QuitWhileCheckingDropsTheCheck) {
+    ImportController& Controller = open_import(three_sections());
+    answer_check(check_of({{"s1", P_UNFINISHED}}), true);
+    Controller._finish_import_generation();
+    const QPointer<QThread> Check = ProposalMakerProbe::import_check_thread(Controller);
+    ASSERT_FALSE(Check.isNull());
+    ProposalMakerProbe::begin_quit(_screen.get());
+    close_maker_screen(_screen);
+    _release->release();
+    ASSERT_TRUE(QTest::qWaitFor([&Check] { return Check.isNull(); }));
+    EXPECT_EQ(stored_plan().Items[0].Marker, MARKER_FILLED);
+    EXPECT_TRUE(stored_plan().Notes.isEmpty());
+}
+
 // ---- The report ---------------------------------------------------------------------------
 
 TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
@@ -365,9 +383,23 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
     ASSERT_FALSE(Second.isNull());
     EXPECT_TRUE(Second->isVisible());
 
-    // Marked checked: stored, and the row says so after the report's refresh.
+    // Marked checked: stored, and its marker chip goes from the editor.
+    _screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(_screen.get()));
+    ReviewMarkerPainter* Markers = ImportProbe::review_markers(Controller);
+    ASSERT_NE(Markers, nullptr);
+    const auto chip_markers = [Markers] {
+        Markers->_repaint();
+        QStringList Found;
+        for (const auto& Chip : Markers->chips()) {
+            Found.append(Chip.second);
+        }
+        return Found;
+    };
+    EXPECT_TRUE(chip_markers().contains(MARKER_REVIEW));
     Controller._mark_import_section_checked("s2");
     EXPECT_TRUE(stored_plan().Items[1].IsChecked);
+    EXPECT_FALSE(chip_markers().contains(MARKER_REVIEW));
     Controller._mark_import_section_checked("unknown");  // nothing
 
     // Jump: the caret lands on the heading; a heading that is gone leaves it.
