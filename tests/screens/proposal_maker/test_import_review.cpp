@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_kinds.h"
+#include "services/import/import_outline_records.h"
 #include "tests/support/import_probe.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -422,6 +423,36 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
     EXPECT_TRUE(Second.isNull());
     Controller._open_import_report();  // no plan: nothing
     EXPECT_EQ(ProposalMakerProbe::import_report(Controller), nullptr);
+}
+
+// Reading a heading as another registry row stores the new match and writes the section
+// again without a question, after a version of it.
+TEST_F(ImportReviewTest, RematchStoresTheChoiceAndWritesTheSectionAgain) {
+    ImportController& Controller = open_import(three_sections(), [](ImportPlan& Plan) {
+        SourceOutline Outline;
+        Outline.File = IMPORTED_FROM;
+        for (const PlanItem& Item : Plan.Items) {
+            OutlineNode Node;
+            Node.Id = Item.SourceId;
+            Node.Heading = Item.Heading;
+            Node.Level = 1;
+            Outline.Sections.append(Node);
+        }
+        Plan.Extra.append({QStringLiteral("outline"), Outline.to_json()});
+    });
+    int Asked = 0;
+    const ScopedDialogHandlers Handlers({.Exec = [&](QDialog&) {
+        ++Asked;
+        return static_cast<int>(QMessageBox::No);
+    }});
+    Controller._change_import_match("s2", QStringLiteral("not a registry key"));
+    EXPECT_TRUE(version_labels().isEmpty());
+
+    Controller._change_import_match("s2", QStringLiteral("executive summary"));
+    EXPECT_EQ(Asked, 0);
+    EXPECT_EQ(stored_plan().Items[1].OrgKey, QStringLiteral("executive summary"));
+    EXPECT_EQ(version_labels(), QStringList({QStringLiteral("Before writing again \u00B7 Methodology")}));
+    EXPECT_EQ(document().findBlockByNumber(4).text(), QString(ZERO_WIDTH));  // written again from empty
 }
 
 // ---- Writing sections again ---------------------------------------------------------------
