@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 
 #include "core/platform/app_paths.h"
@@ -285,9 +286,22 @@ const JsonValue& lexicon() {
 namespace grantsmanship_detail {
 
 QRegularExpression word_pattern(const QString& Phrase) {
-    return unicode_pattern(
+    // The phrases are the lexicon's and the grant call's terms, tested again for every
+    // sentence of every draft; compiling a pattern costs far more than matching it. Each
+    // thread keeps its own patterns, so none is shared while it is matched.
+    static constexpr qsizetype MAX_CACHED = 4096;
+    thread_local QHash<QString, QRegularExpression> Cache;
+    if (const auto Found = Cache.constFind(Phrase); Found != Cache.cend()) {
+        return *Found;
+    }
+    if (Cache.size() >= MAX_CACHED) {
+        Cache.clear();
+    }
+    QRegularExpression Pattern = unicode_pattern(
         QStringLiteral("(?<![A-Za-z])") + QRegularExpression::escape(Phrase) + QStringLiteral("(?![A-Za-z])"),
         QRegularExpression::CaseInsensitiveOption);
+    Cache.insert(Phrase, Pattern);
+    return Pattern;
 }
 
 QStringList find_any(const QString& Text, const QStringList& Phrases) {

@@ -153,6 +153,8 @@ public:
         Screen->_start_ai_status_check();
     }
     static void end_ai_status_check(ProposalMakerScreen* Screen) { Screen->_on_ai_status_checked(); }
+    // What the screen does when the program starts quitting.
+    static void about_to_quit(ProposalMakerScreen& Screen) { Screen._on_app_about_to_quit(); }
     static void wait_for_ai_status_check(const ProposalMakerScreen* Screen) {
         if (Screen->_ai_check_worker) {
             Screen->_ai_check_worker->wait();

@@ -14,6 +14,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/import/import_file_kind.h"
 #include "services/import/import_matcher.h"
+#include "utils/clock.h"
 #include "utils/file_uri.h"
 #include "widgets/dialogs.h"
 
@@ -60,7 +61,7 @@ bool ImportController::_start_import_read(const ImportReadRequest& Request) {
     ImportReadRequest Captured = Request;
     // Everything the landing decides off the GUI thread is fixed now.
     if (!Captured.Today.isValid()) {
-        Captured.Today = QDate::currentDate();
+        Captured.Today = local_today();
     }
     Captured.IsDayFirst = _is_day_first();
     const QString LogoPath = Captured.Context->Profile.LogoPath;

@@ -2,7 +2,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
 #include <stdexcept>
@@ -18,8 +20,10 @@
 #include "screens/proposal_maker/import_flow/section_visuals.h"
 #include "services/import/import_kinds.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/import_fixtures.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -423,6 +427,22 @@ TEST_F(ImportRunTest, AnInterruptedRunIsWrittenWhenItsProposalIsOpenedAgain) {
     EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
 }
 
+TEST_F(ImportRunTest, SectionsStillBeingWrittenAtQuitWaitForTheModelNextTime) {
+    make_model_ready();
+    const qint64 Id = store_import(sections(3));
+    open(Id);
+    hold_replies();
+    start_all();
+    ASSERT_TRUE(wait_until([this] { return chat_requests() > 0; }, WAIT_MS));
+
+    ProposalMakerProbe::about_to_quit(*_screen);
+    EXPECT_FALSE(is_writing());
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
+    // The pending work stored at quit carries the same plan.
+    EXPECT_TRUE(_screen->save_pending_changes().isEmpty());
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
+}
+
 // ---- Section visuals ----------------------------------------------------------------------
 
 TEST_F(ImportRunTest, VisualsFollowWrittenSectionsOnceEachInQueueOrder) {
@@ -472,5 +492,44 @@ TEST_F(ImportRunTest, VisualsFollowWrittenSectionsOnceEachInQueueOrder) {
     EXPECT_EQ(Document.toPlainText().count("Visual of Problem Statement"), 1);
     EXPECT_EQ(Saves.count(), 1);
 }
+
+// ---- The import road ------------------------------------------------------------------------
+
+TEST_F(ImportRunTest, AnImportedDocumentIsWrittenByTheModelSeveralSectionsAtOnce) {
+    set_total_ram_mb(16384);
+    make_model_ready();
+    QTemporaryDir Files;
+    const QString Path = import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
+                                                     Files.filePath(QStringLiteral("Kestrel proposal.docx")));
+    DialogHandlers Handlers;
+    Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
+    Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
+    const ScopedDialogHandlers Answered(Handlers);
+    _screen = std::make_unique<ProposalMakerScreen>();
+    import()->set_import_provider_maker(
+        [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL));
+});
+hold_replies();
+
+ASSERT_TRUE(import()->import_existing_proposal());
+ASSERT_TRUE(wait_until([this] { return chat_requests() == 3 && status_text().contains("3 sections"); }, WAIT_MS));
+EXPECT_TRUE(status_text().startsWith(QStringLiteral("Writing 3 sections at once from \"Asha Trust\" \u2014 0 of ")))
+    << status_text().toStdString();
+EXPECT_EQ(overlay()->source_ids().size(), 3);
+const QStringList Written = waiting_import_sections(*plan());
+EXPECT_TRUE(Written.isEmpty());
+
+release_replies();
+ASSERT_TRUE(wait_for_run_end());
+ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
+const qint64 Id = *ProposalMakerProbe::open(*_screen).id();
+EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+int WithText = 0;
+for (const auto& [SourceId, Slots] : slots_from_plan(*plan())) {
+    WithText += slot_text(SourceId).isEmpty() ? 0 : 1;
+}
+EXPECT_GT(WithText, 0);
+EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_IDLE);
+}  // namespace
 
 }  // namespace
