@@ -73,6 +73,16 @@ BlockSequence iter_blocks(const QTextDocument& Document) {
     return BlockSequence(Document);
 }
 
+std::optional<std::pair<int, int>> find_section_range(const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
+                                                      const QString& SourceId) {
+    for (const auto& [Id, Range] : Ranges) {
+        if (Id == SourceId) {
+            return Range;
+        }
+    }
+    return std::nullopt;
+}
+
 QHash<QString, QTextBlock> anchor_map(const QTextDocument& Document) {
     QHash<QString, QTextBlock> Map;
     for (const QTextBlock& Block : iter_blocks(Document)) {
@@ -109,6 +119,11 @@ bool is_in_table(const QTextBlock& Block) {
 
 }  // namespace
 
+bool ends_slot_run(const QTextBlock& SlotBlock, const QTextBlock& Block) {
+    return Block.blockFormat().pageBreakPolicy() != QTextFormat::PageBreak_Auto ||
+           is_in_table(Block) != is_in_table(SlotBlock);
+}
+
 QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& Document, const SlotsBySection& Slots,
                                                           const std::optional<QDeadlineTimer>& Deadline) {
     const auto Ranges = section_ranges(Document);
@@ -138,12 +153,10 @@ QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& D
             }
             const QTextBlock SlotBlock = *Found;
             TakeText(SlotBlock);
-            const bool SlotInTable = is_in_table(SlotBlock);
             for (QTextBlock Block = SlotBlock.next();
                  Block.isValid() && Block.blockNumber() <= SectionEnd && block_anchor_names(Block).isEmpty();
                  Block = Block.next()) {
-                if (Block.blockFormat().pageBreakPolicy() != QTextFormat::PageBreak_Auto ||
-                    is_in_table(Block) != SlotInTable) {
+                if (ends_slot_run(SlotBlock, Block)) {
                     break;
                 }
                 TakeText(Block);

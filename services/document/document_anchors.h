@@ -24,6 +24,10 @@ QStringList block_anchor_names(const QTextBlock& Block);
 // A source id met twice keeps its first place and takes the later range.
 QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document);
 
+// The range of SourceId among Ranges (as section_ranges gives them); none when it has none.
+std::optional<std::pair<int, int>> find_section_range(const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
+                                                      const QString& SourceId);
+
 // Each section's answer slots in document order, the sections in the order given.
 using SlotsBySection = QList<std::pair<QString, QList<SlotInfo>>>;
 
@@ -57,6 +61,11 @@ QStringList section_heading_order(const QTextDocument& Document);
 
 // The block's text without zero-width marks, trimmed.
 QString _block_text_without_zw(const QTextBlock& Block);
+
+// Whether Block, met after the slot's own block, lies beyond what the writer can have put
+// there: a block with a page break of its own, or one inside a table when the slot is not
+// (or the other way round). Donor pages, table shells and breaks stay out of a slot's run.
+bool ends_slot_run(const QTextBlock& SlotBlock, const QTextBlock& Block);
 
 // The paragraphs written into each section's slots, read back from the live document. A
 // slot's paragraphs are its own block and the un-anchored blocks after it, up to the next

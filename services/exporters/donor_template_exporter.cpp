@@ -24,6 +24,20 @@ QString save_source_copy(const QString& ReadablePath) {
     return keep_private_copy(ReadablePath, sources_dir());
 }
 
+std::optional<QString> kept_source_copy(const ImportPlan& Plan) {
+    const QString Name = JsonValue(Plan.Extra).value(QStringLiteral("source_copy")).to_string();
+    // The name comes from stored text: only a bare name inside the copies folder counts.
+    if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..") ||
+        Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\'))) {
+        return std::nullopt;
+    }
+    const QString Path = QDir(sources_dir()).filePath(Name);
+    if (!QFileInfo(Path).isFile()) {
+        return std::nullopt;
+    }
+    return Path;
+}
+
 namespace donor_template_exporter {
 
 std::optional<ImportPlan> _plan(const Proposal& Item) {
@@ -39,22 +53,7 @@ std::optional<QString> _source_copy(const Proposal& Item) {
     if (!Plan || Plan->Kind != KIND_TEMPLATE) {
         return std::nullopt;
     }
-    QString Name;
-    for (const auto& [Key, Value] : Plan->Extra) {
-        if (Key == QLatin1String("source_copy")) {
-            Name = Value.to_string();
-        }
-    }
-    // Only a bare name inside the copies folder: no separators, no "." or "..".
-    if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..") ||
-        Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\'))) {
-        return std::nullopt;
-    }
-    const QString Path = QDir(sources_dir()).filePath(Name);
-    if (!QFileInfo(Path).isFile()) {
-        return std::nullopt;
-    }
-    return Path;
+    return kept_source_copy(*Plan);
 }
 
 QString _norm(const QString& Text) {

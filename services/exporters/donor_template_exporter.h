@@ -40,6 +40,11 @@ QString sources_dir();
 // place, so a copy cut short never takes the final name. File errors throw AppError.
 QString save_source_copy(const QString& ReadablePath);
 
+// The path of the copy an import plan keeps (its Extra "source_copy") when that file is
+// there; none when the plan names none, or names anything but a bare file name. The file
+// system is asked at every call.
+std::optional<QString> kept_source_copy(const ImportPlan& Plan);
+
 // The answers of every anchored section of the proposal's document, in heading order.
 QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item);
 

@@ -51,6 +51,7 @@ void add_funder_finder_sheets(std::vector<GallerySheet>& Sheets);
 void add_ngo_profile_screen_sheets(std::vector<GallerySheet>& Sheets);
 void add_import_flow_sheets(std::vector<GallerySheet>& Sheets);
 void add_import_run_sheets(std::vector<GallerySheet>& Sheets);
+void add_import_review_sheets(std::vector<GallerySheet>& Sheets);
 void add_import_command_sheets(std::vector<GallerySheet>& Sheets);
 
 // The proposal maker shown at 1280 x 800 once its AI status is known, nothing open.

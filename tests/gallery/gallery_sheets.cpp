@@ -32,6 +32,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_ngo_profile_screen_sheets(All);
         add_import_flow_sheets(All);
         add_import_run_sheets(All);
+        add_import_review_sheets(All);
         add_import_command_sheets(All);
         return All;
     }();

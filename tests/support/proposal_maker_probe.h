@@ -14,7 +14,10 @@
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
+#include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
@@ -163,4 +166,36 @@ public:
     static Ribbon& ribbon(const ProposalMakerScreen& Screen) { return *Screen._parts.RibbonBar; }
     static FontGroup& fonts(const ProposalMakerScreen& Screen) { return *Screen._parts.Fonts; }
     static DonorReqsController& donor_reqs(const ProposalMakerScreen& Screen) { return *Screen._parts.DonorReqs; }
+
+    // Import review: the real import part in place of the screen's, the whole-document check
+    // it runs, and its watchdog, report and overlay.
+    static ImportController& install_import_controller(ProposalMakerScreen& Screen) {
+        auto Controller = std::make_unique<ImportController>(Screen._parts);
+        ImportController& Installed = *Controller;
+        Screen._set_import(std::move(Controller));
+        return Installed;
+    }
+    static void set_import_checker(ImportController& Controller, ImportController::ImportChecker Checker) {
+        Controller._import_checker = std::move(Checker);
+    }
+    static QTimer* import_check_watchdog(const ImportController& Controller) {
+        return Controller._import_check_watchdog;
+    }
+    static ImportReportDialog* import_report(const ImportController& Controller) {
+        return Controller._import_report_dialog;
+    }
+    static ImportProgressOverlay* import_progress(const ImportController& Controller) {
+        return Controller._import_progress;
+    }
+    static int& import_recheck_round(ImportController& Controller) { return Controller._import_recheck_round; }
+    static std::shared_ptr<ImportRetryBudget>& import_retries(ImportController& Controller) {
+        if (!Controller._import_retries) {
+            Controller._import_retries = std::make_shared<ImportRetryBudget>();
+        }
+        return Controller._import_retries;
+    }
+    // The latest check's thread; null once it has ended and its result was delivered.
+    static QPointer<QThread> import_check_thread(const ImportController& Controller) {
+        return Controller._import_check_run.Thread;
+    }
 };

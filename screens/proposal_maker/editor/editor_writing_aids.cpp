@@ -19,6 +19,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/proposal_text_format.h"
+#include "widgets/dialogs.h"
 
 // ---------------------------------------------------------------------------------------
 // Placeholders
@@ -255,7 +256,8 @@ void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
             // The owner's entries are extras: the menu opens with what it has.
         }
     }
-    Menu->exec(Event->globalPos());
+    // Through the dialogs module, so that tests choose an entry without a person.
+    exec_menu(*Menu, Event->globalPos());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -120,7 +120,7 @@ void AiLabels::_on_ai_polish_all_clicked() {
     if (!_parts.Choosers->_require_ngo_profile()) {
         return;
     }
-    if (_parts.Import->_is_imported_proposal() && _parts.Import->_can_regenerate_imports()) {
+    if (_parts.Import->_is_imported_proposal()) {
         const bool HasOutline = _parts.Open->import_plan() != nullptr && [this] {
             for (const auto& [Key, Value] : _parts.Open->import_plan()->Extra) {
                 if (Key == QLatin1String("outline")) {

@@ -42,6 +42,11 @@ public:
     // proposal is opened and after a reset.
     void _leave_open_document();
 
+    // The question about replacing written text is not asked again for this proposal while
+    // the maker lives (its whole text was just rewritten after a version).
+    void _remember_regenerate_warned(qint64 ProposalId) { _regenerate_warned_proposal_ids.insert(ProposalId); }
+    bool is_regenerate_warned(qint64 ProposalId) const { return _regenerate_warned_proposal_ids.contains(ProposalId); }
+
     // Whether a batch is in flight (the section order is locked meanwhile).
     bool is_running() const;
     // What the checklist shows beside each section of the running batch.

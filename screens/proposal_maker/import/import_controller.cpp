@@ -30,14 +30,3 @@ bool ImportController::_is_import_writing() const {
 bool ImportController::_is_imported_proposal() const {
     return is_imported_proposal(*_parts.Open);
 }
-
-// ---- Finishing and review -------------------------------------------------------------
-// Not there yet: the report and the rewrites do nothing.
-
-bool ImportController::_can_regenerate_imports() const {
-    return false;
-}
-void ImportController::_regenerate_all_import_sections() {}
-void ImportController::_regenerate_imported_proposal() {}
-void ImportController::_open_import_report() {}
-void ImportController::_extend_editor_context_menu(QMenu* /*Menu*/, QPoint /*Position*/) {}

@@ -5,15 +5,19 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "core/platform/background.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "screens/proposal_maker/maker_parts.h"
 #include "services/document/document_anchors.h"
+#include "services/import/import_recheck.h"
 #include "services/import/import_requirement.h"
 #include "utils/json_text.h"
 
@@ -23,6 +27,7 @@ class ImportReportDialog;
 class ImportRetryBudget;
 class MeaningChecker;
 class QMenu;
+class QTimer;
 class ReviewMarkerPainter;
 struct ImportedProposal;
 struct Proposal;
@@ -111,6 +116,10 @@ public:
     bool _can_rewrite_automatically() const;
     // The end of a run is handled from the event loop, once however often it is asked for.
     void _schedule_import_finish();
+    // Closes a run: the output check on a worker under a 15-second watchdog, whose result
+    // starts a round for the failing sections (that run ends here again) or completes the
+    // import (body size, Contents numbers, scorecard, plan and proposal stored, a toast when
+    // sections still need a look).
     void _finish_import_generation();
     void _release_retired_import_generations();
     void _on_import_section_started(const QString& SourceId, int Position, int Total);
@@ -135,12 +144,49 @@ public:
 
     // ---- Finishing and review ----------------------------------------------------------
 
-    bool _can_regenerate_imports() const override;
-    void _regenerate_all_import_sections() override;
-    void _regenerate_imported_proposal() override;
+    // Reads what was written and what the import expected on the GUI thread, under the
+    // check's deadline, and starts the whole-document check on a worker. The result comes
+    // back queued and is dropped when another proposal, another document or a newer check
+    // has come meanwhile. False when it could not start (no plan).
+    bool check_import_output();
+    // The watchdog: while the overlay still shows the checking phase, the check is given up
+    // (a late result is dropped), noted on the plan and the import finished without a round.
+    void _on_import_check_overdue();
+    // Acts on a finished check: a new round for the failing sections that have slots and
+    // budget left (true), or their problems recorded on the plan (false).
+    bool _recheck_import_output(const DocumentCheck& Check);
+
     void _open_import_report() override;
+    void _mark_import_section_checked(const QString& SourceId);
+    void _jump_to_import_section(const QString& SourceId);
+    void _change_import_match(const QString& SourceId, const QString& Key);
+
+    // Takes back what the writer put into the section's slots, as one undo step; false when
+    // the plan records no slot for it or its heading is gone.
+    bool _reset_import_section(const QString& SourceId);
+    // Writes one section again (asked first unless IsConfirmed), after a version; nothing
+    // while a run of the import is going.
+    void _regenerate_import_section(const QString& SourceId, bool IsConfirmed = false);
+    void _regenerate_all_import_sections() override;
+
     // The editor's right-click menu of an imported proposal: its import entries.
     void _extend_editor_context_menu(QMenu* Menu, QPoint Position);
+    void _import_image_into_frame(const QTextCursor& Cursor);
+
+    // The kept copy of the imported file, when it is still there.
+    std::optional<QString> _import_source_copy() const;
+    // Reads the kept copy again as Kind, rebuilding the open proposal; whether a read began.
+    bool _reread_import_as(const QString& Kind);
+
+    // The checklist's sections found in the document, sub-sections tested on their own.
+    QStringList _recognised_imported_section_names() const;
+    void _regenerate_imported_proposal() override;
+    // The one way an imported proposal is rewritten through the generation queue: a version
+    // first, then the queue.
+    void _run_imported_regenerate(const QStringList& SectionNames);
+
+    // Runs the whole-document check; run_import_check unless a test puts its own.
+    using ImportChecker = std::function<DocumentCheck(const ImportCheckInput&)>;
 
     // ---- Import state ------------------------------------------------------------------
 
@@ -164,6 +210,27 @@ private:
     std::shared_ptr<MeaningChecker> _import_meaning;
     int _import_recheck_round = 0;
     QStringList _pending_import_visuals;
+
+    // Finishing and review.
+    QTimer* _import_check_watchdog = nullptr;  // made on first use
+    // Counts the checks started; a result whose count is no longer current is dropped.
+    quint64 _import_check_count = 0;
+    bool _is_import_check_running = false;
+    ImportChecker _import_checker;
+    BackgroundRun _import_check_run;  // the latest check's thread
+
+    // Runs the checker on a worker with Input; the result reaches _on_import_output_checked.
+    void _start_import_check(ImportCheckInput Input);
+    void _on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error);
+    // Steps of the finish after the check: overlay ended, body size, Contents numbers,
+    // scorecard, plan and proposal stored, markers repainted, the toast.
+    void _complete_import_finish();
+    void _update_import_score_line(ImportPlan& Plan);
+    // A run of the import is writing, or a check whose result may reset sections is pending.
+    bool _is_import_rewrite_blocked() const;
+    quint64 _import_check_epoch = 0;
+    // Writes the sections OnlyIds again with Feedback for the writer.
+    void _start_import_rewrite(const QSet<QString>& OnlyIds, const QHash<QString, QStringList>& Feedback = {});
 
     // Writing runs.
     QList<QPointer<ImportGenerationController>> _retired_import_generations;

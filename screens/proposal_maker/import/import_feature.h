@@ -30,8 +30,6 @@ public:
     virtual bool _is_import_writing() const = 0;
     // Whether the open proposal is a proposal imported from a document.
     virtual bool _is_imported_proposal() const = 0;
-    // Whether an imported proposal can be written again as a whole.
-    virtual bool _can_regenerate_imports() const = 0;
     virtual void _regenerate_all_import_sections() = 0;
     virtual void _regenerate_imported_proposal() = 0;
     // Brings the Contents page numbers of an import up to date; how many cells changed.
@@ -76,7 +74,6 @@ public:
     bool is_importing() const override { return false; }
     bool _is_import_writing() const override { return false; }
     bool _is_imported_proposal() const override;
-    bool _can_regenerate_imports() const override { return false; }
     void _regenerate_all_import_sections() override {}
     void _regenerate_imported_proposal() override {}
     int _refresh_import_contents() override { return 0; }

@@ -170,16 +170,6 @@ void ImportController::_schedule_import_finish() {
     }
 }
 
-void ImportController::_finish_import_generation() {
-    if (!_parts.is_alive() || !_parts.Open->import_plan()) {
-        return;
-    }
-    _stop_import_progress();
-    _save_import_plan();
-    _parts.Saving->_perform_autosave();
-    _parts.Status->_show_ai_action_message(QString());
-}
-
 void ImportController::_retire_import_generation() {
     const QPointer<ImportGenerationController> Controller = std::exchange(_import_generation, nullptr);
     _keep_unwritten_sections_waiting();

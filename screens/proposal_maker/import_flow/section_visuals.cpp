@@ -21,13 +21,11 @@ bool insert_section_visuals(QTextDocument& Document, const QString& SourceId, co
     if (Html.isEmpty() || section_has_visuals(Document, SourceId)) {
         return false;
     }
-    const auto Ranges = section_ranges(Document);
-    const auto Range =
-        std::find_if(Ranges.begin(), Ranges.end(), [&](const auto& Entry) { return Entry.first == SourceId; });
-    if (Range == Ranges.end()) {
+    const std::optional<std::pair<int, int>> Range = find_section_range(section_ranges(Document), SourceId);
+    if (!Range) {
         return false;
     }
-    const int SectionEnd = Range->second.second;
+    const int SectionEnd = Range->second;
     QTextBlock Block = Document.findBlockByNumber(SectionEnd);
     if (!Block.isValid()) {
         return false;

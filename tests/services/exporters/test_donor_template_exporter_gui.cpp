@@ -116,3 +116,35 @@ TEST(DonorTemplateNorm, Norm) {
     EXPECT_EQ(donor_template_exporter::_norm("E-mail"), "e mail");
     EXPECT_EQ(donor_template_exporter::_norm(""), "");
 }
+
+// Any kind of import finds its kept copy by a bare name; a name that reaches out of the
+// copies folder counts as no copy.
+TEST_F(DonorTemplateExport, KeptCopyOfAnyKindNeedsBareName) {
+    write_test_file(home() + "/in/a.pdf", "source");
+    const QString Name = save_source_copy(home() + "/in/a.pdf");
+    write_test_file(temp_home().data_dir() + "/outside.pdf", "not a copy");
+    const struct {
+        QString Stored;
+        bool IsFound;
+    } Cases[] = {
+        {Name, true},
+        {"", false},
+        {"gone.pdf", false},
+        {"../outside.pdf", false},
+        {temp_home().data_dir() + "/outside.pdf", false},
+        {"..\\\\outside.pdf", false},
+        {".", false},
+    };
+    for (const auto& Case : Cases) {
+        ImportPlan Plan;
+        Plan.Kind = QStringLiteral("proposal");
+        if (!Case.Stored.isEmpty()) {
+            Plan.Extra.append({QStringLiteral("source_copy"), JsonValue(Case.Stored)});
+        }
+        const std::optional<QString> Path = kept_source_copy(Plan);
+        EXPECT_EQ(Path.has_value(), Case.IsFound) << Case.Stored.toStdString();
+        if (Path) {
+            EXPECT_EQ(*Path, QDir(sources_dir()).filePath(Name));
+        }
+    }
+}

@@ -169,6 +169,30 @@ TEST(ImportGeneration, TrimByCodePoints) {
     EXPECT_TRUE(Cut);
 }
 
+// One forward walk, exact matching, each haystack element used at most once.
+TEST(ImportGeneration, SubsequenceCases) {
+    const struct {
+        QStringList Needle;
+        QStringList Haystack;
+        bool IsExpected;
+    } Cases[] = {
+        {{}, {"a"}, true},
+        {{"a"}, {}, false},
+        {{"a", "c"}, {"a", "b", "c"}, true},
+        {{"b", "a"}, {"a", "b"}, false},
+        {{"a", "a"}, {"a", "b"}, false},
+        {{"a", "a"}, {"a", "b", "a"}, true},
+        {{"A"}, {"a"}, false},
+        {{"a", "b", "c"}, {"a", "b", "c"}, true},
+        {{"b", "c"}, {"a", "b", "a", "c"}, true},
+        {{"c", "b"}, {"a", "b", "a", "c"}, false},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(import_generation::_is_subsequence(Case.Needle, Case.Haystack), Case.IsExpected)
+            << Case.Needle.join(',').toStdString() << " in " << Case.Haystack.join(',').toStdString();
+    }
+}
+
 TEST(ImportGeneration, SubsequenceAndSentencePlan) {
     using import_generation::_is_subsequence;
     EXPECT_TRUE(_is_subsequence({}, {}));

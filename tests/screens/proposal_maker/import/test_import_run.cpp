@@ -236,8 +236,13 @@ TEST_F(ImportRunTest, ARunWithNothingToWriteFinishesAtOnceAndFinishesAreCoalesce
     make_model_ready();
     ImportController& Import = open(store_import(sections(2)));
     ProposalMakerProbe::status(*_screen)._show_ai_action_message(QStringLiteral("Working"), 0);
+    // The output check passes: no round is written after the finish.
+    ProposalMakerProbe::set_import_checker(Import, [](const ImportCheckInput&) { return DocumentCheck{}; });
     start_all(QSet<QString>{});
-    EXPECT_EQ(status_text(), QString()) << "the run finished inside the start";
+    // The finish began inside the start: its check runs, and then the import is finished.
+    ASSERT_TRUE(overlay());
+    EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_CHECKING) << "the run finished inside the start";
+    ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
     EXPECT_EQ(Import.import_generation(), nullptr);
     EXPECT_EQ(chat_requests(), 0);
 

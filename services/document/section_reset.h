@@ -1,0 +1,21 @@
+#pragma once
+
+// Taking back what the section writer put into an imported section, so that its answer
+// slots can be written again.
+
+#include <QList>
+#include <QString>
+
+#include "services/import/import_document_builder.h"
+
+class QTextDocument;
+
+// Puts every answer slot of the section SourceId back to an empty slot: its block holds one
+// ZERO_WIDTH in the format of the slot's first character (which carries the slot's anchor).
+// Blocks the writer added after a slot go with it; a one-paragraph slot (index 0 or more,
+// kind "paragraph") takes only the empty blocks after it. A run stops before any anchored
+// block, the section's end, a page break, a table's edge and a picture, so the donor's own
+// content stays. Slots whose anchor is gone are skipped. All of it is one edit block, one
+// undo step. False, with nothing changed, when Slots is empty or the document has no
+// heading for SourceId. GUI thread (the document's).
+bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const QList<SlotInfo>& Slots);

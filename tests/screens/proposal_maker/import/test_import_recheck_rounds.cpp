@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QMutex>
+
+#include "repositories/ngo_profile_repository.h"
+#include "repositories/proposal_repository.h"
+#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "services/import/import_kinds.h"
+#include "tests/support/ai_provider_fixture.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/proposal_maker_probe.h"
+
+namespace {
+
+constexpr int WAIT_MS = 60000;
+
+const QString REPLY = QStringLiteral("Girls stay in school longer when mentors visit their families every month.");
+
+// Rounds of the output check on a ready model (the test's stand-in server): the check's
+// answers come from a script, one per finish, and the sections are really written again.
+class ImportRecheckRoundsTest : public AiProviderTest {
+protected:
+    void SetUp() override {
+        AiProviderTest::SetUp();
+        NGOProfile Profile = NGOProfileRepository().get_or_create();
+        Profile.NGOName = QStringLiteral("Asha Trust");
+        NGOProfileRepository().save(Profile);
+        Server.set_chat_text(REPLY);
+    }
+
+    void TearDown() override {
+        if (_screen) {
+            Server.release_held();
+            ImportController* Import = _import;
+            wait_until(
+                [Import] {
+                    return !Import->_is_import_writing() && Import->retired_import_generations().isEmpty() &&
+                           ProposalMakerProbe::import_check_thread(*Import).isNull();
+                },
+                WAIT_MS);
+        }
+        close_maker_screen(_screen);
+        AiProviderTest::TearDown();
+    }
+
+    // Two written sections of an imported outline, open with the model ready.
+    void open_import(const QList<DocumentCheck>& Checks) {
+        ImportPlan Plan;
+        Plan.File = QStringLiteral("Water.docx");
+        Plan.Kind = KIND_OUTLINE;
+        SlotsBySection Slots;
+        QString Html;
+        for (const QString& SourceId : {QStringLiteral("s1"), QStringLiteral("s2")}) {
+            PlanItem Item;
+            Item.SourceId = SourceId;
+            Item.Heading = SourceId == "s1" ? QStringLiteral("Problem") : QStringLiteral("Approach");
+            Item.OrgKey = QStringLiteral("problem statement");
+            Item.Action = ACTION_FILL_AI;
+            Item.Marker = MARKER_FILLED;
+            Plan.Items.append(Item);
+            const QString Slot = slot_anchor(SourceId, 0);
+            Slots.append({SourceId, {SlotInfo{Slot, SourceId, 0, QStringLiteral("paragraph")}}});
+            Html += QStringLiteral("<h1><a name=\"%1\">%2</a></h1><p><a name=\"%3\">&#8203;</a>Written before.</p>")
+                        .arg(section_anchor(SourceId), Item.Heading, Slot);
+        }
+        store_plan_extras(Plan, JsonValue::Object{}, JsonValue::Object{}, Slots);
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean Water");
+        Record.ContentHtml = Html;
+        Record.ImportedFrom = Plan.File;
+        Record.ImportKind = KIND_OUTLINE;
+        Record.ImportPlanJson = Plan.to_json();
+        _id = ProposalRepository().save(Record);
+
+        run_off_gui_thread([this] { manager().ensure_ready(); });
+        ASSERT_EQ(manager().state(), AiModelState::READY);
+        _screen = std::make_unique<ProposalMakerScreen>();
+        auto Import = std::make_unique<ImportController>(ProposalMakerProbe::parts(*_screen));
+        Import->set_import_provider_maker(
+            [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
+        _import = Import.get();
+        ProposalMakerProbe::set_import(*_screen, std::move(Import));
+        ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(_id)));
+        ProposalMakerProbe::set_import_checker(*_import, [this, Checks](const ImportCheckInput&) {
+            const QMutexLocker Lock(&_lock);
+            return Checks.value(_checks++, DocumentCheck{});
+        });
+    }
+
+    int checks() {
+        const QMutexLocker Lock(&_lock);
+        return _checks;
+    }
+    // Finishes the run and waits until Count checks have been answered and the import is done.
+    bool finish_after(int Count) {
+        _import->_finish_import_generation();
+        return wait_until(
+            [this, Count] {
+                ImportProgressOverlay* Overlay = ProposalMakerProbe::import_progress(*_import);
+                return checks() == Count && !_import->_is_import_writing() &&
+                       ProposalMakerProbe::import_check_thread(*_import).isNull() &&
+                       (!Overlay || Overlay->phase() == ImportProgressOverlay::PHASE_IDLE);
+            },
+            WAIT_MS);
+    }
+    ImportPlan stored_plan() const { return *load_plan(*ProposalRepository().get_by_id(_id)); }
+
+    std::unique_ptr<ProposalMakerScreen> _screen;
+    ImportController* _import = nullptr;
+    qint64 _id = 0;
+    QMutex _lock;
+    int _checks = 0;
+};
+
+DocumentCheck failing(const QStringList& SourceIds) {
+    DocumentCheck Check;
+    for (const QString& SourceId : SourceIds) {
+        Check.add(SourceId, P_UNFINISHED);
+    }
+    return Check;
+}
+
+}  // namespace
+
+// A failing section goes back to the model with its problem named, and the next check
+// decides; a section with no budget left, or past the last round, is marked instead.
+TEST_F(ImportRecheckRoundsTest, FailingSectionsAreWrittenAgainWithinTheirBudget) {
+    struct Case {
+        const char* Name;
+        QList<DocumentCheck> Checks;
+        int RoundBefore;
+        int S1RetriesBefore;
+        int ChecksRun;
+        int RoundAfter;
+        QString S1Marker;
+        QString S2Marker;
+    };
+    const Case Cases[] = {
+        {"written again, then passes", {failing({"s1"}), DocumentCheck{}}, 0, 0, 2, 1, MARKER_FILLED, MARKER_FILLED},
+        {"budget spent: only the other section is written again",
+         {failing({"s1", "s2"}), failing({"s1"})},
+         0,
+         MAX_RETRIES,
+         2,
+         1,
+         MARKER_REVIEW,
+         MARKER_FILLED},
+        {"the sixth round marks instead",
+         {failing({"s1"})},
+         MAX_RECHECK_ROUNDS,
+         0,
+         1,
+         MAX_RECHECK_ROUNDS,
+         MARKER_REVIEW,
+         MARKER_FILLED},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        _checks = 0;
+        open_import(Each.Checks);
+        ProposalMakerProbe::import_recheck_round(*_import) = Each.RoundBefore;
+        ProposalMakerProbe::import_retries(*_import)->add("s1", Each.S1RetriesBefore);
+        const int ChatsBefore = Server.count("POST", "/api/chat");
+        ASSERT_TRUE(finish_after(Each.ChecksRun));
+        EXPECT_EQ(ProposalMakerProbe::import_recheck_round(*_import), Each.RoundAfter);
+        const ImportPlan Stored = stored_plan();
+        EXPECT_EQ(Stored.item("s1")->Marker, Each.S1Marker);
+        EXPECT_EQ(Stored.item("s2")->Marker, Each.S2Marker);
+        if (Each.RoundAfter > Each.RoundBefore) {
+            EXPECT_GT(Server.count("POST", "/api/chat"), ChatsBefore);
+            // The model was told what to mend.
+            bool IsToldTheProblem = false;
+            for (const JsonValue& Body : chat_bodies()) {
+                IsToldTheProblem = IsToldTheProblem || write_json(Body, JsonStyle::Cache).contains(P_UNFINISHED);
+            }
+            EXPECT_TRUE(IsToldTheProblem);
+        } else {
+            EXPECT_EQ(Server.count("POST", "/api/chat"), ChatsBefore);
+        }
+        Server.release_held();
+        close_maker_screen(_screen);
+    }
+}
+
+// The round's message counts only the sections written again: those with budget left.
+TEST_F(ImportRecheckRoundsTest, RoundMessageCountsTheSectionsWrittenAgain) {
+    open_import({DocumentCheck{}});
+    ProposalMakerProbe::import_retries(*_import)->add("s2", MAX_RETRIES);
+    ASSERT_TRUE(_import->_recheck_import_output(failing({"s1", "s2"})));
+    EXPECT_EQ(ProposalMakerProbe::status(*_screen).ai_action_label()->text(),
+              QStringLiteral("Checking the result \u2014 1 section(s) did not pass; writing them again\u2026"));
+    EXPECT_EQ(ProposalMakerProbe::import_retries(*_import)->count("s1"), 1);
+    EXPECT_EQ(ProposalMakerProbe::import_retries(*_import)->count("s2"), MAX_RETRIES);
+    ASSERT_TRUE(wait_until([this] { return checks() == 1 && !_import->_is_import_writing(); }, WAIT_MS));
+}
