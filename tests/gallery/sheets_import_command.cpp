@@ -37,7 +37,13 @@ std::unique_ptr<QWidget> proposal_maker_imported_sheet() {
     const ScopedDialogHandlers Answering(Handlers);
     Screen->import_existing_proposal();
     ProposalMakerScreen* Maker = Screen.get();
-    static_cast<void>(QTest::qWaitFor([Maker] { return ProposalMakerProbe::open(Maker).is_open(); }, 120000));
+    // The maker shows a proposal already: wait for the imported one to land in its place.
+    static_cast<void>(QTest::qWaitFor(
+        [Maker] {
+            const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+            return Open.is_open() && !Open.record()->ImportedFrom.isEmpty();
+        },
+        120000));
     auto* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->is_page_count_settled(); }, 10000));
     QApplication::processEvents();
