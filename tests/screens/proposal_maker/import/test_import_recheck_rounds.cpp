@@ -8,28 +8,18 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "services/import/import_kinds.h"
-#include "tests/support/ai_provider_fixture.h"
+#include "tests/screens/proposal_maker/import/import_model_test.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/proposal_maker_probe.h"
 
 namespace {
 
-constexpr int WAIT_MS = 60000;
-
-const QString REPLY = QStringLiteral("Girls stay in school longer when mentors visit their families every month.");
+using namespace import_model_test;
 
 // Rounds of the output check on a ready model (the test's stand-in server): the check's
 // answers come from a script, one per finish, and the sections are really written again.
-class ImportRecheckRoundsTest : public AiProviderTest {
+class ImportRecheckRoundsTest : public ImportModelTest {
 protected:
-    void SetUp() override {
-        AiProviderTest::SetUp();
-        NGOProfile Profile = NGOProfileRepository().get_or_create();
-        Profile.NGOName = QStringLiteral("Asha Trust");
-        NGOProfileRepository().save(Profile);
-        Server.set_chat_text(REPLY);
-    }
-
     void TearDown() override {
         if (_screen) {
             Server.release_held();
@@ -47,39 +37,17 @@ protected:
 
     // Two written sections of an imported outline, open with the model ready.
     void open_import(const QList<DocumentCheck>& Checks) {
-        ImportPlan Plan;
-        Plan.File = QStringLiteral("Water.docx");
-        Plan.Kind = KIND_OUTLINE;
-        SlotsBySection Slots;
-        QString Html;
-        for (const QString& SourceId : {QStringLiteral("s1"), QStringLiteral("s2")}) {
-            PlanItem Item;
-            Item.SourceId = SourceId;
-            Item.Heading = SourceId == "s1" ? QStringLiteral("Problem") : QStringLiteral("Approach");
-            Item.OrgKey = QStringLiteral("problem statement");
-            Item.Action = ACTION_FILL_AI;
-            Item.Marker = MARKER_FILLED;
-            Plan.Items.append(Item);
-            const QString Slot = slot_anchor(SourceId, 0);
-            Slots.append({SourceId, {SlotInfo{Slot, SourceId, 0, QStringLiteral("paragraph")}}});
-            Html += QStringLiteral("<h1><a name=\"%1\">%2</a></h1><p><a name=\"%3\">&#8203;</a>Written before.</p>")
-                        .arg(section_anchor(SourceId), Item.Heading, Slot);
+        QList<SectionSpec> Specs = {spec(QStringLiteral("s1"), QStringLiteral("Problem")),
+                                    spec(QStringLiteral("s2"), QStringLiteral("Approach"))};
+        for (SectionSpec& Spec : Specs) {
+            Spec.SlotText = QStringLiteral("Written before.");
         }
-        store_plan_extras(Plan, JsonValue::Object{}, JsonValue::Object{}, Slots);
-        Proposal Record;
-        Record.Title = QStringLiteral("Clean Water");
-        Record.ContentHtml = Html;
-        Record.ImportedFrom = Plan.File;
-        Record.ImportKind = KIND_OUTLINE;
-        Record.ImportPlanJson = Plan.to_json();
-        _id = ProposalRepository().save(Record);
+        _id = store_import(Specs);
 
         run_off_gui_thread([this] { manager().ensure_ready(); });
         ASSERT_EQ(manager().state(), AiModelState::READY);
         _screen = std::make_unique<ProposalMakerScreen>();
-        auto Import = std::make_unique<ImportController>(ProposalMakerProbe::parts(*_screen));
-        Import->set_import_provider_maker(
-            [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
+        auto Import = local_model_import(*_screen);
         _import = Import.get();
         ProposalMakerProbe::set_import(*_screen, std::move(Import));
         ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(_id)));
