@@ -1,5 +1,6 @@
 #include "services/funders/fund_dates.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "utils/text_utils.h"
@@ -66,11 +67,22 @@ QStringView window_after(const QString& Text, qsizetype Start) {
     return QStringView(Text).mid(Start, End - Start);
 }
 
+// What each date text read so far gave: a long page repeats its few dates many times.
+using ParsedDates = QHash<QString, std::optional<QDate>>;
+
+std::optional<QDate> parsed_date(const QString& Fragment, ParsedDates& Parsed) {
+    const auto Known = Parsed.constFind(Fragment);
+    if (Known != Parsed.cend()) {
+        return *Known;
+    }
+    return *Parsed.insert(Fragment, fund_scrape::_parse_date(Fragment));
+}
+
 // The first date of a cue's window.
-std::optional<QDate> first_date_in(QStringView Fragment) {
+std::optional<QDate> first_date_in(QStringView Fragment, ParsedDates& Parsed) {
     QRegularExpressionMatchIterator Matches = fund_scrape::_matches_in(date_pattern(), Fragment);
     while (Matches.hasNext()) {
-        if (const std::optional<QDate> Found = fund_scrape::_parse_date(Matches.next().captured())) {
+        if (const std::optional<QDate> Found = parsed_date(Matches.next().captured(), Parsed)) {
             return Found;
         }
     }
@@ -166,6 +178,7 @@ QList<QDate> _dates_after(const QString& Subject, const QList<DateCue>& Cues) {
     QList<QDate> Found;
     const QString Text = _well_formed(Subject);
     const QString Lowered = ascii_lowered(Text);
+    ParsedDates Parsed;
     for (const DateCue& Cue : Cues) {
         // A pass of a pattern over a long page costs far more than a plain search.
         if (!Lowered.isNull() && !Lowered.contains(Cue.Needed)) {
@@ -176,7 +189,7 @@ QList<QDate> _dates_after(const QString& Subject, const QList<DateCue>& Cues) {
             const QRegularExpressionMatch Match = Matches.next();
             // Only the first date after a cue is its date: a later one in the same window
             // belongs to another sentence ("Apply by 1 May. Results 30 June.").
-            if (const std::optional<QDate> Date = first_date_in(window_after(Text, Match.capturedEnd()))) {
+            if (const std::optional<QDate> Date = first_date_in(window_after(Text, Match.capturedEnd()), Parsed)) {
                 Found.append(*Date);
             }
         }

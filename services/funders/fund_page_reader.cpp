@@ -86,7 +86,21 @@ QString decoded_page(const QByteArray& Body) {
 
 // The characters that end a line, as split_lines reads them (CR LF counts once).
 bool is_line_break(QChar Character) {
-    return QStringView(u"\n\v\f\r\x1C\x1D\x1E\x85\u2028\u2029").contains(Character);
+    switch (Character.unicode()) {
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case 0x1C:
+        case 0x1D:
+        case 0x1E:
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Printable ASCII other than the blank: neither white space nor a line break, decided
