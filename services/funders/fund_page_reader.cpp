@@ -322,18 +322,18 @@ void PageReader::handle_data(const QString& Data) {
 }
 
 void PageReader::_append(const QString& Text) {
-    _parts.append(Text);
+    _parts += Text;
     if (!_content_stack.isEmpty()) {
-        _content_parts.append(Text);
+        _content_parts += Text;
     }
 }
 
 QString PageReader::text() const {
-    const QString Content = fund_scrape::_drop_repeated_lines(clean_text(_content_parts.join(QString())));
+    const QString Content = fund_scrape::_drop_repeated_lines(clean_text(_content_parts));
     if (code_point_count(Content) >= MIN_CONTENT_CHARACTERS) {
         return Content;
     }
-    return fund_scrape::_drop_repeated_lines(clean_text(_parts.join(QString())));
+    return fund_scrape::_drop_repeated_lines(clean_text(_parts));
 }
 
 QString clean_text(const QString& Text) {
