@@ -204,13 +204,17 @@ void HeroCard::show_proposals(const QList<ProposalRow>& Rows) {
 }
 
 void HeroCard::_show_rows(const QList<QWidget*>& Frames) {
-    // Each row is shown here, while the card's layout is held: a row that its layout shows
-    // later lays out the whole card again, every row of it, once for each row. The card is
-    // laid out once, when the events come round.
+    // On screen, each row is shown here, while the card's layout is held: a row that its
+    // layout shows later lays out the whole card again, every row of it, once for each row.
+    // The card is laid out once, when the events come round. A card not on screen shows its
+    // rows with itself.
+    const bool IsOnScreen = isVisible();
     _layout->setEnabled(false);
     for (QWidget* Frame : Frames) {
         _rows_host->addWidget(Frame);
-        Frame->show();
+        if (IsOnScreen) {
+            Frame->show();
+        }
     }
     _layout->setEnabled(true);
     MotionFactory::stagger_in(Frames);
