@@ -2,7 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 #include "utils/text_utils.h"
 
@@ -110,8 +110,9 @@ public:
             return true;
         }
         const QByteArray Needed = Cue.Needed.toLatin1();
-        return memmem(_narrow.constData(), static_cast<size_t>(_narrow.size()), Needed.constData(),
-                      static_cast<size_t>(Needed.size())) != nullptr;
+        return std::string_view(_narrow.constData(), static_cast<size_t>(_narrow.size()))
+                   .find(std::string_view(Needed.constData(), static_cast<size_t>(Needed.size()))) !=
+               std::string_view::npos;
     }
 
 private:
