@@ -52,6 +52,15 @@ void BM_KeyPointsTimeout(benchmark::State& State) {
             case 3:
                 Form._recompute_dirty();
                 break;
+            case 5: {
+                // A pause after typing in one line: that line's card is built anew.
+                State.PauseTiming();
+                Lines[20] = Lines[20].endsWith(u'.') ? Lines[20].chopped(1) : Lines[20] + u'.';
+                Form.key_points_text_edit->setPlainText(Lines.join(u'\n'));
+                State.ResumeTiming();
+                Form._refresh_checklist();
+                break;
+            }
             default:
                 // The judging alone, without the cards.
                 for (const ChecklistPoint& Point : generate_checklist(Form.key_points_text_edit->toPlainText())) {
@@ -63,8 +72,8 @@ void BM_KeyPointsTimeout(benchmark::State& State) {
     }
 }
 // 0: the whole timeout; then its three steps alone, and the judging of the points
-// without their cards, to see where the time goes.
-BENCHMARK(BM_KeyPointsTimeout)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+// without their cards, to see where the time goes; 5: the checklist after one line changed.
+BENCHMARK(BM_KeyPointsTimeout)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

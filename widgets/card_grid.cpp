@@ -44,7 +44,10 @@ void CardGrid::set_cards(const QList<QWidget*>& Cards) {
     _cards.clear();
     for (QWidget* Card : Cards) {
         _cards.append(Card);
-        Card->setParent(this);
+        // Only when it moves: setting the same parent again restyles the whole card.
+        if (Card->parentWidget() != this) {
+            Card->setParent(this);
+        }
         Card->setMinimumWidth(CARD_GRID_CARD_MIN_WIDTH_PX);
         Card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }

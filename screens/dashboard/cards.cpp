@@ -32,14 +32,16 @@ QLabel* styled_plain_label(QLabel* Label, const QString& Tier, bool IsBold, cons
     return Label;
 }
 
-QLabel* plain_label(const QString& Text, const QString& Tier, bool IsBold, const QString& Colour) {
-    return styled_plain_label(new QLabel(Text), Tier, IsBold, Colour);
+QLabel* plain_label(const QString& Text, const QString& Tier, bool IsBold, const QString& Colour,
+                    QWidget* Parent = nullptr) {
+    return styled_plain_label(new QLabel(Text, Parent), Tier, IsBold, Colour);
 }
 
 // A one-line label cut with "…" when its column is narrow, so a long call or proposal
 // title never makes the screen wider than the window.
-QLabel* elided_plain_label(const QString& Text, const QString& Tier, bool IsBold, const QString& Colour) {
-    return styled_plain_label(new ElidedLabel(Text), Tier, IsBold, Colour);
+QLabel* elided_plain_label(const QString& Text, const QString& Tier, bool IsBold, const QString& Colour,
+                           QWidget* Parent = nullptr) {
+    return styled_plain_label(new ElidedLabel(Text, Parent), Tier, IsBold, Colour);
 }
 
 // A tooltip showing stored text as typed: tooltips guess rich text from the text itself.
@@ -202,9 +204,19 @@ void HeroCard::show_proposals(const QList<ProposalRow>& Rows) {
 }
 
 void HeroCard::_show_rows(const QList<QWidget*>& Frames) {
+    // On screen, each row is shown here, while the card's layout is held: a row that its
+    // layout shows later lays out the whole card again, every row of it, once for each row.
+    // The card is laid out once, when the events come round. A card not on screen shows its
+    // rows with itself.
+    const bool IsOnScreen = isVisible();
+    _layout->setEnabled(false);
     for (QWidget* Frame : Frames) {
         _rows_host->addWidget(Frame);
+        if (IsOnScreen) {
+            Frame->show();
+        }
     }
+    _layout->setEnabled(true);
     MotionFactory::stagger_in(Frames);
 }
 
@@ -234,13 +246,15 @@ PressableFrame* HeroCard::_row_frame(QWidget* Parent) {
     return Frame;
 }
 
-QLabel* HeroCard::_hero_label(const QString& Text, const QString& Tier, bool IsBold, bool Elides) {
-    return Elides ? elided_plain_label(Text, Tier, IsBold, COLORS["text"])
-                  : plain_label(Text, Tier, IsBold, COLORS["text"]);
+QLabel* HeroCard::_hero_label(const QString& Text, const QString& Tier, bool IsBold, bool Elides, QWidget* Row) {
+    return Elides ? elided_plain_label(Text, Tier, IsBold, COLORS["text"], Row)
+                  : plain_label(Text, Tier, IsBold, COLORS["text"], Row);
 }
 
-QLabel* HeroCard::_accent_chip(const QString& Text) {
-    QLabel* Chip = plain_label(Text, QStringLiteral("small"), true, COLORS["on_accent"]);
+QLabel* HeroCard::_accent_chip(const QString& Text, QWidget* Row) {
+    auto* Chip = new QLabel(Text, Row);
+    Chip->setTextFormat(Qt::PlainText);
+    Chip->setFont(FontManager::create_font(QStringLiteral("small"), true));
     Chip->setStyleSheet(QStringLiteral("color:") + COLORS["on_accent"] + QStringLiteral(";background:") +
                         COLORS["accent"] + QStringLiteral(";border-radius:8px;padding:2px 8px;"));
     return Chip;
@@ -249,16 +263,17 @@ QLabel* HeroCard::_accent_chip(const QString& Text) {
 PressableFrame* HeroCard::_deadline_row(const DeadlineRow& Row) {
     PressableFrame* Frame = _row_frame(this);
     auto* Layout = static_cast<QHBoxLayout*>(Frame->layout());
-    Layout->addLayout(two_line_column(_hero_label(Row.DonorName, QStringLiteral("medium"), true, true),
-                                      _hero_label(Row.Title + QStringLiteral(" \u00B7 ") + Row.ReadinessText,
-                                                  QStringLiteral("small"), false, true)),
-                      1);
+    // One after the other: the row's children keep the order they are drawn in.
+    QLabel* Donor = _hero_label(Row.DonorName, QStringLiteral("medium"), true, true, Frame);
+    QLabel* Readiness = _hero_label(Row.Title + QStringLiteral(" \u00B7 ") + Row.ReadinessText, QStringLiteral("small"),
+                                    false, true, Frame);
+    Layout->addLayout(two_line_column(Donor, Readiness), 1);
     if (!Row.AmountText.isEmpty()) {
-        QLabel* Amount = _hero_label(Row.AmountText, QStringLiteral("small"), true);
+        QLabel* Amount = _hero_label(Row.AmountText, QStringLiteral("small"), true, false, Frame);
         Amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Layout->addWidget(Amount);
     }
-    auto* Bar = new QProgressBar();
+    auto* Bar = new QProgressBar(Frame);
     Bar->setRange(0, 100);
     Bar->setValue(Row.ReadinessPercent);
     Bar->setTextVisible(false);
@@ -270,11 +285,11 @@ PressableFrame* HeroCard::_deadline_row(const DeadlineRow& Row) {
                        COLORS["accent"] + QStringLiteral(";border-radius:3px;}"));
     Layout->addWidget(Bar);
     if (!Row.DeadlineDateText.isEmpty()) {
-        QLabel* Closing = _hero_label(Row.DeadlineDateText, QStringLiteral("small"), true);
+        QLabel* Closing = _hero_label(Row.DeadlineDateText, QStringLiteral("small"), true, false, Frame);
         Closing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Layout->addWidget(Closing);
     }
-    Layout->addWidget(_accent_chip(Row.DeadlineText));
+    Layout->addWidget(_accent_chip(Row.DeadlineText, Frame));
     if (Row.CallId) {
         const int Id = static_cast<int>(*Row.CallId);
         connect(Frame, &PressableFrame::Pressed, this, [this, Id] { emit RowActivated(QStringLiteral("call"), Id); });
@@ -290,11 +305,12 @@ PressableFrame* HeroCard::_deadline_row(const DeadlineRow& Row) {
 PressableFrame* HeroCard::_proposal_row(const ProposalRow& Row) {
     PressableFrame* Frame = _row_frame(this);
     auto* Layout = static_cast<QHBoxLayout*>(Frame->layout());
-    Layout->addLayout(two_line_column(_hero_label(Row.Title, QStringLiteral("medium"), true, true),
-                                      _hero_label(Row.DonorName + QStringLiteral(" \u00B7 ") + Row.UpdatedText,
-                                                  QStringLiteral("small"), false, true)),
-                      1);
-    Layout->addWidget(_accent_chip((KIND_GLYPHS.value(Row.StatusKind) + QLatin1Char(' ') + Row.StatusLabel).trimmed()));
+    QLabel* Title = _hero_label(Row.Title, QStringLiteral("medium"), true, true, Frame);
+    QLabel* Updated = _hero_label(Row.DonorName + QStringLiteral(" \u00B7 ") + Row.UpdatedText, QStringLiteral("small"),
+                                  false, true, Frame);
+    Layout->addLayout(two_line_column(Title, Updated), 1);
+    Layout->addWidget(
+        _accent_chip((KIND_GLYPHS.value(Row.StatusKind) + QLatin1Char(' ') + Row.StatusLabel).trimmed(), Frame));
     if (Row.ProposalId) {
         const int Id = static_cast<int>(*Row.ProposalId);
         connect(Frame, &PressableFrame::Pressed, this,

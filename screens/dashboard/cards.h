@@ -126,8 +126,11 @@ private:
     void _reset(const QString& Eyebrow);
     static QLabel* _hint(const QString& Text);
     static PressableFrame* _row_frame(QWidget* Parent);
-    static QLabel* _hero_label(const QString& Text, const QString& Tier, bool IsBold = false, bool Elides = false);
-    static QLabel* _accent_chip(const QString& Text);
+    // Row labels and chips are made inside their row frame: a parentless widget with a style
+    // sheet is styled once more, with the rest of the row, when a layout adopts it.
+    static QLabel* _hero_label(const QString& Text, const QString& Tier, bool IsBold = false, bool Elides = false,
+                               QWidget* Row = nullptr);
+    static QLabel* _accent_chip(const QString& Text, QWidget* Row = nullptr);
     PressableFrame* _deadline_row(const DeadlineRow& Row);
     PressableFrame* _proposal_row(const ProposalRow& Row);
     void _show_rows(const QList<QWidget*>& Frames);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMultiHash>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -76,6 +77,19 @@ QString error_message(const std::exception& Error) {
         return Own->message();
     }
     return QString::fromLocal8Bit(Error.what());
+}
+
+// Takes out of Shown a card whose content equals Content; null when none does.
+RequirementCard* take_card_showing(QMultiHash<QString, RequirementCard*>& Shown,
+                                   const RequirementCardContent& Content) {
+    for (auto Found = Shown.find(Content.Text); Found != Shown.end() && Found.key() == Content.Text; ++Found) {
+        if (Found.value()->content() == Content) {
+            RequirementCard* Card = Found.value();
+            Shown.erase(Found);
+            return Card;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -923,6 +937,14 @@ void GrantCallForm::_render_checklist() {
         Button->setMinimumWidth(0);
         Button->setMinimumWidth(Button->sizeHint().width() + bold_width_delta(Button->text(), Button->font()));
     }
+    // A card that already shows an item just as it would be built now is kept: a pause in
+    // typing builds only the cards of the lines that changed.
+    QMultiHash<QString, RequirementCard*> Shown;
+    for (QWidget* Held : checklist_card_grid->cards()) {
+        if (auto* Card = qobject_cast<RequirementCard*>(Held)) {
+            Shown.insert(Card->content().Text, Card);
+        }
+    }
     QList<QWidget*> Cards;
     for (const GrantChecklistItem& Item : _checklist_items) {
         const QString Category = checklist_item_category(Item);
@@ -931,12 +953,23 @@ void GrantCallForm::_render_checklist() {
         }
         const QString Text = checklist_item_text(Item);
         const QString Status = checklist_item_status(Item);
-        auto* Card = new RequirementCard(checklist_key(Text), Text, Category, CATEGORY_COLORS[Category],
-                                         CATEGORY_BULLETS.value(Category), Status.isEmpty() ? STATUS_UNKNOWN : Status,
-                                         checklist_item_reason(Item), checklist_item_is_confirmed(Item),
-                                         sdgs_for_requirement(Text), checklist_card_grid);
-        connect(Card, &RequirementCard::ConfirmationToggled, this,
-                &GrantCallForm::_on_requirement_confirmation_toggled);
+        const RequirementCardContent Content{checklist_key(Text),
+                                             Text,
+                                             Category,
+                                             CATEGORY_COLORS[Category],
+                                             CATEGORY_BULLETS.value(Category),
+                                             Status.isEmpty() ? STATUS_UNKNOWN : Status,
+                                             checklist_item_reason(Item),
+                                             checklist_item_is_confirmed(Item),
+                                             sdgs_for_requirement(Text)};
+        RequirementCard* Card = take_card_showing(Shown, Content);
+        if (Card == nullptr) {
+            Card = new RequirementCard(Content.Key, Content.Text, Content.Category, Content.CategoryColor,
+                                       Content.CategoryBullet, Content.Status, Content.Reason, Content.IsConfirmed,
+                                       Content.SdgLabels, checklist_card_grid);
+            connect(Card, &RequirementCard::ConfirmationToggled, this,
+                    &GrantCallForm::_on_requirement_confirmation_toggled);
+        }
         Cards.append(Card);
     }
     checklist_card_grid->set_cards(Cards);

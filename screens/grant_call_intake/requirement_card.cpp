@@ -37,7 +37,12 @@ RequirementCardState card_state(const QString& Status, bool IsConfirmed) {
 RequirementCard::RequirementCard(const QString& Key, const QString& Text, const QString& Category,
                                  const QString& CategoryColor, const QString& CategoryBullet, const QString& Status,
                                  const QString& Reason, bool IsConfirmed, const QStringList& SdgLabels, QWidget* Parent)
-    : QFrame(Parent), _key(Key), _status(Status), _reason(Reason), _text(Text) {
+    : QFrame(Parent),
+      _key(Key),
+      _status(Status),
+      _reason(Reason),
+      _text(Text),
+      _content{Key, Text, Category, CategoryColor, CategoryBullet, Status, Reason, IsConfirmed, SdgLabels} {
     setObjectName(QStringLiteral("requirementCard"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* Layout = new QVBoxLayout(this);
@@ -102,6 +107,14 @@ RequirementCard::RequirementCard(const QString& Key, const QString& Text, const 
 
 bool RequirementCard::is_confirmed() const {
     return confirm_checkbox != nullptr && confirm_checkbox->isChecked();
+}
+
+RequirementCardContent RequirementCard::content() const {
+    RequirementCardContent Content = _content;
+    if (confirm_checkbox != nullptr) {
+        Content.IsConfirmed = confirm_checkbox->isChecked();
+    }
+    return Content;
 }
 
 QString RequirementCard::border_color() const {

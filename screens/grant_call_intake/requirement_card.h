@@ -27,6 +27,22 @@ extern const QString BRICK_RED_SOFT;
 // Status value to its look: met, not met and unknown.
 extern const QMap<QString, RequirementCardState> CARD_STATES;
 
+// Everything a card is built from, with its tick as it stands: two cards of equal content
+// look and behave alike.
+struct RequirementCardContent {
+    QString Key;
+    QString Text;
+    QString Category;
+    QString CategoryColor;
+    QString CategoryBullet;
+    QString Status;
+    QString Reason;
+    bool IsConfirmed = false;
+    QStringList SdgLabels;
+
+    bool operator==(const RequirementCardContent&) const = default;
+};
+
 // The look of a card: a ticked unknown point looks met with the word "✔ Confirmed"; a status
 // without an entry looks unknown.
 RequirementCardState card_state(const QString& Status, bool IsConfirmed);
@@ -47,6 +63,8 @@ public:
     // False without a box.
     bool is_confirmed() const;
     QString border_color() const;
+    // What the card was built from; the tick is the box's, when it has one.
+    RequirementCardContent content() const;
 
     QLabel* category_label = nullptr;
     QStringList sdg_tags;
@@ -67,4 +85,5 @@ private:
     QString _status;
     QString _reason;
     QString _text;
+    RequirementCardContent _content;
 };

@@ -1,6 +1,8 @@
 #include "services/funders/fund_dates.h"
 
+#include <QHash>
 #include <algorithm>
+#include <string_view>
 
 #include "utils/text_utils.h"
 
@@ -66,15 +68,77 @@ QStringView window_after(const QString& Text, qsizetype Start) {
     return QStringView(Text).mid(Start, End - Start);
 }
 
+// What each date text read so far gave: a long page repeats its few dates many times.
+using ParsedDates = QHash<QString, std::optional<QDate>>;
+
+std::optional<QDate> parsed_date(const QString& Fragment, ParsedDates& Parsed) {
+    const auto Known = Parsed.constFind(Fragment);
+    if (Known != Parsed.cend()) {
+        return *Known;
+    }
+    return *Parsed.insert(Fragment, fund_scrape::_parse_date(Fragment));
+}
+
 // The first date of a cue's window.
-std::optional<QDate> first_date_in(QStringView Fragment) {
+std::optional<QDate> first_date_in(QStringView Fragment, ParsedDates& Parsed) {
     QRegularExpressionMatchIterator Matches = fund_scrape::_matches_in(date_pattern(), Fragment);
     while (Matches.hasNext()) {
-        if (const std::optional<QDate> Found = fund_scrape::_parse_date(Matches.next().captured())) {
+        if (const std::optional<QDate> Found = parsed_date(Matches.next().captured(), Parsed)) {
             return Found;
         }
     }
     return std::nullopt;
+}
+
+// The text that a cue's plain part is looked for in: Text with A to Z in lower case, one
+// byte a character (a character outside Latin-1 as "?", which no cue holds). Null where
+// every cue is to be tried (see ascii_lowered).
+class CueSearch {
+public:
+    explicit CueSearch(const QString& Text) {
+        const QString Lowered = ascii_lowered(Text);
+        if (!Lowered.isNull()) {
+            _narrow = Lowered.toLatin1();
+            _is_open = false;
+        }
+    }
+
+    // Whether the text may hold a match of Cue: a pattern over a long page costs far more
+    // than a plain search.
+    bool may_match(const fund_scrape::DateCue& Cue) const {
+        if (_is_open) {
+            return true;
+        }
+        const QByteArray Needed = Cue.Needed.toLatin1();
+        return std::string_view(_narrow.constData(), static_cast<size_t>(_narrow.size()))
+                   .find(std::string_view(Needed.constData(), static_cast<size_t>(Needed.size()))) !=
+               std::string_view::npos;
+    }
+
+private:
+    QByteArray _narrow;
+    bool _is_open = true;
+};
+
+// The dates after every match of each cue, in the order of Cues.
+QList<QDate> dates_after_cues(const QString& Text, const CueSearch& Search, const QList<fund_scrape::DateCue>& Cues,
+                              ParsedDates& Parsed) {
+    QList<QDate> Found;
+    for (const fund_scrape::DateCue& Cue : Cues) {
+        if (!Search.may_match(Cue)) {
+            continue;
+        }
+        QRegularExpressionMatchIterator Matches = fund_scrape::_matches_in(Cue.Pattern, Text);
+        while (Matches.hasNext()) {
+            const QRegularExpressionMatch Match = Matches.next();
+            // Only the first date after a cue is its date: a later one in the same window
+            // belongs to another sentence ("Apply by 1 May. Results 30 June.").
+            if (const std::optional<QDate> Date = first_date_in(window_after(Text, Match.capturedEnd()), Parsed)) {
+                Found.append(*Date);
+            }
+        }
+    }
+    return Found;
 }
 
 }  // namespace
@@ -163,25 +227,9 @@ QList<QDate> _dates_in(const QString& Fragment) {
 }
 
 QList<QDate> _dates_after(const QString& Subject, const QList<DateCue>& Cues) {
-    QList<QDate> Found;
     const QString Text = _well_formed(Subject);
-    const QString Lowered = ascii_lowered(Text);
-    for (const DateCue& Cue : Cues) {
-        // A pass of a pattern over a long page costs far more than a plain search.
-        if (!Lowered.isNull() && !Lowered.contains(Cue.Needed)) {
-            continue;
-        }
-        QRegularExpressionMatchIterator Matches = _matches_in(Cue.Pattern, Text);
-        while (Matches.hasNext()) {
-            const QRegularExpressionMatch Match = Matches.next();
-            // Only the first date after a cue is its date: a later one in the same window
-            // belongs to another sentence ("Apply by 1 May. Results 30 June.").
-            if (const std::optional<QDate> Date = first_date_in(window_after(Text, Match.capturedEnd()))) {
-                Found.append(*Date);
-            }
-        }
-    }
-    return Found;
+    ParsedDates Parsed;
+    return dates_after_cues(Text, CueSearch(Text), Cues, Parsed);
 }
 
 const QList<DateCue>& _open_cues() {
@@ -244,8 +292,11 @@ QPair<std::optional<QDate>, std::optional<QDate>> _dates(const QString& Subject)
             Deadlines.append(*End);
         }
     }
-    Opened += _dates_after(Text, _open_cues());
-    Deadlines += _dates_after(Text, _deadline_cues());
+    // One search text and one set of parsed dates for both kinds of cue.
+    const CueSearch Search(Text);
+    ParsedDates Parsed;
+    Opened += dates_after_cues(Text, Search, _open_cues(), Parsed);
+    Deadlines += dates_after_cues(Text, Search, _deadline_cues(), Parsed);
 
     std::optional<QDate> Deadline;
     if (!Deadlines.isEmpty()) {

@@ -659,10 +659,9 @@ void ListingReader::handle_endtag(const QString& Tag) {
         LinkEnds.append(-1);
         return;
     }
-    // The parts only grow, so the length is counted once per part.
-    for (; _counted_parts < _parts.size(); ++_counted_parts) {
-        _counted_length += code_point_count(_parts.at(_counted_parts));
-    }
+    // The text only grows, so each piece of it is counted once.
+    _counted_length += code_point_count(QStringView(_parts).mid(_counted_characters).toString());
+    _counted_characters = _parts.size();
     LinkEnds.append(_counted_length);
 }
 

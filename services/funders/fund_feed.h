@@ -115,10 +115,10 @@ public:
 
     QList<qsizetype> LinkEnds;  // LinkEnds[i] belongs to Links[i]
     // The page's visible text gathered so far, before any cleaning.
-    QString full_text() const { return _parts.join(QString()); }
+    QString full_text() const { return _parts; }
 
 private:
-    qsizetype _counted_parts = 0;
+    qsizetype _counted_characters = 0;  // UTF-16 units of the text already counted
     qsizetype _counted_length = 0;
 };
 

@@ -86,7 +86,21 @@ QString decoded_page(const QByteArray& Body) {
 
 // The characters that end a line, as split_lines reads them (CR LF counts once).
 bool is_line_break(QChar Character) {
-    return QStringView(u"\n\v\f\r\x1C\x1D\x1E\x85\u2028\u2029").contains(Character);
+    switch (Character.unicode()) {
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case 0x1C:
+        case 0x1D:
+        case 0x1E:
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Printable ASCII other than the blank: neither white space nor a line break, decided
@@ -308,18 +322,18 @@ void PageReader::handle_data(const QString& Data) {
 }
 
 void PageReader::_append(const QString& Text) {
-    _parts.append(Text);
+    _parts += Text;
     if (!_content_stack.isEmpty()) {
-        _content_parts.append(Text);
+        _content_parts += Text;
     }
 }
 
 QString PageReader::text() const {
-    const QString Content = fund_scrape::_drop_repeated_lines(clean_text(_content_parts.join(QString())));
+    const QString Content = fund_scrape::_drop_repeated_lines(clean_text(_content_parts));
     if (code_point_count(Content) >= MIN_CONTENT_CHARACTERS) {
         return Content;
     }
-    return fund_scrape::_drop_repeated_lines(clean_text(_parts.join(QString())));
+    return fund_scrape::_drop_repeated_lines(clean_text(_parts));
 }
 
 QString clean_text(const QString& Text) {

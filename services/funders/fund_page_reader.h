@@ -65,8 +65,8 @@ protected:
     QHash<QString, int> _open_counts;
     QList<OpenElement> _skip_stack;     // text is taken only while this is empty
     QList<OpenElement> _content_stack;  // open main or article elements outside chrome
-    QStringList _parts;                 // every text piece and line break, in order
-    QStringList _content_parts;         // the pieces added while inside content
+    QString _parts;                     // every text piece and line break, in order
+    QString _content_parts;             // the pieces added while inside content
     QString _href;                      // target of the link being read
     QStringList _link_text;             // text pieces of the link being read
 

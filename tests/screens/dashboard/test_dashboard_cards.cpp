@@ -246,6 +246,30 @@ TEST_F(DashboardCardsTest, HeroDrawsEveryRowAndFadesInTheFirstTen) {
     }
 }
 
+TEST_F(DashboardCardsTest, ShownHeroLaysOutEachRefillBelowItsTitleRowUnderRow) {
+    HeroCard Hero;
+    Hero.resize(700, 300);
+    Hero.show();
+    QList<DeadlineRow> Three;
+    for (int Id = 1; Id <= 3; ++Id) {
+        Three.append(deadline_row(Id, QStringLiteral("Call %1").arg(Id)));
+    }
+    // Refilled while on screen, from rows to the empty state and back.
+    for (const QList<DeadlineRow>& Rows : {Three, QList<DeadlineRow>{}, Three.mid(0, 2)}) {
+        Hero.show_deadlines(Rows);
+        QApplication::processEvents();
+        const QList<QWidget*> Shown = widgets_in(Hero._rows_host);
+        ASSERT_EQ(Shown.size(), Rows.isEmpty() ? 1 : Rows.size());
+        int Top = Hero._title->geometry().bottom();
+        for (const QWidget* Row : Shown) {
+            EXPECT_TRUE(Row->isVisible());
+            EXPECT_GT(Row->geometry().top(), Top) << "each row sits below the one above";
+            EXPECT_GT(Row->width(), Hero.width() / 2) << "a row spans the card";
+            Top = Row->geometry().bottom();
+        }
+    }
+}
+
 TEST_F(DashboardCardsTest, AnyButtonOnARowReportsItsOwnIdAndRowsWithoutOneStayQuiet) {
     HeroCard Hero;
     QSignalSpy HeroSpy(&Hero, &HeroCard::RowActivated);

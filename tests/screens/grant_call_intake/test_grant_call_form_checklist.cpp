@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -197,6 +198,31 @@ TEST_F(GrantCallFormChecklistTest, ConfirmationsFollowTheLineAcrossRebuildsAndSa
     set_requirements({"Registered on NGO Darpan portal", NOT_MET_LINE, BUDGET_LINE});
     QTRY_COMPARE_WITH_TIMEOUT(_form->checklist_summary_label->text(), summary(0, 1, 2), 5000);
     EXPECT_FALSE(cards().at(0)->is_confirmed());
+}
+
+TEST_F(GrantCallFormChecklistTest, AnEditRebuildsOnlyTheCardsOfTheLinesThatChanged) {
+    load_requirements({OPEN_LINE, MET_LINE, OPEN_LINE});
+    const QList<RequirementCard*> Before = cards();
+
+    // As many lines as before: wait for the edited one.
+    _form->key_points_text_edit->setPlainText(QStringList{OPEN_LINE, NOT_MET_LINE, OPEN_LINE}.join(u'\n'));
+    QTRY_VERIFY_WITH_TIMEOUT(card_for(NOT_MET_LINE) != nullptr, 5000);
+    const QList<RequirementCard*> After = cards();
+    ASSERT_EQ(After.size(), 3);
+    EXPECT_EQ(QSet<RequirementCard*>({After[0], After[2]}), QSet<RequirementCard*>({Before[0], Before[2]}))
+        << "both unchanged lines keep a card of their own";
+    EXPECT_FALSE(Before.contains(After[1]));
+    EXPECT_EQ(After[1]->text_label->text(), NOT_MET_LINE);
+    EXPECT_EQ(After[1]->status(), STATUS_NOT_MET);
+
+    // A kept card still reports its tick, once, and takes both lines of its key along.
+    After[2]->confirm_checkbox->click();
+    EXPECT_EQ(_form->checklist_summary_label->text(), summary(2, 1, 0));
+    EXPECT_TRUE(_form->is_dirty());
+    // The other line's card shows the tick from the next rendering: it is built anew then.
+    _form->_refresh_checklist();
+    EXPECT_TRUE(cards().at(0)->is_confirmed());
+    EXPECT_TRUE(cards().at(2)->is_confirmed());
 }
 
 TEST_F(GrantCallFormChecklistTest, TwoLinesOfOneKeyAreConfirmedTogether) {

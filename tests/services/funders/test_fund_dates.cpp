@@ -75,6 +75,9 @@ TEST(FundDates, OpeningDateAndDeadline) {
         {"Applications open 1 June 2026 and close 30 June 2026", "2026-06-01 -"},
         {"Deadline" + QString(80, u' ') + "1 May 2026", "- -"},
         {"Deadline" + QString(66, u' ') + "1 May 2026", "- 2026-05-01"},
+        // Letters outside Latin-1 around a cue, and a long s that the case-blind cue reads as s.
+        {"\u00C9ch\u00E9ance \u2014 Deadline: 5 June 2026 \u2713 \u0926\u093F", "- 2026-06-05"},
+        {"Clo\u017Fing date: 5 June 2026", "- 2026-06-05"},
         {"", "- -"},
     };
     for (const auto& [Text, Expected] : Cases) {
