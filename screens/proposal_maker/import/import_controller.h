@@ -87,10 +87,6 @@ public:
 
     // ---- Writing runs ------------------------------------------------------------------
 
-    // Starts writing the sections of Plan (the open proposal's plan) into their slots.
-    void _start_import_generation(ImportPlan& Plan, const SlotsBySection& Slots, const RequirementMap& Requirements,
-                                  const JsonValue::Object& OutlineJson, const QStringList& ForeignNames,
-                                  const QSet<quint64>& SourceHashes);
     void _retire_import_generation() override;
     QStringList _waiting_import_sections() const override;
     bool _resume_import_if_model_ready(bool IsAfterCheck) override;
@@ -104,6 +100,9 @@ public:
                                   const QStringList& ForeignNames, const QSet<quint64>& SourceHashes,
                                   const std::optional<QSet<QString>>& OnlyIds = std::nullopt,
                                   const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt);
+    // A run over the open plan's sections OnlyIds, from what the landing kept on the plan.
+    void _start_import_generation_from_plan(const QSet<QString>& OnlyIds,
+                                            const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt);
     // The writer of a new run, on the organisation and grant call as stored now.
     std::shared_ptr<ImportSectionWriter> _import_writer(const QStringList& ForeignNames,
                                                         const QSet<quint64>& SourceHashes);

@@ -48,12 +48,6 @@ const QString COPY_FAILED_NOTE =
 constexpr int WARNINGS_MS = 12000;
 constexpr int SUMMARY_TOAST_MS = 9000;
 
-void set_extra(ImportPlan& Plan, const QString& Key, const JsonValue& Value) {
-    JsonValue Extra(Plan.Extra);
-    Extra.insert(Key, Value);
-    Plan.Extra = std::move(Extra).members();
-}
-
 // The built document's slots, section by section in the plan's order.
 SlotsBySection slots_in_plan_order(const ImportPlan& Plan, const QMap<QString, QList<SlotInfo>>& Slots) {
     SlotsBySection Sections;
@@ -114,7 +108,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     }
     if (!Imported.ReadablePath.isEmpty()) {
         try {
-            set_extra(Plan, QStringLiteral("source_copy"), save_source_copy(Imported.ReadablePath));
+            set_plan_extra(Plan, QStringLiteral("source_copy"), save_source_copy(Imported.ReadablePath));
         } catch (const AppError&) {
             // Only a donor's template needs its own file back, for the export into it.
             if (Kind == KIND_TEMPLATE) {
@@ -136,7 +130,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     for (const QString& Name : ForeignNames) {
         Names.append(Name);
     }
-    set_extra(Plan, QStringLiteral("foreign_names"), Names);
+    set_plan_extra(Plan, QStringLiteral("foreign_names"), Names);
 
     const QString ImportHtml = _resolve_imported_fonts(Imported);
     const QString BuiltHtml = _resolve_fonts_in(Prepared.Build.Html, Imported);
@@ -172,7 +166,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         // The page view's printed type; a proposal that keeps the source's formatting only
         // loses the headings' relative size step.
         _parts.Lifecycle->typography().typeset_loaded_document();
-        set_extra(Plan, QStringLiteral("body_size_pt"), _unify_import_body_size());
+        set_plan_extra(Plan, QStringLiteral("body_size_pt"), _unify_import_body_size());
         _parts.Layout->_tidy_first_pages();
         _parts.Sections->_adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
@@ -212,8 +206,8 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     _import_meaning.reset();
     _pending_import_visuals.clear();
     _import_source_hashes = Analysis.Outline.SourceShingleHashes;
-    _start_import_generation(*Open.import_plan(), Slots, Prepared.Requirements, OutlineJson, ForeignNames,
-                             _import_source_hashes);
+    _start_import_generation(Open.import_plan(), Slots, job_requirements(Prepared.Requirements), JsonValue(OutlineJson),
+                             ForeignNames, _import_source_hashes);
 }
 
 // ---- Fonts ------------------------------------------------------------------------------

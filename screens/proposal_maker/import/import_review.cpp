@@ -51,24 +51,6 @@ const QString CHECK_LOG_CONTEXT = QStringLiteral("import output check");
 constexpr int FINISH_TOAST_MS = 9000;
 constexpr int NO_COPY_MESSAGE_MS = 8000;
 
-JsonValue extra_value(const ImportPlan& Plan, const QString& Key) {
-    return JsonValue(Plan.Extra).value(Key);
-}
-
-void set_extra_value(ImportPlan& Plan, const QString& Key, const JsonValue& Value) {
-    JsonValue Extra(Plan.Extra);
-    Extra.insert(Key, Value);
-    Plan.Extra = std::move(Extra).members();
-}
-
-QStringList string_list(const JsonValue& Value) {
-    QStringList Result;
-    for (const JsonValue& Item : Value.items()) {
-        Result.append(Item.to_string());
-    }
-    return Result;
-}
-
 QList<SlotInfo> section_slots(const SlotsBySection& Slots, const QString& SourceId) {
     for (const auto& [Id, List] : Slots) {
         if (Id == SourceId) {
@@ -138,7 +120,7 @@ bool ImportController::check_import_output() {
     const QTextDocument& Document = *_parts.Editor->document();
     Input.Sections = written_slot_texts(Document, Slots, ReadDeadline);
     QHash<QString, JsonValue> Requirements;
-    for (const auto& [SourceId, Data] : extra_value(Plan, QStringLiteral("requirements")).members()) {
+    for (const auto& [SourceId, Data] : plan_extra(Plan, QStringLiteral("requirements")).members()) {
         Requirements.insert(SourceId, Data);
     }
     QHash<QString, QStringList> SlotAnchors;
@@ -149,7 +131,7 @@ bool ImportController::check_import_output() {
     }
     Input.Expectations = expectations_from_plan(Plan, Requirements, SlotAnchors);
     Input.HeadingOrder = section_heading_order(Document);
-    Input.ForeignNames = string_list(extra_value(Plan, QStringLiteral("foreign_names")));
+    Input.ForeignNames = plan_foreign_names(Plan);
     Input.SourceHashes = _import_source_hashes;
     Input.OrgName = _parts.Open->profile().NGOName;
     Input.Meaning = _import_meaning;
@@ -276,7 +258,7 @@ void ImportController::_complete_import_finish() {
         return;
     }
     _stop_import_progress();
-    const JsonValue BodySize = extra_value(*_parts.Open->import_plan(), QStringLiteral("body_size_pt"));
+    const JsonValue BodySize = plan_extra(*_parts.Open->import_plan(), QStringLiteral("body_size_pt"));
     _unify_import_body_size(BodySize.is_null() ? std::nullopt : std::optional<double>(BodySize.to_double()));
     _refresh_import_contents();
     ImportPlan& Plan = *_parts.Open->import_plan();
@@ -339,7 +321,7 @@ void ImportController::_update_import_score_line(ImportPlan& Plan) {
     }
     const auto [Average, Raise] = score_proposal(Scores);
     if (const std::optional<QString> Line = score_line(Average, Raise)) {
-        set_extra_value(Plan, QStringLiteral("score_line"), JsonValue(*Line));
+        set_plan_extra(Plan, QStringLiteral("score_line"), JsonValue(*Line));
     }
 }
 
@@ -355,7 +337,7 @@ void ImportController::_open_import_report() {
     }
     const QPointer<ImportController> Self(this);
     auto* Dialog = new ImportReportDialog(
-        *_parts.Open->import_plan(), extra_value(*_parts.Open->import_plan(), QStringLiteral("score_line")).to_string(),
+        *_parts.Open->import_plan(), plan_extra(*_parts.Open->import_plan(), QStringLiteral("score_line")).to_string(),
         [Self](const QString& SourceId) {
             if (Self) {
                 Self->_mark_import_section_checked(SourceId);
@@ -411,7 +393,7 @@ void ImportController::_change_import_match(const QString& SourceId, const QStri
         return;
     }
     ImportPlan& Plan = *_parts.Open->import_plan();
-    const QHash<QString, OutlineNode> Nodes = nodes_by_id(extra_value(Plan, QStringLiteral("outline")));
+    const QHash<QString, OutlineNode> Nodes = nodes_by_id(plan_extra(Plan, QStringLiteral("outline")));
     const auto Node = Nodes.constFind(SourceId);
     if (Node == Nodes.constEnd()) {
         return;
@@ -510,12 +492,7 @@ void ImportController::_start_import_rewrite(const QSet<QString>& OnlyIds,
     // Whatever a check still pending found no longer stands.
     ++_import_check_count;
     _is_import_check_running = false;
-    const std::shared_ptr<ImportPlan> Plan = _parts.Open->import_plan();
-    // No hashes: the run takes the ones kept from the import.
-    _start_import_generation(Plan, slots_from_plan(*Plan),
-                             job_requirements(extra_value(*Plan, QStringLiteral("requirements"))),
-                             extra_value(*Plan, QStringLiteral("outline")),
-                             string_list(extra_value(*Plan, QStringLiteral("foreign_names"))), {}, OnlyIds, Feedback);
+    _start_import_generation_from_plan(OnlyIds, Feedback);
 }
 
 // ---- The editor's import menu -----------------------------------------------------------

@@ -33,31 +33,9 @@ const QString STILL_WAITING_MESSAGE = QStringLiteral(
 constexpr int DOWNLOADING_MESSAGE_MS = 12000;
 constexpr int STILL_WAITING_MESSAGE_MS = 15000;
 
-JsonValue extra_value(const ImportPlan& Plan, const QString& Key) {
-    for (const auto& [Name, Value] : Plan.Extra) {
-        if (Name == Key) {
-            return Value;
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 // ---- Starting a run -----------------------------------------------------------------------
-
-void ImportController::_start_import_generation(ImportPlan& Plan, const SlotsBySection& Slots,
-                                                const RequirementMap& Requirements,
-                                                const JsonValue::Object& OutlineJson, const QStringList& ForeignNames,
-                                                const QSet<quint64>& SourceHashes) {
-    // The landing writes the open proposal's plan; the run shares that object.
-    std::shared_ptr<ImportPlan> Shared = _parts.Open->import_plan();
-    if (Shared.get() != &Plan) {
-        Shared = std::make_shared<ImportPlan>(Plan);
-    }
-    _start_import_generation(Shared, Slots, job_requirements(Requirements), JsonValue(OutlineJson), ForeignNames,
-                             SourceHashes);
-}
 
 void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
                                                 const JobRequirements& Requirements, const JsonValue& OutlineJson,
@@ -263,18 +241,19 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
         return false;
     }
     _import_recheck_round = 0;
-    const std::shared_ptr<ImportPlan> Plan = _parts.Open->import_plan();
-    QStringList ForeignNames;
-    for (const JsonValue& Name : extra_value(*Plan, QStringLiteral("foreign_names")).items()) {
-        ForeignNames.append(Name.to_string());
-    }
     _is_resuming_import = true;
     const auto Reset = qScopeGuard([this] { _is_resuming_import = false; });
-    _start_import_generation(Plan, slots_from_plan(*Plan),
-                             job_requirements(extra_value(*Plan, QStringLiteral("requirements"))),
-                             extra_value(*Plan, QStringLiteral("outline")), ForeignNames, _import_source_hashes,
-                             QSet<QString>(Waiting.cbegin(), Waiting.cend()));
+    _start_import_generation_from_plan(QSet<QString>(Waiting.cbegin(), Waiting.cend()));
     return true;
+}
+
+void ImportController::_start_import_generation_from_plan(const QSet<QString>& OnlyIds,
+                                                          const std::optional<QHash<QString, QStringList>>& Feedback) {
+    const std::shared_ptr<ImportPlan> Plan = _parts.Open->import_plan();
+    _start_import_generation(Plan, slots_from_plan(*Plan),
+                             job_requirements(plan_extra(*Plan, QStringLiteral("requirements"))),
+                             plan_extra(*Plan, QStringLiteral("outline")), plan_foreign_names(*Plan),
+                             _import_source_hashes, OnlyIds, Feedback);
 }
 
 // ---- After each written section -------------------------------------------------------------

@@ -35,8 +35,26 @@ void store_plan_extras(ImportPlan& Plan, const std::optional<JsonValue::Object>&
     Plan.Extra = std::move(Extra).members();
 }
 
+JsonValue plan_extra(const ImportPlan& Plan, const QString& Key) {
+    return JsonValue(Plan.Extra).value(Key);
+}
+
+void set_plan_extra(ImportPlan& Plan, const QString& Key, const JsonValue& Value) {
+    JsonValue Extra(Plan.Extra);
+    Extra.insert(Key, Value);
+    Plan.Extra = std::move(Extra).members();
+}
+
+QStringList plan_foreign_names(const ImportPlan& Plan) {
+    QStringList Names;
+    for (const JsonValue& Name : plan_extra(Plan, QStringLiteral("foreign_names")).items()) {
+        Names.append(Name.to_string());
+    }
+    return Names;
+}
+
 SlotsBySection slots_from_plan(const ImportPlan& Plan) {
-    const JsonValue Raw = JsonValue(Plan.Extra).value(SLOTS_KEY);
+    const JsonValue Raw = plan_extra(Plan, SLOTS_KEY);
     SlotsBySection Sections;
     for (const auto& [SourceId, Entries] : Raw.members()) {
         QList<SlotInfo> SectionSlots;

@@ -3,6 +3,8 @@
 // What an imported proposal's stored plan keeps beyond its rows, for later rewrites: the
 // source outline, the donor's requirements and the answer slots of the built document.
 
+#include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "services/document/document_anchors.h"
@@ -17,6 +19,15 @@ class QTextDocument;
 void store_plan_extras(ImportPlan& Plan, const std::optional<JsonValue::Object>& OutlineJson = std::nullopt,
                        const std::optional<JsonValue::Object>& Requirements = std::nullopt,
                        const std::optional<SlotsBySection>& Slots = std::nullopt);
+
+// Extra's member Key; null when the plan has none.
+JsonValue plan_extra(const ImportPlan& Plan, const QString& Key);
+
+// Sets Extra's member Key to Value, replacing the one there.
+void set_plan_extra(ImportPlan& Plan, const QString& Key, const JsonValue& Value);
+
+// The other organisations' names the import found in the source, kept for later rewrites.
+QStringList plan_foreign_names(const ImportPlan& Plan);
 
 // The slots stored by store_plan_extras, each section in stored order, also those with no
 // slot. A damaged entry throws ImportPlanError.
