@@ -121,7 +121,8 @@ void ProposalMakerScreen::_apply_feature_commands() {
     const bool HasTemplates = _parts.Templates->is_available();
     _parts.Header->templates_button()->setEnabled(HasTemplates);
     _parts.Empty->templates_button()->setEnabled(HasTemplates);
-    const bool HasImport = _parts.Import->is_available();
+    // A read under way keeps its buttons off until it ends.
+    const bool HasImport = _parts.Import->is_available() && !_parts.Import->is_reading();
     _parts.Header->import_button()->setEnabled(HasImport);
     _parts.Empty->import_button()->setEnabled(HasImport);
     _parts.Editor->set_save_to_library_enabled(_parts.Answers->is_available());

@@ -1,9 +1,10 @@
 #pragma once
 
 // The two halves of importing a document as a new proposal. analyse_import reads the file
-// on the import worker thread and hands back one ImportAnalysis; prepare_import turns that
-// analysis, on the GUI thread and once the user has settled the kind of document, into the
-// plan, the new document and its answer slots. Neither half keeps state between calls.
+// and hands back one ImportAnalysis; prepare_import turns that analysis, once the kind of
+// document is settled, into the plan, the new document and its answer slots. Both are text
+// work that touches no GUI object, so the maker runs them one after the other on its reading
+// thread. Neither half keeps state between calls.
 //
 // A gate that turns an import away throws ImportGateError, whose message is shown to the
 // user word for word; the importer's ProposalImportError and every other error pass
@@ -56,10 +57,6 @@ struct ImportAnalysis {
     ::Classification Classification{};
     QStringList Warnings{};
 };
-
-// The analysis crosses from the worker to the GUI thread as one shared pointer in a queued
-// signal; the worker keeps no reference after sending it.
-Q_DECLARE_METATYPE(std::shared_ptr<ImportAnalysis>)
 
 // Reads the file at FilePath through the importer, refuses a file without blocks, warns
 // about a poor read, promotes a file of short lines to headings, outlines and classifies

@@ -28,7 +28,7 @@ const QString IMPORT_FAILED_TITLE = QStringLiteral("Import Proposal");
 // ---- The command ------------------------------------------------------------------------
 
 bool ImportController::import_existing_proposal() {
-    if (is_importing()) {
+    if (is_reading()) {
         return false;
     }
     OpenProposal& Open = *_parts.Open;
@@ -55,7 +55,7 @@ bool ImportController::import_existing_proposal() {
 }
 
 bool ImportController::_start_import_read(const ImportReadRequest& Request) {
-    if (is_importing()) {
+    if (is_reading()) {
         return false;
     }
     ImportReadRequest Captured = Request;

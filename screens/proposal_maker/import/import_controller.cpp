@@ -20,7 +20,13 @@ ImportController::~ImportController() {
 }
 
 bool ImportController::is_importing() const {
-    return _import_worker && _import_worker->isRunning();
+    return is_reading() || _is_import_writing();
+}
+
+bool ImportController::is_reading() const {
+    // Until its result is handled: a read whose thread has just ended may still have its
+    // result on the way, and a second read started then would land on the first one's values.
+    return !_import_worker.isNull();
 }
 
 bool ImportController::_is_import_writing() const {

@@ -50,6 +50,7 @@ public:
     // stopped early (a read running, no organisation name, the dialog cancelled).
     bool import_existing_proposal() override;
     bool is_importing() const override;
+    bool is_reading() const override;
     bool _is_import_writing() const override;
     bool _is_imported_proposal() const override;
     int _refresh_import_contents() override;
@@ -241,6 +242,8 @@ private:
         single_shot_timer(this, QStringLiteral("import_visuals_timer"), [this] { _insert_pending_import_visuals(); });
     std::function<QString(const QString& SectionName)> _section_extras_maker;
     bool _is_resuming_import = false;
+    // The model became ready while a check ran; the check's end resumes the waiting sections.
+    bool _is_import_resume_deferred = false;
     ImportRunModel::ProviderMaker _import_provider_maker;
     // The current run's proposal and plan, and its sections not written yet: when the run is
     // let go before its end, those sections wait for the model instead of keeping the

@@ -27,6 +27,8 @@ public:
     virtual bool import_existing_proposal() = 0;
     // True while a document is read or the sections of an import are written.
     virtual bool is_importing() const = 0;
+    // A document is being read: from the start of the read until its result is handled.
+    virtual bool is_reading() const = 0;
     virtual bool _is_import_writing() const = 0;
     // Whether the open proposal is a proposal imported from a document.
     virtual bool _is_imported_proposal() const = 0;
@@ -72,6 +74,7 @@ public:
     bool is_available() const override { return false; }
     bool import_existing_proposal() override { return false; }
     bool is_importing() const override { return false; }
+    bool is_reading() const override { return false; }
     bool _is_import_writing() const override { return false; }
     bool _is_imported_proposal() const override;
     void _regenerate_all_import_sections() override {}

@@ -107,13 +107,17 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         Requirements.insert(SourceId, Value.to_json());
     }
     if (!Imported.ReadablePath.isEmpty()) {
+        QString Copy;
         try {
-            set_plan_extra(Plan, QStringLiteral("source_copy"), save_source_copy(Imported.ReadablePath));
+            Copy = save_source_copy(Imported.ReadablePath);
         } catch (const AppError&) {
+            Copy.clear();
+        }
+        if (!Copy.isEmpty()) {
+            set_plan_extra(Plan, QStringLiteral("source_copy"), Copy);
+        } else if (Kind == KIND_TEMPLATE) {
             // Only a donor's template needs its own file back, for the export into it.
-            if (Kind == KIND_TEMPLATE) {
-                Plan.Notes.append(COPY_FAILED_NOTE);
-            }
+            Plan.Notes.append(COPY_FAILED_NOTE);
         }
     }
     const QString Description = Analysis.Classification.Description;

@@ -170,6 +170,9 @@ void ImportController::_start_import_check(ImportCheckInput Input) {
             }
             _on_import_output_checked(Outcome ? Outcome->Check : std::nullopt,
                                       Outcome ? Outcome->Error : QStringLiteral("unknown error"));
+            if (std::exchange(_is_import_resume_deferred, false)) {
+                _schedule_import_resume();
+            }
         },
         std::move(Input));
 }
@@ -222,6 +225,9 @@ void ImportController::_on_import_check_overdue() {
     _parts.Open->import_plan()->Notes.append(CHECK_OVERDUE_NOTE);
     _save_import_plan();
     _complete_import_finish();
+    if (std::exchange(_is_import_resume_deferred, false)) {
+        _schedule_import_resume();
+    }
 }
 
 bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
@@ -234,7 +240,9 @@ bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
     }
     const SlotsBySection Slots = slots_from_plan(Plan);
     const QStringList Failing = rewritable_sections(Check, Slots, *_import_retries);
-    if (!Failing.isEmpty() && _import_recheck_round < MAX_RECHECK_ROUNDS && _can_rewrite_automatically()) {
+    // Sections are cleared only when a run can start to write them again.
+    if (!Failing.isEmpty() && _import_recheck_round < MAX_RECHECK_ROUNDS && _can_rewrite_automatically() &&
+        !_is_import_writing()) {
         ++_import_recheck_round;
         QHash<QString, QStringList> Feedback;
         for (const QString& SourceId : Failing) {
@@ -475,12 +483,8 @@ void ImportController::_regenerate_all_import_sections() {
         }
     }
     _import_recheck_round = 0;
-    // Emptied in place: the writers of later runs share this budget.
-    if (_import_retries) {
-        for (const PlanItem& Item : Plan.Items) {
-            _import_retries->forget(Item.SourceId);
-        }
-    }
+    // A budget of its own: threads of a retired run that are still ending spend the old one.
+    _import_retries = std::make_shared<ImportRetryBudget>();
     for (const QString& SourceId : Ids) {
         _reset_import_section(SourceId);
     }
@@ -593,7 +597,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
     OpenProposal& Open = *_parts.Open;
     const bool IsScenarioKind = std::any_of(SCENARIO_SHORT_LABELS.cbegin(), SCENARIO_SHORT_LABELS.cend(),
                                             [&](const auto& Entry) { return Entry.first == Kind; });
-    if (!Open.record() || !IsScenarioKind || is_importing()) {
+    if (!Open.record() || !IsScenarioKind || is_reading()) {
         return false;
     }
     const std::optional<QString> Copy = _import_source_copy();

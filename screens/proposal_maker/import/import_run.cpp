@@ -155,16 +155,15 @@ void ImportController::_retire_import_generation() {
         return;
     }
     Controller->cancel();
-    const QList<SectionWriteWorker*> Running = Controller->running_workers();
-    if (Running.isEmpty()) {
+    if (!Controller->has_running_workers()) {
         Controller->deleteLater();
         return;
     }
-    // A controller is never deleted while one of its threads runs.
+    // A controller is never deleted while one of its threads runs. It says when its last thread
+    // has ended, also for a thread that finished before this point but is not yet counted out.
     _retired_import_generations.append(Controller);
-    for (SectionWriteWorker* Worker : Running) {
-        connect(Worker, &QThread::finished, this, &ImportController::_release_retired_import_generations);
-    }
+    connect(Controller, &ImportGenerationController::ThreadsEnded, this,
+            &ImportController::_release_retired_import_generations);
 }
 
 void ImportController::_release_retired_import_generations() {
@@ -231,6 +230,11 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
         return false;
     }
     if (_import_generation && _import_generation->is_running()) {
+        return false;
+    }
+    // A check still under way may send sections to be written again: its end resumes.
+    if (_is_import_check_running) {
+        _is_import_resume_deferred = true;
         return false;
     }
     if (_parts.Services->AiRuntime->state() != AiModelState::READY) {

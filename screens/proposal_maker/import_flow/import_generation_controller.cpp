@@ -140,6 +140,9 @@ void ImportGenerationController::_fill() {
         connect(Worker, &QThread::finished, this, [this, Worker] {
             _live.removeAll(Worker);
             Worker->deleteLater();
+            if (!has_running_workers()) {
+                emit ThreadsEnded();
+            }
         });
         _workers[Index] = Worker;
         _live.append(Worker);
@@ -174,9 +177,9 @@ void ImportGenerationController::_apply(int Index, const SectionResult& Result) 
     PlanItem& Target = Row ? *Row : Job.Item;
     try {
         apply_section_result(*_editor->document(), Target, Result, Job.Slots);
-    } catch (const std::exception& Error) {
+    } catch (...) {
         // The section counts as done, so the queue still reaches its end.
-        log_exception(QStringLiteral("import section result"), Error);
+        log_exception(QStringLiteral("import section result"), std::current_exception());
         Target.Marker = MARKER_EMPTY;
         Target.Reason = GENERATION_FAILED;
     }

@@ -78,6 +78,8 @@ signals:
     void SectionDone(const QString& SourceId);
     void ProgressChanged(const QStringList& ActiveIds, int Done, int Total);
     void QueueFinished();
+    // The last thread of the controller has ended (after cancel too).
+    void ThreadsEnded();
 
 protected:
     void timerEvent(QTimerEvent* Event) override;

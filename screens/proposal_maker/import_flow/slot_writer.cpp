@@ -17,7 +17,15 @@ bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStri
     }
     QStringList Cleaned;
     for (const QString& Paragraph : Paragraphs) {
-        const QString Text = Paragraph.trimmed();
+        QString Text = Paragraph.trimmed();
+        // A break inside one paragraph (the lines of an address) stays a line of that paragraph:
+        // as a block of its own it would carry the slot's anchor a second time.
+        Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        for (QChar& Character : Text) {
+            if (Character == u'\n' || Character == u'\r' || Character == QChar::ParagraphSeparator) {
+                Character = QChar::LineSeparator;
+            }
+        }
         if (!Text.isEmpty()) {
             Cleaned.append(Text);
         }

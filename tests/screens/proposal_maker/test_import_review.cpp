@@ -699,7 +699,7 @@ TEST_F(ImportReviewTest, RereadNeedsTheKeptCopyAndOneReadAtATime) {
     ASSERT_TRUE(Controller._reread_import_as(KIND_TEMPLATE));
     EXPECT_FALSE(Controller._reread_import_as(KIND_OUTLINE));  // the first is still reading
     EXPECT_TRUE(ProposalMakerProbe::status(*_screen).ai_action_label()->text().contains(IMPORTED_FROM));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.is_importing(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.is_reading(); }, 20000));
     QTest::qWait(0);
     // The failed read replaced nothing; the kept copy and the proposal stay.
     EXPECT_EQ(read_test_file(QDir(sources_dir()).filePath(Copy)), "not really a document");

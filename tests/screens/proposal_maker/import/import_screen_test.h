@@ -76,7 +76,7 @@ protected:
 
     // Waits until the running read has been handled by the landing or the failure.
     bool wait_for_read() {
-        return wait_until([this] { return !import_part().is_importing() && !ImportProbe::worker(import_part()); },
+        return wait_until([this] { return !import_part().is_reading() && !ImportProbe::worker(import_part()); },
                           120000);
     }
 

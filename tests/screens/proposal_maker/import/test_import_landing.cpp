@@ -363,7 +363,7 @@ TEST_F(ImportLandingTest, TheWindowKeepsAnsweringWhileALongFileIsReadAndPrepared
     int Ticks = 0;
     QTimer Beat;
     QObject::connect(&Beat, &QTimer::timeout, [&] {
-        if (!Import.is_importing()) {
+        if (!Import.is_reading()) {
             Beat.stop();
             return;
         }

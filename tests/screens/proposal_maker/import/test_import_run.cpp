@@ -50,7 +50,7 @@ protected:
         Server.release_held();
         if (_screen) {
             // No thread of the run outlives the test.
-            ImportController* Import = import();
+            ImportController* Import = run_part();
             wait_until([Import] { return Import->retired_import_generations().isEmpty(); }, WAIT_MS);
             Import->_retire_import_generation();
             wait_until([Import] { return Import->retired_import_generations().isEmpty(); }, WAIT_MS);
@@ -83,10 +83,10 @@ protected:
             ProposalMakerProbe::set_import(*_screen, local_model_import(*_screen));
         }
         EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
-        return *import();
+        return *run_part();
     }
 
-    ImportController* import() const {
+    ImportController* run_part() const {
         return dynamic_cast<ImportController*>(ProposalMakerProbe::parts(*_screen).Import);
     }
     const std::shared_ptr<ImportPlan>& plan() const { return ProposalMakerProbe::open(*_screen).import_plan(); }
@@ -108,12 +108,12 @@ protected:
     // Starts a run over every section of the open plan, as the landing does.
     void start_all(const std::optional<QSet<QString>>& OnlyIds = std::nullopt,
                    const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt) {
-        import()->_start_import_generation(plan(), slots_from_plan(*plan()), {}, JsonValue(), {}, {}, OnlyIds,
-                                           Feedback);
+        run_part()->_start_import_generation(plan(), slots_from_plan(*plan()), {}, JsonValue(), {}, {}, OnlyIds,
+                                             Feedback);
     }
-    bool is_writing() const { return import()->_is_import_writing(); }
+    bool is_writing() const { return run_part()->_is_import_writing(); }
     bool wait_for_run_end() {
-        return wait_until([this] { return !is_writing() && import()->retired_import_generations().isEmpty(); },
+        return wait_until([this] { return !is_writing() && run_part()->retired_import_generations().isEmpty(); },
                           WAIT_MS);
     }
 
@@ -133,6 +133,8 @@ TEST_F(ImportRunTest, OneRunAtATimeAndARetiredRunWaitsForItsThreadsAndLeavesItsS
     ASSERT_TRUE(wait_until([this] { return chat_requests() == 2; }, WAIT_MS));
     const QPointer<ImportGenerationController> Running = Import.import_generation();
     ASSERT_TRUE(Running);
+    // Writing counts as importing, so Start fresh waits for it.
+    EXPECT_TRUE(_screen->is_importing());
 
     // A second start, for other sections and with feedback, changes nothing.
     start_all(QSet<QString>{"s3"}, QHash<QString, QStringList>{{"s3", {"ends mid-sentence"}}});
@@ -142,6 +144,7 @@ TEST_F(ImportRunTest, OneRunAtATimeAndARetiredRunWaitsForItsThreadsAndLeavesItsS
     Import._retire_import_generation();
     EXPECT_EQ(Import.import_generation(), nullptr);
     EXPECT_FALSE(Running->is_running());
+    EXPECT_FALSE(_screen->is_importing());
     ASSERT_EQ(Import.retired_import_generations().size(), 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(Running) << "deleted while its threads still run";
@@ -363,10 +366,13 @@ TEST_F(ImportRunTest, SectionsStillBeingWrittenAtQuitWaitForTheModelNextTime) {
     start_all();
     ASSERT_TRUE(wait_until([this] { return chat_requests() > 0; }, WAIT_MS));
 
+    // Closing the window stores the pending work first; the program's quit follows.
+    EXPECT_TRUE(_screen->save_pending_changes().isEmpty());
+    EXPECT_TRUE(is_writing());
     ProposalMakerProbe::about_to_quit(*_screen);
     EXPECT_FALSE(is_writing());
     EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
-    // The pending work stored at quit carries the same plan.
+    // Pending work stored after the quit carries the same plan.
     EXPECT_TRUE(_screen->save_pending_changes().isEmpty());
     EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
 }
@@ -434,30 +440,29 @@ TEST_F(ImportRunTest, AnImportedDocumentIsWrittenByTheModelSeveralSectionsAtOnce
     Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
     const ScopedDialogHandlers Answered(Handlers);
     _screen = std::make_unique<ProposalMakerScreen>();
-    import()->set_import_provider_maker(
-        [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL));
-});
-hold_replies();
+    run_part()->set_import_provider_maker(
+        [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
+    hold_replies();
 
-ASSERT_TRUE(import()->import_existing_proposal());
-ASSERT_TRUE(wait_until([this] { return chat_requests() == 3 && status_text().contains("3 sections"); }, WAIT_MS));
-EXPECT_TRUE(status_text().startsWith(QStringLiteral("Writing 3 sections at once from \"Asha Trust\" \u2014 0 of ")))
-    << status_text().toStdString();
-EXPECT_EQ(overlay()->source_ids().size(), 3);
-const QStringList Written = waiting_import_sections(*plan());
-EXPECT_TRUE(Written.isEmpty());
+    ASSERT_TRUE(run_part()->import_existing_proposal());
+    ASSERT_TRUE(wait_until([this] { return chat_requests() == 3 && status_text().contains("3 sections"); }, WAIT_MS));
+    EXPECT_TRUE(status_text().startsWith(QStringLiteral("Writing 3 sections at once from \"Asha Trust\" \u2014 0 of ")))
+        << status_text().toStdString();
+    EXPECT_EQ(overlay()->source_ids().size(), 3);
+    const QStringList Written = waiting_import_sections(*plan());
+    EXPECT_TRUE(Written.isEmpty());
 
-release_replies();
-ASSERT_TRUE(wait_for_run_end());
-ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
-const qint64 Id = *ProposalMakerProbe::open(*_screen).id();
-EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
-int WithText = 0;
-for (const auto& [SourceId, Slots] : slots_from_plan(*plan())) {
-    WithText += slot_text(SourceId).isEmpty() ? 0 : 1;
+    release_replies();
+    ASSERT_TRUE(wait_for_run_end());
+    ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
+    const qint64 Id = *ProposalMakerProbe::open(*_screen).id();
+    EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+    int WithText = 0;
+    for (const auto& [SourceId, Slots] : slots_from_plan(*plan())) {
+        WithText += slot_text(SourceId).isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(WithText, 0);
+    EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_IDLE);
 }
-EXPECT_GT(WithText, 0);
-EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_IDLE);
-}  // namespace
 
 }  // namespace

@@ -101,3 +101,20 @@ TEST(SlotWriter, ZeroWidthSlotWrittenOnceLeavesNoEmptyBlock) {
     EXPECT_EQ(Document.blockCount(), BlocksBefore);
     EXPECT_EQ(Document.findBlockByNumber(1).text(), "only");
 }
+
+TEST(SlotWriter, LineBreaksInsideAParagraphStayInItsBlock) {
+    QTextDocument Document;
+    load(Document, "<p><a name=\"tm-slot-s-0\">&#8203;</a></p>");
+    // The lines of an address filled into a draft, then the paragraph after it.
+    ASSERT_TRUE(write_into_slot(Document, SLOT, {"Asha Trust\nMain Road\r\nPune", "Closing words"}));
+    EXPECT_EQ(Document.blockCount(), 4);
+    const QTextBlock Slot = Document.findBlockByNumber(1);
+    EXPECT_EQ(block_anchor_names(Slot), QStringList{SLOT});
+    EXPECT_TRUE(block_anchor_names(Slot.next()).isEmpty());
+    const QString Lines = QStringLiteral("Asha Trust") + QChar::LineSeparator + QStringLiteral("Main Road") +
+                          QChar::LineSeparator + QStringLiteral("Pune");
+    EXPECT_EQ(read_back(Document), QStringList({Lines, "Closing words"}));
+    QTextDocument Reloaded;
+    Reloaded.setHtml(Document.toHtml());
+    EXPECT_EQ(read_back(Reloaded), QStringList({Lines, "Closing words"}));
+}
