@@ -10,11 +10,19 @@
 #include "core/platform/crash_logger.h"
 #include "core/platform/macos_app_name.h"
 #include "core/platform/settings_migration.h"
+#include "core/platform/thread_keeper.h"
 #include "core/startup/app_launch.h"
 #include "core/startup/application.h"
 #include "views/splash_screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/interaction_polish.h"
+
+namespace {
+
+// How long the end of the program waits for work it let go of at the quit.
+constexpr int KEPT_THREADS_EXIT_WAIT_MS = 3000;
+
+}  // namespace
 
 int main(int Argc, char** Argv) {
     try {
@@ -98,6 +106,9 @@ int main(int Argc, char** Argv) {
             const int Status = QApplication::exec();
             // The main window goes while the application object still exists.
             release_launched_main_window();
+            // Work let go of at the quit (a section being written, a check) ends before the
+            // process does; a thread stuck past this is left to the exit.
+            wait_for_kept_threads(KEPT_THREADS_EXIT_WAIT_MS);
             return Status;
         } catch (...) {
             // Said on the console too, for whoever started the program from one; with the

@@ -1,5 +1,7 @@
 #include "core/platform/thread_keeper.h"
 
+#include <QDeadlineTimer>
+#include <QList>
 #include <QSet>
 #include <QThread>
 #include <mutex>
@@ -50,4 +52,19 @@ void keep_thread_until_finished(QThread* Thread) {
 int kept_thread_count() {
     std::lock_guard Lock(KEEPER_MUTEX);
     return static_cast<int>(kept_threads().size());
+}
+
+bool wait_for_kept_threads(int TimeoutMs) {
+    QList<QThread*> Running;
+    {
+        std::lock_guard Lock(KEEPER_MUTEX);
+        Running = QList<QThread*>(kept_threads().cbegin(), kept_threads().cend());
+    }
+    // No event loop runs now, so a thread that finishes is not deleted while it is waited for.
+    const QDeadlineTimer Deadline(TimeoutMs);
+    bool IsAllFinished = true;
+    for (QThread* Thread : Running) {
+        IsAllFinished = Thread->wait(Deadline) && IsAllFinished;
+    }
+    return IsAllFinished;
 }

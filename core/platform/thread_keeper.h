@@ -10,3 +10,8 @@ void keep_thread_until_finished(QThread* Thread);
 
 // Threads handed over that have not finished yet.
 int kept_thread_count();
+
+// Waits up to TimeoutMs for the kept threads to finish, for the end of the program: a thread
+// still running while the process ends may use what is already being torn down. Whether all
+// of them finished. Call it on the GUI thread once its event loop has ended.
+bool wait_for_kept_threads(int TimeoutMs);

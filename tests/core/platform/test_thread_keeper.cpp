@@ -34,3 +34,24 @@ TEST(ThreadKeeper, DeletesAThreadOnlyAfterItFinished) {
     keep_thread_until_finished(Ended);
     EXPECT_TRUE(wait_until([&EndedWatched] { return EndedWatched.isNull(); }, 5000));
 }
+
+TEST(ThreadKeeper, TheEndOfTheProgramWaitsForKeptThreadsUpToItsLimit) {
+    std::atomic<bool> MayFinish{false};
+    std::atomic<bool> IsDone{false};
+    QThread* Slow = QThread::create([&] {
+        while (!MayFinish) {
+            QThread::msleep(5);
+        }
+        IsDone = true;
+    });
+    QPointer<QThread> Watched(Slow);
+    Slow->start();
+    keep_thread_until_finished(Slow);
+    // Still running at the limit: the wait says so and gives up.
+    EXPECT_FALSE(wait_for_kept_threads(20));
+    MayFinish = true;
+    EXPECT_TRUE(wait_for_kept_threads(10000));
+    EXPECT_TRUE(IsDone);
+    EXPECT_TRUE(wait_until([&Watched] { return Watched.isNull(); }, 5000));
+    EXPECT_TRUE(wait_for_kept_threads(0));
+}
