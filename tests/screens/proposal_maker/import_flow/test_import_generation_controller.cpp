@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "core/platform/thread_keeper.h"
@@ -128,8 +129,11 @@ TEST(ImportGenerationController, CancelDropsResultsAndKeepsRunningThreadsAlive) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.size() == 3; }, WAIT_MS));
     Controller->cancel();
     EXPECT_FALSE(Controller->is_running());
+    int ThreadsEnded = 0;
+    QObject::connect(Controller.get(), &ImportGenerationController::ThreadsEnded, [&ThreadsEnded] { ++ThreadsEnded; });
     GateA.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Controller->running_workers().size() == 1; }, WAIT_MS));
+    EXPECT_EQ(ThreadsEnded, 0);  // B's thread still runs
     QTest::qWait(0);
     EXPECT_EQ(Fixture.Log.size(), 3);  // nothing after the first fill
     EXPECT_EQ(Fixture.Written, 0);
@@ -158,6 +162,54 @@ TEST(ImportGenerationController, FailingJobMarksItsSectionEmptyAndTheQueueGoesOn
     EXPECT_TRUE(Fixture.slot_text("A").isEmpty());
     EXPECT_EQ(Fixture.slot_text("B"), QStringList{"Text of B"});
     EXPECT_TRUE(Fixture.Log.contains("done A"));
+}
+
+TEST(ImportGenerationController, TheLastThreadEndingIsSaidOnceAfterACancel) {
+    ControllerFixture Fixture;
+    QSemaphore GateA;
+    QSemaphore GateB;
+    auto Controller = Fixture.make({Fixture.job("A", ControllerFixture::gated("A", GateA)),
+                                    Fixture.job("B", ControllerFixture::gated("B", GateB))},
+                                   2);
+    int ThreadsEnded = 0;
+    QObject::connect(Controller.get(), &ImportGenerationController::ThreadsEnded, [&ThreadsEnded] { ++ThreadsEnded; });
+    Controller->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Controller->running_workers().size() == 2; }, WAIT_MS));
+    Controller->cancel();
+    GateA.release();
+    GateB.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ThreadsEnded > 0; }, WAIT_MS));
+    QTest::qWait(0);
+    EXPECT_EQ(ThreadsEnded, 1);
+    EXPECT_FALSE(Controller->has_running_workers());
+}
+
+TEST(ImportGenerationController, AWorkerThatFailsNamesTheErrorsClass) {
+    const struct {
+        std::function<SectionResult()> Job;
+        QString Reason;
+    } Cases[] = {
+        {[]() -> SectionResult { throw std::runtime_error("model gone"); }, "Generation failed (runtime_error)"},
+        {[]() -> SectionResult { throw std::out_of_range("no slot"); }, "Generation failed (out_of_range)"},
+        {[]() -> SectionResult { throw 42; }, "Generation failed (unknown error)"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reason.toStdString());
+        SectionWriteWorker Worker(7, Case.Job);
+        std::optional<SectionResult> Got;
+        QObject::connect(&Worker, &SectionWriteWorker::Finished, &Worker,
+                         [&Got](int Index, const SectionResult& Result) {
+                             EXPECT_EQ(Index, 7);
+                             Got = Result;
+                         });
+        Worker.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Got.has_value(); }, WAIT_MS));
+        Worker.wait();
+        EXPECT_EQ(Got->Marker, "EMPTY");
+        ASSERT_EQ(Got->Blocks.size(), 1);
+        EXPECT_TRUE(Got->Blocks.first().IsEmpty);
+        EXPECT_EQ(Got->Blocks.first().Reason, Case.Reason);
+    }
 }
 
 TEST(ImportGenerationController, EmptyJobListFinishesAtOnceAndPausedQueueWaits) {
