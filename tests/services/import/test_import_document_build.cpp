@@ -79,7 +79,15 @@ TEST(ImportProposalBody, SlotsFollowTheBlocksTheModelWrites) {
 }
 
 TEST(ImportProposalBody, EachActionKeepsShellsAndFrames) {
-    const BuildContext Context = team_context();
+    BuildContext Context = team_context();
+    ProposalBudget Budget;
+    Budget.TotalAmount = 1000;
+    ProposalBudgetLine Pumps;
+    Pumps.Name = QStringLiteral("Pumps");
+    Pumps.Amount = 1000;
+    Pumps.Percent = 100;
+    Budget.Lines = {Pumps};
+    Context.Budget = Budget;
     const BodyItem Table = table_body({{QStringLiteral("Name"), QStringLiteral("Role")}});
     BodyItem Picture = body("image");
     Picture.ImageBox = {200, 100};
@@ -91,6 +99,8 @@ TEST(ImportProposalBody, EachActionKeepsShellsAndFrames) {
     BuildResult Scratch;
     const QString Team = render_template_section(TeamItem, Context, Scratch);
     const QString Contents = render_contents(Context.Headings);
+    const QString BudgetTable = render_budget(Context.Budget);
+    ASSERT_FALSE(BudgetTable.isEmpty());
     ASSERT_FALSE(Team.isEmpty());
     ASSERT_FALSE(Contents.isEmpty());
     struct Case {
@@ -100,8 +110,10 @@ TEST(ImportProposalBody, EachActionKeepsShellsAndFrames) {
         bool IsFilled;
     };
     const QList<Case> Cases = {
-        // The organisation's Contents takes the place of the source's table; the team does not.
+        // The organisation's Contents and budget take the place of the source's table; the team
+        // does not.
         {ACTION_FILL_TEMPLATE, QStringLiteral("contents"), Contents + Frame, true},
+        {ACTION_FILL_TEMPLATE, QStringLiteral("budget"), BudgetTable + Frame, true},
         {ACTION_FILL_TEMPLATE, QStringLiteral("team"), Team + Shell + Frame, true},
         {ACTION_FILL_TEMPLATE, QStringLiteral("legal status"), Shell + Frame, false},
         {ACTION_KEEP, QStringLiteral("contents"), Shell + Frame, false},
