@@ -194,6 +194,9 @@ public:
     const std::shared_ptr<const ImportContext>& import_context() const { return _import_context; }
 
 private:
+    // Brings the Contents numbers of the landed import up to date once its pages are all
+    // counted, as part of the landing.
+    void _refresh_import_contents_when_counted();
     friend class ProposalMakerProbe;
     friend class ImportProbe;
 

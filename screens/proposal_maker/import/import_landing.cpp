@@ -178,8 +178,13 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     }
     Open.set_import_plan(Plan);
     // The Contents numbers need the pages counted, so they follow the load; they belong to
-    // the landing all the same, and undo starts after them.
-    _refresh_import_contents();
+    // the landing all the same, and undo starts after them. A long document is still being
+    // counted: its numbers follow once the count is done.
+    if (Editor.is_page_count_settled()) {
+        _refresh_import_contents();
+    } else {
+        _refresh_import_contents_when_counted();
+    }
     Editor.document()->clearUndoRedoStacks();
     // The plan with its body size goes with the document, so a reopened proposal has it.
     Open.record()->ImportPlanJson = Plan.to_json();
@@ -255,6 +260,27 @@ double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
         log_exception(QStringLiteral("unify body size"), Error);
         return 0.0;
     }
+}
+
+void ImportController::_refresh_import_contents_when_counted() {
+    ProposalEditor* Editor = _parts.Editor;
+    const std::optional<qint64> LandedId = _parts.Open->id();
+    auto Once = std::make_shared<QMetaObject::Connection>();
+    *Once = connect(Editor, &ProposalEditor::PageCountSettled, this, [this, Editor, LandedId, Once] {
+        disconnect(*Once);
+        if (!_parts.is_alive() || _parts.Open->id() != LandedId || !_parts.Open->import_plan()) {
+            return;
+        }
+        // Still part of the landing while the writer has not changed anything since.
+        const bool IsUntouched = !Editor->document()->isUndoAvailable();
+        if (_refresh_import_contents() == 0) {
+            return;
+        }
+        if (IsUntouched) {
+            Editor->document()->clearUndoRedoStacks();
+        }
+        _parts.Saving->_perform_autosave();
+    });
 }
 
 int ImportController::_refresh_import_contents() {

@@ -4,6 +4,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <optional>
 
 #include "core/platform/thread_keeper.h"
@@ -11,10 +15,13 @@
 #include "repositories/ngo_profile_repository.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/import/import_controller.h"
+#include "services/document/document_anchors.h"
+#include "services/import/import_document_builder.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/import_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 
 // A maker screen whose organisation has a name, with its file picker answering _chosen (the file a case picks) and
@@ -78,6 +85,51 @@ protected:
     bool wait_for_read() {
         return wait_until([this] { return !import_part().is_reading() && !ImportProbe::worker(import_part()); },
                           120000);
+    }
+
+    // The texts of the Contents table's number cells, top to bottom, zero-width marks
+    // left out.
+    static QStringList contents_numbers(const QTextDocument& Document) {
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            QTextCursor At(Block);
+            if (QTextTable* Table = At.currentTable()) {
+                QStringList Numbers;
+                for (int Row = 0; Row < Table->rows(); ++Row) {
+                    const QTextTableCell Cell = Table->cellAt(Row, Table->columns() - 1);
+                    QTextCursor Text = Cell.firstCursorPosition();
+                    Text.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                    Numbers.append(Text.selectedText().remove(ZERO_WIDTH).trimmed());
+                }
+                return Numbers;
+            }
+        }
+        return {};
+    }
+
+    // The source ids the Contents table's rows point to, top to bottom; empty for a row
+    // without a Contents anchor.
+    static QStringList contents_row_ids(const QTextDocument& Document) {
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            QTextCursor At(Block);
+            if (QTextTable* Table = At.currentTable()) {
+                QStringList Ids;
+                for (int Row = 0; Row < Table->rows(); ++Row) {
+                    QString Id;
+                    const QTextTableCell Cell = Table->cellAt(Row, 0);
+                    for (QTextBlock In = Document.findBlock(Cell.firstPosition());
+                         In.isValid() && In.position() <= Cell.lastPosition(); In = In.next()) {
+                        for (const QString& Name : block_anchor_names(In)) {
+                            if (Id.isEmpty() && Name.startsWith(TOC_ANCHOR_PREFIX)) {
+                                Id = Name.mid(TOC_ANCHOR_PREFIX.size());
+                            }
+                        }
+                    }
+                    Ids.append(Id);
+                }
+                return Ids;
+            }
+        }
+        return {};
     }
 
     QString _chosen;

@@ -56,25 +56,6 @@ protected:
         EXPECT_TRUE(Maker->open_saved_proposal(static_cast<int>(Id)));
         return Maker;
     }
-
-    // The texts of the Contents table's number cells, top to bottom, zero-width marks
-    // left out.
-    static QStringList contents_numbers(const QTextDocument& Document) {
-        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
-            QTextCursor At(Block);
-            if (QTextTable* Table = At.currentTable()) {
-                QStringList Numbers;
-                for (int Row = 0; Row < Table->rows(); ++Row) {
-                    const QTextTableCell Cell = Table->cellAt(Row, Table->columns() - 1);
-                    QTextCursor Text = Cell.firstCursorPosition();
-                    Text.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-                    Numbers.append(Text.selectedText().remove(ZERO_WIDTH).trimmed());
-                }
-                return Numbers;
-            }
-        }
-        return {};
-    }
 };
 
 TEST_F(ImportDocumentTest, PageFurnitureCopiesWhatTheReaderKnewAndOnlyPositiveMargins) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -18,7 +19,9 @@
 #include "repositories/grant_call_repository.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "services/document/document_anchors.h"
 #include "services/exporters/donor_template_exporter.h"
+#include "services/import/import_document_builder.h"
 #include "services/import/import_pipeline.h"
 #include "services/import/proposal_importer_factory.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
@@ -166,6 +169,31 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         }));
         EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
                   QStringLiteral("Starting the AI model to write the sections\u2026"));
+
+        // Once every page is counted, each Contents row of a section shows its printed page,
+        // counted from the page after the cover, and undo still starts after the landing.
+        const auto expected_numbers = [Editor] {
+            QStringList Expected;
+            const QHash<QString, QTextBlock> Anchors = anchor_map(*Editor->document());
+            for (const QString& Row : contents_row_ids(*Editor->document())) {
+                const QTextBlock Heading = Anchors.value(section_anchor(Row));
+                Expected.append(Heading.isValid()
+                                    ? QString::number(Editor->page_of_block(Heading) - Editor->cover_page_count())
+                                    : QString());
+            }
+            return Expected;
+        };
+        EXPECT_TRUE(wait_until(
+            [&] {
+                return Editor->is_page_count_settled() && contents_numbers(*Editor->document()) == expected_numbers();
+            },
+            60000))
+            << contents_numbers(*Editor->document()).join(' ').toStdString() << " | "
+            << expected_numbers().join(' ').toStdString();
+        const QStringList Numbers = contents_numbers(*Editor->document());
+        EXPECT_GT(QSet<QString>(Numbers.cbegin(), Numbers.cend()).size(), 2) << Numbers.join(' ').toStdString();
+        EXPECT_FALSE(Editor->document()->isUndoAvailable());
+        EXPECT_EQ(ProposalRepository().get_by_id(*Stored.Id)->ContentHtml, Editor->toHtml());
     }
 }
 
