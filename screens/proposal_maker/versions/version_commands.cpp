@@ -7,6 +7,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
@@ -57,6 +58,16 @@ void VersionCommands::_on_proposal_restored(const Proposal& RestoredProposal) {
     ProposalEditor* Editor = _parts.Editor;
     // A draft still in flight was asked for the text being replaced: it places nothing here.
     _parts.Generation->_leave_open_document();
+    // So for an import still being written: its unwritten sections wait for the model, as the
+    // store now says, and the restored proposal carries that plan.
+    Proposal Restored = RestoredProposal;
+    if (_parts.Import->_is_import_writing()) {
+        _parts.Import->_retire_import_generation();
+        _parts.Import->_stop_import_progress();
+        if (Open.import_plan()) {
+            Restored.ImportPlanJson = Open.import_plan()->to_json();
+        }
+    }
     {
         // Pages are counted once, when the reload is done.
         const ProposalEditor::LoadScope EditorLoad(*Editor);
@@ -64,8 +75,8 @@ void VersionCommands::_on_proposal_restored(const Proposal& RestoredProposal) {
         // a save or a panel refresh. The guard puts the flag back on every path.
         const OpenProposalLoading Loading(Open);
         // The store already holds the restored proposal: nothing of it counts as changed.
-        Open.load(RestoredProposal);
-        Editor->setHtml(RestoredProposal.ContentHtml);
+        Open.load(Restored);
+        Editor->setHtml(Restored.ContentHtml);
         _parts.Lifecycle->typography().typeset_loaded_document();
         _parts.Layout->_tidy_first_pages();
         Editor->refresh_placeholder_highlights();

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/section_visuals.h"
+#include "screens/proposal_maker/versions/version_commands.h"
 #include "services/import/import_kinds.h"
 #include "tests/screens/proposal_maker/import/import_model_test.h"
 #include "tests/support/import_fixtures.h"
@@ -356,6 +358,32 @@ TEST_F(ImportRunTest, AnInterruptedRunIsWrittenWhenItsProposalIsOpenedAgain) {
     ASSERT_TRUE(wait_until([&] { return Import._waiting_import_sections().isEmpty() && !is_writing(); }, WAIT_MS));
     EXPECT_FALSE(slot_text("s3").isEmpty());
     EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+}
+
+TEST_F(ImportRunTest, RestoringAVersionWhileSectionsAreWrittenLeavesThemWaiting) {
+    make_model_ready();
+    const qint64 Id = store_import(sections(3));
+    open(Id);
+    const Proposal Before = *ProposalRepository().get_by_id(Id);
+    const qint64 VersionId =
+        *ProposalRepository()
+             .create_version(Before, QStringLiteral("Mine"), VERSION_TRIGGER_MANUAL, QStringLiteral("You"), true)
+             .Id;
+    hold_replies();
+    start_all();
+    ASSERT_TRUE(wait_until([this] { return chat_requests() > 0; }, WAIT_MS));
+
+    const Proposal Restored = ProposalRepository().restore_version(Id, VersionId, QStringLiteral("You"));
+    ProposalMakerProbe::parts(*_screen).Versions->_on_proposal_restored(Restored);
+    EXPECT_FALSE(is_writing());
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
+    // A reply that comes late places nothing into the restored text, and a save keeps the plan.
+    release_replies();
+    ASSERT_TRUE(wait_for_run_end());
+    QTest::qWait(0);
+    EXPECT_TRUE(slot_text("s1").isEmpty());
+    EXPECT_TRUE(_screen->save_pending_changes().isEmpty());
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
 }
 
 TEST_F(ImportRunTest, SectionsStillBeingWrittenAtQuitWaitForTheModelNextTime) {
