@@ -767,6 +767,24 @@ TEST_F(ImportReviewTest, PolishAllAsksAboutTheRecognisedSections) {
     }
 }
 
+TEST_F(ImportReviewTest, PolishAllConfirmedSavesAVersionAndRewritesTheSections) {
+    make_named_screen();
+    Proposal Record;
+    Record.Title = QStringLiteral("Imported");
+    Record.ContentHtml = QStringLiteral("<h1>Executive Summary</h1><p>a</p><h1>Problem Statement</h1><p>b</p>");
+    Record.ImportedFrom = IMPORTED_FROM;
+    _id = ProposalRepository().save(Record);
+    ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(_id)));
+    const ScopedDialogHandlers Handlers({.Exec = [](QDialog& Dialog) {
+        return qobject_cast<QMessageBox*>(&Dialog) ? static_cast<int>(QMessageBox::Yes) : 0;
+    }});
+    maker_widget(_screen.get(), "RibbonAiPolishAll")->click();
+    EXPECT_EQ(version_labels(), QStringList{QStringLiteral("Before AI regenerate \u00B7 imported ") + IMPORTED_FROM});
+    EXPECT_EQ(ProposalRepository().list_versions(_id).value(0).Trigger, VERSION_TRIGGER_AUTO_POLISH);
+    EXPECT_TRUE(ProposalMakerProbe::generation(*_screen).is_regenerate_warned(_id));
+    EXPECT_TRUE(ProposalMakerProbe::generation(*_screen).is_running());
+}
+
 TEST_F(ImportReviewTest, RecognisedSectionsCountSubSectionsOnTheirOwn) {
     make_screen();
     ImportController& Controller = ProposalMakerProbe::install_import_controller(*_screen);
