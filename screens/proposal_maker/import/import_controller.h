@@ -197,6 +197,8 @@ private:
     // Brings the Contents numbers of the landed import up to date once its pages are all
     // counted, as part of the landing.
     void _refresh_import_contents_when_counted();
+    // Resumes the waiting sections when the model became ready while the check ran.
+    void _resume_import_after_check();
     friend class ProposalMakerProbe;
     friend class ImportProbe;
 

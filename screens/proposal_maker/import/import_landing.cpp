@@ -265,22 +265,23 @@ double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
 void ImportController::_refresh_import_contents_when_counted() {
     ProposalEditor* Editor = _parts.Editor;
     const std::optional<qint64> LandedId = _parts.Open->id();
-    auto Once = std::make_shared<QMetaObject::Connection>();
-    *Once = connect(Editor, &ProposalEditor::PageCountSettled, this, [this, Editor, LandedId, Once] {
-        disconnect(*Once);
-        if (!_parts.is_alive() || _parts.Open->id() != LandedId || !_parts.Open->import_plan()) {
-            return;
-        }
-        // Still part of the landing while the writer has not changed anything since.
-        const bool IsUntouched = !Editor->document()->isUndoAvailable();
-        if (_refresh_import_contents() == 0) {
-            return;
-        }
-        if (IsUntouched) {
-            Editor->document()->clearUndoRedoStacks();
-        }
-        _parts.Saving->_perform_autosave();
-    });
+    connect(
+        Editor, &ProposalEditor::PageCountSettled, this,
+        [this, Editor, LandedId] {
+            if (!_parts.is_alive() || _parts.Open->id() != LandedId || !_parts.Open->import_plan()) {
+                return;
+            }
+            // Still part of the landing while the writer has not changed anything since.
+            const bool IsUntouched = !Editor->document()->isUndoAvailable();
+            if (_refresh_import_contents() == 0) {
+                return;
+            }
+            if (IsUntouched) {
+                Editor->document()->clearUndoRedoStacks();
+            }
+            _parts.Saving->_perform_autosave();
+        },
+        Qt::SingleShotConnection);
 }
 
 int ImportController::_refresh_import_contents() {

@@ -170,9 +170,7 @@ void ImportController::_start_import_check(ImportCheckInput Input) {
             }
             _on_import_output_checked(Outcome ? Outcome->Check : std::nullopt,
                                       Outcome ? Outcome->Error : QStringLiteral("unknown error"));
-            if (std::exchange(_is_import_resume_deferred, false)) {
-                _schedule_import_resume();
-            }
+            _resume_import_after_check();
         },
         std::move(Input));
 }
@@ -225,9 +223,7 @@ void ImportController::_on_import_check_overdue() {
     _parts.Open->import_plan()->Notes.append(CHECK_OVERDUE_NOTE);
     _save_import_plan();
     _complete_import_finish();
-    if (std::exchange(_is_import_resume_deferred, false)) {
-        _schedule_import_resume();
-    }
+    _resume_import_after_check();
 }
 
 bool ImportController::_recheck_import_output(const DocumentCheck& Check) {

@@ -215,6 +215,12 @@ QStringList ImportController::_waiting_import_sections() const {
     return Plan ? waiting_import_sections(*Plan) : QStringList();
 }
 
+void ImportController::_resume_import_after_check() {
+    if (std::exchange(_is_import_resume_deferred, false)) {
+        _schedule_import_resume();
+    }
+}
+
 void ImportController::_schedule_import_resume() {
     if (_parts.is_alive()) {
         _import_resume_timer->start(0);

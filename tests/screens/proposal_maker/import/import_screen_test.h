@@ -87,49 +87,51 @@ protected:
                           120000);
     }
 
+    // The Contents table: the document's first table.
+    static QTextTable* contents_table(const QTextDocument& Document) {
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            if (QTextTable* Table = QTextCursor(Block).currentTable()) {
+                return Table;
+            }
+        }
+        return nullptr;
+    }
+
     // The texts of the Contents table's number cells, top to bottom, zero-width marks
     // left out.
     static QStringList contents_numbers(const QTextDocument& Document) {
-        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
-            QTextCursor At(Block);
-            if (QTextTable* Table = At.currentTable()) {
-                QStringList Numbers;
-                for (int Row = 0; Row < Table->rows(); ++Row) {
-                    const QTextTableCell Cell = Table->cellAt(Row, Table->columns() - 1);
-                    QTextCursor Text = Cell.firstCursorPosition();
-                    Text.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-                    Numbers.append(Text.selectedText().remove(ZERO_WIDTH).trimmed());
-                }
-                return Numbers;
+        QStringList Numbers;
+        if (QTextTable* Table = contents_table(Document)) {
+            for (int Row = 0; Row < Table->rows(); ++Row) {
+                const QTextTableCell Cell = Table->cellAt(Row, Table->columns() - 1);
+                QTextCursor Text = Cell.firstCursorPosition();
+                Text.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                Numbers.append(Text.selectedText().remove(ZERO_WIDTH).trimmed());
             }
         }
-        return {};
+        return Numbers;
     }
 
     // The source ids the Contents table's rows point to, top to bottom; empty for a row
     // without a Contents anchor.
     static QStringList contents_row_ids(const QTextDocument& Document) {
-        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
-            QTextCursor At(Block);
-            if (QTextTable* Table = At.currentTable()) {
-                QStringList Ids;
-                for (int Row = 0; Row < Table->rows(); ++Row) {
-                    QString Id;
-                    const QTextTableCell Cell = Table->cellAt(Row, 0);
-                    for (QTextBlock In = Document.findBlock(Cell.firstPosition());
-                         In.isValid() && In.position() <= Cell.lastPosition(); In = In.next()) {
-                        for (const QString& Name : block_anchor_names(In)) {
-                            if (Id.isEmpty() && Name.startsWith(TOC_ANCHOR_PREFIX)) {
-                                Id = Name.mid(TOC_ANCHOR_PREFIX.size());
-                            }
+        QStringList Ids;
+        if (QTextTable* Table = contents_table(Document)) {
+            for (int Row = 0; Row < Table->rows(); ++Row) {
+                QString Id;
+                const QTextTableCell Cell = Table->cellAt(Row, 0);
+                for (QTextBlock In = Document.findBlock(Cell.firstPosition());
+                     In.isValid() && In.position() <= Cell.lastPosition(); In = In.next()) {
+                    for (const QString& Name : block_anchor_names(In)) {
+                        if (Id.isEmpty() && Name.startsWith(TOC_ANCHOR_PREFIX)) {
+                            Id = Name.mid(TOC_ANCHOR_PREFIX.size());
                         }
                     }
-                    Ids.append(Id);
                 }
-                return Ids;
+                Ids.append(Id);
             }
         }
-        return {};
+        return Ids;
     }
 
     QString _chosen;
