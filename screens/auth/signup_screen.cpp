@@ -21,6 +21,7 @@
 #include "widgets/field_pair_row.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/searchable_combo_box.h"
+#include "widgets/teardown.h"
 
 namespace signup {
 
@@ -30,6 +31,11 @@ const QString STRENGTH_COLORS[4] = {COLORS["danger"], COLORS["danger"], COLORS["
 }  // namespace signup
 
 using namespace signup;
+
+// Shown or not, the editors must not report to a half-destroyed SignUpScreen on the way down.
+SignUpScreen::~SignUpScreen() {
+    release_descendant_connections(this);
+}
 
 SignUpScreen::SignUpScreen(QWidget* Parent) : QWidget(Parent), _auth_service(AuthService::instance()) {
     QVBoxLayout* Layout = build_auth_page(this, QStringLiteral("SignUpCanvas"), WIDE_FORM_MAX_WIDTH_PX);

@@ -52,6 +52,7 @@ class SignUpScreen : public QWidget {
 
 public:
     explicit SignUpScreen(QWidget* Parent = nullptr);
+    ~SignUpScreen() override;
 
     // Whether any of the six text fields holds more than white space.
     bool has_typed_anything() const;

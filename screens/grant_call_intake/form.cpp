@@ -42,6 +42,7 @@
 #include "widgets/interaction_polish.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/optional_date_edit.h"
+#include "widgets/teardown.h"
 
 namespace {
 
@@ -141,7 +142,10 @@ GrantCallForm::GrantCallForm(const GrantCallRepository& Repository, const QStrin
     _reset_baseline();
 }
 
-GrantCallForm::~GrantCallForm() = default;
+// Shown or not, the editors must not report to a half-destroyed form on the way down.
+GrantCallForm::~GrantCallForm() {
+    release_descendant_connections(this);
+}
 
 QString GrantCallForm::tab_title() const {
     const QString Title = trim_unicode(title_input->text());

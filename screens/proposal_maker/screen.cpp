@@ -49,6 +49,7 @@
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "screens/proposal_maker/versions/version_commands.h"
+#include "widgets/teardown.h"
 
 // ---- Construction ---------------------------------------------------------------------
 
@@ -93,20 +94,13 @@ ProposalMakerScreen::~ProposalMakerScreen() {
     // The widgets outlive the stores and the open document while QWidget takes them down:
     // a field losing focus, or a splitter resized on the way down, must then reach no part
     // (nothing is saved through a store already gone, no setting is written).
-    QList<QObject*> Receivers{this};
+    QList<QObject*> Receivers;
     for (QObject* Child : children()) {
         if (!Child->isWidgetType()) {
             Receivers.append(Child);
         }
     }
-    const QList<QObject*> Descendants = findChildren<QObject*>();
-    for (QObject* Descendant : Descendants) {
-        for (QObject* Receiver : Receivers) {
-            if (Receiver != Descendant) {
-                QObject::disconnect(Descendant, nullptr, Receiver, nullptr);
-            }
-        }
-    }
+    release_descendant_connections(this, Receivers);
 }
 
 // The rows of the screen: the chrome (header bar, ribbon), the body (the empty state or the

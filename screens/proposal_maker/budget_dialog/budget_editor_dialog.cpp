@@ -31,6 +31,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/hairline_splitter.h"
 #include "widgets/kit/widgets_common.h"
+#include "widgets/teardown.h"
 
 namespace budget_dialog {
 
@@ -83,6 +84,11 @@ QSize budget_editor_size_for(const std::optional<QRect>& Available, const QSize&
 }
 
 // ---- Construction, layout and section tabs ----------------------------------------------
+
+// Shown or not, the editors must not report to a half-destroyed BudgetEditorDialog on the way down.
+BudgetEditorDialog::~BudgetEditorDialog() {
+    release_descendant_connections(this);
+}
 
 BudgetEditorDialog::BudgetEditorDialog(ProposalBudget& Budget, const QList<BudgetTemplate>& Templates, int Decimals,
                                        QWidget* Parent)

@@ -64,6 +64,7 @@ class BudgetEditorDialog : public QDialog {
 public:
     BudgetEditorDialog(ProposalBudget& Budget, const QList<BudgetTemplate>& Templates, int Decimals,
                        QWidget* Parent = nullptr);
+    ~BudgetEditorDialog() override;
 
     ProposalBudget& budget() { return *_budget; }
     BudgetTableModel* current_model() const;

@@ -13,6 +13,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "utils/numeric.h"
 #include "widgets/kit/widgets_common.h"
+#include "widgets/teardown.h"
 
 namespace budget_panel {
 
@@ -98,6 +99,11 @@ std::optional<double> parse_amount(const QString& Text, int Decimals) {
         return std::nullopt;
     }
     return Value;
+}
+
+// Shown or not, the editors must not report to a half-destroyed BudgetPanel on the way down.
+BudgetPanel::~BudgetPanel() {
+    release_descendant_connections(this);
 }
 
 BudgetPanel::BudgetPanel(QWidget* Parent)

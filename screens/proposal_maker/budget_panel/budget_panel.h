@@ -53,6 +53,7 @@ public:
     using CurrencyFormatter = std::function<QString(double)>;
 
     explicit BudgetPanel(QWidget* Parent = nullptr);
+    ~BudgetPanel() override;
 
     void set_templates(const QList<BudgetTemplate>& Templates, const QString& SelectedName = QString());
     // Budget: copied, or none. Decimals: the currency's, for reading the Total box back.

@@ -13,6 +13,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 #include "widgets/kit/widgets_common.h"
+#include "widgets/teardown.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ QStringList _series_names(const QString& Text) {
 }
 
 }  // namespace
+
+// Shown or not, the editors must not report to a half-destroyed VisualEditorDialog on the way down.
+VisualEditorDialog::~VisualEditorDialog() {
+    release_descendant_connections(this);
+}
 
 VisualEditorDialog::VisualEditorDialog(const VisualSpec& Spec, QWidget* Parent)
     : QDialog(Parent), _original(Spec), _spec(Spec) {

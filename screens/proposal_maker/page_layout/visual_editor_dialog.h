@@ -32,6 +32,7 @@ class VisualEditorDialog : public QDialog {
 
 public:
     explicit VisualEditorDialog(const VisualSpec& Spec, QWidget* Parent = nullptr);
+    ~VisualEditorDialog() override;
 
     // The edited record after "Update"; nothing after a cancel.
     const std::optional<VisualSpec>& result_spec() const { return _result_spec; }
