@@ -11,20 +11,24 @@
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 
+namespace reset_dialog {
+
 QString _plural(int Count, const QString& One, const QString& Many) {
     QString Phrase = Count == 1 ? One : Many;
     return Phrase.replace(QStringLiteral("{count}"), QString::number(Count));
 }
 
+}  // namespace reset_dialog
+
 QString describe_plan(const ResetPlan& Plan) {
-    const QString Proposals =
-        _plural(Plan.ProposalCount, StartFreshDialog::tr("{count} proposal, with its versions and budget"),
-                StartFreshDialog::tr("{count} proposals, with their versions and budgets"));
-    const QString Drafts = _plural(static_cast<int>(Plan.DraftCallIds.size()),
-                                   StartFreshDialog::tr("{count} draft call the Funders screen added"),
-                                   StartFreshDialog::tr("{count} draft calls the Funders screen added"));
-    const QString Pages = _plural(Plan.SavedFileCount, StartFreshDialog::tr("{count} saved fund page"),
-                                  StartFreshDialog::tr("{count} saved fund pages"));
+    const QString Proposals = reset_dialog::_plural(
+        Plan.ProposalCount, StartFreshDialog::tr("{count} proposal, with its versions and budget"),
+        StartFreshDialog::tr("{count} proposals, with their versions and budgets"));
+    const QString Drafts = reset_dialog::_plural(static_cast<int>(Plan.DraftCallIds.size()),
+                                                 StartFreshDialog::tr("{count} draft call the Funders screen added"),
+                                                 StartFreshDialog::tr("{count} draft calls the Funders screen added"));
+    const QString Pages = reset_dialog::_plural(Plan.SavedFileCount, StartFreshDialog::tr("{count} saved fund page"),
+                                                StartFreshDialog::tr("{count} saved fund pages"));
     return QStringLiteral("This deletes ") + Proposals + QStringLiteral(", ") + Drafts + QStringLiteral(" and ") +
            Pages + QStringLiteral(".");
 }

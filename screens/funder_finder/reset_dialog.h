@@ -11,8 +11,13 @@ class QPushButton;
 // The word a user types to confirm Start fresh; also the input's placeholder.
 inline const QString CONFIRM_WORD = QStringLiteral("reset");
 
+namespace reset_dialog {
+
 // One when Count is 1, else Many, with "{count}" filled in.
 QString _plural(int Count, const QString& One, const QString& Many);
+
+}  // namespace reset_dialog
+
 // The paragraph naming what Start fresh deletes: proposals, the drafts the Funders screen
 // added and the saved fund pages, always all three.
 QString describe_plan(const ResetPlan& Plan);

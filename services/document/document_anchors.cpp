@@ -106,10 +106,14 @@ QStringList section_heading_order(const QTextDocument& Document) {
     return Order;
 }
 
+namespace document_anchors {
+
 QString _block_text_without_zw(const QTextBlock& Block) {
     // QString::trimmed also takes off the no-break space and the line and paragraph separators.
     return without_zero_width(Block.text()).trimmed();
 }
+
+}  // namespace document_anchors
 
 namespace {
 
@@ -141,7 +145,7 @@ QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& D
         const int SectionEnd = Range->second.second;
         QStringList Texts;
         auto TakeText = [&Texts](const QTextBlock& Block) {
-            const QString Text = _block_text_without_zw(Block);
+            const QString Text = document_anchors::_block_text_without_zw(Block);
             if (!Text.isEmpty()) {
                 Texts.append(Text);
             }

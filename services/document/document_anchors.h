@@ -59,8 +59,12 @@ QHash<QString, QTextBlock> anchor_map(const QTextDocument& Document);
 // The source ids of the section headings, in the order the headings now stand.
 QStringList section_heading_order(const QTextDocument& Document);
 
+namespace document_anchors {
+
 // The block's text without zero-width marks, trimmed.
 QString _block_text_without_zw(const QTextBlock& Block);
+
+}  // namespace document_anchors
 
 // Whether Block, met after the slot's own block, lies beyond what the writer can have put
 // there: a block with a page break of its own, or one inside a table when the slot is not

@@ -95,5 +95,5 @@ JsonValue::Object payload_extras(const Proposal& ProposalModel) {
 bool slot_is_untouched(const QTextDocument& Document, const QString& Anchor) {
     const auto Anchors = anchor_map(Document);
     const auto Found = Anchors.constFind(Anchor);
-    return Found != Anchors.constEnd() && _block_text_without_zw(*Found).isEmpty();
+    return Found != Anchors.constEnd() && document_anchors::_block_text_without_zw(*Found).isEmpty();
 }

@@ -33,7 +33,7 @@ TEST(DescribePlan, NamesAllThreeCountsSingularOnlyForOne) {
     for (const auto& [Plan, Expected] : Cases) {
         EXPECT_EQ(describe_plan(Plan), Expected);
     }
-    EXPECT_EQ(_plural(12, "{count} page", "{count} pages"), "12 pages");
+    EXPECT_EQ(reset_dialog::_plural(12, "{count} page", "{count} pages"), "12 pages");
 }
 
 TEST(StartFreshDialog, OpensUnconfirmedAndTheWordEnablesDelete) {

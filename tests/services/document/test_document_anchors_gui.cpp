@@ -43,7 +43,7 @@ TEST(DocumentAnchors, CopiedHeadingInMapOrderAndBlockWalk) {
     EXPECT_EQ(section_heading_order(Document), QStringList({"b", "a"}));
     QStringList Texts;
     for (const QTextBlock& Block : iter_blocks(Document)) {
-        Texts.append(_block_text_without_zw(Block));
+        Texts.append(document_anchors::_block_text_without_zw(Block));
     }
     EXPECT_EQ(Texts, QStringList({"Aims", "x", "Budget", "Aims copy"}));
     QTextDocument Empty;

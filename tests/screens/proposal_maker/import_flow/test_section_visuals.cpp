@@ -12,7 +12,7 @@ const QString BANNER = QStringLiteral("<table border=\"1\"><tr><td>Reach</td><td
 QStringList texts(const QTextDocument& Document) {
     QStringList Texts;
     for (const QTextBlock& Block : iter_blocks(Document)) {
-        Texts.append(_block_text_without_zw(Block));
+        Texts.append(document_anchors::_block_text_without_zw(Block));
     }
     return Texts;
 }

@@ -20,7 +20,7 @@ void load(QTextDocument& Document, const QString& SlotHtml) {
 QStringList texts(const QTextDocument& Document) {
     QStringList Texts;
     for (const QTextBlock& Block : iter_blocks(Document)) {
-        Texts.append(_block_text_without_zw(Block));
+        Texts.append(document_anchors::_block_text_without_zw(Block));
     }
     return Texts;
 }
