@@ -32,6 +32,21 @@ TEST(GrantCallLabels, TitleDonorAndFocusAreasFollowTheirLabels) {
         {"First line\nTitle:\r", "First line", "", {}},
         {"Title: A\u2028B", "A", "", {}},
         {"", "", "", {}},
+        // What cannot be told is left empty: a pronoun is no funder, "Sector-specific" no
+        // focus label, and a letterhead that names no organisation no donor.
+        {"We invite proposals for rural clinics.\nSector-specific guidance follows.",
+         "We invite proposals for rural clinics.",
+         "",
+         {}},
+        {"Rural Health Fund\nOpen Call 2026", "Open Call 2026", "Rural Health Fund", {}},
+        {"Clean Air Initiative\n\nSupported by UK Aid Direct and partners.",
+         "Clean Air Initiative",
+         "UK Aid Direct",
+         {}},
+        {"Our focus areas:\n\n- Sanitation;\n- Hygiene (schools, clinics); and\n- Water.\nMore text",
+         "Our focus areas:",
+         "",
+         {"Sanitation", "Hygiene (schools, clinics)", "Water"}},
     };
     for (const FieldCase& Case : Cases) {
         const QString Text = QString::fromUtf8(Case.Text);
@@ -188,7 +203,9 @@ TEST(GrantCallSplit, DescriptionAndRequirements) {
         {"NGOs must register.", "", ""},
         {"We fund small NGOs.\n\nThis call supports rural health programmes in India.",
          "This call supports rural health programmes in India.", ""},
-        {"Eligibility: registered NGOs only", "", ""},
+        // A labelled demand is a point; a label that asks nothing is not.
+        {"Eligibility: registered NGOs only", "", "Eligibility: registered NGOs only"},
+        {"Grant size: up to 5 lakh", "", ""},
         {"Eligibility: registered NGOs only, with audited accounts for the last three financial years and an "
          "office in the state",
          "",
@@ -219,21 +236,28 @@ TEST(GrantCallExtraction, KeyPointsComeFromTheSplitElseFromTheLines) {
 
     const GrantCallFields Without = extract_grant_call_fields("Short\nA quiet narrative with no asks in it at all");
     EXPECT_EQ(Without.KeyPoints, "A quiet narrative with no asks in it at all");
-    EXPECT_EQ(Without.Description, "Short A quiet narrative with no asks in it at all");
+    // The short line standing over the text is a heading, not part of the narrative.
+    EXPECT_EQ(Without.Description, "A quiet narrative with no asks in it at all");
 }
 
 TEST(RequirementsChecklist, PointsAreFiledByTheFirstMatchingRow) {
     const QList<std::pair<const char*, const char*>> Cases = {
         {"Deadline for submission of documents is 30 June", "Deadline"},
-        {"Attach the audited financial statements", "Budget"},
+        {"Attach the audited financial statements", "Documents"},
         {"Upload the 12A certificate", "Documents"},
         {"Submit along with the application form", "Documents"},
-        {"Submit the proposal by 30 June", "Eligibility"},
-        {"Applications must be submitted by 30 June", "Eligibility"},
-        {"Last date: 15 July", "Eligibility"},
+        {"Submit the proposal by 30 June", "Deadline"},
+        {"Applications must be submitted by 30 June", "Deadline"},
+        {"Proposals submitted by registered NGOs only", "Eligibility"},
+        {"Last date: 15 July", "Deadline"},
         {"DEADLINE: 30 June", "Deadline"},
-        {"Waterproof shelters for flood-prone villages", "Documents"},
-        {"Costume-making cooperatives are welcome", "Budget"},
+        // Words count from their start: no "proof" in "waterproof", no "cost" in "costume".
+        {"Waterproof shelters for flood-prone villages", "Eligibility"},
+        {"Costume-making cooperatives are welcome", "Eligibility"},
+        {"Project costs may include staff salaries", "Budget"},
+        // A leading label names the category, whatever the rest mentions.
+        {"Proposal contents: objectives, activities and a budget", "Documents"},
+        {"Eligibility: audited accounts for three years", "Eligibility"},
         {"Women-led organisations", "Eligibility"},
     };
     for (const auto& [Text, Category] : Cases) {
