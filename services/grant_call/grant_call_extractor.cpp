@@ -292,11 +292,23 @@ const QRegularExpression& weak_title_cue_pattern() {
 }
 
 // The words of an organisation's name that mark a letterhead.
-const QRegularExpression& organisation_word_pattern() {
+// An organisation's name as a letterhead gives it: ending in the kind of body it is
+// ("Greenfield Water Foundation", "UNICEF India Trust"), or opening with a public body
+// ("Ministry of Rural Development"); an acronym in brackets may follow.
+const QRegularExpression& organisation_name_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        u"\\b(?:Foundation|Trust|Fund|Society|Agency|Council|Ministry|Institute|Association|Alliance|Bank|"
-        u"Corporation|Charit\\w*|Network|Endowment|Department|Commission|Organi[sz]ation|Federation|Limited|Ltd|"
-        u"Inc|Philanthrop\\w*|Authority|Board|Mission|Embassy|Consulate|Government)\\b");
+        u"^(?:(?:Ministry|Department|Government|Embassy|Consulate|Office)\\b.*|.*\\b(?:Foundation|Trust|Fund|"
+        u"Society|Agency|Council|Institute|Association|Alliance|Bank|Corporation|Charity|Charities|Network|"
+        u"Endowment|Commission|Organi[sz]ation|Federation|Limited|Ltd\\.?|Inc\\.?|Philanthropies|Authority|"
+        u"Board|Mission))(?:\\s*\\([\\p{Lu}\\p{N}&.\\-]{2,12}\\))?$");
+    return Pattern;
+}
+
+// A field heading that names a grant's figures, not the call ("Grant size", "Funding period").
+const QRegularExpression& grant_figure_heading_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:grants?|funding|awards?)\\s+(?:size|amount|period|duration|value|range|ceiling|limit|available)s?\\b",
+        QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
 
@@ -352,8 +364,11 @@ bool ends_a_sentence(const QString& Line) {
 // A short line without sentence punctuation or a demand: the shape of a heading or a
 // letterhead.
 bool has_heading_shape(const QString& Line) {
-    return code_point_count(Line) <= 70 && split_whitespace(Line).size() <= 9 && !ends_a_sentence(Line) &&
-           !demand_pattern().match(Line).hasMatch();
+    const qsizetype Words = split_whitespace(Line).size();
+    // "Documents to attach" is a heading; "Applicants registered under FCRA only" a demand.
+    const bool IsShortOrLeadIn = Words <= 3 || Line.endsWith(u':');
+    return code_point_count(Line) <= 70 && Words <= 9 && !ends_a_sentence(Line) &&
+           !demand_pattern().match(Line).hasMatch() && (IsShortOrLeadIn || !is_requirement_text(Line));
 }
 
 // The label part of a label line ("Deadline" of "Deadline: 31 March"); empty for other lines.
@@ -402,19 +417,30 @@ QList<ReadLine> read_lines(const QString& RawText) {
     const auto Separates = [&](qsizetype Index) {
         return Index < 0 || Index >= Lines.size() || Lines[Index].Kind != LineKind::Prose;
     };
-    bool InTopBlock = true;
+    // The letterhead block: the few short lines before the first blank line.
+    qsizetype TopStart = 0;
+    while (TopStart < Lines.size() && Lines[TopStart].Kind == LineKind::Empty) {
+        ++TopStart;
+    }
+    qsizetype TopEnd = TopStart;
+    bool IsLetterhead = true;
+    for (; TopEnd < Lines.size() && Lines[TopEnd].Kind != LineKind::Empty; ++TopEnd) {
+        IsLetterhead =
+            IsLetterhead && (Lines[TopEnd].Kind == LineKind::Label ||
+                             (Lines[TopEnd].Kind == LineKind::Prose && has_heading_shape(Lines[TopEnd].Text)));
+    }
+    IsLetterhead = IsLetterhead && TopEnd < Lines.size() && TopEnd - TopStart <= 4;
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];
-        if (Line.Kind == LineKind::Empty) {
-            InTopBlock = InTopBlock && Index == 0;
+        if (Line.Kind != LineKind::Prose || !has_heading_shape(Line.Text)) {
             continue;
         }
-        InTopBlock = InTopBlock && (Line.Kind == LineKind::Label || has_heading_shape(Line.Text));
-        if (Line.Kind != LineKind::Prose) {
-            continue;
-        }
+        // A line that goes on in lower case on the next is a wrapped sentence.
+        const bool Wraps = Index + 1 < Lines.size() && Lines[Index + 1].Kind == LineKind::Prose &&
+                           Lines[Index + 1].Text.front().isLower();
         const bool StandsAlone = Separates(Index - 1) && Separates(Index + 1);
-        if ((Line.Text.endsWith(u':') || StandsAlone || InTopBlock) && has_heading_shape(Line.Text)) {
+        const bool InLetterhead = IsLetterhead && Index < TopEnd;
+        if (!Wraps && (Line.Text.endsWith(u':') || StandsAlone || InLetterhead)) {
             Line.Kind = LineKind::Heading;
         }
     }
@@ -555,7 +581,8 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
         const QString Label = line_label(Line);
         const QString Named = Label.isEmpty() ? Line : Label;
         if (without_bullet_prefix(Line) || code_point_count(Line) > 120 || split_whitespace(Line).size() > 14 ||
-            (ends_a_sentence(Line) && split_whitespace(Line).size() > 5)) {
+            (ends_a_sentence(Line) && split_whitespace(Line).size() > 5) ||
+            grant_figure_heading_pattern().match(Named).hasMatch()) {
             continue;
         }
         const int Score = strong_title_cue_pattern().match(Named).hasMatch() ? 2
@@ -597,13 +624,14 @@ QString extract_donor(const QString& RawText) {
             }
         }
     }
-    // A letterhead: a first line that names an organisation and no call.
+    // A letterhead: a first line that is an organisation's name and names no call or year.
+    static const QRegularExpression YEAR = text_pattern(u"\\b(?:19|20)\\d{2}\\b");
     const QStringList Lines = non_empty_lines(RawText);
     if (!Lines.isEmpty()) {
         const QString& First = Lines.front();
         if (has_heading_shape(First) && !First.endsWith(u':') && line_label(First).isEmpty() &&
-            !without_bullet_prefix(First) && organisation_word_pattern().match(First).hasMatch() &&
-            !strong_title_cue_pattern().match(First).hasMatch()) {
+            !without_bullet_prefix(First) && organisation_name_pattern().match(First).hasMatch() &&
+            !strong_title_cue_pattern().match(First).hasMatch() && !YEAR.match(First).hasMatch()) {
             return First;
         }
     }

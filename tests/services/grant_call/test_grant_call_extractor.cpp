@@ -39,6 +39,16 @@ TEST(GrantCallLabels, TitleDonorAndFocusAreasFollowTheirLabels) {
          "",
          {}},
         {"Rural Health Fund\nOpen Call 2026", "Open Call 2026", "Rural Health Fund", {}},
+        // A heading that names the grant's figures is no title; a programme line is no donor.
+        {"Greenfield Foundation\n\nGrant size\n- up to INR 5 lakh",
+         "Greenfield Foundation",
+         "Greenfield Foundation",
+         {}},
+        {"Small Grants Programme\n\nFor village schools.", "Small Grants Programme", "", {}},
+        {"Ministry of Rural Development (MoRD)\nCall for Concept Notes 2026",
+         "Call for Concept Notes 2026",
+         "Ministry of Rural Development (MoRD)",
+         {}},
         {"Clean Air Initiative\n\nSupported by UK Aid Direct and partners.",
          "Clean Air Initiative",
          "UK Aid Direct",
@@ -206,6 +216,13 @@ TEST(GrantCallSplit, DescriptionAndRequirements) {
         // A labelled demand is a point; a label that asks nothing is not.
         {"Eligibility: registered NGOs only", "", "Eligibility: registered NGOs only"},
         {"Grant size: up to 5 lakh", "", ""},
+        // A short line standing alone is a heading unless it asks something; a line that
+        // goes on in lower case is a wrapped sentence, however short.
+        {"Who can apply\n\nApplicants registered under FCRA only\n", "", "Applicants registered under FCRA only"},
+        {"Call for proposals\nThe foundation supports community health\nprogrammes in rural districts of Bihar.\n\n"
+         "- Work in Bihar",
+         "Call for proposals The foundation supports community health programmes in rural districts of Bihar.",
+         "Work in Bihar"},
         {"Eligibility: registered NGOs only, with audited accounts for the last three financial years and an "
          "office in the state",
          "",
@@ -236,8 +253,7 @@ TEST(GrantCallExtraction, KeyPointsComeFromTheSplitElseFromTheLines) {
 
     const GrantCallFields Without = extract_grant_call_fields("Short\nA quiet narrative with no asks in it at all");
     EXPECT_EQ(Without.KeyPoints, "A quiet narrative with no asks in it at all");
-    // The short line standing over the text is a heading, not part of the narrative.
-    EXPECT_EQ(Without.Description, "A quiet narrative with no asks in it at all");
+    EXPECT_EQ(Without.Description, "Short A quiet narrative with no asks in it at all");
 }
 
 TEST(RequirementsChecklist, PointsAreFiledByTheFirstMatchingRow) {
