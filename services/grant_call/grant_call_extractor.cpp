@@ -225,8 +225,8 @@ const QRegularExpression& requirement_cue_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         u"\\b(must|shall|should|required?|requirements?|requires|mandatory|eligib\\w*|ineligible|minimum|at "
         u"least|not less than|no more than|maximum of|only (?:registered|ngos?|organi[sz]ations?)|applicants?|"
-        u"deadline|due date|last date|closing date|applications? close\\w*|apply by|no later "
-        u"than|submit\\w*|attach\\w*|registered|registration|certificate|"
+        u"deadline|due date|last date|closing date|applications? close\\w*|apply by|no later than|submit\\w*|"
+        u"attach\\w*|registered|registration|certificate|"
         u"audit\\w*|fcra|12a|80g|csr-?1|darpan|turnover|years? (?:of|old)|track record|experience of)\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
@@ -291,7 +291,6 @@ const QRegularExpression& weak_title_cue_pattern() {
     return Pattern;
 }
 
-// The words of an organisation's name that mark a letterhead.
 // An organisation's name as a letterhead gives it: ending in the kind of body it is
 // ("Greenfield Water Foundation", "UNICEF India Trust"), or opening with a public body
 // ("Ministry of Rural Development"); an acronym in brackets may follow.
@@ -380,6 +379,17 @@ QString line_label(const QString& Line) {
     return Line.left(Line.indexOf(Separator));
 }
 
+// Words of a heading over what the applicant must be, do or send.
+const QRegularExpression& asking_heading_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:eligib\\w*|who (?:can|may|should) apply|criteria|requirements?|required|must|should|conditions?|"
+        u"terms|rules|apply|applications?|applicants?|how to|proposals?|submission|submit\\w*|contents?|format|"
+        u"documents?|attach\\w*|annex\\w*|budget\\w*|costs?|financ\\w*|grant (?:size|amount)|funding|deadlines?|"
+        u"dates?|timeline|schedule)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
 // Whether Line opens a list of focus areas: a focus heading with nothing after it, or a
 // lead-in that ends with a colon and speaks of focus areas.
 bool opens_focus_list(const QString& Line) {
@@ -452,12 +462,22 @@ struct Unit {
     QString Text;
 };
 
+// What the bullets under the latest heading are: focus areas of the call, points under a
+// heading that asks something of the applicant (or under no heading at all), or items of a
+// narrative section ("About the foundation"), of which only those that ask are points.
+enum class BulletContext { Asking, Focus, Narrative };
+
+BulletContext context_of_heading(const QString& Line) {
+    if (opens_focus_list(Line)) {
+        return BulletContext::Focus;
+    }
+    return asking_heading_pattern().match(Line).hasMatch() ? BulletContext::Asking : BulletContext::Narrative;
+}
+
 QList<Unit> paragraph_units(const QString& RawText) {
     QList<Unit> Units;
     QStringList Paragraph;
-    // True while the bullets that follow are a list of focus areas, which describe the call
-    // and ask nothing of the applicant.
-    bool InFocusList = false;
+    BulletContext Context = BulletContext::Asking;
     const auto Flush = [&] {
         if (Paragraph.isEmpty()) {
             return;
@@ -478,13 +498,14 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 break;
             case LineKind::Bullet:
                 Flush();
-                if (!InFocusList) {
+                if (Context == BulletContext::Asking ||
+                    (Context == BulletContext::Narrative && is_requirement_text(Line.Text))) {
                     Units.append({true, Line.Text});
                 }
                 break;
             case LineKind::Label:
                 Flush();
-                InFocusList = opens_focus_list(Line.Text);
+                Context = opens_focus_list(Line.Text) ? BulletContext::Focus : BulletContext::Asking;
                 // A labelled demand ("Deadline: 31 March") is a point; other fields are not.
                 if (requirement_label_pattern().match(line_label(Line.Text)).hasMatch()) {
                     Units.append({true, Line.Text});
@@ -492,10 +513,11 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 break;
             case LineKind::Heading:
                 Flush();
-                InFocusList = opens_focus_list(Line.Text);
+                Context = context_of_heading(Line.Text);
                 break;
             case LineKind::Prose:
-                InFocusList = opens_focus_list(Line.Text);
+                // A lead-in ("Proposals may address these focus areas:") heads the bullets after it.
+                Context = Line.Text.endsWith(u':') ? context_of_heading(Line.Text) : BulletContext::Asking;
                 Paragraph << Line.Text;
                 break;
         }

@@ -219,6 +219,10 @@ TEST(GrantCallSplit, DescriptionAndRequirements) {
         // A short line standing alone is a heading unless it asks something; a line that
         // goes on in lower case is a wrapped sentence, however short.
         {"Who can apply\n\nApplicants registered under FCRA only\n", "", "Applicants registered under FCRA only"},
+        // Under a narrative heading only the items that ask are points; focus areas never are.
+        {"About the foundation\n- Founded in 1990\n- Registered in 12 states\n\nWho can apply\n- Women-led "
+         "groups\n\nWe fund these themes:\n- Water\n- Health",
+         "", "Registered in 12 states\nWomen-led groups"},
         {"Call for proposals\nThe foundation supports community health\nprogrammes in rural districts of Bihar.\n\n"
          "- Work in Bihar",
          "Call for proposals The foundation supports community health programmes in rural districts of Bihar.",
