@@ -641,7 +641,9 @@ QString extract_donor(const QString& RawText) {
         QRegularExpressionMatchIterator Matches = Form.globalMatch(RawText);
         while (Matches.hasNext()) {
             const QString Name = bare_name(Matches.next().captured(1));
-            if (!Name.isEmpty() && Name.front().isUpper()) {
+            // "The Foundation invites…" names no one: a lone word for a kind of body is no name.
+            const bool IsKindOnly = !Name.contains(u' ') && organisation_name_pattern().match(Name).hasMatch();
+            if (!Name.isEmpty() && Name.front().isUpper() && !IsKindOnly) {
                 return Name;
             }
         }

@@ -45,6 +45,8 @@ TEST(GrantCallLabels, TitleDonorAndFocusAreasFollowTheirLabels) {
          "Greenfield Foundation",
          {}},
         {"Small Grants Programme\n\nFor village schools.", "Small Grants Programme", "", {}},
+        {"Seed grants\n\nThe Foundation invites proposals. D-Prize funds the winners.", "Seed grants", "", {}},
+        {"Seed grants\n\nD-Prize invites proposals from young founders.", "Seed grants", "D-Prize", {}},
         {"Ministry of Rural Development (MoRD)\nCall for Concept Notes 2026",
          "Call for Concept Notes 2026",
          "Ministry of Rural Development (MoRD)",
