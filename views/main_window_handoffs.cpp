@@ -40,8 +40,7 @@ void MainWindow::_wire_call_intake_count() {
     }
     connect(Intake, &GrantCallIntakeScreenBase::TabCountChanged, this, &MainWindow::_on_call_intake_count_changed);
     // Right from the start, before any tab opens or closes.
-    QTabWidget* Tabs = Intake->tab_widget();
-    _on_call_intake_count_changed(Tabs != nullptr ? Tabs->count() : 0);
+    _on_call_intake_count_changed(Intake->saved_call_count());
 }
 
 void MainWindow::_wire_dashboard_actions() {

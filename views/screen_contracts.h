@@ -42,6 +42,8 @@ public:
 
     // The strip of open calls; its count() is the number of open tabs.
     virtual QTabWidget* tab_widget() const = 0;
+    // How many tabs hold a stored call; a blank call not yet saved is not counted.
+    virtual int saved_call_count() const = 0;
     // Gives the call a tab, makes it current and builds its form; false when the call
     // cannot be loaded.
     virtual bool open_grant_call(int GrantCallId) = 0;
@@ -56,7 +58,7 @@ public:
 signals:
     // A tab saved its call and asks for a proposal written from it.
     void UseInProposalRequested(int GrantCallId);
-    // The strip's tab count, sent on every open, close and save of a tab.
+    // The strip's saved_call_count(), sent on every open, close and save of a tab.
     void TabCountChanged(int Count);
 };
 

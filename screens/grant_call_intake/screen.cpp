@@ -270,8 +270,19 @@ void GrantCallIntakeScreen::_on_form_saved() {
     _emit_tab_count();
 }
 
+int GrantCallIntakeScreen::saved_call_count() const {
+    int Count = 0;
+    for (const LazyTabPage* Page : _live_pages()) {
+        // A built form carries the id its first save gave it; an unbuilt tab is a stored call.
+        const bool IsStored =
+            Page->Form != nullptr ? Page->Form->grant_call_id().has_value() : Page->Record.has_value();
+        Count += IsStored ? 1 : 0;
+    }
+    return Count;
+}
+
 void GrantCallIntakeScreen::_emit_tab_count() {
-    emit TabCountChanged(_tab_widget->count());
+    emit TabCountChanged(saved_call_count());
 }
 
 QString GrantCallIntakeScreen::_keeping_status(const GrantCallForm& Form) {

@@ -66,6 +66,7 @@ public:
                                    const std::optional<GrantCallRepository>& Repository = std::nullopt);
 
     QTabWidget* tab_widget() const override;
+    int saved_call_count() const override;
     QString organization_id() const override { return _organization_id; }
     // Saves the open tabs' edits first; when one cannot be saved, warns and stays.
     void set_organization(const QString& OrganizationId) override;

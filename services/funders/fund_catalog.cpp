@@ -20,26 +20,10 @@ QString kind_label(const QString& Kind) {
 
 }  // namespace fund_catalog
 
-// Dates as the call pages gave them on 18 November 2026.
+// Dates as the call pages gave them on 18 November 2026. Every row names its funder and its
+// call page on the funder's own site: a row that cannot is not shipped, since its draft
+// call would have no donor and no page to read again.
 const QList<FundCall> CATALOG = {
-    FundCall{
-        .Id = QStringLiteral("social-startups-programme"),
-        .FundName = QStringLiteral("Social Startups Programme"),
-        // The running foundation's published name and its call page are still to be
-        // confirmed; until then the row names no funder and no page.
-        .FunderName = QString(),
-        .DetailUrl = QString(),
-        .EligibleCountries = {QStringLiteral("IN")},
-        .Kind = QStringLiteral("startup"),
-        .Summary = QStringLiteral("Supports professionals in India who want to start a grassroots organisation. "
-                                  "Applications close on 31 December 2026."),
-        .OpenedOn = QStringLiteral("2026-11-01"),
-        .Deadline = QStringLiteral("2026-12-31"),
-        .Duration = QStringLiteral("8 months"),
-        .DurationDays = 240,
-        .SourceName = QString(),
-        .ListedOn = QString(),
-    },
     FundCall{
         .Id = QStringLiteral("awards-for-all-england"),
         .FundName = QStringLiteral("National Lottery Awards for All England"),

@@ -205,7 +205,9 @@ const QList<QRegularExpression>& required_document_patterns() {
 }
 
 const QRegularExpression& bullet_prefix_pattern() {
-    static const QRegularExpression Pattern = text_pattern(u"^\\s*(?:[-\u2022*]|\\d+[.)])\\s+");
+    // Hyphen, bullet, asterisk, en dash and the round and square bullets that word
+    // processors paste; or a number with "." or ")".
+    static const QRegularExpression Pattern = text_pattern(u"^\\s*(?:[-\u2022*\u2013\u25CF\u25AA\u25E6]|\\d+[.)])\\s+");
     return Pattern;
 }
 
@@ -223,7 +225,8 @@ const QRegularExpression& requirement_cue_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         u"\\b(must|shall|should|required?|requirements?|requires|mandatory|eligib\\w*|ineligible|minimum|at "
         u"least|not less than|no more than|maximum of|only (?:registered|ngos?|organi[sz]ations?)|applicants?|"
-        u"deadline|due date|last date|closing date|submit\\w*|attach\\w*|registered|registration|certificate|"
+        u"deadline|due date|last date|closing date|applications? close\\w*|apply by|no later than|submit\\w*|"
+        u"attach\\w*|registered|registration|certificate|"
         u"audit\\w*|fcra|12a|80g|csr-?1|darpan|turnover|years? (?:of|old)|track record|experience of)\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
@@ -249,14 +252,232 @@ QStringList non_empty_lines(const QString& Text) {
     return Out;
 }
 
+// A name as funders write it: capitalised words, joined by a few small words, on one line.
+constexpr QStringView NAME_PATTERN =
+    u"((?:\\p{Lu}[\\p{L}\\p{N}&.\\-]*)(?:[ \\t]+(?:\\p{Lu}[\\p{L}\\p{N}&.\\-]*|of|for|and|the|on|in|&)){0,8})";
+
+// Words that open or close a captured name without being part of it.
+bool is_name_filler(QStringView Word) {
+    static constexpr std::array<QStringView, 20> FILLERS = {
+        u"the",     u"a",    u"an", u"of",   u"for", u"and", u"on", u"in", u"under", u"with",
+        u"through", u"from", u"by", u"this", u"our", u"its", u"we", u"at", u"as",    u"&"};
+    return std::any_of(FILLERS.begin(), FILLERS.end(),
+                       [&](QStringView Filler) { return Word.compare(Filler, Qt::CaseInsensitive) == 0; });
+}
+
+// Name without the small words at either end; empty when nothing else is left.
+QString bare_name(const QString& Name) {
+    QStringList Words = split_whitespace(Name);
+    while (!Words.isEmpty() && is_name_filler(Words.front())) {
+        Words.removeFirst();
+    }
+    while (!Words.isEmpty() && is_name_filler(Words.back())) {
+        Words.removeLast();
+    }
+    return Words.join(u' ');
+}
+
+// A line that names a call, programme or fund; the strong cue is the word "call" itself.
+const QRegularExpression& strong_title_cue_pattern() {
+    static const QRegularExpression Pattern = text_pattern(u"\\bcalls?\\b", QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& weak_title_cue_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:programmes?|programs?|fund|grants?|fellowships?|awards?|challenge|initiative|competition|prize|"
+        u"scheme)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// An organisation's name as a letterhead gives it: ending in the kind of body it is
+// ("Greenfield Water Foundation", "UNICEF India Trust"), or opening with a public body
+// ("Ministry of Rural Development"); an acronym in brackets may follow.
+const QRegularExpression& organisation_name_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"^(?:(?:Ministry|Department|Government|Embassy|Consulate|Office)\\b.*|.*\\b(?:Foundation|Trust|Fund|"
+        u"Society|Agency|Council|Institute|Association|Alliance|Bank|Corporation|Charity|Charities|Network|"
+        u"Endowment|Commission|Organi[sz]ation|Federation|Limited|Ltd\\.?|Inc\\.?|Philanthropies|Authority|"
+        u"Board|Mission))(?:\\s*\\([\\p{Lu}\\p{N}&.\\-]{2,12}\\))?$");
+    return Pattern;
+}
+
+// A field heading that names a grant's figures, not the call ("Grant size", "Funding period").
+const QRegularExpression& grant_figure_heading_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:grants?|funding|awards?)\\s+(?:size|amount|period|duration|value|range|ceiling|limit|available)s?\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// A focus-area heading or label at the start of a line; group 1 is a value on the same line.
+const QRegularExpression& focus_label_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"^(?:key |our |main )?(?:focus areas?|areas? of (?:focus|work|intervention)|thematic (?:areas?|focus)|"
+        u"priority (?:areas?|themes?|sectors?)|funding priorities|themes?|sectors?|what we (?:will )?fund)\\b"
+        u"\\s*(?:(?::|\\s[-\u2013])\\s*(.*))?$",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// Words that show that a lead-in line (one that ends with a colon) opens a list of focus areas.
+const QRegularExpression& focus_cue_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:focus(?: areas?)?|thematic areas?|themes?|priority (?:areas?|themes?|sectors?)|sectors?|"
+        u"areas? of (?:focus|work|intervention)|what we (?:will )?fund)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// Words that make a short line a demand rather than a heading.
+const QRegularExpression& demand_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:must|shall|should|required|mandatory|need|needs|no later than|deadline|last date|closing date|"
+        u"due date)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// A funder inviting proposals: narrative, not something asked of the applicant.
+const QRegularExpression& invitation_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:invites?|inviting|welcomes?|is pleased to|calls? for (?:proposals|applications|concept notes))\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// A label that names something asked of the applicant ("Deadline:", "Eligibility:").
+const QRegularExpression& requirement_label_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:eligib\\w*|deadline|last date|closing date|due date|documents?|required|requirements?|"
+        u"who (?:can|may) apply|criteria|attach\\w*)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+bool ends_a_sentence(const QString& Line) {
+    return !Line.isEmpty() && QStringView(u".!?;,").contains(Line.back());
+}
+
+// A short line without sentence punctuation or a demand: the shape of a heading or a
+// letterhead.
+bool has_heading_shape(const QString& Line) {
+    const qsizetype Words = split_whitespace(Line).size();
+    // "Documents to attach" is a heading; "Applicants registered under FCRA only" a demand.
+    const bool IsShortOrLeadIn = Words <= 3 || Line.endsWith(u':');
+    return code_point_count(Line) <= 70 && Words <= 9 && !ends_a_sentence(Line) &&
+           !demand_pattern().match(Line).hasMatch() && (IsShortOrLeadIn || !is_requirement_text(Line));
+}
+
+// The label part of a label line ("Deadline" of "Deadline: 31 March"); empty for other lines.
+QString line_label(const QString& Line) {
+    if (!label_line_pattern().match(Line).hasMatch()) {
+        return {};
+    }
+    static const QRegularExpression Separator = text_pattern(u":|\\s[-\u2013]\\s");
+    return Line.left(Line.indexOf(Separator));
+}
+
+// Words of a heading over what the applicant must be, do or send.
+const QRegularExpression& asking_heading_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:eligib\\w*|who (?:can|may|should) apply|criteria|requirements?|required|must|should|conditions?|"
+        u"terms|rules|apply|applications?|applicants?|how to|proposals?|submission|submit\\w*|contents?|format|"
+        u"documents?|attach\\w*|annex\\w*|budget\\w*|costs?|financ\\w*|grant (?:size|amount)|funding|deadlines?|"
+        u"dates?|timeline|schedule)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// Whether Line opens a list of focus areas: a focus heading with nothing after it, or a
+// lead-in that ends with a colon and speaks of focus areas.
+bool opens_focus_list(const QString& Line) {
+    const QRegularExpressionMatch Label = focus_label_pattern().match(Line);
+    if (Label.hasMatch()) {
+        return trim_unicode(Label.captured(1)).isEmpty();
+    }
+    return Line.endsWith(u':') && focus_cue_pattern().match(Line).hasMatch();
+}
+
+enum class LineKind { Empty, Bullet, Label, Heading, Prose };
+
+struct ReadLine {
+    LineKind Kind = LineKind::Empty;
+    QString Text;  // trimmed; for a bullet, without its prefix
+};
+
+// The call's lines, each told apart as a person reads a call: bullets, label lines, headings
+// (a line that stands alone, ends with a colon, or belongs to the letterhead block at the top)
+// and prose.
+QList<ReadLine> read_lines(const QString& RawText) {
+    QList<ReadLine> Lines;
+    for (const QString& RawLine : split_lines(RawText)) {
+        const QString Line = trim_unicode(RawLine);
+        if (Line.isEmpty()) {
+            Lines.append({LineKind::Empty, Line});
+        } else if (const std::optional<QString> Bullet = without_bullet_prefix(Line)) {
+            Lines.append({LineKind::Bullet, *Bullet});
+        } else if (label_line_pattern().match(Line).hasMatch() && code_point_count(Line) < 90) {
+            Lines.append({LineKind::Label, Line});
+        } else {
+            Lines.append({LineKind::Prose, Line});
+        }
+    }
+    const auto Separates = [&](qsizetype Index) {
+        return Index < 0 || Index >= Lines.size() || Lines[Index].Kind != LineKind::Prose;
+    };
+    // The letterhead block: the few short lines before the first blank line.
+    qsizetype TopStart = 0;
+    while (TopStart < Lines.size() && Lines[TopStart].Kind == LineKind::Empty) {
+        ++TopStart;
+    }
+    qsizetype TopEnd = TopStart;
+    bool IsLetterhead = true;
+    for (; TopEnd < Lines.size() && Lines[TopEnd].Kind != LineKind::Empty; ++TopEnd) {
+        IsLetterhead =
+            IsLetterhead && (Lines[TopEnd].Kind == LineKind::Label ||
+                             (Lines[TopEnd].Kind == LineKind::Prose && has_heading_shape(Lines[TopEnd].Text)));
+    }
+    IsLetterhead = IsLetterhead && TopEnd < Lines.size() && TopEnd - TopStart <= 4;
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        ReadLine& Line = Lines[Index];
+        if (Line.Kind != LineKind::Prose || !has_heading_shape(Line.Text)) {
+            continue;
+        }
+        // A line that goes on in lower case on the next is a wrapped sentence.
+        const bool Wraps = Index + 1 < Lines.size() && Lines[Index + 1].Kind == LineKind::Prose &&
+                           Lines[Index + 1].Text.front().isLower();
+        const bool StandsAlone = Separates(Index - 1) && Separates(Index + 1);
+        const bool InLetterhead = IsLetterhead && Index < TopEnd;
+        if (!Wraps && (Line.Text.endsWith(u':') || StandsAlone || InLetterhead)) {
+            Line.Kind = LineKind::Heading;
+        }
+    }
+    return Lines;
+}
+
 struct Unit {
     bool IsBullet = false;
     QString Text;
 };
 
+// What the bullets under the latest heading are: focus areas of the call, points under a
+// heading that asks something of the applicant (or under no heading at all), or items of a
+// narrative section ("About the foundation"), of which only those that ask are points.
+enum class BulletContext { Asking, Focus, Narrative };
+
+BulletContext context_of_heading(const QString& Line) {
+    if (opens_focus_list(Line)) {
+        return BulletContext::Focus;
+    }
+    return asking_heading_pattern().match(Line).hasMatch() ? BulletContext::Asking : BulletContext::Narrative;
+}
+
 QList<Unit> paragraph_units(const QString& RawText) {
     QList<Unit> Units;
     QStringList Paragraph;
+    BulletContext Context = BulletContext::Asking;
     const auto Flush = [&] {
         if (Paragraph.isEmpty()) {
             return;
@@ -270,34 +491,84 @@ QList<Unit> paragraph_units(const QString& RawText) {
         }
         Paragraph.clear();
     };
-    for (const QString& RawLine : split_lines(RawText)) {
-        const QString Line = trim_unicode(RawLine);
-        if (Line.isEmpty()) {
-            Flush();
-        } else if (const std::optional<QString> Bullet = without_bullet_prefix(Line)) {
-            Flush();
-            Units.append({true, *Bullet});
-        } else if (label_line_pattern().match(Line).hasMatch() && code_point_count(Line) < 90) {
-            Flush();
-        } else {
-            Paragraph << Line;
+    for (const ReadLine& Line : read_lines(RawText)) {
+        switch (Line.Kind) {
+            case LineKind::Empty:
+                Flush();
+                break;
+            case LineKind::Bullet:
+                Flush();
+                if (Context == BulletContext::Asking ||
+                    (Context == BulletContext::Narrative && is_requirement_text(Line.Text))) {
+                    Units.append({true, Line.Text});
+                }
+                break;
+            case LineKind::Label:
+                Flush();
+                Context = opens_focus_list(Line.Text) ? BulletContext::Focus : BulletContext::Asking;
+                // A labelled demand ("Deadline: 31 March") is a point; other fields are not.
+                if (requirement_label_pattern().match(line_label(Line.Text)).hasMatch()) {
+                    Units.append({true, Line.Text});
+                }
+                break;
+            case LineKind::Heading:
+                Flush();
+                Context = context_of_heading(Line.Text);
+                break;
+            case LineKind::Prose:
+                // A lead-in ("Proposals may address these focus areas:") heads the bullets after it.
+                Context = Line.Text.endsWith(u':') ? context_of_heading(Line.Text) : BulletContext::Asking;
+                Paragraph << Line.Text;
+                break;
         }
     }
     Flush();
     return Units;
 }
 
-struct CategoryKeywords {
+struct CategoryPattern {
     QStringView Category;
-    std::array<QStringView, 6> Keywords;  // empty views pad the shorter rows
+    QStringView Pattern;
 };
 
-constexpr std::array<CategoryKeywords, 4> CATEGORY_KEYWORDS = {{
-    {u"Deadline", {u"deadline", u"due date", u"closing date", u"submit by", u"submission date", {}}},
-    {u"Budget", {u"budget", u"grant amount", u"funding", u"cost", u"financ", {}}},
-    {u"Documents", {u"document", u"attach", u"certificate", u"proof", u"upload", u"submit along"}},
-    {u"Eligibility", {u"eligib", u"must be", u"registered", u"criteria", u"qualify", {}}},
+// The words that name each category, tried in this order. Words match from their start, so
+// "cost" is not found in "costume" nor "proof" in "waterproof".
+constexpr std::array<CategoryPattern, 4> CATEGORY_PATTERNS = {{
+    {u"Deadline",
+     u"\\b(?:deadlines?|due date|closing date|last date|submission date|no later than|apply by|"
+     u"applications? close\\w*|closes on|(?:submit\\w*|sent|received|reach\\w*)\\b[^.\\n]{0,40}?\\bby\\s+(?:the\\s+)?"
+     u"(?:\\d|january|february|march|april|may|june|july|august|september|october|november|december|end\\b|"
+     u"midnight))"},
+    {u"Documents",
+     u"\\b(?:document\\w*|attach\\w*|certificates?|proofs?|upload\\w*|submit along|cop(?:y|ies)|annex\\w*|"
+     u"enclos\\w*|statements?|reports?|letters?|deeds?|resolutions?|proposal contents?|contents? of the proposal|"
+     u"proposals? (?:must|should|shall|will) (?:include|contain|cover))\\b"},
+    {u"Budget",
+     u"\\b(?:budget\\w*|grant amount|grant size|grants? of up to|funding|co-?fund\\w*|costs?|costing|financ\\w*|"
+     u"overheads?|match(?:ed|ing)? funds?)\\b"},
+    {u"Eligibility", u"\\b(?:eligib\\w*|who (?:can|may) apply|criteria|qualif\\w*|must be|registered)\\b"},
 }};
+
+const std::array<QRegularExpression, 4>& category_patterns() {
+    static const std::array<QRegularExpression, 4> Patterns = [] {
+        std::array<QRegularExpression, 4> Out;
+        for (qsizetype Index = 0; Index < qsizetype(Out.size()); ++Index) {
+            Out[Index] = text_pattern(CATEGORY_PATTERNS[Index].Pattern, QRegularExpression::CaseInsensitiveOption);
+        }
+        return Out;
+    }();
+    return Patterns;
+}
+
+// The first category whose words Text holds, or none.
+std::optional<QString> category_named_in(const QString& Text) {
+    for (qsizetype Index = 0; Index < qsizetype(CATEGORY_PATTERNS.size()); ++Index) {
+        if (category_patterns()[Index].match(Text).hasMatch()) {
+            return CATEGORY_PATTERNS[Index].Category.toString();
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -321,27 +592,161 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
     if (const std::optional<QString> Labeled = find_labeled_field(RawText, u"Title")) {
         return *Labeled;
     }
+    // Among the first lines, one that names a call ("… Grant Call 2027", "Call for
+    // Proposals: …") wins over one that names a programme or fund, and either over the
+    // letterhead; a sentence, a bullet or a field label such as "Deadline:" is no title.
+    constexpr qsizetype TITLE_SEARCH_LINES = 6;
+    qsizetype Best = -1;
+    int BestScore = 0;
+    for (qsizetype Index = 0; Index < std::min(NonEmptyLines.size(), TITLE_SEARCH_LINES); ++Index) {
+        const QString& Line = NonEmptyLines.at(Index);
+        const QString Label = line_label(Line);
+        const QString Named = Label.isEmpty() ? Line : Label;
+        if (without_bullet_prefix(Line) || code_point_count(Line) > 120 || split_whitespace(Line).size() > 14 ||
+            (ends_a_sentence(Line) && split_whitespace(Line).size() > 5) ||
+            grant_figure_heading_pattern().match(Named).hasMatch()) {
+            continue;
+        }
+        const int Score = strong_title_cue_pattern().match(Named).hasMatch() ? 2
+                          : weak_title_cue_pattern().match(Named).hasMatch() ? 1
+                                                                             : 0;
+        if (Score > BestScore) {
+            Best = Index;
+            BestScore = Score;
+        }
+    }
+    if (Best >= 0) {
+        return NonEmptyLines.at(Best);
+    }
     return NonEmptyLines.isEmpty() ? QString() : left_code_points(NonEmptyLines.front(), 120);
 }
 
 QString extract_donor(const QString& RawText) {
-    return find_labeled_field(RawText, u"DonorName").value_or(QString());
+    if (const std::optional<QString> Labeled = find_labeled_field(RawText, u"DonorName")) {
+        return *Labeled;
+    }
+    // The funder as the call names it in a sentence: "X invites proposals", "funded by X",
+    // "X's … programme".
+    static const std::array<QRegularExpression, 3> SENTENCE_FORMS = {
+        text_pattern(NAME_PATTERN.toString() +
+                     QStringLiteral("[ \\t]+(?:is[ \\t]+)?(?:pleased[ \\t]+to[ \\t]+)?(?:invit\\w*|welcom\\w*|seeks|"
+                                    "calls[ \\t]+for|announces|launches)\\b")),
+        text_pattern(QStringLiteral("\\b(?i:funded|supported|financed|sponsored)[ \\t]+by[ \\t]+(?:the[ \\t]+)?") +
+                     NAME_PATTERN.toString()),
+        text_pattern(NAME_PATTERN.toString() +
+                     QStringLiteral("['\u2019]s[ \\t]+(?:[\\p{L}\\p{N}-]+[ \\t]+){0,6}?(?i:programmes?|programs?|"
+                                    "fund|call|initiative|grants?)\\b")),
+    };
+    for (const QRegularExpression& Form : SENTENCE_FORMS) {
+        QRegularExpressionMatchIterator Matches = Form.globalMatch(RawText);
+        while (Matches.hasNext()) {
+            const QString Name = bare_name(Matches.next().captured(1));
+            // "The Foundation invites…" names no one: a lone word for a kind of body is no name.
+            const bool IsKindOnly = !Name.contains(u' ') && organisation_name_pattern().match(Name).hasMatch();
+            if (!Name.isEmpty() && Name.front().isUpper() && !IsKindOnly) {
+                return Name;
+            }
+        }
+    }
+    // A letterhead: a first line that is an organisation's name and names no call or year.
+    static const QRegularExpression YEAR = text_pattern(u"\\b(?:19|20)\\d{2}\\b");
+    const QStringList Lines = non_empty_lines(RawText);
+    if (!Lines.isEmpty()) {
+        const QString& First = Lines.front();
+        if (has_heading_shape(First) && !First.endsWith(u':') && line_label(First).isEmpty() &&
+            !without_bullet_prefix(First) && organisation_name_pattern().match(First).hasMatch() &&
+            !strong_title_cue_pattern().match(First).hasMatch() && !YEAR.match(First).hasMatch()) {
+            return First;
+        }
+    }
+    return {};
 }
 
-QStringList extract_focus_areas(const QString& RawText) {
-    const std::optional<QString> Labeled = find_labeled_field(RawText, u"FocusAreas");
-    if (!Labeled) {
-        return {};
-    }
+namespace {
+
+// Splits an inline list at its semicolons and commas, but not inside brackets, so that
+// "Handloom (cotton, silk); market access" is two areas.
+QStringList split_outside_brackets(const QString& Value) {
     QStringList Out;
-    static const QRegularExpression Separator(QStringLiteral("[;,]"));
-    for (const QString& Piece : Labeled->split(Separator)) {
+    QString Piece;
+    int Depth = 0;
+    const auto Close = [&] {
         const QString Area = trim_unicode(Piece);
         if (!Area.isEmpty()) {
             Out << Area;
         }
+        Piece.clear();
+    };
+    for (const QChar Character : Value) {
+        if (Character == u'(' || Character == u'[') {
+            ++Depth;
+        } else if ((Character == u')' || Character == u']') && Depth > 0) {
+            --Depth;
+        }
+        if (Depth == 0 && (Character == u';' || Character == u',')) {
+            Close();
+        } else {
+            Piece += Character;
+        }
     }
+    Close();
     return Out;
+}
+
+// One bullet of a focus list as an area: its text without the list's closing punctuation
+// ("Sanitation;", "Hygiene; and").
+QString focus_area_of_bullet(const QString& Text) {
+    static const QRegularExpression Trailing =
+        text_pattern(u"[\\s;,.]*(?:\\b(?:and|or)\\b)?[\\s;,.]*$", QRegularExpression::CaseInsensitiveOption);
+    return trim_unicode(QString(Text).remove(Trailing));
+}
+
+}  // namespace
+
+QStringList extract_focus_areas(const QString& RawText) {
+    // A focus heading or label line: its value on the same line, else the bullets under it
+    // (each bullet one area, bracketed notes kept), else the next line.
+    const QList<ReadLine> Lines = read_lines(RawText);
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        const ReadLine& Line = Lines.at(Index);
+        if (Line.Kind == LineKind::Empty || Line.Kind == LineKind::Bullet) {
+            continue;
+        }
+        if (const QRegularExpressionMatch Label = focus_label_pattern().match(Line.Text);
+            Label.hasMatch() && !trim_unicode(Label.captured(1)).isEmpty()) {
+            return split_outside_brackets(Label.captured(1));
+        }
+        if (!opens_focus_list(Line.Text)) {
+            continue;
+        }
+        QStringList Areas;
+        qsizetype Next = Index + 1;
+        while (Next < Lines.size() && Lines.at(Next).Kind == LineKind::Empty) {
+            ++Next;
+        }
+        for (; Next < Lines.size(); ++Next) {
+            const ReadLine& Item = Lines.at(Next);
+            if (Item.Kind == LineKind::Bullet) {
+                if (const QString Area = focus_area_of_bullet(Item.Text); !Area.isEmpty()) {
+                    Areas << Area;
+                }
+            } else if (Item.Kind != LineKind::Empty) {
+                break;
+            }
+        }
+        if (Areas.isEmpty() && Next < Lines.size() && Lines.at(Next).Kind != LineKind::Empty) {
+            Areas = split_outside_brackets(Lines.at(Next).Text);
+        }
+        if (!Areas.isEmpty()) {
+            return Areas;
+        }
+    }
+    // A label after other text on its line, when a colon marks it ("Programme focus areas: …").
+    static const QRegularExpression InlineLabel =
+        text_pattern(u"\\b(?:focus area|thematic area|priority area|sector)s?[ \\t]*:[ \\t]*(\\S[^\\n]*)",
+                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch Inline = InlineLabel.match(RawText);
+    return Inline.hasMatch() ? split_outside_brackets(trim_unicode(Inline.captured(1))) : QStringList();
 }
 
 MaxFunding extract_max_funding(const QString& RawText, QStringView NumberFormatKey) {
@@ -433,15 +838,16 @@ QString extract_key_points(const QStringList& NonEmptyLines) {
 }
 
 QString categorize(const QString& PointText) {
-    const QString Lower = lower_case(PointText);
-    for (const CategoryKeywords& Row : CATEGORY_KEYWORDS) {
-        for (const QStringView Keyword : Row.Keywords) {
-            if (!Keyword.isEmpty() && Lower.contains(Keyword)) {
-                return Row.Category.toString();
-            }
+    // A point that opens with a label ("Deadline: …", "Proposal contents: …") is filed
+    // under what its label names; otherwise under the first category its words name.
+    static const QRegularExpression LeadingLabel = text_pattern(u"^\\s*([^:\\n]{2,40}):");
+    if (const QRegularExpressionMatch Label = LeadingLabel.match(PointText);
+        Label.hasMatch() && split_whitespace(Label.captured(1)).size() <= 5) {
+        if (const std::optional<QString> Category = category_named_in(Label.captured(1))) {
+            return *Category;
         }
     }
-    return QStringLiteral("Eligibility");
+    return category_named_in(PointText).value_or(QStringLiteral("Eligibility"));
 }
 
 }  // namespace grant_call_extractor_detail
@@ -459,7 +865,10 @@ DescriptionAndRequirements split_description_and_requirements(const QString& Raw
         if (!Each.IsBullet && split_whitespace(Each.Text).size() < MIN_SENTENCE_WORDS) {
             continue;
         }
-        if (Each.IsBullet || is_requirement_text(Each.Text)) {
+        // A funder's invitation names who may apply without asking anything of them.
+        const bool IsInvitation =
+            invitation_pattern().match(Each.Text).hasMatch() && !demand_pattern().match(Each.Text).hasMatch();
+        if (Each.IsBullet || (is_requirement_text(Each.Text) && !IsInvitation)) {
             if (!Requirements.contains(Each.Text)) {
                 Requirements << Each.Text;
             }

@@ -29,6 +29,8 @@ class TestCallIntake : public GrantCallIntakeScreenBase {
 public:
     TestCallIntake();
     QTabWidget* tab_widget() const override { return Tabs; }
+    // Every tab of the stand-in stands for a stored call.
+    int saved_call_count() const override { return Tabs->count(); }
     bool open_grant_call(int GrantCallId) override;
     bool ensure_grant_call(int GrantCallId) override;
     void drop_grant_calls(const QList<int>& GrantCallIds) override;

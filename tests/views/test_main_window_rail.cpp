@@ -48,8 +48,8 @@ void show_window(MainWindow& Window) {
 TEST_F(RailTest, RowsReadTopToBottomWithTheFundersTileUnderProfile) {
     auto Window = make_window();
 
-    // The Call Intake row carries the count of its tabs: one blank call to start with.
-    EXPECT_EQ(texts_of(Window->_nav_button_pairs()), (QStringList{"Dashboard", "Profile", "Funders", "Call Intake (1)",
+    // The Call Intake row counts saved calls: the blank call it starts with is not one.
+    EXPECT_EQ(texts_of(Window->_nav_button_pairs()), (QStringList{"Dashboard", "Profile", "Funders", "Call Intake",
                                                                   "Proposal Maker", "Budget", "Settings", "Sign Out"}));
     // The label column's own layout holds the code-made rows right under Dashboard.
     QVBoxLayout* Labels = Window->verticalLayout_14;

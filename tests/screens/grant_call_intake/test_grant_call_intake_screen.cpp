@@ -151,10 +151,17 @@ TEST_F(CallIntakeScreenTest, AnOrganisationWithoutCallsGetsOneBlankFocusedTab) {
     ASSERT_NE(form(0), nullptr);
     QApplication::setActiveWindow(&Screen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form(0)->title_input->hasFocus(); }, 5000));
+    // The count is of saved calls: the blank tab counts once it is saved, a new blank not.
+    EXPECT_EQ(Screen.saved_call_count(), 0);
     QSignalSpy Counts(&Screen, &GrantCallIntakeScreen::TabCountChanged);
     ASSERT_TRUE(Screen.reload());
-    EXPECT_EQ(Counts, (QList<QList<QVariant>>{{1}, {1}}));
+    EXPECT_EQ(Counts, (QList<QList<QVariant>>{{0}, {0}}));
     EXPECT_TRUE(_repository->list_by_organization().isEmpty());
+    Counts.clear();
+    form(0)->title_input->setText(QStringLiteral("First call"));
+    ASSERT_TRUE(form(0)->save(GRANT_CALL_STATUS_DRAFT, false));
+    Screen.add_blank_call();
+    EXPECT_EQ(Counts, (QList<QList<QVariant>>{{1}, {1}}));
 }
 
 TEST_F(CallIntakeScreenTest, TabsAreBuiltWhenFirstShownAndLabelledFromTheirTitles) {
@@ -260,7 +267,7 @@ TEST_F(CallIntakeScreenTest, TheStripIsNeverEmpty) {
     close_button(0)->click();
     settle();
     EXPECT_EQ(Screen.tab_titles(), QStringList{UNTITLED_CALL_LABEL});
-    EXPECT_EQ(Counts, (QList<QList<QVariant>>{{1}, {1}}));
+    EXPECT_EQ(Counts, (QList<QList<QVariant>>{{0}, {0}}));
     EXPECT_TRUE(_repository->get_by_id(Only).has_value());  // closing never deletes
 
     // Dropping the calls of every tab leaves one blank tab too; unknown ids change nothing.

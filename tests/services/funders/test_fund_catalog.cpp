@@ -5,24 +5,25 @@
 
 namespace {
 
-TEST(FundCatalog, FourShippedCallsInOrderEveryTime) {
+TEST(FundCatalog, ShippedCallsInOrderEveryTimeEachNamingItsFunderAndPage) {
     const QList<FundCall>& Calls = catalog();
     QStringList Ids;
     for (const FundCall& Call : Calls) {
         Ids.append(Call.Id);
         EXPECT_FALSE(Call.IsFromFeed()) << Call.Id.toStdString();
         EXPECT_FALSE(fund_catalog::kind_label(Call.Kind).isNull()) << Call.Id.toStdString();
-        EXPECT_TRUE(Call.DetailUrl.isEmpty() || Call.DetailUrl.startsWith(u"https://")) << Call.Id.toStdString();
+        // A shipped call makes a draft with its funder as donor and its page to read again.
+        EXPECT_FALSE(Call.FunderName.trimmed().isEmpty()) << Call.Id.toStdString();
+        EXPECT_TRUE(Call.DetailUrl.startsWith(u"https://")) << Call.Id.toStdString();
     }
-    EXPECT_EQ(Ids, QStringList({"social-startups-programme", "awards-for-all-england", "humboldt-residency-2027",
-                                "d-prize-2026"}));
+    EXPECT_EQ(Ids, QStringList({"awards-for-all-england", "humboldt-residency-2027", "d-prize-2026"}));
     EXPECT_EQ(&catalog(), &Calls);
 
-    EXPECT_EQ(QList<bool>({Calls[0].IsGlobal(), Calls[1].IsGlobal(), Calls[2].IsGlobal(), Calls[3].IsGlobal()}),
-              QList<bool>({false, false, true, true}));
-    EXPECT_TRUE(Calls[1].OpenedOn.isEmpty() && Calls[1].Deadline.isEmpty());
-    EXPECT_TRUE(Calls[3].Duration.isEmpty() && !Calls[3].DurationDays.has_value());
-    EXPECT_EQ(Calls[2].DurationDays, 42);
+    EXPECT_EQ(QList<bool>({Calls[0].IsGlobal(), Calls[1].IsGlobal(), Calls[2].IsGlobal()}),
+              QList<bool>({false, true, true}));
+    EXPECT_TRUE(Calls[0].OpenedOn.isEmpty() && Calls[0].Deadline.isEmpty());
+    EXPECT_TRUE(Calls[2].Duration.isEmpty() && !Calls[2].DurationDays.has_value());
+    EXPECT_EQ(Calls[1].DurationDays, 42);
 }
 
 TEST(FundCatalog, KindLabelsAndRecordRules) {

@@ -32,6 +32,33 @@ TEST(GrantCallLabels, TitleDonorAndFocusAreasFollowTheirLabels) {
         {"First line\nTitle:\r", "First line", "", {}},
         {"Title: A\u2028B", "A", "", {}},
         {"", "", "", {}},
+        // What cannot be told is left empty: a pronoun is no funder, "Sector-specific" no
+        // focus label, and a letterhead that names no organisation no donor.
+        {"We invite proposals for rural clinics.\nSector-specific guidance follows.",
+         "We invite proposals for rural clinics.",
+         "",
+         {}},
+        {"Rural Health Fund\nOpen Call 2026", "Open Call 2026", "Rural Health Fund", {}},
+        // A heading that names the grant's figures is no title; a programme line is no donor.
+        {"Greenfield Foundation\n\nGrant size\n- up to INR 5 lakh",
+         "Greenfield Foundation",
+         "Greenfield Foundation",
+         {}},
+        {"Small Grants Programme\n\nFor village schools.", "Small Grants Programme", "", {}},
+        {"Seed grants\n\nThe Foundation invites proposals. D-Prize funds the winners.", "Seed grants", "", {}},
+        {"Seed grants\n\nD-Prize invites proposals from young founders.", "Seed grants", "D-Prize", {}},
+        {"Ministry of Rural Development (MoRD)\nCall for Concept Notes 2026",
+         "Call for Concept Notes 2026",
+         "Ministry of Rural Development (MoRD)",
+         {}},
+        {"Clean Air Initiative\n\nSupported by UK Aid Direct and partners.",
+         "Clean Air Initiative",
+         "UK Aid Direct",
+         {}},
+        {"Our focus areas:\n\n- Sanitation;\n- Hygiene (schools, clinics); and\n- Water.\nMore text",
+         "Our focus areas:",
+         "",
+         {"Sanitation", "Hygiene (schools, clinics)", "Water"}},
     };
     for (const FieldCase& Case : Cases) {
         const QString Text = QString::fromUtf8(Case.Text);
@@ -188,7 +215,20 @@ TEST(GrantCallSplit, DescriptionAndRequirements) {
         {"NGOs must register.", "", ""},
         {"We fund small NGOs.\n\nThis call supports rural health programmes in India.",
          "This call supports rural health programmes in India.", ""},
-        {"Eligibility: registered NGOs only", "", ""},
+        // A labelled demand is a point; a label that asks nothing is not.
+        {"Eligibility: registered NGOs only", "", "Eligibility: registered NGOs only"},
+        {"Grant size: up to 5 lakh", "", ""},
+        // A short line standing alone is a heading unless it asks something; a line that
+        // goes on in lower case is a wrapped sentence, however short.
+        {"Who can apply\n\nApplicants registered under FCRA only\n", "", "Applicants registered under FCRA only"},
+        // Under a narrative heading only the items that ask are points; focus areas never are.
+        {"About the foundation\n- Founded in 1990\n- Registered in 12 states\n\nWho can apply\n- Women-led "
+         "groups\n\nWe fund these themes:\n- Water\n- Health",
+         "", "Registered in 12 states\nWomen-led groups"},
+        {"Call for proposals\nThe foundation supports community health\nprogrammes in rural districts of Bihar.\n\n"
+         "- Work in Bihar",
+         "Call for proposals The foundation supports community health programmes in rural districts of Bihar.",
+         "Work in Bihar"},
         {"Eligibility: registered NGOs only, with audited accounts for the last three financial years and an "
          "office in the state",
          "",
@@ -225,15 +265,21 @@ TEST(GrantCallExtraction, KeyPointsComeFromTheSplitElseFromTheLines) {
 TEST(RequirementsChecklist, PointsAreFiledByTheFirstMatchingRow) {
     const QList<std::pair<const char*, const char*>> Cases = {
         {"Deadline for submission of documents is 30 June", "Deadline"},
-        {"Attach the audited financial statements", "Budget"},
+        {"Attach the audited financial statements", "Documents"},
         {"Upload the 12A certificate", "Documents"},
         {"Submit along with the application form", "Documents"},
-        {"Submit the proposal by 30 June", "Eligibility"},
-        {"Applications must be submitted by 30 June", "Eligibility"},
-        {"Last date: 15 July", "Eligibility"},
+        {"Submit the proposal by 30 June", "Deadline"},
+        {"Applications must be submitted by 30 June", "Deadline"},
+        {"Proposals submitted by registered NGOs only", "Eligibility"},
+        {"Last date: 15 July", "Deadline"},
         {"DEADLINE: 30 June", "Deadline"},
-        {"Waterproof shelters for flood-prone villages", "Documents"},
-        {"Costume-making cooperatives are welcome", "Budget"},
+        // Words count from their start: no "proof" in "waterproof", no "cost" in "costume".
+        {"Waterproof shelters for flood-prone villages", "Eligibility"},
+        {"Costume-making cooperatives are welcome", "Eligibility"},
+        {"Project costs may include staff salaries", "Budget"},
+        // A leading label names the category, whatever the rest mentions.
+        {"Proposal contents: objectives, activities and a budget", "Documents"},
+        {"Eligibility: audited accounts for three years", "Eligibility"},
         {"Women-led organisations", "Eligibility"},
     };
     for (const auto& [Text, Category] : Cases) {

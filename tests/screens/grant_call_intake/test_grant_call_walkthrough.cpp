@@ -1,0 +1,118 @@
+// A call pasted into the form, as the grant writer does it: the fields it fills, the
+// checklist verdicts for the organisation's profile, and the focus areas that a draft's
+// prompt then carries to the model.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include "repositories/ngo_profile_repository.h"
+#include "screens/grant_call_intake/grant_call_intake.h"
+#include "screens/grant_call_intake/requirement_card.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/eligibility/eligibility_check.h"
+#include "tests/support/ai_provider_fixture.h"
+#include "tests/support/sample_call_texts.h"
+#include "widgets/card_grid.h"
+#include "widgets/chip_field.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+const QStringList LETTERHEAD_FOCUS_AREAS = {
+    "Water point repair (repair, rainwater harvesting, filtration)", "Water quality testing in schools",
+    "Hygiene education for pupils (handwashing, menstrual hygiene)", "Community water committees"};
+
+class GrantCallWalkthroughTest : public AiProviderTest {
+protected:
+    void SetUp() override {
+        AiProviderTest::SetUp();
+        _repository.emplace();
+        NGOProfile Profile = sample_ngo_profile();
+        Profile.OrganizationId = DEFAULT_ORGANIZATION_ID;
+        Profile.EstablishedYear = QStringLiteral("2015");
+        Profile.AuditReports = {{QStringLiteral("2023-24"), QString()}, {QStringLiteral("2024-25"), QString()}};
+        LegalCertificate Twelve(QStringLiteral("12A"));
+        Twelve.Number = QStringLiteral("AAATG1234");
+        Twelve.IsPermanent = true;
+        Profile.LegalCertificates = {Twelve};
+        Profile.FcraAccountNumber.clear();
+        NGOProfileRepository(_repository->db_path()).save(Profile);
+        _form = std::make_unique<GrantCallForm>(*_repository);
+        _form->resize(1280, 800);
+        _form->show();
+    }
+    void TearDown() override {
+        _form.reset();
+        AiProviderTest::TearDown();
+    }
+
+    // Pastes Text through the form's own dialog, as the writer does.
+    void paste(const QString& Text) {
+        ScopedDialogHandlers Scope({.Exec = [Text](QDialog& Dialog) {
+            if (auto* Editor = Dialog.findChild<QTextEdit*>()) {
+                Editor->setPlainText(Text);
+                return static_cast<int>(QDialog::Accepted);
+            }
+            return static_cast<int>(QDialog::Rejected);
+        }});
+        _form->paste_button->click();
+    }
+
+    std::optional<GrantCallRepository> _repository;
+    std::unique_ptr<GrantCallForm> _form;
+};
+
+}  // namespace
+
+TEST_F(GrantCallWalkthroughTest, APastedCallFillsTheFormJudgesItsChecklistAndReachesTheDraftPrompt) {
+    paste(QString::fromUtf8(LETTERHEAD_CALL));
+    EXPECT_EQ(_form->title_input->text(), "Clean Water for Schools Grant Call 2027");
+    EXPECT_EQ(_form->donor_combo->currentText(), "Greenfield Water Foundation");
+    EXPECT_EQ(_form->focus_areas_chip_field->values(), LETTERHEAD_FOCUS_AREAS);
+    EXPECT_TRUE(_form->description_text_edit->toPlainText().startsWith(u"The Greenfield Water Foundation invites"));
+
+    // One card per requirement, filed and judged against the profile: registered since 2015,
+    // no FCRA account or 80G, two audit reports for the three years asked, the proposal's
+    // contents left to the writer, and the deadline still ahead or passed.
+    const QString DeadlineStatus = QDate::currentDate() <= QDate(2027, 3, 31) ? STATUS_MET : STATUS_NOT_MET;
+    const QStringList Expected = {"Eligibility " + STATUS_MET,   "Eligibility " + STATUS_NOT_MET,
+                                  "Documents " + STATUS_NOT_MET, "Documents " + STATUS_NOT_MET,
+                                  "Documents " + STATUS_UNKNOWN, "Deadline " + DeadlineStatus};
+    const auto Seen = [this] {
+        QStringList Out;
+        for (QWidget* Each : _form->checklist_card_grid->cards()) {
+            const auto* Card = qobject_cast<RequirementCard*>(Each);
+            Out << (Card != nullptr ? Card->content().Category + u' ' + Card->status() : QStringLiteral("?"));
+        }
+        return Out.join(u'|').toStdString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(Seen(), Expected.join(u'|').toStdString(), 5000);
+
+    // Saved, the call's focus areas go whole into the draft's prompt.
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_SAVED, false));
+    const GrantCall Stored = *_repository->get_by_id(*_form->grant_call_id());
+    EXPECT_EQ(Stored.FocusAreas, LETTERHEAD_FOCUS_AREAS);
+    Server.queue_replies("POST", "/api/chat",
+                         {ModelServerStub::chat(QStringLiteral("Hi.")),
+                          ModelServerStub::chat(QStringLiteral(
+                              "Safe water reaches every school we serve. Pupils learn to keep it clean."))});
+    const NGOProfile Profile =
+        *NGOProfileRepository(_repository->db_path()).get_by_organization(DEFAULT_ORGANIZATION_ID);
+    QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
+    run_off_gui_thread([&] { Provider.generate_section(QStringLiteral("Executive Summary"), Profile, Stored); });
+    QStringList Prompts;
+    for (const JsonValue& Body : chat_bodies()) {
+        for (const JsonValue& Message : Body.value("messages").items()) {
+            Prompts << Message.value("content").to_string();
+        }
+    }
+    const QString Joined = Prompts.join(u'\n');
+    EXPECT_TRUE(Joined.contains(QStringLiteral("focus areas: ") + LETTERHEAD_FOCUS_AREAS.join(u", ")))
+        << Joined.toStdString();
+    EXPECT_FALSE(Joined.contains(u"(repair,\n")) << Joined.toStdString();
+}

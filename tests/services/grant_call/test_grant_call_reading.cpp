@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "services/eligibility/eligibility_check.h"
+#include "services/grant_call/grant_call_extractor.h"
+#include "tests/support/sample_call_texts.h"
+
+// Whole call texts of the shapes funders write, read as a grant writer would fill the form.
+
+namespace {
+
+struct CallCase {
+    const char* Name;
+    const char* Text;
+    const char* Title;
+    const char* Donor;
+    QStringList FocusAreas;
+    // Each requirement point with its checklist category, in order.
+    QList<std::pair<QString, QString>> Requirements;
+};
+
+const QList<CallCase>& call_cases() {
+    static const QList<CallCase> Cases = {
+        {"letterhead first",
+         LETTERHEAD_CALL,
+         "Clean Water for Schools Grant Call 2027",
+         "Greenfield Water Foundation",
+         {"Water point repair (repair, rainwater harvesting, filtration)", "Water quality testing in schools",
+          "Hygiene education for pupils (handwashing, menstrual hygiene)", "Community water committees"},
+         {{"Applicants must be registered NGOs with at least 3 years of work.", "Eligibility"},
+          {"The organisation must hold a valid FCRA registration.", "Eligibility"},
+          {"12A and 80G certificates", "Documents"},
+          {"Audited financial statements for the last three years", "Documents"},
+          {"Problem statement, objectives, activities, a detailed budget and a monitoring plan.", "Documents"},
+          {"Deadline: 31 March 2027", "Deadline"}}},
+        {"labelled fields",
+         "Title: Livelihoods for Women Artisans 2026\n"
+         "Donor: Asha Trust\n"
+         "Thematic areas: Handloom weaving (cotton, silk); market access, digital skills\n"
+         "Maximum grant: INR 10,00,000\n"
+         "Eligibility: registered societies or trusts working with women artisans\n"
+         "Last date: 15 July 2026\n",
+         "Livelihoods for Women Artisans 2026",
+         "Asha Trust",
+         {"Handloom weaving (cotton, silk)", "market access", "digital skills"},
+         {{"Eligibility: registered societies or trusts working with women artisans", "Eligibility"},
+          {"Last date: 15 July 2026", "Deadline"}}},
+        {"a funder sentence and a numbered focus list",
+         "Call for Proposals: Climate Resilient Farming\n\n"
+         "This call is funded by the Northern Lights Foundation and runs for two years.\n\n"
+         "Priority areas\n"
+         "1. Drought-tolerant seeds (millets, pulses)\n"
+         "2. Farm ponds and micro-irrigation\n"
+         "3) Farmer producer groups\n\n"
+         "Applicants must have audited accounts for the last 2 years.\n"
+         "Proposals must be submitted by 30 September 2026.\n",
+         "Call for Proposals: Climate Resilient Farming",
+         "Northern Lights Foundation",
+         {"Drought-tolerant seeds (millets, pulses)", "Farm ponds and micro-irrigation", "Farmer producer groups"},
+         {{"Applicants must have audited accounts for the last 2 years.", "Eligibility"},
+          {"Proposals must be submitted by 30 September 2026.", "Deadline"}}},
+        {"a possessive funder and requirements without headings",
+         "Grants for school libraries\n\n"
+         "The Riverbend Foundation's Reading Futures Programme supports community libraries in rural districts. "
+         "Grants run for one year.\n\n"
+         "Organisations must be registered for at least five years. "
+         "A copy of the registration certificate must be attached. "
+         "The total budget must not exceed INR 5 lakh. "
+         "Applications close on 30 June 2026.\n",
+         "Grants for school libraries",
+         "Riverbend Foundation",
+         {},
+         {{"Organisations must be registered for at least five years.", "Eligibility"},
+          {"A copy of the registration certificate must be attached.", "Documents"},
+          {"The total budget must not exceed INR 5 lakh.", "Budget"},
+          {"Applications close on 30 June 2026.", "Deadline"}}},
+        {"an invitation sentence and requirements under headings",
+         "Sunrise Community Trust\n"
+         "Small Grants Programme 2026\n\n"
+         "Sunrise Community Trust invites proposals from grassroots groups in Bihar.\n\n"
+         "Eligibility\n"
+         "- Registered under the Societies Registration Act\n"
+         "- Annual turnover below INR 50 lakh\n\n"
+         "Budget\n"
+         "- Grants of up to INR 3 lakh; co-funding of 10% is expected\n",
+         "Small Grants Programme 2026",
+         "Sunrise Community Trust",
+         {},
+         {{"Registered under the Societies Registration Act", "Eligibility"},
+          {"Annual turnover below INR 50 lakh", "Eligibility"},
+          {"Grants of up to INR 3 lakh; co-funding of 10% is expected", "Budget"}}},
+        {"no title line and no funder named",
+         "We are looking for partners to improve maternal health in tribal areas.\n\n"
+         "- Work in at least two districts\n"
+         "- Upload the project budget as a spreadsheet\n",
+         "We are looking for partners to improve maternal health in tribal areas.",
+         "",
+         {},
+         {{"Work in at least two districts", "Eligibility"},
+          {"Upload the project budget as a spreadsheet", "Documents"}}},
+    };
+    return Cases;
+}
+
+}  // namespace
+
+TEST(GrantCallReading, EachCallGivesItsTitleDonorFocusAreasAndRequirements) {
+    for (const CallCase& Case : call_cases()) {
+        SCOPED_TRACE(Case.Name);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Case.Text));
+        EXPECT_EQ(Fields.Title.toStdString(), Case.Title);
+        EXPECT_EQ(Fields.DonorName.toStdString(), Case.Donor);
+        EXPECT_EQ(Fields.FocusAreas.join(u'|').toStdString(), Case.FocusAreas.join(u'|').toStdString());
+        QStringList Points;
+        for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
+            Points << Point.Category + QStringLiteral(": ") + Point.Text;
+        }
+        QStringList Expected;
+        for (const auto& [Text, Category] : Case.Requirements) {
+            Expected << Category + QStringLiteral(": ") + Text;
+        }
+        EXPECT_EQ(Points.join(u'\n').toStdString(), Expected.join(u'\n').toStdString());
+    }
+}
+
+TEST(GrantCallReading, TheInvitationGoesToTheDescriptionNotTheRequirements) {
+    const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(LETTERHEAD_CALL));
+    EXPECT_TRUE(Fields.Description.startsWith(u"The Greenfield Water Foundation invites"))
+        << Fields.Description.toStdString();
+    EXPECT_FALSE(Fields.KeyPoints.contains(u"invites"));
+    EXPECT_EQ(Fields.Deadline, QDate(2027, 3, 31));
+}
+
+TEST(GrantCallReading, TheChecklistOfACallIsJudgedAgainstTheProfile) {
+    NGOProfile Profile;
+    Profile.EstablishedYear = QStringLiteral("2015");
+    Profile.AuditReports = {{QStringLiteral("2023-24"), QString()}, {QStringLiteral("2024-25"), QString()}};
+    LegalCertificate Twelve(QStringLiteral("12A"));
+    Twelve.Number = QStringLiteral("AAATG1234");
+    Twelve.IsPermanent = true;
+    Profile.LegalCertificates = {Twelve};
+    const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(LETTERHEAD_CALL));
+    // The form judges the points with the call's deadline, as read from the text.
+    GrantCall Call;
+    Call.Deadline = Fields.Deadline;
+    const EligibilityContext Context{Profile, Call, QDate(2027, 1, 10)};
+
+    QStringList Verdicts;
+    for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
+        Verdicts << evaluate_requirement(Point.Text, Context).Status;
+    }
+    const std::string Seen = Verdicts.join(u' ').toStdString();
+    // Registered for 3 years: met by the year of establishment. FCRA, 80G: not on file.
+    // Three years of audited statements: only two on file. The proposal's contents: the
+    // writer's to tick. The deadline is still ahead.
+    EXPECT_EQ(Seen,
+              QStringList({STATUS_MET, STATUS_NOT_MET, STATUS_NOT_MET, STATUS_NOT_MET, STATUS_UNKNOWN, STATUS_MET})
+                  .join(u' ')
+                  .toStdString());
+}
