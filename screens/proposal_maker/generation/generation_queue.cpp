@@ -639,7 +639,7 @@ void GenerationQueueController::_handle_failure(const QString& SectionName) {
     }
     const int Attempts = _retry_counts.value(SectionName, 0);
     const QPointer<GenerationQueueController> Self(this);
-    if (Attempts < MAX_AUTO_RETRIES_PER_SECTION && !_is_cancelled) {
+    if (Attempts < MAX_AUTO_RETRIES_PER_SECTION) {
         _retry_counts[SectionName] = Attempts + 1;
         _queue.removeAll(SectionName);
         _queue.prepend(SectionName);

@@ -130,12 +130,18 @@ TEST(RecoveryCodeDialog, CopyPutsTheLineOnTheClipboardAndTheLabelComesBack) {
     EXPECT_EQ(status_line(Dialog)->text(), QStringLiteral("Copied. Paste it somewhere safe, like a password manager."));
     EXPECT_TRUE(Dialog.is_code_kept());
 
-    // A second click starts the two seconds over.
-    QTest::qWait(1000);
-    QTest::mouseClick(Copy, Qt::LeftButton);
-    QTest::qWait(1500);
-    EXPECT_EQ(Copy->text(), COPIED_LABEL);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Copy->text() == COPY_LABEL; }, 1500));
+    // A second click halfway starts the two seconds over: three quarters of them after it,
+    // when the first click's time is up, the label still says "Copied". Timers run in the
+    // order they fall due, so however late the event loop gets to them, the second click
+    // comes before the first click's time is up and the look comes after it.
+    QString LabelAfterTheFirstTime;
+    QTimer::singleShot(COPIED_FEEDBACK_MS / 2, &Dialog, [&] {
+        QTest::mouseClick(Copy, Qt::LeftButton);
+        QTimer::singleShot(COPIED_FEEDBACK_MS * 3 / 4, &Dialog, [&] { LabelAfterTheFirstTime = Copy->text(); });
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !LabelAfterTheFirstTime.isEmpty(); }, 10000));
+    EXPECT_EQ(LabelAfterTheFirstTime, COPIED_LABEL);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Copy->text() == COPY_LABEL; }, 10000));
 
     // Closing stops the timer, so nothing fires into a dialog on its way out.
     QTest::mouseClick(Copy, Qt::LeftButton);

@@ -449,8 +449,9 @@ TEST_F(GenerationQueue, CancelEndsTheBatchAtOnce) {
         QStringList Drafted;
         bool IsAborted;
     };
-    // The call in flight is aborted, and whatever it brings back (a draft, a failure) is
-    // dropped: nothing lands, nothing is retried or reported.
+    // Cancel reports the end of the batch at once. The call in flight is aborted, and
+    // whatever it brings back afterwards (a draft, a failure) is dropped: nothing lands,
+    // nothing is tried again, and no section is reported completed or failed.
     const Case Cases[] = {
         {"during the warm-up", WARM_UP, false, {"warming up", "finished"}, {}, true},
         {"during the wait", WAIT, false, {"warming up", "1/2 Budget", "finished"}, {}, false},

@@ -329,7 +329,10 @@ TEST_F(MakerGenerationTest, ADraftInFlightNeverLandsInAProposalOpenedMeanwhile) 
     const QString SecondStored = stored_html(Second);
     _g->DraftsAllowed = 1000;
     ASSERT_TRUE(wait_until([this] { return _g->DraftsFinished == 1; }, 20000));
-    QTest::qWait(300);  // the delivery reaches the GUI thread
+    // A worker queues its result for the GUI thread before it ends: once no worker is left,
+    // the posted events hold every delivery, and handing them over lets each one land or not.
+    ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
+    QCoreApplication::sendPostedEvents();
 
     EXPECT_FALSE(maker_editor(_screen.get())->toPlainText().contains(QStringLiteral("Drafted")));
     EXPECT_EQ(stored_html(Second), SecondStored);

@@ -12,10 +12,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
 #include <memory>
 
 #include "core/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
@@ -178,14 +180,26 @@ TEST_F(MakerSectionsTest, FlashesLeaveOtherExtraSelectionsAndEachOtherAlone) {
     Other.cursor.setPosition(3, QTextCursor::KeepAnchor);
     editor()->setExtraSelections({Other});
 
+    // The second jump comes halfway through the first flash, and the selections are looked
+    // at again halfway through the second, after the first has ended. Timers run in the
+    // order they fall due, so however late the event loop gets to them the steps keep
+    // their order against the flashes' own ends.
     emit panel()->SectionJumpRequested(QStringLiteral("Executive Summary"));
-    QTest::qWait(300);
-    emit panel()->SectionJumpRequested(QStringLiteral("Problem Statement"));
-    EXPECT_EQ(editor()->extraSelections().size(), 3);
+    QList<int> Counts;  // the extra selections at the second jump and halfway through it
+    QString Left;       // the flash that stayed
+    QTimer::singleShot(HEADING_FLASH_MS / 2, editor(), [&] {
+        emit panel()->SectionJumpRequested(QStringLiteral("Problem Statement"));
+        Counts << static_cast<int>(editor()->extraSelections().size());
+        QTimer::singleShot(HEADING_FLASH_MS / 2 + 1, editor(), [&] {
+            Counts << static_cast<int>(editor()->extraSelections().size());
+            Left = editor()->extraSelections().value(1).cursor.selectedText();
+        });
+    });
     // The first flash ends on its own time; the second and the other selection stay.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->extraSelections().size() == 2; }, 2000));
-    EXPECT_EQ(editor()->extraSelections()[1].cursor.selectedText(), QStringLiteral("2. Problem Statement"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->extraSelections().size() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Counts.size() == 2; }, 10000));
+    EXPECT_EQ(Counts, QList<int>({3, 2}));
+    EXPECT_EQ(Left, QStringLiteral("2. Problem Statement"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor()->extraSelections().size() == 1; }, 10000));
     EXPECT_EQ(editor()->extraSelections()[0].cursor.selectionStart(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "services/dashboard/dashboard_metrics.h"
 #include "services/profile/ngo_profile_completeness.h"
 #include "tests/support/dashboard_seed.h"
+#include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
 
 inline void PrintTo(const QString& Value, std::ostream* Out) {
@@ -303,4 +304,33 @@ TEST_F(DashboardGather, NoProfilesAtAll) {
     const OrganizationSummary Empty = DashboardMetricsBuilder::_build_aggregate_tile({});
     EXPECT_EQ(Empty.NextDeadlineText, QStringLiteral("No dated call"));
     EXPECT_EQ(Empty.Kind, KIND_NEUTRAL);
+}
+
+TEST_F(DashboardGather, CertificateRowsFollowTheTerritoryAndTheDaysLeft) {
+    NGOProfile Profile;
+    // A week left is the last day of danger; a day more is a warning.
+    Profile.LegalCertificates = {
+        legal_certificate(QStringLiteral("12A"), QStringLiteral("AAATA1234"), TODAY.addDays(7)),
+        legal_certificate(QStringLiteral("FCRA"), QStringLiteral("0831"), TODAY.addDays(8))};
+    Profile.AuditReports = {{QStringLiteral("2024-25"), QString()}};
+    const QList<ComplianceRow> Expiring = {
+        {QStringLiteral("12A expires"), QStringLiteral("7 days left"), KIND_DANGER},
+        {QStringLiteral("FCRA expires"), QStringLiteral("8 days left"), KIND_WARNING}};
+    const ComplianceRow Audited{QStringLiteral("Audited accounts"), QStringLiteral("2024-25"), KIND_OK};
+    const struct {
+        QString Territory;
+        QList<ComplianceRow> Expected;
+    } Cases[] = {
+        {INDIA_CODE,
+         Expiring + rows({{QStringLiteral("80G not on file"), QStringLiteral("Often required"), KIND_WARNING},
+                          {QStringLiteral("CSR-1 not on file"), QStringLiteral("Often required"), KIND_WARNING},
+                          Audited})},
+        // Elsewhere the Indian registrations are nobody's business.
+        {QStringLiteral("KE"), Expiring + rows({Audited})},
+        {QString(), Expiring + rows({Audited})},
+    };
+    for (const auto& Case : Cases) {
+        const DashboardMetricsBuilder Builder(QString(), TODAY, Case.Territory, NOW);
+        EXPECT_EQ(Builder._build_compliance(Profile), Case.Expected) << Case.Territory.toStdString();
+    }
 }

@@ -35,6 +35,7 @@ const QByteArray STYLES =
           "<w:color w:val=\"1F3864\"/></w:rPr>") +
     style("paragraph", "Heading2", "<w:name w:val=\"Heading 2\"/><w:basedOn w:val=\"Heading1\"/>") +
     style("paragraph", "ListBullet", "<w:name w:val=\"List Bullet 2\"/>") +
+    style("paragraph", "ListNumber", "<w:name w:val=\"List Number\"/>") +
     style("paragraph", "ListParagraph", "<w:name w:val=\"List Paragraph\"/>") +
     style("paragraph", "Centred", "<w:name w:val=\"Centred\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr>") +
     style("paragraph", "Loop", "<w:name w:val=\"Loop\"/><w:basedOn w:val=\"Loop\"/>") +
@@ -227,6 +228,11 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
     const QList<Case> Cases = {
         {styled("Heading2", "Local Heading"), "heading:2"},
         {word_paragraph("Outline zero", "<w:outlineLvl w:val=\"0\"/>"), "heading:1"},
+        {word_paragraph("Outline one", "<w:outlineLvl w:val=\"1\"/>"), "heading:2"},
+        {word_paragraph("Outline two", "<w:outlineLvl w:val=\"2\"/>"), "heading:3"},
+        {word_paragraph("Outline three", "<w:outlineLvl w:val=\"3\"/>"), "heading:4"},
+        {word_paragraph("Outline four", "<w:outlineLvl w:val=\"4\"/>"), "heading:5"},
+        {word_paragraph("Outline five", "<w:outlineLvl w:val=\"5\"/>"), "heading:6"},
         {word_paragraph("Outline seven", "<w:outlineLvl w:val=\"7\"/>"), "heading:6"},
         {word_paragraph("Body level text", "<w:outlineLvl w:val=\"9\"/>"), "paragraph"},
         {bold_paragraph("Field notes:"), "heading:2"},
@@ -240,6 +246,7 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
         {"<w:p><w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t>Styled bold only</w:t></w:r></w:p>", "paragraph"},
         {styled("Heading1", "Numbered heading", "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"), "heading:1"},
         {styled("ListBullet", "Styled bullet", "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"), "bullet"},
+        {styled("ListNumber", "Styled number"), "number"},
         {styled("ListParagraph", "List paragraph numbered", "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"), "number"},
         {styled("ListParagraph", "List paragraph alone"), "bullet"},
         {numbered(3, "Missing abstract"), "bullet"},
@@ -268,7 +275,8 @@ TEST_F(DocxImport, RunsTakeTheirLookFromTheStyleChain) {
         "</w:rPr><w:t>Plain</w:t></w:r><w:r><w:rPr><w:u w:val=\"double\"/><w:color w:val=\"auto\"/></w:rPr>"
         "<w:t>Under</w:t></w:r></w:p>"
         "<w:p><w:r><w:rPr><w:sz w:val=\"21\"/><w:color w:val=\"FF0000\"/><w:i/></w:rPr><w:t>Red</w:t></w:r>"
-        "<w:r><w:rPr><w:rFonts w:ascii=\"Georgia\"/></w:rPr><w:t>serif</w:t></w:r></w:p>";
+        "<w:r><w:rPr><w:rFonts w:ascii=\"Georgia\"/></w:rPr><w:t>serif</w:t></w:r></w:p>" +
+        styled("Heading2", "Based on the first heading");
     DocxDocument Document = DocxDocument::open(write({.Body = Body, .Styles = STYLES}));
     const QList<xmlNode*> Paragraphs = docx_reader::child_paragraphs(Document.body());
     const QList<proposal_import::Run> Heading = _docx_runs(Paragraphs[0], Document);
@@ -292,6 +300,12 @@ TEST_F(DocxImport, RunsTakeTheirLookFromTheStyleChain) {
     EXPECT_EQ(Own[0].FontStack, "'Calibri', 'Helvetica Neue', Arial, sans-serif");
     EXPECT_EQ(Own[1].FontStack, "'Times New Roman', Georgia, serif");
     EXPECT_FALSE(Own[1].IsEmbeddedFace);
+    // A style based on another takes what it does not set from its base.
+    const QList<proposal_import::Run> Based = _docx_runs(Paragraphs[3], Document);
+    ASSERT_EQ(Based.size(), 1);
+    EXPECT_EQ(Based[0].PointSize, 16.0);
+    EXPECT_TRUE(Based[0].IsBold);
+    EXPECT_EQ(Based[0].Color, "#1f3864");
 }
 
 TEST_F(DocxImport, SpacingComesFromTheFirstSourceThatGivesIt) {

@@ -103,6 +103,13 @@ TEST(ImportSectionWriter, RetryLoopAndBudget) {
         {"budget already spent", {Soft}, 5, 1, 5, {0.3}},
         {"two retries left", {Soft}, 3, 3, 5, {0.3, 0.45, 0.45}},
         {"clean after one retry", {Soft, CLEAN_TEXTS[1]}, 0, 2, 1, {0.3, 0.45}},
+        // The draft passes every check but the model's lint asks for it again.
+        {"hedging is written again",
+         {QStringLiteral("We hope to train farmers in water harvesting."), CLEAN_TEXTS[1]},
+         0,
+         2,
+         1,
+         {0.3, 0.45}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -411,6 +418,13 @@ TEST(ImportSectionWriter, SectionMarkerRules) {
              P_PLACEHOLDER +
              QStringLiteral("; Some sentences were removed because they contained facts we do not hold; 2 "
                             "paragraph(s) could not be written \u2014 No facts")},
+        {"invented facts removed before another problem",
+         {written(A, {}, {HARD_FACT, HARD_LIMIT}), written(B, {}, {HARD_SAFETY})},
+         MARKER_FILLED,
+         false,
+         {},
+         MARKER_REVIEW,
+         QStringLiteral("Some sentences were removed because they contained facts we do not hold")},
         {"copied wording removed",
          {written(A, {}, {HARD_COPY})},
          MARKER_FILLED,
@@ -471,13 +485,19 @@ TEST(ImportSectionWriter, HouseRulesAcrossBlocksAndSections) {
         {written(QStringLiteral("Asha Trust runs twelve clinics in the hill villages.")),
          written(QStringLiteral("Nurses visit each mother twice before birth.")),
          written(QStringLiteral("Asha Trust trains village nurses. Write to [Email].")),
-         written(QStringLiteral("Asha Trust runs twelve clinics in the hill villages."), {Fallback})}};
+         written(QStringLiteral("Asha Trust runs twelve clinics in the hill villages."), {Fallback}),
+         written(QStringLiteral("Context: Nurses visit each mother twice before birth. Midwives keep a record of "
+                                "every birth."),
+                 {Fallback})}};
     const SectionResult Marked = Writer._section_marker(Section, Item, false);
     EXPECT_EQ(Marked.Blocks[0].Text, QStringLiteral("Asha Trust runs twelve clinics in the hill villages."));
     EXPECT_FALSE(Marked.Blocks[2].Text.contains(QStringLiteral("Asha Trust")));
     EXPECT_TRUE(Marked.Blocks[2].Text.contains(QStringLiteral("info@asha.org")));
     // The fallback keeps its sentence whole, in the voice's form of the name.
     EXPECT_TRUE(Marked.Blocks[3].Text.contains(QStringLiteral("twelve clinics")));
+    // The house rules leave the profile's own words alone: no label stripped, no repeat dropped.
+    EXPECT_EQ(Marked.Blocks[4].Text, QStringLiteral("Context: Nurses visit each mother twice before birth. Midwives "
+                                                    "keep a record of every birth."));
 
     // Another section sees what this one said; a repeat loses its sentence but never its line.
     Writer._begin(plan_item(QStringLiteral("s2")));

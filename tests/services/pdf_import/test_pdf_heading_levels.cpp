@@ -146,6 +146,7 @@ TEST(PdfHeadingLevels, WrappedHeadingsJoinIntoTheFirst) {
                              heading_block("community centre", 1),
                              heading_block("of the valley", 1),
                              heading_block("Next heading", 1),
+                             heading_block("of another level", 2),
                              heading_block("Ends here:", 2),
                              heading_block("not joined", 2),
                              heading_block("other style", 2, "t"),
@@ -155,7 +156,7 @@ TEST(PdfHeadingLevels, WrappedHeadingsJoinIntoTheFirst) {
     for (const Block& Each : Merged) {
         Texts.append(Each.PlainText);
     }
-    EXPECT_EQ(Texts, (QStringList{"Building the community centre of the valley", "Next heading",
+    EXPECT_EQ(Texts, (QStringList{"Building the community centre of the valley", "Next heading", "of another level",
                                   "Ends here:", "not joined", "other style", "body"}));
     EXPECT_EQ(Merged.first().Html, QStringLiteral("Building the community centre of the valley"));
     EXPECT_EQ(Merged.first().SourcePage, 2);

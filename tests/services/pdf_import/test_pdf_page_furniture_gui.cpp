@@ -8,10 +8,10 @@
 #include "models/proposal.h"
 #include "services/document/template_document.h"
 #include "services/exporters/docx_exporter.h"
+#include "services/import/pdf_page_assembly.h"
 #include "services/import/proposal_import_pdf_blocks.h"
 #include "services/import/proposal_import_pdf_furniture.h"
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
-#include "services/pdf_layout_reader/table_detection.h"
 #include "tests/services/pdf_import/ten_page_proposal.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_fixtures.h"
@@ -20,32 +20,6 @@
 using namespace proposal_import;
 
 namespace {
-
-// The page's blocks top to bottom as the assembly makes them from these steps: tables where
-// they stand, contents entries, and every other line outside a table as a paragraph.
-QList<Block> page_blocks(const PdfPageLayout& Page) {
-    const QList<PdfTable> Tables = detect_tables(Page);
-    QList<std::pair<double, Block>> Placed;
-    for (const PdfTable& Table : Tables) {
-        Placed.append({Table.Top, _pdf_table_block(Table, {})});
-    }
-    for (const PdfLinePtr& Line : Page.Lines) {
-        if (std::any_of(Tables.cbegin(), Tables.cend(),
-                        [&](const PdfTable& Table) { return _line_inside_table(Line, Table); })) {
-            continue;
-        }
-        const std::optional<Block> Entry = _leader_block(*Line, {});
-        Placed.append({Line->Y, Entry
-                                    ? *Entry
-                                    : Block{.Kind = QStringLiteral("paragraph"), .PlainText = Line->Text().trimmed()}});
-    }
-    std::stable_sort(Placed.begin(), Placed.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
-    QList<Block> Blocks;
-    for (const auto& [Top, Item] : Placed) {
-        Blocks.append(Item);
-    }
-    return Blocks;
-}
 
 QList<Block> of_kind(const QList<Block>& Blocks, const char* Kind) {
     QList<Block> Found;
@@ -91,24 +65,19 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
         }
     }
 
-    QList<Block> Blocks;
-    for (const PdfPageLayout& Page : Pages) {
-        const qsizetype PageStart = Blocks.size();
-        Blocks.append(page_blocks(Page));
-        if (Page.Index > 0 && Blocks.size() > PageStart && !_joined_across_page(Blocks, PageStart)) {
-            Blocks[PageStart].PageBreakBefore = true;
-        }
-    }
-    Blocks = _merge_leader_rows(Blocks);
+    // The body as the importer assembles it from the pages left after the furniture went.
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
     const QList<Block> Tables = of_kind(Blocks, "table");
-    ASSERT_GE(Tables.size(), 3);
+    ASSERT_GE(Tables.size(), 4);
     EXPECT_EQ(Tables[0].TableStyle, "leader");
     EXPECT_EQ(Tables[0].PlainText.split('\n'), QStringList({"1. Summary 2", "2. The need 3", "3. Activities 4",
                                                             "4. Budget 7", "5. Monitoring 8", "6. Sustainability 10"}));
-    EXPECT_EQ(Tables[1].Rows.size(), 40) << "the table's two parts joined";
-    EXPECT_EQ(Tables[1].Rows.first(), QStringList({"Item 1", "Month 2", "150"}));
-    EXPECT_EQ(Tables[1].Rows.last(), QStringList({"Item 40", "Month 5", "6000"}));
-    EXPECT_EQ(Tables[2].Rows,
+    // Every row of the long table comes through in order, over its two pages.
+    const QList<QStringList> LongRows = Tables[1].Rows + Tables[2].Rows;
+    EXPECT_EQ(LongRows.size(), 40);
+    EXPECT_EQ(LongRows.first(), QStringList({"Item 1", "Month 2", "150"}));
+    EXPECT_EQ(LongRows.last(), QStringList({"Item 40", "Month 5", "6000"}));
+    EXPECT_EQ(Tables[3].Rows,
               (QList<QStringList>{{"Region", "Team", "Cost"}, {"North", "Wells", "4800"}, {"West", "Tanks", "700"}}));
     // The row with an empty cell is no row of the table, and its text is not lost.
     QStringList Texts;
@@ -127,19 +96,14 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
 }
 
 TEST(PdfTablesOverAPageBreak, AShadedTableSplitOverTwoPagesJoinsUnderItsHeaderRow) {
-    QList<Block> Blocks;
-    for (const PdfPageLayout& Page : read_pdf_layout_from_bytes(split_table_pdf()).Pages) {
-        const qsizetype PageStart = Blocks.size();
-        Blocks.append(page_blocks(Page));
-        if (Page.Index > 0 && Blocks.size() > PageStart && !_joined_across_page(Blocks, PageStart)) {
-            Blocks[PageStart].PageBreakBefore = true;
-        }
-    }
+    QList<PdfPageLayout> Pages = read_pdf_layout_from_bytes(split_table_pdf()).Pages;
+    ASSERT_EQ(Pages.size(), 2);
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
     QStringList Kinds;
     for (const Block& Item : Blocks) {
         Kinds.append(Item.Kind);
     }
-    EXPECT_EQ(Kinds, QStringList({"paragraph", "table", "paragraph"}));
+    EXPECT_EQ(Kinds.join(" | ").toStdString(), "paragraph | table | paragraph");
     const QList<Block> Tables = of_kind(Blocks, "table");
     ASSERT_EQ(Tables.size(), 1);
     EXPECT_TRUE(Tables[0].HasHeaderRow);
@@ -150,5 +114,7 @@ TEST(PdfTablesOverAPageBreak, AShadedTableSplitOverTwoPagesJoinsUnderItsHeaderRo
         Firsts.append(Row.value(0));
     }
     EXPECT_EQ(Firsts.join(" | ").toStdString(), "<b>Region </b> | North | South | East | West | Coast | Hills");
+    EXPECT_EQ(Tables[0].SourcePage, 1);
     EXPECT_FALSE(Blocks.last().PageBreakBefore) << "the page went on with the table";
+    EXPECT_EQ(Blocks.last().SourcePage, 2);
 }

@@ -1,5 +1,6 @@
 // Two versions compared: the section maps and their changes, the word-diff fragments, and
-// the word matcher on the plain texts of two 1 MB versions held to Python's difflib.
+// the word matcher on the plain texts of two 1 MB versions held to the answer Python's
+// difflib gave for them (kept in tests/data/word_matcher).
 #include <gtest/gtest.h>
 
 #include <QTextDocument>
@@ -139,6 +140,7 @@ TEST(VersionComparison, TheMatcherAgreesWithDifflibOnTwoOneMegabyteVersions) {
     const QString HtmlA = version_fixture::one_megabyte_html(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
     const QString HtmlB = version_fixture::edited_copy(HtmlA);
     ASSERT_GE(HtmlA.toUtf8().size(), version_fixture::ONE_MEGABYTE);
-    expect_difflib_agrees({{version_dialogs::_build_document(HtmlA)->toPlainText(),
-                            version_dialogs::_build_document(HtmlB)->toPlainText()}});
+    expect_kept_difflib_answer(version_dialogs::_build_document(HtmlA)->toPlainText(),
+                               version_dialogs::_build_document(HtmlB)->toPlainText(),
+                               QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/word_matcher/one_megabyte_versions.json"));
 }
