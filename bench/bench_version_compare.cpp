@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
@@ -76,6 +77,11 @@ void BM_CompareDialogFirstPaint(benchmark::State& State) {
     for (auto _ : State) {
         auto Dialog = std::make_unique<CompareDialog>(A, B);
         Dialog->show();
+        QEventLoop Landing;
+        QObject::connect(Dialog.get(), &CompareDialog::ComparisonShown, &Landing, &QEventLoop::quit);
+        if (!Dialog->is_comparison_shown()) {
+            Landing.exec();
+        }
         for (QTextEdit* Pane : {Dialog->left_pane(), Dialog->right_pane()}) {
             benchmark::DoNotOptimize(Pane->document()->size());
         }

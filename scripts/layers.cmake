@@ -33,6 +33,36 @@ function(tallowmere_layer_of RelPath OutVar)
   set(${OutVar} "${Found}" PARENT_SCOPE)
 endfunction()
 
+# The file an include names, as a path relative to the source root, in OutVar ("" when it
+# lies outside the tree). Spelling is the text between the quotes or the angle brackets,
+# Quoted tells which. A quoted include is looked for beside the including file first and
+# then from the source root, as the compiler does; an angle-bracket one from the source root
+# only. When no such file exists, a spelling that starts with "./" or "../" counts from the
+# including file's folder and any other from the root, so a new or mistyped header of a
+# higher layer is refused all the same.
+function(tallowmere_included_file SourceDir IncluderPath Spelling Quoted OutVar)
+  cmake_path(GET IncluderPath PARENT_PATH IncluderDir)
+  set(Beside "${IncluderDir}/${Spelling}")
+  set(FromRoot "${SourceDir}/${Spelling}")
+  if(Quoted AND EXISTS "${Beside}")
+    set(Target "${Beside}")
+  elseif(EXISTS "${FromRoot}")
+    set(Target "${FromRoot}")
+  elseif(Quoted AND Spelling MATCHES "^\\.\\.?/")
+    set(Target "${Beside}")
+  else()
+    set(Target "${FromRoot}")
+  endif()
+  cmake_path(NORMAL_PATH Target)
+  cmake_path(IS_PREFIX SourceDir "${Target}" NORMALIZE Inside)
+  if(Inside)
+    file(RELATIVE_PATH RelPath "${SourceDir}" "${Target}")
+  else()
+    set(RelPath "")
+  endif()
+  set(${OutVar} "${RelPath}" PARENT_SCOPE)
+endfunction()
+
 # Every source and header of a layer, by absolute path, in OutVar.
 function(tallowmere_layer_files SourceDir Layer OutVar)
   set(Files "")

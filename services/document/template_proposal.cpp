@@ -8,6 +8,7 @@
 #include "services/document/template_document.h"
 #include "services/document/template_sections.h"
 #include "services/document/template_visual_data.h"
+#include "utils/clock.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -125,7 +126,7 @@ QString cover_html(const ProposalTemplate& Template, const NGOProfile& Profile,
         or_placeholder(GrantCall_ ? GrantCall_->MaxFunding : QString(), QStringLiteral("[Amount requested]"));
     const QString Organisation = or_placeholder(Profile.NGOName, QStringLiteral("[Organisation name]"));
     // Month names in English, whatever the machine's language.
-    const QString Date = QLocale::c().toString(Today.value_or(QDate::currentDate()), QStringLiteral("MMMM yyyy"));
+    const QString Date = QLocale::c().toString(Today.value_or(local_today()), QStringLiteral("MMMM yyyy"));
     QStringList KickerParts;
     for (const QString& Part : {Template.Kicker, template_document::_category_word(Template)}) {
         if (!Part.isEmpty()) {

@@ -7,6 +7,7 @@
 
 #include "services/grant_call/grant_call_extractor.h"
 #include "services/profile/certificate_rule.h"
+#include "utils/clock.h"
 #include "utils/text_utils.h"
 
 using namespace eligibility_detail;
@@ -331,7 +332,7 @@ public:
 }  // namespace
 
 QDate EligibilityContext::today() const {
-    return Today.value_or(QDate::currentDate());
+    return Today.value_or(local_today());
 }
 
 std::vector<std::unique_ptr<EligibilityRule>> EligibilityRuleFactory::create_all() {

@@ -24,6 +24,7 @@
 #include "models/ngo_profile.h"
 #include "services/import/import_requirement.h"
 #include "services/import/proposal_import_records.h"
+#include "utils/clock.h"
 #include "utils/text_utils.h"
 
 struct BodyItem;
@@ -74,7 +75,7 @@ struct BuildContext {
     std::optional<::GrantCall> GrantCall{};
     std::optional<ProposalBudget> Budget{};
     QString ProposalTitle{};
-    QDate Today = QDate::currentDate();  // the day the record is made, unless given
+    QDate Today = local_today();  // the day the record is made, unless given
     bool IsDayFirst = true;
     QString LogoUri{};
     QString CoverPageHtml{};  // an outline's own cover page, ready to stand first

@@ -5,6 +5,7 @@
 #include "services/import/import_outline.h"
 #include "services/import/import_profile_sections.h"
 #include "services/import/proposal_importer_factory.h"
+#include "utils/clock.h"
 #include "utils/dataclass_json.h"
 
 namespace {
@@ -210,7 +211,7 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     Context.GrantCall = GrantCall;
     Context.Budget = Budget;
     Context.ProposalTitle = ProposalTitle;
-    Context.Today = Today.value_or(QDate::currentDate());
+    Context.Today = Today.value_or(local_today());
     Context.IsDayFirst = IsDayFirst;
     Context.LogoUri = LogoUri;
     Context.CoverPageHtml = CoverPageHtml;

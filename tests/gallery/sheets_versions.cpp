@@ -1,6 +1,8 @@
 // Gallery sheets: the version history, a comparison of two versions and one version opened.
+#include <QApplication>
 #include <QCheckBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "repositories/proposal_repository.h"
@@ -65,9 +67,13 @@ std::unique_ptr<QWidget> version_history_sheet() {
 }
 
 std::unique_ptr<QWidget> version_compare_sheet() {
-    return opened(std::make_unique<CompareDialog>(
+    auto Dialog = opened(std::make_unique<CompareDialog>(
         version_of(2, 2, five_pages(), QStringLiteral("First full draft"), VERSION_TRIGGER_MANUAL),
         version_of(5, 5, five_pages_later(), QString(), VERSION_TRIGGER_AUTO_BATCH_GEN)));
+    CompareDialog* Compare = Dialog.get();
+    static_cast<void>(QTest::qWaitFor([Compare] { return Compare->is_comparison_shown(); }, 20000));
+    QApplication::processEvents();
+    return Dialog;
 }
 
 std::unique_ptr<QWidget> version_open_sheet() {

@@ -37,6 +37,7 @@
 #include "services/import/import_outline_records.h"
 #include "services/import/import_section_map.h"
 #include "services/quality/grantsmanship.h"
+#include "utils/clock.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -114,7 +115,7 @@ bool ImportController::check_import_output() {
     for (const auto& Fact : Org.AllFacts) {
         FactTexts.append(Fact.second);
     }
-    Input.Allowed = build_allowed_facts(FactTexts, QDate::currentDate());
+    Input.Allowed = build_allowed_facts(FactTexts, local_today());
 
     // Read here: the document belongs to the GUI thread.
     const QTextDocument& Document = *_parts.Editor->document();

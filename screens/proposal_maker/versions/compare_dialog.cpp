@@ -9,10 +9,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <future>
 #include <tuple>
 
 #include "core/look/font_manager.h"
+#include "core/look/theme.h"
 #include "widgets/kit/widgets_common.h"
 
 QString version_name(const ProposalVersion& Version) {
@@ -39,21 +39,21 @@ CompareDialog::CompareDialog(const ProposalVersion& VersionA, const ProposalVers
     resize(820, 560);
     auto* RootLayout = new QVBoxLayout(this);
 
-    // Each version is loaded once, for its section map and its plain text. Loading is the
-    // slow part and the two loads share nothing (each builds a document of its own and hands
-    // back plain values), so B's runs on a thread of its own meanwhile.
-    std::future<VersionReading> ReadingB =
-        std::async(std::launch::async, [Html = VersionB.ContentHtml] { return read_version(Html); });
-    const VersionReading ReadA = read_version(VersionA.ContentHtml);
-    const VersionReading ReadB = ReadingB.get();
-    RootLayout->addWidget(_build_change_summary_bar(compute_section_changes(ReadA.Sections, ReadB.Sections)));
+    _summary_bar = new QWidget;
+    _summary_bar->setObjectName(QStringLiteral("CompareSummaryBar"));
+    auto* SummaryLayout = new QHBoxLayout(_summary_bar);
+    SummaryLayout->addWidget(new QLabel(QStringLiteral("<b>Changed sections:</b>")));
+    _summary_status = new QLabel(QStringLiteral("comparing the two versions\u2026"));
+    _summary_status->setObjectName(QStringLiteral("CompareStatus"));
+    SummaryLayout->addWidget(_summary_status);
+    SummaryLayout->addStretch(1);
+    RootLayout->addWidget(_summary_bar);
 
     auto* PanesRow = new QHBoxLayout;
-    const auto [LeftDiffHtml, RightDiffHtml] = version_dialogs::_word_diff_html(ReadA.PlainText, ReadB.PlainText);
     QWidget* LeftContainer = nullptr;
     QWidget* RightContainer = nullptr;
-    std::tie(LeftContainer, _left_pane) = _build_pane(VersionA, LeftDiffHtml);
-    std::tie(RightContainer, _right_pane) = _build_pane(VersionB, RightDiffHtml);
+    std::tie(LeftContainer, _left_pane) = _build_pane(VersionA);
+    std::tie(RightContainer, _right_pane) = _build_pane(VersionB);
     PanesRow->addWidget(LeftContainer);
     PanesRow->addWidget(RightContainer);
     RootLayout->addLayout(PanesRow, 1);
@@ -69,9 +69,62 @@ CompareDialog::CompareDialog(const ProposalVersion& VersionA, const ProposalVers
     FooterLabel->setObjectName(QStringLiteral("CompareFooter"));
     FooterLabel->setStyleSheet(muted_small_style());
     RootLayout->addWidget(FooterLabel);
+    _start_readings();
 }
 
-QWidget* CompareDialog::_build_change_summary_bar(const QList<SectionChange>& Changes) {
+void CompareDialog::_start_readings() {
+    // Each version is loaded once, for its section map and its plain text. Loading is the
+    // slow part and the two loads share nothing (each builds a document of its own and hands
+    // back plain values), so each runs on a thread of its own.
+    const std::array<QString, 2> Htmls{_version_a.ContentHtml, _version_b.ContentHtml};
+    for (int Side = 0; Side < 2; ++Side) {
+        run_in_background(
+            this, BackgroundOptions{_comparison_epoch.current_check(), {}},
+            [](const QString& Html) { return read_version(Html); },
+            [this, Side](const std::optional<VersionReading>& Reading) { _on_reading(Side, Reading); }, Htmls[Side]);
+    }
+}
+
+void CompareDialog::_on_reading(int Side, const std::optional<VersionReading>& Reading) {
+    if (!Reading) {
+        _show_comparison(std::nullopt);
+        return;
+    }
+    _readings[Side] = *Reading;
+    if (!_readings[0] || !_readings[1]) {
+        return;
+    }
+    // The word diff, the other slow step, takes the theme's colours read here.
+    run_in_background(
+        this, BackgroundOptions{_comparison_epoch.current_check(), {}},
+        [](const VersionReading& ReadA, const VersionReading& ReadB, const QString& RemovedColour,
+           const QString& AddedColour) {
+            auto [LeftHtml, RightHtml] =
+                version_dialogs::_word_diff_html(ReadA.PlainText, ReadB.PlainText, RemovedColour, AddedColour);
+            return Comparison{compute_section_changes(ReadA.Sections, ReadB.Sections), std::move(LeftHtml),
+                              std::move(RightHtml)};
+        },
+        [this](const std::optional<Comparison>& Result) { _show_comparison(Result); }, *_readings[0], *_readings[1],
+        QString(COLORS["danger_soft"]), QString(COLORS["success_soft"]));
+}
+
+void CompareDialog::_show_comparison(const std::optional<Comparison>& Result) {
+    // A failed step makes every other run of this dialog stale: the message stays.
+    _comparison_epoch.advance();
+    if (!Result) {
+        _summary_status->setText(QStringLiteral("the two versions could not be compared"));
+    } else {
+        delete _summary_status;
+        _summary_status = nullptr;
+        _fill_change_summary_bar(Result->Changes);
+        _left_pane->setHtml(QStringLiteral("<div>") + Result->LeftHtml + QStringLiteral("</div>"));
+        _right_pane->setHtml(QStringLiteral("<div>") + Result->RightHtml + QStringLiteral("</div>"));
+    }
+    _comparison_shown = true;
+    emit ComparisonShown();
+}
+
+void CompareDialog::_fill_change_summary_bar(const QList<SectionChange>& Changes) {
     const QHash<QString, QString> SymbolByKind{
         {QStringLiteral("added"), QStringLiteral("\uFF0B")},
         {QStringLiteral("changed"), QStringLiteral("\u270E")},
@@ -82,12 +135,11 @@ QWidget* CompareDialog::_build_change_summary_bar(const QList<SectionChange>& Ch
         {QStringLiteral("changed"), QStringLiteral("on")},
         {QStringLiteral("removed"), QStringLiteral("danger")},
     };
-    auto* Bar = new QWidget;
-    Bar->setObjectName(QStringLiteral("CompareSummaryBar"));
-    auto* Layout = new QHBoxLayout(Bar);
-    Layout->addWidget(new QLabel(QStringLiteral("<b>Changed sections:</b>")));
+    auto* Layout = static_cast<QHBoxLayout*>(_summary_bar->layout());
+    // Everything goes in before the closing stretch.
+    int At = Layout->count() - 1;
     if (Changes.isEmpty()) {
-        Layout->addWidget(new QLabel(QStringLiteral("no section-level changes")));
+        Layout->insertWidget(At++, new QLabel(QStringLiteral("no section-level changes")));
     }
     for (const SectionChange& Change : Changes) {
         QLabel* Chip = make_chip_label(SymbolByKind.value(Change.Kind) + u' ' + Change.Name + u' ' + Change.Kind,
@@ -95,13 +147,11 @@ QWidget* CompareDialog::_build_change_summary_bar(const QList<SectionChange>& Ch
         // A heading is the writer's text: it is shown as it is, never read as markup.
         Chip->setTextFormat(Qt::PlainText);
         Chip->setProperty("ChipKind", ChipKindByKind.value(Change.Kind));
-        Layout->addWidget(Chip);
+        Layout->insertWidget(At++, Chip);
     }
-    Layout->addStretch(1);
-    return Bar;
 }
 
-std::pair<QWidget*, QTextEdit*> CompareDialog::_build_pane(const ProposalVersion& Version, const QString& DiffHtml) {
+std::pair<QWidget*, QTextEdit*> CompareDialog::_build_pane(const ProposalVersion& Version) {
     auto* Container = new QWidget;
     auto* Layout = new QVBoxLayout(Container);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +175,6 @@ std::pair<QWidget*, QTextEdit*> CompareDialog::_build_pane(const ProposalVersion
     QFont PaneFont = Pane->font();
     PaneFont.setStyleStrategy(QFont::PreferNoShaping);
     Pane->setFont(PaneFont);
-    Pane->setHtml(QStringLiteral("<div>") + DiffHtml + QStringLiteral("</div>"));
     Layout->addWidget(Pane);
     return {Container, Pane};
 }

@@ -82,13 +82,18 @@ SectionBodyMap _section_body_map(const QTextDocument& Document) {
 }
 
 std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString& TextB) {
+    return _word_diff_html(TextA, TextB, COLORS["danger_soft"], COLORS["success_soft"]);
+}
+
+std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString& TextB, const QString& RemovedColour,
+                                            const QString& AddedColour) {
     const QStringList WordsA = split_whitespace(TextA);
     const QStringList WordsB = split_whitespace(TextB);
     const WordMatcher Matcher(WordsA, WordsB);
-    const QString Removed = QStringLiteral("<span style=\"background:") + COLORS["danger_soft"] +
+    const QString Removed = QStringLiteral("<span style=\"background:") + RemovedColour +
                             QStringLiteral("; text-decoration:line-through;\">");
-    const QString Added = QStringLiteral("<span style=\"background:") + COLORS["success_soft"] +
-                          QStringLiteral("; text-decoration:underline;\">");
+    const QString Added =
+        QStringLiteral("<span style=\"background:") + AddedColour + QStringLiteral("; text-decoration:underline;\">");
     const QString Close = QStringLiteral("</span>");
     const auto chunk = [](const QStringList& Words, qsizetype Start, qsizetype End) {
         return html_escape(QStringList(Words.begin() + Start, Words.begin() + End).join(u' '));

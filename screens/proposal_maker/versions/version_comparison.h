@@ -11,8 +11,8 @@
 class QTextDocument;
 
 // Two stored versions of a proposal compared section by section and word by word. The
-// functions keep no state and change nothing; they build rich-text documents, so they run
-// on the GUI thread.
+// functions keep no state and change nothing. Those marked so may run on any thread; the
+// others read the theme and run on the GUI thread.
 
 // One section that differs between version A (the earlier) and version B: Kind is
 // "added" (only in B), "changed" (its body differs) or "removed" (only in A).
@@ -40,6 +40,7 @@ private:
 // The "added" and "changed" sections in B's order, then the "removed" ones in A's order.
 // A section whose heading text changed at all is one added and one removed section.
 QList<SectionChange> compute_section_changes(const QString& ContentHtmlA, const QString& ContentHtmlB);
+// The form on two maps reads nothing else and may run on any thread.
 QList<SectionChange> compute_section_changes(const SectionBodyMap& MapA, const SectionBodyMap& MapB);
 
 // What a comparison reads of one version: its plain text and its section map, both from
@@ -63,4 +64,7 @@ SectionBodyMap _section_body_map(const QTextDocument& Document);
 // not in B struck through on the soft danger colour, on the right B with the runs not in A
 // underlined on the soft success colour. Colours are read from the theme at each call.
 std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString& TextB);
+// The same with the two highlight colours given: it reads no theme, so it may run on any thread.
+std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString& TextB, const QString& RemovedColour,
+                                            const QString& AddedColour);
 }  // namespace version_dialogs

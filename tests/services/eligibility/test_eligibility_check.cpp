@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "services/eligibility/eligibility_check.h"
+#include "tests/support/pinned_clock.h"
 
 using namespace eligibility_detail;
 
@@ -253,6 +254,12 @@ TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
         QString::fromUtf8("No deadline set on this call — set one above, or tick the box when it is on track.")};
     EXPECT_EQ(On(std::nullopt), NoDeadline);
     EXPECT_EQ(evaluate_requirement("Last date to apply", {std::nullopt, std::nullopt, TODAY}), NoDeadline);
+    // Without a day of its own the check counts from the program's clock.
+    const PinnedClock Clock(QDateTime(TODAY, QTime(12, 0)));
+    GrantCall Call;
+    Call.Deadline = TODAY.addDays(1);
+    EXPECT_EQ(evaluate_requirement("Deadline for submission", {std::nullopt, Call, std::nullopt}),
+              (EligibilityVerdict{STATUS_MET, "1 day left (due 02 Mar 2025)."}));
 }
 
 TEST(EligibilityRules, ParseAmountReadsTheFirstNumberWithItsScale) {

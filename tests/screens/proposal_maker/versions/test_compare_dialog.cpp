@@ -40,6 +40,11 @@ int highlighted_fragments(const QTextEdit& Pane) {
     return Count;
 }
 
+// Waits until the dialog's background comparison has filled its chips and panes.
+bool compared(const CompareDialog& Dialog) {
+    return QTest::qWaitFor([&] { return Dialog.is_comparison_shown(); }, 20000);
+}
+
 const QString VERSION_FOUR_HTML = QStringLiteral(
     "<h1>Budget</h1><p>Pumps cost 100.</p><h1>Risks</h1><p>Drought.</p><h1>Team</h1><p>Four people.</p>");
 const QString VERSION_NINE_HTML =
@@ -50,6 +55,7 @@ const QString VERSION_NINE_HTML =
 TEST(CompareDialog, NamesBothVersionsAndListsTheChangedSectionsInOrder) {
     const CompareDialog Dialog(version_of(40, 4, VERSION_FOUR_HTML, QStringLiteral("Manual save")),
                                version_of(90, 9, VERSION_NINE_HTML, QString(), VERSION_TRIGGER_AUTO_POLISH));
+    ASSERT_TRUE(compared(Dialog));
     EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Compare v4 \u2194 v9"));
     EXPECT_EQ(Dialog.findChild<QLabel*>(QStringLiteral("CompareFooter"))->text(),
               QStringLiteral("\u21C4 Comparing v4 \u2194 v9 \u00B7 scroll synchronized"));
@@ -80,6 +86,7 @@ TEST(CompareDialog, NamesBothVersionsAndListsTheChangedSectionsInOrder) {
 
 TEST(CompareDialog, EqualTextsShowNoChangesAndNoHighlight) {
     const CompareDialog Dialog(version_of(1, 1, VERSION_FOUR_HTML), version_of(2, 2, VERSION_FOUR_HTML));
+    ASSERT_TRUE(compared(Dialog));
     const QStringList Summary = label_texts(Dialog, "CompareSummaryBar");
     EXPECT_EQ(Summary,
               (QStringList{QStringLiteral("<b>Changed sections:</b>"), QStringLiteral("no section-level changes")}));
@@ -94,6 +101,7 @@ TEST(CompareDialog, PanesScrollTogetherEachWithinItsOwnRange) {
     const QString Short = QStringLiteral("<p>") + QStringLiteral("a few words ").repeated(190) + QStringLiteral("</p>");
     CompareDialog Dialog(version_of(1, 1, Long), version_of(2, 2, Short));
     Dialog.show();
+    ASSERT_TRUE(compared(Dialog));
     QScrollBar* Left = Dialog.left_pane()->verticalScrollBar();
     QScrollBar* Right = Dialog.right_pane()->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Left->maximum() > 600 && Right->maximum() > 0; }));
@@ -126,4 +134,34 @@ TEST(CompareDialog, EachRestoreClickAsksOnceForThatPanesVersion) {
     EXPECT_EQ(Requests[0][0].toInt(), 90);
     EXPECT_EQ(Requests[1][0].toInt(), 90);
     EXPECT_EQ(Requests[2][0].toInt(), 40);
+}
+
+// The dialog opens before the comparison is made: while it runs the window answers clicks,
+// the panes are empty and the summary says so; the result then fills chips and panes once.
+TEST(CompareDialog, OpensAtOnceAndFillsThePanesWhenTheComparisonLands) {
+    const QString Long = QStringLiteral("<h1>Budget</h1><p>") +
+                         QStringLiteral("pumps and pipes for the village wells ").repeated(3000) +
+                         QStringLiteral("</p>");
+    CompareDialog Dialog(version_of(40, 4, Long), version_of(90, 9, VERSION_NINE_HTML));
+    QSignalSpy Shown(&Dialog, &CompareDialog::ComparisonShown);
+    QSignalSpy Requests(&Dialog, &CompareDialog::RestoreRequested);
+    Dialog.show();
+    EXPECT_FALSE(Dialog.is_comparison_shown());
+    EXPECT_TRUE(Dialog.left_pane()->toPlainText().isEmpty());
+    EXPECT_EQ(
+        label_texts(Dialog, "CompareSummaryBar"),
+        (QStringList{QStringLiteral("<b>Changed sections:</b>"), QStringLiteral("comparing the two versions\u2026")}));
+    for (QPushButton* Button : Dialog.findChildren<QPushButton*>()) {
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
+    EXPECT_EQ(Requests.size(), 2);
+
+    ASSERT_TRUE(Shown.wait(20000));
+    EXPECT_TRUE(Dialog.is_comparison_shown());
+    EXPECT_TRUE(Dialog.left_pane()->toPlainText().startsWith(QStringLiteral("Budget pumps and pipes")));
+    EXPECT_TRUE(Dialog.right_pane()->toPlainText().contains(QStringLiteral("Pumps cost 120.")));
+    EXPECT_EQ(label_texts(Dialog, "CompareSummaryBar"),
+              (QStringList{QStringLiteral("<b>Changed sections:</b>"), QStringLiteral("\u270E Budget changed"),
+                           QStringLiteral("\uFF0B Annex added"), QStringLiteral("\uFF0B Team added")}));
+    EXPECT_EQ(Shown.size(), 1);
 }

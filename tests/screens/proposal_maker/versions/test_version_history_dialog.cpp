@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
 
 #include "repositories/proposal_repository.h"
@@ -111,6 +112,7 @@ TEST_F(VersionHistoryTest, CompareAlwaysPutsTheEarlierVersionLeft) {
     QString RightText;
     Script.OnDialog = [&](QDialog& Shown) {
         const auto& Compare = dynamic_cast<CompareDialog&>(Shown);
+        static_cast<void>(QTest::qWaitFor([&] { return Compare.is_comparison_shown(); }, 20000));
         LeftText = Compare.left_pane()->toPlainText();
         RightText = Compare.right_pane()->toPlainText();
     };

@@ -1,0 +1,83 @@
+# Runs the layer check (check_layers.cmake) on a copy of the layer sources. The copy passes,
+# also with includes of a lower layer spelled every way; a back include from the lowest layer
+# to a screen's header fails it in each spelling: from the source root, in angle brackets,
+# relative to the including file, and relative to a header that does not exist yet.
+# cmake -DSourceDir=<source root> -DWorkDir=<scratch folder> -P test_check_layers.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
+set(Check "${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake")
+get_filename_component(SourceDir "${SourceDir}" ABSOLUTE)
+get_filename_component(Copy "${WorkDir}/tree" ABSOLUTE)
+
+file(REMOVE_RECURSE "${Copy}")
+foreach(Layer IN LISTS TALLOWMERE_LAYERS)
+  tallowmere_layer_files("${SourceDir}" ${Layer} Files)
+  foreach(Path IN LISTS Files)
+    file(RELATIVE_PATH RelPath "${SourceDir}" "${Path}")
+    cmake_path(GET RelPath PARENT_PATH RelDir)
+    file(MAKE_DIRECTORY "${Copy}/${RelDir}")
+    file(COPY_FILE "${Path}" "${Copy}/${RelPath}")
+  endforeach()
+endforeach()
+
+# A header of the lowest layer and one of the screens, as the plants name them.
+function(first_header Layer OutVar)
+  tallowmere_layer_files("${Copy}" ${Layer} Files)
+  list(FILTER Files INCLUDE REGEX "\\.h$")
+  list(SORT Files)
+  list(GET Files 0 Header)
+  file(RELATIVE_PATH RelPath "${Copy}" "${Header}")
+  set(${OutVar} "${RelPath}" PARENT_SCOPE)
+endfunction()
+first_header(utils LowHeader)
+first_header(screens HighHeader)
+
+# Runs the check on the copy, in Output; the check's result in Result.
+function(run_check)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSourceDir=${Copy}" -P "${Check}"
+    RESULT_VARIABLE Result OUTPUT_VARIABLE Output ERROR_VARIABLE Output)
+  set(Result "${Result}" PARENT_SCOPE)
+  set(Output "${Output}" PARENT_SCOPE)
+endfunction()
+set(Failures "")
+
+# Downward and same-layer includes of every spelling, from a folder two deep in the screens.
+set(Downward "screens/layer_plant/downward.cpp")
+file(WRITE "${Copy}/${Downward}"
+  "#include \"${LowHeader}\"\n"
+  "#include <${LowHeader}>\n"
+  "#include \"../../${LowHeader}\"\n"
+  "#include \"./../../${HighHeader}\"\n"
+  "#include <QString>\n")
+run_check()
+if(NOT Result EQUAL 0)
+  string(APPEND Failures "The check refused the copy with downward includes:\n${Output}\n")
+endif()
+file(REMOVE "${Copy}/${Downward}")
+
+# One file per spelling, all in one run: each must be named.
+set(Spellings "\"${HighHeader}\"" "<${HighHeader}>" "\"../../${HighHeader}\""
+  "\"../../screens/not_written_yet.h\"")
+set(Planted "")
+set(Index 0)
+foreach(Spelling IN LISTS Spellings)
+  set(Plant "utils/layer_plant/back_${Index}.cpp")
+  file(WRITE "${Copy}/${Plant}" "#  include ${Spelling}\n")
+  list(APPEND Planted "${Plant}")
+  math(EXPR Index "${Index} + 1")
+endforeach()
+run_check()
+if(Result EQUAL 0)
+  string(APPEND Failures "The check let every back include pass\n")
+endif()
+foreach(Spelling Plant IN ZIP_LISTS Spellings Planted)
+  string(FIND "${Output}" "${Plant} (utils) includes" Named)
+  if(Named EQUAL -1)
+    string(APPEND Failures "The check let a back include ${Spelling} pass:\n${Output}\n")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${Copy}")
+
+if(Failures)
+  message(FATAL_ERROR "${Failures}")
+endif()
+message(STATUS "The layer check refused every planted back include")
