@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QWheelEvent>
 
 #include "core/look/theme.h"
 #include "utils/clock.h"
@@ -37,6 +38,8 @@ QIcon clear_icon() {
 
 OptionalDateEdit::OptionalDateEdit(const std::optional<QDate>& Value, QWidget* Parent) : QDateEdit(Parent) {
     setCalendarPopup(true);
+    // Tab and click give the focus; a wheel notch does not (Qt::WheelFocus would).
+    setFocusPolicy(Qt::StrongFocus);
     setDisplayFormat(QStringLiteral("dd MMM yyyy"));
     setMinimumDate(UNSET_DATE);
     setSpecialValueText(NOT_SET_TEXT);
@@ -69,6 +72,34 @@ QSize OptionalDateEdit::sizeHint() const {
 
 QSize OptionalDateEdit::minimumSizeHint() const {
     return QDateEdit::minimumSizeHint() + QSize(CLEAR_ACTION_ROOM, 0);
+}
+
+void OptionalDateEdit::stepBy(int Steps) {
+    // Stepping from the unset mark would land on a day next to it: start from today.
+    if (!is_set()) {
+        if (Steps != 0) {
+            setDate(local_today());
+        }
+        return;
+    }
+    QDateEdit::stepBy(Steps);
+}
+
+QAbstractSpinBox::StepEnabled OptionalDateEdit::stepEnabled() const {
+    // The unset mark is the minimum date, where the base would allow stepping up only.
+    if (!is_set()) {
+        return StepUpEnabled | StepDownEnabled;
+    }
+    return QDateEdit::stepEnabled();
+}
+
+void OptionalDateEdit::wheelEvent(QWheelEvent* Event) {
+    // Without the focus the wheel belongs to the form that scrolls around the field.
+    if (!hasFocus()) {
+        Event->ignore();
+        return;
+    }
+    QDateEdit::wheelEvent(Event);
 }
 
 void OptionalDateEdit::keyPressEvent(QKeyEvent* Event) {
