@@ -71,9 +71,6 @@ NGOProfile every_card_filled_profile() {
     Profile.RegistrationDate = QDate(2009, 6, 1);
     Profile.BankAccountNumber = QStringLiteral("50100234567890");
     Profile.BankIfsc = QStringLiteral("HDFC0001234");
-    // A valid registration, so the Legal & Compliance card is filled where no types are preset.
-    Profile.LegalCertificates = {legal_certificate(QStringLiteral("Society registration"),
-                                                   QStringLiteral("MH/PUNE/2009/17"), std::nullopt, true)};
     Profile.FundingHistory = {{"2023", "Tata Trusts", "12,00,000", "Girls' education"}};
     Profile.ApproachDescription =
         QStringLiteral("We work through school committees and mothers' groups, village by village, year on year.");
