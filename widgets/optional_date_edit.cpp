@@ -17,6 +17,9 @@ namespace {
 // The unset state is the editor's minimum date, which QDateEdit shows as its special
 // value text; no real date of a profile lies this far back.
 const QDate UNSET_DATE(1752, 9, 14);
+// Dates before this stand for "unset" too: a day stepped from the unset mark by an older
+// version ("15 Sep 1752") may still be stored, and no real date lies that far back.
+const QDate FIRST_REAL_DATE(1753, 1, 1);
 // The width a trailing line-edit action takes: its 16 px icon and the margins around it.
 constexpr int CLEAR_ACTION_ROOM = 24;
 
@@ -56,14 +59,14 @@ OptionalDateEdit::OptionalDateEdit(const std::optional<QDate>& Value, QWidget* P
 
 std::optional<QDate> OptionalDateEdit::date() const {
     const QDate Held = QDateEdit::date();
-    if (!Held.isValid() || Held == UNSET_DATE) {
+    if (!Held.isValid() || Held < FIRST_REAL_DATE) {
         return std::nullopt;
     }
     return Held;
 }
 
 void OptionalDateEdit::set_date(const std::optional<QDate>& Value) {
-    setDate(Value.has_value() && Value->isValid() ? *Value : UNSET_DATE);
+    setDate(Value.has_value() && Value->isValid() && *Value >= FIRST_REAL_DATE ? *Value : UNSET_DATE);
 }
 
 QSize OptionalDateEdit::sizeHint() const {

@@ -26,7 +26,8 @@ public:
     // Hides QDateEdit::date(): none while unset.
     std::optional<QDate> date() const;
     bool is_set() const { return date().has_value(); }
-    // An invalid date counts as none.
+    // An invalid date, or one before 1753 (the far-back unset mark and the days next to
+    // it), counts as none.
     void set_date(const std::optional<QDate>& Value);
     void clear_date() { set_date(std::nullopt); }
 

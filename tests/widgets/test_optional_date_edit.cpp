@@ -102,6 +102,10 @@ TEST(OptionalDateEdit, SetDateTakesADateOrNoneAndAnInvalidDateIsNone) {
     Editor.set_date(QDate(2030, 1, 2));
     EXPECT_EQ(Editor.date(), QDate(2030, 1, 2));
     EXPECT_EQ(Spy.count(), 2);
+    // A day next to the unset mark, as a stepped field once stored it, is no date either.
+    Editor.set_date(QDate(1752, 9, 15));
+    EXPECT_EQ(Editor.date(), std::nullopt);
+    EXPECT_EQ(Editor.text(), QStringLiteral("Not set"));
 }
 
 namespace {
