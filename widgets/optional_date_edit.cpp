@@ -16,10 +16,9 @@ namespace {
 
 // The unset state is the editor's minimum date, which QDateEdit shows as its special
 // value text; no real date of a profile lies this far back.
+// Every date before FIRST_REAL_DATE reads as unset too: a day stepped from the mark by an
+// older version ("15 Sep 1752") may still be stored.
 const QDate UNSET_DATE(1752, 9, 14);
-// Dates before this stand for "unset" too: a day stepped from the unset mark by an older
-// version ("15 Sep 1752") may still be stored, and no real date lies that far back.
-const QDate FIRST_REAL_DATE(1753, 1, 1);
 // The width a trailing line-edit action takes: its 16 px icon and the margins around it.
 constexpr int CLEAR_ACTION_ROOM = 24;
 
@@ -59,14 +58,14 @@ OptionalDateEdit::OptionalDateEdit(const std::optional<QDate>& Value, QWidget* P
 
 std::optional<QDate> OptionalDateEdit::date() const {
     const QDate Held = QDateEdit::date();
-    if (!Held.isValid() || Held < FIRST_REAL_DATE) {
+    if (!is_real_date(Held)) {
         return std::nullopt;
     }
     return Held;
 }
 
 void OptionalDateEdit::set_date(const std::optional<QDate>& Value) {
-    setDate(Value.has_value() && Value->isValid() && *Value >= FIRST_REAL_DATE ? *Value : UNSET_DATE);
+    setDate(Value.has_value() && is_real_date(*Value) ? *Value : UNSET_DATE);
 }
 
 QSize OptionalDateEdit::sizeHint() const {
