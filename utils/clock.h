@@ -19,6 +19,14 @@ QDateTime local_now();
 // The local calendar day of that instant.
 QDate local_today();
 
+// The first day a stored or typed date can be real. Anything earlier is the far-back mark
+// an unset date field holds, or a day stepped from it, never the date of a profile or a
+// call: such a stored date counts as none.
+inline const QDate FIRST_REAL_DATE(1753, 1, 1);
+inline bool is_real_date(const QDate& Value) {
+    return Value.isValid() && Value >= FIRST_REAL_DATE;
+}
+
 // Reads an ISO 8601 time that carries its offset ("2026-03-05T14:07:09.123456+00:00",
 // "...Z", "...+05:30"; up to six fraction digits) as microseconds since the epoch, UTC.
 // Nothing for any other text, a time without an offset included.

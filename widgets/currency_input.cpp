@@ -18,11 +18,23 @@ CurrencyInput::CurrencyInput(QWidget* Parent, double SampleAmount)
 }
 
 QString CurrencyInput::currency_code() const {
-    return _locale.currency_code();
+    return _currency_code.isEmpty() ? _locale.currency_code() : _currency_code;
+}
+
+void CurrencyInput::set_currency_code(const QString& CurrencyCode) {
+    _currency_code = CurrencyCode.trimmed().toUpper();
+    _render();
 }
 
 QString CurrencyInput::display_text() const {
-    return _amount ? _locale.format_currency(*_amount) : _unparsed_text;
+    return _amount ? _amount_face() : _unparsed_text;
+}
+
+QString CurrencyInput::_amount_face() const {
+    if (_currency_code.isEmpty() || _currency_code == _locale.currency_code()) {
+        return _locale.format_currency(*_amount);
+    }
+    return _locale.format_money(*_amount, _currency_code);
 }
 
 void CurrencyInput::set_amount(std::optional<double> Amount) {
@@ -75,7 +87,7 @@ void CurrencyInput::_render() {
     } else if (_is_editing) {
         Wanted = _locale.format_amount_for_editing(*_amount);
     } else {
-        Wanted = _locale.format_currency(*_amount);
+        Wanted = _amount_face();
     }
     _rendered_text = Wanted;
     // An unchanged text keeps its cursor and selection and raises no signal.

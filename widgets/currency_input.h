@@ -9,7 +9,8 @@ class LocaleService;
 // Default amount of the placeholder example ("e.g. $50,000.00").
 inline constexpr double PLACEHOLDER_SAMPLE_AMOUNT = 50000.0;
 
-// The money field: shows the committed amount in the configured currency while idle and
+// The money field: shows the committed amount in the configured currency (or in a
+// currency of its own, set_currency_code, for an amount recorded in another) while idle and
 // the bare number while focused, holds text that does not read as a number verbatim,
 // and renders again (without converting) whenever the configured currency changes.
 // Seeding calls never emit; a commit (focus-out, Return) emits AmountChanged when the
@@ -22,8 +23,12 @@ public:
 
     // No value while the field is empty or holds words.
     std::optional<double> amount() const { return _amount; }
-    // The configured currency now; the widget keeps no code per amount.
+    // The field's own currency when one is set, else the configured currency now.
     QString currency_code() const;
+    // Shows the amount in the currency CurrencyCode (its symbol, the configured number
+    // format; nothing is converted); an empty code, or the configured one, follows the
+    // settings again. Emits nothing.
+    void set_currency_code(const QString& CurrencyCode);
     // The display face of the committed amount (also while focused), else the held words.
     QString display_text() const;
 
@@ -41,6 +46,8 @@ protected:
 
 private:
     void _apply_placeholder();
+    // The idle face of the committed amount.
+    QString _amount_face() const;
     void _render();
     void _commit();
     void _on_editing_finished();
@@ -50,6 +57,7 @@ private:
     double _sample_amount;
     std::optional<double> _amount;
     QString _unparsed_text;
+    QString _currency_code;  // empty: the configured currency
     bool _is_editing = false;
     // The text _render last asked for: when a commit finds it unchanged, nobody typed,
     // and the committed amount stays as it is rather than becoming its rounded face.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QWheelEvent>
 
 #include "core/look/theme.h"
 #include "utils/clock.h"
@@ -15,6 +16,8 @@ namespace {
 
 // The unset state is the editor's minimum date, which QDateEdit shows as its special
 // value text; no real date of a profile lies this far back.
+// Every date before FIRST_REAL_DATE reads as unset too: a day stepped from the mark by an
+// older version ("15 Sep 1752") may still be stored.
 const QDate UNSET_DATE(1752, 9, 14);
 // The width a trailing line-edit action takes: its 16 px icon and the margins around it.
 constexpr int CLEAR_ACTION_ROOM = 24;
@@ -37,6 +40,8 @@ QIcon clear_icon() {
 
 OptionalDateEdit::OptionalDateEdit(const std::optional<QDate>& Value, QWidget* Parent) : QDateEdit(Parent) {
     setCalendarPopup(true);
+    // Tab and click give the focus; a wheel notch does not (Qt::WheelFocus would).
+    setFocusPolicy(Qt::StrongFocus);
     setDisplayFormat(QStringLiteral("dd MMM yyyy"));
     setMinimumDate(UNSET_DATE);
     setSpecialValueText(NOT_SET_TEXT);
@@ -53,14 +58,14 @@ OptionalDateEdit::OptionalDateEdit(const std::optional<QDate>& Value, QWidget* P
 
 std::optional<QDate> OptionalDateEdit::date() const {
     const QDate Held = QDateEdit::date();
-    if (!Held.isValid() || Held == UNSET_DATE) {
+    if (!is_real_date(Held)) {
         return std::nullopt;
     }
     return Held;
 }
 
 void OptionalDateEdit::set_date(const std::optional<QDate>& Value) {
-    setDate(Value.has_value() && Value->isValid() ? *Value : UNSET_DATE);
+    setDate(Value.has_value() && is_real_date(*Value) ? *Value : UNSET_DATE);
 }
 
 QSize OptionalDateEdit::sizeHint() const {
@@ -69,6 +74,34 @@ QSize OptionalDateEdit::sizeHint() const {
 
 QSize OptionalDateEdit::minimumSizeHint() const {
     return QDateEdit::minimumSizeHint() + QSize(CLEAR_ACTION_ROOM, 0);
+}
+
+void OptionalDateEdit::stepBy(int Steps) {
+    // Stepping from the unset mark would land on a day next to it: start from today.
+    if (!is_set()) {
+        if (Steps != 0) {
+            setDate(local_today());
+        }
+        return;
+    }
+    QDateEdit::stepBy(Steps);
+}
+
+QAbstractSpinBox::StepEnabled OptionalDateEdit::stepEnabled() const {
+    // The unset mark is the minimum date, where the base would allow stepping up only.
+    if (!is_set()) {
+        return StepUpEnabled | StepDownEnabled;
+    }
+    return QDateEdit::stepEnabled();
+}
+
+void OptionalDateEdit::wheelEvent(QWheelEvent* Event) {
+    // Without the focus the wheel belongs to the form that scrolls around the field.
+    if (!hasFocus()) {
+        Event->ignore();
+        return;
+    }
+    QDateEdit::wheelEvent(Event);
 }
 
 void OptionalDateEdit::keyPressEvent(QKeyEvent* Event) {

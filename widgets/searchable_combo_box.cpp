@@ -187,15 +187,23 @@ SearchKey build_search_key(const QString& Source, bool WithPositions) {
 // Filter and row painting of the popup's list
 
 // Keeps the rows whose stored search text holds the normalised search text as one
-// piece. The no-match row (the one row that is not enabled) always passes.
+// piece, ranked by how well their label matches it. The no-match row (the one row that
+// is not enabled) always passes and stays last.
 class FilterProxyModel : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
-    // Filters again on every call, also with an unchanged text.
+    // Filters and ranks again on every call, also with an unchanged text. Without text the
+    // rows are in their own order.
     void set_filter_text(const QString& Text) {
         _needle = normalize_for_search(Text);
-        invalidateFilter();
+        if (_needle.isEmpty()) {
+            sort(-1);
+            invalidateFilter();
+            return;
+        }
+        invalidate();
+        sort(0);
     }
 
 protected:
@@ -208,6 +216,38 @@ protected:
             return true;
         }
         return Index.data(ROLE_SEARCH_TEXT).toString().contains(_needle);
+    }
+
+    bool lessThan(const QModelIndex& Left, const QModelIndex& Right) const override {
+        const int LeftRank = _rank(Left);
+        const int RightRank = _rank(Right);
+        if (LeftRank != RightRank) {
+            return LeftRank < RightRank;
+        }
+        return Left.row() < Right.row();
+    }
+
+private:
+    // 0: the label is the text, alone or before a bracketed part; 1: the label begins with
+    // it; 2: a word of the label begins with it; 3: any other match; 4: the no-match row.
+    int _rank(const QModelIndex& Index) const {
+        if (!(Index.flags() & Qt::ItemIsEnabled)) {
+            return 4;
+        }
+        const QString Label = Index.data(ROLE_LABEL_SEARCH_TEXT).toString();
+        if (Label.startsWith(_needle)) {
+            const QStringView Rest = QStringView(Label).mid(_needle.size());
+            if (Rest.isEmpty() || Rest.startsWith(u" [") || Rest.startsWith(u" (")) {
+                return 0;
+            }
+            return 1;
+        }
+        for (qsizetype At = Label.indexOf(_needle); At > 0; At = Label.indexOf(_needle, At + 1)) {
+            if (!Label.at(At - 1).isLetterOrNumber()) {
+                return 2;
+            }
+        }
+        return 3;
     }
 
 private:
@@ -376,6 +416,7 @@ void SearchableComboBox::add_item(const QString& Label, const QVariant& Value, c
         }
     }
     Item->setData(Parts.join(QLatin1Char(' ')), ROLE_SEARCH_TEXT);
+    Item->setData(normalize_for_search(Label), ROLE_LABEL_SEARCH_TEXT);
     _source_model->appendRow(Item);
 }
 

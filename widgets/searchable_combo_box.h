@@ -15,9 +15,10 @@ class QStandardItemModel;
 class QStyledItemDelegate;
 
 // Item data roles of every row of a searchable combo box.
-inline constexpr int ROLE_VALUE = Qt::UserRole + 1;           // the caller's value, opaque
-inline constexpr int ROLE_SECONDARY_TEXT = Qt::UserRole + 2;  // drawn muted at the row's right end
-inline constexpr int ROLE_SEARCH_TEXT = Qt::UserRole + 3;     // normalised label, secondary and extra text
+inline constexpr int ROLE_VALUE = Qt::UserRole + 1;              // the caller's value, opaque
+inline constexpr int ROLE_SECONDARY_TEXT = Qt::UserRole + 2;     // drawn muted at the row's right end
+inline constexpr int ROLE_SEARCH_TEXT = Qt::UserRole + 3;        // normalised label, secondary and extra text
+inline constexpr int ROLE_LABEL_SEARCH_TEXT = Qt::UserRole + 4;  // normalised label alone, for ranking
 
 // The comparison key of typed text and row text: compatibility decomposition (NFKD),
 // every combining mark dropped, then lower case (with final sigma). "Côte" and "COTE"
@@ -46,7 +47,11 @@ int secondary_text_room(int ContentWidth, int LabelWidth, int SecondaryWidth);
 // The picker for long lists: a combo box whose drop-down is a popup of its own with a
 // search field above the rows. The search ignores case and accents, narrows only the
 // popup's list and shows "No matches for '<text>'" (or the caller's template) as one
-// inert row when nothing matches. The current row changes only when the user picks a
+// inert row when nothing matches. While text is typed the rows are ranked: a label that
+// is the text (before a bracketed code, as in "India [INR]") first, then labels that
+// begin with it, then labels with a word that begins with it, then the other matches;
+// within a rank the rows keep their order, and the highlighted first row is what Enter
+// picks. The current row changes only when the user picks a
 // row (a click, or Enter) or a caller sets it; every change of the current row emits
 // CurrentValueChanged with the new row's value (an invalid variant for none).
 // GUI thread only.

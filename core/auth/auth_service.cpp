@@ -11,6 +11,7 @@
 
 #include "config.h"
 #include "constants.h"
+#include "core/locale/locale_service.h"
 #include "core/platform/crash_logger.h"
 #include "repositories/ngo_profile_repository.h"
 #include "services/local/auth_api_client.h"
@@ -179,19 +180,40 @@ QString read_machine_hash(SecureStorage& Secure) {
     return sha256_hex((MACHINE_ID_PREFIX + MachineId).toUtf8());
 }
 
-// The sign-up form's organisation name starts the organisation's profile, whose name
-// drafting and every export need; a name the profile already has is never replaced.
-void name_unnamed_profile(const QString& DbPath, const QString& OrganizationName) {
-    if (OrganizationName.isEmpty()) {
+// The sign-up form's organisation name and country start the organisation's profile,
+// whose name drafting and every export need; a name or country the profile already has is
+// never replaced. Only a country of the currency table counts ("Other" names none).
+void start_profile_from_sign_up(const QString& DbPath, const QString& OrganizationName, const QString& Country) {
+    const bool NamesCountry = find_row_by_territory_name(Country) != nullptr;
+    if (OrganizationName.isEmpty() && !NamesCountry) {
         return;
     }
     const NGOProfileRepository Profiles(DbPath);
     NGOProfile Profile = Profiles.get_or_create(DEFAULT_ORGANIZATION_ID);
-    if (!trim_unicode(Profile.NGOName).isEmpty()) {
+    bool IsChanged = false;
+    if (!OrganizationName.isEmpty() && trim_unicode(Profile.NGOName).isEmpty()) {
+        Profile.NGOName = OrganizationName;
+        IsChanged = true;
+    }
+    if (NamesCountry && trim_unicode(Profile.Country).isEmpty()) {
+        Profile.Country = Country;
+        IsChanged = true;
+    }
+    if (IsChanged) {
+        Profiles.save(Profile);
+    }
+}
+
+// The first account's country sets the region (currency, number format, date order,
+// fiscal year) as choosing it in Settings would, while nobody has settled the region: not
+// over a choice made in Settings, nor over the territory found from the connection.
+void set_region_from_sign_up(const QString& Country) {
+    const CurrencyRow* Row = find_row_by_territory_name(Country);
+    LocaleService& Locale = LocaleService::instance();
+    if (Row == nullptr || Locale.region_source() != QLatin1String("default")) {
         return;
     }
-    Profile.NGOName = OrganizationName;
-    Profiles.save(Profile);
+    Locale.choose_region(Row->TerritoryCode.toString(), Row->CurrencyCode.toString(), QStringLiteral("user"));
 }
 
 }  // namespace
@@ -424,9 +446,15 @@ SignUpResult AuthService::sign_up(const QString& FullName, const QString& Email,
                              IsFirst ? ROLE_OWNER : ROLE_STAFF, CreatedAt, std::nullopt));
     if (IsFirst) {
         try {
-            name_unnamed_profile(_repo.db_path(), Organization);
+            start_profile_from_sign_up(_repo.db_path(), Organization, trim_unicode(Country));
         } catch (const std::exception& Error) {
-            // The account exists; the name can still be typed on the Profile screen.
+            // The account exists; name and country can still be typed on the Profile screen.
+            log_exception(QStringLiteral("sign_up"), Error);
+        }
+        try {
+            set_region_from_sign_up(trim_unicode(Country));
+        } catch (const std::exception& Error) {
+            // The account exists; the region can still be chosen in Settings.
             log_exception(QStringLiteral("sign_up"), Error);
         }
     }

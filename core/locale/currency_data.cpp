@@ -300,6 +300,26 @@ const CurrencyRow* find_row_by_territory(QStringView TerritoryCode) {
     return nullptr;
 }
 
+const CurrencyRow* find_row_by_territory_name(QStringView Name) {
+    const QStringView Wanted = Name.trimmed();
+    if (Wanted.isEmpty()) {
+        return nullptr;
+    }
+    for (const CurrencyRow& Row : CURRENCY_ROWS) {
+        QStringView Listed = Row.TerritoryName;
+        if (Listed.compare(Wanted, Qt::CaseInsensitive) == 0) {
+            return &Row;
+        }
+        if (const qsizetype Bracket = Listed.indexOf(u" ("); Bracket > 0) {
+            Listed = Listed.first(Bracket);
+            if (Listed.compare(Wanted, Qt::CaseInsensitive) == 0) {
+                return &Row;
+            }
+        }
+    }
+    return nullptr;
+}
+
 const CurrencyRow* find_row_by_currency(QStringView CurrencyCode) {
     for (const CurrencyRow& Row : CURRENCY_ROWS) {
         if (same_code(Row.CurrencyCode, CurrencyCode)) {

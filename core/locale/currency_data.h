@@ -37,3 +37,6 @@ QString dropdown_label(const CurrencyRow& Row);
 const CurrencyRow* find_row(QStringView TerritoryCode, QStringView CurrencyCode);
 const CurrencyRow* find_row_by_territory(QStringView TerritoryCode);
 const CurrencyRow* find_row_by_currency(QStringView CurrencyCode);
+// The first row of the territory named Name, compared trimmed and without case; a name in
+// the table with a bracketed addition ("Myanmar (Burma)") is also found by its first part.
+const CurrencyRow* find_row_by_territory_name(QStringView Name);

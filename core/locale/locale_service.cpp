@@ -308,6 +308,55 @@ QString format_date(QDate Value, QStringView DateFormatKey) {
     return Text;
 }
 
+namespace {
+
+struct TerritoryFormatsRow {
+    QStringView TerritoryCode;
+    QStringView NumberFormat;
+    QStringView DateFormat;
+    int FiscalYearStartMonth;
+};
+
+// The territories that write numbers or dates otherwise than comma grouping and day-first
+// dates, or whose fiscal year does not start in January.
+constexpr std::array<TerritoryFormatsRow, 71> TERRITORY_FORMATS{{
+    {u"AR", u"EU", u"DMY", 1},     {u"AS", u"US", u"MDY", 10},   {u"AT", u"EU", u"DMY", 1},
+    {u"AU", u"US", u"DMY", 7},     {u"BA", u"EU", u"DMY", 1},    {u"BD", u"INDIAN", u"DMY", 7},
+    {u"BE", u"EU", u"DMY", 1},     {u"BG", u"SPACE", u"DMY", 1}, {u"BR", u"EU", u"DMY", 1},
+    {u"BT", u"INDIAN", u"DMY", 7}, {u"CA", u"US", u"DMY", 4},    {u"CL", u"EU", u"DMY", 1},
+    {u"CN", u"US", u"ISO", 1},     {u"CO", u"EU", u"DMY", 1},    {u"CZ", u"SPACE", u"DMY", 1},
+    {u"DE", u"EU", u"DMY", 1},     {u"DK", u"EU", u"DMY", 1},    {u"EE", u"SPACE", u"DMY", 1},
+    {u"EG", u"US", u"DMY", 7},     {u"ES", u"EU", u"DMY", 1},    {u"ET", u"US", u"DMY", 7},
+    {u"FI", u"SPACE", u"DMY", 1},  {u"FR", u"SPACE", u"DMY", 1}, {u"GB", u"US", u"DMY", 4},
+    {u"GR", u"EU", u"DMY", 1},     {u"GU", u"US", u"MDY", 10},   {u"HK", u"US", u"DMY", 4},
+    {u"HR", u"EU", u"DMY", 1},     {u"HU", u"SPACE", u"ISO", 1}, {u"ID", u"EU", u"DMY", 1},
+    {u"IN", u"INDIAN", u"DMY", 4}, {u"IR", u"US", u"DMY", 3},    {u"IS", u"EU", u"DMY", 1},
+    {u"IT", u"EU", u"DMY", 1},     {u"JP", u"US", u"ISO", 4},    {u"KE", u"US", u"DMY", 7},
+    {u"KR", u"US", u"ISO", 1},     {u"LK", u"US", u"DMY", 4},    {u"LS", u"US", u"DMY", 4},
+    {u"LT", u"SPACE", u"ISO", 1},  {u"LV", u"SPACE", u"DMY", 1}, {u"MM", u"US", u"DMY", 10},
+    {u"MN", u"US", u"ISO", 1},     {u"MP", u"US", u"MDY", 10},   {u"MW", u"US", u"DMY", 4},
+    {u"NL", u"EU", u"DMY", 1},     {u"NO", u"SPACE", u"DMY", 1}, {u"NP", u"INDIAN", u"DMY", 7},
+    {u"NZ", u"US", u"DMY", 4},     {u"PH", u"US", u"MDY", 1},    {u"PK", u"INDIAN", u"DMY", 7},
+    {u"PL", u"SPACE", u"DMY", 1},  {u"PR", u"US", u"MDY", 7},    {u"PT", u"EU", u"DMY", 1},
+    {u"RO", u"EU", u"DMY", 1},     {u"RS", u"EU", u"DMY", 1},    {u"RU", u"SPACE", u"DMY", 1},
+    {u"RW", u"US", u"DMY", 7},     {u"SE", u"SPACE", u"ISO", 1}, {u"SG", u"US", u"DMY", 4},
+    {u"SI", u"EU", u"DMY", 1},     {u"SK", u"SPACE", u"DMY", 1}, {u"SZ", u"US", u"DMY", 4},
+    {u"TH", u"US", u"DMY", 10},    {u"TR", u"EU", u"DMY", 1},    {u"TW", u"US", u"ISO", 1},
+    {u"TZ", u"US", u"DMY", 7},     {u"UA", u"SPACE", u"DMY", 1}, {u"UG", u"US", u"DMY", 7},
+    {u"US", u"US", u"MDY", 1},     {u"VN", u"EU", u"DMY", 1},
+}};
+
+}  // namespace
+
+TerritoryFormats territory_formats(QStringView TerritoryCode) {
+    for (const TerritoryFormatsRow& Row : TERRITORY_FORMATS) {
+        if (Row.TerritoryCode == TerritoryCode) {
+            return {Row.NumberFormat.toString(), Row.DateFormat.toString(), Row.FiscalYearStartMonth};
+        }
+    }
+    return {QStringLiteral("US"), QStringLiteral("DMY"), 1};
+}
+
 // ---------------------------------------------------------------------------------------
 
 namespace {
@@ -328,6 +377,21 @@ CurrencyRow currency_row_of(const AppConfig& Config) {
         return *Row;
     }
     return *find_row(u"US", u"USD");
+}
+
+// Symbol and digits in the configured position, then the code when it is shown.
+QString place_symbol(const AppConfig& Config, QStringView Symbol, QStringView Code, const QString& Number) {
+    QString Text;
+    Text.reserve(Number.size() + 12);
+    if (Config.currency_symbol_position.value() == QLatin1String("after")) {
+        Text.append(Number).append(QLatin1Char(' ')).append(Symbol);
+    } else {
+        Text.append(Symbol).append(Number);
+    }
+    if (Config.currency_show_code) {
+        Text.append(QLatin1Char(' ')).append(Code);
+    }
+    return Text;
 }
 
 }  // namespace
@@ -419,18 +483,27 @@ CurrencyRow LocaleService::current_currency_row() const {
 
 QString LocaleService::format_with_settings(const AppConfig& Config, double Amount) {
     const CurrencyRow Row = currency_row_of(Config);
-    const QString Number = format_number(Amount, Config.number_format.value(), Config.currency_decimals);
-    QString Text;
-    Text.reserve(Number.size() + 12);
-    if (Config.currency_symbol_position.value() == QLatin1String("after")) {
-        Text.append(Number).append(QLatin1Char(' ')).append(Row.Symbol);
-    } else {
-        Text.append(Row.Symbol).append(Number);
+    return place_symbol(Config, Row.Symbol, Row.CurrencyCode,
+                        format_number(Amount, Config.number_format.value(), Config.currency_decimals));
+}
+
+QString LocaleService::format_money(double Amount, const QString& CurrencyCode) const {
+    const AppConfig Config = snapshot();
+    const QString Code = CurrencyCode.trimmed().toUpper();
+    const CurrencyRow Configured = currency_row_of(Config);
+    const bool IsConfigured = Code.isEmpty() || Code == Configured.CurrencyCode;
+    const CurrencyRow* Row = IsConfigured ? &Configured : find_row_by_currency(Code);
+    // The configured currency keeps the configured decimals, another its own (an unknown
+    // one two); a whole amount shows none.
+    int Decimals = IsConfigured ? Config.currency_decimals.value() : (Row != nullptr ? Row->DecimalPlaces : 2);
+    if (std::nearbyint(Amount) == Amount) {
+        Decimals = 0;
     }
-    if (Config.currency_show_code) {
-        Text.append(QLatin1Char(' ')).append(Row.CurrencyCode);
+    const QString Number = format_number(Amount, Config.number_format.value(), Decimals);
+    if (Row == nullptr) {
+        return Code + QLatin1Char(' ') + Number;
     }
-    return Text;
+    return place_symbol(Config, Row->Symbol, Row->CurrencyCode, Number);
 }
 
 QString LocaleService::format_currency(double Amount) const {
@@ -483,6 +556,25 @@ void LocaleService::set_currency(const QString& TerritoryCode, const QString& Cu
         if (ShowCode) {
             Config.currency_show_code = *ShowCode;
         }
+    });
+    emit CurrencyChanged();
+}
+
+void LocaleService::choose_region(const QString& TerritoryCode, const QString& CurrencyCode,
+                                  const QString& RegionSource) {
+    const CurrencyRow* Row = find_row(TerritoryCode, CurrencyCode);
+    if (Row == nullptr) {
+        return;
+    }
+    const TerritoryFormats Formats = territory_formats(TerritoryCode);
+    change_settings([&](AppConfig& Config) {
+        Config.currency_territory = TerritoryCode;
+        Config.currency_code = CurrencyCode;
+        Config.currency_decimals = Row->DecimalPlaces;
+        Config.number_format = Formats.NumberFormat;
+        Config.date_format = Formats.DateFormat;
+        Config.fiscal_year_start_month = Formats.FiscalYearStartMonth;
+        Config.region_source = RegionSource;
     });
     emit CurrencyChanged();
 }

@@ -91,6 +91,16 @@ QStringList currency_tokens();
 // 4 March 2026 (LONG, exact key). An invalid date gives the empty text.
 QString format_date(QDate Value, QStringView DateFormatKey);
 
+// How a territory usually writes numbers and dates and when its fiscal year starts: what
+// choosing its country sets. A territory without an entry of its own gets comma
+// grouping, day-first dates and a calendar fiscal year.
+struct TerritoryFormats {
+    QString NumberFormat;      // a key of NUMBER_FORMATS
+    QString DateFormat;        // a key of DATE_FORMATS
+    int FiscalYearStartMonth;  // 1 to 12
+};
+TerritoryFormats territory_formats(QStringView TerritoryCode);
+
 // ---------------------------------------------------------------------------------------
 
 // The user's regional settings applied to amounts and dates: one object per process,
@@ -145,6 +155,12 @@ public:
     std::optional<double> parse_currency(const QString& Text) const;
     QString format_amount_for_editing(double Amount) const;
     QString sample_amount_hint(double Amount = 50000.0) const;
+    // An amount recorded in a currency of its own (a grant call's ceiling): that currency's
+    // symbol, the configured number format, symbol position and code display, and the
+    // currency's own decimals, left off for a whole amount ("₹25,00,000"). An empty code
+    // is the configured currency; a code the table does not know stands before the number.
+    // Nothing is converted.
+    QString format_money(double Amount, const QString& CurrencyCode) const;
 
     // Changes territory and currency to a pair of the table (anything else is ignored
     // silently); decimals become the currency's own unless given; absent arguments leave
@@ -153,6 +169,13 @@ public:
     void set_currency(const QString& TerritoryCode, const QString& CurrencyCode,
                       const std::optional<QString>& SymbolPosition = std::nullopt,
                       std::optional<int> Decimals = std::nullopt, std::optional<bool> ShowCode = std::nullopt);
+
+    // Sets the region as choosing its country does: the pair's territory and currency with
+    // the currency's own decimals, the territory's number format, date order and
+    // fiscal-year start (territory_formats), and RegionSource. A pair that is not in the
+    // table changes nothing. Saves once, then emits CurrencyChanged; a save error
+    // propagates and then no signal is emitted.
+    void choose_region(const QString& TerritoryCode, const QString& CurrencyCode, const QString& RegionSource);
 
     QString format_configured_date(QDate Value) const;
     // "$1,234,567.89 · 03/04/2026": a sample amount and date in the current settings.

@@ -323,7 +323,9 @@ QFrame* GrantCallForm::_build_details_form() {
 }
 
 void GrantCallForm::_apply_currency_label() {
-    max_funding_label->setText(QStringLiteral("Max funding (") + _locale.currency_code() + QStringLiteral(")"));
+    // The call's own currency: the amount is shown, stored and printed in it.
+    const QString Code = _authored_currency_code.isEmpty() ? _locale.currency_code() : _authored_currency_code;
+    max_funding_label->setText(QStringLiteral("Max funding (") + Code + QStringLiteral(")"));
 }
 
 QFrame* GrantCallForm::_build_key_points_panel() {
@@ -1096,6 +1098,8 @@ void GrantCallForm::_on_currency_changed() {
 }
 
 void GrantCallForm::_refresh_currency_banner() {
+    max_funding_input->set_currency_code(_authored_currency_code);
+    _apply_currency_label();
     const QString AppCurrency = _locale.currency_code();
     if (!_authored_currency_code.isEmpty() && _authored_currency_code != AppCurrency) {
         currency_banner->set_message(QStringLiteral("This call's funding ceiling was entered in ") +

@@ -229,6 +229,12 @@ ProfileCard* NGOProfileScreen::_build_legal_card() {
                 break;
         }
     }
+    // No preset types and nothing stored: nothing is valid, so the card is not complete.
+    if (ExpectedTypes.isEmpty()) {
+        Items.append(coloured_span(PALETTE["danger"], CROSS + QStringLiteral(" No registrations added")));
+        HasWarning = true;
+        AllValid = false;
+    }
     auto* BodyLabel = new QLabel(Items.join(QStringLiteral(" &nbsp;\u00B7&nbsp; ")));
     BodyLabel->setTextFormat(Qt::RichText);
     BodyLabel->setWordWrap(true);

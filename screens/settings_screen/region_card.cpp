@@ -192,7 +192,9 @@ void SettingsScreen::_on_currency_changed(const QVariant& NewValue) {
     if (NewRow == nullptr) {
         return;
     }
-    const QString Number = format_number(100000, _config->number_format.value(), NewRow->DecimalPlaces);
+    // Choosing a country brings its number format with it: the question shows that.
+    const QString Number =
+        format_number(100000, territory_formats(NewRow->TerritoryCode).NumberFormat, NewRow->DecimalPlaces);
     const QString Symbol = NewRow->Symbol.toString();
     const QString NewSample = _config->currency_symbol_position.value() != QLatin1String("after")
                                   ? Symbol + Number
@@ -208,12 +210,19 @@ void SettingsScreen::_on_currency_changed(const QVariant& NewValue) {
         return;
     }
     _locale_service->reload(_config);
-    _locale_service->set_currency(Codes.at(0), Codes.at(1));
-    _locale_service->mark_region_chosen_by_user();
+    _locale_service->choose_region(Codes.at(0), Codes.at(1), QStringLiteral("user"));
+    // The controls show what the choice set, without their handlers saving it again.
     {
-        const QSignalBlocker Blocker(_decimals_spin);
+        const QSignalBlocker Decimals(_decimals_spin);
+        const QSignalBlocker NumberFormat(_number_format_combo);
+        const QSignalBlocker DateFormat(_date_format_combo);
+        const QSignalBlocker FiscalYear(_fiscal_year_combo);
         _decimals_spin->setValue(_config->currency_decimals);
+        _number_format_combo->setCurrentData(_config->number_format.value());
+        _date_format_combo->setCurrentData(_config->date_format.value());
+        _fiscal_year_combo->setCurrentIndex(_fiscal_year_combo->findData(_config->fiscal_year_start_month.value()));
     }
+    _refresh_region_source_note();
     _update_region_preview();
     _refresh_currency_examples();
 }

@@ -5,6 +5,7 @@
 
 #include "services/ai/ai_content_guard.h"
 #include "services/document/section_closing.h"
+#include "services/grant_call/grant_call_funding.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "services/profile/profile_contact.h"
 #include "utils/text_utils.h"
@@ -121,7 +122,7 @@ QString _compile_intake_context(const std::optional<GrantCall>& LinkedGrantCall,
     if (!Call.FocusAreas.isEmpty()) {
         Facts.append(QStringLiteral("focus areas: ") + Call.FocusAreas.join(QStringLiteral(", ")));
     }
-    if (const QString Funding = trim_unicode(Call.MaxFunding); !Funding.isEmpty()) {
+    if (const QString Funding = funding_text(Call); !Funding.isEmpty()) {
         Facts.append(QStringLiteral("maximum funding ") + Funding);
     }
     if (Call.Deadline.has_value()) {
@@ -244,7 +245,7 @@ QString build_user_prompt(const QString& SectionName, const NGOProfile& NgoProfi
         }
     }
     if (Call != nullptr && Keys.contains(QStringLiteral("funding"))) {
-        if (const QString Funding = trim_unicode(Call->MaxFunding); !Funding.isEmpty()) {
+        if (const QString Funding = funding_text(*Call); !Funding.isEmpty()) {
             Lines.append(QStringLiteral("Maximum funding: ") + Funding);
         }
     }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "services/grant_call/grant_call_funding.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "services/profile/profile_contact.h"
 #include "utils/text_utils.h"
@@ -125,7 +126,7 @@ DraftValues draft_values(const NGOProfile& Profile, const GrantCall* Call) {
     Values.KeyPoints = Call ? trim_unicode(Call->KeyPoints) : QString();
     Values.Geography =
         or_fallback(or_fallback(Profile.Districts.join(QStringLiteral(", ")), Profile.State), FALLBACK_GEOGRAPHY);
-    Values.MaxFunding = Call ? Call->MaxFunding : QString();
+    Values.MaxFunding = Call ? funding_text(*Call) : QString();
     return Values;
 }
 

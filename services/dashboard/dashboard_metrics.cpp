@@ -144,7 +144,7 @@ QString status_kind(const QString& Status) {
 }
 
 QString whole_amount_text(double Amount) {
-    return format_number(Amount, u"US", 0);
+    return format_number(Amount, LocaleService::instance().number_format_key(), 0);
 }
 
 QString call_amount_text(const GrantCall& Call) {

@@ -141,8 +141,8 @@ QString format_deadline_date(const std::optional<QDate>& Deadline);
 // back as it is, and an empty one reads "Never opened".
 QString format_relative_time(const QString& Timestamp, const std::optional<QDateTime>& Now = std::nullopt);
 QString status_kind(const QString& Status);
-// A whole amount with commas between groups of three digits, rounded half to even
-// ("60,000"), whatever the number format of the settings.
+// A whole amount in the number format of the settings, rounded half to even ("60,000";
+// "25,00,000" with Indian grouping).
 QString whole_amount_text(double Amount);
 // The donor's ceiling in the currency it was written in ("USD 60,000"), or the donor's
 // own wording when no number was read from it.

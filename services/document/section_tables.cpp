@@ -3,6 +3,7 @@
 
 #include "models/proposal.h"
 #include "services/document/section_visuals.h"
+#include "services/grant_call/grant_call_funding.h"
 #include "utils/text_utils.h"
 
 using namespace section_visuals;
@@ -70,7 +71,7 @@ QList<QStringList> at_a_glance_rows(const NGOProfile& Profile, const std::option
          or_placeholder(Profile.NGOName, QStringLiteral("Organisation name"))},
         {QStringLiteral("\U0001F91D Funder"), or_placeholder(Call.DonorName, QStringLiteral("Funder name"))},
         {QStringLiteral("\U0001F4B0 Amount requested"),
-         or_placeholder(Call.MaxFunding, QStringLiteral("Amount requested"))},
+         or_placeholder(funding_text(Call), QStringLiteral("Amount requested"))},
         {QStringLiteral("\U0001F4CD Location"), or_placeholder(location(Profile), QStringLiteral("Project location"))},
         {QStringLiteral("\U0001F3AF Focus areas"), or_placeholder(FocusAreas, QStringLiteral("Focus areas"))},
         {QStringLiteral("\u23F1\uFE0F Duration"), QStringLiteral("[Project duration]")},

@@ -8,6 +8,7 @@
 #include "services/document/template_document.h"
 #include "services/document/template_sections.h"
 #include "services/document/template_visual_data.h"
+#include "services/grant_call/grant_call_funding.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 
@@ -123,7 +124,7 @@ QString cover_html(const ProposalTemplate& Template, const NGOProfile& Profile,
     const QString Donor =
         or_placeholder(GrantCall_ ? GrantCall_->DonorName : QString(), QStringLiteral("[Funder name]"));
     const QString Amount =
-        or_placeholder(GrantCall_ ? GrantCall_->MaxFunding : QString(), QStringLiteral("[Amount requested]"));
+        or_placeholder(GrantCall_ ? funding_text(*GrantCall_) : QString(), QStringLiteral("[Amount requested]"));
     const QString Organisation = or_placeholder(Profile.NGOName, QStringLiteral("[Organisation name]"));
     // Month names in English, whatever the machine's language.
     const QString Date = QLocale::c().toString(Today.value_or(local_today()), QStringLiteral("MMMM yyyy"));

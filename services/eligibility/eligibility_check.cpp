@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <array>
 
@@ -371,19 +372,61 @@ EligibilityVerdict evaluate_with(const std::vector<std::unique_ptr<EligibilityRu
     return unknown();
 }
 
+namespace {
+
+// The financial years a text names: a range ("FY 2021-22 to 2023-24" is three), else each
+// year written after an "FY" ("FY 2021-22, 2022-23 and 2023-24" is three). None without "FY".
+std::optional<int> fiscal_years_named(const QString& LowerText) {
+    static const QRegularExpression Mention = case_insensitive(u"\\bfy\\s*'?\\d{2}");
+    if (!found(Mention, LowerText)) {
+        return std::nullopt;
+    }
+    static const QRegularExpression Range = case_insensitive(
+        u"\\bfy\\s*'?(\\d{4}|\\d{2})\\s*[-\u2013/]\\s*\\d{2,4}\\s*(?:to|till|until|through|[-\u2013])\\s*"
+        u"(?:fy\\s*'?)?(\\d{4}|\\d{2})\\s*[-\u2013/]\\s*\\d{2,4}\\b");
+    if (const QRegularExpressionMatch Match = Range.match(LowerText); Match.hasMatch()) {
+        const int First = Match.captured(1).right(2).toInt();
+        const int Last = Match.captured(2).right(2).toInt();
+        if (Last >= First) {
+            return Last - First + 1;
+        }
+    }
+    static const QRegularExpression Year =
+        case_insensitive(u"(?:\\bfy\\s*'?|\\b)(\\d{4}|\\d{2})\\s*[-\u2013/]\\s*(\\d{2}|\\d{4})\\b");
+    QSet<int> Starts;
+    for (QRegularExpressionMatchIterator Each = Year.globalMatch(LowerText); Each.hasNext();) {
+        const QRegularExpressionMatch Match = Each.next();
+        const int Start = Match.captured(1).right(2).toInt();
+        const int End = Match.captured(2).right(2).toInt();
+        // A financial year runs into the next calendar year: 2021-22.
+        if ((End - Start + 100) % 100 == 1) {
+            Starts.insert(Start);
+        }
+    }
+    if (Starts.isEmpty()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(Starts.size());
+}
+
+}  // namespace
+
 std::optional<int> years_required(const QString& LowerText) {
     static const QRegularExpression Pattern = [] {
         QStringList Words;
         for (const auto& [Word, Value] : NUMBER_WORDS) {
             Words << Word.toString();
         }
-        return case_insensitive(
-            QStringLiteral("\\b(\\d{1,2}|") + Words.join(u'|') +
-            QStringLiteral(")\\s*\\+?\\s*(?:\\(\\s*\\d+\\s*\\)\\s*)?(?:or more\\s+|full\\s+)?(?:years?|yrs?)\\b"));
+        // Between the count and "years" a call may qualify them: "three consecutive
+        // financial years", "3 full fiscal years".
+        return case_insensitive(QStringLiteral("\\b(\\d{1,2}|") + Words.join(u'|') +
+                                QStringLiteral(")\\s*\\+?\\s*(?:\\(\\s*\\d+\\s*\\)\\s*)?(?:or more\\s+)?"
+                                               "(?:(?:full|complete|completed|consecutive|financial|fiscal|audited|"
+                                               "calendar|operational)\\s+)*(?:years?|yrs?)\\b"));
     }();
     const QRegularExpressionMatch Match = Pattern.match(LowerText);
     if (!Match.hasMatch()) {
-        return std::nullopt;
+        return fiscal_years_named(LowerText);
     }
     const QString Count = lower_case(Match.captured(1));
     if (Count.front().isDigit()) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "services/document/proposal_sections.h"
+#include "services/grant_call/grant_call_funding.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
@@ -469,7 +470,7 @@ QString read_grant_call_field(const GrantCall& Call, const QString& Attribute) {
         return text_value(Call.DonorName);
     }
     if (Attribute == QLatin1String("MaxFunding")) {
-        return text_value(Call.MaxFunding);
+        return text_value(funding_text(Call));
     }
     if (Attribute == QLatin1String("KeyPoints")) {
         return text_value(Call.KeyPoints);

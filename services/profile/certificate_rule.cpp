@@ -1,5 +1,6 @@
 #include "services/profile/certificate_rule.h"
 
+#include "utils/clock.h"
 #include "utils/text_utils.h"
 
 bool certificate_is_present(const LegalCertificate& Certificate) {
@@ -7,7 +8,8 @@ bool certificate_is_present(const LegalCertificate& Certificate) {
 }
 
 std::optional<int> certificate_days_left(const LegalCertificate& Certificate, const QDate& Today) {
-    if (Certificate.IsPermanent || !Certificate.ExpiryDate.has_value() || !Certificate.ExpiryDate->isValid()) {
+    // A far-back stored expiry is an unset date field's mark, not a lapse.
+    if (Certificate.IsPermanent || !Certificate.ExpiryDate.has_value() || !is_real_date(*Certificate.ExpiryDate)) {
         return std::nullopt;
     }
     return static_cast<int>(Today.daysTo(*Certificate.ExpiryDate));

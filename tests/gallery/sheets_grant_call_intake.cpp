@@ -11,6 +11,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "config.h"
+#include "core/locale/locale_service.h"
 #include "core/look/theme.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake/requirement_card.h"
@@ -78,6 +80,41 @@ std::unique_ptr<QWidget> judged_form_sheet() {
         }
     }
     return Form;
+}
+
+// A call offering INR 25 lakh, stored by an older version as a dollar text, opened while
+// the program is set to India (India's grouping) or still to the United States (the
+// ceiling stays in rupees, with the banner that nothing is converted).
+std::unique_ptr<QWidget> rupee_ceiling_form(bool IsIndia) {
+    auto Region = std::make_shared<AppConfig>(AppConfig::load());
+    if (IsIndia) {
+        Region->currency_territory = QStringLiteral("IN");
+        Region->currency_code = QStringLiteral("INR");
+        Region->number_format = QStringLiteral("INDIAN");
+        Region->date_format = QStringLiteral("DMY");
+    }
+    LocaleService::instance().reload(Region);
+    GrantCall Call;
+    Call.Title = QStringLiteral("Rural Schools Fund 2027");
+    Call.DonorName = QStringLiteral("Example Education Trust");
+    Call.MaxFunding = QStringLiteral("$2,500,000.00");
+    Call.MaxFundingAmount = 2500000.0;
+    Call.MaxFundingCurrency = QStringLiteral("INR");
+    Call.Deadline = QDate(2027, 3, 15);
+    Call.Description = QStringLiteral("Learning centres for girls in rural districts, run with village committees.");
+    auto Form = std::make_unique<GrantCallForm>(GrantCallRepository());
+    Form->load(Call);
+    // The saved settings come back when the sheet goes.
+    QObject::connect(Form.get(), &QObject::destroyed, [] { LocaleService::instance().reload(); });
+    return Form;
+}
+
+std::unique_ptr<QWidget> rupee_ceiling_india_sheet() {
+    return rupee_ceiling_form(true);
+}
+
+std::unique_ptr<QWidget> rupee_ceiling_dollar_app_sheet() {
+    return rupee_ceiling_form(false);
 }
 
 // The same form scrolled to its end: the group line of the goals and the judged checklist.
@@ -191,6 +228,8 @@ void gallery::add_grant_call_intake_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.push_back({"grant_call_form_pasted", pasted_form_sheet, QSize(1280, 800)});
     Sheets.push_back({"grant_call_form_judged", judged_form_sheet, QSize(1280, 800)});
     Sheets.push_back({"grant_call_form_checklist", judged_checklist_sheet, QSize(1280, 800)});
+    Sheets.push_back({"grant_call_form_inr_ceiling", rupee_ceiling_india_sheet, QSize(1280, 800)});
+    Sheets.push_back({"grant_call_form_inr_ceiling_usd_app", rupee_ceiling_dollar_app_sheet, QSize(1280, 800)});
     Sheets.push_back({"requirement_cards", requirement_cards_sheet, QSize()});
     Sheets.push_back({"call_intake", call_intake_sheet, QSize(1280, 800)});
     Sheets.push_back({"call_intake_overflow", call_intake_overflow_sheet, QSize(1280, 800)});

@@ -80,6 +80,7 @@
 #include "widgets/kit/widgets_common.h"
 #include "widgets/motion.h"
 #include "widgets/nav_icons.h"
+#include "widgets/optional_date_edit.h"
 #include "widgets/panel_toggle_icons.h"
 #include "widgets/reveal.h"
 #include "widgets/ribbon_icons.h"
@@ -240,6 +241,30 @@ QLabel* open_popup_picture(SearchableComboBox* Box, const QString& Typed) {
         Box->hidePopup();
     }
     return Picture;
+}
+
+// The optional date field unset ("Not set", no clear action) and set (the date and its
+// clear action), as the call form, the registration date and the certificate rows show it.
+std::unique_ptr<QWidget> build_date_fields_sheet() {
+    auto Sheet = std::make_unique<QWidget>();
+    Sheet->setObjectName(QStringLiteral("DateFieldsSheet"));
+    Sheet->setAttribute(Qt::WA_StyledBackground, true);
+    Sheet->setStyleSheet(QStringLiteral("#DateFieldsSheet{background-color:") + COLORS["window"] +
+                         QStringLiteral(";}"));
+    Sheet->setFixedWidth(520);
+    auto* Layout = new QVBoxLayout(Sheet.get());
+    Layout->setContentsMargins(20, 20, 20, 20);
+    Layout->setSpacing(10);
+    Layout->addWidget(heading(QStringLiteral("Date fields")));
+    auto* Dates = new QFormLayout;
+    Dates->setHorizontalSpacing(16);
+    Dates->setVerticalSpacing(10);
+    Dates->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    Dates->addRow(QStringLiteral("Deadline (not set)"), new OptionalDateEdit(std::nullopt));
+    Dates->addRow(QStringLiteral("Deadline (set)"), new OptionalDateEdit(QDate(2027, 3, 15)));
+    Dates->addRow(QStringLiteral("Certificate expiry (set)"), new OptionalDateEdit(QDate(2026, 12, 31)));
+    Layout->addLayout(Dates);
+    return Sheet;
 }
 
 std::unique_ptr<QWidget> build_form_inputs_sheet() {
@@ -823,6 +848,7 @@ void gallery::add_widgets_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.insert(Sheets.end(), {
                                     {"widget-kit", &build_widget_kit_sheet, QSize()},
                                     {"form-inputs", &build_form_inputs_sheet, QSize()},
+                                    {"date-fields", &build_date_fields_sheet, QSize()},
                                     {"layout-blocks", &build_layout_blocks_sheet, QSize()},
                                     {"feedback-polish", &build_feedback_polish_sheet, QSize()},
                                     {"chrome-icons", &build_chrome_icons_sheet, QSize()},

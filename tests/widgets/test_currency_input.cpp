@@ -89,6 +89,29 @@ TEST_F(CurrencyInputTest, DisplayFaceWhileIdleEditingFaceWhileFocused) {
     EXPECT_EQ(_input->display_text(), QStringLiteral("$2,500.00"));
 }
 
+TEST_F(CurrencyInputTest, AnAmountInACurrencyOfItsOwnShowsThatCurrencyAndFollowsTheSettingsWhenItMatches) {
+    QSignalSpy Changes(_input, &CurrencyInput::AmountChanged);
+    _input->set_amount(2500000.0);
+    _input->set_currency_code(QStringLiteral("inr"));
+    EXPECT_EQ(_input->currency_code(), QStringLiteral("INR"));
+    EXPECT_EQ(_input->text(), QStringLiteral("\u20b92,500,000"));
+    EXPECT_EQ(_input->display_text(), QStringLiteral("\u20b92,500,000"));
+    focus_input();
+    EXPECT_EQ(_input->text(), QStringLiteral("2,500,000.00")) << "the digits alone while editing";
+    leave_input();
+    EXPECT_EQ(_input->amount(), 2500000.0) << "leaving the face untouched keeps the amount";
+    EXPECT_EQ(Changes.count(), 0);
+
+    // The program set to the same currency: its own face again, nothing converted.
+    LocaleService::instance().set_currency(QStringLiteral("IN"), QStringLiteral("INR"));
+    EXPECT_EQ(_input->text(), QStringLiteral("\u20b92,500,000.00"));
+    LocaleService::instance().set_currency(QStringLiteral("US"), QStringLiteral("USD"));
+    EXPECT_EQ(_input->text(), QStringLiteral("\u20b92,500,000"));
+    _input->set_currency_code(QString());
+    EXPECT_EQ(_input->currency_code(), QStringLiteral("USD"));
+    EXPECT_EQ(_input->text(), QStringLiteral("$2,500,000.00"));
+}
+
 TEST_F(CurrencyInputTest, ReturnCommitsAndKeepsEditing) {
     QSignalSpy Spy(_input, &CurrencyInput::AmountChanged);
     focus_input();

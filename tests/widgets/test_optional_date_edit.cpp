@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "tests/support/pinned_clock.h"
 #include "widgets/optional_date_edit.h"
@@ -98,4 +102,91 @@ TEST(OptionalDateEdit, SetDateTakesADateOrNoneAndAnInvalidDateIsNone) {
     Editor.set_date(QDate(2030, 1, 2));
     EXPECT_EQ(Editor.date(), QDate(2030, 1, 2));
     EXPECT_EQ(Spy.count(), 2);
+    // A day next to the unset mark, as a stepped field once stored it, is no date either.
+    Editor.set_date(QDate(1752, 9, 15));
+    EXPECT_EQ(Editor.date(), std::nullopt);
+    EXPECT_EQ(Editor.text(), QStringLiteral("Not set"));
+}
+
+namespace {
+
+// One notch of the wheel, pointing up (away from the user) when Notches is positive.
+bool wheel(QWidget& Target, int Notches) {
+    const QPointF Inside(Target.width() / 2.0, Target.height() / 2.0);
+    QWheelEvent Event(Inside, Target.mapToGlobal(Inside), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&Target, &Event);
+    return Event.isAccepted();
+}
+
+// A set and an unset editor in one shown window, with a plain field to hold the focus.
+struct EditorsInAWindow {
+    EditorsInAWindow() : Layout(&Window) {
+        Layout.addWidget(&Other);
+        Layout.addWidget(&Set);
+        Layout.addWidget(&Unset);
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        Other.setFocus();
+    }
+    QWidget Window;
+    QVBoxLayout Layout;
+    QLineEdit Other;
+    OptionalDateEdit Set{QDate(2027, 3, 15)};
+    OptionalDateEdit Unset{std::nullopt};
+};
+
+}  // namespace
+
+TEST(OptionalDateEdit, TheWheelPassesAFieldWithoutTheFocusAndNeverGivesItTheFocus) {
+    PinnedClock Clock(QDateTime(TODAY, QTime(10, 0)));
+    EditorsInAWindow Shown;
+    QTRY_VERIFY(Shown.Other.hasFocus());
+    EXPECT_EQ(Shown.Set.focusPolicy() & Qt::WheelFocus, Qt::StrongFocus) << "a wheel notch takes no focus";
+    for (OptionalDateEdit* Editor : {&Shown.Set, &Shown.Unset}) {
+        const std::optional<QDate> Before = Editor->date();
+        QSignalSpy Spy(Editor, &OptionalDateEdit::DateChanged);
+        for (const int Notches : {1, -1, 3}) {
+            EXPECT_FALSE(wheel(*Editor, Notches)) << "left to the scrolling form around it";
+        }
+        EXPECT_EQ(Editor->date(), Before);
+        EXPECT_EQ(Spy.count(), 0);
+        EXPECT_FALSE(Editor->hasFocus());
+    }
+    EXPECT_EQ(Shown.Unset.text(), QStringLiteral("Not set"));
+}
+
+TEST(OptionalDateEdit, WithTheFocusTheWheelAndArrowsStepASetDateAndAnUnsetOneStartsFromToday) {
+    PinnedClock Clock(QDateTime(TODAY, QTime(10, 0)));
+    struct Step {
+        const char* Name;
+        std::function<void(OptionalDateEdit&)> Act;
+    };
+    const std::vector<Step> Steps{
+        {"wheel up", [](OptionalDateEdit& Editor) { wheel(Editor, 1); }},
+        {"wheel down", [](OptionalDateEdit& Editor) { wheel(Editor, -1); }},
+        {"Up", [](OptionalDateEdit& Editor) { QTest::keyClick(&Editor, Qt::Key_Up); }},
+        {"Down", [](OptionalDateEdit& Editor) { QTest::keyClick(&Editor, Qt::Key_Down); }},
+        {"Page Up", [](OptionalDateEdit& Editor) { QTest::keyClick(&Editor, Qt::Key_PageUp); }},
+    };
+    for (const Step& Each : Steps) {
+        SCOPED_TRACE(Each.Name);
+        ShownEditor Shown(std::nullopt);
+        QTRY_VERIFY(Shown.Editor.hasFocus());
+        QSignalSpy Spy(&Shown.Editor, &OptionalDateEdit::DateChanged);
+        Each.Act(Shown.Editor);
+        EXPECT_EQ(Shown.Editor.date(), TODAY) << "never a day next to the far-back unset mark";
+        ASSERT_EQ(Spy.count(), 1);
+        EXPECT_EQ(signalled(Spy, 0), TODAY);
+    }
+
+    ShownEditor Shown(QDate(2027, 3, 15));
+    QTRY_VERIFY(Shown.Editor.hasFocus());
+    Shown.Editor.setCurrentSection(QDateTimeEdit::DaySection);
+    wheel(Shown.Editor, 1);
+    EXPECT_EQ(Shown.Editor.date(), QDate(2027, 3, 16));
+    QTest::keyClick(&Shown.Editor, Qt::Key_Down);
+    QTest::keyClick(&Shown.Editor, Qt::Key_Down);
+    EXPECT_EQ(Shown.Editor.date(), QDate(2027, 3, 14));
 }

@@ -388,3 +388,49 @@ TEST_F(SearchableComboBoxTest, KeyTypedInTheListStaysThere) {
     EXPECT_EQ(shown_labels(Parts).size(), 5);
     EXPECT_TRUE(Parts.Popup->isVisible());
 }
+
+TEST_F(SearchableComboBoxTest, AnExactNameRanksFirstThenNamesThatBeginWithTheText) {
+    // Rows in the currency table's order: by name, so Bhutan comes before India.
+    SearchableComboBox Box(QStringLiteral("No matches for '{}'"), &_window);
+    const QString BHUTAN = QStringLiteral("Bhutan [INR]");
+    const QString OCEAN = QStringLiteral("British Indian Ocean Territory [USD]");
+    const QString INDONESIA = QStringLiteral("Indonesia [IDR]");
+    Box.add_item(QStringLiteral("Austria [EUR]"), QStringLiteral("AT"), QStringLiteral("\u20ac \u00b7 Euro"));
+    Box.add_item(BHUTAN, QStringLiteral("BT"), QStringLiteral("\u20b9 \u00b7 Indian Rupee"),
+                 QStringLiteral("Indian Rupee"));
+    Box.add_item(OCEAN, QStringLiteral("IO"), QStringLiteral("$ \u00b7 US Dollar"));
+    Box.add_item(INDIA, QStringLiteral("IN"), QStringLiteral("\u20b9 \u00b7 Indian Rupee"),
+                 QStringLiteral("Indian Rupee"));
+    Box.add_item(INDONESIA, QStringLiteral("ID"), QStringLiteral("Rp"));
+    Box.show();
+    const struct {
+        QString Typed;
+        QStringList Shown;
+    } Cases[] = {
+        {QStringLiteral("India"), {INDIA, OCEAN, BHUTAN}},
+        {QStringLiteral("ind"), {INDIA, INDONESIA, OCEAN, BHUTAN}},
+        // Found in the currency names only: the order of the list.
+        {QStringLiteral("rupee"), {BHUTAN, INDIA}},
+    };
+    for (const auto& Case : Cases) {
+        Box.showPopup();
+        PopupParts Parts = popup_of(Box);
+        QTest::keyClicks(Parts.Search, Case.Typed);
+        EXPECT_EQ(shown_labels(Parts), Case.Shown) << Case.Typed.toStdString();
+        QTest::keyClick(Parts.Search, Qt::Key_Escape);
+    }
+
+    // Typed and Enter: the country of that name, not a row that only mentions it.
+    Box.showPopup();
+    PopupParts Parts = popup_of(Box);
+    QTest::keyClicks(Parts.Search, QStringLiteral("India"));
+    QTest::keyClick(Parts.Search, Qt::Key_Return);
+    EXPECT_EQ(Box.current_value().toString(), QStringLiteral("IN"));
+
+    // Cleared, the list is in its own order again.
+    Box.showPopup();
+    Parts = popup_of(Box);
+    QTest::keyClicks(Parts.Search, QStringLiteral("ind"));
+    Parts.Search->clear();
+    EXPECT_EQ(shown_labels(Parts), (QStringList{QStringLiteral("Austria [EUR]"), BHUTAN, OCEAN, INDIA, INDONESIA}));
+}

@@ -19,6 +19,7 @@
 #include "services/budget/budget_chart.h"
 #include "services/budget/budget_compliance.h"
 #include "services/budget/budget_document.h"
+#include "services/grant_call/grant_call_extractor.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
@@ -58,6 +59,24 @@ QWidget* BudgetController::tab_page() {
 
 // ---- The proposal's budget ------------------------------------------------------------
 
+namespace {
+
+// The ceiling a fresh budget may start from and its currency: the stored amount and
+// currency, or, for a call that holds only the donor's words, the number read from them
+// ("25 lakh" is 2,500,000) and the currency they name (empty when they name none).
+std::pair<std::optional<double>, QString> call_ceiling(const GrantCall& Call, const QString& NumberFormatKey) {
+    if (Call.MaxFundingAmount) {
+        return {Call.MaxFundingAmount, Call.MaxFundingCurrency.trimmed().toUpper()};
+    }
+    const QString Words = Call.MaxFunding.trimmed();
+    if (Words.isEmpty()) {
+        return {std::nullopt, QString()};
+    }
+    return {parse_number(Words, NumberFormatKey), grant_call_extractor_detail::detect_currency_code(Words)};
+}
+
+}  // namespace
+
 int BudgetController::_currency_decimals() const {
     // Read when used: the settings screen may have changed the currency since.
     return AppConfig::load().currency_decimals.value();
@@ -71,21 +90,27 @@ void BudgetController::_load_budget() {
         return;
     }
     Open.budget() = _parts.Services->Budgets.get_budget_for_proposal(*Open.record()->Id);
+    _seed_note.clear();
     if (!Open.budget()) {
         const AppConfig Settings = AppConfig::load();
         ProposalBudget Fresh;
         Fresh.ProposalId = *Open.record()->Id;
-        // Scale words count: "25 lakh" is 2,500,000, "1.5 million" is 1,500,000.
-        double Total = 0.0;
-        if (Open.grant_call() && !Open.grant_call()->MaxFunding.trimmed().isEmpty()) {
-            const std::optional<double> Parsed =
-                parse_number(Open.grant_call()->MaxFunding, Settings.number_format.value());
-            if (Parsed && *Parsed > 0.0) {
-                Total = *Parsed;
+        Fresh.CurrencyCode = Settings.currency_code.value();
+        Fresh.TotalAmount = 0.0;
+        if (Open.grant_call()) {
+            const auto [Ceiling, CallCurrency] = call_ceiling(*Open.grant_call(), Settings.number_format.value());
+            if (Ceiling && *Ceiling > 0.0) {
+                // Nothing is converted: a ceiling in another currency seeds nothing.
+                if (CallCurrency.isEmpty() || CallCurrency == Fresh.CurrencyCode) {
+                    Fresh.TotalAmount = *Ceiling;
+                } else {
+                    _seed_note = QStringLiteral("Not started from the call's ceiling: the call is in ") + CallCurrency +
+                                 QStringLiteral(" and this budget is in ") + Fresh.CurrencyCode +
+                                 QStringLiteral(", and amounts are not converted. Enter the total in ") +
+                                 Fresh.CurrencyCode + QStringLiteral(".");
+                }
             }
         }
-        Fresh.TotalAmount = Total;
-        Fresh.CurrencyCode = Settings.currency_code.value();
         Open.budget() = Fresh;
     }
     _refresh_budget_panel();
@@ -121,6 +146,7 @@ void BudgetController::_on_budget_total_edited(double Amount) {
     if (!_parts.Open->budget()) {
         return;
     }
+    _seed_note.clear();
     rescale_to_total(*_parts.Open->budget(), Amount, _currency_decimals());
     _save_budget();
     _refresh_budget_panel();
@@ -242,6 +268,7 @@ void BudgetController::_show_budget_panel(const QList<BudgetTemplate>& Templates
         return;
     }
     _page->set_templates(Templates, SelectedName);
+    _page->set_seed_note(_seed_note);
     const LocaleService* Locale = _parts.Services->Locale;
     _page->set_budget(
         _parts.Open->budget() ? &*_parts.Open->budget() : nullptr,

@@ -65,4 +65,6 @@ private:
     MakerParts& _parts;
     EditorRunner _budget_editor_runner;
     QPointer<BudgetPanel> _page;
+    // Why the open proposal's fresh budget was not started from its call; empty otherwise.
+    QString _seed_note;
 };

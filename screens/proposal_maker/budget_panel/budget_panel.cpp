@@ -148,6 +148,13 @@ void BudgetPanel::_build_ui() {
     TotalRow->addWidget(total_input, 1);
     Layout->addLayout(TotalRow);
 
+    seed_note_label = new QLabel;
+    seed_note_label->setObjectName(QStringLiteral("BudgetSeedNote"));
+    seed_note_label->setWordWrap(true);
+    seed_note_label->setStyleSheet(muted_small_style());
+    seed_note_label->hide();
+    Layout->addWidget(seed_note_label);
+
     insert_button = make_button(INSERT_LABEL, QStringLiteral("link"));
     insert_button->setToolTip(QStringLiteral("Writes the budget table into the proposal's Budget section"));
     Layout->addWidget(insert_button);
@@ -256,6 +263,11 @@ void BudgetPanel::set_budget(const ProposalBudget* Budget, CurrencyFormatter For
         total_input->setText(_format_currency(_budget->TotalAmount));
     }
     insert_button->setEnabled(!_budget->top_level_lines().isEmpty());
+}
+
+void BudgetPanel::set_seed_note(const QString& Text) {
+    seed_note_label->setText(Text);
+    seed_note_label->setVisible(!Text.isEmpty());
 }
 
 void BudgetPanel::set_enabled_for_proposal(bool HasOpenProposal) {

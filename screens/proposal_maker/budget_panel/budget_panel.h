@@ -59,9 +59,13 @@ public:
     // Budget: copied, or none. Decimals: the currency's, for reading the Total box back.
     void set_budget(const ProposalBudget* Budget, CurrencyFormatter FormatCurrency, int Decimals = 2);
     void set_enabled_for_proposal(bool HasOpenProposal);
+    // A line under the Total about how the budget was started (why it was not taken from
+    // the call); hidden while empty.
+    void set_seed_note(const QString& Text);
 
     QListWidget* template_list = nullptr;
     QLabel* hint_label = nullptr;
+    QLabel* seed_note_label = nullptr;  // "BudgetSeedNote"
     QLineEdit* total_input = nullptr;
     QPushButton* insert_button = nullptr;
 

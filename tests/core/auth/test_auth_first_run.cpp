@@ -4,7 +4,9 @@
 #include <functional>
 #include <ostream>
 
+#include "config.h"
 #include "core/auth/auth_service.h"
+#include "core/locale/locale_service.h"
 #include "repositories/ngo_profile_repository.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/pinned_clock.h"
@@ -125,5 +127,74 @@ TEST_F(AuthFirstRunTest, TheFirstAccountNamesTheOrganisationProfileOnlyWhenItHas
         // A later account never renames the organisation.
         ASSERT_TRUE(sign_up(Service, QStringLiteral("bola@example.org"), QStringLiteral("Other Org")).Success);
         EXPECT_EQ(NGOProfileRepository().get_by_organization(DEFAULT_ORGANIZATION_ID)->NGOName, Case.Expected);
+    }
+}
+
+TEST_F(AuthFirstRunTest, TheFirstAccountsCountryFillsTheProfileAndSetsARegionNobodyChose) {
+    const struct {
+        const char* Name;
+        QString Country;        // as the sign-up page offers it
+        QString StoredCountry;  // the profile's before the sign-up
+        QString RegionSource;   // config.json's before the sign-up
+        QString ExpectedCountry;
+        QString ExpectedTerritory;
+        QString ExpectedCurrency;
+        QString ExpectedNumberFormat;
+        QString ExpectedDateFormat;
+        int ExpectedFiscalYearStart;
+    } Cases[] = {
+        {"India on a new computer", QStringLiteral("India"), QString(), QStringLiteral("default"),
+         QStringLiteral("India"), QStringLiteral("IN"), QStringLiteral("INR"), QStringLiteral("INDIAN"),
+         QStringLiteral("DMY"), 4},
+        {"a profile that names its country already", QStringLiteral("India"), QStringLiteral("Nepal"),
+         QStringLiteral("default"), QStringLiteral("Nepal"), QStringLiteral("IN"), QStringLiteral("INR"),
+         QStringLiteral("INDIAN"), QStringLiteral("DMY"), 4},
+        {"a region the person chose in Settings", QStringLiteral("India"), QString(), QStringLiteral("user"),
+         QStringLiteral("India"), QStringLiteral("US"), QStringLiteral("USD"), QStringLiteral("US"),
+         QStringLiteral("MDY"), 1},
+        {"a region found from the connection", QStringLiteral("India"), QString(), QStringLiteral("detected"),
+         QStringLiteral("India"), QStringLiteral("US"), QStringLiteral("USD"), QStringLiteral("US"),
+         QStringLiteral("MDY"), 1},
+        {"a country the table names otherwise", QStringLiteral("Myanmar"), QString(), QStringLiteral("default"),
+         QStringLiteral("Myanmar"), QStringLiteral("MM"), QStringLiteral("MMK"), QStringLiteral("US"),
+         QStringLiteral("DMY"), 10},
+        {"Other", QStringLiteral("Other"), QString(), QStringLiteral("default"), QString(), QStringLiteral("US"),
+         QStringLiteral("USD"), QStringLiteral("US"), QStringLiteral("MDY"), 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TemporaryHome CaseHome;
+        AppConfig Settings = AppConfig::load();
+        Settings.region_source = Case.RegionSource;
+        Settings.save();
+        LocaleService::instance().reload();
+        if (!Case.StoredCountry.isEmpty()) {
+            NGOProfile Profile;
+            Profile.Country = Case.StoredCountry;
+            NGOProfileRepository().save(Profile);
+        }
+        AuthService Service;
+        ASSERT_TRUE(Service
+                        .sign_up(QStringLiteral("Asha Rao"), EMAIL, QStringLiteral("+91 98765 43210"),
+                                 QStringLiteral(" ") + Case.Country, QStringLiteral("Lake Basin Trust"), PASSWORD)
+                        .Success);
+        const std::optional<NGOProfile> Profile = NGOProfileRepository().get_by_organization(DEFAULT_ORGANIZATION_ID);
+        ASSERT_TRUE(Profile.has_value());
+        EXPECT_EQ(Profile->Country, Case.ExpectedCountry);
+        const AppConfig Stored = AppConfig::load();
+        EXPECT_EQ(Stored.currency_territory.value(), Case.ExpectedTerritory);
+        EXPECT_EQ(Stored.currency_code.value(), Case.ExpectedCurrency);
+        EXPECT_EQ(Stored.number_format.value(), Case.ExpectedNumberFormat);
+        EXPECT_EQ(Stored.date_format.value(), Case.ExpectedDateFormat);
+        EXPECT_EQ(Stored.fiscal_year_start_month.value(), Case.ExpectedFiscalYearStart);
+        EXPECT_EQ(LocaleService::instance().currency_code(), Case.ExpectedCurrency) << "amounts follow at once";
+
+        // A later account changes neither.
+        ASSERT_TRUE(Service
+                        .sign_up(QStringLiteral("Bola Ade"), QStringLiteral("bola@example.org"),
+                                 QStringLiteral("+234 800 000 0000"), QStringLiteral("Nigeria"), QString(), PASSWORD)
+                        .Success);
+        EXPECT_EQ(NGOProfileRepository().get_by_organization(DEFAULT_ORGANIZATION_ID)->Country, Case.ExpectedCountry);
+        EXPECT_EQ(AppConfig::load().currency_code.value(), Case.ExpectedCurrency);
     }
 }

@@ -413,3 +413,88 @@ TEST_F(LocaleServiceTest, SharedInstanceLivesOnTheApplicationThread) {
     EXPECT_EQ(Received, 1);
     EXPECT_EQ(FromWorker->currency_code(), QStringLiteral("INR"));
 }
+
+TEST(TerritoryFormats, EachCountryWritesNumbersDatesAndItsFiscalYearItsOwnWay) {
+    const struct {
+        const char* Territory;
+        QString NumberFormat;
+        QString DateFormat;
+        int FiscalYearStartMonth;
+    } Cases[] = {
+        {"IN", QStringLiteral("INDIAN"), QStringLiteral("DMY"), 4},
+        {"US", QStringLiteral("US"), QStringLiteral("MDY"), 1},
+        {"GB", QStringLiteral("US"), QStringLiteral("DMY"), 4},
+        {"KE", QStringLiteral("US"), QStringLiteral("DMY"), 7},
+        {"AU", QStringLiteral("US"), QStringLiteral("DMY"), 7},
+        {"DE", QStringLiteral("EU"), QStringLiteral("DMY"), 1},
+        {"FR", QStringLiteral("SPACE"), QStringLiteral("DMY"), 1},
+        {"JP", QStringLiteral("US"), QStringLiteral("ISO"), 4},
+        {"BD", QStringLiteral("INDIAN"), QStringLiteral("DMY"), 7},
+        // Not in the table, or no territory at all: the common form.
+        {"AQ", QStringLiteral("US"), QStringLiteral("DMY"), 1},
+        {"", QStringLiteral("US"), QStringLiteral("DMY"), 1},
+    };
+    for (const auto& Case : Cases) {
+        const TerritoryFormats Formats = territory_formats(QString::fromLatin1(Case.Territory));
+        EXPECT_EQ(Formats.NumberFormat, Case.NumberFormat) << Case.Territory;
+        EXPECT_EQ(Formats.DateFormat, Case.DateFormat) << Case.Territory;
+        EXPECT_EQ(Formats.FiscalYearStartMonth, Case.FiscalYearStartMonth) << Case.Territory;
+    }
+}
+
+TEST(TerritoryFormats, ACountryNameFindsItsTerritorysFirstRow) {
+    EXPECT_EQ(find_row_by_territory_name(u"India"), find_row(u"IN", u"INR"));
+    EXPECT_EQ(find_row_by_territory_name(u" india "), find_row(u"IN", u"INR"));
+    EXPECT_EQ(find_row_by_territory_name(u"Myanmar"), find_row_by_territory(u"MM")) << "the table says Myanmar (Burma)";
+    EXPECT_EQ(find_row_by_territory_name(u"Other"), nullptr);
+    EXPECT_EQ(find_row_by_territory_name(u""), nullptr);
+}
+
+TEST_F(LocaleServiceTest, ChoosingARegionSetsItsCurrencyAndFormatsAtOnce) {
+    QSignalSpy Changed(_service.get(), &LocaleService::CurrencyChanged);
+    _config->currency_symbol_position = QStringLiteral("after");
+    _service->choose_region(QStringLiteral("IN"), QStringLiteral("INR"), QStringLiteral("user"));
+    EXPECT_EQ(Changed.count(), 1);
+    const AppConfig OnDisk = saved();
+    EXPECT_EQ(OnDisk.currency_territory.value(), QStringLiteral("IN"));
+    EXPECT_EQ(OnDisk.currency_code.value(), QStringLiteral("INR"));
+    EXPECT_EQ(OnDisk.currency_decimals.value(), 2);
+    EXPECT_EQ(OnDisk.number_format.value(), QStringLiteral("INDIAN"));
+    EXPECT_EQ(OnDisk.date_format.value(), QStringLiteral("DMY"));
+    EXPECT_EQ(OnDisk.fiscal_year_start_month.value(), 4);
+    EXPECT_EQ(OnDisk.region_source.value(), QStringLiteral("user"));
+    EXPECT_EQ(OnDisk.currency_symbol_position.value(), QStringLiteral("after")) << "a preference of its own";
+    EXPECT_EQ(_config->number_format.value(), QStringLiteral("INDIAN")) << "the shared record follows";
+
+    // A pair that is not in the table changes nothing.
+    const QByteArray Before = read_test_file(AppConfig::config_file_path());
+    _service->choose_region(QStringLiteral("IN"), QStringLiteral("EUR"), QStringLiteral("user"));
+    EXPECT_EQ(read_test_file(AppConfig::config_file_path()), Before);
+    EXPECT_EQ(Changed.count(), 1);
+}
+
+TEST_F(LocaleServiceTest, AnAmountIsWrittenInItsOwnCurrencyWithTheRegionsGrouping) {
+    configure("IN", "INR", "INDIAN");
+    const struct {
+        double Amount;
+        QString Currency;
+        QString Written;
+    } Cases[] = {
+        {2500000.0, QStringLiteral("INR"), QStringLiteral("\u20b925,00,000")},
+        {2500000.5, QStringLiteral("INR"), QStringLiteral("\u20b925,00,000.50")},
+        {250000.0, QStringLiteral("USD"), QStringLiteral("$2,50,000")},
+        {250000.0, QStringLiteral("EUR"), QStringLiteral("\u20ac2,50,000")},
+        {1500.0, QStringLiteral("JPY"), QStringLiteral("\u00a51,500")},
+        // A code the table does not know stands as it is, before the number.
+        {1500.0, QStringLiteral("XYZ"), QStringLiteral("XYZ 1,500")},
+        // No currency recorded: the program's own.
+        {1500.0, QString(), QStringLiteral("\u20b91,500")},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(_service->format_money(Case.Amount, Case.Currency), Case.Written) << Case.Currency.toStdString();
+    }
+    configure("US", "USD");
+    EXPECT_EQ(_service->format_money(2500000.0, QStringLiteral("INR")), QStringLiteral("\u20b92,500,000"));
+    configure("DE", "EUR", "EU", "after");
+    EXPECT_EQ(_service->format_money(2500000.0, QStringLiteral("INR")), QStringLiteral("2.500.000 \u20b9"));
+}

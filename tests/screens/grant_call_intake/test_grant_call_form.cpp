@@ -283,6 +283,45 @@ TEST_F(GrantCallFormTest, LoadingShowsTheStoredCallAndEndsClean) {
     EXPECT_EQ(Again.MaxFundingCurrency, "EUR");
 }
 
+TEST_F(GrantCallFormTest, ACeilingInTheCallsOwnCurrencyIsShownStoredAndReopenedInIt) {
+    // The program in US dollars; an older row wrote the rupee ceiling as a dollar text.
+    GrantCall Call;
+    Call.Title = QStringLiteral("Rural schools");
+    Call.MaxFunding = QStringLiteral("$2,500,000.00");
+    Call.MaxFundingAmount = 2500000.0;
+    Call.MaxFundingCurrency = QStringLiteral("INR");
+    Call.Status = GRANT_CALL_STATUS_SAVED;
+    Call.Id = _repository->save(Call);
+    _form->load(*_repository->get_by_id(*Call.Id));
+    EXPECT_EQ(_form->max_funding_label->text(), QStringLiteral("Max funding (INR)"));
+    EXPECT_EQ(_form->max_funding_input->text(), QStringLiteral("\u20b92,500,000"));
+    EXPECT_FALSE(_form->is_dirty()) << "reading an older row is no edit";
+
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    GrantCall Stored = *_repository->get_by_id(*Call.Id);
+    EXPECT_EQ(Stored.MaxFunding, QStringLiteral("\u20b92,500,000"));
+    EXPECT_EQ(Stored.MaxFundingAmount, 2500000.0);
+    EXPECT_EQ(Stored.MaxFundingCurrency, QStringLiteral("INR"));
+
+    // A new ceiling typed into the call is in the call's currency too.
+    _form->show();
+    _form->max_funding_input->setFocus();
+    _form->max_funding_input->selectAll();
+    QTest::keyClicks(_form->max_funding_input, QStringLiteral("3000000"));
+    QTest::keyClick(_form->max_funding_input, Qt::Key_Return);
+    EXPECT_EQ(_form->max_funding_input->amount(), 3000000.0);
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    Stored = *_repository->get_by_id(*Call.Id);
+    EXPECT_EQ(Stored.MaxFunding, QStringLiteral("\u20b93,000,000"));
+    EXPECT_EQ(Stored.MaxFundingCurrency, QStringLiteral("INR"));
+
+    // A blank form is in the program's currency again.
+    _form->reset_form();
+    EXPECT_EQ(_form->max_funding_label->text(), QStringLiteral("Max funding (USD)"));
+    _form->max_funding_input->set_amount(50000.0);
+    EXPECT_EQ(_form->max_funding_input->text(), QStringLiteral("$50,000.00"));
+}
+
 TEST_F(GrantCallFormTest, CancelAsksOnlyWhenTitleKeyPointsOrDescriptionHoldText) {
     const struct {
         const char* Name;

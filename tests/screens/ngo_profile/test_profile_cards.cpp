@@ -709,7 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
                       return Certificates;
                   }(),
                   india_items({"\u2714 PAN", {}}), false, true},
-        LegalCase{"NeutralNothingStored", QString(), {}, {}, false, true},
+        // No preset types and nothing stored: nothing to show as valid, so never complete.
+        LegalCase{"NeutralNothingStored", QString(), {}, {{"\u2716 No registrations added", DANGER}}, true, false},
         LegalCase{"NeutralStoredTypesInOrderBlankTypeLeftOut",
                   QString(),
                   {legal_certificate("Charity licence", ""), legal_certificate("  ", "X-1"),

@@ -108,6 +108,17 @@ TEST_F(ProfileCardList, FourteenCardsInOrderWithGainsOnlyOnScoredCards) {
     }
 }
 
+TEST_F(ProfileCardList, ALegalCardWithNothingStoredIsUnfilledOnItsBorderTheToolbarAndTheRing) {
+    // No preset certificate types here (every territory but India): nothing to loop over.
+    NGOProfile Profile = every_card_filled();
+    Profile.LegalCertificates.clear();
+    open_screen(Profile);
+    const ProfileCard* Legal = card(QStringLiteral("Legal & Compliance"));
+    EXPECT_FALSE(Legal->is_filled());
+    EXPECT_EQ(_screen->card_count_label->text(), QStringLiteral("1 of 14 cards still to fill in"));
+    EXPECT_TRUE(Legal->gain_label->isVisibleTo(_screen.get())) << "the ring counts its registrations missing";
+}
+
 TEST_F(ProfileCardList, TheToolbarFollowsTheCardsAndTheFilter) {
     const QString ToFill = QStringLiteral("1 of 14 cards still to fill in");
     const QString AllFilled = QStringLiteral("All 14 cards filled in");

@@ -119,7 +119,8 @@ TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSetti
         double Total;
     };
     for (const Case& Each : {Case{std::nullopt, 0.0}, Case{QString(), 0.0}, Case{QStringLiteral("to be agreed"), 0.0},
-                             Case{QStringLiteral("USD 50,000"), 50000.0}, Case{QStringLiteral("25 lakh"), 2500000.0},
+                             // Words naming another currency: nothing is converted, so nothing is seeded.
+                             Case{QStringLiteral("USD 50,000"), 0.0}, Case{QStringLiteral("25 lakh"), 2500000.0},
                              Case{QStringLiteral("1.5 million"), 1500000.0}}) {
         SCOPED_TRACE(Each.MaxFunding.value_or(QStringLiteral("(no call)")).toStdString());
         open(QStringLiteral("<p>Text</p>"),
@@ -131,6 +132,43 @@ TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSetti
                   ProposalMakerProbe::open(_screen).record()->Id);
         EXPECT_TRUE(ProposalMakerProbe::open(_screen).budget()->Lines.isEmpty());
         EXPECT_FALSE(stored_budget());  // stored only by the first change
+    }
+}
+
+TEST_F(MakerBudgetTest, ACallsStoredCeilingSeedsTheBudgetOnlyInTheProgramsCurrencyAndOtherwiseSaysWhy) {
+    AppConfig Settings = AppConfig::load();
+    Settings.currency_territory = QStringLiteral("IN");
+    Settings.currency_code = QStringLiteral("INR");
+    Settings.save();
+    const QString NOT_SEEDED = QStringLiteral(
+        "Not started from the call's ceiling: the call is in USD and this budget is in INR, and amounts are not "
+        "converted. Enter the total in INR.");
+    const struct {
+        const char* Name;
+        QString Stored;  // the row's display text
+        std::optional<double> Amount;
+        QString Currency;
+        double Total;
+        QString Note;
+    } Cases[] = {
+        {"rupees, whatever the stored text says", QStringLiteral("$2,500,000.00"), 2500000.0, QStringLiteral("INR"),
+         2500000.0, QString()},
+        {"an amount without a currency", QStringLiteral("25,00,000"), 2500000.0, QString(), 2500000.0, QString()},
+        {"dollars", QStringLiteral("USD 50,000"), 50000.0, QStringLiteral("USD"), 0.0, NOT_SEEDED},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        GrantCall Call = call_with(Case.Stored);
+        Call.MaxFundingAmount = Case.Amount;
+        Call.MaxFundingCurrency = Case.Currency;
+        open(QStringLiteral("<p>Text</p>"), Call);
+        ASSERT_TRUE(ProposalMakerProbe::open(_screen).budget());
+        EXPECT_DOUBLE_EQ(ProposalMakerProbe::open(_screen).budget()->TotalAmount, Case.Total);
+        EXPECT_EQ(ProposalMakerProbe::open(_screen).budget()->CurrencyCode, QStringLiteral("INR"));
+        auto* Note = maker_widget<QLabel>(_screen.get(), "BudgetSeedNote");
+        ASSERT_NE(Note, nullptr);
+        EXPECT_EQ(Note->text(), Case.Note);
+        EXPECT_EQ(Note->isVisibleTo(Note->parentWidget()), !Case.Note.isEmpty());
     }
 }
 

@@ -188,7 +188,8 @@ TEST_F(SettingsCards, TheCurrencyQuestionShowsTheNewCurrencyInItsOwnDecimals) {
         QString Shown;
         int Decimals;
     } Cases[] = {
-        {"IN", "INR", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("\u20b9100,000.00"), 2},
+        // In the new country's own grouping, which the choice brings with it.
+        {"IN", "INR", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("\u20b91,00,000.00"), 2},
         {"IN", "INR", QStringLiteral("INDIAN"), QStringLiteral("before"), QStringLiteral("\u20b91,00,000.00"), 2},
         {"JP", "JPY", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("\u00a5100,000"), 0},
         {"KW", "KWD", QStringLiteral("US"), QStringLiteral("after"), QStringLiteral("100,000.000 KWD"), 3},
@@ -271,16 +272,34 @@ TEST_F(SettingsCards, TheSourceNoteNamesWhereTheRegionCameFrom) {
     }
 }
 
-TEST_F(SettingsCards, AConfirmedChangeUpdatesTheNoteAtTheNextShow) {
+TEST_F(SettingsCards, ChoosingACountrySetsItsFormatsAndTheNoteAtOnceAndEachCanStillBeChanged) {
     SettingsScreen* Screen = make_screen();
-    const QString Before = Screen->_region_source_label->text();
+    ASSERT_TRUE(Screen->_region_source_label->text().startsWith(QStringLiteral("Not detected yet")));
     Screen->_currency_combo->set_current_value(pair("IN", "INR"));
-    EXPECT_EQ(Screen->_region_source_label->text(), Before);
-    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("\u20b91,234,567.89 \u00b7 03/04/2026"));
-    EXPECT_EQ(Screen->_symbol_position_combo->itemText(0), QStringLiteral("Before amount (\u20b9100,000.00)"));
-    Screen->show();
     EXPECT_EQ(Screen->_region_source_label->text(),
               QStringLiteral("This also decides which registrations your Profile asks for."));
+    EXPECT_EQ(Screen->_number_format_combo->currentData(), QStringLiteral("INDIAN"));
+    EXPECT_EQ(Screen->_date_format_combo->currentData(), QStringLiteral("DMY"));
+    EXPECT_EQ(Screen->_fiscal_year_combo->currentText(), QStringLiteral("April"));
+    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("\u20b912,34,567.89 \u00b7 04/03/2026"));
+    EXPECT_EQ(Screen->_symbol_position_combo->itemText(0), QStringLiteral("Before amount (\u20b91,00,000.00)"));
+    AppConfig Stored = AppConfig::load();
+    EXPECT_EQ(Stored.number_format.value(), QStringLiteral("INDIAN"));
+    EXPECT_EQ(Stored.date_format.value(), QStringLiteral("DMY"));
+    EXPECT_EQ(Stored.fiscal_year_start_month.value(), 4);
+    EXPECT_EQ(Stored.region_source.value(), QStringLiteral("user"));
+
+    // Each format is still the person's to change.
+    Screen->_number_format_combo->setCurrentData(QStringLiteral("US"));
+    Screen->_date_format_combo->setCurrentData(QStringLiteral("ISO"));
+    Screen->_fiscal_year_combo->setCurrentIndex(Screen->_fiscal_year_combo->findData(1));
+    Stored = AppConfig::load();
+    EXPECT_EQ(Stored.number_format.value(), QStringLiteral("US"));
+    EXPECT_EQ(Stored.date_format.value(), QStringLiteral("ISO"));
+    EXPECT_EQ(Stored.fiscal_year_start_month.value(), 1);
+    EXPECT_EQ(Stored.currency_code.value(), QStringLiteral("INR"));
+    Screen->show();
+    EXPECT_EQ(Screen->_number_format_combo->currentData(), QStringLiteral("US"));
 }
 
 TEST_F(SettingsCards, ThePreviewFollowsFormatsButNotPaperUnitOrFiscalYear) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/locale/locale_service.h"
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_prompt_builder.h"
 #include "services/document/section_closing.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -252,4 +254,21 @@ TEST(RewritePrompts, InstructionByModeThenRulesThenPassage) {
     }
     EXPECT_TRUE(build_rewrite_prompt(QStringLiteral("rewrite"), QString()).endsWith(QStringLiteral("Passage:\n")));
     EXPECT_EQ(build_rewrite_system_prompt(), PERSONA_EDITOR_IN_CHIEF_REWRITE + SAFETY_SUFFIX);
+}
+
+TEST(SectionPrompts, TheCeilingIsSentInTheCallsOwnCurrencyWhateverItsStoredText) {
+    TemporaryHome Home;
+    LocaleService::instance().reload();
+    GrantCall Call = sample_grant_call();
+    // An older row: a rupee ceiling whose display text was written in dollars.
+    Call.MaxFunding = QStringLiteral("$2,500,000.00");
+    Call.MaxFundingAmount = 2500000.0;
+    Call.MaxFundingCurrency = QStringLiteral("INR");
+    const NGOProfile Profile = sample_ngo_profile();
+    const QString System = build_system_prompt(Profile, Call, default_budget());
+    EXPECT_TRUE(System.contains(QStringLiteral("maximum funding \u20b92,500,000;"))) << System.toStdString();
+    const QString User = build_user_prompt(QStringLiteral("Executive Summary"), Profile, Call);
+    EXPECT_TRUE(User.contains(QStringLiteral("Maximum funding: \u20b92,500,000"))) << User.toStdString();
+    EXPECT_FALSE((System + User).contains(QStringLiteral("$"))) << "never the program's currency";
+    LocaleService::instance().reload();
 }

@@ -334,3 +334,15 @@ TEST_F(DashboardGather, CertificateRowsFollowTheTerritoryAndTheDaysLeft) {
         EXPECT_EQ(Builder._build_compliance(Profile), Case.Expected) << Case.Territory.toStdString();
     }
 }
+
+TEST_F(DashboardGather, AmountsFollowTheChosenNumberFormat) {
+    LocaleService::instance().reload();
+    LocaleService::instance().choose_region(QStringLiteral("IN"), QStringLiteral("INR"), QStringLiteral("user"));
+    GrantCall Call;
+    Call.MaxFunding = QStringLiteral("$2,500,000.00");
+    Call.MaxFundingAmount = 2500000.0;
+    Call.MaxFundingCurrency = QStringLiteral("INR");
+    EXPECT_EQ(call_amount_text(Call), QStringLiteral("INR 25,00,000"));
+    EXPECT_EQ(whole_amount_text(12345678.4), QStringLiteral("1,23,45,678"));
+    LocaleService::instance().reload();
+}

@@ -9,11 +9,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "core/locale/locale_service.h"
 #include "repositories/proposal_template_repository.h"
 #include "services/document/cover_page.h"
 #include "services/document/template_document.h"
 #include "services/document/template_proposal.h"
 #include "services/document/template_sections.h"
+#include "tests/support/temp_home.h"
 #include "tests/support/visual_specs.h"
 #include "utils/text_utils.h"
 
@@ -366,4 +368,33 @@ TEST_F(TemplateProposalBuild, ShippedTemplatesBuildAndLoad) {
             EXPECT_TRUE(IsNumber) << Text.toStdString() << " " << Number.toStdString();
         }
     }
+}
+
+TEST_F(TemplateProposalBuild, TheCoverWritesTheCeilingInTheCallsOwnCurrencyAndTheRegionsGrouping) {
+    TemporaryHome Home;
+    LocaleService::instance().reload();
+    LocaleService::instance().choose_region(QStringLiteral("IN"), QStringLiteral("INR"), QStringLiteral("user"));
+    ProposalTemplate Template(QStringLiteral("t"), 1, QStringLiteral("Education"), QStringLiteral("E"),
+                              TEMPLATE_KIND_FUNDER);
+    const struct {
+        QString Stored;
+        double Amount;
+        QString Currency;
+        QString Written;
+    } Cases[] = {
+        // An older row whose display text was written in dollars.
+        {QStringLiteral("$2,500,000.00"), 2500000.0, QStringLiteral("INR"), QStringLiteral("\u20b925,00,000")},
+        {QStringLiteral("USD 50,000"), 50000.0, QStringLiteral("USD"), QStringLiteral("$50,000")},
+    };
+    for (const auto& Case : Cases) {
+        GrantCall Call;
+        Call.MaxFunding = Case.Stored;
+        Call.MaxFundingAmount = Case.Amount;
+        Call.MaxFundingCurrency = Case.Currency;
+        VisualBuilder Visuals(Template, NGOProfile(), Call, test_theme(), std::nullopt, store());
+        const QString Cover = cover_html(Template, NGOProfile(), Call, test_theme(), QStringLiteral("T"), Visuals);
+        EXPECT_TRUE(Cover.contains(QStringLiteral("font-weight:700;\">") + Case.Written + QStringLiteral("</span>")))
+            << cover_text(Cover).toStdString();
+    }
+    LocaleService::instance().reload();
 }

@@ -146,7 +146,9 @@ TEST(EligibilityRules, AuditAndDarpanReasons) {
          "3 audit reports on file (needs 3)."},
         {"Audited accounts for twenty-five years", audits(4), STATUS_NOT_MET,
          "Needs 5 audit reports — your Profile has 4."},
-        {"FY 2021-22 to 2023-24 audited", audits(1), STATUS_MET, "1 audit report on file (needs 1)."},
+        {"FY 2021-22 to 2023-24 audited", audits(1), STATUS_NOT_MET, "Needs 3 audit reports — your Profile has 1."},
+        {"Audited financial statements for the last three financial years", audits(1), STATUS_NOT_MET,
+         "Needs 3 audit reports — your Profile has 1."},
         {"Audited accounts", audits(0), STATUS_UNKNOWN,
          "No audit reports in your Profile yet — add them under Financials, or tick the box if you have them."},
         {"Registered on NGO Darpan", Darpan, STATUS_MET, "NGO Darpan ID MH/2017/0123456 on file."},
@@ -157,6 +159,36 @@ TEST(EligibilityRules, AuditAndDarpanReasons) {
     EXPECT_EQ(years_required("3 (three) years"), std::nullopt);
     EXPECT_EQ(years_required("5 or more years"), 5);
     EXPECT_EQ(years_required("a 3-year project"), std::nullopt);
+}
+
+TEST(EligibilityRules, YearsRequiredReadsHowCallsWriteANumberOfYears) {
+    const struct {
+        const char* Text;
+        std::optional<int> Years;
+    } Cases[] = {
+        {"audited financial statements for the last three financial years", 3},
+        {"audited accounts for the past 3 fiscal years", 3},
+        {"audited accounts of two consecutive years", 2},
+        {"audit reports for the previous five consecutive financial years", 5},
+        {"accounts audited for the last ten years", 10},
+        {"audited balance sheets for one financial year", 1},
+        {"four (4) financial years of audited accounts", 4},
+        {"3 yrs audited accounts", 3},
+        {"audited accounts for fy 2021-22 to 2023-24", 3},
+        {"audited accounts for fy 2019-20 to fy 2023-24", 5},
+        {"audited accounts for fy 2021-22, 2022-23 and 2023-24", 3},
+        {"audited statements for fy21-22 and fy22-23", 2},
+        {"audited accounts for fy 2023-24", 1},
+        {"minimum 3 years of operation", 3},
+        {"at least five years old", 5},
+        // No number of years: the rules fall back on their own.
+        {"audited accounts", std::nullopt},
+        {"a 3-year project", std::nullopt},
+        {"projects of 2 to 3 months", std::nullopt},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(years_required(QString::fromUtf8(Case.Text)), Case.Years) << Case.Text;
+    }
 }
 
 TEST(EligibilityRules, CertificatesCountOnlyWithANumberAndUnexpired) {

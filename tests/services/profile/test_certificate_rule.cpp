@@ -47,6 +47,9 @@ TEST(CertificateRule, DaysLeftAreNoneForPermanentAndUndatedCertificates) {
     EXPECT_EQ(certificate_days_left(legal_certificate("12A", "X", QDate(2026, 4, 30), true), TODAY), std::nullopt);
     // The days count even without a number: the date is the record's own.
     EXPECT_EQ(certificate_days_left(legal_certificate("12A", "", QDate(2026, 3, 2)), TODAY), 1);
+    // A day stepped from an unset date field's far-back mark, as once stored, is no expiry.
+    EXPECT_EQ(certificate_days_left(legal_certificate("12A", "X", QDate(1752, 9, 15)), TODAY), std::nullopt);
+    EXPECT_TRUE(certificate_is_valid(legal_certificate("12A", "X", QDate(1752, 9, 15)), TODAY));
 }
 
 TEST(CertificateRule, ATypesCertificateIsTheLastOfExactlyThatTypeWithANumber) {

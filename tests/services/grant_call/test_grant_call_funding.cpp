@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "config.h"
+#include "core/locale/locale_service.h"
+#include "models/grant_call.h"
+#include "services/grant_call/grant_call_funding.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+class CallCeilingText : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        LocaleService::instance().reload();
+    }
+    void TearDown() override {
+        LocaleService::instance().reload();
+        TempHomeTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(CallCeilingText, TheCeilingIsWrittenFromItsStoredAmountInItsOwnCurrency) {
+    const struct {
+        const char* Name;
+        QString Stored;  // the display text in the row
+        std::optional<double> Amount;
+        QString Currency;
+        QString UnitedStates;  // the program set to the United States
+        QString India;         // the program set to India
+    } Cases[] = {
+        {"an older row that wrote rupees as dollars", QStringLiteral("$2,500,000.00"), 2500000.0, QStringLiteral("INR"),
+         QStringLiteral("\u20b92,500,000"), QStringLiteral("\u20b925,00,000")},
+        {"a dollar call", QStringLiteral("USD 250,000"), 250000.0, QStringLiteral("USD"), QStringLiteral("$250,000"),
+         QStringLiteral("$2,50,000")},
+        {"an amount without a currency: the program's", QStringLiteral("25,00,000"), 2500000.0, QString(),
+         QStringLiteral("$2,500,000"), QStringLiteral("\u20b925,00,000")},
+        {"the donor's words", QStringLiteral("  up to five lakh per project "), std::nullopt, QString(),
+         QStringLiteral("up to five lakh per project"), QStringLiteral("up to five lakh per project")},
+        {"nothing", QString(), std::nullopt, QString(), QString(), QString()},
+    };
+    for (const auto& Case : Cases) {
+        GrantCall Call;
+        Call.MaxFunding = Case.Stored;
+        Call.MaxFundingAmount = Case.Amount;
+        Call.MaxFundingCurrency = Case.Currency;
+        LocaleService::instance().reload();
+        EXPECT_EQ(funding_text(Call), Case.UnitedStates) << Case.Name;
+        LocaleService::instance().choose_region(QStringLiteral("IN"), QStringLiteral("INR"), QStringLiteral("user"));
+        EXPECT_EQ(funding_text(Call), Case.India) << Case.Name;
+        AppConfig Back = AppConfig::load();
+        Back.currency_territory = QStringLiteral("US");
+        Back.currency_code = QStringLiteral("USD");
+        Back.number_format = QStringLiteral("US");
+        Back.save();
+    }
+}
