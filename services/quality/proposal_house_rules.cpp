@@ -555,18 +555,29 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
         return false;
     }
     ++_probe;
-    const qsizetype Prefix = prefix_length(Ranked.size());
+    const qsizetype Size = Ranked.size();
+    const qsizetype Prefix = prefix_length(Size);
     for (qsizetype Index = 0; Index < Prefix; ++Index) {
         const auto Posting = _postings.constFind(Ranked.at(Index));
         if (Posting == _postings.cend()) {
             continue;
         }
-        for (const int Earlier : *Posting) {
+        const int* Entry = Posting->constData();
+        const int* End = Entry + Posting->size();
+        for (; Entry != End; Entry += 2) {
+            const int Earlier = Entry[0];
             if (_stamps.at(Earlier) == _probe) {
                 continue;
             }
             _stamps[Earlier] = _probe;
-            if (sorted_overlap(Ranked, _sets.at(Earlier)) >= NEAR_DUPLICATE_SHARE) {
+            // The first shared word stands at Index here and at Entry[1] there: no word before
+            // either is shared, so at most one plus the shorter rest can be.
+            const QList<int>& Other = _sets.at(Earlier);
+            const qsizetype Possible = 1 + std::min(Size - Index - 1, Other.size() - Entry[1] - 1);
+            if (Possible < needed_overlap(Size, Other.size())) {
+                continue;
+            }
+            if (sorted_overlap(Ranked, Other) >= NEAR_DUPLICATE_SHARE) {
                 return true;
             }
         }
@@ -585,7 +596,8 @@ void NearDuplicateIndex::add(const QList<int>& Ranked) {
     _added_at << Before;
     const qsizetype Prefix = prefix_length(Ranked.size());
     for (qsizetype Word = 0; Word < Prefix; ++Word) {
-        _postings[Ranked.at(Word)] << Index;
+        QList<int>& Posting = _postings[Ranked.at(Word)];
+        Posting << Index << static_cast<int>(Word);
     }
 }
 
@@ -607,8 +619,8 @@ void NearDuplicateIndex::truncate(qsizetype Count) {
             if (Posting == _postings.end()) {
                 continue;  // emptied by an earlier forgotten set that shared the word
             }
-            while (!Posting->isEmpty() && Posting->last() >= Kept) {
-                Posting->removeLast();
+            while (!Posting->isEmpty() && Posting->at(Posting->size() - 2) >= Kept) {
+                Posting->resize(Posting->size() - 2);
             }
             if (Posting->isEmpty()) {
                 _postings.erase(Posting);
@@ -618,6 +630,14 @@ void NearDuplicateIndex::truncate(qsizetype Count) {
     _sets.resize(Kept);
     _stamps.resize(Kept);
     _added_at.resize(Kept);
+}
+
+qsizetype NearDuplicateIndex::needed_overlap(qsizetype Size, qsizetype OtherSize) {
+    // Shared / (Size + OtherSize - Shared) >= share holds exactly when Shared reaches
+    // share / (1 + share) of both sizes together; the allowance keeps the bound from
+    // rounding above the true one.
+    const double Share = NEAR_DUPLICATE_SHARE / (1.0 + NEAR_DUPLICATE_SHARE);
+    return static_cast<qsizetype>(std::ceil(Share * static_cast<double>(Size + OtherSize) - 1e-9));
 }
 
 qsizetype NearDuplicateIndex::prefix_length(qsizetype Size) {

@@ -87,10 +87,12 @@ public:
 
 private:
     static qsizetype prefix_length(qsizetype Size);
+    // The fewest shared words with which two lists of these sizes are near-duplicates.
+    static qsizetype needed_overlap(qsizetype Size, qsizetype OtherSize);
 
     QList<int> _rank;  // word number -> rank
     QList<QList<int>> _sets;
-    QHash<int, QList<int>> _postings;
+    QHash<int, QList<int>> _postings;  // word rank -> (set, the word's place in it) pairs
     QList<int> _stamps;
     QList<qsizetype> _added_at;  // for each stored set, the number of sentences added before it
     qsizetype _added = 0;
