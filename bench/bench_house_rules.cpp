@@ -113,7 +113,40 @@ void BM_WordRuleOverWholeDocument(benchmark::State& State) {
         }
     }
 }
-BENCHMARK(BM_WordRuleOverWholeDocument)->Arg(9)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordRuleOverWholeDocument)->Arg(9)->Arg(25)->Arg(83)->Unit(benchmark::kMillisecond);
+
+// The same proposal through one batch, as the import writer runs it: each section checked
+// against the sections before it, then remembered. 83 sections are about 50k words, 166
+// about 100k; the time should grow with the words, not their square.
+void BM_WordRuleBatchOverWholeDocument(benchmark::State& State) {
+    const QStringList Document = whole_document(static_cast<int>(State.range(0)));
+    qsizetype Words = 0;
+    for (const QString& Section : Document) {
+        Words += split_whitespace(Section).size();
+    }
+    State.counters["words"] = static_cast<double>(Words);
+    for (auto _ : State) {
+        SentenceRepeatBatch Batch;
+        for (const QString& Section : Document) {
+            benchmark::DoNotOptimize(Batch.drop_repeats(Section));
+            Batch.remember(Section);
+        }
+    }
+}
+BENCHMARK(BM_WordRuleBatchOverWholeDocument)->Arg(25)->Arg(83)->Arg(166)->Unit(benchmark::kMillisecond);
+
+// The house rules (R2, R3, R4 and R1) over the whole 50k-word proposal in one batch.
+void BM_HouseRulesBatchOverWholeDocument(benchmark::State& State) {
+    const QStringList Document = whole_document(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        SentenceRepeatBatch Batch;
+        for (const QString& Section : Document) {
+            benchmark::DoNotOptimize(apply_house_rules(Section, ORG, VOICE_WE, false, Batch));
+            Batch.remember(Section);
+        }
+    }
+}
+BENCHMARK(BM_HouseRulesBatchOverWholeDocument)->Arg(83)->Arg(166)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -35,6 +35,7 @@
 #include "services/document/template_document.h"
 #include "services/exporters/docx_numbering.h"
 #include "services/exporters/export_factory.h"
+#include "services/exporters/export_pictures.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -46,10 +47,6 @@ struct PageTotal {
 };
 void _fill_strip_paragraph(_xmlNode* Paragraph, const QString& Text,
                            const PageTotal& Total = {QStringLiteral("NUMPAGES"), QString()});
-// The local file behind a picture's name ("file:" URL or path), or the empty string when
-// it is no existing regular file (a resource, a "data:" URI, a web address).
-QString _image_path(const QString& Name);
-
 const QString HEADER_TYPE = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
 const QString FOOTER_TYPE = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
 const QString REL_BASE = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
@@ -445,7 +442,7 @@ QByteArray data_url_bytes(const QString& Name) {
 // The bytes of the picture behind Name: a "data:" URL's content or a local file's.
 QByteArray picture_bytes(const QString& Name) {
     if (Name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return data_url_bytes(Name);
-    const QString Path = _image_path(Name);
+    const QString Path = local_picture_path(Name);
     if (Path.isEmpty()) throw ExportError(QStringLiteral("No picture file is at %1.").arg(picture_label(Name)));
     QFile File(Path);
     if (File.size() > MAX_PICTURE_BYTES) {
@@ -983,17 +980,6 @@ void _write_header_and_footer(WordDocument& Output, const Proposal& Record, bool
 }
 
 }  // namespace docx_exporter
-
-namespace {
-
-QString _image_path(const QString& Name) {
-    const QString Path = Name.startsWith(QLatin1String("file:")) ? QUrl(Name).toLocalFile() : Name;
-    if (Path.isEmpty() || Path.startsWith(u':')) return {};
-    const QFileInfo Info(Path);
-    return Info.exists() && Info.isFile() ? Path : QString();
-}
-
-}  // namespace
 
 namespace {
 

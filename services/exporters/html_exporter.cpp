@@ -8,6 +8,7 @@
 #include "models/proposal.h"
 #include "services/document/print_layout.h"
 #include "services/exporters/export_file.h"
+#include "services/exporters/export_pictures.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -80,6 +81,8 @@ HtmlExporter::HtmlExporter()
 void HtmlExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
     const auto Document = build_document(Record);
     plain_root_frame(*Document);
+    // The page carries its pictures, so it shows them wherever it is opened or sent.
+    embed_local_pictures(*Document);
     // The page's own font is the one the PDF prints the body in: the theme's body family at
     // the body size (without it Qt names its own default font, a small sans at 9 points).
     QFont BodyFont(theme_for(Record).BodyFontFamily);

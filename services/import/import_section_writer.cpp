@@ -271,6 +271,9 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
     for (const auto& [Id, Sentences] : _other_sections()) {
         Written << Sentences;
     }
+    // The other sections are numbered for the repeat rule once, not again for every block.
+    SentenceRepeatBatch Repeats;
+    Repeats.remember(Written);
 
     for (GeneratedBlock& Block : Section.Blocks) {
         if (Block.IsEmpty || Block.Text.isEmpty()) {
@@ -281,7 +284,7 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
         QString Text = Block.Text;
         if (!IsFallback) {
             const QStringList Before = Earlier + Written;
-            Text = apply_house_rules(Text, QString(), Voice, false, Before);
+            Text = apply_house_rules(Text, QString(), Voice, false, Repeats);
             QStringList ToPrepare = split_sentences(Text);
             for (const QString& Said : Earlier) {
                 ToPrepare << split_sentences(Said);
@@ -297,6 +300,7 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
             Block.Text = Text;
         }
         Earlier << Block.Text;
+        Repeats.remember(Block.Text);
     }
 
     QStringList Sentences;

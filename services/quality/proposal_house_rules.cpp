@@ -555,18 +555,29 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
         return false;
     }
     ++_probe;
-    const qsizetype Prefix = prefix_length(Ranked.size());
+    const qsizetype Size = Ranked.size();
+    const qsizetype Prefix = prefix_length(Size);
     for (qsizetype Index = 0; Index < Prefix; ++Index) {
         const auto Posting = _postings.constFind(Ranked.at(Index));
         if (Posting == _postings.cend()) {
             continue;
         }
-        for (const int Earlier : *Posting) {
+        const int* Entry = Posting->constData();
+        const int* End = Entry + Posting->size();
+        for (; Entry != End; Entry += 2) {
+            const int Earlier = Entry[0];
             if (_stamps.at(Earlier) == _probe) {
                 continue;
             }
             _stamps[Earlier] = _probe;
-            if (sorted_overlap(Ranked, _sets.at(Earlier)) >= NEAR_DUPLICATE_SHARE) {
+            // The first shared word stands at Index here and at Entry[1] there: no word before
+            // either is shared, so at most one plus the shorter rest can be.
+            const QList<int>& Other = _sets.at(Earlier);
+            const qsizetype Possible = 1 + std::min(Size - Index - 1, Other.size() - Entry[1] - 1);
+            if (Possible < needed_overlap(Size, Other.size())) {
+                continue;
+            }
+            if (sorted_overlap(Ranked, Other) >= NEAR_DUPLICATE_SHARE) {
                 return true;
             }
         }
@@ -575,16 +586,58 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
 }
 
 void NearDuplicateIndex::add(const QList<int>& Ranked) {
+    const qsizetype Before = _added++;
     if (Ranked.size() < MIN_DUPLICATE_WORDS) {
         return;  // too short to be anyone's near-duplicate
     }
     const int Index = static_cast<int>(_sets.size());
     _sets << Ranked;
     _stamps << 0;
+    _added_at << Before;
     const qsizetype Prefix = prefix_length(Ranked.size());
     for (qsizetype Word = 0; Word < Prefix; ++Word) {
-        _postings[Ranked.at(Word)] << Index;
+        QList<int>& Posting = _postings[Ranked.at(Word)];
+        Posting << Index << static_cast<int>(Word);
     }
+}
+
+void NearDuplicateIndex::truncate(qsizetype Count) {
+    if (Count >= _added) {
+        return;
+    }
+    _added = Count;
+    qsizetype Kept = _sets.size();
+    while (Kept > 0 && _added_at.at(Kept - 1) >= Count) {
+        --Kept;
+    }
+    // Postings hold set numbers in increasing order, so the forgotten ones stand at the end.
+    for (qsizetype Set = Kept; Set < _sets.size(); ++Set) {
+        const QList<int>& Ranked = _sets.at(Set);
+        const qsizetype Prefix = prefix_length(Ranked.size());
+        for (qsizetype Word = 0; Word < Prefix; ++Word) {
+            const auto Posting = _postings.find(Ranked.at(Word));
+            if (Posting == _postings.end()) {
+                continue;  // emptied by an earlier forgotten set that shared the word
+            }
+            while (!Posting->isEmpty() && Posting->at(Posting->size() - 2) >= Kept) {
+                Posting->resize(Posting->size() - 2);
+            }
+            if (Posting->isEmpty()) {
+                _postings.erase(Posting);
+            }
+        }
+    }
+    _sets.resize(Kept);
+    _stamps.resize(Kept);
+    _added_at.resize(Kept);
+}
+
+qsizetype NearDuplicateIndex::needed_overlap(qsizetype Size, qsizetype OtherSize) {
+    // Shared / (Size + OtherSize - Shared) >= share holds exactly when Shared reaches
+    // share / (1 + share) of both sizes together; the allowance keeps the bound from
+    // rounding above the true one.
+    const double Share = NEAR_DUPLICATE_SHARE / (1.0 + NEAR_DUPLICATE_SHARE);
+    return static_cast<qsizetype>(std::ceil(Share * static_cast<double>(Size + OtherSize) - 1e-9));
 }
 
 qsizetype NearDuplicateIndex::prefix_length(qsizetype Size) {
@@ -757,60 +810,83 @@ bool grant_meta_in(const QString& Text) {
     return grant_meta().match(Text).hasMatch();
 }
 
-QString drop_repeated_sentences(const QString& Text, const QStringList& Earlier) {
-    // Every word of the document is numbered once; the sentences are then compared as
-    // number lists through the index, never pair by pair.
-    ContentWordNumbers Numbers;
-    QList<QList<int>> All;
-    for (const QString& EarlierText : Earlier) {
-        for (const QString& Sentence : split_sentences(EarlierText)) {
-            All << Numbers.numbers(Sentence);
+void SentenceRepeatBatch::remember(const QString& Text) {
+    for (const QString& Sentence : split_sentences(Text)) {
+        _remembered << _numbers.numbers(Sentence);
+        if (_index) {
+            _index->add(_index->ranked(_remembered.last()));
         }
     }
-    const qsizetype EarlierCount = All.size();
+}
+
+void SentenceRepeatBatch::remember(const QStringList& Texts) {
+    for (const QString& Text : Texts) {
+        remember(Text);
+    }
+}
+
+void SentenceRepeatBatch::_rank_again_if_grown() {
+    // Words first met after the last ranking rank after every ranked word, in the order they
+    // were met: still one fixed order, so the index stays exact; ranking again only keeps
+    // common words out of the short prefixes once they have become common.
+    if (_index && _remembered.size() <= 2 * _ranked_count) {
+        return;
+    }
+    _index.emplace(_remembered);
+    for (const QList<int>& Words : _remembered) {
+        _index->add(_index->ranked(Words));
+    }
+    _ranked_count = _remembered.size();
+}
+
+QString SentenceRepeatBatch::drop_repeats(const QString& Text) {
+    _rank_again_if_grown();
+    const qsizetype Checkpoint = _index->size();
     QStringList Lines = Text.split(u'\n');
-    QList<QStringList> LineSentences;
-    LineSentences.reserve(Lines.size());
-    for (const QString& Line : Lines) {
-        LineSentences << split_sentences(Line);
-        for (const QString& Sentence : LineSentences.last()) {
-            All << Numbers.numbers(Sentence);
-        }
-    }
-    NearDuplicateIndex Seen(All);
-    for (qsizetype Index = 0; Index < EarlierCount; ++Index) {
-        Seen.add(Seen.ranked(All.at(Index)));
-    }
-    qsizetype Next = EarlierCount;
-    for (qsizetype LineIndex = 0; LineIndex < Lines.size(); ++LineIndex) {
-        const QStringList& Sentences = LineSentences.at(LineIndex);
+    for (QString& Line : Lines) {
+        const QStringList Sentences = split_sentences(Line);
         if (Sentences.isEmpty()) {
             continue;
         }
         QStringList Kept;
         for (const QString& Sentence : Sentences) {
-            const QList<int> Ranked = Seen.ranked(All.at(Next++));
-            if (!Seen.repeats(Ranked)) {
+            const QList<int> Ranked = _index->ranked(_numbers.numbers(Sentence));
+            if (!_index->repeats(Ranked)) {
                 Kept << Sentence;
-                Seen.add(Ranked);
+                _index->add(Ranked);
             }
         }
         if (Kept.isEmpty()) {
             Kept << Sentences.first();
         }
-        Lines[LineIndex] = Kept.join(u' ');
+        Line = Kept.join(u' ');
     }
+    // The sentences of Text were earlier sentences only within Text.
+    _index->truncate(Checkpoint);
     return Lines.join(u'\n');
+}
+
+QString drop_repeated_sentences(const QString& Text, const QStringList& Earlier) {
+    SentenceRepeatBatch Batch;
+    Batch.remember(Earlier);
+    return Batch.drop_repeats(Text);
 }
 
 QString apply_house_rules(const QString& Text, const QString& OrgName, const QString& Voice, bool IsAlreadyNamed,
                           const QStringList& Earlier) {
+    SentenceRepeatBatch Batch;
+    Batch.remember(Earlier);
+    return apply_house_rules(Text, OrgName, Voice, IsAlreadyNamed, Batch);
+}
+
+QString apply_house_rules(const QString& Text, const QString& OrgName, const QString& Voice, bool IsAlreadyNamed,
+                          SentenceRepeatBatch& Earlier) {
     if (is_blank(Text)) {
         return Text;
     }
     QString Result = strip_plan_labels(Text);
     Result = drop_grant_meta(Result);
-    Result = drop_repeated_sentences(Result, Earlier);
+    Result = Earlier.drop_repeats(Result);
     if (!OrgName.isEmpty()) {
         Result = limit_name_mentions(Result, OrgName, Voice, IsAlreadyNamed).first;
     }

@@ -80,14 +80,22 @@ public:
     // Whether the sentence near-duplicates one added before.
     bool repeats(const QList<int>& Ranked);
     void add(const QList<int>& Ranked);
+    // The number of sentences added (those too short to compare included).
+    qsizetype size() const { return _added; }
+    // Forgets every sentence added after the first Count, as if they were never added.
+    void truncate(qsizetype Count);
 
 private:
     static qsizetype prefix_length(qsizetype Size);
+    // The fewest shared words with which two lists of these sizes are near-duplicates.
+    static qsizetype needed_overlap(qsizetype Size, qsizetype OtherSize);
 
     QList<int> _rank;  // word number -> rank
     QList<QList<int>> _sets;
-    QHash<int, QList<int>> _postings;
+    QHash<int, QList<int>> _postings;  // word rank -> (set, the word's place in it) pairs
     QList<int> _stamps;
+    QList<qsizetype> _added_at;  // for each stored set, the number of sentences added before it
+    qsizetype _added = 0;
     int _probe = 0;
 };
 
@@ -140,10 +148,36 @@ bool grant_meta_in(const QString& Text);
 // a line whose every sentence repeats keeps its first.
 QString drop_repeated_sentences(const QString& Text, const QStringList& Earlier = {});
 
+// R4 over a batch of texts (the sections of one document as they are written): the earlier
+// texts are numbered and indexed once as they are remembered, so each new text is compared
+// only through the index of what came before, never by numbering every earlier text again.
+// drop_repeats(Text) gives exactly what drop_repeated_sentences(Text, <every remembered
+// text>) gives. The words are ranked rarest first again each time the remembered sentences
+// have doubled. One object serves one thread.
+class SentenceRepeatBatch {
+public:
+    // The sentences of Text count as written before every later drop_repeats.
+    void remember(const QString& Text);
+    void remember(const QStringList& Texts);
+    // R4 of Text against everything remembered; Text itself is not remembered.
+    QString drop_repeats(const QString& Text);
+
+private:
+    void _rank_again_if_grown();
+
+    ContentWordNumbers _numbers;
+    QList<QList<int>> _remembered;  // the word numbers of every remembered sentence
+    std::optional<NearDuplicateIndex> _index;
+    qsizetype _ranked_count = 0;
+};
+
 // R2, R3, R4, then R1 (only with an organisation name), then every run of spaces and tabs
 // becomes one space. A blank text comes back as it was.
 QString apply_house_rules(const QString& Text, const QString& OrgName = QString(), const QString& Voice = VOICE_WE,
                           bool IsAlreadyNamed = false, const QStringList& Earlier = {});
+// The same with R4 against the texts a batch remembers (the batch does not remember Text).
+QString apply_house_rules(const QString& Text, const QString& OrgName, const QString& Voice, bool IsAlreadyNamed,
+                          SentenceRepeatBatch& Earlier);
 
 // ---- R5: closings ----------------------------------------------------------------------
 

@@ -506,6 +506,9 @@ std::unique_ptr<QWidget> build_proposal_maker_working_sheet() {
     ProposalMakerProbe::saving(Screen.get())._perform_autosave();
     ProposalMakerProbe::status(*Screen)._refresh_status_bar();
     ProposalMakerProbe::status(*Screen)._refresh_tone_label();
+    if (!QTest::qWaitFor([&Screen] { return !ProposalMakerProbe::status(*Screen).is_tone_pending(); }, 10000)) {
+        qWarning("The tone of the working sheet was not judged in time");
+    }
     return Screen;
 }
 

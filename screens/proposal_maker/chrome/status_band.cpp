@@ -6,14 +6,17 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 
 #include "core/look/theme.h"
+#include "core/platform/background.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -190,7 +193,22 @@ void StatusBand::_refresh_tone_label() {
     }
     const QString SectionName = _parts.Sections->_current_section_name(_parts.Sections->_current_sections());
     const QString Text = SectionName.isEmpty() ? _editor->toPlainText() : _section_body_text(SectionName);
-    _tone_label->setText(QStringLiteral("Tone ") + detect_tone(Text));
+    const QPointer<QTextDocument> Document = _editor->document();
+    const int Revision = Document->revision();
+    ++_tone_runs_pending;
+    // The pending count goes down whether or not the judgement lands: the call runs to its
+    // end and its handler runs unless this band has gone.
+    const auto IsSameText = [this, Document, Revision] {
+        --_tone_runs_pending;
+        return Document && Document->revision() == Revision && _parts.is_alive();
+    };
+    run_in_background(
+        this, BackgroundOptions{IsSameText, {}}, [Text] { return detect_tone(Text); },
+        [this](const std::optional<QString>& Tone) {
+            if (Tone) {
+                _tone_label->setText(QStringLiteral("Tone ") + *Tone);
+            }
+        });
 }
 
 QString StatusBand::_section_body_text(const QString& SectionName) const {

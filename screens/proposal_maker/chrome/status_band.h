@@ -37,7 +37,11 @@ public:
 
     // The words and the caret's page now; the tone follows after a quiet spell.
     void _refresh_status_bar();
+    // The tone is judged on a worker over the text as it stands now, and shown only if the
+    // document is still that text when the judgement comes back.
     void _refresh_tone_label();
+    // Whether a tone judgement is still on its way.
+    bool is_tone_pending() const { return _tone_runs_pending > 0; }
     // How long ago the open proposal was stored: by this session's last save, else by the
     // time the store gives for it; "Not saved yet" when neither says.
     void _refresh_autosave_label();
@@ -77,6 +81,7 @@ private:
     QTimer* _ai_action_label_timer = nullptr;
     QTimer* _autosave_label_timer = nullptr;
     QTimer* _tone_timer = nullptr;
+    int _tone_runs_pending = 0;
     // This session's save time as it stood when the proposal on the page was opened: a time
     // left from the proposal shown before is not this one's.
     std::optional<QDateTime> _saved_at_when_opened;

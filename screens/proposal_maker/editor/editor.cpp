@@ -85,6 +85,7 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
         QTimer::singleShot(0, this, [this] { ensure_caret_visible(); });
     });
     connect(document(), &QTextDocument::contentsChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_count_words_of_change);
 
     _placeholder_timer = new QTimer(this);
     _placeholder_timer->setSingleShot(true);

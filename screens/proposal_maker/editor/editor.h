@@ -250,7 +250,9 @@ public:
     bool replace_section_body(int HeadingStartPosition, int EndPosition, const QString& NewBodyPlainText,
                               bool IsAiGenerated = false, const QString& ExtraHtml = QString());
 
-    // Words of the plain text (runs between Unicode white space).
+    // Words of the plain text (runs between Unicode white space). Kept from the document's
+    // changes: each block holds its own count, and only the blocks a change touched are
+    // counted again.
     int word_count() const;
     // (caret's page, total pages), from the pagination once the page view is on, else
     // estimated at WORDS_PER_PAGE_ESTIMATE words a page.
@@ -382,6 +384,10 @@ private:
     double _page_width_px = 0.0;
     double _page_height_px = 0.0;
     int _page_count = 1;
+    // The kept word count: every block holds its own count; -1 until counted in full.
+    void _count_words_of_change(int Position, int Removed, int Added);
+    mutable int _word_total = -1;
+    mutable int _counted_block_count = 0;
     bool _is_extending_scroll_range = false;
     bool _is_applying_page_layout = false;
     std::pair<int, int> _cover_cache{-1, 0};

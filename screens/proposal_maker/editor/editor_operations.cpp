@@ -380,8 +380,91 @@ bool ProposalEditor::replace_section_body(int HeadingStartPosition, int EndPosit
 // ---------------------------------------------------------------------------------------
 // Counts and the caret
 
+namespace {
+
+// A block's own word count, held beside it (not in its user state, which Qt writes into the
+// HTML). Qt deletes it with its block; a block made by a change has none.
+class BlockWords : public QTextBlockUserData {
+public:
+    explicit BlockWords(int Count) : Words(Count) {}
+    int Words = 0;
+};
+
+int block_words(const QTextBlock& Block) {
+    return static_cast<int>(split_whitespace(Block.text()).size());
+}
+
+// The count kept for Block, or -1 when it has none.
+int kept_words(const QTextBlock& Block) {
+    const auto* Kept = dynamic_cast<const BlockWords*>(Block.userData());
+    return Kept != nullptr ? Kept->Words : -1;
+}
+
+void keep_words(QTextBlock& Block, int Words) {
+    if (auto* Kept = dynamic_cast<BlockWords*>(Block.userData())) {
+        Kept->Words = Words;
+    } else {
+        Block.setUserData(new BlockWords(Words));
+    }
+}
+
+}  // namespace
+
 int ProposalEditor::word_count() const {
-    return static_cast<int>(split_whitespace(toPlainText()).size());
+    if (_word_total < 0) {
+        // Counted in full once; the changes keep it from then on.
+        int Total = 0;
+        for (QTextBlock Block = document()->firstBlock(); Block.isValid(); Block = Block.next()) {
+            const int Words = block_words(Block);
+            keep_words(Block, Words);
+            Total += Words;
+        }
+        _word_total = Total;
+        _counted_block_count = document()->blockCount();
+    }
+    return _word_total;
+}
+
+void ProposalEditor::_count_words_of_change(int Position, int, int Added) {
+    if (_word_total < 0) {
+        return;  // nothing counted yet
+    }
+    QTextBlock Block = document()->findBlock(Position);
+    QTextBlock Last = document()->findBlock(Position + Added);
+    if (!Last.isValid()) {
+        Last = document()->lastBlock();
+    }
+    if (!Block.isValid()) {
+        _word_total = -1;
+        return;
+    }
+    // A block made by the change has no count of its own yet; the others still hold the
+    // count they had before it.
+    int Delta = 0;
+    int NewBlocks = 0;
+    while (Block.isValid()) {
+        const int Old = kept_words(Block);
+        if (Old < 0) {
+            ++NewBlocks;
+        } else {
+            Delta -= Old;
+        }
+        const int Words = block_words(Block);
+        keep_words(Block, Words);
+        Delta += Words;
+        if (Block == Last) {
+            break;
+        }
+        Block = Block.next();
+    }
+    const int Blocks = document()->blockCount();
+    // Blocks that went away took their counts with them: count everything again then.
+    if (Blocks != _counted_block_count + NewBlocks) {
+        _word_total = -1;
+        return;
+    }
+    _word_total += Delta;
+    _counted_block_count = Blocks;
 }
 
 std::pair<int, int> ProposalEditor::page_position() const {

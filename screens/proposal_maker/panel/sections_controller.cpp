@@ -36,6 +36,7 @@
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/import/import_document_builder.h"
+#include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 #include "widgets/tagged_selections.h"
@@ -84,6 +85,10 @@ SectionsController::SectionsController(MakerParts& Parts, SectionsPanel* Panel, 
     _panel_refresh_timer = new QTimer(this);
     _panel_refresh_timer->setSingleShot(true);
     connect(_panel_refresh_timer, &QTimer::timeout, this, &SectionsController::_perform_panel_refresh);
+    if (_parts.Editor) {
+        connect(_parts.Editor->document(), &QTextDocument::contentsChange, this,
+                &SectionsController::_follow_document_change);
+    }
 }
 
 bool SectionsController::_is_alive() const {
@@ -140,7 +145,119 @@ QList<SectionStatus> SectionsController::_current_sections() const {
     if (!_parts.Open->record() || !_parts.Editor) {
         return {};
     }
-    return detect_sections(*_parts.Editor->document(), _custom_section_names(), _parts.Open->origin_hints());
+    const QStringList CustomNames = _custom_section_names();
+    const OriginHintMap& Hints = _parts.Open->origin_hints();
+    if (_kept_sections && CustomNames == _kept_custom_names && Hints == _kept_origin_hints) {
+        return *_kept_sections;
+    }
+    _kept_sections = detect_sections(*_parts.Editor->document(), CustomNames, Hints);
+    _kept_length = _parts.Editor->document()->characterCount();
+    _kept_custom_names = CustomNames;
+    _kept_origin_hints = Hints;
+    return *_kept_sections;
+}
+
+void SectionsController::_forget_kept_sections() const {
+    _kept_sections.reset();
+}
+
+namespace {
+
+// Every row and sub-row, for changing them in place.
+template <typename Visit>
+void for_each_row(QList<SectionStatus>& Sections, const Visit& Each) {
+    for (SectionStatus& Row : Sections) {
+        Each(Row);
+        for (SectionStatus& Sub : Row.SubSections) {
+            Each(Sub);
+        }
+    }
+}
+
+// A block whose change can change the section list: one with a heading level (a heading,
+// or an empty heading that typing makes one), or one that breaks the page.
+bool shapes_sections(const QTextBlock& Block) {
+    const QTextBlockFormat Format = Block.blockFormat();
+    return Format.headingLevel() != 0 || Format.pageBreakPolicy() != QTextFormat::PageBreak_Auto;
+}
+
+// A heading as the section detection counts it: written, with a level, in the body's own
+// flow (not in a table).
+bool is_detected_heading(const QTextDocument& Document, const QTextBlock& Block) {
+    return Block.blockFormat().headingLevel() != 0 && !is_blank_text(Block.text()) &&
+           Document.frameAt(Block.position()) == Document.rootFrame();
+}
+
+}  // namespace
+
+void SectionsController::_follow_document_change(int Position, int Removed, int Added) {
+    if (!_kept_sections || !_parts.Editor) {
+        return;
+    }
+    const QTextDocument& Document = *_parts.Editor->document();
+    // A document cleared or loaded anew (its whole old text removed) is detected afresh;
+    // Qt reports the load's text apart from the clearing, or not at all.
+    if (Position == 0 && Removed > 0 && Removed >= _kept_length) {
+        _forget_kept_sections();
+        return;
+    }
+    // The kept headings stand where they stood before the change.
+    bool IsHeadingTouched = false;
+    for_each_row(*_kept_sections, [&](const SectionStatus& Row) {
+        if (Row.HeadingBlock) {
+            const int Start = Row.HeadingBlock->StartPosition;
+            const int End = Start + static_cast<int>(Row.HeadingBlock->Text.size());
+            IsHeadingTouched = IsHeadingTouched || (Position <= End && Position + Removed >= Start);
+        }
+    });
+    // The blocks as the change left them.
+    const QTextBlock Last = Document.findBlock(Position + Added);
+    for (QTextBlock Block = Document.findBlock(Position); Block.isValid() && !IsHeadingTouched; Block = Block.next()) {
+        IsHeadingTouched = shapes_sections(Block);
+        if (Block == Last || !Last.isValid()) {
+            break;
+        }
+    }
+    if (IsHeadingTouched) {
+        _forget_kept_sections();
+        return;
+    }
+    const int Shift = Added - Removed;
+    _kept_length += Shift;
+    for_each_row(*_kept_sections, [&](SectionStatus& Row) {
+        if (Row.HeadingBlock && Row.HeadingBlock->StartPosition > Position) {
+            Row.HeadingBlock->StartPosition += Shift;
+        }
+    });
+    // Whether the body the change fell in still holds something written: from the heading
+    // before the change to the next heading.
+    const QTextBlock Changed = Document.findBlock(Position);
+    QTextBlock Heading = Changed;
+    while (Heading.isValid() && !is_detected_heading(Document, Heading)) {
+        Heading = Heading.previous();
+    }
+    if (!Heading.isValid()) {
+        return;  // before the first heading: in no row's body
+    }
+    QTextBlock Next = Changed.next();
+    while (Next.isValid() && !is_detected_heading(Document, Next)) {
+        Next = Next.next();
+    }
+    const int BodyStart = Heading.position() + Heading.length();
+    const int BodyEnd = Next.isValid() ? Next.position() : Document.characterCount() - 1;
+    std::optional<bool> HasBody;
+    for_each_row(*_kept_sections, [&](SectionStatus& Row) {
+        // Text added to a body that holds something written leaves it written.
+        if (Row.HeadingBlock && Row.HeadingBlock->StartPosition == Heading.position() &&
+            (!Row.HasBodyContent || Removed > 0)) {
+            if (!HasBody) {
+                HasBody =
+                    !proposal_sections::_written_text(proposal_sections::_text_between(Document, BodyStart, BodyEnd))
+                         .isEmpty();
+            }
+            Row.HasBodyContent = *HasBody;
+        }
+    });
 }
 
 QString SectionsController::_current_section_name(const QList<SectionStatus>& Sections) const {
@@ -212,9 +329,28 @@ void SectionsController::_refresh_sections_panel() {
     const QList<SectionStatus> Sections = _current_sections();
     const QString CurrentName = _current_section_name(Sections);
     if (_panel) {
-        _panel->render_sections(order_for_panel(Sections), CurrentName, _parts.Generation->generation_badges(),
-                                _draggable_section_names(Sections));
-        _panel->set_reorder_enabled(!_parts.Sections->_is_section_order_locked());
+        const QList<SectionStatus> Ordered = order_for_panel(Sections);
+        const QMap<QString, QString> Badges = _parts.Generation->generation_badges();
+        const QSet<QString> Draggable = _draggable_section_names(Sections);
+        const bool IsReorderEnabled = !_parts.Sections->_is_section_order_locked();
+        // What a person sees of the rows: their names, ticks, marks and order, not where
+        // their headings stand in the document.
+        QStringList Shown{CurrentName, IsReorderEnabled ? QStringLiteral("1") : QStringLiteral("0")};
+        for (const SectionStatus& Row : flatten_sections(Ordered)) {
+            Shown << Row.Name + u'|' + QString::number(Row.IsPresent) + QString::number(Row.HasBodyContent) +
+                         QString::number(Row.IsCustom) + QString::number(Row.DuplicateCount) + u'|' + Row.Origin +
+                         u'|' + QString::number(Row.SubSections.size()) + u'|' +
+                         QString::number(Draggable.contains(Row.Name));
+        }
+        for (auto It = Badges.cbegin(); It != Badges.cend(); ++It) {
+            Shown << It.key() + u'=' + It.value();
+        }
+        const QString Rendering = Shown.join(u'\n');
+        if (Rendering != _shown_rendering || _panel->list_widget == nullptr || _panel->list_widget->count() == 0) {
+            _panel->render_sections(Ordered, CurrentName, Badges, Draggable);
+            _shown_rendering = Rendering;
+        }
+        _panel->set_reorder_enabled(IsReorderEnabled);
     }
     _parts.DonorReqs->_refresh_donor_reqs_panel();
     _parts.Answers->_refresh_answer_panel(CurrentName);

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "screens/proposal_maker/maker_parts.h"
 #include "services/document/proposal_sections.h"
@@ -51,6 +52,11 @@ public:
 
 private:
     bool _is_alive() const;
+    // The section list is kept between changes: a change that touches no heading block
+    // moves the kept headings and looks again only at the body it fell in; any other
+    // change, or other custom names or origin hints, detects the sections afresh.
+    void _follow_document_change(int Position, int Removed, int Added);
+    void _forget_kept_sections() const;
     // The proposal's custom section names as the checklist lists them: the title block's
     // text is never one of them.
     QStringList _custom_section_names() const;
@@ -75,4 +81,10 @@ private:
     MakerParts& _parts;
     SectionsPanel* _panel = nullptr;
     QTimer* _panel_refresh_timer = nullptr;
+    mutable std::optional<QList<SectionStatus>> _kept_sections;
+    mutable QStringList _kept_custom_names;
+    mutable OriginHintMap _kept_origin_hints;
+    mutable int _kept_length = 0;  // the document's character count the kept list is for
+    // What the panel shows, without positions: the same again is not rendered again.
+    QString _shown_rendering;
 };

@@ -21,11 +21,13 @@
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -603,4 +605,101 @@ TEST_F(MakerSectionsTest, ReopeningAProposalNeverMakesItsTitleASection) {
             << StoredAfter.join(QStringLiteral(", ")).toStdString();
         EXPECT_EQ(StoredAfter.count(QStringLiteral("Clean Water")), Each.Stored.size());
     }
+}
+
+// ---- The section list and the word count follow the document --------------------------
+
+namespace {
+
+// What the section list says, with where each heading stands.
+QString described(const QList<SectionStatus>& Sections) {
+    QStringList Rows;
+    for (const SectionStatus& Row : flatten_sections(Sections)) {
+        Rows << Row.Name + u' ' + QString::number(Row.IsPresent) + QString::number(Row.HasBodyContent) +
+                    QString::number(Row.DuplicateCount) + u' ' +
+                    (Row.HeadingBlock ? QString::number(Row.HeadingBlock->StartPosition) + u' ' + Row.HeadingBlock->Text
+                                      : QString());
+    }
+    return Rows.join(u'\n');
+}
+
+// The checkbox glyph of Name's row; "" for a name without a row.
+QString checkbox_glyph(const SectionsPanel& Panel, const QString& Name) {
+    for (int Row = 0; Panel.list_widget && Row < Panel.list_widget->count(); ++Row) {
+        const auto* RowWidget =
+            qobject_cast<const SectionRowWidget*>(Panel.list_widget->itemWidget(Panel.list_widget->item(Row)));
+        if (RowWidget != nullptr && RowWidget->Name == Name) {
+            return RowWidget->checkbox_label->text();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// Typing, pasting and undoing in a body and across a heading: after each step the kept
+// section list is the one detected afresh, the word count is the plain text's, and the
+// checklist shows what the document holds once its refresh has run.
+TEST_F(MakerSectionsTest, TheSectionListAndWordCountFollowTypingPastingAndUndoing) {
+    open_with(THREE_SECTIONS + QStringLiteral("<h2>General Objective</h2><p>Overall aim.</p>"));
+    show_screen();
+    const auto Check = [this](const char* Step) {
+        const QList<SectionStatus> Fresh =
+            detect_sections(*document(), ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
+                            ProposalMakerProbe::open(_screen).origin_hints());
+        EXPECT_EQ(described(sections()._current_sections()).toStdString(), described(Fresh).toStdString()) << Step;
+        EXPECT_EQ(editor()->word_count(), split_whitespace(editor()->toPlainText()).size()) << Step;
+    };
+    const auto Type = [this](int Position, const QString& Text) {
+        put_caret(Position);
+        editor()->setFocus();
+        QTest::keyClicks(editor(), Text);
+    };
+    Check("opened");
+    const QString Ticked = checkbox_glyph(*panel(), QStringLiteral("Executive Summary"));
+    ASSERT_NE(Ticked, checkbox_glyph(*panel(), QStringLiteral("Budget")));
+    const auto IsTicked = [this, &Ticked](const QString& Name) { return checkbox_glyph(*panel(), Name) == Ticked; };
+    // Words typed into a body, a new paragraph in it, and one typed at a heading's end.
+    Type(block(QStringLiteral("Summary text.")).position() + 7, QStringLiteral(" more words"));
+    Check("typed in a body");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTest::keyClicks(editor(), QStringLiteral("A new paragraph"));
+    Check("a new paragraph");
+    Type(block(QStringLiteral("General Objective")).position() + 17, QStringLiteral(" and Results"));
+    Check("typed into a heading");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !IsTicked(QStringLiteral("General Objective")); }, 5000));
+    // A body emptied and written again.
+    QTextCursor Cursor(block(QStringLiteral("Problem text.")));
+    Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    Cursor.removeSelectedText();
+    Check("a body emptied");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return checklist_badge(*panel(), QStringLiteral("Problem Statement")) == EMPTY_BADGE_TEXT; }, 5000));
+    Type(block(QStringLiteral("2. Problem Statement")).next().position(), QStringLiteral("Back"));
+    Check("written again");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return checklist_badge(*panel(), QStringLiteral("Problem Statement")) != EMPTY_BADGE_TEXT; }, 5000));
+    // A paste that runs from one body across the next heading, then undone and redone.
+    Cursor = QTextCursor(block(QStringLiteral("Back")));
+    Cursor.setPosition(block(QStringLiteral("3. Objectives")).position() + 3, QTextCursor::KeepAnchor);
+    editor()->setTextCursor(Cursor);
+    editor()->insertPlainText(QStringLiteral("pasted one\npasted two"));
+    Check("pasted across a heading");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !IsTicked(QStringLiteral("Objectives")); }, 5000));
+    editor()->undo();
+    Check("undone");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsTicked(QStringLiteral("Objectives")); }, 5000));
+    editor()->redo();
+    Check("redone");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !IsTicked(QStringLiteral("Objectives")); }, 5000));
+    // A new heading typed on an empty line.
+    put_caret(block(QStringLiteral("Overall aim.")).position() + 12);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTextBlockFormat Heading;
+    Heading.setHeadingLevel(1);
+    editor()->textCursor().mergeBlockFormat(Heading);
+    Check("an empty heading");
+    QTest::keyClicks(editor(), QStringLiteral("Budget"));
+    Check("a heading typed");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsTicked(QStringLiteral("Budget")); }, 5000));
 }

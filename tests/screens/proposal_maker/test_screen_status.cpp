@@ -272,7 +272,8 @@ TEST_F(ProposalStatusBandTest, ABurstOfEditsGivesOnePanelRefreshAndThenOneTone) 
     }
     EXPECT_EQ(Status.Words->text(), QStringLiteral("2 words \u00B7 Page 1 of 1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Tones.count() >= 1; }, 10000));
-    EXPECT_EQ(Status.Tone->text(), QStringLiteral("Tone Simple"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status.Tone->text() == QStringLiteral("Tone Simple"); }, 10000))
+        << Status.Tone->text().toStdString();
 
     // Caret moves alone also refresh, once.
     Panels.clear();
@@ -325,11 +326,25 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
         Cursor.setPosition(static_cast<int>(Whole.indexOf(Word)));
         Status.Editor->setTextCursor(Cursor);
         ProposalMakerProbe::status(*Maker)._refresh_tone_label();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ProposalMakerProbe::status(*Maker).is_tone_pending(); }, 10000));
         return Status.Tone->text();
     };
     EXPECT_EQ(tone_at(QStringLiteral("hereby")), QStringLiteral("Tone Formal"));
     EXPECT_EQ(tone_at(QStringLiteral("gonna")), QStringLiteral("Tone Informal"));
     EXPECT_EQ(tone_at(QStringLiteral("Clean")), QStringLiteral("Tone Simple"));
+
+    // A judgement of text that changed before it came back is not shown: the change has
+    // its own judgement to come.
+    QTextCursor Cursor(Status.Editor->document());
+    Cursor.setPosition(static_cast<int>(Whole.indexOf(QStringLiteral("hereby"))));
+    Status.Editor->setTextCursor(Cursor);
+    ProposalMakerProbe::status(*Maker)._refresh_tone_label();
+    Cursor.insertText(QStringLiteral("x"));
+    // Only the judgement begun before the change is awaited.
+    ProposalMakerProbe::panel_refresh_timer(*Maker)->stop();
+    ProposalMakerProbe::tone_timer(*Maker)->stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ProposalMakerProbe::status(*Maker).is_tone_pending(); }, 10000));
+    EXPECT_EQ(Status.Tone->text(), QStringLiteral("Tone Simple"));
 }
 
 // ---- Zoom -----------------------------------------------------------------------------

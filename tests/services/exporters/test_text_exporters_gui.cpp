@@ -2,7 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 
 #include "models/proposal.h"
 #include "services/document/proposal_text_format.h"
@@ -154,4 +160,68 @@ TEST(DocExport, TheWordPackageUnderADocName) {
     }
     XmlQuery Body(Old.read_part(QStringLiteral("word/document.xml")));
     EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[2])")), "Summary");
+}
+
+// A page or Markdown file opened after it was moved to another folder, with the picture's
+// own file gone from the writer's computer, still shows the picture: the page carries it,
+// the Markdown file links a copy in the folder that travels beside it.
+TEST(TextExports, PicturesTravelWithTheFile) {
+    QTemporaryDir Home;
+    QImage Picture(6, 4, QImage::Format_RGB32);
+    Picture.fill(QColor(20, 120, 200));
+    const QString PicturePath = Home.filePath(QStringLiteral("kept pictures/photo one.png"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(PicturePath).path()));
+    ASSERT_TRUE(Picture.save(PicturePath));
+    const QByteArray PictureBytes = read_bytes(PicturePath);
+    Proposal Record;
+    Record.ContentHtml = QStringLiteral(
+                             "<html><body><h1>Summary</h1><p><img src=\"%1\" width=\"6\" height=\"4\"></p>"
+                             "<p>Again <img src=\"%1\"> and a plain path <img src=\"%2\"></p></body></html>")
+                             .arg(QUrl::fromLocalFile(PicturePath).toString(), PicturePath);
+
+    const QString Written = Home.filePath(QStringLiteral("out"));
+    const QString Moved = Home.filePath(QStringLiteral("sent"));
+    ASSERT_TRUE(QDir().mkpath(Written));
+    HtmlExporter().export_proposal(Record, Written + QStringLiteral("/My proposal.html"));
+    MarkdownExporter().export_proposal(Record, Written + QStringLiteral("/My proposal.md"));
+    // Markdown's pictures stand in one folder beside it, each file copied once.
+    EXPECT_EQ(QDir(Written + QStringLiteral("/My proposal_files")).entryList(QDir::Files),
+              QStringList{QStringLiteral("picture-1.png")});
+    ASSERT_TRUE(QDir().rename(Written, Moved));
+    ASSERT_TRUE(QDir(QFileInfo(PicturePath).path()).removeRecursively());
+
+    const QString Page = QString::fromUtf8(read_bytes(Moved + QStringLiteral("/My proposal.html")));
+    EXPECT_FALSE(Page.contains(QStringLiteral("file:"))) << Page.toStdString();
+    EXPECT_FALSE(Page.contains(Home.path())) << Page.toStdString();
+    static const QRegularExpression Source(QStringLiteral("<img src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\""));
+    int Embedded = 0;
+    for (auto Found = Source.globalMatch(Page); Found.hasNext(); ++Embedded) {
+        EXPECT_EQ(QByteArray::fromBase64(Found.next().captured(1).toLatin1()), PictureBytes);
+    }
+    EXPECT_EQ(Embedded, 3);
+    // The page as a reader loads it shows the picture's pixels.
+    QTextDocument Reader;
+    Reader.setHtml(Page);
+    const QTextCursor Image = Reader.find(QString(QChar::ObjectReplacementCharacter));
+    ASSERT_FALSE(Image.isNull());
+    const QString Name = Image.charFormat().toImageFormat().name();
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(Name.section(u',', 1).toLatin1())).pixelColor(0, 0),
+              QColor(20, 120, 200));
+
+    const QString Markdown = QString::fromUtf8(read_bytes(Moved + QStringLiteral("/My proposal.md")));
+    EXPECT_FALSE(Markdown.contains(QStringLiteral("file:"))) << Markdown.toStdString();
+    static const QRegularExpression Link(QStringLiteral("!\\[\\]\\(<?([^)>]+)>?\\)"));
+    int Linked = 0;
+    for (auto Found = Link.globalMatch(Markdown); Found.hasNext(); ++Linked) {
+        const QString Target = Found.next().captured(1);
+        EXPECT_EQ(Target, QStringLiteral("My proposal_files/picture-1.png"));
+        EXPECT_EQ(read_bytes(QDir(Moved).filePath(Target)), PictureBytes) << Target.toStdString();
+    }
+    EXPECT_EQ(Linked, 3);
+
+    // A proposal without local pictures leaves no folder behind.
+    Proposal Plain;
+    Plain.ContentHtml = QStringLiteral("<p>Text only</p>");
+    MarkdownExporter().export_proposal(Plain, Moved + QStringLiteral("/plain.md"));
+    EXPECT_FALSE(QFileInfo::exists(Moved + QStringLiteral("/plain_files")));
 }

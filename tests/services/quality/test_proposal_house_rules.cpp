@@ -385,6 +385,20 @@ TEST(HouseRulesRepeats, WordRuleOverADocumentMatchesPairwiseComparison) {
     }
     // The fixture does hold repeats, so both sides drop sentences.
     EXPECT_NE(drop_repeated_sentences(Document.at(3), Document.mid(0, 3)), Document.at(3));
+
+    // A batch that remembers each section after checking it gives the same, section by
+    // section, while it ranks its words again as it grows; checking a text twice gives the
+    // same answer both times, since a checked text is not remembered.
+    SentenceRepeatBatch Batch;
+    for (qsizetype Index = 0; Index < Document.size(); ++Index) {
+        const QString Expected = Pairwise(Document.at(Index), Document.mid(0, Index));
+        EXPECT_EQ(Batch.drop_repeats(Document.at(Index)), Expected) << "batch, section " << Index;
+        EXPECT_EQ(Batch.drop_repeats(Document.at(Index)), Expected) << "batch again, section " << Index;
+        EXPECT_EQ(apply_house_rules(Document.at(Index), QString(), VOICE_WE, false, Batch),
+                  apply_house_rules(Document.at(Index), QString(), VOICE_WE, false, Document.mid(0, Index)))
+            << "driver, section " << Index;
+        Batch.remember(Document.at(Index));
+    }
 }
 
 // Every rule through the driver, one row each: a driver that skipped a rule would keep its
