@@ -86,8 +86,14 @@ void forget_registered_fonts_for_tests();
 
 namespace imported_fonts {
 
-// Face name -> path in order: registers each face whose key is not registered yet.
+// Face name -> path in order: registers each face whose key is not registered yet, under
+// the family _private_family gives its file; a file that cannot be registered so is removed.
 FontFamilies _register_paths(const FontPaths& Paths);
+// The TrueType or OpenType program with its name table replaced by one that names the face
+// Family; none when it is no sfnt program or has no character map, and so draws nothing.
+std::optional<QByteArray> _with_family_name(const QByteArray& Program, const QString& Family);
+// The family a saved file is registered under: "Imported " and its name without extension.
+QString _private_family(const QString& FilePath);
 QString _normalize_key(const QString& BaseFont);
 // The key reduced to the characters A-Z, a-z, 0-9, ".", "_" and "-"; "font" when empty.
 QString _file_stem(const QString& BaseFont);

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include "core/look/imported_fonts.h"
 #include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/import/proposal_import_pdf.h"
@@ -176,11 +178,11 @@ TEST_F(PdfImport, QtWrittenProposalComesBackInReadingOrder) {
     EXPECT_EQ(Result.SourcePageCount, 2);
     EXPECT_EQ(Result.HeaderText, QString());
     EXPECT_FALSE(Result.ShowPageNumbers.has_value());
-    // Qt embeds subsets of both faces; the text names them by placeholder.
-    EXPECT_EQ(Result.EmbeddedFontFamilies,
-              (QMap<QString, QString>{{"DejaVuSans", "Deja Vu Sans"}, {"DejaVuSans-Bold", "Deja Vu Sans"}}));
-    EXPECT_TRUE(Result.EmbeddedFontSamples.value("DejaVuSans-Bold").contains(u'W'));
-    EXPECT_TRUE(Result.ContentHtml.contains(QStringLiteral("~pdffont~DejaVuSans-Bold")));
+    // Qt embeds subsets of both faces without a character map: they could draw none of
+    // their text, so none is kept and the text keeps its lookalike families alone.
+    EXPECT_TRUE(Result.EmbeddedFontFamilies.isEmpty());
+    EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("~pdffont~")));
+    EXPECT_FALSE(QFileInfo::exists(fonts_dir()) && !QDir(fonts_dir()).isEmpty());
 }
 
 TEST_F(PdfImport, LockedDamagedAndScannedFilesAreRefusedWithWhatToDo) {
