@@ -414,6 +414,23 @@ FontFamilies register_saved_fonts() {
     return imported_fonts::_register_paths(Paths.paths());
 }
 
+int remove_unused_saved_fonts(const QStringList& UsedTexts) {
+    const QString Dir = fonts_dir();
+    if (!QFileInfo(Dir).isDir()) {
+        return 0;
+    }
+    int Removed = 0;
+    for (const QString& Name : QDir(Dir).entryList(QDir::Files | QDir::Hidden)) {
+        const QString Family = imported_fonts::_private_family(Name);
+        const bool IsUsed = std::any_of(UsedTexts.cbegin(), UsedTexts.cend(),
+                                        [&Family](const QString& Text) { return Text.contains(Family); });
+        if (!IsUsed && QFile::remove(QDir(Dir).filePath(Name))) {
+            ++Removed;
+        }
+    }
+    return Removed;
+}
+
 QString normalize_font_key(const QString& BaseFont) {
     return imported_fonts::_normalize_key(BaseFont);
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -56,6 +57,12 @@ FontFamilies register_font_programs(const FontPrograms& Programs);
 // Registers every program saved in the folder (the last file name wins for one face) and
 // returns font key -> family for them. GUI thread.
 FontFamilies register_saved_fonts();
+
+// Removes every saved program whose family (imported_fonts::_private_family of its file) is
+// named in none of UsedTexts (the stored documents' text), so the folder keeps only faces
+// some proposal still draws with; returns how many files went. A face registered in this
+// process stays registered until the process ends. File work only; safe on any thread.
+int remove_unused_saved_fonts(const QStringList& UsedTexts);
 
 // The name a face is filed under: the base font name without "/" and subset tag, with
 // every character that could end a quoted attribute or CSS name replaced by "_".

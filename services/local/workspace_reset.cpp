@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
+#include "core/look/imported_fonts.h"
 #include "core/platform/crash_logger.h"
 #include "core/platform/db_backup.h"
 #include "models/organization_id.h"
 #include "repositories/fund_call_cache.h"
+#include "services/exporters/donor_template_exporter.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -123,6 +126,30 @@ int RepositoryWorkspaceResetStores::clear_saved_files() {
     return _cache.clear();
 }
 
+int RepositoryWorkspaceResetStores::clear_unused_imported_files() {
+    // What the proposals left in the store still name: their plans name the copies of
+    // their sources, their text the faces it is set in.
+    QStringList Plans;
+    QStringList Contents;
+    if (has_database()) {
+        for (const Proposal& Item : _proposals.list_all()) {
+            Plans.append(Item.ImportPlanJson);
+            Contents.append(Item.ContentHtml);
+        }
+    }
+    int Removed = remove_unused_saved_fonts(Contents);
+    const QDir Sources(sources_dir());
+    for (const QString& Name : Sources.entryList(QDir::Files | QDir::Hidden)) {
+        const QString Quoted = u'"' + Name + u'"';
+        const bool IsUsed =
+            std::any_of(Plans.cbegin(), Plans.cend(), [&Quoted](const QString& Plan) { return Plan.contains(Quoted); });
+        if (!IsUsed && QFile::remove(Sources.filePath(Name))) {
+            ++Removed;
+        }
+    }
+    return Removed;
+}
+
 WorkspaceReset::WorkspaceReset(std::shared_ptr<WorkspaceResetStores> Stores, BackupRoutine Backup)
     : _stores(std::move(Stores)), _backup(Backup ? std::move(Backup) : BackupRoutine(&create_backup)) {}
 
@@ -167,5 +194,6 @@ ResetResult WorkspaceReset::run(const ResetPlan& Plan) const {
     }
     Result.DeletedCallIds = _stores->delete_draft_calls(OrganizationId, Plan.DraftCallIds);
     Result.DeletedFileCount = _stores->clear_saved_files();
+    Result.DeletedImportFileCount = _stores->clear_unused_imported_files();
     return Result;
 }
