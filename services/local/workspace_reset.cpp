@@ -4,14 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <algorithm>
 
-#include "core/look/imported_fonts.h"
 #include "core/platform/crash_logger.h"
 #include "core/platform/db_backup.h"
 #include "models/organization_id.h"
 #include "repositories/fund_call_cache.h"
-#include "services/exporters/donor_template_exporter.h"
+#include "services/local/imported_files.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -127,27 +125,7 @@ int RepositoryWorkspaceResetStores::clear_saved_files() {
 }
 
 int RepositoryWorkspaceResetStores::clear_unused_imported_files() {
-    // What the proposals left in the store still name: their plans name the copies of
-    // their sources, their text the faces it is set in.
-    QStringList Plans;
-    QStringList Contents;
-    if (has_database()) {
-        for (const Proposal& Item : _proposals.list_all()) {
-            Plans.append(Item.ImportPlanJson);
-            Contents.append(Item.ContentHtml);
-        }
-    }
-    int Removed = remove_unused_saved_fonts(Contents);
-    const QDir Sources(sources_dir());
-    for (const QString& Name : Sources.entryList(QDir::Files | QDir::Hidden)) {
-        const QString Quoted = u'"' + Name + u'"';
-        const bool IsUsed =
-            std::any_of(Plans.cbegin(), Plans.cend(), [&Quoted](const QString& Plan) { return Plan.contains(Quoted); });
-        if (!IsUsed && QFile::remove(Sources.filePath(Name))) {
-            ++Removed;
-        }
-    }
-    return Removed;
+    return has_database() ? remove_unused_imported_files(_proposals) : remove_unused_imported_files({}, {});
 }
 
 WorkspaceReset::WorkspaceReset(std::shared_ptr<WorkspaceResetStores> Stores, BackupRoutine Backup)

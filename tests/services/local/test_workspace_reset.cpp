@@ -6,6 +6,7 @@
 #include "core/look/imported_fonts.h"
 #include "migrations/migration_runner.h"
 #include "services/exporters/donor_template_exporter.h"
+#include "services/local/imported_files.h"
 #include "services/local/workspace_reset.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
@@ -294,4 +295,19 @@ TEST_F(WorkspaceResetTest, ImportedFilesGoWithTheProposalsThatUseThem) {
     Reset.run(Reset.plan(QStringLiteral("ngo-b"), {}));
     EXPECT_TRUE(QDir(Sources).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QDir(Fonts).entryList(QDir::Files).isEmpty());
+}
+
+// At every start the faces no stored proposal is set in go, and the copies stay.
+TEST_F(WorkspaceResetTest, StartKeepsOnlyTheFacesAProposalUses) {
+    EXPECT_EQ(remove_unused_imported_fonts(ProposalRepository(_db_path)), 0);  // no folder yet
+    SqliteConnection(_db_path).execute(
+        QStringLiteral("UPDATE proposals SET ContentHtml = ? WHERE Id = ?"),
+        {QStringLiteral("<p style=\"font-family:'Imported Kept-0123456789';\">x</p>"), _proposal_a2});
+    for (const QString& Path : {fonts_dir() + "/Kept-0123456789.ttf", fonts_dir() + "/Gone-0123456789.ttf",
+                                sources_dir() + "/fedcba9876543210.pdf"}) {
+        write_test_file(Path, "bytes");
+    }
+    EXPECT_EQ(remove_unused_imported_fonts(ProposalRepository(_db_path)), 1);
+    EXPECT_EQ(QDir(fonts_dir()).entryList(QDir::Files), QStringList{"Kept-0123456789.ttf"});
+    EXPECT_EQ(QDir(sources_dir()).entryList(QDir::Files).size(), 1);
 }
