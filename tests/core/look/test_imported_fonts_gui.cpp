@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/look/application_look.h"
+#include "core/look/font_manager.h"
 #include "core/look/imported_fonts.h"
 #include "core/platform/app_paths.h"
 #include "tests/support/pdf_reader.h"
@@ -337,6 +338,36 @@ TEST_F(ImportedFontsTest, AnImportedFaceNeverStandsInForAnInstalledFamily) {
     const QRawFont Raw = QRawFont::fromFont(QFont(Serif));
     EXPECT_EQ(Raw.familyName(), Serif);
     EXPECT_TRUE(Raw.supportsCharacter(U'&'));
+}
+
+// A PDF set in a font style that Settings offers but the system lacks embeds a program
+// whose name table claims that family; every style offered still draws the interface's
+// text as before, bold labels included, with a glyph for every character.
+TEST_F(ImportedFontsTest, EveryOfferedFontStyleDrawsAsBeforeAnImport) {
+    QMap<QString, QImage> Before;
+    for (const QString& Family : AVAILABLE_FONT_FAMILIES()) {
+        Before.insert(Family, drawn(Family, true));
+    }
+    const std::optional<QByteArray> Georgia = imported_fonts::_with_family_name(_sans, QStringLiteral("Georgia"));
+    ASSERT_TRUE(Georgia.has_value());
+    register_font_programs(
+        {{QStringLiteral("/ABCDEF+Georgia-Bold"), *Georgia, QStringLiteral(".ttf")},
+         {QStringLiteral("/ABCDEF+Verdana"), *imported_fonts::_with_family_name(_serif, QStringLiteral("Verdana")),
+          QStringLiteral(".ttf")}});
+    ASSERT_EQ(registered_families().size(), 2);
+    QString Interface;
+    for (char16_t Code = 0x21; Code < 0x7F; ++Code) {
+        Interface.append(QChar(Code));
+    }
+    for (const QString& Family : AVAILABLE_FONT_FAMILIES()) {
+        EXPECT_EQ(drawn(Family, true), Before.value(Family)) << qPrintable(Family);
+        QFont Face(Family);
+        Face.setBold(true);
+        const QRawFont Raw = QRawFont::fromFont(Face);
+        for (const QChar Character : std::as_const(Interface)) {
+            EXPECT_TRUE(Raw.supportsCharacter(Character)) << qPrintable(Family) << " " << Character.toLatin1();
+        }
+    }
 }
 
 TEST_F(ImportedFontsTest, PlaceholdersNameAFaceOnlyWhenItDrawsItsText) {
