@@ -5,6 +5,7 @@
 
 #include "services/document/docx_table_grid.h"
 #include "services/import/block_renderer.h"
+#include "services/import/contents_entries.h"
 #include "services/import/docx_reader.h"
 #include "services/import/import_file_kind.h"
 #include "services/import/imported_heading_levels.h"
@@ -131,6 +132,7 @@ ImportedProposal DocxProposalImporter::load() {
     }
     const QList<FormField> FormFields = _docx_content_controls(Body);
     _drop_leading_empty(Blocks);
+    _demote_contents_entries(Blocks);
     if (Blocks.isEmpty()) {
         throw ProposalImportError(NO_TEXT_MESSAGE);
     }
@@ -165,12 +167,14 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
     const QList<Run> Runs = _docx_runs(Paragraph, Document);
     const QString Align = _docx_alignment(Paragraph, Document);
     std::optional<int> SourceHeadingLevel = _docx_heading_level(Paragraph, Document);
+    HeadingSource Source = HeadingSource::Style;
     if (!SourceHeadingLevel && _looks_like_heading_run(Paragraph, Text)) {
         SourceHeadingLevel = 2;
+        Source = HeadingSource::Guess;
     }
     if (SourceHeadingLevel) {
-        Blocks.append(
-            _text_block(QStringLiteral("heading"), Runs, _resolve_heading_level(Text, *SourceHeadingLevel), Align));
+        Blocks.append(_text_block(QStringLiteral("heading"), Runs,
+                                  _resolve_heading_level(Text, *SourceHeadingLevel, Source), Align));
         return Blocks;
     }
     QString ListKind = _docx_list_kind(Paragraph, Document, NumberingFormats);

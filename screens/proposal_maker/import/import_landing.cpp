@@ -156,7 +156,9 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         NewProposal.PreserveSourceFormatting = Imported.PreserveSourceFormatting;
         NewProposal.ImportKind = Kind;
         NewProposal.ImportPlanJson = Plan.to_json();
-        _apply_imported_page_furniture(NewProposal, Imported);
+        // A donor's template keeps its own running lines; another organisation's proposal
+        // loses its names there as everywhere else.
+        _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
         _parts.Lifecycle->_open_proposal(NewProposal, Context->Call, true);
         _parts.Saving->_create_version(QStringLiteral("Imported original \u00b7 ") + FileName,
                                        VERSION_TRIGGER_AUTO_POLISH);

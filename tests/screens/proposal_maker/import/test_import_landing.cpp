@@ -149,10 +149,11 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         EXPECT_NEAR(Page.rightMargin(), Stored.MarginRightCm * DOCUMENT_PX_PER_CM, 0.5);
         EXPECT_GT(Page.topMargin(), Stored.MarginTopCm * DOCUMENT_PX_PER_CM - 0.5);
         if (Name.endsWith(QStringLiteral(".pdf"))) {
-            // The faces the PDF was set in are named in the built document.
+            // The faces the PDF was set in are named in the built document when they can
+            // draw; the program's own PDFs embed subsets without a character map, which
+            // are never kept, so the text there keeps its lookalike families.
             const QSet<QString> Used = font_families(*Editor->document());
             const QStringList Faces = import_proposal_document(Path).EmbeddedFontFamilies.values();
-            ASSERT_FALSE(Faces.isEmpty());
             for (const QString& Face : Faces) {
                 EXPECT_TRUE(Used.contains(Face)) << Face.toStdString();
             }

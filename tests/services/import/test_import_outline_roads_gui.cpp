@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "models/proposal.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/exporters/pdf_exporter.h"
+#include "services/import/docx_proposal_importer.h"
+#include "services/import/import_file_types.h"
+#include "services/import/import_outline.h"
+#include "services/import/proposal_import_pdf.h"
+#include "tests/support/external_tool.h"
+
+// Another organisation's proposal with a Contents page that names the sections without page
+// numbers, and sections whose sub-sections share their names ("n.1 Context", "n.2
+// Approach"), read back on every road: its outline has the source's headings once each, in
+// the source's order and at their own depth.
+
+namespace {
+
+const QStringList SECTIONS = {QStringLiteral("Executive Summary"), QStringLiteral("Organisation Background"),
+                              QStringLiteral("Problem Statement"), QStringLiteral("Budget")};
+
+// Sentences that differ in their words from paragraph to paragraph, so that no line reads
+// as a running header or footer.
+QString sentence(int Section, int Number) {
+    static const QStringList PLACES = {QStringLiteral("Harlow Cross"), QStringLiteral("Upper Fenwick"),
+                                       QStringLiteral("Ashgrove"), QStringLiteral("Millbrook")};
+    static const QStringList WORKS = {QStringLiteral("wells"), QStringLiteral("pumps"), QStringLiteral("latrines")};
+    return QStringLiteral(
+               "<p>In %1 the trust looked after %2 for the %3 part of its plan, and each committee "
+               "met twice a month to record what was repaired and what was still broken.</p>")
+        .arg(PLACES[Section % PLACES.size()], WORKS[Number % WORKS.size()], SECTIONS[Section].toLower());
+}
+
+Proposal source_proposal() {
+    QString Html = QStringLiteral("<html><body><h1>Contents</h1>");
+    for (int Index = 0; Index < SECTIONS.size(); ++Index) {
+        Html += QStringLiteral("<p>%1. %2</p>").arg(Index + 1).arg(SECTIONS[Index]);
+    }
+    for (int Index = 0; Index < SECTIONS.size(); ++Index) {
+        Html +=
+            QStringLiteral("<h1 style=\"page-break-before:always;\">%1. %2</h1>").arg(Index + 1).arg(SECTIONS[Index]);
+        Html += sentence(Index, 0);
+        Html += QStringLiteral("<h2>%1.1 Context</h2>").arg(Index + 1) + sentence(Index, 1);
+        Html += QStringLiteral("<h2>%1.2 Approach</h2>").arg(Index + 1) + sentence(Index, 2);
+    }
+    Proposal Record;
+    Record.Title = QStringLiteral("Safe Water for the Kestrel Valley");
+    Record.ContentHtml = Html + QStringLiteral("</body></html>");
+    return Record;
+}
+
+// "Heading @level" for every node after the cover, in walk order, one line each.
+std::string outline_lines(const SourceOutline& Outline) {
+    QStringList Lines;
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        if (!Node.Heading.isEmpty()) {
+            Lines << QStringLiteral("%1 @%2").arg(Node.Heading).arg(Node.Level);
+        }
+    }
+    return Lines.join(u'\n').toStdString();
+}
+
+std::string expected_lines() {
+    // The Contents page is no section of the outline.
+    QStringList Lines;
+    for (int Index = 0; Index < SECTIONS.size(); ++Index) {
+        Lines << QStringLiteral("%1. %2 @1").arg(Index + 1).arg(SECTIONS[Index])
+              << QStringLiteral("%1.1 Context @2").arg(Index + 1) << QStringLiteral("%1.2 Approach @2").arg(Index + 1);
+    }
+    return Lines.join(u'\n').toStdString();
+}
+
+}  // namespace
+
+TEST(ImportOutlineRoads, WordPdfAndOldWordKeepTheSourcesOutline) {
+    QTemporaryDir Folder;
+    const Proposal Record = source_proposal();
+    const QString Docx = Folder.filePath(QStringLiteral("their proposal.docx"));
+    DocxExporter().export_proposal(Record, Docx);
+    const QString Pdf = Folder.filePath(QStringLiteral("their proposal.pdf"));
+    PdfExporter().export_proposal(Record, Pdf);
+
+    EXPECT_EQ(outline_lines(build_source_outline(DocxProposalImporter(Docx).load())), expected_lines()) << "docx";
+    EXPECT_EQ(outline_lines(build_source_outline(PdfProposalImporter(Pdf).load())), expected_lines()) << "pdf";
+
+    // The old Word file LibreOffice saves, read by the built-in reader.
+    QString Error;
+    const QString Doc =
+        soffice_convert(Docx, QStringLiteral("doc"), Folder.filePath(QStringLiteral("doc")), Folder.path(), &Error);
+    ASSERT_FALSE(Doc.isEmpty()) << Error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(Folder.filePath(QStringLiteral("plain"))));
+    const QString Plain = BuiltInDocReader().convert(Doc, Folder.filePath(QStringLiteral("plain")));
+    const std::string FromDoc = outline_lines(build_source_outline(DocxProposalImporter(Plain).load()));
+    EXPECT_EQ(FromDoc, expected_lines()) << "doc, built-in reader";
+}
