@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "models/proposal.h"
@@ -9,7 +10,9 @@
 #include "services/import/docx_proposal_importer.h"
 #include "services/import/import_file_types.h"
 #include "services/import/import_outline.h"
+#include "services/import/import_text_readers.h"
 #include "services/import/proposal_import_pdf.h"
+#include "services/import/proposal_importer_factory.h"
 #include "tests/support/external_tool.h"
 
 // Another organisation's proposal with a Contents page that names the sections without page
@@ -95,4 +98,71 @@ TEST(ImportOutlineRoads, WordPdfAndOldWordKeepTheSourcesOutline) {
     const QString Plain = BuiltInDocReader().convert(Doc, Folder.filePath(QStringLiteral("plain")));
     const std::string FromDoc = outline_lines(build_source_outline(DocxProposalImporter(Plain).load()));
     EXPECT_EQ(FromDoc, expected_lines()) << "doc, built-in reader";
+}
+
+// A file LibreOffice saves as RTF, lists and all, reads as its text: control words and
+// destinations are never text.
+TEST(ImportOutlineRoads, RtfWithListsReadsAsItsText) {
+    QTemporaryDir Folder;
+    Proposal Record = source_proposal();
+    Record.ContentHtml.replace(QStringLiteral("</body>"),
+                               QStringLiteral("<ul><li>Open wells dry up by April.</li><li>Girls miss school.</li></ul>"
+                                              "<ol><li>Drill two wells.</li><li>Train the committees.</li></ol>"
+                                              "<ul><li>Test the water.</li></ul></body>"));
+    const QString Docx = Folder.filePath(QStringLiteral("lists.docx"));
+    DocxExporter().export_proposal(Record, Docx);
+    QString Error;
+    const QString Rtf =
+        soffice_convert(Docx, QStringLiteral("rtf"), Folder.filePath(QStringLiteral("rtf")), Folder.path(), &Error);
+    ASSERT_FALSE(Rtf.isEmpty()) << Error.toStdString();
+    QFile File(Rtf);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QStringList Paragraphs = import_text_readers::_rtf_paragraphs(File.readAll());
+    const QString Text = Paragraphs.join(u'\n');
+    EXPECT_FALSE(Text.contains(u'\\')) << Text.left(600).toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("listoverride"))) << Text.left(600).toStdString();
+    EXPECT_TRUE(Paragraphs.contains(QStringLiteral("2.2 Approach"))) << Text.left(600).toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Train the committees."))) << Text.left(600).toStdString();
+
+    // The import road as a whole: the sections come back as headings, no control word as text.
+    const ImportedProposal Imported = import_proposal_document(Rtf);
+    const QString Plain = QStringList(Imported.HeadingTexts).join(u'|');
+    EXPECT_TRUE(Imported.HeadingTexts.contains(QStringLiteral("2.2 Approach"))) << Plain.toStdString();
+    QString Body;
+    for (const auto& Item : Imported.Blocks) {
+        Body += Item.PlainText + u'\n';
+    }
+    EXPECT_FALSE(Body.contains(QStringLiteral("\\rtf1"))) << Body.left(600).toStdString();
+    EXPECT_FALSE(Body.contains(QStringLiteral("listoverride"))) << Body.left(600).toStdString();
+}
+// RTF that LibreOffice Writer saves from its own document numbers and bullets its list
+// items through list groups: the markers are no words of the text, so the converter's
+// reading is taken and the sections come back as headings.
+TEST(ImportOutlineRoads, RtfFromWriterKeepsItsHeadings) {
+    QTemporaryDir Folder;
+    const QString Markdown = Folder.filePath(QStringLiteral("source.md"));
+    QFile Source(Markdown);
+    ASSERT_TRUE(Source.open(QIODevice::WriteOnly));
+    Source.write(
+        "# Executive Summary\n\nThe trust keeps the wells of the valley working all year.\n\n"
+        "- Open wells dry up by April\n- Girls miss school\n\n1. Drill two wells\n2. Train the committees\n\n"
+        "## 1.2 Approach\n\nEach committee meets twice a month.\n\n* Test the water\n* Repair the pumps\n\n"
+        "3. Report to the council\n4. Share the ledgers\n");
+    Source.close();
+    QString Error;
+    const QString Odt = Folder.filePath(QStringLiteral("source.odt"));
+    run_tool(QStringLiteral("pandoc"), {Markdown, QStringLiteral("-o"), Odt}, 60000, &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const QString Rtf =
+        soffice_convert(Odt, QStringLiteral("rtf"), Folder.filePath(QStringLiteral("rtf")), Folder.path(), &Error);
+    ASSERT_FALSE(Rtf.isEmpty()) << Error.toStdString();
+
+    const ImportedProposal Imported = import_proposal_document(Rtf);
+    EXPECT_EQ(Imported.HeadingTexts, (QStringList{"Executive Summary", "1.2 Approach"}))
+        << QStringList(Imported.HeadingTexts).join(u'|').toStdString();
+    QFile File(Rtf);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QStringList Paragraphs = import_text_readers::_rtf_paragraphs(File.readAll());
+    EXPECT_TRUE(Paragraphs.contains(QStringLiteral("Drill two wells"))) << Paragraphs.join(u'|').toStdString();
+    EXPECT_FALSE(Paragraphs.contains(QStringLiteral("\u2022"))) << Paragraphs.join(u'|').toStdString();
 }
