@@ -38,7 +38,12 @@ QString sentence(int Section, int Number) {
 }
 
 Proposal source_proposal() {
-    QString Html = QStringLiteral("<html><body><h1>Contents</h1>");
+    // A cover whose title and second line wrap on the page.
+    QString Html = QStringLiteral(
+        "<html><body><p align=\"center\"><span style=\"font-size:30pt; font-weight:700;\">Safe Water and Sanitation "
+        "for the Villages of the Kestrel Valley</span></p><p align=\"center\"><span style=\"font-size:18pt;\">A "
+        "proposal to the Northern Springs Community Water and Health Foundation</span></p>"
+        "<h1 style=\"page-break-before:always;\">Contents</h1>");
     for (int Index = 0; Index < SECTIONS.size(); ++Index) {
         Html += QStringLiteral("<p>%1. %2</p>").arg(Index + 1).arg(SECTIONS[Index]);
     }
@@ -50,7 +55,7 @@ Proposal source_proposal() {
         Html += QStringLiteral("<h2>%1.2 Approach</h2>").arg(Index + 1) + sentence(Index, 2);
     }
     Proposal Record;
-    Record.Title = QStringLiteral("Safe Water for the Kestrel Valley");
+    Record.Title = QStringLiteral("Safe Water and Sanitation for the Villages of the Kestrel Valley");
     Record.ContentHtml = Html + QStringLiteral("</body></html>");
     return Record;
 }
@@ -67,8 +72,7 @@ std::string outline_lines(const SourceOutline& Outline) {
 }
 
 std::string expected_lines() {
-    // The Contents page is no section of the outline.
-    QStringList Lines;
+    QStringList Lines{QStringLiteral("Contents @1")};
     for (int Index = 0; Index < SECTIONS.size(); ++Index) {
         Lines << QStringLiteral("%1. %2 @1").arg(Index + 1).arg(SECTIONS[Index])
               << QStringLiteral("%1.1 Context @2").arg(Index + 1) << QStringLiteral("%1.2 Approach @2").arg(Index + 1);
@@ -86,6 +90,14 @@ TEST(ImportOutlineRoads, WordPdfAndOldWordKeepTheSourcesOutline) {
     const QString Pdf = Folder.filePath(QStringLiteral("their proposal.pdf"));
     PdfExporter().export_proposal(Record, Pdf);
 
+    // The cover's wrapped title is one line, and the proposal's title.
+    const ImportedProposal FromPdf = PdfProposalImporter(Pdf).load();
+    EXPECT_EQ(FromPdf.Title, Record.Title);
+    EXPECT_EQ(FromPdf.HeadingTexts.mid(0, 3),
+              (QStringList{Record.Title,
+                           QStringLiteral("A proposal to the Northern Springs Community Water and Health Foundation"),
+                           QStringLiteral("Contents")}))
+        << QStringList(FromPdf.HeadingTexts).join(u'|').toStdString();
     EXPECT_EQ(outline_lines(build_source_outline(DocxProposalImporter(Docx).load())), expected_lines()) << "docx";
     EXPECT_EQ(outline_lines(build_source_outline(PdfProposalImporter(Pdf).load())), expected_lines()) << "pdf";
 
@@ -97,7 +109,11 @@ TEST(ImportOutlineRoads, WordPdfAndOldWordKeepTheSourcesOutline) {
     ASSERT_TRUE(QDir().mkpath(Folder.filePath(QStringLiteral("plain"))));
     const QString Plain = BuiltInDocReader().convert(Doc, Folder.filePath(QStringLiteral("plain")));
     const std::string FromDoc = outline_lines(build_source_outline(DocxProposalImporter(Plain).load()));
-    EXPECT_EQ(FromDoc, expected_lines()) << "doc, built-in reader";
+    // The built-in reader keeps text and structure only: without the cover's page break
+    // the Contents page opens the document and is no node.
+    std::string Expected = expected_lines();
+    Expected.erase(0, Expected.find('\n') + 1);
+    EXPECT_EQ(FromDoc, Expected) << "doc, built-in reader";
 }
 
 // A file LibreOffice saves as RTF, lists and all, reads as its text: control words and
