@@ -90,6 +90,8 @@ ImportedProposal DocxProposalImporter::load() {
     int PageNumber = 1;
     // An explicit break whose paragraph kept no block passes to the next kept block.
     bool IsBreakPending = false;
+    // The first paragraph in Word's Title style, the title when the file names none.
+    QString TitleLine;
     for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
         QList<Block> NewBlocks;
         bool IsExplicitBreak = false;
@@ -102,6 +104,10 @@ ImportedProposal DocxProposalImporter::load() {
                 ++PageNumber;
             }
             NewBlocks = _paragraph_blocks(Element, Document, NumberingFormats, Warnings);
+            const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Element)));
+            if (TitleLine.isEmpty() && StyleName.compare(u"title", Qt::CaseInsensitive) == 0) {
+                TitleLine = trim_unicode(docx_reader::paragraph_text(Element));
+            }
             for (Block& Item : NewBlocks) {
                 if (Item.Kind == u"paragraph") {
                     _apply_docx_spacing(Item, Element, Document);
@@ -137,7 +143,8 @@ ImportedProposal DocxProposalImporter::load() {
         throw ProposalImportError(NO_TEXT_MESSAGE);
     }
     const auto [HeaderText, FooterText, ShowPageNumbers] = _docx_header_footer(Document);
-    const QString Title = _title(Document, Blocks);
+    const QString Title =
+        Document.core_title().isEmpty() && !TitleLine.isEmpty() ? TitleLine : _title(Document, Blocks);
     ResultFurniture Furniture = _docx_margins(Document);
     Furniture.HeaderText = HeaderText;
     Furniture.FooterText = FooterText;
@@ -166,9 +173,12 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
     }
     const QList<Run> Runs = _docx_runs(Paragraph, Document);
     const QString Align = _docx_alignment(Paragraph, Document);
-    std::optional<int> SourceHeadingLevel = _docx_heading_level(Paragraph, Document);
+    // The document's title lines stay paragraphs in their own look: a heading on the first
+    // page then leaves them to the cover, and the outline never lists them as sections.
+    const bool IsTitleLine = _is_docx_title_style(Paragraph, Document);
+    std::optional<int> SourceHeadingLevel = IsTitleLine ? std::nullopt : _docx_heading_level(Paragraph, Document);
     HeadingSource Source = HeadingSource::Style;
-    if (!SourceHeadingLevel && _looks_like_heading_run(Paragraph, Text)) {
+    if (!SourceHeadingLevel && !IsTitleLine && _looks_like_heading_run(Paragraph, Text)) {
         SourceHeadingLevel = 2;
         Source = HeadingSource::Guess;
     }

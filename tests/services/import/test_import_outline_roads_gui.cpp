@@ -80,6 +80,21 @@ std::string expected_lines() {
     return Lines.join(u'\n').toStdString();
 }
 
+// The Markdown text converted by pandoc to the file OutName in Folder; "" with Error set
+// when pandoc failed.
+QString pandoc_file(const QTemporaryDir& Folder, const QByteArray& Markdown, const QString& OutName, QString* Error) {
+    const QString Source = Folder.filePath(QStringLiteral("source.md"));
+    QFile File(Source);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Markdown) != Markdown.size()) {
+        *Error = File.errorString();
+        return QString();
+    }
+    File.close();
+    const QString Out = Folder.filePath(OutName);
+    run_tool(QStringLiteral("pandoc"), {Source, QStringLiteral("-o"), Out}, 60000, Error);
+    return Error->isEmpty() ? Out : QString();
+}
+
 }  // namespace
 
 TEST(ImportOutlineRoads, WordPdfAndOldWordKeepTheSourcesOutline) {
@@ -151,24 +166,21 @@ TEST(ImportOutlineRoads, RtfWithListsReadsAsItsText) {
     EXPECT_FALSE(Body.contains(QStringLiteral("\\rtf1"))) << Body.left(600).toStdString();
     EXPECT_FALSE(Body.contains(QStringLiteral("listoverride"))) << Body.left(600).toStdString();
 }
+
 // RTF that LibreOffice Writer saves from its own document numbers and bullets its list
 // items through list groups: the markers are no words of the text, so the converter's
 // reading is taken and the sections come back as headings.
 TEST(ImportOutlineRoads, RtfFromWriterKeepsItsHeadings) {
     QTemporaryDir Folder;
-    const QString Markdown = Folder.filePath(QStringLiteral("source.md"));
-    QFile Source(Markdown);
-    ASSERT_TRUE(Source.open(QIODevice::WriteOnly));
-    Source.write(
+    QString Error;
+    const QString Odt = pandoc_file(
+        Folder,
         "# Executive Summary\n\nThe trust keeps the wells of the valley working all year.\n\n"
         "- Open wells dry up by April\n- Girls miss school\n\n1. Drill two wells\n2. Train the committees\n\n"
         "## 1.2 Approach\n\nEach committee meets twice a month.\n\n* Test the water\n* Repair the pumps\n\n"
-        "3. Report to the council\n4. Share the ledgers\n");
-    Source.close();
-    QString Error;
-    const QString Odt = Folder.filePath(QStringLiteral("source.odt"));
-    run_tool(QStringLiteral("pandoc"), {Markdown, QStringLiteral("-o"), Odt}, 60000, &Error);
-    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+        "3. Report to the council\n4. Share the ledgers\n",
+        QStringLiteral("source.odt"), &Error);
+    ASSERT_FALSE(Odt.isEmpty()) << Error.toStdString();
     const QString Rtf =
         soffice_convert(Odt, QStringLiteral("rtf"), Folder.filePath(QStringLiteral("rtf")), Folder.path(), &Error);
     ASSERT_FALSE(Rtf.isEmpty()) << Error.toStdString();
@@ -181,4 +193,22 @@ TEST(ImportOutlineRoads, RtfFromWriterKeepsItsHeadings) {
     const QStringList Paragraphs = import_text_readers::_rtf_paragraphs(File.readAll());
     EXPECT_TRUE(Paragraphs.contains(QStringLiteral("Drill two wells"))) << Paragraphs.join(u'|').toStdString();
     EXPECT_FALSE(Paragraphs.contains(QStringLiteral("\u2022"))) << Paragraphs.join(u'|').toStdString();
+}
+
+// A Word file whose first paragraph is set in Word's Title style: that paragraph is the
+// proposal's title, not a section of its outline.
+TEST(ImportOutlineRoads, WordTitleIsTheTitleNotASection) {
+    QTemporaryDir Folder;
+    QString Error;
+    const QString Docx =
+        pandoc_file(Folder,
+                    "---\ntitle: Safe Water for the Kestrel Valley\nsubtitle: A proposal to the Northern Springs "
+                    "Foundation\n---\n\n# Executive Summary\n\nThe trust keeps the wells of the valley working all "
+                    "year, village by village.\n\n# Budget\n\nThe wells, the pumps and the training cost 54,600 "
+                    "pounds over two years.\n",
+                    QStringLiteral("titled.docx"), &Error);
+    ASSERT_FALSE(Docx.isEmpty()) << Error.toStdString();
+    const ImportedProposal Imported = DocxProposalImporter(Docx).load();
+    EXPECT_EQ(Imported.Title, QStringLiteral("Safe Water for the Kestrel Valley"));
+    EXPECT_EQ(outline_lines(build_source_outline(Imported)), "Executive Summary @1\nBudget @1");
 }
