@@ -1,40 +1,34 @@
 // Measures the two font steps of an imported PDF: registering the saved font programs as
 // every start does, and resolving the font placeholders of a large imported document.
 #include <benchmark/benchmark.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTemporaryDir>
 #include <algorithm>
 
 #include "bench/bench_main.h"
 #include "core/look/imported_fonts.h"
-#include "tests/support/pdf_reader.h"
 
 namespace {
 
 const QString SAMPLE_TEXT = QStringLiteral("Grant proposal for clean water in 12 villages, 2026-2028.");
 
-// Subsets as a PDF embeds them: one page set in each installed family, written by Qt's
-// PDF writer and read back. Where the machine has fewer families than Count, programs
-// repeat under other face names.
+// Programs as a PDF that keeps its faces' character maps embeds them: the installed
+// TrueType programs, read whole. Qt's own PDF writer leaves the character map out of its
+// subsets, which are then never kept. Where the machine has fewer programs than Count,
+// programs repeat under other face names.
 FontPrograms pdf_subsets(int Count) {
-    QTemporaryDir Folder;
-    const QString Path = Folder.filePath(QStringLiteral("faces.pdf"));
-    {
-        QPdfWriter Writer(Path);
-        QPainter Painter(&Writer);
-        int Line = 0;
-        for (const QString& Family : QFontDatabase::families(QFontDatabase::Latin)) {
-            if (Line == Count) {
-                break;
-            }
-            Painter.setFont(QFont(Family, 10));
-            Painter.drawText(QPointF(200, 200 + 150 * Line++), SAMPLE_TEXT);
+    QList<QByteArray> Embedded;
+    QDirIterator Files(QStringLiteral("/usr/share/fonts/truetype"), {QStringLiteral("*.ttf")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (Files.hasNext() && Embedded.size() < Count) {
+        QFile File(Files.next());
+        if (File.open(QIODevice::ReadOnly) && File.size() <= MAX_FONT_PROGRAM_BYTES) {
+            Embedded.append(File.readAll());
         }
     }
-    const QList<QByteArray> Embedded = read_pdf_truetype_programs(Path).values();
     FontPrograms Programs;
     for (int Index = 0; !Embedded.isEmpty() && Index < Count; ++Index) {
         Programs.append({QStringLiteral("/ABCDEF+ImportedFace%1").arg(Index), Embedded.at(Index % Embedded.size()),

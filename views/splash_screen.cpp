@@ -20,6 +20,8 @@
 #include "migrations/db_migrations.h"
 #include "models/ngo_profile.h"
 #include "repositories/ngo_profile_repository.h"
+#include "repositories/proposal_repository.h"
+#include "services/local/imported_files.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ void StartupPipelineWorker::run() {
 
         emit StepStarted(QStringLiteral("Loading profiles…"));
         NGOProfileRepository(DbPath).get_or_create(DEFAULT_ORGANIZATION_ID);
+        _remove_unused_imported_fonts(DbPath);
 
         _detect_region_on_first_run();
     } catch (const std::exception& Error) {
@@ -88,6 +91,16 @@ void StartupPipelineWorker::run() {
     }
     emit StepStarted(QStringLiteral("Ready"));
     emit Finished();
+}
+
+void StartupPipelineWorker::_remove_unused_imported_fonts(const QString& DbPath) {
+    // Faces saved from imported PDFs that no stored proposal is set in any more go, so the
+    // next start hands the font engine only faces in use. A failure only keeps them.
+    try {
+        remove_unused_imported_fonts(ProposalRepository(DbPath));
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("Removing unused imported faces"), Error);
+    }
 }
 
 void StartupPipelineWorker::_detect_region_on_first_run() {

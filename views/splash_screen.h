@@ -42,6 +42,7 @@ signals:
 
 private:
     void _detect_region_on_first_run();
+    void _remove_unused_imported_fonts(const QString& DbPath);
 
     TerritoryFetcher _fetch;
 };

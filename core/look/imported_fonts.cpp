@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -104,6 +105,101 @@ bool is_space_code_point(char32_t CodePoint) {
     return CodePoint <= 0xFFFF && is_unicode_space(QChar(static_cast<char16_t>(CodePoint)));
 }
 
+// Big-endian reads and writes of the sfnt container; the caller has checked the bounds.
+quint32 read_be(const QByteArray& Data, qsizetype At, int Bytes) {
+    quint32 Value = 0;
+    for (int Index = 0; Index < Bytes; ++Index) {
+        Value = (Value << 8) | static_cast<uchar>(Data.at(At + Index));
+    }
+    return Value;
+}
+
+void append_be(QByteArray& Data, quint32 Value, int Bytes) {
+    for (int Index = Bytes - 1; Index >= 0; --Index) {
+        Data.append(static_cast<char>((Value >> (8 * Index)) & 0xFF));
+    }
+}
+
+struct SfntTable {
+    QByteArray Tag;
+    QByteArray Data;
+};
+
+// The tables of a TrueType or OpenType program, or none when it is no sound sfnt file (a
+// bare CFF program, a collection, a table outside the file).
+std::optional<QList<SfntTable>> sfnt_tables(const QByteArray& Program) {
+    if (Program.size() < 12) {
+        return std::nullopt;
+    }
+    const quint32 Version = read_be(Program, 0, 4);
+    if (Version != 0x00010000 && Version != 0x4F54544F && Version != 0x74727565) {  // 1.0, "OTTO", "true"
+        return std::nullopt;
+    }
+    const qsizetype Count = static_cast<qsizetype>(read_be(Program, 4, 2));
+    if (Count == 0 || 12 + 16 * Count > Program.size()) {
+        return std::nullopt;
+    }
+    QList<SfntTable> Tables;
+    for (qsizetype Index = 0; Index < Count; ++Index) {
+        const qsizetype Entry = 12 + 16 * Index;
+        const quint64 Offset = read_be(Program, Entry + 8, 4);
+        const quint64 Length = read_be(Program, Entry + 12, 4);
+        if (Offset + Length > static_cast<quint64>(Program.size())) {
+            return std::nullopt;
+        }
+        Tables.append(
+            {Program.mid(Entry, 4), Program.mid(static_cast<qsizetype>(Offset), static_cast<qsizetype>(Length))});
+    }
+    return Tables;
+}
+
+// Whether a cmap table maps characters at all: a header and at least one encoding record.
+bool has_character_map(const QList<SfntTable>& Tables) {
+    return std::any_of(Tables.cbegin(), Tables.cend(), [](const SfntTable& Table) {
+        return Table.Tag == "cmap" && Table.Data.size() >= 12 && read_be(Table.Data, 2, 2) >= 1;
+    });
+}
+
+bool is_usable_program(const QByteArray& Program) {
+    const std::optional<QList<SfntTable>> Tables = sfnt_tables(Program);
+    return Tables && has_character_map(*Tables);
+}
+
+// A name table that names the face Family, in Windows Unicode English records.
+QByteArray name_table(const QString& Family) {
+    QString PostScript = Family;
+    PostScript.remove(UNSAFE_NAME_PATTERN());
+    const std::pair<quint16, QString> Names[] = {
+        {1, Family}, {2, QStringLiteral("Regular")}, {3, Family}, {4, Family}, {6, PostScript.left(63)}};
+    QByteArray Records;
+    QByteArray Strings;
+    for (const auto& [NameId, Text] : Names) {
+        QByteArray Encoded;
+        for (const QChar Character : Text) {
+            append_be(Encoded, Character.unicode(), 2);
+        }
+        for (const quint32 Field : {3U, 1U, 0x409U, static_cast<quint32>(NameId), static_cast<quint32>(Encoded.size()),
+                                    static_cast<quint32>(Strings.size())}) {
+            append_be(Records, Field, 2);
+        }
+        Strings.append(Encoded);
+    }
+    const qsizetype Count = std::size(Names);
+    QByteArray Table;
+    append_be(Table, 0, 2);
+    append_be(Table, static_cast<quint32>(Count), 2);
+    append_be(Table, static_cast<quint32>(6 + 12 * Count), 2);
+    return Table + Records + Strings;
+}
+
+quint32 table_checksum(const QByteArray& Padded) {
+    quint32 Sum = 0;
+    for (qsizetype At = 0; At + 4 <= Padded.size(); At += 4) {
+        Sum += read_be(Padded, At, 4);
+    }
+    return Sum;
+}
+
 // The family that replaces Key's placeholders, or empty text for removal.
 QString resolve_one(const QString& Key, const QString& ParsedFamily, const QString& Sample) {
     // An installed face is complete; the embedded one is a subset of the source's glyphs.
@@ -158,6 +254,76 @@ QString _digest(const QByteArray& Data) {
     return QString::fromLatin1(QCryptographicHash::hash(Data, QCryptographicHash::Sha1).toHex().left(10));
 }
 
+std::optional<QByteArray> _with_family_name(const QByteArray& Program, const QString& Family) {
+    std::optional<QList<SfntTable>> Tables = sfnt_tables(Program);
+    if (!Tables || !has_character_map(*Tables)) {
+        return std::nullopt;
+    }
+    Tables->removeIf([](const SfntTable& Table) { return Table.Tag == "name"; });
+    Tables->append({QByteArrayLiteral("name"), name_table(Family)});
+    // The directory is sorted by tag, as the format asks.
+    std::sort(Tables->begin(), Tables->end(), [](const SfntTable& A, const SfntTable& B) { return A.Tag < B.Tag; });
+    const auto Count = static_cast<quint32>(Tables->size());
+    quint32 Power = 1;
+    quint32 Selector = 0;
+    while (Power * 2 <= Count) {
+        Power *= 2;
+        ++Selector;
+    }
+    QByteArray Result;
+    append_be(Result, read_be(Program, 0, 4), 4);
+    append_be(Result, Count, 2);
+    append_be(Result, Power * 16, 2);
+    append_be(Result, Selector, 2);
+    append_be(Result, Count * 16 - Power * 16, 2);
+    QByteArray Body;
+    quint32 Offset = 12 + 16 * Count;
+    for (const SfntTable& Table : std::as_const(*Tables)) {
+        QByteArray Padded = Table.Data;
+        Padded.append(QByteArray((4 - Padded.size() % 4) % 4, '\0'));
+        Result.append(Table.Tag);
+        append_be(Result, table_checksum(Padded), 4);
+        append_be(Result, Offset, 4);
+        append_be(Result, static_cast<quint32>(Table.Data.size()), 4);
+        Offset += static_cast<quint32>(Padded.size());
+        Body.append(Padded);
+    }
+    return Result + Body;
+}
+
+QString _private_family(const QString& FilePath) {
+    return QStringLiteral("Imported ") + split_extension(QFileInfo(FilePath).fileName()).first;
+}
+
+namespace {
+
+// Hands the saved program to Qt under a family of its own, so that it never stands in for
+// an installed family of the same name (a subset of a face the system has, which would
+// draw the program's own text from a handful of glyphs or none). A file Qt cannot use, or
+// that maps no character, can never draw and is removed. Returns the family registered.
+std::optional<QString> register_under_private_name(const QString& FilePath) {
+    QFile File(FilePath);
+    if (!File.open(QIODevice::ReadOnly) || File.size() > MAX_FONT_PROGRAM_BYTES) {
+        return std::nullopt;
+    }
+    const QByteArray Program = File.read(MAX_FONT_PROGRAM_BYTES);
+    File.close();
+    const QString Private = _private_family(FilePath);
+    const std::optional<QByteArray> Renamed = _with_family_name(Program, Private);
+    const int Id = Renamed ? QFontDatabase::addApplicationFontFromData(*Renamed) : -1;
+    const QStringList Families = Id == -1 ? QStringList() : QFontDatabase::applicationFontFamilies(Id);
+    if (!Families.contains(Private)) {
+        if (Id != -1) {
+            QFontDatabase::removeApplicationFont(Id);
+        }
+        QFile::remove(FilePath);
+        return std::nullopt;
+    }
+    return Private;
+}
+
+}  // namespace
+
 FontFamilies _register_paths(const FontPaths& Paths) {
     FontFamilies Result;
     if (Paths.isEmpty() || !font_database_usable()) {
@@ -172,15 +338,13 @@ FontFamilies _register_paths(const FontPaths& Paths) {
             Result.insert(Key, *Known);
             continue;
         }
-        const int Id = QFontDatabase::addApplicationFont(FilePath);
-        const QStringList Families = Id == -1 ? QStringList() : QFontDatabase::applicationFontFamilies(Id);
-        if (Families.isEmpty()) {
-            // Nothing recorded: the file is offered again at the next registration.
+        const std::optional<QString> Family = register_under_private_name(FilePath);
+        if (!Family) {
             continue;
         }
-        Registry.Families.insert(Key, Families.first());
+        Registry.Families.insert(Key, *Family);
         Registry.Files.insert(Key, FilePath);
-        Result.insert(Key, Families.first());
+        Result.insert(Key, *Family);
     }
     return Result;
 }
@@ -207,8 +371,9 @@ FontPaths save_font_programs(const FontPrograms& Programs) {
         if (Size < MIN_FONT_PROGRAM_BYTES || Size > MAX_FONT_PROGRAM_BYTES) {
             continue;
         }
-        // Type 1 programs are not kept.
-        if (Program.Extension == QStringLiteral(".pfb")) {
+        // Type 1 programs are not kept, nor programs that could not be registered under a
+        // family of their own or that map no character (a subset addressed by glyph index).
+        if (Program.Extension == QStringLiteral(".pfb") || !is_usable_program(Program.Bytes)) {
             continue;
         }
         const QString Path = QDir(Dir).filePath(imported_fonts::_file_stem(Program.BaseFont) + u'-' +
@@ -247,6 +412,23 @@ FontFamilies register_saved_fonts() {
         }
     }
     return imported_fonts::_register_paths(Paths.paths());
+}
+
+int remove_unused_saved_fonts(const QStringList& UsedTexts) {
+    const QString Dir = fonts_dir();
+    if (!QFileInfo(Dir).isDir()) {
+        return 0;
+    }
+    int Removed = 0;
+    for (const QString& Name : QDir(Dir).entryList(QDir::Files | QDir::Hidden)) {
+        const QString Family = imported_fonts::_private_family(Name);
+        const bool IsUsed = std::any_of(UsedTexts.cbegin(), UsedTexts.cend(),
+                                        [&Family](const QString& Text) { return Text.contains(Family); });
+        if (!IsUsed && QFile::remove(QDir(Dir).filePath(Name))) {
+            ++Removed;
+        }
+    }
+    return Removed;
 }
 
 QString normalize_font_key(const QString& BaseFont) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -57,6 +58,12 @@ FontFamilies register_font_programs(const FontPrograms& Programs);
 // returns font key -> family for them. GUI thread.
 FontFamilies register_saved_fonts();
 
+// Removes every saved program whose family (imported_fonts::_private_family of its file) is
+// named in none of UsedTexts (the stored documents' text), so the folder keeps only faces
+// some proposal still draws with; returns how many files went. A face registered in this
+// process stays registered until the process ends. File work only; safe on any thread.
+int remove_unused_saved_fonts(const QStringList& UsedTexts);
+
 // The name a face is filed under: the base font name without "/" and subset tag, with
 // every character that could end a quoted attribute or CSS name replaced by "_".
 QString normalize_font_key(const QString& BaseFont);
@@ -86,8 +93,14 @@ void forget_registered_fonts_for_tests();
 
 namespace imported_fonts {
 
-// Face name -> path in order: registers each face whose key is not registered yet.
+// Face name -> path in order: registers each face whose key is not registered yet, under
+// the family _private_family gives its file; a file that cannot be registered so is removed.
 FontFamilies _register_paths(const FontPaths& Paths);
+// The TrueType or OpenType program with its name table replaced by one that names the face
+// Family; none when it is no sfnt program or has no character map, and so draws nothing.
+std::optional<QByteArray> _with_family_name(const QByteArray& Program, const QString& Family);
+// The family a saved file is registered under: "Imported " and its name without extension.
+QString _private_family(const QString& FilePath);
 QString _normalize_key(const QString& BaseFont);
 // The key reduced to the characters A-Z, a-z, 0-9, ".", "_" and "-"; "font" when empty.
 QString _file_stem(const QString& BaseFont);

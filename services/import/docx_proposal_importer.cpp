@@ -5,6 +5,7 @@
 
 #include "services/document/docx_table_grid.h"
 #include "services/import/block_renderer.h"
+#include "services/import/contents_entries.h"
 #include "services/import/docx_reader.h"
 #include "services/import/import_file_kind.h"
 #include "services/import/imported_heading_levels.h"
@@ -89,6 +90,8 @@ ImportedProposal DocxProposalImporter::load() {
     int PageNumber = 1;
     // An explicit break whose paragraph kept no block passes to the next kept block.
     bool IsBreakPending = false;
+    // The first paragraph in Word's Title style, the title when the file names none.
+    QString TitleLine;
     for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
         QList<Block> NewBlocks;
         bool IsExplicitBreak = false;
@@ -101,6 +104,10 @@ ImportedProposal DocxProposalImporter::load() {
                 ++PageNumber;
             }
             NewBlocks = _paragraph_blocks(Element, Document, NumberingFormats, Warnings);
+            const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Element)));
+            if (TitleLine.isEmpty() && StyleName.compare(u"title", Qt::CaseInsensitive) == 0) {
+                TitleLine = trim_unicode(docx_reader::paragraph_text(Element));
+            }
             for (Block& Item : NewBlocks) {
                 if (Item.Kind == u"paragraph") {
                     _apply_docx_spacing(Item, Element, Document);
@@ -131,11 +138,13 @@ ImportedProposal DocxProposalImporter::load() {
     }
     const QList<FormField> FormFields = _docx_content_controls(Body);
     _drop_leading_empty(Blocks);
+    _demote_contents_entries(Blocks);
     if (Blocks.isEmpty()) {
         throw ProposalImportError(NO_TEXT_MESSAGE);
     }
     const auto [HeaderText, FooterText, ShowPageNumbers] = _docx_header_footer(Document);
-    const QString Title = _title(Document, Blocks);
+    const QString Title =
+        Document.core_title().isEmpty() && !TitleLine.isEmpty() ? TitleLine : _title(Document, Blocks);
     ResultFurniture Furniture = _docx_margins(Document);
     Furniture.HeaderText = HeaderText;
     Furniture.FooterText = FooterText;
@@ -164,13 +173,18 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
     }
     const QList<Run> Runs = _docx_runs(Paragraph, Document);
     const QString Align = _docx_alignment(Paragraph, Document);
-    std::optional<int> SourceHeadingLevel = _docx_heading_level(Paragraph, Document);
-    if (!SourceHeadingLevel && _looks_like_heading_run(Paragraph, Text)) {
+    // The document's title lines stay paragraphs in their own look: a heading on the first
+    // page then leaves them to the cover, and the outline never lists them as sections.
+    const bool IsTitleLine = _is_docx_title_style(Paragraph, Document);
+    std::optional<int> SourceHeadingLevel = IsTitleLine ? std::nullopt : _docx_heading_level(Paragraph, Document);
+    HeadingSource Source = HeadingSource::Style;
+    if (!SourceHeadingLevel && !IsTitleLine && _looks_like_heading_run(Paragraph, Text)) {
         SourceHeadingLevel = 2;
+        Source = HeadingSource::Guess;
     }
     if (SourceHeadingLevel) {
-        Blocks.append(
-            _text_block(QStringLiteral("heading"), Runs, _resolve_heading_level(Text, *SourceHeadingLevel), Align));
+        Blocks.append(_text_block(QStringLiteral("heading"), Runs,
+                                  _resolve_heading_level(Text, *SourceHeadingLevel, Source), Align));
         return Blocks;
     }
     QString ListKind = _docx_list_kind(Paragraph, Document, NumberingFormats);

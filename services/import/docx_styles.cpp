@@ -122,6 +122,12 @@ std::optional<int> _docx_heading_level(_xmlNode* Paragraph, const DocxDocument& 
     return std::nullopt;
 }
 
+bool _is_docx_title_style(_xmlNode* Paragraph, const DocxDocument& Document) {
+    const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Paragraph)));
+    return StyleName.compare(u"title", Qt::CaseInsensitive) == 0 ||
+           StyleName.compare(u"subtitle", Qt::CaseInsensitive) == 0;
+}
+
 bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text) {
     if (split_whitespace(Text).size() > HEADING_MAX_WORDS || HEADING_STOP_PATTERN->match(Text).hasMatch()) {
         return false;

@@ -143,6 +143,12 @@ QStringList complete_outline(SourceOutline& Outline) {
 
 QStringList missing_standard_sections(const SourceOutline& Outline) {
     const QSet<QString> Keys = present_keys(Outline);
+    // A heading that reads as a standard section's own name stands for it, also when the
+    // section registry has no key for that section (a conclusion), so it is never listed.
+    QSet<QString> Headings;
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        Headings.insert(Node.Normalized);
+    }
     QStringList Missing;
     for (const SectionDefinition& Section : STANDARD_SECTIONS) {
         QString Key = normalize_heading_text(Section.Name);
@@ -152,7 +158,7 @@ QStringList missing_standard_sections(const SourceOutline& Outline) {
         if (Key == QLatin1String("m e")) {
             Key = QStringLiteral("m&e");
         }
-        if (!Keys.contains(Key)) {
+        if (!Keys.contains(Key) && !Headings.contains(Key)) {
             Missing.append(Section.Name);
         }
     }

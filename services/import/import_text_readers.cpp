@@ -13,10 +13,29 @@
 namespace {
 
 // Groups whose content is never body text: fonts, colours, styles, document information,
-// pictures, headers and footers (headerl, footerf and the like too).
-const QStringList SKIPPED_DESTINATIONS = {
-    QStringLiteral("fonttbl"), QStringLiteral("colortbl"), QStringLiteral("stylesheet"), QStringLiteral("info"),
-    QStringLiteral("pict"),    QStringLiteral("header"),   QStringLiteral("footer")};
+// pictures, headers and footers (headerl, footerf and the like too), the list and
+// revision tables, page styles, and the markers a list item's numbering draws before its
+// text (listtext, and pntext of older writers), which are no words of the document.
+const QStringList SKIPPED_DESTINATIONS = {QStringLiteral("fonttbl"),
+                                          QStringLiteral("colortbl"),
+                                          QStringLiteral("stylesheet"),
+                                          QStringLiteral("info"),
+                                          QStringLiteral("pict"),
+                                          QStringLiteral("header"),
+                                          QStringLiteral("footer"),
+                                          QStringLiteral("listtable"),
+                                          QStringLiteral("listoverridetable"),
+                                          QStringLiteral("listtext"),
+                                          QStringLiteral("pntext"),
+                                          QStringLiteral("rsidtbl"),
+                                          QStringLiteral("revtbl"),
+                                          QStringLiteral("pgdsctbl"),
+                                          QStringLiteral("generator"),
+                                          QStringLiteral("xmlnstbl"),
+                                          QStringLiteral("latentstyles"),
+                                          QStringLiteral("themedata"),
+                                          QStringLiteral("datastore"),
+                                          QStringLiteral("colorschememapping")};
 
 const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line)\\b ?"));
 const QRegularExpression RTF_TAB = unicode_pattern(QStringLiteral("\\\\tab\\b ?"));

@@ -44,12 +44,16 @@ std::optional<int> _numbering_depth(const QString& Text) {
     return std::min(static_cast<int>(Match.capturedView(1).count(u'.')) + 1, 6);
 }
 
-int _resolve_heading_level(const QString& Text, int SourceLevel) {
-    if (const std::optional<int> Standard = _standard_heading_level(Text)) {
-        return *Standard;
-    }
+int _resolve_heading_level(const QString& Text, int SourceLevel, HeadingSource Source) {
     if (const std::optional<int> Numbered = _numbering_depth(Text)) {
         return *Numbered;
+    }
+    // A sub-section the writer styled as one stays one, even when it bears a section's name.
+    if (Source == HeadingSource::Style && SourceLevel >= 2) {
+        return std::min(SourceLevel, 6);
+    }
+    if (const std::optional<int> Standard = _standard_heading_level(Text)) {
+        return *Standard;
     }
     return std::clamp(SourceLevel, 1, 6);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-// The level of an imported heading: a standard section is level 1 and a standard
-// sub-section level 2, whatever the source said; otherwise the writer's own numbering
-// ("3.1.2" is level 3); otherwise the source's level, bounded to 1..6. Pure functions.
+// The level of an imported heading: the writer's own numbering first ("3.1.2" is level 3,
+// "2.2 Approach" level 2 though Approach is a standard section); then a Word heading style
+// of level 2 or deeper, which keeps its depth; then a standard section is level 1 and a
+// standard sub-section level 2; otherwise the source's level, bounded to 1..6. So a
+// proposal whose sections each hold sub-sections of standard names keeps its outline.
+// Pure functions.
 
 #include <QString>
 #include <optional>
@@ -16,7 +19,11 @@ std::optional<int> _standard_heading_level(const QString& Text);
 // The depth (1..6) of the section number typed at the start of the text, none without one.
 std::optional<int> _numbering_depth(const QString& Text);
 
-// The standard level, else the numbering depth, else SourceLevel bounded to 1..6.
-int _resolve_heading_level(const QString& Text, int SourceLevel);
+// Where a source level comes from: a Word heading style, or a guess (a heading typed by hand).
+enum class HeadingSource { Guess, Style };
+
+// The numbering depth, else a style level of 2 or more, else the standard level, else
+// SourceLevel; the last two bounded to 1..6.
+int _resolve_heading_level(const QString& Text, int SourceLevel, HeadingSource Source = HeadingSource::Guess);
 
 }  // namespace proposal_import

@@ -118,4 +118,35 @@ Block _text_block(const QString& Kind, const QList<Run>& Runs, int Level, const 
     return Made;
 }
 
+QString _line_without_names(const QString& Line, const QStringList& Names) {
+    static const QString SEPARATORS = QStringLiteral("\u00B7\u2022|,:;\u2013\u2014-");
+    static const QRegularExpression DANGLING_START =
+        unicode_pattern(QStringLiteral("^[\\s%1]+").arg(QRegularExpression::escape(SEPARATORS)));
+    static const QRegularExpression DANGLING_END =
+        unicode_pattern(QStringLiteral("[\\s%1]+$").arg(QRegularExpression::escape(SEPARATORS)));
+    // Two separators with only spaces between them, left where a name stood between them.
+    static const QRegularExpression DOUBLED =
+        unicode_pattern(QStringLiteral("\\s*([%1])(?:\\s*[%1])+\\s*").arg(QRegularExpression::escape(SEPARATORS)));
+    QString Text = Line;
+    bool IsChanged = false;
+    for (const QString& Name : Names) {
+        const QString Trimmed = trim_unicode(Name);
+        if (Trimmed.isEmpty()) {
+            continue;
+        }
+        const QRegularExpression Pattern(
+            QStringLiteral("(?<![\\w])") + QRegularExpression::escape(Trimmed) + QStringLiteral("(?![\\w])"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        const qsizetype Before = Text.size();
+        Text.remove(Pattern);
+        IsChanged = IsChanged || Text.size() != Before;
+    }
+    if (!IsChanged) {
+        return Line;
+    }
+    Text.replace(DOUBLED, QStringLiteral(" \\1 "));
+    Text.remove(DANGLING_START).remove(DANGLING_END);
+    return collapse_whitespace(Text);
+}
+
 }  // namespace proposal_import

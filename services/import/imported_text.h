@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "services/import/proposal_import_records.h"
 
@@ -24,6 +25,12 @@ QString _replace_ligatures(const QString& Text);
 // beneficiaries"). Text with fewer than two stray lowercase letters (other than a and i)
 // comes back unchanged.
 QString _rejoin_split_words(const QString& Text);
+
+// A running header or footer line without the given names (another organisation's, as the
+// import masks them): each name goes wherever it stands, whole words only and in any case,
+// with the separators ("·", "|", "-", ",", ":") it leaves dangling; page tokens and the
+// other words stay. A line that held nothing else comes back empty.
+QString _line_without_names(const QString& Line, const QStringList& Names);
 
 // The block of one paragraph, heading or list item: its runs' HTML against their dominant
 // appearance, the trimmed plain text, that appearance's CSS as Style, and IsItalic when at

@@ -122,11 +122,13 @@ std::optional<int> _pdf_heading_level(const PdfLine& Line, const QString& Text, 
     if (!Numbered && HEADING_STOP_PATTERN->match(Text).hasMatch()) {
         return std::nullopt;
     }
-    if (const std::optional<int> Standard = _standard_heading_level(Text)) {
-        return Standard;
-    }
+    // The writer's numbering first: "2.2 Approach" is a sub-section, though Approach is a
+    // standard section's name.
     if (Numbered) {
         return Numbered;
+    }
+    if (const std::optional<int> Standard = _standard_heading_level(Text)) {
+        return Standard;
     }
     const auto Bigger = HeadingLevels.constFind(round_to_places(PointSize, 1));
     if (Bigger != HeadingLevels.constEnd() && is_heading_sized(PointSize, BodySize)) {

@@ -46,7 +46,7 @@ IMPORT_PATTERN(kerned_capital, uR"re((?<![A-Za-z])([TVWYFPKLR]) ([a-z]{3,}))re",
 IMPORT_PATTERN(stray_letter, uR"re((?:(?<=\s)|^)([b-hj-z])(?=\s|$))re", CASE_SENSITIVE)
 IMPORT_PATTERN(tag, uR"re(<[^>]+>)re", CASE_SENSITIVE)
 IMPORT_PATTERN(page_field, uR"re(\bPAGE\b)re", CASE_SENSITIVE)
-IMPORT_PATTERN(pages_field, uR"re(\bNUMPAGES\b)re", CASE_SENSITIVE)
+IMPORT_PATTERN(pages_field, uR"re(\b(?:NUM|SECTION)PAGES\b)re", CASE_SENSITIVE)
 IMPORT_PATTERN(font_size, uR"re(font-size:([\d.]+)pt)re", CASE_SENSITIVE)
 
 #undef IMPORT_PATTERN

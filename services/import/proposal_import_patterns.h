@@ -110,7 +110,7 @@ inline constexpr ImportPattern KERNED_CAPITAL_PATTERN{&patterns_detail::kerned_c
 inline constexpr ImportPattern STRAY_LETTER_PATTERN{&patterns_detail::stray_letter};
 // One HTML tag.
 inline constexpr ImportPattern TAG_PATTERN{&patterns_detail::tag};
-// Word's PAGE and NUMPAGES fields in field instructions.
+// Word's PAGE field, and its NUMPAGES and SECTIONPAGES totals, in field instructions.
 inline constexpr ImportPattern PAGE_FIELD_PATTERN{&patterns_detail::page_field};
 inline constexpr ImportPattern PAGES_FIELD_PATTERN{&patterns_detail::pages_field};
 // The point size in an inline style (group 1).

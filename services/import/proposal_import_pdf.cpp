@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "services/import/block_renderer.h"
+#include "services/import/contents_entries.h"
+#include "services/import/cover_lines.h"
 #include "services/import/import_file_kind.h"
 #include "services/import/import_result.h"
 #include "services/import/pdf_form_fields.h"
@@ -49,6 +51,8 @@ ImportedProposal PdfProposalImporter::load() {
     const PageFurniture Furniture = _extract_running_lines(Pages);
     QList<Block> Blocks = _pages_to_blocks(Pages, EmbeddedFonts);
     _drop_leading_empty(Blocks);
+    _join_wrapped_cover_lines(Blocks);
+    _demote_contents_entries(Blocks);
 
     QStringList Warnings = Layout.Warnings;
     Warnings.prepend(PDF_RECONSTRUCTION_NOTICE);

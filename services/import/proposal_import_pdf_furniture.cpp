@@ -1,5 +1,7 @@
 #include "services/import/proposal_import_pdf_furniture.h"
 
+#include <cmath>
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -77,6 +79,9 @@ bool reads_as_page_number(const QString& Text, qsizetype PageCount) {
     }
     return Value <= PageCount;
 }
+
+// How far apart, in points, one running line may stand on two pages.
+constexpr double RUNNING_LINE_Y_TOLERANCE_PT = 6.0;
 
 using RuleKey = std::tuple<int, int, int>;
 
@@ -170,14 +175,36 @@ QString _page_token_template(const QList<PdfLinePtr>& Lines) {
 }
 
 std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups& Groups, int Threshold) {
-    QList<const QList<PdfLinePtr>*> Selected;
+    // The lines of each group that stand at one height: a running line keeps its place from
+    // page to page, while the same words near the top of two pages at different heights (a
+    // Contents entry and the section heading it names) are text.
+    QList<QList<PdfLinePtr>> Placed;
     for (const auto& [Key, Lines] : Groups) {
         const bool HasText = !trim_characters(Key, QStringLiteral("#/| ")).isEmpty() || Key.contains(QLatin1Char('#'));
+        if (!HasText) {
+            continue;
+        }
+        QList<PdfLinePtr> Best;
+        for (const PdfLinePtr& Anchor : Lines) {
+            QList<PdfLinePtr> AtHeight;
+            for (const PdfLinePtr& Line : Lines) {
+                if (std::abs(Line->Y - Anchor->Y) <= RUNNING_LINE_Y_TOLERANCE_PT) {
+                    AtHeight.append(Line);
+                }
+            }
+            if (distinct_pages(AtHeight) > distinct_pages(Best)) {
+                Best = AtHeight;
+            }
+        }
         // Pages, not lines: two lines of one page that differ only in their digits are no
         // running line.
-        if (HasText && Lines.size() >= Threshold && distinct_pages(Lines) >= Threshold) {
-            Selected.append(&Lines);
+        if (Best.size() >= Threshold && distinct_pages(Best) >= Threshold) {
+            Placed.append(Best);
         }
+    }
+    QList<const QList<PdfLinePtr>*> Selected;
+    for (const QList<PdfLinePtr>& Lines : std::as_const(Placed)) {
+        Selected.append(&Lines);
     }
     if (Selected.isEmpty()) {
         return {};

@@ -9,6 +9,7 @@
 #include "core/platform/db_backup.h"
 #include "models/organization_id.h"
 #include "repositories/fund_call_cache.h"
+#include "services/local/imported_files.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -123,6 +124,10 @@ int RepositoryWorkspaceResetStores::clear_saved_files() {
     return _cache.clear();
 }
 
+int RepositoryWorkspaceResetStores::clear_unused_imported_files() {
+    return has_database() ? remove_unused_imported_files(_proposals) : remove_unused_imported_files({}, {});
+}
+
 WorkspaceReset::WorkspaceReset(std::shared_ptr<WorkspaceResetStores> Stores, BackupRoutine Backup)
     : _stores(std::move(Stores)), _backup(Backup ? std::move(Backup) : BackupRoutine(&create_backup)) {}
 
@@ -167,5 +172,6 @@ ResetResult WorkspaceReset::run(const ResetPlan& Plan) const {
     }
     Result.DeletedCallIds = _stores->delete_draft_calls(OrganizationId, Plan.DraftCallIds);
     Result.DeletedFileCount = _stores->clear_saved_files();
+    Result.DeletedImportFileCount = _stores->clear_unused_imported_files();
     return Result;
 }

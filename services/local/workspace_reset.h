@@ -17,7 +17,8 @@
 // "Start fresh" for one organisation: counts what would go (plan), then, after the user
 // has confirmed, makes a verified backup of the database and deletes the organisation's
 // proposals with their versions and budgets, the draft calls that the Funders screen
-// added and nobody saved since, and the fund call cache (run). Runs on the caller's
+// added and nobody saved since, the fund call cache, and the copies and faces of imported
+// files that no proposal left uses (run). Runs on the caller's
 // thread; every store operation opens its own connection and commits by itself.
 
 // The backup failed, so nothing was deleted. Its text is the database path.
@@ -46,6 +47,7 @@ struct ResetResult {
     QList<qint64> DeletedProposalIds;
     QList<qint64> DeletedCallIds;  // the draft calls actually deleted, ascending
     int DeletedFileCount = 0;
+    int DeletedImportFileCount = 0;  // copies of imported files and saved faces
 };
 
 // The three fields of a grant call that recognising a finder draft needs.
@@ -80,6 +82,9 @@ public:
     virtual QList<qint64> delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) = 0;
     // Removes "*.json" and leftover "*.json.tmp" files; how many went.
     virtual int clear_saved_files() = 0;
+    // Removes the private copies of imported files and the faces saved from imported PDFs
+    // that no stored proposal (of any organisation) names any more; how many went.
+    virtual int clear_unused_imported_files() = 0;
 };
 
 // The program's own stores: proposals with their versions, grant calls, budgets and the
@@ -96,6 +101,7 @@ public:
     void delete_budget_for_proposal(qint64 ProposalId) override;
     QList<qint64> delete_draft_calls(const QString& OrganizationId, const QList<qint64>& Ids) override;
     int clear_saved_files() override;
+    int clear_unused_imported_files() override;
 
 private:
     bool has_database() const;

@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/import/proposal_import_pdf.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/import_fixture.h"
 
@@ -86,6 +87,22 @@ std::unique_ptr<QWidget> import_report_dialog_sheet() {
         [](const QString&, const QString&) {}, Nothing, Nothing));
 }
 
+// The report of a PDF import whose reader had things to say: its warnings stand among the
+// plan's notes.
+std::unique_ptr<QWidget> import_report_warnings_sheet() {
+    static const ImportPlan Plan = [] {
+        ImportPlan Built = import_fixture::imported_plan(import_fixture::sample_sections());
+        Built.Notes = {QStringLiteral("Read as an existing proposal."), PDF_RECONSTRUCTION_NOTICE,
+                       QStringLiteral("Part of the PDF could not be read and was skipped."),
+                       QStringLiteral("Some pictures were too large to import and were left out.")};
+        return Built;
+    }();
+    const auto Nothing = [](const QString&) {};
+    return opened(std::make_unique<ImportReportDialog>(
+        Plan, QStringLiteral("Proposal strength: 64 / 100 \u00b7 read with warnings"), Nothing,
+        [](const QString&, const QString&) {}, Nothing, Nothing));
+}
+
 }  // namespace
 
 void gallery::add_import_flow_sheets(std::vector<GallerySheet>& Sheets) {
@@ -94,5 +111,6 @@ void gallery::add_import_flow_sheets(std::vector<GallerySheet>& Sheets) {
                                     {"import_overlay_writing", &import_overlay_writing_sheet, QSize(1280, 800)},
                                     {"import_review_markers", &import_review_markers_sheet, QSize(1280, 800)},
                                     {"import_report_dialog", &import_report_dialog_sheet, QSize(820, 520)},
+                                    {"import_report_warnings", &import_report_warnings_sheet, QSize(820, 520)},
                                 });
 }

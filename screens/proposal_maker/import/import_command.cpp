@@ -14,6 +14,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/import/import_file_kind.h"
 #include "services/import/import_matcher.h"
+#include "services/import/imported_text.h"
 #include "utils/clock.h"
 #include "utils/file_uri.h"
 #include "widgets/dialogs.h"
@@ -158,12 +159,15 @@ void ImportController::_on_import_progress(const QStringList& ActiveIds, int Don
 
 // ---- Page furniture ---------------------------------------------------------------------
 
-void ImportController::_apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported) {
-    if (!Imported.HeaderText.isEmpty()) {
-        NewProposal.HeaderText = Imported.HeaderText;
+void ImportController::_apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported,
+                                                      const QStringList& MaskedNames) {
+    const QString Header = proposal_import::_line_without_names(Imported.HeaderText, MaskedNames);
+    const QString Footer = proposal_import::_line_without_names(Imported.FooterText, MaskedNames);
+    if (!Header.isEmpty()) {
+        NewProposal.HeaderText = Header;
     }
-    if (!Imported.FooterText.isEmpty()) {
-        NewProposal.FooterText = Imported.FooterText;
+    if (!Footer.isEmpty()) {
+        NewProposal.FooterText = Footer;
     }
     if (Imported.ShowPageNumbers) {
         NewProposal.ShowPageNumbers = *Imported.ShowPageNumbers;

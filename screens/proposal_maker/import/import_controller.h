@@ -77,7 +77,9 @@ public:
     // ---- What the landing puts on the new proposal -------------------------------------
 
     // Copies the source's running header and footer, page numbering and positive margins.
-    static void _apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported);
+    // The imported running header and footer (without MaskedNames), page numbers and margins.
+    static void _apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported,
+                                               const QStringList& MaskedNames = {});
     // The untouched import's HTML, and Html (the built document), with the faces the file
     // embedded registered and named; a face that cannot be used falls back quietly.
     static QString _resolve_imported_fonts(const ImportedProposal& Imported);

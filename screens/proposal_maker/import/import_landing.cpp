@@ -45,7 +45,6 @@ const QString NO_GRANT_CALL_WARNING = QStringLiteral(
     "No grant call selected \u2014 donor name, amount asked and donor alignment are left as \u26a0 blanks.");
 const QString COPY_FAILED_NOTE =
     QStringLiteral("The donor's original file could not be kept \u2014 export as DOCX or PDF.");
-constexpr int WARNINGS_MS = 12000;
 constexpr int SUMMARY_TOAST_MS = 9000;
 
 // The built document's slots, section by section in the plan's order.
@@ -156,7 +155,9 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         NewProposal.PreserveSourceFormatting = Imported.PreserveSourceFormatting;
         NewProposal.ImportKind = Kind;
         NewProposal.ImportPlanJson = Plan.to_json();
-        _apply_imported_page_furniture(NewProposal, Imported);
+        // A donor's template keeps its own running lines; another organisation's proposal
+        // loses its names there as everywhere else.
+        _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
         _parts.Lifecycle->_open_proposal(NewProposal, Context->Call, true);
         _parts.Saving->_create_version(QStringLiteral("Imported original \u00b7 ") + FileName,
                                        VERSION_TRIGGER_AUTO_POLISH);
@@ -176,6 +177,14 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         // Loading a document resets its page margins: the proposal's go back on.
         _parts.Pages->_apply_document_margins_from_proposal();
     }
+    // What the reading changed or could not read belongs to the plan's notes, so the import
+    // report lists it with the rest.
+    const QStringList ReadWarnings = Analysis.Warnings + Imported.Warnings;
+    for (const QString& Warning : ReadWarnings) {
+        if (!Plan.Notes.contains(Warning)) {
+            Plan.Notes.append(Warning);
+        }
+    }
     Open.set_import_plan(Plan);
     // The Contents numbers need the pages counted, so they follow the load; they belong to
     // the landing all the same, and undo starts after them. A long document is still being
@@ -193,12 +202,16 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     _parts.RibbonBar->_refresh_polish_button_tooltip();
     _ensure_review_markers();
 
-    QStringList Warnings = Analysis.Warnings + Imported.Warnings;
+    QStringList Warnings = ReadWarnings;
     if (!Context->Call) {
         Warnings.append(NO_GRANT_CALL_WARNING);
     }
     if (!Warnings.isEmpty()) {
-        _parts.Status->_show_ai_action_message(Warnings.join(QLatin1Char(' ')), WARNINGS_MS);
+        // A toast of its own, not the status line the writing run takes over at once: it
+        // stays until the writer dismisses it.
+        show_toast(
+            _parts.Screen, Warnings.join(QLatin1Char(' ')), QStringLiteral("warning"), QStringLiteral("Dismiss"), [] {},
+            0);
     }
     show_toast(
         _parts.Screen, plan_summary_toast(Plan, FileName, ShortLabel), QStringLiteral("success"),

@@ -283,16 +283,39 @@ QList<QTextBlock> _top_level_blocks(const QTextDocument& Document) {
     return Blocks;
 }
 
+namespace {
+
+// The section number a heading starts with ("2.2" for "2.2. Approach"), or empty text.
+QString heading_number(const QString& Text) {
+    const QRegularExpressionMatch Prefix = HEADING_NUMBER.match(Text);
+    QString Number = Prefix.hasMatch() ? trim_unicode(Prefix.captured(0)) : QString();
+    while (Number.endsWith(u'.')) {
+        Number.chop(1);
+    }
+    return Number;
+}
+
+}  // namespace
+
 std::optional<std::pair<QTextBlock, QTextBlock>> _find_duplicate_pair(const QTextDocument& Document) {
-    QList<std::pair<QTextBlock, QString>> Seen;
+    struct SeenHeading {
+        QTextBlock Block;
+        QString Words;
+        QString Number;
+    };
+    QList<SeenHeading> Seen;
     for (const QTextBlock& Block : _top_level_blocks(Document)) {
         const QString Words = strip_heading_number(Block.text());
-        for (const auto& [Earlier, EarlierWords] : Seen) {
-            if (is_same_section(Words, EarlierWords)) {
-                return std::pair{Earlier, Block};
+        const QString Number = heading_number(Block.text());
+        for (const SeenHeading& Earlier : Seen) {
+            // Two numbered headings are one section only under one number: "1.2 Approach"
+            // and "2.2 Approach" are sub-sections of different sections.
+            const bool NumbersDiffer = !Number.isEmpty() && !Earlier.Number.isEmpty() && Number != Earlier.Number;
+            if (!NumbersDiffer && is_same_section(Words, Earlier.Words)) {
+                return std::pair{Earlier.Block, Block};
             }
         }
-        Seen.append({Block, Words});
+        Seen.append({Block, Words, Number});
     }
     return std::nullopt;
 }

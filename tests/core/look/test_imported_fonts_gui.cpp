@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "core/look/application_look.h"
+#include "core/look/font_manager.h"
 #include "core/look/imported_fonts.h"
 #include "core/platform/app_paths.h"
 #include "tests/support/pdf_reader.h"
@@ -76,6 +79,23 @@ QByteArray with_name_replaced(QByteArray Program, const QString& From, const QSt
     return Program;
 }
 
+// A TrueType container of exactly Size bytes (at least 40) with one character map table:
+// sound enough to be kept, though Qt draws nothing with it.
+QByteArray program_of_size(qsizetype Size) {
+    if (Size < 40) {
+        return QByteArray(Size, 'x');
+    }
+    QByteArray Program(Size, '\0');
+    auto* Data = reinterpret_cast<uchar*>(Program.data());
+    qToBigEndian<quint32>(0x00010000, Data);
+    qToBigEndian<quint16>(1, Data + 4);
+    std::memcpy(Data + 12, "cmap", 4);
+    qToBigEndian<quint32>(28, Data + 20);
+    qToBigEndian<quint32>(static_cast<quint32>(Size - 28), Data + 24);
+    qToBigEndian<quint16>(1, Data + 28 + 2);  // one encoding record
+    return Program;
+}
+
 // How many programs this process has handed to Qt since the registrations were forgotten.
 int programs_handed_to_qt() {
     int Count = 0;
@@ -122,8 +142,13 @@ TEST_F(ImportedFontsTest, SavesProgramsOfTheAllowedSizesAndKinds) {
         {"/ABCDEF+Largest", 8388608, ".otf", true}, {"/ABCDEF+TooLarge", 8388609, ".ttf", false},
         {"/ABCDEF+TypeOne", 4096, ".pfb", false},   {"/ABCDEF+Empty", 0, ".ttf", false},
     };
+    // Text that is no TrueType or OpenType program, or one without a character map, is not kept.
+    EXPECT_TRUE(
+        save_font_programs({{QStringLiteral("/ABCDEF+Text"), QByteArray(4096, 'x'), QStringLiteral(".ttf")},
+                            {QStringLiteral("/ABCDEF+NoMap"), without_character_map(_sans), QStringLiteral(".ttf")}})
+            .isEmpty());
     for (const auto& Case : Cases) {
-        const QByteArray Bytes(Case.Size, 'x');
+        const QByteArray Bytes = program_of_size(Case.Size);
         const QString BaseFont = QString::fromLatin1(Case.BaseFont);
         const FontPaths Saved = save_font_programs({{BaseFont, Bytes, QString::fromLatin1(Case.Extension)}});
         const QString Expected = QDir(fonts_dir())
@@ -169,7 +194,7 @@ TEST_F(ImportedFontsTest, NamesKeysPlaceholdersAndFileStems) {
         EXPECT_EQ(imported_fonts::_file_stem(BaseFont), QString::fromLatin1(Case.Stem)) << Case.BaseFont;
     }
     // A saved file's name carries the stem, and the face name comes back from it.
-    const QByteArray Bytes(2048, 'a');
+    const QByteArray Bytes = program_of_size(2048);
     const FontPaths Saved = save_font_programs({{QStringLiteral("/ABCDEF+Brand'Sans"), Bytes, QStringLiteral(".ttf")}});
     ASSERT_EQ(Saved.size(), 1);
     EXPECT_EQ(QFileInfo(Saved.first().second).fileName(),
@@ -211,33 +236,36 @@ TEST_F(ImportedFontsTest, RegistersSavedFacesOnce) {
     EXPECT_TRUE(register_saved_fonts().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(fonts_dir()));
 
-    // Two files of one face: only the later name goes to Qt.
+    // Two files of one face: only the later name goes to Qt, under a family of its own.
     place(QStringLiteral("BrandSans-Bold-0000000000.ttf"), _serif);
     place(QStringLiteral("BrandSans-Bold-ffffffffff.ttf"), _sans);
     place(QStringLiteral("Upper-0123456789.TTF"), _serif);
     place(QStringLiteral("Ignored-0123456789.woff"), _sans);
     place(QStringLiteral("Junk-0123456789.ttf"), QByteArray(4096, 'j'));
+    const QString Brand = QStringLiteral("Imported BrandSans-Bold-ffffffffff");
+    const QString Upper = QStringLiteral("Imported Upper-0123456789");
     const FontFamilies First = register_saved_fonts();
-    EXPECT_EQ(First, FontFamilies({{QStringLiteral("BrandSans-Bold"), QStringLiteral("DejaVu Sans")},
-                                   {QStringLiteral("Upper"), QStringLiteral("DejaVu Serif")}}));
+    EXPECT_EQ(First, FontFamilies({{QStringLiteral("BrandSans-Bold"), Brand}, {QStringLiteral("Upper"), Upper}}));
     EXPECT_EQ(registered_families(), First);
     EXPECT_EQ(programs_handed_to_qt(), 2);
-    EXPECT_EQ(registered_family(QStringLiteral("/ABCDEF+BrandSans-Bold")), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(registered_family(QStringLiteral("/ABCDEF+BrandSans-Bold")), Brand);
     EXPECT_EQ(registered_family(QString()), std::nullopt);
     EXPECT_EQ(registered_family(QStringLiteral("Junk")), std::nullopt);
+    // A file Qt cannot use never draws anything: it goes; the others stay.
+    EXPECT_EQ(saved_names(), (QStringList{"BrandSans-Bold-0000000000.ttf", "BrandSans-Bold-ffffffffff.ttf",
+                                          "Ignored-0123456789.woff", "Upper-0123456789.TTF"}));
 
-    // The rejected file is offered again; the registered ones are not.
-    write_test_file(QDir(fonts_dir()).filePath(QStringLiteral("Junk-0123456789.ttf")), _sans);
-    const FontFamilies Second = register_saved_fonts();
-    EXPECT_EQ(Second.value(QStringLiteral("Junk")), QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(Second.value(QStringLiteral("BrandSans-Bold")), QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(programs_handed_to_qt(), 3);
+    // The registered ones are not offered again.
+    EXPECT_EQ(register_saved_fonts(), First);
+    EXPECT_EQ(programs_handed_to_qt(), 2);
 }
 
 TEST_F(ImportedFontsTest, AnImportNeverReplacesAFaceRegisteredUnderItsKey) {
     const FontFamilies First =
         register_font_programs({{QStringLiteral("/ABCDEF+Brand"), _sans, QStringLiteral(".ttf")}});
-    EXPECT_EQ(First, FontFamilies({{QStringLiteral("Brand"), QStringLiteral("DejaVu Sans")}}));
+    EXPECT_EQ(
+        First,
+        FontFamilies({{QStringLiteral("Brand"), QStringLiteral("Imported Brand-") + imported_fonts::_digest(_sans)}}));
     // A later document's subset is saved but reported under the earlier family.
     const FontFamilies Later =
         register_font_programs({{QStringLiteral("/QWERTY+Brand"), _serif, QStringLiteral(".ttf")}});
@@ -249,9 +277,8 @@ TEST_F(ImportedFontsTest, AnImportNeverReplacesAFaceRegisteredUnderItsKey) {
 TEST_F(ImportedFontsTest, AWorkerNeverReachesTheFontDatabase) {
     place(QStringLiteral("Brand-0123456789.ttf"), _sans);
     FontFamilies FromWorker{{QStringLiteral("sentinel"), QString()}};
-    QThread* Worker = QThread::create([&FromWorker] {
-        FromWorker =
-            register_font_programs({{QStringLiteral("/ABCDEF+Other"), QByteArray(4096, 'o'), QStringLiteral(".ttf")}});
+    QThread* Worker = QThread::create([this, &FromWorker] {
+        FromWorker = register_font_programs({{QStringLiteral("/ABCDEF+Other"), _serif, QStringLiteral(".ttf")}});
         FromWorker.insert(register_saved_fonts());
     });
     Worker->start();
@@ -266,7 +293,81 @@ TEST_F(ImportedFontsTest, AWorkerNeverReachesTheFontDatabase) {
 TEST_F(ImportedFontsTest, EveryStartRegistersTheSavedFaces) {
     save_font_programs({{QStringLiteral("/ABCDEF+BrandSans-Bold"), _sans, QStringLiteral(".ttf")}});
     apply_application_look(*qApp);
-    EXPECT_EQ(registered_families(), FontFamilies({{QStringLiteral("BrandSans-Bold"), QStringLiteral("DejaVu Sans")}}));
+    EXPECT_EQ(registered_families(),
+              FontFamilies({{QStringLiteral("BrandSans-Bold"),
+                             QStringLiteral("Imported BrandSans-Bold-") + imported_fonts::_digest(_sans)}}));
+}
+
+// What a line of text in Family looks like on screen.
+QImage drawn(const QString& Family, bool IsBold = false) {
+    QImage Image(360, 48, QImage::Format_ARGB32);
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    QFont Face(Family);
+    Face.setPixelSize(20);
+    Face.setBold(IsBold);
+    Painter.setFont(Face);
+    Painter.drawText(QPointF(4, 32), QStringLiteral("Grant & proposal: 2026"));
+    return Image;
+}
+
+TEST_F(ImportedFontsTest, AnImportedFaceNeverStandsInForAnInstalledFamily) {
+    const QImage SerifBefore = drawn(QStringLiteral("DejaVu Serif"));
+    const QImage BoldBefore = drawn(QStringLiteral("DejaVu Sans"), true);
+    // A PDF the program itself exported embeds the installed serif, once whole and once as
+    // a subset without its character map; a donor's bold face comes along.
+    const FontFamilies Registered = register_font_programs({
+        {QStringLiteral("/ABCDEF+DejaVuSerif"), _serif, QStringLiteral(".ttf")},
+        {QStringLiteral("/QWERTY+DejaVuSerif-Subset"), without_character_map(_serif), QStringLiteral(".ttf")},
+        {QStringLiteral("/ABCDEF+DejaVuSans-Bold"), dejavu("DejaVuSans-Bold.ttf"), QStringLiteral(".ttf")},
+    });
+    const QString Serif = imported_fonts::_private_family(QStringLiteral("DejaVuSerif-") +
+                                                          imported_fonts::_digest(_serif) + QStringLiteral(".ttf"));
+    EXPECT_EQ(Registered.value(QStringLiteral("DejaVuSerif")), Serif);
+    EXPECT_FALSE(Registered.contains(QStringLiteral("DejaVuSerif-Subset")));
+    EXPECT_EQ(saved_names().size(), 2);  // the subset that maps no character is not kept
+    for (int Id = 0; Id < programs_handed_to_qt(); ++Id) {
+        for (const QString& Family : QFontDatabase::applicationFontFamilies(Id)) {
+            EXPECT_TRUE(Family.startsWith(QStringLiteral("Imported "))) << qPrintable(Family);
+        }
+    }
+    // Text in the installed families draws exactly as before, with its own glyphs.
+    EXPECT_EQ(drawn(QStringLiteral("DejaVu Serif")), SerifBefore);
+    EXPECT_EQ(drawn(QStringLiteral("DejaVu Sans"), true), BoldBefore);
+    // The imported face draws under its own name.
+    const QRawFont Raw = QRawFont::fromFont(QFont(Serif));
+    EXPECT_EQ(Raw.familyName(), Serif);
+    EXPECT_TRUE(Raw.supportsCharacter(U'&'));
+}
+
+// A PDF set in a font style that Settings offers but the system lacks embeds a program
+// whose name table claims that family; every style offered still draws the interface's
+// text as before, bold labels included, with a glyph for every character.
+TEST_F(ImportedFontsTest, EveryOfferedFontStyleDrawsAsBeforeAnImport) {
+    QMap<QString, QImage> Before;
+    for (const QString& Family : AVAILABLE_FONT_FAMILIES()) {
+        Before.insert(Family, drawn(Family, true));
+    }
+    const std::optional<QByteArray> Georgia = imported_fonts::_with_family_name(_sans, QStringLiteral("Georgia"));
+    ASSERT_TRUE(Georgia.has_value());
+    register_font_programs(
+        {{QStringLiteral("/ABCDEF+Georgia-Bold"), *Georgia, QStringLiteral(".ttf")},
+         {QStringLiteral("/ABCDEF+Verdana"), *imported_fonts::_with_family_name(_serif, QStringLiteral("Verdana")),
+          QStringLiteral(".ttf")}});
+    ASSERT_EQ(registered_families().size(), 2);
+    QString Interface;
+    for (char16_t Code = 0x21; Code < 0x7F; ++Code) {
+        Interface.append(QChar(Code));
+    }
+    for (const QString& Family : AVAILABLE_FONT_FAMILIES()) {
+        EXPECT_EQ(drawn(Family, true), Before.value(Family)) << qPrintable(Family);
+        QFont Face(Family);
+        Face.setBold(true);
+        const QRawFont Raw = QRawFont::fromFont(Face);
+        for (const QChar Character : std::as_const(Interface)) {
+            EXPECT_TRUE(Raw.supportsCharacter(Character)) << qPrintable(Family) << " " << Character.toLatin1();
+        }
+    }
 }
 
 TEST_F(ImportedFontsTest, PlaceholdersNameAFaceOnlyWhenItDrawsItsText) {
@@ -279,8 +380,12 @@ TEST_F(ImportedFontsTest, PlaceholdersNameAFaceOnlyWhenItDrawsItsText) {
          with_name_replaced(_serif, QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu'Serif")),
          QStringLiteral(".ttf")},
     });
-    ASSERT_TRUE(registered_family(QStringLiteral("NoMap")).has_value());
-    ASSERT_EQ(registered_family(QStringLiteral("Quoted")), QStringLiteral("DejaVu'Serif"));
+    // A program that maps no character is not kept; a family name is the program's own.
+    ASSERT_FALSE(registered_family(QStringLiteral("NoMap")).has_value());
+    const QString Brand = registered_family(QStringLiteral("Brand")).value_or(QString());
+    const QString Quoted = registered_family(QStringLiteral("Quoted")).value_or(QString());
+    ASSERT_TRUE(Brand.startsWith(QStringLiteral("Imported Brand-")));
+    ASSERT_TRUE(Quoted.startsWith(QStringLiteral("Imported Quoted-")));
 
     const QString Letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw");  // 49
     const QString Missing = QStringLiteral("\u4E00");  // a CJK character DejaVu lacks
@@ -305,7 +410,7 @@ TEST_F(ImportedFontsTest, PlaceholdersNameAFaceOnlyWhenItDrawsItsText) {
         {"no placeholder", QStringLiteral("<span style=\"font-family:'Lookalike', serif;\">x</span>"), Parsed, Samples,
          QStringLiteral("<span style=\"font-family:'Lookalike', serif;\">x</span>")},
         {"registered and covered", QStringLiteral("font-family:'~pdffont~Brand', 'Lookalike', serif;"), Parsed, Samples,
-         QStringLiteral("font-family:'DejaVu Sans', 'Lookalike', serif;")},
+         (QStringLiteral("font-family:'") + Brand + QStringLiteral("', 'Lookalike', serif;"))},
         {"installed", QStringLiteral("font-family:'~pdffont~Brand', 'Lookalike', serif;"),
          with(Parsed, "Brand", QStringLiteral("DejaVu Sans")), Samples,
          QStringLiteral("font-family:'Lookalike', serif;")},
@@ -313,15 +418,15 @@ TEST_F(ImportedFontsTest, PlaceholdersNameAFaceOnlyWhenItDrawsItsText) {
          with(Parsed, "Brand", QStringLiteral("dejavu sans")), Samples,
          QStringLiteral("font-family:'Lookalike', serif;")},
         {"alone, kept", QStringLiteral("font-family:'~pdffont~Brand';"), Parsed, Samples,
-         QStringLiteral("font-family:'DejaVu Sans';")},
+         (QStringLiteral("font-family:'") + Brand + QStringLiteral("';"))},
         {"alone, removed", QStringLiteral("font-family:'~pdffont~NoMap';"), Parsed, Samples,
          QStringLiteral("font-family:;")},
         {"no cmap table", QStringLiteral("font-family:'~pdffont~NoMap', serif;"), Parsed, Samples,
          QStringLiteral("font-family:serif;")},
         {"never registered", QStringLiteral("font-family:'~pdffont~Missing', serif;"), Parsed, Samples,
          QStringLiteral("font-family:serif;")},
-        {"family that ends its quotes", QStringLiteral("font-family:'~pdffont~Quoted', serif;"), Parsed, Samples,
-         QStringLiteral("font-family:serif;")},
+        {"name table family that ends its quotes", QStringLiteral("font-family:'~pdffont~Quoted', serif;"), Parsed,
+         Samples, (QStringLiteral("font-family:'") + Quoted + QStringLiteral("', serif;"))},
         {"empty families map",
          QStringLiteral("font-family:'~pdffont~Brand', serif;"),
          FontFamilies(),
@@ -341,21 +446,22 @@ TEST_F(ImportedFontsTest, PlaceholdersNameAFaceOnlyWhenItDrawsItsText) {
          QStringLiteral("font-family:'~pdffont~Brand', serif;"),
          Parsed,
          {{QStringLiteral("Brand"), Letters + Missing + Letters}},
-         QStringLiteral("font-family:'DejaVu Sans', serif;")},
+         (QStringLiteral("font-family:'") + Brand + QStringLiteral("', serif;"))},
         {"48 of 49 characters",
          QStringLiteral("font-family:'~pdffont~Brand', serif;"),
          Parsed,
          {{QStringLiteral("Brand"), Letters.left(48) + Missing}},
          QStringLiteral("font-family:serif;")},
         {"spaces after the comma", QStringLiteral("font-family:'~pdffont~Brand',    serif;"), Parsed, Samples,
-         QStringLiteral("font-family:'DejaVu Sans',    serif;")},
+         (QStringLiteral("font-family:'") + Brand + QStringLiteral("',    serif;"))},
         {"line break after the comma", QStringLiteral("font-family:'~pdffont~Brand',\n  serif;"), Parsed, Samples,
-         QStringLiteral("font-family:'DejaVu Sans',\n  serif;")},
+         (QStringLiteral("font-family:'") + Brand + QStringLiteral("',\n  serif;"))},
         {"line break, removed", QStringLiteral("font-family:'~pdffont~NoMap',\n  serif;"), Parsed, Samples,
          QStringLiteral("font-family:serif;")},
         {"one key twice",
          QStringLiteral("a:'~pdffont~Brand', serif; b:'~pdffont~NoMap', x; c:'~pdffont~Brand', serif;"), Parsed,
-         Samples, QStringLiteral("a:'DejaVu Sans', serif; b:x; c:'DejaVu Sans', serif;")},
+         Samples,
+         (QStringLiteral("a:'") + Brand + QStringLiteral("', serif; b:x; c:'") + Brand + QStringLiteral("', serif;"))},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(resolve_font_placeholders(Case.Html, Case.Families, Case.Samples), Case.Expected) << Case.Name;
@@ -377,15 +483,16 @@ TEST_F(ImportedFontsTest, KeysThatCouldBreakTheMarkupAreMended) {
             QStringLiteral("<span style=\"font-family:") + Placeholder + QStringLiteral(", serif;\">x</span>");
         const FontFamilies Parsed{{normalize_font_key(Name), QStringLiteral("Brand Sans")}};
         const QMap<QString, QString> Samples{{normalize_font_key(Name), QStringLiteral("x")}};
-        EXPECT_EQ(resolve_font_placeholders(Html, Parsed, Samples),
-                  QStringLiteral("<span style=\"font-family:'DejaVu Sans', serif;\">x</span>"))
+        EXPECT_EQ(resolve_font_placeholders(Html, Parsed, Samples), QStringLiteral("<span style=\"font-family:'") +
+                                                                        registered_family(Name).value_or(QString()) +
+                                                                        QStringLiteral("', serif;\">x</span>"))
             << BaseFont;
         EXPECT_EQ(resolve_font_placeholders(Html, {}), QStringLiteral("<span style=\"font-family:serif;\">x</span>"))
             << BaseFont;
     }
 }
 
-TEST_F(ImportedFontsTest, ASubsetEmbeddedInAPdfIsSavedAndJudgedByItsOwnGlyphs) {
+TEST_F(ImportedFontsTest, ASubsetWithoutCharacterMapFromAPdfIsNotKept) {
     QTemporaryDir Folder;
     const QString PdfPath = Folder.filePath(QStringLiteral("donor.pdf"));
     {
@@ -402,16 +509,16 @@ TEST_F(ImportedFontsTest, ASubsetEmbeddedInAPdfIsSavedAndJudgedByItsOwnGlyphs) {
     const QString Key = normalize_font_key(BaseFont);
     EXPECT_FALSE(Key.contains(u'+')) << qPrintable(BaseFont);
 
+    // Qt's writer addresses glyphs by index and leaves the character map out: the face
+    // would load, yet draw none of its own text, so it is neither kept nor registered and
+    // the lookalikes take over.
+    EXPECT_EQ(find_table(Embedded.first(), "cmap").Entry, -1);
     const FontFamilies Registered = register_font_programs({{BaseFont, Embedded.first(), QStringLiteral(".ttf")}});
-    ASSERT_TRUE(Registered.contains(Key)) << qPrintable(BaseFont);
-    EXPECT_EQ(saved_names(), QStringList({imported_fonts::_file_stem(BaseFont) + u'-' +
-                                          imported_fonts::_digest(Embedded.first()) + QStringLiteral(".ttf")}));
+    EXPECT_FALSE(Registered.contains(Key)) << qPrintable(BaseFont);
+    EXPECT_TRUE(saved_names().isEmpty());
 
     const QString Html = QStringLiteral("font-family:") + font_placeholder(BaseFont) + QStringLiteral(", 'Lookalike';");
     const FontFamilies Parsed{{Key, QStringLiteral("Brand Sans")}};
-    // Qt's writer addresses glyphs by index and leaves the character map out: the face
-    // registers and loads, yet draws none of its own text, so the lookalikes take over.
-    EXPECT_EQ(find_table(Embedded.first(), "cmap").Entry, -1);
     EXPECT_EQ(resolve_font_placeholders(Html, Parsed, {{Key, QStringLiteral("Grantpos")}}),
               QStringLiteral("font-family:'Lookalike';"));
 }

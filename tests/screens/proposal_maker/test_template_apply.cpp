@@ -440,6 +440,23 @@ TEST_F(TemplateApply, ThreeCopiesMergeIntoTheFirstWithTableAndPicture) {
     EXPECT_TRUE(merge_duplicate_sections(*Editor).isEmpty());
 }
 
+// Top-level headings of one name under different section numbers are different sections
+// (an outline whose sub-sections were written at the top level): none is merged away.
+TEST_F(TemplateApply, HeadingsWithDifferentNumbersAreNeverMerged) {
+    const auto Editor =
+        editor_with(QStringLiteral("<h1>1.2 Approach</h1><p>First.</p>"
+                                   "<h1>2.2 Approach</h1><p>Second.</p>"
+                                   "<h1>2.2. Approach</h1><p>Again.</p>"
+                                   "<h1>Approach</h1><p>Unnumbered.</p>"));
+    QTextDocument& Document = *Editor->document();
+    EXPECT_EQ(_merge_duplicate_sections(*Editor, Document), (QStringList{"Approach", "Approach"}));
+    EXPECT_EQ(heading_texts(Document, 1), (QStringList{"1.2 Approach", "2.2 Approach"}));
+    const QString Text = Document.toPlainText();
+    EXPECT_LT(Text.indexOf("Second."), Text.indexOf("Again."));
+    EXPECT_LT(Text.indexOf("First."), Text.indexOf("Unnumbered."));
+    EXPECT_LT(Text.indexOf("Unnumbered."), Text.indexOf("2.2 Approach"));
+}
+
 TEST_F(TemplateApply, SectionsSortIntoTemplateOrderWithTheWritersOwn) {
     const auto Editor = editor_with(
         QStringLiteral("<h1>My preface</h1><p>P.</p>"

@@ -394,7 +394,9 @@ TEST_F(DocxImport, HeaderAndFooterLinesCarryPageTokensWhereTheFieldsStand) {
         {"<w:p>" + text("Page ") + "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t>4</w:t></w:r></w:fldSimple></w:p>",
          "Page {page}"},
         {"<w:p><w:fldSimple w:instr=\"PAGE\"><w:r><w:t>4</w:t></w:r></w:fldSimple></w:p>", "{page}"},
-        {"<w:p>" + complex("PAGEREF _Toc1 \\h", "5") + complex("SECTIONPAGES", "2") + "</w:p>", "52"},
+        {"<w:p>" + complex("PAGEREF _Toc1 \\h", "5") + complex("SECTIONPAGES", "2") + "</w:p>", "5 {pages}"},
+        {"<w:p>" + text("Page ") + complex("PAGE", "8") + text(" of ") + complex("SECTIONPAGES", "7") + "</w:p>",
+         "Page {page} of {pages}"},
         {"<w:p>" + text("Annual Report") + "</w:p><w:p/><w:p>" + text(" Draft ") + "</w:p>", "Annual Report Draft"},
         {"<w:tbl><w:tr>" + cell("<w:p>" + text("In a table") + "</w:p>") + "</w:tr></w:tbl>", ""},
         {"<w:p>" + text("Boxed") + "<w:r><w:drawing><wp:anchor><w:txbxContent><w:p>" + Begin +

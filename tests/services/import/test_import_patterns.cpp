@@ -60,6 +60,8 @@ TEST(ImportPatterns, MatchWhatTheReadersExpect) {
         {"page field", PAGE_FIELD_PATTERN, u" PAGE   \\* MERGEFORMAT ", true},
         {"page field", PAGE_FIELD_PATTERN, u" NUMPAGES ", false},
         {"pages field", PAGES_FIELD_PATTERN, u" NUMPAGES ", true},
+        {"pages field, section total", PAGES_FIELD_PATTERN, u" SECTIONPAGES ", true},
+        {"page field, section total", PAGE_FIELD_PATTERN, u" SECTIONPAGES ", false},
         {"page field, Unicode word edge", PAGE_FIELD_PATTERN, u"\u00e9PAGE", false},
         {"font size", FONT_SIZE_PATTERN, u"font-family:Arial;font-size:10.5pt;", true},
         {"font size", FONT_SIZE_PATTERN, u"font-size: 10pt;", false},

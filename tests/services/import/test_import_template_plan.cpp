@@ -195,11 +195,20 @@ TEST(TemplatePlan, MissingStandardSections) {
     const QStringList All = {
         "Executive Summary", "Project Overview", "Problem Statement", "Objectives", "Beneficiaries",  "Methodology",
         "Timeline",          "Budget",           "Risk Analysis",     "M&E",        "Sustainability", "Conclusion"};
-    // The section registry has no key for a conclusion, so no heading stands for one.
-    EXPECT_EQ(missing_standard_sections(outline_of(All)), QStringList{"Conclusion"});
+    EXPECT_TRUE(missing_standard_sections(outline_of(All)).isEmpty());
     QStringList WithoutME = All;
     WithoutME.removeAll("M&E");
-    EXPECT_EQ(missing_standard_sections(outline_of(WithoutME)), (QStringList{"M&E", "Conclusion"}));
+    EXPECT_EQ(missing_standard_sections(outline_of(WithoutME)), QStringList{"M&E"});
+    // A heading that names a standard section the registry has no key for still stands for it,
+    // numbered or as a sub-heading.
+    QStringList WithoutConclusion = All;
+    WithoutConclusion.removeAll("Conclusion");
+    EXPECT_EQ(missing_standard_sections(outline_of(WithoutConclusion)), QStringList{"Conclusion"});
+    SourceOutline Numbered = outline_of({"12. Conclusion"});
+    EXPECT_FALSE(missing_standard_sections(Numbered).contains("Conclusion"));
+    SourceOutline Nested = outline_of({"Budget"});
+    Nested.Sections[0].Children = {heading("s2", "Conclusion")};
+    EXPECT_FALSE(missing_standard_sections(Nested).contains("Conclusion"));
     EXPECT_EQ(missing_standard_sections(SourceOutline{}), All);
     EXPECT_EQ(missing_standard_sections(outline_of({"Budget", "Cover Letter"})).size(), All.size() - 1);
 }

@@ -106,7 +106,7 @@ TEST(ImportedText, TextBlockIsItalicFromSixtyPercentOfVisibleCharacters) {
     EXPECT_TRUE(Block("\U0001F600\U0001F600\U0001F600", "de").IsItalic);  // an emoji counts once
 }
 
-TEST(ImportedHeadingLevels, StandardSectionsThenNumberingThenSource) {
+TEST(ImportedHeadingLevels, NumberingThenStyleThenStandardSectionsThenSource) {
     const struct {
         const char* Text;
         int SourceLevel;
@@ -115,9 +115,9 @@ TEST(ImportedHeadingLevels, StandardSectionsThenNumberingThenSource) {
         {"Executive Summary", 3, 1},
         {"General Objective", 1, 2},
         {"3.1 Specific Objectives:", 4, 2},
-        {"1.2.3 General Objective", 1, 2},
+        {"1.2.3 General Objective", 1, 3},  // the writer's numbering keeps its depth
         {"EXECUTIVE SUMMARY!", 5, 1},
-        {"3.1 Budget", 4, 1},
+        {"3.1 Budget", 4, 2},
         {"M and E", 3, 1},  // an accepted alternative name
         {"2.4.1 Field visits", 1, 3},
         {"Field visits", 0, 1},
@@ -140,6 +140,21 @@ TEST(ImportedHeadingLevels, StandardSectionsThenNumberingThenSource) {
         const QString Text = QString::fromUtf8(Case.Text);
         EXPECT_EQ(_resolve_heading_level(Text, Case.SourceLevel), Case.Level) << Case.Text;
     }
+    // A Word heading style of level 2 or deeper keeps its depth, standard name or not; a
+    // Heading 1 that names a standard sub-section is still one.
+    const struct {
+        const char* Text;
+        int StyleLevel;
+        int Level;
+    } Styled[] = {
+        {"Approach", 2, 2},  {"Budget", 3, 3},       {"Executive Summary", 1, 1}, {"General Objective", 1, 2},
+        {"Our story", 2, 2}, {"2.2 Approach", 3, 2}, {"Approach", 9, 6},
+    };
+    for (const auto& Case : Styled) {
+        EXPECT_EQ(_resolve_heading_level(QString::fromUtf8(Case.Text), Case.StyleLevel, HeadingSource::Style),
+                  Case.Level)
+            << Case.Text;
+    }
 }
 
 TEST(ImportedHeadingLevels, PartsOfTheRule) {
@@ -151,4 +166,26 @@ TEST(ImportedHeadingLevels, PartsOfTheRule) {
     EXPECT_EQ(_numbering_depth(QStringLiteral("3.1 Scope")), 2);
     EXPECT_EQ(_numbering_depth(QStringLiteral("3.1.2 Scope")), 3);
     EXPECT_EQ(_numbering_depth(QStringLiteral("3 ")), std::nullopt);
+}
+
+TEST(ImportedText, RunningLinesLoseAnotherOrganisationsNameAndKeepTheirFields) {
+    const QStringList Names = {QStringLiteral("Riverbend Water Trust"), QStringLiteral("Millbrook"), QString()};
+    const struct {
+        const char* Line;
+        const char* Expected;
+    } Cases[] = {
+        {"Riverbend Water Trust \u00b7 Page {page}", "Page {page}"},
+        {"Page {page} | Riverbend Water Trust | Confidential", "Page {page} | Confidential"},
+        {"riverbend water trust \u2014 Annual plan, Millbrook", "Annual plan"},
+        {"Riverbend Water Trust", ""},
+        {"Riverbend Water Trustees \u00b7 Page {page}", "Riverbend Water Trustees \u00b7 Page {page}"},
+        {"Page {page} of {pages}", "Page {page} of {pages}"},
+        {"", ""},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(_line_without_names(QString::fromUtf8(Case.Line), Names), QString::fromUtf8(Case.Expected))
+            << Case.Line;
+    }
+    EXPECT_EQ(_line_without_names(QStringLiteral("Riverbend Water Trust \u00b7 Page {page}"), {}),
+              QStringLiteral("Riverbend Water Trust \u00b7 Page {page}"));
 }

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/look/imported_fonts.h"
 #include "migrations/migration_runner.h"
+#include "services/exporters/donor_template_exporter.h"
+#include "services/local/imported_files.h"
 #include "services/local/workspace_reset.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
@@ -259,4 +262,52 @@ TEST_F(WorkspaceResetTest, WithoutDatabaseNoBackupIsMade) {
     EXPECT_FALSE(Result.BackupPath.has_value());
     EXPECT_EQ(Result.DeletedFileCount, 3);
     EXPECT_FALSE(QFileInfo::exists(_db_path));
+}
+
+// The copies of imported files and the faces saved from imported PDFs belong to the
+// proposals: they go with them, after the backup, and stay while another organisation's
+// stored proposal still names them.
+TEST_F(WorkspaceResetTest, ImportedFilesGoWithTheProposalsThatUseThem) {
+    const QString Kept = QStringLiteral("0123456789abcdef.docx");
+    SqliteConnection(_db_path).execute(
+        QStringLiteral("UPDATE proposals SET ImportPlanJson = ?, ContentHtml = ? WHERE Id = ?"),
+        {QStringLiteral("{\"Extra\": {\"source_copy\": \"") + Kept + QStringLiteral("\"}}"),
+         QStringLiteral("<p style=\"font-family:'Imported Kept-0123456789', serif;\">x</p>"), _proposal_b});
+    const QString Sources = sources_dir();
+    const QString Fonts = fonts_dir();
+    for (const QString& Path : {Sources + "/" + Kept, Sources + "/fedcba9876543210.pdf", Fonts + "/Kept-0123456789.ttf",
+                                Fonts + "/Gone-0123456789.ttf"}) {
+        write_test_file(Path, "bytes");
+    }
+
+    // A failed backup removes nothing.
+    EXPECT_THROW(make_reset([](const QString&) { return std::optional<QString>(); }).run(ResetPlan{}),
+                 ResetBackupError);
+    EXPECT_EQ(QDir(Sources).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(Fonts).entryList(QDir::Files).size(), 2);
+
+    const WorkspaceReset Reset = make_reset();
+    Reset.run(Reset.plan(QStringLiteral("ngo-a"), {}));
+    EXPECT_EQ(QDir(Sources).entryList(QDir::Files), QStringList{Kept});
+    EXPECT_EQ(QDir(Fonts).entryList(QDir::Files), QStringList{"Kept-0123456789.ttf"});
+
+    // The last proposal gone, nothing of the other organisation stays behind.
+    Reset.run(Reset.plan(QStringLiteral("ngo-b"), {}));
+    EXPECT_TRUE(QDir(Sources).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(Fonts).entryList(QDir::Files).isEmpty());
+}
+
+// At every start the faces no stored proposal is set in go, and the copies stay.
+TEST_F(WorkspaceResetTest, StartKeepsOnlyTheFacesAProposalUses) {
+    EXPECT_EQ(remove_unused_imported_fonts(ProposalRepository(_db_path)), 0);  // no folder yet
+    SqliteConnection(_db_path).execute(
+        QStringLiteral("UPDATE proposals SET ContentHtml = ? WHERE Id = ?"),
+        {QStringLiteral("<p style=\"font-family:'Imported Kept-0123456789';\">x</p>"), _proposal_a2});
+    for (const QString& Path : {fonts_dir() + "/Kept-0123456789.ttf", fonts_dir() + "/Gone-0123456789.ttf",
+                                sources_dir() + "/fedcba9876543210.pdf"}) {
+        write_test_file(Path, "bytes");
+    }
+    EXPECT_EQ(remove_unused_imported_fonts(ProposalRepository(_db_path)), 1);
+    EXPECT_EQ(QDir(fonts_dir()).entryList(QDir::Files), QStringList{"Kept-0123456789.ttf"});
+    EXPECT_EQ(QDir(sources_dir()).entryList(QDir::Files).size(), 1);
 }

@@ -92,6 +92,9 @@ TEST(PdfHeadingLevels, HeadingTestDecidesByNameNumberSizeThenBold) {
         {"General Objective", 11, false, 2},
         {"3. Budget", 11, false, 1},
         {"3.1 Our approach", 11, true, 2},
+        // A sub-section numbered n.m keeps its depth, also when it bears a standard name.
+        {"2.2 Approach", 11, true, 2},
+        {"4.1 Budget", 14, false, 2},
         {"3.1.2 Our approach", 16, false, 3},
         {"1. Train teachers.", 11, true, 1},  // a numbered heading may end a sentence
         // In body type a number is an item of a numbered list.

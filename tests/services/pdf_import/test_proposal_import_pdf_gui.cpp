@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include "core/look/imported_fonts.h"
 #include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/import/proposal_import_pdf.h"
@@ -176,11 +178,11 @@ TEST_F(PdfImport, QtWrittenProposalComesBackInReadingOrder) {
     EXPECT_EQ(Result.SourcePageCount, 2);
     EXPECT_EQ(Result.HeaderText, QString());
     EXPECT_FALSE(Result.ShowPageNumbers.has_value());
-    // Qt embeds subsets of both faces; the text names them by placeholder.
-    EXPECT_EQ(Result.EmbeddedFontFamilies,
-              (QMap<QString, QString>{{"DejaVuSans", "Deja Vu Sans"}, {"DejaVuSans-Bold", "Deja Vu Sans"}}));
-    EXPECT_TRUE(Result.EmbeddedFontSamples.value("DejaVuSans-Bold").contains(u'W'));
-    EXPECT_TRUE(Result.ContentHtml.contains(QStringLiteral("~pdffont~DejaVuSans-Bold")));
+    // Qt embeds subsets of both faces without a character map: they could draw none of
+    // their text, so none is kept and the text keeps its lookalike families alone.
+    EXPECT_TRUE(Result.EmbeddedFontFamilies.isEmpty());
+    EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("~pdffont~")));
+    EXPECT_FALSE(QFileInfo::exists(fonts_dir()) && !QDir(fonts_dir()).isEmpty());
 }
 
 TEST_F(PdfImport, LockedDamagedAndScannedFilesAreRefusedWithWhatToDo) {
@@ -229,8 +231,8 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
     EXPECT_TRUE(Result.MarginBottomCm.has_value());
     EXPECT_EQ(Result.SourcePageCount, 11);
     EXPECT_TRUE(Result.FormFields.isEmpty());
-    // The cover's title wraps before a capital, so its two lines stay two headings.
-    EXPECT_EQ(Result.Title, QStringLiteral("Clean Water for Twelve"));
+    // The cover title LibreOffice wrapped on two lines is read as one.
+    EXPECT_EQ(Result.Title, QStringLiteral("Clean Water for Twelve Villages"));
 
     // Everything but the running text: headings, contents, pictures and tables, in order. The
     // long table's parts stay two: the border drawn under each part lies more than 14 pt below
@@ -247,25 +249,25 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
                                  .arg(Each.SourcePage));
         }
     }
-    EXPECT_EQ(Structure.join(u'\n').toStdString(), QStringList({
-                                                                   "image 0 rows 3 pictures, page 1",
-                                                                   "heading|1|Clean Water for Twelve||1|0|211.1",
-                                                                   "heading|1|Villages||1|0|0",
-                                                                   "heading|1|Contents||2|1|0",
-                                                                   "tableleader 6 rows 0 pictures, page 2",
-                                                                   "heading|1|1. Summary||3|1|0",
-                                                                   "heading|1|2. The need||4|1|0",
-                                                                   "heading|1|3. Activities||5|1|0",
-                                                                   "table 20 rows 0 pictures, page 6",
-                                                                   "table 20 rows 0 pictures, page 7",
-                                                                   "heading|1|4. Budget||8|1|0",
-                                                                   "table 3 rows 0 pictures, page 8",
-                                                                   "tableleader 1 rows 0 pictures, page 8",
-                                                                   "heading|1|5. Monitoring||9|1|0",
-                                                                   "heading|1|6. Sustainability||11|1|0",
-                                                               })
-                                                       .join(u'\n')
-                                                       .toStdString());
+    EXPECT_EQ(Structure.join(u'\n').toStdString(),
+              QStringList({
+                              "image 0 rows 3 pictures, page 1",
+                              "heading|1|Clean Water for Twelve Villages||1|0|211.1",
+                              "heading|1|Contents||2|1|0",
+                              "tableleader 6 rows 0 pictures, page 2",
+                              "heading|1|1. Summary||3|1|0",
+                              "heading|1|2. The need||4|1|0",
+                              "heading|1|3. Activities||5|1|0",
+                              "table 20 rows 0 pictures, page 6",
+                              "table 20 rows 0 pictures, page 7",
+                              "heading|1|4. Budget||8|1|0",
+                              "table 3 rows 0 pictures, page 8",
+                              "tableleader 1 rows 0 pictures, page 8",
+                              "heading|1|5. Monitoring||9|1|0",
+                              "heading|1|6. Sustainability||11|1|0",
+                          })
+                  .join(u'\n')
+                  .toStdString());
     EXPECT_EQ(Result.RecognizedSectionNames,
               (QStringList{"Executive Summary", "Methodology", "Budget", "Sustainability"}));
     // No line of the header or footer is left in the body.

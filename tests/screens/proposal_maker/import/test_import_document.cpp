@@ -62,6 +62,7 @@ TEST_F(ImportDocumentTest, PageFurnitureCopiesWhatTheReaderKnewAndOnlyPositiveMa
     struct FurnitureCase {
         const char* Name;
         ImportedProposal Imported;
+        QStringList MaskedNames;
         QString Header;
         QString Footer;
         bool ShowPageNumbers;
@@ -83,14 +84,25 @@ TEST_F(ImportDocumentTest, PageFurnitureCopiesWhatTheReaderKnewAndOnlyPositiveMa
     Odd.MarginBottomCm = -1.27;
     Odd.MarginLeftCm = 1.5;
     const QList<FurnitureCase> Cases = {
-        {"nothing known", Unknown, QString(), QString(), true, 2.5, 2.5, 2.5, 2.5},
-        {"everything known", Full, Full.HeaderText, Full.FooterText, false, 1.905, 2.0, 3.0, 2.2},
-        {"spaces, zero and negative", Odd, QStringLiteral("   "), QString(), true, 2.5, 2.5, 1.5, 2.5},
+        {"nothing known", Unknown, {}, QString(), QString(), true, 2.5, 2.5, 2.5, 2.5},
+        {"everything known", Full, {}, Full.HeaderText, Full.FooterText, false, 1.905, 2.0, 3.0, 2.2},
+        {"spaces, zero and negative", Odd, {}, QStringLiteral("   "), QString(), true, 2.5, 2.5, 1.5, 2.5},
+        // Another organisation's name goes from its running lines; their page fields stay.
+        {"masked name",
+         Full,
+         {QStringLiteral("Riverbend")},
+         QStringLiteral("Page {page}"),
+         Full.FooterText,
+         false,
+         1.905,
+         2.0,
+         3.0,
+         2.2},
     };
     for (const FurnitureCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         Proposal Record;
-        ImportController::_apply_imported_page_furniture(Record, Case.Imported);
+        ImportController::_apply_imported_page_furniture(Record, Case.Imported, Case.MaskedNames);
         EXPECT_EQ(Record.HeaderText, Case.Header);
         EXPECT_EQ(Record.FooterText, Case.Footer);
         EXPECT_EQ(Record.ShowPageNumbers, Case.ShowPageNumbers);

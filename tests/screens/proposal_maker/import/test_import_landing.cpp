@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_document_builder.h"
 #include "services/import/import_pipeline.h"
+#include "services/import/proposal_import_pdf.h"
 #include "services/import/proposal_importer_factory.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
@@ -149,10 +152,11 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         EXPECT_NEAR(Page.rightMargin(), Stored.MarginRightCm * DOCUMENT_PX_PER_CM, 0.5);
         EXPECT_GT(Page.topMargin(), Stored.MarginTopCm * DOCUMENT_PX_PER_CM - 0.5);
         if (Name.endsWith(QStringLiteral(".pdf"))) {
-            // The faces the PDF was set in are named in the built document.
+            // The faces the PDF was set in are named in the built document when they can
+            // draw; the program's own PDFs embed subsets without a character map, which
+            // are never kept, so the text there keeps its lookalike families.
             const QSet<QString> Used = font_families(*Editor->document());
             const QStringList Faces = import_proposal_document(Path).EmbeddedFontFamilies.values();
-            ASSERT_FALSE(Faces.isEmpty());
             for (const QString& Face : Faces) {
                 EXPECT_TRUE(Used.contains(Face)) << Face.toStdString();
             }
@@ -169,6 +173,31 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         }));
         EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
                   QStringLiteral("Starting the AI model to write the sections\u2026"));
+        if (Name.endsWith(QStringLiteral(".pdf"))) {
+            // The reader's warning is one of the plan's notes, so the report lists it, and
+            // stays on screen, past the writing run's first message, until it is dismissed.
+            ASSERT_TRUE(Open.import_plan());
+            EXPECT_TRUE(Open.import_plan()->Notes.contains(PDF_RECONSTRUCTION_NOTICE));
+            QPointer<Toast> Warning;
+            for (Toast* Item : _screen->findChildren<Toast*>()) {
+                for (const QLabel* Label : Item->findChildren<QLabel*>()) {
+                    if (Label->text().contains(PDF_RECONSTRUCTION_NOTICE)) {
+                        Warning = Item;
+                    }
+                }
+            }
+            ASSERT_FALSE(Warning.isNull());
+            EXPECT_FALSE(Warning->findChild<QTimer*>()->isActive());
+            QPushButton* Dismiss = nullptr;
+            for (QPushButton* Button : Warning->findChildren<QPushButton*>()) {
+                if (Button->text() == QStringLiteral("Dismiss")) {
+                    Dismiss = Button;
+                }
+            }
+            ASSERT_NE(Dismiss, nullptr);
+            QTest::mouseClick(Dismiss, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(Warning.isNull() || Warning->isHidden(), 10000);
+        }
 
         // Once every page is counted, each Contents row of a section shows its printed page,
         // counted from the page after the cover, and undo still starts after the landing.
