@@ -12,10 +12,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "core/platform/shortcuts.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/proposal_text_format.h"
@@ -238,6 +240,14 @@ void ProposalEditor::_reposition_float_toolbar() {
 
 void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
     std::unique_ptr<QMenu> Menu(createStandardContextMenu());
+    // The menu's Undo and Redo leave the caret where the change was, as the keys do.
+    for (QAction* Entry : Menu->actions()) {
+        const bool IsUndo = Entry->objectName() == QLatin1String("edit-undo");
+        if (IsUndo || Entry->objectName() == QLatin1String("edit-redo")) {
+            disconnect(Entry, &QAction::triggered, nullptr, nullptr);
+            connect(Entry, &QAction::triggered, this, [this, IsUndo] { _undo_or_redo(!IsUndo); });
+        }
+    }
     // A read-only view (the preview) saves nothing to the library.
     if (textCursor().hasSelection() && !isReadOnly()) {
         Menu->addSeparator();
@@ -329,7 +339,45 @@ void ProposalEditor::keyPressEvent(QKeyEvent* Event) {
     ensure_caret_visible();
 }
 
+void ProposalEditor::undo_edit() {
+    _undo_or_redo(false);
+}
+
+void ProposalEditor::redo_edit() {
+    _undo_or_redo(true);
+}
+
+void ProposalEditor::_undo_or_redo(bool IsRedo) {
+    QTextDocument* Document = document();
+    if (isReadOnly() || !(IsRedo ? Document->isRedoAvailable() : Document->isUndoAvailable())) {
+        return;
+    }
+    // The changed stretch as the document reports it: one range from the first change to the
+    // end of the last, in the text as it is after the step.
+    int ChangeEnd = -1;
+    const QMetaObject::Connection Watch =
+        connect(Document, &QTextDocument::contentsChange, this,
+                [&ChangeEnd](int Position, int, int Added) { ChangeEnd = std::max(ChangeEnd, Position + Added); });
+    QTextCursor Caret = textCursor();
+    if (IsRedo) {
+        Document->redo(&Caret);
+    } else {
+        Document->undo(&Caret);
+    }
+    disconnect(Watch);
+    if (ChangeEnd >= 0) {
+        Caret.setPosition(std::clamp(ChangeEnd, 0, std::max(Document->characterCount() - 1, 0)));
+    }
+    setTextCursor(Caret);
+    ensure_caret_visible();
+}
+
 void ProposalEditor::_key_press(QKeyEvent* Event) {
+    if (!isReadOnly() && (matches_action(*Event, Action::UNDO) || matches_action(*Event, Action::REDO))) {
+        _undo_or_redo(matches_action(*Event, Action::REDO));
+        Event->accept();
+        return;
+    }
     if (Event->key() == Qt::Key_Tab && !_ghost_suggestion.isEmpty()) {
         const QString Suggestion = _ghost_suggestion;
         QTextCursor Cursor = textCursor();
