@@ -21,6 +21,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/proposal_text_format.h"
+#include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 
 // ---------------------------------------------------------------------------------------
@@ -403,7 +404,19 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
                           ((!Event->text().isEmpty() && Event->text().front().isPrint()) ||
                            Event->key() == Qt::Key_Backspace || Event->key() == Qt::Key_Delete);
     if (!IsTyping) {
+        // A paragraph begun after a template's guide line is the writer's own: it starts in
+        // the body type, not in the guide's grey italic.
+        const bool IsEnter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+        const bool IsAfterGuide = IsEnter && !isReadOnly() && !textCursor().hasSelection() &&
+                                  textCursor().atBlockEnd() &&
+                                  trim_unicode(textCursor().block().text()).startsWith(TEMPLATE_GUIDE_PREFIX);
         QTextEdit::keyPressEvent(Event);
+        if (IsAfterGuide && textCursor().block().text().isEmpty()) {
+            QTextCursor Fresh = textCursor();
+            Fresh.setBlockCharFormat(QTextCharFormat());
+            setTextCursor(Fresh);
+            setCurrentCharFormat(QTextCharFormat());
+        }
         return;
     }
     QTextCursor Group(document());
