@@ -1,5 +1,6 @@
 #include "widgets/chip_field.h"
 
+#include <QKeyEvent>
 #include <QLayoutItem>
 #include <QLineEdit>
 #include <QList>
@@ -38,6 +39,7 @@ ChipField::ChipField(const QString& PlaceholderText, QWidget* Parent) : QWidget(
     _input->setPlaceholderText(PlaceholderText);
     _input->setStyleSheet(input_stylesheet());
     connect(_input, &QLineEdit::returnPressed, this, &ChipField::_on_enter_pressed);
+    _input->installEventFilter(this);
     _flow_layout->addWidget(_input);
 }
 
@@ -100,8 +102,31 @@ void ChipField::set_values(const QStringList& Values) {
     emit ValuesChanged();
 }
 
+QString ChipField::typed_text() const {
+    return trim_unicode(_input->text());
+}
+
+void ChipField::add_typed_text() {
+    _on_enter_pressed();
+}
+
+bool ChipField::eventFilter(QObject* Watched, QEvent* Event) {
+    // A line edit lets Enter travel on to its dialog, which would press the default button
+    // with the same key that adds the chip. The Enter that adds a chip is taken here; on an
+    // empty input it goes on as usual.
+    if (Watched == _input && Event->type() == QEvent::KeyPress) {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        const bool IsEnter = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
+        if (IsEnter && !typed_text().isEmpty()) {
+            _on_enter_pressed();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
 void ChipField::_on_enter_pressed() {
-    const QString Text = trim_unicode(_input->text());
+    const QString Text = typed_text();
     if (!Text.isEmpty()) {
         add_chip(Text);
     }

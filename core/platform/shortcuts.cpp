@@ -1,6 +1,7 @@
 #include "core/platform/shortcuts.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QWidget>
 
@@ -63,6 +64,28 @@ QKeySequence key_sequence(Action TheAction) {
     const ActionEntry* Entry = entry(TheAction);
     // Constructing from a standard key keeps only the platform's first binding.
     return Entry != nullptr ? QKeySequence(Entry->Key) : QKeySequence();
+}
+
+QList<QKeySequence> action_keys(Action TheAction) {
+    const ActionEntry* Entry = entry(TheAction);
+    if (Entry == nullptr) {
+        return {};
+    }
+    QList<QKeySequence> Keys = QKeySequence::keyBindings(Entry->Key);
+    if (TheAction == Action::REDO) {
+        for (const QKeySequence& Always :
+             {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+            if (!Keys.contains(Always)) {
+                Keys.append(Always);
+            }
+        }
+    }
+    return Keys;
+}
+
+bool matches_action(const QKeyEvent& Event, Action TheAction) {
+    const QKeySequence Pressed(Event.keyCombination());
+    return action_keys(TheAction).contains(Pressed);
 }
 
 QString shortcut_hint(Action TheAction) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <Qt>
 #include <array>
 #include <functional>
 
 class QAction;
+class QKeyEvent;
 class QShortcut;
 class QWidget;
 
@@ -35,6 +37,11 @@ inline constexpr LabelsView LABELS{};
 
 // The platform's first binding for the action's standard key; empty where it has none.
 QKeySequence key_sequence(Action TheAction);
+// Every key that means the action here: the platform's bindings and, for redo, both Ctrl+Y
+// and Ctrl+Shift+Z, which some platforms' tables leave out (X11 under GNOME has no Ctrl+Y).
+QList<QKeySequence> action_keys(Action TheAction);
+// Whether Event is one of action_keys(TheAction).
+bool matches_action(const QKeyEvent& Event, Action TheAction);
 // Display form of the keys in the platform's own notation ("Ctrl+S", "⌘S"); empty without keys.
 QString shortcut_hint(Action TheAction);
 // A shortcut on Owner (owned by it, ended with it) calling Slot; nullptr when the action

@@ -236,6 +236,7 @@ AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Par
     Footer->addWidget(token_meter_label, 1);
     Footer->addWidget(cancel_button);
     Footer->addWidget(save_button);
+    _make_default(save_button);
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_button, &QPushButton::clicked, this, &AIPreferencesDialog::_on_save_clicked);
     RootLayout->addLayout(Footer);

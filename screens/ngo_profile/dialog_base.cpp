@@ -1,6 +1,7 @@
 #include "screens/ngo_profile/dialog_base.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -10,6 +11,8 @@
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "core/platform/crash_logger.h"
+#include "widgets/chip_field.h"
 #include "widgets/choice_field.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
@@ -26,12 +29,62 @@ constexpr int FORM_SPACING = 10;
 ProfileEditDialog::ProfileEditDialog(QWidget* Parent) : QDialog(Parent) {}
 
 void ProfileEditDialog::_on_save_clicked() {
+    for (ChipField* Field : findChildren<ChipField*>()) {
+        Field->add_typed_text();
+    }
     const QString Message = validate();
     if (!Message.isEmpty()) {
         show_warning(this, dialog_base::CHECK_ENTRIES_TITLE, Message);
         return;
     }
     accept();
+}
+
+void ProfileEditDialog::_make_default(QPushButton* Button) {
+    Button->setDefault(true);
+}
+
+void ProfileEditDialog::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    if (!_shown_values) {
+        try {
+            _shown_values = get_values();
+        } catch (const std::exception& Error) {
+            log_exception(QStringLiteral("profile dialog entries"), Error);
+            _shown_values = ProfileValues();
+        }
+    }
+}
+
+bool ProfileEditDialog::_has_typed_entries() const {
+    for (const ChipField* Field : findChildren<ChipField*>()) {
+        if (!Field->typed_text().isEmpty()) {
+            return true;
+        }
+    }
+    if (!_shown_values) {
+        return false;
+    }
+    try {
+        return get_values().pairs() != _shown_values->pairs();
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("profile dialog entries"), Error);
+        return true;
+    }
+}
+
+void ProfileEditDialog::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
+        Event->accept();
+        if (_has_typed_entries() &&
+            ask_question(this, dialog_base::DISCARD_TITLE, dialog_base::DISCARD_TEXT, QString(),
+                         QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Discard) {
+            return;
+        }
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
 }
 
 BaseCardDialog::BaseCardDialog(const QString& Title, const QString& UsedInText, QWidget* Parent)
@@ -71,6 +124,7 @@ BaseCardDialog::BaseCardDialog(const QString& Title, const QString& UsedInText, 
     save_button = make_button(QStringLiteral("\U0001F4BE Save"), QStringLiteral("primary"));
     Footer->addWidget(cancel_button);
     Footer->addWidget(save_button);
+    _make_default(save_button);
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_button, &QPushButton::clicked, this, &BaseCardDialog::_on_save_clicked);
     RootLayout->addLayout(Footer);

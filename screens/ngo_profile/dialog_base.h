@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "models/ngo_profile.h"
 #include "models/ngo_profile_values.h"
@@ -14,6 +15,7 @@
 class ChoiceField;
 class QPushButton;
 class QScrollArea;
+class QKeyEvent;
 class QShowEvent;
 class QVBoxLayout;
 class QWidget;
@@ -23,8 +25,11 @@ class QWidget;
 // fields it edits; the profile screen applies them and saves the profile once. Boxes and
 // pickers open through the injectable functions of widgets/dialogs. GUI thread only.
 
-// A modal profile editor: Save asks validate() and either shows its message in a warning
-// box titled "Check your entries" (the dialog stays open as the user left it) or accepts.
+// A modal profile editor: Save first adds the text left typed in its chip fields, then asks
+// validate() and either shows its message in a warning box titled "Check your entries" (the
+// dialog stays open as the user left it) or accepts. Enter in a line field presses Save
+// (the default button); Escape closes the dialog, after asking when the entries differ from
+// those it was shown with.
 class ProfileEditDialog : public QDialog {
     Q_OBJECT
 
@@ -38,6 +43,16 @@ public:
 
 protected:
     void _on_save_clicked();
+    // Makes Button the one that Enter presses.
+    static void _make_default(QPushButton* Button);
+    void showEvent(QShowEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    // Whether something was typed since the dialog was first shown.
+    bool _has_typed_entries() const;
+
+    std::optional<ProfileValues> _shown_values;
 };
 
 // Builds a dialog for a profile, owned by the caller: how the profile screen opens a card's
@@ -82,6 +97,9 @@ inline const QString IMAGE_FILE_FILTER = QStringLiteral("Images (*.png *.jpg *.j
 inline const QString DOCUMENT_FILE_FILTER = QStringLiteral("Documents (*.pdf *.docx *.doc *.jpg *.png)");
 // Title of the box that shows a dialog's complaint.
 inline const QString CHECK_ENTRIES_TITLE = QStringLiteral("Check your entries");
+// The question Escape asks when something was typed.
+inline const QString DISCARD_TITLE = QStringLiteral("Discard changes?");
+inline const QString DISCARD_TEXT = QStringLiteral("Close this dialog and lose what you typed?");
 
 // Display texts of option values: the list markers read as their names.
 const QMap<QString, QString>& OPTION_LABELS();

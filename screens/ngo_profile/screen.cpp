@@ -44,6 +44,7 @@ void NGOProfileScreen::_build_ui() {
     auto* Outer = new QVBoxLayout(this);
     Outer->setContentsMargins(PAGE_MARGIN_PX, PAGE_MARGIN_PX, PAGE_MARGIN_PX, PAGE_MARGIN_PX);
     auto* Scroll = new QScrollArea;
+    _page_scroll = Scroll;
     Scroll->setWidgetResizable(true);
     Scroll->setFrameShape(QFrame::NoFrame);
     auto* Content = new QWidget;
@@ -81,7 +82,7 @@ void NGOProfileScreen::_refresh() {
 }
 
 void NGOProfileScreen::_add_dialog_edit_button(ProfileCard* Card, const ProfileDialogFactory& Factory) {
-    QPushButton* EditButton = make_button(QStringLiteral("\u270F\uFE0F Edit"), QStringLiteral("link"));
+    QPushButton* EditButton = make_button(profile_screen::EDIT_ACTION_TEXT, QStringLiteral("link"));
     // The button holds the factory only, never a profile: the dialog opens on the profile
     // the screen holds when it is clicked.
     connect(EditButton, &QPushButton::clicked, this, [this, Factory] { _open_dialog_card(Factory); });

@@ -21,12 +21,15 @@ class QLabel;
 class QPushButton;
 class QTextEdit;
 class QVBoxLayout;
+class QScrollArea;
 class ResponsiveCardGrid;
 
 namespace profile_screen {
 
 // Between chips of a row and between its rows.
 inline constexpr int CHIP_SPACING_PX = 4;
+// The text of a card's edit action.
+inline const QString EDIT_ACTION_TEXT = QStringLiteral("\u270F\uFE0F Edit");
 
 // A new parentless widget wrapping one chip label of Kind per value, in order (margin 0,
 // 4 px between chips and rows); empty for no values. Chips show their text as typed.
@@ -165,6 +168,11 @@ private:
         bool HasPolish;
     };
     ProfileCard* _build_in_place_card(const InPlaceCard& Spec);
+    // Lays the page out now and scrolls it as little as needed to show Widget whole.
+    void _scroll_into_view(QWidget* Widget);
+    // Gives the keyboard focus to the card's header action of that text, once its card has
+    // been built again (the button that had it went with the old card).
+    void _focus_card_action(const QString& CardTitle, const QString& ActionText);
     // The open editors' text, trimmed, into the profile; whether a field changed.
     bool _take_open_editor_texts();
 
@@ -186,6 +194,7 @@ private:
     QSet<QString> _collapsed_card_keys;
     bool _is_showing_unfilled_only = false;
 
+    QScrollArea* _page_scroll = nullptr;
     QVBoxLayout* _scroll_layout = nullptr;
     QFrame* _header_frame = nullptr;
     QVBoxLayout* _header_layout = nullptr;

@@ -120,12 +120,14 @@ ProfileCard* NGOProfileScreen::_build_in_place_card(const InPlaceCard& Spec) {
         connect(SaveButton, &QPushButton::clicked, this, [this, Spec, Editor] {
             _profile.*Spec.Field = trim_unicode(Editor->toPlainText());
             _persist_and_refresh();
+            _focus_card_action(Spec.Title, profile_screen::EDIT_ACTION_TEXT);
         });
         QPushButton* CancelButton = make_button(QStringLiteral("\u2716 Cancel"), QStringLiteral("ghost"));
         connect(CancelButton, &QPushButton::clicked, this, [this, Spec] {
             this->*Spec.IsEditing = false;
             (this->*Spec.HeldText).reset();
             _rebuild_cards();
+            _focus_card_action(Spec.Title, profile_screen::EDIT_ACTION_TEXT);
         });
         Card->set_header_actions({SaveButton, CancelButton});
     } else {
@@ -133,7 +135,7 @@ ProfileCard* NGOProfileScreen::_build_in_place_card(const InPlaceCard& Spec) {
         BodyLabel->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
         BodyLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         Card->set_body({BodyLabel});
-        QPushButton* EditButton = make_button(QStringLiteral("\u270F\uFE0F Edit"), QStringLiteral("link"));
+        QPushButton* EditButton = make_button(profile_screen::EDIT_ACTION_TEXT, QStringLiteral("link"));
         connect(EditButton, &QPushButton::clicked, this, [this, Spec] {
             this->*Spec.IsEditing = true;
             _rebuild_cards();
@@ -142,6 +144,13 @@ ProfileCard* NGOProfileScreen::_build_in_place_card(const InPlaceCard& Spec) {
             if (QTextEdit* Editor = this->*Spec.Editor) {
                 Editor->moveCursor(QTextCursor::End);
                 Editor->setFocus(Qt::OtherFocusReason);
+                // The editor and its Save show whole, with the page moved no more than that.
+                for (QWidget* Up = Editor; Up != nullptr; Up = Up->parentWidget()) {
+                    if (auto* Shown = qobject_cast<ProfileCard*>(Up)) {
+                        _scroll_into_view(Shown);
+                        break;
+                    }
+                }
             }
         });
         Card->set_header_actions({EditButton});

@@ -1,7 +1,10 @@
 // The profile screen's card list and the toolbar above it.
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -40,6 +43,13 @@ QList<ProfileCard*> NGOProfileScreen::_shown_cards() const {
     return Cards;
 }
 
+namespace {
+
+// Room kept above and below a card scrolled into view.
+constexpr int VIEW_MARGIN_PX = 12;
+
+}  // namespace
+
 void NGOProfileScreen::_rebuild_cards() {
     using Builder = ProfileCard* (NGOProfileScreen::*)();
     struct CardEntry {
@@ -62,6 +72,9 @@ void NGOProfileScreen::_rebuild_cards() {
         {&NGOProfileScreen::_build_gallery_card, CARD_GALLERY},
         {&NGOProfileScreen::_build_contact_card, CARD_CONTACT},
     };
+    // The new cards take the old ones' place on the page: the page stays scrolled where the
+    // person left it.
+    const int Scrolled = _page_scroll != nullptr ? _page_scroll->verticalScrollBar()->value() : 0;
     const CompletenessResult Completeness = compute_completeness(_profile);
     QList<QWidget*> Cards;
     for (const CardEntry& Entry : Entries) {
@@ -78,6 +91,33 @@ void NGOProfileScreen::_rebuild_cards() {
     }
     _cards_container->set_cards(Cards);
     _apply_card_filter();
+    if (_page_scroll != nullptr && _page_scroll->widget() != nullptr) {
+        _page_scroll->widget()->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        _page_scroll->verticalScrollBar()->setValue(Scrolled);
+    }
+}
+
+void NGOProfileScreen::_scroll_into_view(QWidget* Widget) {
+    if (_page_scroll == nullptr || Widget == nullptr) {
+        return;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    _page_scroll->ensureWidgetVisible(Widget, 0, VIEW_MARGIN_PX);
+}
+
+void NGOProfileScreen::_focus_card_action(const QString& CardTitle, const QString& ActionText) {
+    for (ProfileCard* Card : _profile_cards()) {
+        if (Card->key() != CardTitle) {
+            continue;
+        }
+        for (QPushButton* Button : Card->findChildren<QPushButton*>()) {
+            if (Button->text() == ActionText) {
+                Button->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
 }
 
 void NGOProfileScreen::_on_card_collapsed_changed(const QString& Key, bool IsCollapsed) {

@@ -207,15 +207,19 @@ std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record) {
     Document->setDefaultFont(DefaultFont);
     load_export_content(*Document, Record);
     Document->setDocumentMargin(0);
+    typeset_for_print(*Document, Record);
+    return Document;
+}
+
+void typeset_for_print(QTextDocument& Document, const Proposal& Record) {
     if (Record.PreserveSourceFormatting) {
-        clear_heading_size_adjustments(*Document);
+        clear_heading_size_adjustments(Document);
     } else {
-        apply_word_typography(*Document, Theme);
+        apply_word_typography(Document, theme_for(Record));
     }
     // The typography resets the cover's spread and the Contents rows' reduced sizes, and its
     // type is not the editor's: fit both first pages again to the printed text area.
-    settle_first_pages(*Document, export_content_size(Record));
-    return Document;
+    settle_first_pages(Document, export_content_size(Record));
 }
 
 int remove_editor_markers(QTextDocument& Document, const QStringList& Prefixes) {

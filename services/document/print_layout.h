@@ -128,6 +128,10 @@ void load_export_content(QTextDocument& Document, const Proposal& Record);
 // A new export copy of the proposal, its cover and Contents page settled on the printed text
 // area after the typography; the editor's own document is never touched.
 std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record);
+// What the export copy gets once its text is loaded: the printed typography (or, for a
+// proposal that keeps its source formatting, headings without size steps), then the cover
+// and the Contents page fitted to the printed text area. The preview's copy gets the same.
+void typeset_for_print(QTextDocument& Document, const Proposal& Record);
 
 // Removes every block whose trimmed text starts with one of Prefixes, each with its
 // paragraph end, as one undo step; returns how many. Nothing matched: the document and its

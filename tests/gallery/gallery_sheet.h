@@ -20,6 +20,9 @@ struct GallerySheet {
     QSize Size;
 };
 
+// A small laptop's screen: what the maker, the Dashboard and the profile must fit.
+inline const QSize SMALL_SCREEN_SIZE(1366, 768);
+
 // Every sheet, each area's in the order its file lists them.
 const std::vector<GallerySheet>& gallery_sheets();
 

@@ -33,8 +33,9 @@ private:
     TemporaryHome _home;
 };
 
-GallerySheet dashboard_sheet(const char* Name, bool IsSeeded, const QString& Hero, const QString& Scope) {
-    return {Name, [=] { return std::make_unique<DashboardSheet>(IsSeeded, Hero, Scope); }, QSize(1280, 800)};
+GallerySheet dashboard_sheet(const char* Name, bool IsSeeded, const QString& Hero, const QString& Scope,
+                             QSize Size = QSize(1280, 800)) {
+    return {Name, [=] { return std::make_unique<DashboardSheet>(IsSeeded, Hero, Scope); }, Size};
 }
 
 }  // namespace
@@ -44,4 +45,6 @@ void gallery::add_dashboard_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.push_back(dashboard_sheet("dashboard_resume", true, HERO_RESUME, DEFAULT_ORGANIZATION_ID));
     Sheets.push_back(dashboard_sheet("dashboard_all", true, HERO_DEADLINES, AGGREGATE_ORGANIZATION_ID));
     Sheets.push_back(dashboard_sheet("dashboard_empty", false, HERO_DEADLINES, DEFAULT_ORGANIZATION_ID));
+    Sheets.push_back(
+        dashboard_sheet("dashboard_1366x768", true, HERO_DEADLINES, DEFAULT_ORGANIZATION_ID, SMALL_SCREEN_SIZE));
 }

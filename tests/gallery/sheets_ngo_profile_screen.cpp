@@ -127,6 +127,7 @@ std::unique_ptr<QWidget> delete_sheet() {
 void gallery::add_ngo_profile_screen_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.push_back({"ngo_profile_empty", &empty_sheet, SCREEN_SIZE});
     Sheets.push_back({"ngo_profile_filled", &filled_sheet, SCREEN_SIZE});
+    Sheets.push_back({"ngo_profile_filled_1366x768", &filled_sheet, SMALL_SCREEN_SIZE});
     Sheets.push_back({"profile_preview", &preview_sheet, QSize()});
     Sheets.push_back({"profile_delete", &delete_sheet, QSize()});
 }

@@ -652,6 +652,7 @@ void gallery::add_proposal_maker_sheets(std::vector<GallerySheet>& Sheets) {
                       {"editor_zoom150", &build_editor_zoom150_sheet, QSize(1280, 800)},
                       {"proposal_maker_empty", &build_proposal_maker_empty_sheet, QSize(1280, 800)},
                       {"proposal_maker_open", &build_proposal_maker_open_sheet, QSize(1280, 800)},
+                      {"proposal_maker_open_1366x768", &build_proposal_maker_open_sheet, SMALL_SCREEN_SIZE},
                       {"proposal_maker_section_visuals", &build_proposal_maker_section_visuals_sheet, QSize(1280, 800)},
                       {"proposal_maker_ai_ready", &build_proposal_maker_ai_ready_sheet, QSize(1280, 800)},
                       {"proposal_maker_ai_offline", &build_proposal_maker_ai_offline_sheet, QSize(1280, 800)},

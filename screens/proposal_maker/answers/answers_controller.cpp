@@ -129,6 +129,10 @@ void AnswersController::_insert_answer_html(const QString& BodyHtml) {
         // The heading is never rewritten: the answer starts a plain paragraph after it.
         Cursor.movePosition(QTextCursor::EndOfBlock);
         Cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    } else if (!Cursor.hasSelection() && Cursor.atBlockEnd() && !Cursor.block().text().isEmpty()) {
+        // At the end of a paragraph the answer is a paragraph of its own, in the same style,
+        // rather than running on after the last sentence.
+        Cursor.insertBlock();
     }
     // The answer's stored HTML carries the library editor's font on every run; it takes the
     // type of the text it joins instead.

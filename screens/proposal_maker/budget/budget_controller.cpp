@@ -53,6 +53,14 @@ QWidget* BudgetController::tab_page() {
         connect(_page, &BudgetPanel::TemplateOpenRequested, this, &BudgetController::_on_budget_template_open);
         connect(_page, &BudgetPanel::TotalEdited, this, &BudgetController::_on_budget_total_edited);
         connect(_page, &BudgetPanel::InsertRequested, this, &BudgetController::_on_insert_budget_clicked);
+        // Templates are made and deleted on the Budget Templates screen: the list is read
+        // again whenever the tab comes into view.
+        connect(_page, &BudgetPanel::Shown, this, [this] {
+            if (_parts.is_alive() && _parts.Open->is_open()) {
+                _show_budget_panel(_parts.Services->Budgets.list_templates(_parts.Open->organization_id()),
+                                   _parts.Open->budget() ? _parts.Open->budget()->SourceTemplateName : QString());
+            }
+        });
     }
     return _page;
 }

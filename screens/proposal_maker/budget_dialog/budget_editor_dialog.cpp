@@ -323,6 +323,20 @@ void BudgetEditorDialog::focus_row(int Row) {
     View->scrollTo(Index);
 }
 
+void BudgetEditorDialog::_edit_new_row_name(int Row) {
+    QTableView* View = current_view();
+    if (!View || Row < 0) {
+        return;
+    }
+    // The keys go into the new row's name, not back to the button that added it (where a
+    // space would press it again).
+    const QModelIndex Index = View->model()->index(Row, COLUMN_CATEGORY);
+    View->setCurrentIndex(Index);
+    View->scrollTo(Index);
+    View->setFocus(Qt::OtherFocusReason);
+    View->edit(Index);
+}
+
 // ---- The template choice ----------------------------------------------------------------
 
 void BudgetEditorDialog::_on_template_activated(int Index) {
@@ -473,7 +487,7 @@ void BudgetEditorDialog::_on_add_category() {
     if (!Model) {
         return;
     }
-    focus_row(Model->add_category());
+    _edit_new_row_name(Model->add_category());
     _refresh_footer();
 }
 
@@ -491,7 +505,7 @@ void BudgetEditorDialog::_on_add_subcategory() {
         _show_inline_hint(NO_ROW_FOR_SUBCATEGORY_HINT);
         return;
     }
-    focus_row(current_model()->add_subcategory(*Row));
+    _edit_new_row_name(current_model()->add_subcategory(*Row));
     _refresh_footer();
 }
 

@@ -92,6 +92,8 @@ public:
     // Reached by tests as a person's actions would reach them.
     void _on_template_activated(int Index);
     void _on_add_category();
+    // Makes the new row current and opens its name for typing.
+    void _edit_new_row_name(int Row);
     void _on_add_subcategory();
     void _on_remove_row();
     void _on_add_section_tab();

@@ -21,6 +21,7 @@ const QString TAB_LABEL_BALANCED = QStringLiteral("Budget (100%)");
 const QString TAB_LABEL_UNBALANCED = QStringLiteral("Budget \u26A0");
 const QString INSERT_LABEL = QStringLiteral("\u2913 Insert into Budget section");
 const QString OPEN_HINT_TEXT = QStringLiteral("Double-click a template to open the Budget Editor.");
+const QString OPEN_EDITOR_LABEL = QStringLiteral("Open the Budget Editor");
 const QString NO_TEMPLATE_LABEL = QStringLiteral("\u2014 None \u2014");
 const QString DELETED_TEMPLATE_TEXT = QStringLiteral("deleted");
 const QVariant KEEP_CURRENT = QVariant(QStringLiteral("KEEP_CURRENT"));
@@ -136,6 +137,11 @@ void BudgetPanel::_build_ui() {
     hint_label->setStyleSheet(muted_small_style());
     Layout->addWidget(hint_label);
 
+    open_editor_button = make_button(OPEN_EDITOR_LABEL, QStringLiteral("secondary"));
+    open_editor_button->setToolTip(
+        QStringLiteral("Edit this proposal's budget row by row, with or without a template"));
+    Layout->addWidget(open_editor_button);
+
     auto* TotalRow = new QHBoxLayout;
     TotalRow->setSpacing(6);
     auto* TotalLabel = new QLabel(QStringLiteral("Total:"));
@@ -160,6 +166,7 @@ void BudgetPanel::_build_ui() {
     Layout->addWidget(insert_button);
 
     connect(insert_button, &QPushButton::clicked, this, [this] { emit InsertRequested(); });
+    connect(open_editor_button, &QPushButton::clicked, this, [this] { emit TemplateOpenRequested(KEEP_CURRENT); });
     connect(template_list, &QListWidget::itemActivated, this, &BudgetPanel::_on_template_activated);
     connect(template_list, &QListWidget::itemDoubleClicked, this, &BudgetPanel::_on_template_double_clicked);
     connect(total_input, &QLineEdit::editingFinished, this, &BudgetPanel::_on_total_edited);
@@ -190,6 +197,13 @@ void BudgetPanel::_render_template_list() {
         }
     }
     _select_applied_template();
+    // Without a template there is nothing to double-click: the button below is the way in.
+    hint_label->setVisible(template_list->count() > 0);
+}
+
+void BudgetPanel::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    emit Shown();
 }
 
 QListWidgetItem* BudgetPanel::_add_template_row(const QString& Name, const std::optional<qint64>& TemplateId,

@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QShowEvent;
 
 // The panel's names live in their own namespace, apart from the templates screen's.
 namespace budget_panel {
@@ -23,6 +24,7 @@ extern const QString TAB_LABEL_BALANCED;
 extern const QString TAB_LABEL_UNBALANCED;
 extern const QString INSERT_LABEL;
 extern const QString OPEN_HINT_TEXT;
+extern const QString OPEN_EDITOR_LABEL;
 extern const QString NO_TEMPLATE_LABEL;
 extern const QString DELETED_TEMPLATE_TEXT;
 inline constexpr int TEMPLATE_ID_ROLE = Qt::UserRole;
@@ -68,12 +70,19 @@ public:
     QLabel* seed_note_label = nullptr;  // "BudgetSeedNote"
     QLineEdit* total_input = nullptr;
     QPushButton* insert_button = nullptr;
+    // Opens the Budget Editor on the budget as it is: the way in without a template.
+    QPushButton* open_editor_button = nullptr;
 
 signals:
     // A template id (qint64), or KEEP_CURRENT.
     void TemplateOpenRequested(const QVariant& TemplateId);
     void TotalEdited(double Amount);
     void InsertRequested();
+    // The panel came into view: the templates may have changed on another screen.
+    void Shown();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
 
 private:
     void _build_ui();

@@ -1,7 +1,9 @@
 // The ribbon's font group: the family and size boxes and their refresh from the caret.
 #include "screens/proposal_maker/chrome/font_group.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -57,6 +59,8 @@ void FontGroup::_build_font_controls() {
     }
     _font_family_combo->setCurrentIndex(-1);
     connect(_font_family_combo, &QComboBox::activated, this, &FontGroup::_on_font_family_chosen);
+    // The list is a window of its own: its hiding is the one sign that it closed.
+    _font_family_combo->view()->window()->installEventFilter(this);
     screen_style::_compact(_font_family_combo, RIBBON_ICON_BUTTON_HEIGHT_PX);
 
     _font_size_combo = new QComboBox;
@@ -207,6 +211,19 @@ void FontGroup::_focus_page_unless_leaving() {
     if (_parts.Editor != nullptr && !IsLeaving) {
         _parts.Editor->setFocus();
     }
+}
+
+bool FontGroup::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Hide && _font_family_combo != nullptr &&
+        Watched == _font_family_combo->view()->window()) {
+        // After the box has taken the focus back from its list.
+        QTimer::singleShot(0, this, [this] {
+            if (_parts.is_alive() && _font_family_combo->hasFocus()) {
+                _focus_page_unless_leaving();
+            }
+        });
+    }
+    return QObject::eventFilter(Watched, Event);
 }
 
 void FontGroup::_on_font_family_chosen(int Index) {

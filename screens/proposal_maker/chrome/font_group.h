@@ -38,6 +38,10 @@ public:
     void _focus_page_unless_leaving();
     void _on_font_size_entered();
 
+protected:
+    // The family box's list closing, chosen from or not, gives the keyboard back to the page.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void _build_font_controls();
 

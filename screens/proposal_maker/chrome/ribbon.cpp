@@ -207,10 +207,12 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
     }));
     Flow->addWidget(build_toolbar_group({
         named(IconButton(
-                  QString(), QStringLiteral("Undo"), [this] { _parts.Editor->undo(); }, false, QStringLiteral("undo")),
+                  QString(), QStringLiteral("Undo"), [this] { _parts.Editor->undo_edit(); }, false,
+                  QStringLiteral("undo")),
               "RibbonUndo"),
         named(IconButton(
-                  QString(), QStringLiteral("Redo"), [this] { _parts.Editor->redo(); }, false, QStringLiteral("redo")),
+                  QString(), QStringLiteral("Redo"), [this] { _parts.Editor->redo_edit(); }, false,
+                  QStringLiteral("redo")),
               "RibbonRedo"),
     }));
 

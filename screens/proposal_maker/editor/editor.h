@@ -219,6 +219,11 @@ public:
     QTextCursor cursor_at(const QPoint& ViewportPoint) const;
     // Scrolls the page view so that the caret shows.
     void ensure_caret_visible();
+    // Undo and redo of one step, the caret left at the end of what the step changed (never
+    // where the document's own undo puts it after a step that also touched the first pages)
+    // and shown. What the ribbon, the keys and the menus call.
+    void undo_edit();
+    void redo_edit();
     // Where each page's text starts in the one-column layout (document pixels).
     const std::vector<double>& page_starts() const { return _page_starts; }
 
@@ -320,6 +325,7 @@ private:
     QPoint _base_point(const QPointF& ViewportPoint) const;
     void _forward_mouse(QMouseEvent* Event, const std::function<void(QMouseEvent*)>& Handler);
     void _key_press(QKeyEvent* Event);
+    void _undo_or_redo(bool IsRedo);
     double _top_band_px() const;
     double _content_height_px() const;
     void _paint_document(QPaintEvent* Event);

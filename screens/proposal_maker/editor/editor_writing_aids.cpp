@@ -12,13 +12,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
+#include "core/platform/shortcuts.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/proposal_text_format.h"
+#include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 
 // ---------------------------------------------------------------------------------------
@@ -238,6 +241,14 @@ void ProposalEditor::_reposition_float_toolbar() {
 
 void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
     std::unique_ptr<QMenu> Menu(createStandardContextMenu());
+    // The menu's Undo and Redo leave the caret where the change was, as the keys do.
+    for (QAction* Entry : Menu->actions()) {
+        const bool IsUndo = Entry->objectName() == QLatin1String("edit-undo");
+        if (IsUndo || Entry->objectName() == QLatin1String("edit-redo")) {
+            disconnect(Entry, &QAction::triggered, nullptr, nullptr);
+            connect(Entry, &QAction::triggered, this, [this, IsUndo] { _undo_or_redo(!IsUndo); });
+        }
+    }
     // A read-only view (the preview) saves nothing to the library.
     if (textCursor().hasSelection() && !isReadOnly()) {
         Menu->addSeparator();
@@ -329,7 +340,45 @@ void ProposalEditor::keyPressEvent(QKeyEvent* Event) {
     ensure_caret_visible();
 }
 
+void ProposalEditor::undo_edit() {
+    _undo_or_redo(false);
+}
+
+void ProposalEditor::redo_edit() {
+    _undo_or_redo(true);
+}
+
+void ProposalEditor::_undo_or_redo(bool IsRedo) {
+    QTextDocument* Document = document();
+    if (isReadOnly() || !(IsRedo ? Document->isRedoAvailable() : Document->isUndoAvailable())) {
+        return;
+    }
+    // The changed stretch as the document reports it: one range from the first change to the
+    // end of the last, in the text as it is after the step.
+    int ChangeEnd = -1;
+    const QMetaObject::Connection Watch =
+        connect(Document, &QTextDocument::contentsChange, this,
+                [&ChangeEnd](int Position, int, int Added) { ChangeEnd = std::max(ChangeEnd, Position + Added); });
+    QTextCursor Caret = textCursor();
+    if (IsRedo) {
+        Document->redo(&Caret);
+    } else {
+        Document->undo(&Caret);
+    }
+    disconnect(Watch);
+    if (ChangeEnd >= 0) {
+        Caret.setPosition(std::clamp(ChangeEnd, 0, std::max(Document->characterCount() - 1, 0)));
+    }
+    setTextCursor(Caret);
+    ensure_caret_visible();
+}
+
 void ProposalEditor::_key_press(QKeyEvent* Event) {
+    if (!isReadOnly() && (matches_action(*Event, Action::UNDO) || matches_action(*Event, Action::REDO))) {
+        _undo_or_redo(matches_action(*Event, Action::REDO));
+        Event->accept();
+        return;
+    }
     if (Event->key() == Qt::Key_Tab && !_ghost_suggestion.isEmpty()) {
         const QString Suggestion = _ghost_suggestion;
         QTextCursor Cursor = textCursor();
@@ -355,7 +404,19 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
                           ((!Event->text().isEmpty() && Event->text().front().isPrint()) ||
                            Event->key() == Qt::Key_Backspace || Event->key() == Qt::Key_Delete);
     if (!IsTyping) {
+        // A paragraph begun after a template's guide line is the writer's own: it starts in
+        // the body type, not in the guide's grey italic.
+        const bool IsEnter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+        const bool IsAfterGuide = IsEnter && !isReadOnly() && !textCursor().hasSelection() &&
+                                  textCursor().atBlockEnd() &&
+                                  trim_unicode(textCursor().block().text()).startsWith(TEMPLATE_GUIDE_PREFIX);
         QTextEdit::keyPressEvent(Event);
+        if (IsAfterGuide && textCursor().block().text().isEmpty()) {
+            QTextCursor Fresh = textCursor();
+            Fresh.setBlockCharFormat(QTextCharFormat());
+            setTextCursor(Fresh);
+            setCurrentCharFormat(QTextCharFormat());
+        }
         return;
     }
     QTextCursor Group(document());

@@ -106,7 +106,7 @@ void AiLabels::_on_clear_ai_labels_clicked() {
 
 void AiLabels::_undo_if_alive() {
     if (_parts.is_alive()) {
-        _parts.Editor->undo();
+        _parts.Editor->undo_edit();
     }
 }
 

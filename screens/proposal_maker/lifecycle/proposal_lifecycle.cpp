@@ -241,8 +241,9 @@ void ProposalLifecycle::_on_title_edited() {
     if (NewTitle != OldTitle) {
         Open.record()->Title = NewTitle;
         Open.mark_changed();
-        if (!Open.record()->TemplateId.isEmpty()) {
-            _retitle_template_cover(OldTitle, NewTitle);
+        // A longer or shorter title changes the cover's height: it is fitted to its page again.
+        if (!Open.record()->TemplateId.isEmpty() && _retitle_template_cover(OldTitle, NewTitle)) {
+            _parts.Layout->_settle_first_pages(false);
         }
     }
     _parts.Saving->_flush_pending_save();

@@ -53,10 +53,12 @@ std::optional<int> preview_width_matching_sheet(int DialogWidth, int PaneWidth, 
     return Matching;
 }
 
-QTextDocument* build_preview_document(const QTextDocument& Source, QObject* Parent) {
+QTextDocument* build_preview_document(const QTextDocument& Source, const Proposal& Record, QObject* Parent) {
     // A clone, not a document read back from HTML: pictures the document holds as resources
     // (charts, art, pasted images) would not survive the round trip.
     QTextDocument* Copy = Source.clone(Parent);
+    remove_editor_markers(*Copy);
+    typeset_for_print(*Copy, Record);
     // The clone's own insertion would be an undo step: nothing in the preview takes it back.
     Copy->clearUndoRedoStacks();
     Copy->setModified(false);
@@ -71,7 +73,7 @@ PreviewDialog::PreviewDialog(const Proposal& Record, const QTextDocument& Source
     _viewer = new ProposalEditor(this);
     _viewer->set_ghost_text_enabled(false);
     _viewer->setReadOnly(true);
-    _preview_document = build_preview_document(SourceDocument, this);
+    _preview_document = build_preview_document(SourceDocument, Record, this);
     _viewer->setDocument(_preview_document);
 
     // The viewer's requests (writing actions, header and footer editing, chart editing,

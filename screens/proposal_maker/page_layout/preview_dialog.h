@@ -46,9 +46,11 @@ std::optional<int> preview_width_matching_sheet(int DialogWidth, int PaneWidth, 
 
 // A copy of Source for previewing: its blocks, frames, tables, lists and formats, root frame
 // format, page size, default font, text options and registered image resources, with the
-// modified flag cleared and no undo history. Owned by Parent when one is given; without one
+// modified flag cleared and no undo history; then made what the PDF of Record prints: the
+// editor-only lines (template guides, AI banners) removed and typeset as the export is, so
+// pages and Contents numbers are the PDF's. Owned by Parent when one is given; without one
 // the caller owns it. Source is not changed.
-QTextDocument* build_preview_document(const QTextDocument& Source, QObject* Parent = nullptr);
+QTextDocument* build_preview_document(const QTextDocument& Source, const Proposal& Record, QObject* Parent = nullptr);
 
 // The proposal as its printed A4 pages, read-only: a page editor on a copy of the writer's
 // document, in the printed type (the theme's body font at the body size), with the proposal's

@@ -236,9 +236,10 @@ void VisualEditorDialog::_on_save() {
         }
         _spec.Title = _title_field->text().trimmed();
         _spec.Rows = _read_table();
-        const bool IsChanged =
-            _spec.Rows != _original.Rows || _spec.Title != _original.Title || _spec.Series != _original.Series;
-        if (IsChanged) {
+        // Only the figures make a sample real: a new title on invented rows still reaches the
+        // reader as a sample, and the export keeps warning about it.
+        const bool AreFiguresChanged = _spec.Rows != _original.Rows || _spec.Series != _original.Series;
+        if (AreFiguresChanged) {
             _spec.IsSample = false;
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QShortcut>
 #include <QTest>
@@ -150,4 +151,18 @@ TEST(Shortcuts, OnlyTheActiveWindowReceivesTheKey) {
     QTest::keySequence(&Second, key_sequence(Action::SAVE));
     EXPECT_EQ(FirstSaves, 0);
     EXPECT_EQ(SecondSaves, 1);
+}
+
+TEST(Shortcuts, RedoIsCtrlYAndCtrlShiftZWhateverThePlatformTable) {
+    const QList<QKeySequence> Redo = action_keys(Action::REDO);
+    EXPECT_TRUE(Redo.contains(QKeySequence(QStringLiteral("Ctrl+Y"))));
+    EXPECT_TRUE(Redo.contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    for (const QKeySequence& Platform : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        EXPECT_TRUE(Redo.contains(Platform)) << Platform.toString().toStdString();
+    }
+    const QKeyEvent CtrlY(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
+    const QKeyEvent CtrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(matches_action(CtrlY, Action::REDO));
+    EXPECT_FALSE(matches_action(CtrlZ, Action::REDO));
+    EXPECT_TRUE(matches_action(CtrlZ, Action::UNDO));
 }

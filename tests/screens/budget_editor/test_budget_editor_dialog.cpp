@@ -395,3 +395,43 @@ TEST_F(BudgetEditorDialogTest, TheWindowTakesItsShareOfTheScreenAndRemembersItsG
     open();
     EXPECT_EQ(_dialog->size(), QSize(1010, 700));
 }
+
+// A row added by its button takes the keys in its name: a name with spaces adds one row,
+// never presses the button again.
+TEST_F(BudgetEditorDialogTest, TheNewRowsNameTakesTheKeysAfterAddingARow) {
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0)});
+    open();
+    QTableView* View = _dialog->current_view();
+    const QString Name = QStringLiteral("Field staff travel");
+    int Named = 0;  // rows given that name so far
+    struct Case {
+        const char* Name;
+        QPushButton* Button;
+    };
+    for (const Case& Each :
+         {Case{"category", _dialog->add_category_button}, Case{"sub-category", _dialog->add_subcategory_button}}) {
+        SCOPED_TRACE(Each.Name);
+        View->setCurrentIndex(View->model()->index(0, COLUMN_CATEGORY));
+        const int Rows = View->model()->rowCount();
+        Each.Button->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(Each.Button, Qt::LeftButton);
+        ASSERT_EQ(View->model()->rowCount(), Rows + 1);
+        QWidget* Focus = QApplication::focusWidget();
+        ASSERT_NE(Focus, nullptr);
+        EXPECT_NE(Focus, Each.Button);
+        QTest::keyClick(Focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Focus, Name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(View->model()->rowCount(), Rows + 1);
+        // The typed name is written to the row once the cell editor closes.
+        const auto NameRows = [View, &Name] {
+            int Count = 0;
+            for (int Row = 0; Row < View->model()->rowCount(); ++Row) {
+                Count += View->model()->index(Row, COLUMN_CATEGORY).data(Qt::EditRole).toString().trimmed() == Name;
+            }
+            return Count;
+        };
+        ++Named;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return NameRows() == Named; }));
+    }
+}

@@ -379,3 +379,22 @@ TEST(SaveToAnswerLibrary, DisabledUntilTheLibraryEnablesIt) {
     }
     EXPECT_EQ(Actions.first().at(0).toString(), SAVE_SNIPPET_ACTION_KEY);
 }
+
+// Enter at the end of a template's guide line starts the writer's paragraph in the body type.
+TEST(GuideLine, AParagraphBegunAfterItIsInTheBodyType) {
+    ProposalEditor Editor;
+    Editor.setHtml(QStringLiteral("<h1>Beneficiaries</h1><p><span style=\"color:#6b7280; font-style:italic;\">") +
+                   TEMPLATE_GUIDE_PREFIX + QStringLiteral(" \u2014 say who benefits</span></p>"));
+    QTextCursor End(Editor.document());
+    End.movePosition(QTextCursor::End);
+    Editor.setTextCursor(End);
+    QTest::keyClick(&Editor, Qt::Key_Return);
+    QTest::keyClicks(&Editor, QStringLiteral("Girls of 12 villages"));
+    const QTextCursor Typed = Editor.document()->find(QStringLiteral("Girls of 12 villages"));
+    ASSERT_FALSE(Typed.isNull());
+    EXPECT_FALSE(Typed.charFormat().fontItalic());
+    EXPECT_NE(Typed.charFormat().foreground().color(), QColor(QStringLiteral("#6b7280")));
+    // The guide line itself keeps its look.
+    const QTextCursor Guide = Editor.document()->find(QStringLiteral("say who benefits"));
+    EXPECT_TRUE(Guide.charFormat().fontItalic());
+}

@@ -3,6 +3,9 @@
 // as it was, a viewer that takes no input and raises no requests, and the ribbon's
 // "Preview" on the proposal maker.
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +30,7 @@
 #include "services/document/document_visuals.h"
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
+#include "services/exporters/pdf_exporter.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_screen_test.h"
@@ -104,9 +108,11 @@ TEST(BuildPreviewDocument, CopiesFormatsFontsAndResourcesWithoutFlagOrHistory) {
     const QString SourceHtml = Source.toHtml();
 
     auto Owner = std::make_unique<QObject>();
-    QPointer<QTextDocument> Owned = build_preview_document(Source, Owner.get());
+    QPointer<QTextDocument> Owned = build_preview_document(Source, Proposal(), Owner.get());
     EXPECT_EQ(Owned->parent(), Owner.get());
-    EXPECT_EQ(Owned->toHtml(), SourceHtml);
+    // The text is the source's; its type is the print's.
+    EXPECT_EQ(Owned->toPlainText(), Source.toPlainText());
+    EXPECT_EQ(Source.toHtml(), SourceHtml);
     EXPECT_FALSE(Owned->isModified());
     EXPECT_FALSE(Owned->isUndoAvailable());
     EXPECT_EQ(Owned->rootFrame()->frameFormat().leftMargin(), 71.0);
@@ -117,7 +123,7 @@ TEST(BuildPreviewDocument, CopiesFormatsFontsAndResourcesWithoutFlagOrHistory) {
 
     Owner.reset();
     EXPECT_TRUE(Owned.isNull());
-    const std::unique_ptr<QTextDocument> Unowned(build_preview_document(Source));
+    const std::unique_ptr<QTextDocument> Unowned(build_preview_document(Source, Proposal()));
     EXPECT_EQ(Unowned->parent(), nullptr);
 }
 
@@ -192,6 +198,20 @@ Proposal plain_proposal() {
     return Record;
 }
 
+// The pages of Record's PDF export.
+int pdf_page_count(const Proposal& Record) {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("proposal.pdf"));
+    PdfExporter().export_proposal(Record, Path);
+    QFile Pdf(Path);
+    if (!Pdf.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no PDF written";
+        return 0;
+    }
+    const QString Bytes = QString::fromLatin1(Pdf.readAll());
+    return static_cast<int>(Bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+}
+
 std::unique_ptr<PreviewDialog> shown_preview(const Proposal& Record, const QTextDocument& Source,
                                              QWidget* Parent = nullptr) {
     auto Dialog = std::make_unique<PreviewDialog>(Record, Source, Parent);
@@ -246,13 +266,15 @@ TEST(PreviewDialog, ContentsNumbersAreCountedOnTheCopyAfterTheCoverAndNeverReach
     const WriterState Before(Writer);
     ASSERT_EQ(contents_numbers(Writer), QStringList({"", "", ""}));
 
-    const Proposal Record = plain_proposal();
+    Proposal Record = plain_proposal();
+    Record.ContentHtml = contents_proposal_html();
     auto Dialog = shown_preview(Record, Writer);
     QTextDocument& Copy = *Dialog->viewer()->document();
-    // Alpha shares the first sheet after the cover with the Contents; Beta starts the next;
-    // the deleted section's row is left empty.
-    EXPECT_EQ(contents_numbers(Copy), QStringList({"1", "2", ""}));
-    EXPECT_EQ(Dialog->page_count(), 3);
+    // As printed, the Contents has a page of its own, Alpha starts the next and Beta the one
+    // after; the deleted section's row is left empty.
+    EXPECT_EQ(contents_numbers(Copy), QStringList({"2", "3", ""}));
+    EXPECT_EQ(Dialog->page_count(), 4);
+    EXPECT_EQ(Dialog->page_count(), pdf_page_count(Record));
     EXPECT_TRUE(WriterState(Writer) == Before);
     EXPECT_EQ(contents_numbers(Writer), QStringList({"", "", ""}));
 
@@ -263,7 +285,7 @@ TEST(PreviewDialog, ContentsNumbersAreCountedOnTheCopyAfterTheCoverAndNeverReach
         Dialog->resize(Width, Dialog->height());
         QApplication::processEvents();
         EXPECT_EQ(Dialog->viewer()->viewport()->width(), std::min(SHEET, Width - Chrome)) << Width;
-        EXPECT_EQ(contents_numbers(Copy), QStringList({"1", "2", ""})) << Width;
+        EXPECT_EQ(contents_numbers(Copy), QStringList({"2", "3", ""})) << Width;
     }
     Dialog.reset();
     EXPECT_TRUE(WriterState(Writer) == Before);
@@ -510,4 +532,30 @@ TEST_F(PreviewInputTest, PageDownAndSpaceMoveThroughTheSheets) {
     EXPECT_GT(Bar->value(), AfterPageDown);
     QTest::keyClick(Viewer, Qt::Key_PageUp);
     EXPECT_LT(Bar->value(), AfterPageDown + Bar->pageStep());
+}
+
+// The preview is the print: a template's guide lines are not on it, and it has the pages the
+// PDF export prints.
+TEST(PreviewDialog, ShowsThePagesThePdfPrints) {
+    QString Html = QStringLiteral("<p align=\"center\">Clean Water for Twelve Villages</p><p>Asha Foundation</p>");
+    for (int Section = 1; Section <= 4; ++Section) {
+        Html += QStringLiteral("<h1 style=\"page-break-before:always;\">Section %1</h1>").arg(Section) +
+                QStringLiteral("<p>") + TEMPLATE_GUIDE_PREFIX +
+                QStringLiteral(" \u2014 Say who benefits, how many, and where they live.</p>");
+        for (int Paragraph = 0; Paragraph < 9; ++Paragraph) {
+            Html += QStringLiteral("<p>") + words(120) + QStringLiteral("</p>");
+        }
+    }
+    Proposal Record = plain_proposal();
+    Record.ContentHtml = Html;
+    QTextDocument Writer;
+    Writer.setHtml(Html);
+
+    auto Dialog = shown_preview(Record, Writer);
+    EXPECT_FALSE(Dialog->viewer()->document()->toPlainText().contains(TEMPLATE_GUIDE_PREFIX));
+    EXPECT_TRUE(Writer.toPlainText().contains(TEMPLATE_GUIDE_PREFIX));
+
+    const int PdfPages = pdf_page_count(Record);
+    ASSERT_GT(PdfPages, 5);
+    EXPECT_EQ(Dialog->page_count(), PdfPages);
 }

@@ -212,6 +212,13 @@ TEST_F(MakerAnswersTest, AnAnswerGoesInAtTheCaretAsTheirUndoStepsSay) {
          {QStringLiteral("2. Problem Statement"), QStringLiteral("We serve twelve villages."),
           QStringLiteral("Problem text.")},
          2},
+        {"at the end of a paragraph: a paragraph of its own after it",
+         QStringLiteral("Problem text."),
+         13,
+         0,
+         {QStringLiteral("2. Problem Statement"), QStringLiteral("Problem text."),
+          QStringLiteral("We serve twelve villages.")},
+         2},
         {"over a selection: replaced",
          QStringLiteral("Problem text."),
          0,
@@ -238,12 +245,12 @@ TEST_F(MakerAnswersTest, AnAnswerGoesInAtTheCaretAsTheirUndoStepsSay) {
         EXPECT_EQ(block_texts(), Before);
     }
     // Each insertion counted once; the row shows the new count.
-    EXPECT_EQ(_store->get(Id)->UsedCount, 2);
+    EXPECT_EQ(_store->get(Id)->UsedCount, 3);
     QStringList RowTexts;
     for (const QLabel* Label : row(QStringLiteral("Mission"))->findChildren<QLabel*>()) {
         RowTexts.append(Label->text());
     }
-    EXPECT_TRUE(RowTexts.contains(QStringLiteral("used 2\u00D7"))) << RowTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(RowTexts.contains(QStringLiteral("used 3\u00D7"))) << RowTexts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MakerAnswersTest, AnInsertedAnswerTakesTheProposalsTypeAndKeepsItsEmphasis) {

@@ -3,8 +3,12 @@
 // whether a template is already applied.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -57,6 +61,28 @@ protected:
         ProposalBudgetLine Line = budget_line(LocalId, Name, Amount, Percent, DEFAULT_SECTION_TAB, ParentLocalId);
         Line.IsLocked = IsLocked;
         return Line;
+    }
+
+    // Brings the tab that holds Widget to the front, as a click on the tab does.
+    static void show_tab_of(QWidget* Widget) {
+        for (QWidget* Page = Widget; Page != nullptr && Page->parentWidget() != nullptr; Page = Page->parentWidget()) {
+            if (auto* Stack = qobject_cast<QStackedWidget*>(Page->parentWidget())) {
+                Stack->setCurrentWidget(Page);
+            }
+        }
+        QApplication::processEvents();
+    }
+
+    // Brings another tab than the one that holds Widget to the front.
+    static void leave_tab_of(QWidget* Widget) {
+        for (QWidget* Page = Widget; Page != nullptr && Page->parentWidget() != nullptr; Page = Page->parentWidget()) {
+            auto* Stack = qobject_cast<QStackedWidget*>(Page->parentWidget());
+            if (Stack != nullptr && Stack->count() > 1) {
+                Stack->setCurrentIndex(Stack->indexOf(Page) == 0 ? 1 : 0);
+                break;
+            }
+        }
+        QApplication::processEvents();
     }
 
     std::optional<ProposalBudget> stored_budget() const {
@@ -421,4 +447,37 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
         << List->item(0)->text().toStdString();
     EXPECT_EQ(maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index()),
               QStringLiteral("Donor Reqs (0/1)"));
+}
+
+// Without a template the Budget tab still opens the Budget Editor, and a template made on
+// another screen shows once the tab comes into view again.
+TEST_F(MakerBudgetTest, TheBudgetEditorOpensWithoutATemplateAndTheListFollowsTheStore) {
+    open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
+    auto* Panel = dynamic_cast<BudgetPanel*>(ProposalMakerProbe::budget(_screen).tab_page());
+    ASSERT_NE(Panel, nullptr);
+    _screen->resize(1280, 800);
+    _screen->show();
+    show_tab_of(Panel);
+    EXPECT_EQ(Panel->template_list->count(), 0);
+    EXPECT_FALSE(Panel->hint_label->isVisible());
+    ASSERT_NE(Panel->open_editor_button, nullptr);
+    EXPECT_EQ(Panel->open_editor_button->text(), budget_panel::OPEN_EDITOR_LABEL);
+    EXPECT_TRUE(Panel->open_editor_button->isEnabled());
+
+    int Openings = 0;
+    ProposalMakerProbe::budget(_screen).set_editor_runner(
+        [&](const ProposalBudget& Working, const QList<BudgetTemplate>&, int) {
+            ++Openings;
+            EXPECT_DOUBLE_EQ(Working.TotalAmount, 10000.0);
+            return std::optional<ProposalBudget>();
+        });
+    QTest::mouseClick(Panel->open_editor_button, Qt::LeftButton);
+    EXPECT_EQ(Openings, 1);
+
+    stored_template(QStringLiteral("Lean"), {{QStringLiteral("Staff"), 60.0}, {QStringLiteral("Travel"), 40.0}});
+    leave_tab_of(Panel);
+    show_tab_of(Panel);
+    ASSERT_EQ(Panel->template_list->count(), 1);
+    EXPECT_EQ(Panel->template_list->item(0)->data(budget_panel::TEMPLATE_NAME_ROLE).toString(), QStringLiteral("Lean"));
+    EXPECT_TRUE(Panel->hint_label->isVisible());
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -277,4 +278,17 @@ TEST_F(FontControlsTest, ChoicesApplyToTheSelectionUnlessReadOnly) {
     choose_size(QStringLiteral("8"));
     EXPECT_EQ(document()->toHtml(), Before);
     EXPECT_EQ(document()->availableUndoSteps(), Steps);
+}
+
+// The family list opened and closed without a choice: the keys go to the page again, so
+// typing and Ctrl+Z act on the text.
+TEST_F(FontControlsTest, ClosingTheFamilyListGivesTheKeysBackToThePage) {
+    ProposalMakerScreen* Maker = make_screen();
+    place(0);
+    QComboBox* Family = family_box();
+    Family->setFocus(Qt::MouseFocusReason);
+    Family->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([Family] { return Family->view()->window()->isVisible(); }));
+    Family->hidePopup();
+    EXPECT_TRUE(QTest::qWaitFor([Maker] { return Maker->focusWidget() == maker_editor(Maker); }));
 }

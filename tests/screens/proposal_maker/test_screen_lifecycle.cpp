@@ -26,6 +26,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/document/contents_fit.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -600,6 +601,33 @@ TEST_F(ProposalLifecycleTest, RenamingATemplateProposalRenamesOnlyItsUntouchedCo
                   QStringLiteral("New plan"));
         EXPECT_EQ(maker_open_chooser(Screen)->currentText(), QStringLiteral("New plan")) << Each.Name;
     }
+}
+
+// A longer title on the cover is fitted to page 1 at once, not when another page command
+// runs: the cover never spills its last lines onto page 2.
+TEST_F(ProposalLifecycleTest, ARenamedCoverIsFittedToItsPageAgain) {
+    Proposal Record = proposal_titled(QStringLiteral("Old plan"));
+    Record.TemplateId = QStringLiteral("un-01");
+    Record.ContentHtml = QStringLiteral(
+        "<p style=\"font-size:40pt;\"><b>Old plan</b></p><p>Asha Foundation</p>"
+        "<p>Amount requested</p><p>Date</p><p style=\"page-break-before:always\">The body</p>");
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(store_proposal(Record))));
+    int Settled = 0;
+    ProposalMakerProbe::set_first_pages_settler(*Screen,
+                                                [&Settled](QTextDocument& Document, const std::optional<QSizeF>& Size) {
+                                                    ++Settled;
+                                                    return settle_first_pages(Document, Size);
+                                                });
+    maker_title_field(Screen)->setText(
+        QStringLiteral("Safe drinking water, sanitation and hygiene for twelve tribal villages of the hill district"));
+    emit maker_title_field(Screen)->editingFinished();
+    EXPECT_TRUE(maker_editor(Screen)->document()->firstBlock().text().startsWith(QStringLiteral("Safe drinking")));
+    EXPECT_GE(Settled, 1);
+    // Settled: a second pass finds nothing to change.
+    const std::optional<FirstPagesResult> Again = ProposalMakerProbe::layout(*Screen)._settle_first_pages();
+    ASSERT_TRUE(Again);
+    EXPECT_FALSE(Again->IsChanged());
 }
 
 // ---- Wiring ------------------------------------------------------------------------------

@@ -71,7 +71,7 @@ VisualSpec updated(const VisualSpec& Spec, Edit&& Change) {
 
 }  // namespace
 
-TEST(VisualEditorDialog, SampleStaysSampleUntilSomethingReallyChanges) {
+TEST(VisualEditorDialog, SampleStaysSampleUntilItsFiguresChange) {
     const VisualSpec Spec = sample_bar_chart();
     const struct {
         const char* Name;
@@ -88,7 +88,9 @@ TEST(VisualEditorDialog, SampleStaysSampleUntilSomethingReallyChanges) {
              type_cell(*D.table(), 2, 0, QStringLiteral("   "));
          },
          true},
-        {"the title", [](VisualEditorDialog& D) { type_into(*D.title_field(), "Households reached, 2024"); }, false},
+        // A new title on made-up figures leaves them made up.
+        {"the title alone", [](VisualEditorDialog& D) { type_into(*D.title_field(), "Households reached, 2024"); },
+         true},
         {"one cell", [](VisualEditorDialog& D) { type_cell(*D.table(), 0, 1, QStringLiteral("125")); }, false},
         {"a row with text",
          [&](VisualEditorDialog& D) {

@@ -1,0 +1,63 @@
+// Mission and Vision & Values written on their cards on a small screen: the editor opens
+// in view with the caret in it, and Save leaves the card where it was, the keyboard focus on
+// its Edit action.
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include "tests/screens/ngo_profile/profile_screen_test.h"
+#include "tests/support/profile_fixture.h"
+
+namespace {
+
+class InPlaceCardsInView : public ProfileScreenTest {
+protected:
+    QScrollArea* page() const { return _screen->findChild<QScrollArea*>(); }
+
+    // Whether Widget shows whole inside the page's viewport.
+    bool is_in_view(const QWidget* Widget) const {
+        QWidget* Viewport = page()->viewport();
+        const QRect Rect(Widget->mapTo(Viewport, QPoint(0, 0)), Widget->size());
+        return Widget->isVisible() && Viewport->rect().contains(Rect);
+    }
+
+    // Scrolls the page so that the card's top edge sits at the top of the viewport, as a
+    // person scrolls down to it.
+    void scroll_to(const QString& Title) {
+        ProfileCard* Card = card(Title);
+        QScrollBar* Bar = page()->verticalScrollBar();
+        const int Top = Card->mapTo(page()->widget(), QPoint(0, 0)).y();
+        Bar->setValue(std::min(Top, Bar->maximum()));
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(InPlaceCardsInView, EditOpensInViewAndSaveKeepsThePlace) {
+    NGOProfile Profile = every_card_filled_profile();
+    open_screen(Profile);
+    _screen->resize(1366, 768);
+    for (const QString& Title : {MISSION, VISION}) {
+        SCOPED_TRACE(Title.toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return page()->verticalScrollBar()->maximum() > 200; }));
+        scroll_to(Title);
+        click(Title, EDIT);
+        QTextEdit* Editor = editor(Title);
+        ASSERT_NE(Editor, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return is_in_view(Editor) && is_in_view(button(card(Title), SAVE)); }));
+        EXPECT_EQ(_screen->window()->focusWidget(), Editor);
+
+        QTest::keyClicks(Editor, QStringLiteral(" More."));
+        const int Before = page()->verticalScrollBar()->value();
+        click(Title, SAVE);
+        EXPECT_EQ(page()->verticalScrollBar()->value(), Before);
+        QPushButton* Edit = button(card(Title), EDIT);
+        ASSERT_NE(Edit, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return is_in_view(Edit); }));
+        EXPECT_EQ(_screen->window()->focusWidget(), Edit);
+        EXPECT_TRUE(stored().Mission.endsWith(QStringLiteral(" More.")) ||
+                    stored().VisionValues.endsWith(QStringLiteral(" More.")));
+    }
+}
+
+}  // namespace
