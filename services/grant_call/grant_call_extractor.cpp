@@ -427,19 +427,19 @@ QList<ReadLine> read_lines(const QString& RawText) {
     const auto Separates = [&](qsizetype Index) {
         return Index < 0 || Index >= Lines.size() || Lines[Index].Kind != LineKind::Prose;
     };
-    // The letterhead block: the few short lines before the first blank line.
+    // The letterhead block: the few short lines at the top, before the first blank line or
+    // the first line that reads as text (a pasted call often has no blank line after it).
     qsizetype TopStart = 0;
     while (TopStart < Lines.size() && Lines[TopStart].Kind == LineKind::Empty) {
         ++TopStart;
     }
     qsizetype TopEnd = TopStart;
-    bool IsLetterhead = true;
-    for (; TopEnd < Lines.size() && Lines[TopEnd].Kind != LineKind::Empty; ++TopEnd) {
-        IsLetterhead =
-            IsLetterhead && (Lines[TopEnd].Kind == LineKind::Label ||
-                             (Lines[TopEnd].Kind == LineKind::Prose && has_heading_shape(Lines[TopEnd].Text)));
+    while (TopEnd < Lines.size() &&
+           (Lines[TopEnd].Kind == LineKind::Label ||
+            (Lines[TopEnd].Kind == LineKind::Prose && has_heading_shape(Lines[TopEnd].Text)))) {
+        ++TopEnd;
     }
-    IsLetterhead = IsLetterhead && TopEnd < Lines.size() && TopEnd - TopStart <= 4;
+    const bool IsLetterhead = TopEnd > TopStart && TopEnd < Lines.size() && TopEnd - TopStart <= 4;
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];
         if (Line.Kind != LineKind::Prose || !has_heading_shape(Line.Text)) {

@@ -130,6 +130,19 @@ TEST(GrantCallReading, TheInvitationGoesToTheDescriptionNotTheRequirements) {
     EXPECT_EQ(Fields.Deadline, QDate(2027, 3, 31));
 }
 
+// Pasted from a page, the call often keeps no blank line under its letterhead and title.
+TEST(GrantCallReading, ALetterheadWithoutABlankLineStaysOutOfTheDescription) {
+    const GrantCallFields Fields = extract_grant_call_fields(QStringLiteral(
+        "Sundaram Rural Water Foundation\nClean Villages Grant Call 2027\n"
+        "Sundaram Rural Water Foundation invites proposals from registered NGOs working on drinking water in "
+        "rural Maharashtra.\nFocus areas:\n- Safe drinking water (repair, rainwater harvesting, filtration)\n"
+        "- Sanitation in schools\nDeadline: 31 March 2027\n"));
+    EXPECT_EQ(Fields.Title, QStringLiteral("Clean Villages Grant Call 2027"));
+    EXPECT_EQ(Fields.DonorName, QStringLiteral("Sundaram Rural Water Foundation"));
+    EXPECT_EQ(Fields.Description, QStringLiteral("Sundaram Rural Water Foundation invites proposals from registered "
+                                                 "NGOs working on drinking water in rural Maharashtra."));
+}
+
 TEST(GrantCallReading, TheChecklistOfACallIsJudgedAgainstTheProfile) {
     NGOProfile Profile;
     Profile.EstablishedYear = QStringLiteral("2015");
