@@ -276,8 +276,7 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
         if (Block.IsEmpty || Block.Text.isEmpty()) {
             continue;
         }
-        const bool IsFallback = std::any_of(Block.Soft.cbegin(), Block.Soft.cend(),
-                                            [](const QString& Entry) { return Entry.contains(FALLBACK_NOTE); });
+        const bool IsFallback = is_profile_fallback(Block);
         QString Text = Block.Text;
         if (!IsFallback) {
             const QStringList Before = Earlier + Written;
@@ -321,9 +320,15 @@ SectionResult ImportSectionWriter::_section_marker(SectionResult Section, const 
     }
 
     bool Removed = false;
+    bool IsFromProfile = false;
     QStringList OutputProblems;
     const QString OutputPrefix = SOFT_OUTPUT + QStringLiteral(": ");
     for (const GeneratedBlock* Block : Written) {
+        if (is_profile_fallback(*Block)) {
+            // Told by its own mark, not as a check that failed.
+            IsFromProfile = true;
+            continue;
+        }
         for (const QString& Entry : Block->Hard) {
             Removed = Removed || Entry.contains(QStringLiteral("no invented")) ||
                       Entry.contains(QStringLiteral("nothing from the source")) ||
@@ -339,6 +344,10 @@ SectionResult ImportSectionWriter::_section_marker(SectionResult Section, const 
     const QStringList PlanMarkers = {MARKER_FILLED, MARKER_PARTIAL, MARKER_REVIEW};
     QString Marker = PlanMarkers.contains(Item.Marker) ? Item.Marker : MARKER_FILLED;
     QStringList Reasons;
+    if (IsFromProfile) {
+        Marker = MARKER_REVIEW;
+        Reasons << FALLBACK_REASON;
+    }
     if (!OutputProblems.isEmpty()) {
         Marker = MARKER_REVIEW;
         Reasons << QStringLiteral("Automatic check still failing after rewriting: ") + OutputProblems.join(u"; ");
@@ -427,6 +436,8 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
     SectionResult Section{Item.SourceId};
     bool AnySoft = false;
 
+    // The profile's own words stand in once per section, never once per paragraph.
+    bool IsFallbackPlaced = false;
     for (const auto& [Index, Body] : Prose) {
         const FactList Facts = facts_for_role(Item.FactsUsed, Body.Pattern->Role, Item.OrgKey);
         const QString Kind = Body.Kind;
@@ -451,9 +462,11 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
             continue;
         }
         if (!is_usable(Best)) {
-            Section.Blocks << import_generation::_fallback_block(
-                Index, Kind, Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed,
-                QStringLiteral("Could not write this paragraph from your data"));
+            const GeneratedBlock Fallback = import_generation::_fallback_block(
+                Index, Kind, IsFallbackPlaced ? FactList() : (Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed),
+                QStringLiteral("Could not write this paragraph from your data"), _earlier_sentences());
+            IsFallbackPlaced = IsFallbackPlaced || !Fallback.IsEmpty;
+            Section.Blocks << Fallback;
             continue;
         }
         Section.Lint << Issues;
@@ -500,7 +513,7 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
     if (!is_usable(Best)) {
         GeneratedBlock Block = import_generation::_fallback_block(
             -1, QStringLiteral("paragraph"), Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed,
-            QStringLiteral("Could not answer this question from your data"));
+            QStringLiteral("Could not answer this question from your data"), _earlier_sentences());
         if (!Block.Text.isEmpty() && LimitMax != 0) {
             Block.Text = trim_to_limit(Block.Text, Asked.LimitUnit, LimitMax).first;
         }
@@ -556,7 +569,7 @@ SectionResult ImportSectionWriter::write_from_blueprint(PlanItem Item, QString H
     if (!is_usable(Best)) {
         Section.Blocks << import_generation::_fallback_block(
             -1, QStringLiteral("paragraph"), Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed,
-            QStringLiteral("Could not write this section from your data"));
+            QStringLiteral("Could not write this section from your data"), _earlier_sentences());
         return _section_marker(std::move(Section), Item, false);
     }
     Section.Lint << Issues;

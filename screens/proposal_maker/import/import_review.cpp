@@ -235,7 +235,12 @@ bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
         _import_retries = std::make_shared<ImportRetryBudget>();
     }
     const SlotsBySection Slots = slots_from_plan(Plan);
-    const QStringList Failing = rewritable_sections(Check, Slots, *_import_retries);
+    QStringList Failing = rewritable_sections(Check, Slots, *_import_retries);
+    // A section the writer changed while it was written holds their text: never cleared.
+    Failing.removeIf([&Plan](const QString& SourceId) {
+        const PlanItem* Item = Plan.item(SourceId);
+        return Item != nullptr && Item->Reason.startsWith(KEPT_ASIDE_REASON);
+    });
     // Sections are cleared only when a run can start to write them again.
     if (!Failing.isEmpty() && _import_recheck_round < MAX_RECHECK_ROUNDS && _can_rewrite_automatically() &&
         !_is_import_writing()) {

@@ -101,6 +101,12 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
             &ImportController::_queue_import_section_visuals);
     connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportController::_on_import_progress);
     connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportController::_schedule_import_finish);
+    connect(Controller, &ImportGenerationController::SectionKeptAside, this,
+            [this](const QString& /*SourceId*/, const QString& Heading, const QString& Text) {
+                if (_parts.is_alive() && _parts.Generation != nullptr) {
+                    _parts.Generation->keep_draft_aside(Heading, Text, false);
+                }
+            });
     Controller->start();
 }
 

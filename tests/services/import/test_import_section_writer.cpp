@@ -438,7 +438,7 @@ TEST(ImportSectionWriter, SectionMarkerRules) {
          false,
          {},
          MARKER_REVIEW,
-         QStringLiteral("Automatic check still failing after rewriting: ") + FALLBACK_NOTE},
+         FALLBACK_REASON},
         {"empty text counts as written",
          {written(QString())},
          MARKER_FILLED,
