@@ -104,6 +104,11 @@ QString ImportSectionWriter::_current_voice() const {
     return State ? State->Voice : VOICE_WE;
 }
 
+QString ImportSectionWriter::_waiting_reason() const {
+    const QString Said = ModelFailureText ? ModelFailureText().trimmed() : QString();
+    return Said.isEmpty() ? WAITING_FOR_MODEL : WAITING_FOR_MODEL + QStringLiteral(" \u2014 ") + Said;
+}
+
 QStringList ImportSectionWriter::_section_so_far() const {
     const SectionState* State = _state_or_null();
     return State ? State->SectionSoFar : QStringList();
@@ -383,10 +388,10 @@ FactMap fact_map(const FactList& Facts) {
     return Map;
 }
 
-GeneratedBlock waiting_block(int Index, const QString& Kind) {
+GeneratedBlock waiting_block(int Index, const QString& Kind, const QString& Reason) {
     GeneratedBlock Block{Index, Kind};
     Block.IsEmpty = true;
-    Block.Reason = WAITING_FOR_MODEL;
+    Block.Reason = Reason;
     return Block;
 }
 
@@ -458,7 +463,7 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
         const auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
         if (IsUnavailable) {
             Section.IsModelUnavailable = true;
-            Section.Blocks << waiting_block(Index, Kind);
+            Section.Blocks << waiting_block(Index, Kind, _waiting_reason());
             continue;
         }
         if (!is_usable(Best)) {
@@ -507,7 +512,7 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
     auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
     if (IsUnavailable) {
         Section.IsModelUnavailable = true;
-        Section.Blocks << waiting_block(-1, Kind);
+        Section.Blocks << waiting_block(-1, Kind, _waiting_reason());
         return _section_marker(std::move(Section), Item, false);
     }
     if (!is_usable(Best)) {
@@ -563,7 +568,7 @@ SectionResult ImportSectionWriter::write_from_blueprint(PlanItem Item, QString H
     const auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
     if (IsUnavailable) {
         Section.IsModelUnavailable = true;
-        Section.Blocks << waiting_block(-1, QStringLiteral("paragraph"));
+        Section.Blocks << waiting_block(-1, QStringLiteral("paragraph"), _waiting_reason());
         return _section_marker(std::move(Section), Item, false);
     }
     if (!is_usable(Best)) {

@@ -26,6 +26,7 @@
 #include "tests/screens/proposal_maker/import/import_model_test.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "widgets/dialogs.h"
 
@@ -281,6 +282,79 @@ TEST_F(ImportRunTest, TextTypedIntoASectionWhileItIsWrittenStaysAndTheWrittenTex
     EXPECT_EQ(After.count(QStringLiteral("mentors visit")), 2);
     EXPECT_LT(After.indexOf(TYPED), After.indexOf(QStringLiteral("mentors visit")));
     EXPECT_LT(After.indexOf(QStringLiteral("mentors visit")), After.indexOf(QStringLiteral("Section 2")));
+}
+
+// ---- Failures of the model ------------------------------------------------------------------
+
+TEST_F(ImportRunTest, ModelFailuresAreToldInTheServersWordsAndADroppedConnectionIsTriedAgain) {
+    make_model_ready();
+    const QString MEMORY = QStringLiteral("model requires more system memory (5.6 GiB) than is available (2.1 GiB)");
+    // A reply that breaks off: the connection closes before the reply's end.
+    const ModelServerStub::Reply DROPPED =
+        ModelServerStub::stream({R"({"message": {"role": "assistant", "content": "Girls stay"}, "done": false})"});
+    struct Case {
+        const char* What;
+        QList<ModelServerStub::Reply> Replies;  // the first replies; the rest get REPLY
+        bool IsWritten;
+        QString Said;  // in the section's reason and the end of run message
+    };
+    const QList<Case> Cases = {
+        {"an error with the server's message", {ModelServerStub::error(500, MEMORY)}, false, MEMORY},
+        {"one dropped connection", {DROPPED}, true, {}},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.What);
+        const int Before = chat_requests();
+        Server.queue_replies("POST", "/api/chat", Each.Replies);
+        open(store_import(sections(1)));
+        start_all();
+        ASSERT_TRUE(wait_for_run_end());
+        ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
+        const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
+        if (Each.IsWritten) {
+            EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")))
+                << slot_text("s1").toStdString() << " / " << plan()->item("s1")->Reason.toStdString();
+            EXPECT_GE(chat_requests() - Before, 2);
+            continue;
+        }
+        EXPECT_TRUE(slot_text("s1").isEmpty());
+        EXPECT_EQ(run_part()->_waiting_import_sections(), QStringList{"s1"});
+        EXPECT_TRUE(plan()->item("s1")->Reason.contains(Each.Said)) << plan()->item("s1")->Reason.toStdString();
+        EXPECT_TRUE(Toasts.contains(QStringLiteral("1 section was not written"))) << Toasts.toStdString();
+        EXPECT_TRUE(Toasts.contains(Each.Said)) << Toasts.toStdString();
+        EXPECT_FALSE(Toasts.contains(QStringLiteral("Import written"))) << Toasts.toStdString();
+    }
+}
+
+TEST_F(ImportRunTest, SectionsADeadServerLeftAreWrittenOnceItAnswersAgain) {
+    make_model_ready();
+    remove_ollama_from_path();  // nothing starts a server but the test
+    const quint16 Port = use_free_port();
+    const qint64 Id = store_import(sections(2));
+    ImportController& Import = open(Id);
+    start_all();
+    ASSERT_TRUE(wait_for_run_end());
+    ASSERT_TRUE(wait_until(
+        [this] { return maker_toast_texts(_screen.get()).join(' ').contains("2 sections were not written"); },
+        WAIT_MS));
+    const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Toasts.contains(QStringLiteral("The AI service stopped answering"))) << Toasts.toStdString();
+    EXPECT_FALSE(Toasts.contains(QStringLiteral("Import written")));
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2"}));
+
+    // The server comes back: the waiting sections are written without a click.
+    ModelServerStub Back(Port);
+    Back.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
+    Back.set_chat_text(REPLY);
+    Import.findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->setInterval(20);
+    ASSERT_TRUE(wait_until(
+        [&] { return Import._waiting_import_sections().isEmpty() && !is_writing() && !slot_text("s2").isEmpty(); },
+        WAIT_MS));
+    EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")));
+    ASSERT_TRUE(wait_for_run_end());
+    EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+    EXPECT_FALSE(Import.findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->isActive() &&
+                 !Import._waiting_import_sections().isEmpty());
 }
 
 // ---- Waiting for the model ----------------------------------------------------------------
