@@ -248,7 +248,7 @@ TEST_F(Drafting, PromptsCarryHouseRulesSkillAndRegenerate) {
 
 TEST_F(Drafting, TheReducedWindowIsNeverAskedBeyondItsSize) {
     set_free_ram_mb(3000);
-    Server.set_chat_text(QStringLiteral("We run science clubs in twelve rural schools across both districts."));
+    Server.set_chat_text(QStringLiteral("We run science clubs in rural schools across both districts."));
     const NGOProfile Profile = sample_ngo_profile();
     QwenTextProvider Provider(SMALL);
     GrantCall Call = sample_grant_call();
