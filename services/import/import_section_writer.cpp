@@ -14,6 +14,20 @@
 
 namespace {
 
+// Whether every sentence of Text repeats one of the texts said before.
+bool is_all_said(const QString& Text, const QStringList& Said) {
+    QStringList Before;
+    for (const QString& Each : Said) {
+        Before << split_sentences(Each);
+    }
+    const QStringList Sentences = split_sentences(Text);
+    return !Sentences.isEmpty() &&
+           std::all_of(Sentences.cbegin(), Sentences.cend(), [&Before](const QString& Sentence) {
+               return std::any_of(Before.cbegin(), Before.cend(),
+                                  [&Sentence](const QString& Other) { return is_near_duplicate(Sentence, Other); });
+           });
+}
+
 // (score, retryable lint issues): lower is better, compared element by element.
 using DraftKey = std::tuple<int, int, int, int>;
 
@@ -297,6 +311,13 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
             std::tie(Text, IsNamed) = limit_name_mentions(Text, Name, Voice, IsNamed);
         }
         Text = fill_contact_placeholders(Text, Contact).trimmed();
+        if (!IsFallback && is_all_said(Text.isEmpty() ? Block.Text : Text, Earlier)) {
+            // Every sentence of the block says again what another slot of this section said:
+            // the slot stays empty rather than repeat it.
+            Block.IsEmpty = true;
+            Block.Reason = QStringLiteral("Says only what another part of the section says");
+            continue;
+        }
         if (!Text.isEmpty()) {
             Block.Text = Text;
         }

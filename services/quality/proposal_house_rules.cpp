@@ -3,6 +3,7 @@
 #include <QHash>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "services/document/section_closing.h"
 #include "utils/sorted_overlap.h"
@@ -782,6 +783,11 @@ QString drop_repeated_sentences(const QString& Text, const QStringList& Earlier)
         Seen.add(Seen.ranked(All.at(Index)));
     }
     qsizetype Next = EarlierCount;
+    // A line of nothing but repeats goes as a whole (a filler said again and again reaches
+    // the page once); only when no line would be left does the first one keep its first.
+    QList<bool> IsDropped(Lines.size(), false);
+    std::optional<qsizetype> FirstDropped;
+    bool IsAnyKept = false;
     for (qsizetype LineIndex = 0; LineIndex < Lines.size(); ++LineIndex) {
         const QStringList& Sentences = LineSentences.at(LineIndex);
         if (Sentences.isEmpty()) {
@@ -796,11 +802,33 @@ QString drop_repeated_sentences(const QString& Text, const QStringList& Earlier)
             }
         }
         if (Kept.isEmpty()) {
-            Kept << Sentences.first();
+            IsDropped[LineIndex] = true;
+            FirstDropped = FirstDropped.value_or(LineIndex);
+            continue;
         }
+        IsAnyKept = true;
         Lines[LineIndex] = Kept.join(u' ');
     }
-    return Lines.join(u'\n');
+    if (!IsAnyKept && FirstDropped) {
+        Lines[*FirstDropped] = LineSentences.at(*FirstDropped).first();
+        IsDropped[*FirstDropped] = false;
+    }
+    QStringList Result;
+    for (qsizetype LineIndex = 0; LineIndex < Lines.size(); ++LineIndex) {
+        if (IsDropped.at(LineIndex)) {
+            // The blank line that parted the dropped paragraph from the next goes with it.
+            if (LineIndex + 1 < Lines.size() && LineSentences.at(LineIndex + 1).isEmpty() &&
+                (Result.isEmpty() || Result.last().trimmed().isEmpty())) {
+                ++LineIndex;
+            }
+            continue;
+        }
+        Result << Lines.at(LineIndex);
+    }
+    while (!Result.isEmpty() && Result.last().trimmed().isEmpty() && !Lines.last().trimmed().isEmpty()) {
+        Result.removeLast();
+    }
+    return Result.join(u'\n');
 }
 
 QString apply_house_rules(const QString& Text, const QString& OrgName, const QString& Voice, bool IsAlreadyNamed,

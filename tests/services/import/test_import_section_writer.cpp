@@ -489,6 +489,25 @@ TEST(ImportSectionWriter, HouseRulesAcrossBlocksAndSections) {
     EXPECT_EQ(Writer._written_for(QStringLiteral("s2")), split_sentences(Later.Blocks[0].Text));
 }
 
+TEST(ImportSectionWriter, ASlotThatOnlyRepeatsStaysEmpty) {
+    ImportSectionWriter Writer(Complete(), {});
+    const PlanItem Item = plan_item(QStringLiteral("s1"));
+    Writer._begin(Item);
+    const QString Filler = QStringLiteral("We remain committed to lasting change in every community.");
+    SectionResult Section{QStringLiteral("s1"),
+                          {written(Filler + QStringLiteral(" Wells are repaired after each monsoon.")), written(Filler),
+                           written(Filler + QStringLiteral(" ") + Filler)}};
+    const SectionResult Marked = Writer._section_marker(Section, Item, false);
+    QStringList Texts;
+    for (const GeneratedBlock& Block : Marked.Blocks) {
+        if (!Block.IsEmpty) {
+            Texts << Block.Text;
+        }
+    }
+    EXPECT_EQ(Texts, QStringList{Filler + QStringLiteral(" Wells are repaired after each monsoon.")});
+    EXPECT_EQ(Marked.Marker, MARKER_REVIEW);
+}
+
 namespace {
 
 BodyItem prose(const QString& Kind, const QString& Voice = VOICE_WE, int Items = 0) {
