@@ -395,6 +395,16 @@ void GenerationController::_on_resume_requested() {
     }
 }
 
+void GenerationController::_on_retry_requested(const QString& SectionName) {
+    if (_generation_queue && _generation_queue->is_running()) {
+        _generation_queue->retry(SectionName);
+        _set_badge(SectionName, GENERATION_BADGE_QUEUED);
+        _parts.Sections->_refresh_sections_panel();
+        return;
+    }
+    _on_generate_requested({SectionName});
+}
+
 void GenerationController::_on_cancel_requested() {
     if (_generation_queue) {
         _generation_queue->cancel();

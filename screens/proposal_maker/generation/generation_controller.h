@@ -34,6 +34,9 @@ public:
     void _on_pause_requested();
     void _on_resume_requested();
     void _on_cancel_requested();
+    // The failed section's "⚠ retry" badge: the running batch takes it again first, or a
+    // batch of its own starts for it.
+    void _on_retry_requested(const QString& SectionName);
 
     // The one way a batch starts (also for the whole-document passes that draft sections).
     void _start_generation_queue(const QStringList& SectionNames);
