@@ -35,6 +35,7 @@ void ProposalMakerScreen::_connect_parts() {
     SectionsPanel* Sections = _parts.Panel->sections_panel();
     connect(Sections, &SectionsPanel::GenerateRequested, _parts.Generation,
             &GenerationController::_on_generate_requested);
+    connect(Sections, &SectionsPanel::RetryRequested, _parts.Generation, &GenerationController::_on_retry_requested);
     connect(Sections, &SectionsPanel::PauseRequested, _parts.Generation, &GenerationController::_on_pause_requested);
     connect(Sections, &SectionsPanel::ResumeRequested, _parts.Generation, &GenerationController::_on_resume_requested);
     connect(Sections, &SectionsPanel::CancelRequested, _parts.Generation, &GenerationController::_on_cancel_requested);

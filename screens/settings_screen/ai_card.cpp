@@ -329,6 +329,10 @@ void SettingsScreen::_on_ai_download_progress(int Percent, double MbDone, double
 
 void SettingsScreen::_on_enable_ai_toggled(bool IsChecked) {
     _change_config([IsChecked](AppConfig& Config) { Config.use_slm = IsChecked; });
+    if (IsChecked && _ai_manager->state() == AiModelState::NOT_CHECKED) {
+        // Switched on for the first time since the start: the card learns what is there.
+        _start_ai_readiness_check();
+    }
 }
 
 void SettingsScreen::_on_ai_retry_clicked() {

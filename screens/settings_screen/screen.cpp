@@ -85,7 +85,10 @@ SettingsScreen::SettingsScreen(LocaleService& Locale, AiModelManager& AiRuntime,
     connect(_ai_manager, &AiModelManager::DownloadProgressChanged, this, &SettingsScreen::_on_ai_download_progress);
     _build_ui();
     refresh();
-    _start_ai_readiness_check();
+    // The check may start the model server: with AI drafting switched off nothing starts it.
+    if (_config->use_slm) {
+        _start_ai_readiness_check();
+    }
 }
 
 SettingsScreen::~SettingsScreen() {

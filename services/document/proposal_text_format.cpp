@@ -56,6 +56,23 @@ const QRegularExpression& markdown_rule_pattern() {
     return Pattern;
 }
 
+// A block quote's mark at the start of a line, and a code fence line of its own.
+const QRegularExpression& quote_mark_pattern() {
+    static const QRegularExpression Pattern = compile(u"^[ \t]{0,3}>[ \t]?", QRegularExpression::MultilineOption);
+    return Pattern;
+}
+
+const QRegularExpression& code_fence_pattern() {
+    static const QRegularExpression Pattern = compile(u"^[ \t]*```[^\n]*$", QRegularExpression::MultilineOption);
+    return Pattern;
+}
+
+// Inline code: the marks go, the words stay.
+const QRegularExpression& inline_code_pattern() {
+    static const QRegularExpression Pattern = compile(u"`([^`\n]+)`");
+    return Pattern;
+}
+
 const QRegularExpression& multi_blank_line_pattern() {
     static const QRegularExpression Pattern = compile(u"\n\\s*\n\\s*(?:\n\\s*)+");
     return Pattern;
@@ -936,6 +953,14 @@ QString format_section_text(const QString& RawText, const QString& SectionName) 
     }
     // A rule line always leaves a line break on each side, so it acts as a block break.
     Text.remove(markdown_rule_pattern());
+    // Quotes become paragraphs and code marks plain text: the page shows neither mark.
+    Text.remove(code_fence_pattern());
+    Text.replace(inline_code_pattern(), QStringLiteral("\\1"));
+    Text.replace(quote_mark_pattern(), QString());
+    Text = trim_unicode(Text);
+    if (Text.isEmpty()) {
+        return {};
+    }
     Text.replace(multi_blank_line_pattern(), QStringLiteral("\n\n"));
 
     QStringList Paragraphs;

@@ -207,10 +207,23 @@ inline constexpr int FALLBACK_MAX_WORDS = 120;
 inline const QString FALLBACK_NOTE =
     QStringLiteral("the AI could not write this \u2014 your profile text is placed here; rewrite it");
 
-// The profile's own words for a slot no draft could fill: texts of five words or more, the
-// preferred facts first, each ending in a full stop and starting with a capital, up to
-// FALLBACK_MAX_WORDS (the first text always whole). Empty when nothing is usable.
-QString profile_fallback_text(const FactList& Facts);
+// The mark a section written from the profile's own words keeps in the checklist and the
+// report until the writer rewrites it; the automatic check adds its findings after it.
+inline const QString FALLBACK_REASON = QStringLiteral("written from your profile \u2014 rewrite it");
+// The reason on a section the writer changed while it was written: their text was kept.
+inline const QString KEPT_ASIDE_REASON = QStringLiteral(
+    "You edited this section while it was written: your text was kept, and the written text waits "
+    "above the page");
+
+// The organisation's own prose for a slot no draft could fill: the FALLBACK_FIELDS texts of
+// five words or more, in that order, each ending in a full stop and starting with a capital,
+// up to FALLBACK_MAX_WORDS (the first text always whole). Facts of the donor's call and
+// short facts never count. A text that already stands in Said (another section took it)
+// is passed over. Empty when nothing is usable.
+QString profile_fallback_text(const FactList& Facts, const QStringList& Said = {});
+
+// Whether the block holds the profile's own words placed for want of a usable draft.
+bool is_profile_fallback(const GeneratedBlock& Block);
 
 namespace import_generation {
 
@@ -233,7 +246,8 @@ QString _fact_check_paragraphs(const QString& Text, const AllowedFacts& Allowed,
 bool _covers(const QString& Text, const QString& Point);
 // A paragraph block of the profile's own words marked with FALLBACK_NOTE, or an empty block
 // of Kind with EmptyReason when the facts hold nothing usable.
-GeneratedBlock _fallback_block(int Index, const QString& Kind, const FactList& Facts, const QString& EmptyReason);
+GeneratedBlock _fallback_block(int Index, const QString& Kind, const FactList& Facts, const QString& EmptyReason,
+                               const QStringList& Said = {});
 
 // Whether Needle's items occur in Haystack in the same order, each Haystack item answering
 // at most one Needle item.

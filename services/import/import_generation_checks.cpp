@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 #include "services/ai/ai_content_guard.h"
 #include "services/import/import_generation.h"
@@ -209,7 +210,7 @@ Validation validate_generated_paragraph(const std::optional<QString>& Draft, con
     return Result;
 }
 
-QString profile_fallback_text(const FactList& Facts) {
+QString profile_fallback_text(const FactList& Facts, const QStringList& Said) {
     QStringList Candidates;
     for (const QString& Field : FALLBACK_FIELDS) {
         const QString Value = fact_value(Facts, Field);
@@ -217,11 +218,7 @@ QString profile_fallback_text(const FactList& Facts) {
             Candidates.append(Value);
         }
     }
-    for (const auto& [Name, Value] : Facts) {
-        if (!FALLBACK_FIELDS.contains(Name) && !Value.isEmpty()) {
-            Candidates.append(Value);
-        }
-    }
+    const QString SaidText = Said.join(QLatin1Char(' ')).simplified().toCaseFolded();
     static const QRegularExpression Ending(QStringLiteral("[.!?]$"));
     QStringList Taken;
     qsizetype WordsTaken = 0;
@@ -235,6 +232,9 @@ QString profile_fallback_text(const FactList& Facts) {
             Text.append(QLatin1Char('.'));
         }
         Text[0] = Text.at(0).toUpper();
+        if (!SaidText.isEmpty() && SaidText.contains(Text.simplified().chopped(1).toCaseFolded())) {
+            continue;
+        }
         if (!Taken.isEmpty() && WordsTaken + Count > FALLBACK_MAX_WORDS) {
             break;
         }
@@ -245,6 +245,11 @@ QString profile_fallback_text(const FactList& Facts) {
         }
     }
     return Taken.join(QLatin1Char(' '));
+}
+
+bool is_profile_fallback(const GeneratedBlock& Block) {
+    return std::any_of(Block.Soft.cbegin(), Block.Soft.cend(),
+                       [](const QString& Entry) { return Entry.contains(FALLBACK_NOTE); });
 }
 
 namespace import_generation {
@@ -289,8 +294,9 @@ bool _covers(const QString& Text, const QString& Point) {
     return Found >= std::max<qsizetype>(1, (Content.size() + 1) / 2);
 }
 
-GeneratedBlock _fallback_block(int Index, const QString& Kind, const FactList& Facts, const QString& EmptyReason) {
-    const QString Text = profile_fallback_text(Facts);
+GeneratedBlock _fallback_block(int Index, const QString& Kind, const FactList& Facts, const QString& EmptyReason,
+                               const QStringList& Said) {
+    const QString Text = profile_fallback_text(Facts, Said);
     if (Text.isEmpty()) {
         GeneratedBlock Empty{Index, Kind};
         Empty.IsEmpty = true;

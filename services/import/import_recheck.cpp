@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/import/import_generation.h"
 #include "utils/json_text.h"
 
 QStringList rewritable_sections(const DocumentCheck& Check, const SlotsBySection& Slots,
@@ -34,7 +35,19 @@ void record_check_problems(ImportPlan& Plan, const DocumentCheck& Check) {
         if (Item->Marker != MARKER_EMPTY) {
             Item->Marker = MARKER_REVIEW;
         }
-        Item->Reason = Line;
+        // A section written from the profile, or one holding the writer's own text, keeps
+        // saying so: the check's findings come after that.
+        bool IsKept = false;
+        for (const QString& Kept : {FALLBACK_REASON, KEPT_ASIDE_REASON}) {
+            if (Item->Reason.startsWith(Kept)) {
+                Item->Reason = Kept + QStringLiteral("; ") + Line;
+                IsKept = true;
+                break;
+            }
+        }
+        if (!IsKept) {
+            Item->Reason = Line;
+        }
         if (!Item->Notes.contains(Line)) {
             Item->Notes.append(Line);
         }

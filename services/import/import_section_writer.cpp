@@ -14,6 +14,20 @@
 
 namespace {
 
+// Whether every sentence of Text repeats one of the texts said before.
+bool is_all_said(const QString& Text, const QStringList& Said) {
+    QStringList Before;
+    for (const QString& Each : Said) {
+        Before << split_sentences(Each);
+    }
+    const QStringList Sentences = split_sentences(Text);
+    return !Sentences.isEmpty() &&
+           std::all_of(Sentences.cbegin(), Sentences.cend(), [&Before](const QString& Sentence) {
+               return std::any_of(Before.cbegin(), Before.cend(),
+                                  [&Sentence](const QString& Other) { return is_near_duplicate(Sentence, Other); });
+           });
+}
+
 // (score, retryable lint issues): lower is better, compared element by element.
 using DraftKey = std::tuple<int, int, int, int>;
 
@@ -102,6 +116,11 @@ const QStringList& ImportSectionWriter::_current_feedback() const {
 QString ImportSectionWriter::_current_voice() const {
     const SectionState* State = _state_or_null();
     return State ? State->Voice : VOICE_WE;
+}
+
+QString ImportSectionWriter::_waiting_reason() const {
+    const QString Said = ModelFailureText ? ModelFailureText().trimmed() : QString();
+    return Said.isEmpty() ? WAITING_FOR_MODEL : WAITING_FOR_MODEL + QStringLiteral(" \u2014 ") + Said;
 }
 
 QStringList ImportSectionWriter::_section_so_far() const {
@@ -279,8 +298,7 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
         if (Block.IsEmpty || Block.Text.isEmpty()) {
             continue;
         }
-        const bool IsFallback = std::any_of(Block.Soft.cbegin(), Block.Soft.cend(),
-                                            [](const QString& Entry) { return Entry.contains(FALLBACK_NOTE); });
+        const bool IsFallback = is_profile_fallback(Block);
         QString Text = Block.Text;
         if (!IsFallback) {
             const QStringList Before = Earlier + Written;
@@ -296,6 +314,13 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
             std::tie(Text, IsNamed) = limit_name_mentions(Text, Name, Voice, IsNamed);
         }
         Text = fill_contact_placeholders(Text, Contact).trimmed();
+        if (!IsFallback && is_all_said(Text.isEmpty() ? Block.Text : Text, Earlier)) {
+            // Every sentence of the block says again what another slot of this section said:
+            // the slot stays empty rather than repeat it.
+            Block.IsEmpty = true;
+            Block.Reason = QStringLiteral("Says only what another part of the section says");
+            continue;
+        }
         if (!Text.isEmpty()) {
             Block.Text = Text;
         }
@@ -325,9 +350,15 @@ SectionResult ImportSectionWriter::_section_marker(SectionResult Section, const 
     }
 
     bool Removed = false;
+    bool IsFromProfile = false;
     QStringList OutputProblems;
     const QString OutputPrefix = SOFT_OUTPUT + QStringLiteral(": ");
     for (const GeneratedBlock* Block : Written) {
+        if (is_profile_fallback(*Block)) {
+            // Told by its own mark, not as a check that failed.
+            IsFromProfile = true;
+            continue;
+        }
         for (const QString& Entry : Block->Hard) {
             Removed = Removed || Entry.contains(QStringLiteral("no invented")) ||
                       Entry.contains(QStringLiteral("nothing from the source")) ||
@@ -343,6 +374,10 @@ SectionResult ImportSectionWriter::_section_marker(SectionResult Section, const 
     const QStringList PlanMarkers = {MARKER_FILLED, MARKER_PARTIAL, MARKER_REVIEW};
     QString Marker = PlanMarkers.contains(Item.Marker) ? Item.Marker : MARKER_FILLED;
     QStringList Reasons;
+    if (IsFromProfile) {
+        Marker = MARKER_REVIEW;
+        Reasons << FALLBACK_REASON;
+    }
     if (!OutputProblems.isEmpty()) {
         Marker = MARKER_REVIEW;
         Reasons << QStringLiteral("Automatic check still failing after rewriting: ") + OutputProblems.join(u"; ");
@@ -378,10 +413,10 @@ FactMap fact_map(const FactList& Facts) {
     return Map;
 }
 
-GeneratedBlock waiting_block(int Index, const QString& Kind) {
+GeneratedBlock waiting_block(int Index, const QString& Kind, const QString& Reason) {
     GeneratedBlock Block{Index, Kind};
     Block.IsEmpty = true;
-    Block.Reason = WAITING_FOR_MODEL;
+    Block.Reason = Reason;
     return Block;
 }
 
@@ -431,6 +466,8 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
     SectionResult Section{Item.SourceId};
     bool AnySoft = false;
 
+    // The profile's own words stand in once per section, never once per paragraph.
+    bool IsFallbackPlaced = false;
     for (const auto& [Index, Body] : Prose) {
         const FactList Facts = facts_for_role(Item.FactsUsed, Body.Pattern->Role, Item.OrgKey);
         const QString Kind = Body.Kind;
@@ -451,13 +488,15 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
         const auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
         if (IsUnavailable) {
             Section.IsModelUnavailable = true;
-            Section.Blocks << waiting_block(Index, Kind);
+            Section.Blocks << waiting_block(Index, Kind, _waiting_reason());
             continue;
         }
         if (!is_usable(Best)) {
-            Section.Blocks << import_generation::_fallback_block(
-                Index, Kind, Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed,
-                QStringLiteral("Could not write this paragraph from your data"));
+            const GeneratedBlock Fallback = import_generation::_fallback_block(
+                Index, Kind, IsFallbackPlaced ? FactList() : (Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed),
+                QStringLiteral("Could not write this paragraph from your data"), _earlier_sentences());
+            IsFallbackPlaced = IsFallbackPlaced || !Fallback.IsEmpty;
+            Section.Blocks << Fallback;
             continue;
         }
         Section.Lint << Issues;
@@ -498,13 +537,13 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
     auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
     if (IsUnavailable) {
         Section.IsModelUnavailable = true;
-        Section.Blocks << waiting_block(-1, Kind);
+        Section.Blocks << waiting_block(-1, Kind, _waiting_reason());
         return _section_marker(std::move(Section), Item, false);
     }
     if (!is_usable(Best)) {
         GeneratedBlock Block = import_generation::_fallback_block(
             -1, QStringLiteral("paragraph"), Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed,
-            QStringLiteral("Could not answer this question from your data"));
+            QStringLiteral("Could not answer this question from your data"), _earlier_sentences());
         if (!Block.Text.isEmpty() && LimitMax != 0) {
             Block.Text = trim_to_limit(Block.Text, Asked.LimitUnit, LimitMax).first;
         }
@@ -554,13 +593,13 @@ SectionResult ImportSectionWriter::write_from_blueprint(PlanItem Item, QString H
     const auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
     if (IsUnavailable) {
         Section.IsModelUnavailable = true;
-        Section.Blocks << waiting_block(-1, QStringLiteral("paragraph"));
+        Section.Blocks << waiting_block(-1, QStringLiteral("paragraph"), _waiting_reason());
         return _section_marker(std::move(Section), Item, false);
     }
     if (!is_usable(Best)) {
         Section.Blocks << import_generation::_fallback_block(
             -1, QStringLiteral("paragraph"), Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed,
-            QStringLiteral("Could not write this section from your data"));
+            QStringLiteral("Could not write this section from your data"), _earlier_sentences());
         return _section_marker(std::move(Section), Item, false);
     }
     Section.Lint << Issues;

@@ -77,6 +77,9 @@ public:
     // The retries each section has used; the caller may hand in one that outlives the
     // writer so that one budget per section covers the whole import.
     std::shared_ptr<ImportRetryBudget> RetryBudget = std::make_shared<ImportRetryBudget>();
+    // What the model server said of the calling thread's last failed call, in words; empty
+    // when nothing is known. A section that waits for the model carries it after its reason.
+    std::function<QString()> ModelFailureText;
 
     // One new paragraph or list for each prose item of the source section, in its job,
     // order, tone and length; a section without prose is written from its blueprint.
@@ -93,6 +96,8 @@ public:
     const QStringList& _current_feedback() const;
     // The voice the calling thread's section is written in.
     QString _current_voice() const;
+    // WAITING_FOR_MODEL, followed by what the server said of the failure when it is known.
+    QString _waiting_reason() const;
     // The sentences the calling thread's section has accepted so far.
     QStringList _section_so_far() const;
 

@@ -1,8 +1,10 @@
 #include "services/profile/ngo_profile_ai.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 #include "services/document/proposal_text_format.h"
 #include "utils/text_utils.h"
@@ -753,6 +755,73 @@ const QSet<QString>& uncounted_words() {
     return Words;
 }
 
+// A scale glued to the number it follows, then no further letter: "50k", "2.5L", "3.2Cr".
+const QRegularExpression& glued_scale_pattern() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("\\G(?:k|K|L|Cr|cr|CR|mn|bn|lakhs?|lacs?|crores?)(?![\\p{L}\\d])"));
+    return Pattern;
+}
+
+// A number written in words: "forty", "twelve thousand", "two and a half lakh" is left at
+// "two"; "one hundred and twenty-five".
+const QHash<QString, int>& number_word_values() {
+    static const QHash<QString, int> Values = {
+        {"one", 1},       {"two", 2},       {"three", 3},    {"four", 4},     {"five", 5},       {"six", 6},
+        {"seven", 7},     {"eight", 8},     {"nine", 9},     {"ten", 10},     {"eleven", 11},    {"twelve", 12},
+        {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17}, {"eighteen", 18},
+        {"nineteen", 19}, {"twenty", 20},   {"thirty", 30},  {"forty", 40},   {"fifty", 50},     {"sixty", 60},
+        {"seventy", 70},  {"eighty", 80},   {"ninety", 90}};
+    return Values;
+}
+
+const QHash<QString, double>& number_word_scales() {
+    static const QHash<QString, double> Scales = {
+        {"hundred", 1e2}, {"thousand", 1e3}, {"lakh", 1e5},    {"lakhs", 1e5},    {"lac", 1e5},     {"lacs", 1e5},
+        {"crore", 1e7},   {"crores", 1e7},   {"million", 1e6}, {"millions", 1e6}, {"billion", 1e9}, {"billions", 1e9}};
+    return Scales;
+}
+
+const QRegularExpression& number_words_pattern() {
+    static const QRegularExpression Pattern = [] {
+        QStringList Words = number_word_values().keys();
+        Words << number_word_scales().keys();
+        // Longer words first, so that "sixteen" is never read as "six".
+        std::sort(Words.begin(), Words.end(),
+                  [](const QString& Left, const QString& Right) { return Left.size() > Right.size(); });
+        const QString Word = QStringLiteral("(?:") + Words.join(u'|') + QStringLiteral(")");
+        return unicode_pattern(QStringLiteral("\\b") + Word + QStringLiteral("(?:(?:[\\s\\-]+|\\s+and\\s+)") + Word +
+                                   QStringLiteral(")*\\b(?<percent>\\s?(?:%|per\\s?cent\\b|percent\\b))?"),
+                               QRegularExpression::CaseInsensitiveOption);
+    }();
+    return Pattern;
+}
+
+// The value of number words ("twelve thousand" 12000); none when a word is no number word.
+std::optional<double> number_words_value(const QString& Words, bool* HasScale) {
+    double Total = 0;
+    double Chunk = 0;
+    static const QRegularExpression Split(QStringLiteral("[\\s\\-]+"));
+    for (const QString& Word : Words.toLower().split(Split, Qt::SkipEmptyParts)) {
+        if (Word == QLatin1String("and")) {
+            continue;
+        }
+        if (const auto Unit = number_word_values().constFind(Word); Unit != number_word_values().constEnd()) {
+            Chunk += *Unit;
+        } else if (const auto Scale = number_word_scales().constFind(Word); Scale != number_word_scales().constEnd()) {
+            *HasScale = true;
+            if (*Scale == 1e2) {
+                Chunk = std::max(Chunk, 1.0) * *Scale;
+            } else {
+                Total += std::max(Chunk, 1.0) * *Scale;
+                Chunk = 0;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    return Total + Chunk;
+}
+
 QSet<QString> approved_digits(const AIWritingPreferences& Preferences, const QStringList& FurtherApproved) {
     QSet<QString> Approved;
     for (QString Figure : Preferences.approved_figures()) {
@@ -799,14 +868,16 @@ QList<DraftFigure> find_unapproved_figures(const QString& Text, const AIWritingP
         if (Approved.contains(Digits) || IsInPlaceholder(Match.capturedStart(QStringLiteral("number")))) {
             continue;
         }
-        // A digit glued to letters ("80G", "SDG6", "H2O") names something; it counts nothing.
+        // A digit glued to letters ("80G", "SDG6", "H2O") names something; it counts nothing,
+        // unless the letters are a currency before it or a scale after it ("Rs5", "50k").
         const qsizetype NumberStart = Match.capturedStart(QStringLiteral("number"));
-        if ((NumberStart > 0 && Text.at(NumberStart - 1).isLetter()) ||
-            (NumberEnd < Text.size() && Text.at(NumberEnd).isLetter())) {
+        const bool HasCurrency = Match.capturedLength(QStringLiteral("currency")) > 0;
+        const QRegularExpressionMatch Glued = glued_scale_pattern().match(Text, NumberEnd);
+        if ((!HasCurrency && NumberStart > 0 && Text.at(NumberStart - 1).isLetter()) ||
+            (!Glued.hasMatch() && NumberEnd < Text.size() && Text.at(NumberEnd).isLetter())) {
             continue;
         }
-        const bool HasUnit = Match.capturedLength(QStringLiteral("currency")) > 0 ||
-                             Match.capturedLength(QStringLiteral("percent")) > 0 ||
+        const bool HasUnit = HasCurrency || Glued.hasMatch() || Match.capturedLength(QStringLiteral("percent")) > 0 ||
                              Match.capturedLength(QStringLiteral("scale")) > 0;
         const double Value = number_value(Digits);
         const bool IsYear = Value >= FIRST_YEAR && Value <= LAST_YEAR && !Digits.contains(u'.') && !Raw.contains(u',');
@@ -825,12 +896,47 @@ QList<DraftFigure> find_unapproved_figures(const QString& Text, const AIWritingP
         DraftFigure Figure;
         Figure.Start = Match.capturedStart(0);
         Figure.End =
-            Match.capturedLength(QStringLiteral("percent")) > 0 || Match.capturedLength(QStringLiteral("scale")) > 0
+            Glued.hasMatch() ? Glued.capturedEnd(0)
+            : Match.capturedLength(QStringLiteral("percent")) > 0 || Match.capturedLength(QStringLiteral("scale")) > 0
                 ? Match.capturedEnd(0)
                 : NumberEnd;
         Figure.Text = Text.mid(Figure.Start, Figure.End - Figure.Start);
         Figures << Figure;
     }
+    // Figures in words: a percentage, anything with a scale word ("twelve thousand"), or a
+    // count from eleven up ("forty households"); "two villages" stays prose.
+    QRegularExpressionMatchIterator Worded = number_words_pattern().globalMatch(Text);
+    while (Worded.hasNext()) {
+        const QRegularExpressionMatch Match = Worded.next();
+        // A scale word after digits ("3.2 crore") belongs to the figure found above.
+        qsizetype Before = Match.capturedStart(0);
+        while (Before > 0 && Text.at(Before - 1).isSpace()) {
+            --Before;
+        }
+        if (IsInPlaceholder(Match.capturedStart(0)) || (Before > 0 && Text.at(Before - 1).isDigit())) {
+            continue;
+        }
+        const qsizetype WordsEnd = Match.capturedLength(QStringLiteral("percent")) > 0
+                                       ? Match.capturedStart(QStringLiteral("percent"))
+                                       : Match.capturedEnd(0);
+        const QString Words = Text.mid(Match.capturedStart(0), WordsEnd - Match.capturedStart(0));
+        bool HasScale = false;
+        const std::optional<double> Value = number_words_value(Words, &HasScale);
+        if (!Value) {
+            continue;
+        }
+        bool IsFigure = Match.capturedLength(QStringLiteral("percent")) > 0 || HasScale;
+        if (!IsFigure && *Value > 10) {
+            const QRegularExpressionMatch Counted = counted_word_pattern().match(Text, WordsEnd);
+            IsFigure = Counted.hasMatch() && !uncounted_words().contains(Counted.captured(1).toLower());
+        }
+        if (!IsFigure || Approved.contains(QString::number(*Value, 'f', 0))) {
+            continue;
+        }
+        Figures << DraftFigure{Match.capturedStart(0), Match.capturedEnd(0), Match.captured(0)};
+    }
+    std::sort(Figures.begin(), Figures.end(),
+              [](const DraftFigure& Left, const DraftFigure& Right) { return Left.Start < Right.Start; });
     return Figures;
 }
 

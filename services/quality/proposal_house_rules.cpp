@@ -3,6 +3,7 @@
 #include <QHash>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "services/document/section_closing.h"
 #include "utils/sorted_overlap.h"
@@ -843,8 +844,18 @@ QString SentenceRepeatBatch::drop_repeats(const QString& Text) {
     _rank_again_if_grown();
     const qsizetype Checkpoint = _index->size();
     QStringList Lines = Text.split(u'\n');
-    for (QString& Line : Lines) {
-        const QStringList Sentences = split_sentences(Line);
+    QList<QStringList> LineSentences;
+    LineSentences.reserve(Lines.size());
+    for (const QString& Line : Lines) {
+        LineSentences << split_sentences(Line);
+    }
+    // A line of nothing but repeats goes as a whole (a filler said again and again reaches
+    // the page once); only when no line would be left does the first one keep its first.
+    QList<bool> IsDropped(Lines.size(), false);
+    std::optional<qsizetype> FirstDropped;
+    bool IsAnyKept = false;
+    for (qsizetype LineIndex = 0; LineIndex < Lines.size(); ++LineIndex) {
+        const QStringList& Sentences = LineSentences.at(LineIndex);
         if (Sentences.isEmpty()) {
             continue;
         }
@@ -857,13 +868,35 @@ QString SentenceRepeatBatch::drop_repeats(const QString& Text) {
             }
         }
         if (Kept.isEmpty()) {
-            Kept << Sentences.first();
+            IsDropped[LineIndex] = true;
+            FirstDropped = FirstDropped.value_or(LineIndex);
+            continue;
         }
-        Line = Kept.join(u' ');
+        IsAnyKept = true;
+        Lines[LineIndex] = Kept.join(u' ');
+    }
+    if (!IsAnyKept && FirstDropped) {
+        Lines[*FirstDropped] = LineSentences.at(*FirstDropped).first();
+        IsDropped[*FirstDropped] = false;
     }
     // The sentences of Text were earlier sentences only within Text.
     _index->truncate(Checkpoint);
-    return Lines.join(u'\n');
+    QStringList Result;
+    for (qsizetype LineIndex = 0; LineIndex < Lines.size(); ++LineIndex) {
+        if (IsDropped.at(LineIndex)) {
+            // The blank line that parted the dropped paragraph from the next goes with it.
+            if (LineIndex + 1 < Lines.size() && LineSentences.at(LineIndex + 1).isEmpty() &&
+                (Result.isEmpty() || Result.last().trimmed().isEmpty())) {
+                ++LineIndex;
+            }
+            continue;
+        }
+        Result << Lines.at(LineIndex);
+    }
+    while (!Result.isEmpty() && Result.last().trimmed().isEmpty() && !Lines.last().trimmed().isEmpty()) {
+        Result.removeLast();
+    }
+    return Result.join(u'\n');
 }
 
 QString drop_repeated_sentences(const QString& Text, const QStringList& Earlier) {

@@ -331,6 +331,13 @@ void GenerationController::_on_queue_draft_kept_aside(const QString& SectionName
     _end_streaming_preview(SectionName);
     _generation_badges.remove(SectionName);
     _parts.Sections->_refresh_sections_panel();
+    keep_draft_aside(SectionName, DraftText, IsOffline);
+}
+
+void GenerationController::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {
+    if (!_parts.is_alive()) {
+        return;
+    }
     if (!_kept_draft_notice) {
         _kept_draft_notice = new KeptDraftNotice(_parts.Editor);
         _kept_draft_notice->place_draft = [this](const KeptDraft& Kept) { _place_kept_draft(Kept); };
@@ -386,6 +393,16 @@ void GenerationController::_on_resume_requested() {
     if (_generation_queue) {
         _generation_queue->resume();
     }
+}
+
+void GenerationController::_on_retry_requested(const QString& SectionName) {
+    if (_generation_queue && _generation_queue->is_running()) {
+        _generation_queue->retry(SectionName);
+        _set_badge(SectionName, GENERATION_BADGE_QUEUED);
+        _parts.Sections->_refresh_sections_panel();
+        return;
+    }
+    _on_generate_requested({SectionName});
 }
 
 void GenerationController::_on_cancel_requested() {

@@ -34,6 +34,9 @@ public:
     void _on_pause_requested();
     void _on_resume_requested();
     void _on_cancel_requested();
+    // The failed section's "⚠ retry" badge: the running batch takes it again first, or a
+    // batch of its own starts for it.
+    void _on_retry_requested(const QString& SectionName);
 
     // The one way a batch starts (also for the whole-document passes that draft sections).
     void _start_generation_queue(const QStringList& SectionNames);
@@ -64,6 +67,9 @@ public:
     // The status line counts the words of the section as they stream in.
     void _on_queue_draft_streaming(const QString& SectionName, const QString& TextSoFar);
     void _on_queue_draft_kept_aside(const QString& SectionName, const QString& DraftText, bool IsOffline);
+    // Keeps a draft for a section the writer changed while it was being written: it waits in
+    // the notice over the page, with the one click that places it below their text.
+    void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline);
     // A placed draft marks figures nobody gave: the writer reads how many to check.
     void _on_queue_figures_to_confirm(const QString& SectionName, int Count);
     void _on_queue_finished();

@@ -8,16 +8,19 @@
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
 #include "services/import/import_fact_check.h"
 #include "services/import/import_section_map.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
+#include "widgets/feedback.h"
 
 // ---- Texts ------------------------------------------------------------------------------
 
@@ -33,6 +36,23 @@ QString selection_text(const QTextCursor& Cursor) {
 
 QString undo_hint() {
     return shortcut_hint(Action::UNDO) + QStringLiteral(" to undo.");
+}
+
+// The section whose heading stands last before Position; empty before the first heading.
+QString section_name_at(const QList<SectionStatus>& Sections, int Position) {
+    QString Name;
+    int Best = -1;
+    for (const SectionStatus& Section : flatten_sections(Sections)) {
+        if (!Section.IsPresent || !Section.HeadingBlock.has_value()) {
+            continue;
+        }
+        const int Start = Section.HeadingBlock->StartPosition;
+        if (Start <= Position && Start > Best) {
+            Best = Start;
+            Name = Section.Name;
+        }
+    }
+    return Name;
 }
 
 }  // namespace
@@ -121,8 +141,8 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
         return;
     }
     // A request is pending until its result has been applied, also in the moment between
-    // the worker's end and the delivery of its result.
-    if ((_selection_rewrite_worker && _selection_rewrite_worker->isRunning()) || _selection_rewrite_range) {
+    // the worker's end and the delivery of its result; a cancelled one is not.
+    if (_selection_rewrite_range) {
         _parts.Status->_show_ai_action_message(QStringLiteral("Still working on the last one\u2026"));
         return;
     }
@@ -156,36 +176,76 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
         IsModelBacked ? Label + QStringLiteral("\u2026")
                       : Label + QStringLiteral(" (offline rules \u2014 AI model not in use)\u2026"),
         0);
-    _parts.Editor->setReadOnly(true);
+    // The editor stays editable: the result replaces the selection only when it still holds
+    // the text that was sent, and otherwise waits aside.
+    const QPointer<SelectionActions> Self(this);
+    _selection_rewrite_toast = show_toast(
+        _parts.Screen, Label + QStringLiteral(" is running \u2014 you can keep writing."), QStringLiteral("info"),
+        QStringLiteral("Cancel"),
+        [Self] {
+            if (Self) {
+                Self->_cancel_selection_rewrite();
+            }
+        },
+        0);
+    const quint64 Serial = ++_selection_rewrite_serial;
     _selection_rewrite_call = Rewrite;
-    _selection_rewrite_worker = run_in_background(
-                                    this, [Rewrite] { return Rewrite->run(); },
-                                    [this, ActionKey](const std::optional<QString>& NewText) {
-                                        _selection_rewrite_call.reset();
-                                        _on_selection_rewrite_finished(ActionKey, NewText.value_or(QString()));
-                                    })
-                                    .Thread;
+    _selection_rewrite_worker =
+        run_in_background(
+            this, [Rewrite] { return Rewrite->run(); },
+            [this, ActionKey, Rewrite, Serial](const std::optional<QString>& NewText) {
+                if (Serial != _selection_rewrite_serial) {
+                    return;  // cancelled, or a newer request runs
+                }
+                _selection_rewrite_call.reset();
+                _on_selection_rewrite_finished(ActionKey, NewText.value_or(QString()), Rewrite->failure());
+            })
+            .Thread;
+}
+
+void SelectionActions::_cancel_selection_rewrite() {
+    if (!_selection_rewrite_range) {
+        return;
+    }
+    ++_selection_rewrite_serial;
+    _release_selection_worker();
+    _selection_rewrite_range.reset();
+    _selection_rewrite_source.clear();
+    if (_selection_rewrite_toast) {
+        _selection_rewrite_toast->dismiss();
+    }
+    if (_parts.is_alive()) {
+        _parts.Status->_show_ai_action_message(QStringLiteral("Cancelled \u2014 your text is unchanged."));
+    }
 }
 
 // ---- Its result -----------------------------------------------------------------------------
 
-void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText) {
+void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText,
+                                                      const QString& Failure) {
+    if (_selection_rewrite_toast) {
+        _selection_rewrite_toast->dismiss();
+    }
     if (!_parts.is_alive()) {
         return;
     }
-    _parts.Editor->setReadOnly(false);
     const QString Source = _selection_rewrite_source;
     const std::optional<SelectionRewriteRange> Range = _selection_rewrite_range;
     _selection_rewrite_source.clear();
     _selection_rewrite_range.reset();
 
     const QString Label = _action_label(ActionKey);
+    // The model's failure is told in its own words; the offline rules' text may still come.
+    const QString Told = Failure.isEmpty() ? QString() : QStringLiteral(" ") + Failure + QStringLiteral(".");
     if (NewText.isEmpty()) {
-        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" didn't return anything."));
+        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" didn't return anything.") + Told);
         return;
     }
     if (trim_unicode(NewText) == trim_unicode(Source)) {
-        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" came back with the same wording."));
+        _parts.Status->_show_ai_action_message(
+            Failure.isEmpty()
+                ? Label + QStringLiteral(" came back with the same wording.")
+                : Label + QStringLiteral(" could not use the AI model \u2014 your text is unchanged.") + Told);
         return;
     }
     if (!Range) {
@@ -195,9 +255,22 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     // proposal is open and the range still holds exactly the text that was sent.
     QTextCursor Edit = Range->Cursor;
     const bool IsSameProposal = _parts.Open->record().has_value() && _parts.Open->record()->Id == Range->ProposalId;
-    if (!IsSameProposal || Edit.document() != _parts.Editor->document() || selection_text(Edit) != Source) {
+    if (!IsSameProposal || Edit.document() != _parts.Editor->document()) {
+        _parts.Status->_show_ai_action_message(QStringLiteral("Another proposal is open now \u2014 nothing replaced."));
+        return;
+    }
+    if (selection_text(Edit) != Source) {
+        // The writer changed that text meanwhile: it stays, and the result waits aside.
+        const QString SectionName = section_name_at(_parts.Sections->_current_sections(), Edit.selectionStart());
+        if (SectionName.isEmpty() || _parts.Generation == nullptr) {
+            _parts.Status->_show_ai_action_message(
+                QStringLiteral("You changed that text while it was running \u2014 your text was kept.") + Told);
+            return;
+        }
+        _parts.Generation->keep_draft_aside(SectionName, NewText, !Failure.isEmpty());
         _parts.Status->_show_ai_action_message(
-            QStringLiteral("The text moved while that was running \u2014 nothing replaced."));
+            QStringLiteral("You changed that text while it was running \u2014 your text was kept; the ") + Label +
+            QStringLiteral(" result waits above the page.") + Told);
         return;
     }
     const int Start = Edit.selectionStart();
@@ -213,6 +286,9 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
         _parts.Status->_show_ai_action_message(QStringLiteral("Expand added ") + QString::number(Added) +
                                                QStringLiteral(" words \u2014 click Expand again for more, ") +
                                                undo_hint());
+    } else if (!Failure.isEmpty()) {
+        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" used the offline rules \u2014 ") + undo_hint() +
+                                               Told);
     } else {
         _parts.Status->_show_ai_action_message(Label + QStringLiteral(" applied \u2014 ") + undo_hint());
     }

@@ -20,6 +20,7 @@
 class AiTextProvider;
 class ProposalMakerProbe;
 class SelectionRewriteCall;
+class Toast;
 
 class SelectionActions : public QObject {
     Q_OBJECT
@@ -42,7 +43,10 @@ public:
 private:
     friend class ProposalMakerProbe;
 
-    void _on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText);
+    void _on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText, const QString& Failure);
+    // Ends the running action at the writer's request: its call is cut short and whatever
+    // it brings back later is dropped.
+    void _cancel_selection_rewrite();
 
     MakerParts& _parts;
     // The text source, made on the worker thread (the factory's readiness check may wait
@@ -61,4 +65,8 @@ private:
     };
     std::optional<SelectionRewriteRange> _selection_rewrite_range;
     QString _selection_rewrite_source;
+    // Moves on with every request and cancel: only the latest request's result is applied.
+    quint64 _selection_rewrite_serial = 0;
+    // The notice of the running action, with its Cancel.
+    QPointer<Toast> _selection_rewrite_toast;
 };

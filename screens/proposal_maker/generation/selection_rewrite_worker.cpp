@@ -60,13 +60,21 @@ QString SelectionRewriteCall::run() {
         } else {
             Result = Provider->rewrite(_text, _mode, _preferences);
         }
+        const auto* Local = dynamic_cast<const QwenTextProvider*>(Provider.get());
+        const std::optional<AiFailure> Failure = Local ? Local->last_chat().Failure : std::nullopt;
         const QMutexLocker Lock(&_provider_mutex);
         _provider = nullptr;
+        _failure = Failure ? failure_text(*Failure) : QString();
     } catch (...) {
-        // Whatever failed, the screen gets its answer and the editor becomes editable.
+        // Whatever failed, the screen gets its answer.
         const QMutexLocker Lock(&_provider_mutex);
         _provider = nullptr;
         Result.clear();
     }
     return Result;
+}
+
+QString SelectionRewriteCall::failure() const {
+    const QMutexLocker Lock(&_provider_mutex);
+    return _failure;
 }

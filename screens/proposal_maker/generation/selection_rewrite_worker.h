@@ -47,6 +47,9 @@ public:
     QString run();
     // Cuts a waiting model call short; safe from any thread.
     void abort_requests();
+    // Why the model's text was not used, in words with the server's own message; empty when
+    // the model answered or was not asked. Read after run().
+    QString failure() const;
 
 private:
     ProviderMaker _make_provider;
@@ -55,7 +58,8 @@ private:
     std::optional<AIWritingPreferences> _preferences;
     FactList _facts;
     std::shared_ptr<const AllowedFacts> _allowed;
-    QMutex _provider_mutex;
+    mutable QMutex _provider_mutex;
     AiTextProvider* _provider = nullptr;
     bool _is_aborted = false;
+    QString _failure;  // guarded by _provider_mutex
 };

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -63,6 +64,8 @@ StreamingDraftPreview::StreamingDraftPreview(ProposalEditor* Editor)
     _text->setAcceptRichText(false);
     _text->setFrameShape(QFrame::NoFrame);
     _text->setFocusPolicy(Qt::NoFocus);
+    // Clicks on the text go to the card, which keeps them from the page below.
+    _text->setTextInteractionFlags(Qt::NoTextInteraction);
     _text->setLineWrapMode(QTextEdit::WidgetWidth);
     _text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -123,6 +126,18 @@ bool StreamingDraftPreview::eventFilter(QObject* Watched, QEvent* Event) {
         _reposition();
     }
     return false;
+}
+
+void StreamingDraftPreview::mousePressEvent(QMouseEvent* Event) {
+    Event->accept();
+}
+
+void StreamingDraftPreview::mouseReleaseEvent(QMouseEvent* Event) {
+    Event->accept();
+}
+
+void StreamingDraftPreview::mouseDoubleClickEvent(QMouseEvent* Event) {
+    Event->accept();
 }
 
 void StreamingDraftPreview::_reposition() {

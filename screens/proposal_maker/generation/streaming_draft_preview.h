@@ -12,6 +12,7 @@
 
 class ProposalEditor;
 class QLabel;
+class QMouseEvent;
 class QTextEdit;
 
 // What the card shows of a reply so far: the model's preamble and markdown marks taken
@@ -40,6 +41,12 @@ public:
     QString shown_text() const;
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+protected:
+    // The card takes the clicks made on it: they never reach the page text it covers.
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
     void _reposition();

@@ -2,11 +2,18 @@
 // the command and busy state in import_command.cpp, the landing in import_landing.cpp.
 #include "screens/proposal_maker/import/import_controller.h"
 
+#include <QTimer>
+
 #include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/open_proposal.h"
 
-ImportController::ImportController(MakerParts& Parts, QObject* Parent) : ImportFeature(Parent), _parts(Parts) {}
+ImportController::ImportController(MakerParts& Parts, QObject* Parent) : ImportFeature(Parent), _parts(Parts) {
+    _import_wait_poll_timer = new QTimer(this);
+    _import_wait_poll_timer->setObjectName(QStringLiteral("import_wait_poll_timer"));
+    _import_wait_poll_timer->setInterval(IMPORT_WAIT_POLL_MS);
+    connect(_import_wait_poll_timer, &QTimer::timeout, this, &ImportController::_on_import_wait_poll);
+}
 
 ImportController::~ImportController() {
     // A read still running must not be destroyed with its parent: the keeper deletes it when

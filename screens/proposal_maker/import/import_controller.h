@@ -22,6 +22,9 @@
 #include "utils/json_text.h"
 
 class ImportGenerationController;
+
+// How often the model's readiness is checked again while imported sections wait for it.
+inline constexpr int IMPORT_WAIT_POLL_MS = 10000;
 class ImportProgressOverlay;
 class ImportReportDialog;
 class ImportRetryBudget;
@@ -247,6 +250,10 @@ private:
                                                      [this] { _resume_import_if_model_ready(false); });
     QTimer* _import_visuals_timer =
         single_shot_timer(this, QStringLiteral("import_visuals_timer"), [this] { _insert_pending_import_visuals(); });
+    // While sections wait for the model after a run, the model's readiness is checked again
+    // at this pace, so that they are written once the server answers again.
+    QTimer* _import_wait_poll_timer = nullptr;
+    void _on_import_wait_poll();
     std::function<QString(const QString& SectionName)> _section_extras_maker;
     bool _is_resuming_import = false;
     // The model became ready while a check ran; the check's end resumes the waiting sections.

@@ -62,7 +62,27 @@ std::optional<QString> ImportRunModel::complete(const QString& SystemPrompt, con
     if (Provider == nullptr) {
         return std::nullopt;
     }
-    return Provider->complete(SystemPrompt, UserPrompt, NumPredict, Temperature);
+    const Qt::HANDLE Thread = QThread::currentThreadId();
+    for (int Attempt = 0;; ++Attempt) {
+        std::optional<QString> Reply = Provider->complete(SystemPrompt, UserPrompt, NumPredict, Temperature);
+        const std::optional<AiFailure> Failure = Reply ? std::nullopt : Provider->last_chat().Failure;
+        {
+            const QMutexLocker Locker(&_lock);
+            _failure_by_thread.insert(Thread, Failure ? failure_text(*Failure) : QString());
+        }
+        const bool IsDropped =
+            Failure && (Failure->Kind == AiFailureKind::ServerGone || Failure->Kind == AiFailureKind::ReplyUnreadable);
+        if (!IsDropped || Attempt >= IMPORT_CONNECTION_RETRIES) {
+            return Reply;
+        }
+        // A writing thread, never the GUI thread: the wait holds up this section alone.
+        QThread::msleep(static_cast<unsigned long>(IMPORT_RETRY_WAIT_MS) << Attempt);
+    }
+}
+
+QString ImportRunModel::last_failure_text() const {
+    const QMutexLocker Locker(&_lock);
+    return _failure_by_thread.value(QThread::currentThreadId());
 }
 
 std::optional<EmbeddingVectors> ImportRunModel::embed(const QStringList& Texts) {
@@ -135,6 +155,7 @@ std::shared_ptr<ImportSectionWriter> build_import_writer(const ImportWriterConte
                                                          const ImportRunModel::ProviderMaker& Maker) {
     Complete CompleteFn;
     EmbedFn Embed;
+    std::function<QString()> FailureText;
     if (Context.IsModelReady) {
         // The provider is made on the first writing thread that asks: making it may wait for
         // the model server, which the GUI thread never does.
@@ -143,6 +164,7 @@ std::shared_ptr<ImportSectionWriter> build_import_writer(const ImportWriterConte
             return Model->complete(System, User, NumPredict, Temperature);
         };
         Embed = [Model](const QStringList& Texts) { return Model->embed(Texts); };
+        FailureText = [Model] { return Model->last_failure_text(); };
     }
     const bool HasEmbeddingChecker = dynamic_cast<EmbeddingMeaningChecker*>(Meaning.get()) != nullptr;
     if (!Meaning || (CompleteFn && !HasEmbeddingChecker)) {
@@ -156,10 +178,12 @@ std::shared_ptr<ImportSectionWriter> build_import_writer(const ImportWriterConte
         FactTexts.append(Fact.second);
     }
     AllowedFacts Allowed = build_allowed_facts(FactTexts, local_today());
-    return std::make_shared<ImportSectionWriter>(
+    auto Writer = std::make_shared<ImportSectionWriter>(
         CompleteFn, std::move(Allowed), Context.ForeignNames, Context.SourceHashes.value_or(ShingleHashes{}),
         Context.Profile.AIPreferences, grant_call_terms(Context.Call ? &*Context.Call : nullptr),
         skill_text_for_proposal(Context.Record ? &*Context.Record : nullptr), Context.Profile.NGOName, Meaning);
+    Writer->ModelFailureText = FailureText;
+    return Writer;
 }
 
 // ---- The jobs ---------------------------------------------------------------------------
@@ -223,6 +247,24 @@ QStringList waiting_import_sections(const ImportPlan& Plan) {
         }
     }
     return Waiting;
+}
+
+QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waiting) {
+    QString Why;
+    for (const QString& SourceId : Waiting) {
+        const PlanItem* Item = Plan.item(SourceId);
+        const QString Prefix = WAITING_FOR_MODEL + QStringLiteral(" \u2014 ");
+        if (Item != nullptr && Item->Reason.startsWith(Prefix) && Item->Reason != WAITING_FOR_MODEL_REASON) {
+            Why = Item->Reason.mid(Prefix.size());
+            break;
+        }
+    }
+    const int Count = static_cast<int>(Waiting.size());
+    QString Message = Count == 1 ? QStringLiteral("1 section was not written")
+                                 : QStringLiteral("%1 sections were not written").arg(Count);
+    Message += Why.isEmpty() ? QStringLiteral(": the AI model did not answer") : QStringLiteral(": ") + Why;
+    return Message +
+           QStringLiteral(". They wait for the AI model and are written automatically once it answers again.");
 }
 
 int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids) {

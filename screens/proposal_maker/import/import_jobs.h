@@ -47,6 +47,9 @@ inline constexpr int BLUEPRINT_MAX_PARAGRAPHS = 4;
 // server), and the model it settles on serves the whole run. Each thread talks through a
 // provider of its own on that model, because a provider keeps the state of its last request.
 // Any thread but the GUI thread; several at once.
+inline constexpr int IMPORT_CONNECTION_RETRIES = 2;
+inline constexpr int IMPORT_RETRY_WAIT_MS = 500;
+
 class ImportRunModel {
 public:
     using ProviderMaker = std::function<std::unique_ptr<AiTextProvider>()>;
@@ -58,8 +61,13 @@ public:
     ~ImportRunModel();
 
     // The local model's reply; none when the provider is not the local model's, or no reply came.
+    // A call whose connection dropped (nothing answers, or the reply broke off) is made again,
+    // up to IMPORT_CONNECTION_RETRIES times, after waits that double from IMPORT_RETRY_WAIT_MS.
     std::optional<QString> complete(const QString& SystemPrompt, const QString& UserPrompt, int NumPredict,
                                     double Temperature);
+    // The calling thread's last failed call in words (failure_text), with the server's own
+    // message where it gave one; empty after a call that brought a reply.
+    QString last_failure_text() const;
     // The local model's embeddings; none when the provider is not the local model's.
     std::optional<EmbeddingVectors> embed(const QStringList& Texts);
     // Whether the run's provider is the local model's; none before a thread asked.
@@ -74,6 +82,7 @@ private:
     bool _is_decided = false;
     QString _model_tag;  // empty when the run has no local model
     QHash<Qt::HANDLE, std::shared_ptr<QwenTextProvider>> _by_thread;
+    QHash<Qt::HANDLE, QString> _failure_by_thread;
 };
 
 // A section's donor requirement as the landing has it, or as a stored plan keeps it.
@@ -117,6 +126,10 @@ QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection
 // that says they wait for the model, and with answer slots stored in the plan.
 QStringList waiting_import_sections(const ImportPlan& Plan);
 // Marks the sections Ids as waiting for the model; how many rows changed.
+// What the writer reads at the end of a run that left the sections Waiting for the model:
+// how many were not written, why (the server's own words when a section's reason carries
+// them) and that they are written once the model answers again.
+QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waiting);
 int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids);
 // How many sections are with the model at once: ParallelSlots' answer, at least 1; 1 when
 // asking fails.

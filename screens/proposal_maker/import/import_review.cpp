@@ -236,7 +236,14 @@ bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
         _import_retries = std::make_shared<ImportRetryBudget>();
     }
     const SlotsBySection Slots = slots_from_plan(Plan);
-    const QStringList Failing = rewritable_sections(Check, Slots, *_import_retries);
+    QStringList Failing = rewritable_sections(Check, Slots, *_import_retries);
+    // A section the writer changed while it was written holds their text: never cleared. A
+    // section waiting for the model is written when it answers again, not in this round.
+    const QStringList Waiting = waiting_import_sections(Plan);
+    Failing.removeIf([&Plan, &Waiting](const QString& SourceId) {
+        const PlanItem* Item = Plan.item(SourceId);
+        return Waiting.contains(SourceId) || (Item != nullptr && Item->Reason.startsWith(KEPT_ASIDE_REASON));
+    });
     // Sections are cleared only when a run can start to write them again.
     if (!Failing.isEmpty() && _import_recheck_round < MAX_RECHECK_ROUNDS && _can_rewrite_automatically() &&
         !_is_import_writing()) {
@@ -274,6 +281,23 @@ void ImportController::_complete_import_finish() {
     if (_review_markers) {
         _review_markers->schedule_repaint();
     }
+    const QPointer<ImportController> Self(this);
+    const QStringList Waiting = waiting_import_sections(Plan);
+    if (!Waiting.isEmpty()) {
+        // Nothing says "written" for sections the model never wrote: the writer reads why,
+        // in the server's words, and the sections are written once it answers again.
+        _import_wait_poll_timer->start();
+        show_toast(
+            _parts.Screen, import_waiting_message(Plan, Waiting), QStringLiteral("warning"),
+            QStringLiteral("View report"),
+            [Self] {
+                if (Self) {
+                    Self->_open_import_report();
+                }
+            },
+            FINISH_TOAST_MS);
+        return;
+    }
     int NeedLook = 0;
     for (const auto& [Marker, Count] : Plan.counts()) {
         if (Marker == MARKER_REVIEW || Marker == MARKER_EMPTY) {
@@ -283,7 +307,6 @@ void ImportController::_complete_import_finish() {
     if (NeedLook == 0) {
         return;
     }
-    const QPointer<ImportController> Self(this);
     show_toast(
         _parts.Screen,
         QStringLiteral("Import written \u2014 ") + Plan.summary_text() +

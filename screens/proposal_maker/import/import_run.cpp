@@ -101,6 +101,12 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
             &ImportController::_queue_import_section_visuals);
     connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportController::_on_import_progress);
     connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportController::_schedule_import_finish);
+    connect(Controller, &ImportGenerationController::SectionKeptAside, this,
+            [this](const QString& /*SourceId*/, const QString& Heading, const QString& Text) {
+                if (_parts.is_alive() && _parts.Generation != nullptr) {
+                    _parts.Generation->keep_draft_aside(Heading, Text, false);
+                }
+            });
     Controller->start();
 }
 
@@ -210,6 +216,20 @@ void ImportController::_keep_unwritten_sections_waiting() {
 
 // ---- Waiting for the model ----------------------------------------------------------------
 
+void ImportController::_on_import_wait_poll() {
+    if (!_parts.is_alive() || _waiting_import_sections().isEmpty()) {
+        _import_wait_poll_timer->stop();
+        return;
+    }
+    if (_is_import_writing() || _is_import_check_running) {
+        return;
+    }
+    // The check's end resumes the waiting sections when the model answers.
+    if (ensure_ai_status_check) {
+        ensure_ai_status_check();
+    }
+}
+
 QStringList ImportController::_waiting_import_sections() const {
     const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
     return Plan ? waiting_import_sections(*Plan) : QStringList();
@@ -247,6 +267,8 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
         if (IsAfterCheck) {
             _stop_import_progress();
             _parts.Status->_show_ai_action_message(STILL_WAITING_MESSAGE, STILL_WAITING_MESSAGE_MS);
+            // Checked again at its pace: the sections follow as soon as the model answers.
+            _import_wait_poll_timer->start();
         }
         return false;
     }

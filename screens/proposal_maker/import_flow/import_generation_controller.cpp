@@ -7,6 +7,7 @@
 #include "core/platform/error_names.h"
 #include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
+#include "services/document/document_anchors.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ void ImportGenerationController::_fill() {
             }
         });
         _workers[Index] = Worker;
+        _texts_when_started[Index] = _slot_texts(Index);
         _live.append(Worker);
         ++_started;
         emit SectionStarted(_jobs[Index].Item.SourceId, _started, Total);
@@ -171,11 +173,39 @@ void ImportGenerationController::_on_finished(int Index, const SectionResult& Re
     _schedule_next();
 }
 
+QStringList ImportGenerationController::_slot_texts(int Index) const {
+    const SectionJob& Job = _jobs[Index];
+    const auto Texts = written_slot_texts(*_editor->document(), {{Job.Item.SourceId, Job.Slots}});
+    return Texts.isEmpty() ? QStringList() : Texts.first().second;
+}
+
 void ImportGenerationController::_apply(int Index, const SectionResult& Result) {
     SectionJob& Job = _jobs[Index];
     PlanItem* Row = _plan ? _plan->item(Job.Item.SourceId) : nullptr;
     PlanItem& Target = Row ? *Row : Job.Item;
+    const auto Started = _texts_when_started.find(Index);
+    const std::optional<QStringList> TextsWhenStarted =
+        Started == _texts_when_started.end() ? std::nullopt : std::optional<QStringList>(Started->second);
+    if (Started != _texts_when_started.end()) {
+        _texts_when_started.erase(Started);
+    }
     try {
+        if (TextsWhenStarted && _slot_texts(Index) != *TextsWhenStarted) {
+            // The writer typed into (or removed) the section while it was written: the section
+            // stays as they left it, and the written text goes to them.
+            QStringList Written;
+            for (const GeneratedBlock& Block : Result.Blocks) {
+                if (!Block.IsEmpty && !Block.Text.trimmed().isEmpty()) {
+                    Written.append(Block.Text.trimmed());
+                }
+            }
+            Target.Marker = MARKER_REVIEW;
+            Target.Reason = KEPT_ASIDE_REASON;
+            if (!Written.isEmpty()) {
+                emit SectionKeptAside(Target.SourceId, Target.Heading, Written.join(QStringLiteral("\n\n")));
+            }
+            return;
+        }
         apply_section_result(*_editor->document(), Target, Result, Job.Slots);
     } catch (...) {
         // The section counts as done, so the queue still reaches its end.

@@ -78,6 +78,9 @@ signals:
     void SectionDone(const QString& SourceId);
     void ProgressChanged(const QStringList& ActiveIds, int Done, int Total);
     void QueueFinished();
+    // The writer changed the section's slots while it was being written: their text stays,
+    // and the written text (its paragraphs, blank lines between) is handed over to place.
+    void SectionKeptAside(const QString& SourceId, const QString& Heading, const QString& Text);
     // The last thread of the controller has ended (after cancel too).
     void ThreadsEnded();
 
@@ -90,6 +93,8 @@ private:
     void _fill();
     void _on_finished(int Index, const SectionResult& Result);
     void _apply(int Index, const SectionResult& Result);
+    // What the job's slots hold now, as read back for the output check.
+    QStringList _slot_texts(int Index) const;
 
     QPointer<QTextEdit> _editor;
     std::shared_ptr<ImportPlan> _plan;
@@ -98,7 +103,10 @@ private:
     int _max_parallel;
     QList<int> _pending;
     std::map<int, SectionWriteWorker*> _workers;  // awaiting their result
-    QList<QPointer<SectionWriteWorker>> _live;    // thread not finished yet
+    // Each started job's slot texts as they stood when it started: a result is written only
+    // into slots that still hold the same.
+    std::map<int, QStringList> _texts_when_started;
+    QList<QPointer<SectionWriteWorker>> _live;  // thread not finished yet
     int _started = 0;
     int _done = 0;
     bool _is_paused = false;

@@ -112,7 +112,7 @@ SectionRowWidget::SectionRowWidget(const QString& Name_, bool IsSubSection, bool
     name_label->setStyleSheet(QStringLiteral("font-size:") + px(IsSubSection ? FONTS["small"] : FONTS["medium"]));
     Layout->addWidget(name_label, 1);
 
-    badge_label = new QLabel;
+    badge_label = new ClickableLabel;
     badge_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
                                px(FONTS["small"]));
     Layout->addWidget(badge_label);
@@ -161,6 +161,8 @@ void SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QS
             BadgeColor = PALETTE["accent"];
         } else if (GenerationBadge == GENERATION_BADGE_RETRY) {
             BadgeColor = PALETTE["warn"];
+            badge_label->setToolTip(QStringLiteral("Click to write this section again"));
+            badge_label->setCursor(Qt::PointingHandCursor);
         } else {
             BadgeColor = PALETTE["muted"];
         }
@@ -490,6 +492,11 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
                    Section.HasBodyContent);
     const QString Name = Section.Name;
     connect(Row->checkbox_label, &ClickableLabel::Clicked, this, [this, Name] { _on_checkbox_clicked(Name); });
+    connect(Row->badge_label, &ClickableLabel::Clicked, this, [this, Name, Row] {
+        if (Row && Row->badge_label->text() == GENERATION_BADGE_RETRY) {
+            emit RetryRequested(Name);
+        }
+    });
 
     Item->setSizeHint(QSize(0, Row->sizeHint().height() + 2 * ROW_ITEM_BORDER_PX));
     list_widget->addItem(Item);

@@ -124,7 +124,8 @@ public:
     QLabel* drag_handle_label = nullptr;
     ClickableLabel* checkbox_label = nullptr;
     QLabel* name_label = nullptr;
-    QLabel* badge_label = nullptr;
+    // Clicking it asks for the section again while it reads GENERATION_BADGE_RETRY.
+    ClickableLabel* badge_label = nullptr;
 };
 
 // ---- Drag list ------------------------------------------------------------------------
@@ -185,6 +186,8 @@ public:
 
 signals:
     void GenerateRequested(const QStringList& Names);
+    // The "⚠ retry" badge of a section that failed was clicked.
+    void RetryRequested(const QString& Name);
     void SectionMoveRequested(const QString& Name, const QString& BeforeName);
     void CustomSectionAddRequested(const QString& Name);
     void SectionCheckboxClicked(const QString& Name);

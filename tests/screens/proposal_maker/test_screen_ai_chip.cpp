@@ -209,6 +209,14 @@ TEST_F(MakerAiChipTest, WhileADraftStreamsInItShowsUnderItsHeadingAndTheStatusLi
     const QTextCursor Heading(Editor->document()->findBlockByNumber(0));
     EXPECT_GE(Preview->geometry().top(), Editor->caret_rect(Heading).bottom());
     EXPECT_EQ(Editor->document()->toPlainText(), PageBefore) << "nothing unchecked reaches the page";
+    // A click on the card stays on the card: the caret keeps its place in the text.
+    QTextCursor Caret(Editor->document());
+    Editor->setTextCursor(Caret);
+    for (QWidget* Part : {static_cast<QWidget*>(Preview->findChild<QLabel*>()), static_cast<QWidget*>(Preview)}) {
+        ASSERT_NE(Part, nullptr);
+        QTest::mouseClick(Part, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(Editor->textCursor().position(), 0) << Part->metaObject()->className();
+    }
 
     EXPECT_TRUE(wait_until([Panel] { return !Panel->_is_generating; }, 30000));
     EXPECT_FALSE(Preview->isVisible());

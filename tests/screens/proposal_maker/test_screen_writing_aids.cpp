@@ -20,6 +20,7 @@
 #include "core/platform/thread_keeper.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
@@ -244,7 +245,7 @@ TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
         _shared.Reply = Case.Reply;
         emit maker_editor(Maker)->SelectionActionRequested(Case.Key);
         EXPECT_EQ(message(), Case.Working) << Case.Key.toStdString();
-        EXPECT_TRUE(maker_editor(Maker)->isReadOnly());
+        EXPECT_FALSE(maker_editor(Maker)->isReadOnly());
         finish_worker();
         EXPECT_EQ(_shared.LastRewriteText, QStringLiteral("First paragraph.\nSecond paragraph."));
         EXPECT_FALSE(maker_editor(Maker)->isReadOnly());
@@ -273,7 +274,6 @@ TEST_F(WritingAidsTest, ASecondRequestWaitsAndTheFirstStillApplies) {
     select(0, 26);
     emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("rewrite"));
     QPointer<QThread> First = ProposalMakerProbe::selection_worker(*Maker);
-    maker_editor(Maker)->setReadOnly(false);  // a person cannot select while read-only; the test can
     select(0, 4);
     emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("paraphrase"));
     EXPECT_EQ(message(), QStringLiteral("Still working on the last one\u2026"));
@@ -318,8 +318,9 @@ TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
         Release.release();
         finish_worker();
         if (Case.Expected.isEmpty()) {
-            EXPECT_EQ(message(), QStringLiteral("The text moved while that was running \u2014 nothing replaced."))
-                << Case.Name;
+            EXPECT_TRUE(message().contains(QStringLiteral("nothing replaced")) ||
+                        message().contains(QStringLiteral("your text was kept")))
+                << Case.Name << message().toStdString();
             EXPECT_EQ(maker_editor(Maker)->toPlainText(), Untouched) << Case.Name;
         } else {
             EXPECT_EQ(maker_editor(Maker)->toPlainText(), Case.Expected) << Case.Name;
@@ -402,6 +403,110 @@ TEST_F(ExpandModelServerTest, ExpandAsksTheStandInModelServer) {
     EXPECT_TRUE(maker_editor(Maker)->toPlainText().startsWith(
         Passage + QStringLiteral(" The field schools meet every week during the sowing months.")));
     EXPECT_TRUE(message().startsWith(QStringLiteral("Expand added ")));
+}
+
+// A rewrite through the stand-in model server, whose reply the test holds back while the
+// writer goes on typing.
+namespace {
+
+const QString SOURCE = QStringLiteral("Our nurses visit mothers in the hill villages every week.");
+const QString REWRITTEN = QStringLiteral("Every week our nurses visit the mothers of the hill villages.");
+
+class RewriteModelServerTest : public ExpandModelServerTest {
+protected:
+    // A summary holding SOURCE and a second paragraph, SOURCE selected, a rewrite asked for
+    // and its reply held.
+    ProposalMakerScreen* start_held_rewrite(const ModelServerStub::Reply& Answer) {
+        ProposalMakerScreen* Maker = make_screen(true);
+        const QString Tag = manager().model_tag();
+        ProposalMakerProbe::set_selection_provider(*Maker, [Tag] { return std::make_unique<QwenTextProvider>(Tag); });
+        _answer = Answer;
+        ModelServerStub::Reply Held = Answer;
+        Held.IsHeld = true;
+        Server.set_reply("POST", "/api/chat", Held);
+        const int Before = Server.count("POST", "/api/chat");
+        maker_editor(Maker)->setHtml(
+            QStringLiteral("<h1>Executive Summary</h1><p>%1</p><p>Second paragraph.</p>").arg(SOURCE));
+        const int Start = static_cast<int>(maker_editor(Maker)->toPlainText().indexOf(SOURCE));
+        select(Start, Start + static_cast<int>(SOURCE.size()));
+        emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("rewrite"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Server.count("POST", "/api/chat") > Before; }, 60000));
+        return Maker;
+    }
+    // Lets the held reply go; later requests get the same answer at once.
+    void release() {
+        Server.set_reply("POST", "/api/chat", _answer);
+        Server.release_held();
+    }
+    ModelServerStub::Reply _answer;
+    // Types Text at the end of the document, as a person would.
+    void type_at_end(const QString& Text) {
+        QTextCursor Caret(maker_editor(_screen.get())->document());
+        Caret.movePosition(QTextCursor::End);
+        maker_editor(_screen.get())->setTextCursor(Caret);
+        QTest::keyClicks(maker_editor(_screen.get()), Text);
+    }
+};
+
+}  // namespace
+
+TEST_F(RewriteModelServerTest, TheEditorStaysWritableAndTheResultLandsOnlyOnAnUnchangedSelection) {
+    ProposalMakerScreen* Maker = start_held_rewrite(ModelServerStub::chat(REWRITTEN));
+    EXPECT_FALSE(maker_editor(Maker)->isReadOnly());
+    type_at_end(QStringLiteral(" Typed meanwhile."));
+    release();
+    finish_worker();
+    const QString Text = maker_editor(Maker)->toPlainText();
+    EXPECT_TRUE(Text.contains(REWRITTEN)) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(SOURCE));
+    EXPECT_TRUE(Text.contains(QStringLiteral("Second paragraph. Typed meanwhile.")));
+    _screen.reset();
+
+    // The writer edits the selected words meanwhile: they stay, and the result waits aside.
+    Maker = start_held_rewrite(ModelServerStub::chat(REWRITTEN));
+    QTextCursor Caret(maker_editor(Maker)->document());
+    Caret.setPosition(static_cast<int>(maker_editor(Maker)->toPlainText().indexOf(QStringLiteral("nurses"))));
+    maker_editor(Maker)->setTextCursor(Caret);
+    QTest::keyClicks(maker_editor(Maker), QStringLiteral("trained "));
+    release();
+    finish_worker();
+    EXPECT_TRUE(maker_editor(Maker)->toPlainText().contains(QStringLiteral("Our trained nurses visit mothers")));
+    EXPECT_FALSE(maker_editor(Maker)->toPlainText().contains(REWRITTEN));
+    auto* Notice = Maker->findChild<KeptDraftNotice*>();
+    ASSERT_NE(Notice, nullptr);
+    ASSERT_EQ(Notice->drafts().size(), 1);
+    EXPECT_EQ(Notice->drafts().first().SectionName, QStringLiteral("Executive Summary"));
+    EXPECT_EQ(Notice->drafts().first().DraftText, REWRITTEN);
+    EXPECT_TRUE(message().contains(QStringLiteral("your text was kept"))) << message().toStdString();
+}
+
+TEST_F(RewriteModelServerTest, CancelEndsTheRewriteAndAFailureIsToldInTheServersWords) {
+    ProposalMakerScreen* Maker = start_held_rewrite(ModelServerStub::chat(REWRITTEN));
+    const QString Before = maker_editor(Maker)->toPlainText();
+    QPushButton* Cancel = nullptr;
+    for (Toast* Each : Maker->findChildren<Toast*>()) {
+        for (QPushButton* Button : Each->findChildren<QPushButton*>()) {
+            if (Button->text() == QStringLiteral("Cancel")) {
+                Cancel = Button;
+            }
+        }
+    }
+    ASSERT_NE(Cancel, nullptr);
+    Cancel->click();
+    EXPECT_EQ(message(), QStringLiteral("Cancelled \u2014 your text is unchanged."));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Server.hang_ups() > 0; }, 60000)) << "the call was not cut short";
+    const QPointer<QThread> Worker = ProposalMakerProbe::selection_worker(*Maker);
+    ASSERT_TRUE(QTest::qWaitFor([&Worker] { return Worker.isNull() || Worker->isFinished(); }, 60000));
+    QApplication::processEvents();
+    EXPECT_EQ(maker_editor(Maker)->toPlainText(), Before);
+    _screen.reset();
+
+    const QString MEMORY = QStringLiteral("model requires more system memory (5.6 GiB) than is available (2.1 GiB)");
+    Maker = start_held_rewrite(ModelServerStub::error(500, MEMORY));
+    release();
+    finish_worker();
+    EXPECT_TRUE(message().contains(MEMORY)) << message().toStdString();
+    EXPECT_FALSE(maker_editor(Maker)->isReadOnly());
 }
 
 // ---- AI labels, AI Polish All --------------------------------------------------------

@@ -140,7 +140,7 @@ TEST(SectionRowWidget, BadgePrecedenceAndColours) {
         {"generating", true, ORIGIN_AUTO, GENERATION_BADGE_GENERATING, false, true, GENERATION_BADGE_GENERATING,
          PALETTE["accent"], QString()},
         {"retry", false, QString(), GENERATION_BADGE_RETRY, false, false, GENERATION_BADGE_RETRY, PALETTE["warn"],
-         QString()},
+         QStringLiteral("Click to write this section again")},
         {"regenerated", true, ORIGIN_AUTO, GENERATION_BADGE_REGENERATED, false, true, GENERATION_BADGE_REGENERATED,
          PALETTE["accent"], QString()},
         {"queued is muted", false, QString(), GENERATION_BADGE_QUEUED, false, false, GENERATION_BADGE_QUEUED, Muted,
@@ -269,6 +269,19 @@ TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
     EXPECT_EQ(Panel.list_widget->count(), 1);
     EXPECT_EQ(Panel.count_label->text(), QStringLiteral("0 of 0 sections present"));
     EXPECT_EQ(Panel.progress_bar->maximum(), 1);
+}
+
+TEST(SectionsPanel, OnlyTheRetryBadgeAsksForItsSectionAgain) {
+    SectionsPanel Panel;
+    QStringList Asked;
+    QObject::connect(&Panel, &SectionsPanel::RetryRequested, [&Asked](const QString& Name) { Asked << Name; });
+    Panel.render_sections(
+        {section("A", true), section("B", false)}, QString(),
+        {{QStringLiteral("A"), GENERATION_BADGE_DONE}, {QStringLiteral("B"), GENERATION_BADGE_RETRY}});
+    for (int Row = 0; Row < 2; ++Row) {
+        QTest::mouseClick(row_widget(Panel, Row)->badge_label, Qt::LeftButton);
+    }
+    EXPECT_EQ(Asked, QStringList{"B"});
 }
 
 TEST(SectionsPanel, DraggableFlagsFollowPresenceLevelAndTheScreensSet) {

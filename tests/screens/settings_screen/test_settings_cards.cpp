@@ -71,6 +71,21 @@ TEST_F(SettingsCards, BuildingStartsOneCheckAndShowingStartsNone) {
     EXPECT_EQ(Server.count("GET", "/api/tags"), TagRequests);
 }
 
+TEST_F(SettingsCards, WithAiDraftingOffNothingReachesTheModelServerUntilItIsSwitchedOn) {
+    store([](AppConfig& Config) { Config.use_slm = false; });
+    SettingsScreen* Screen = make_screen(false);
+    Screen->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Screen->readiness_thread(), nullptr);
+    EXPECT_TRUE(Server.requests().isEmpty());
+    EXPECT_EQ(serve_count(), 0);
+
+    Screen->_ai_enable_checkbox->click();
+    ASSERT_NE(Screen->readiness_thread(), nullptr);
+    ASSERT_TRUE(wait_for_check());
+    EXPECT_GT(Server.count("GET", "/api/tags"), 0);
+}
+
 TEST_F(SettingsCards, AScreenClosedDuringItsCheckLeavesTheWorkerToTheKeeper) {
     ModelServerStub::Reply SlowTags = ModelServerStub::json(200, R"({"models": []})");
     SlowTags.DelayMs = 1000;

@@ -248,7 +248,7 @@ TEST_F(Drafting, PromptsCarryHouseRulesSkillAndRegenerate) {
 
 TEST_F(Drafting, TheReducedWindowIsNeverAskedBeyondItsSize) {
     set_free_ram_mb(3000);
-    Server.set_chat_text(QStringLiteral("We run science clubs in twelve rural schools across both districts."));
+    Server.set_chat_text(QStringLiteral("We run science clubs in rural schools across both districts."));
     const NGOProfile Profile = sample_ngo_profile();
     QwenTextProvider Provider(SMALL);
     GrantCall Call = sample_grant_call();
@@ -342,8 +342,10 @@ TEST_F(Drafting, ContinuationsAppendNewMaterialAtMostTwice) {
 TEST(DraftCleanUp, FencesAndTheLengthCap) {
     EXPECT_EQ(QwenTextProvider::_postprocess(QStringLiteral("```text\nOur plan has two phases.\n```")),
               QStringLiteral("Our plan has two phases."));
-    EXPECT_TRUE(QwenTextProvider::_postprocess(QStringLiteral("Our plan.\n```\ncode\n```\nMore text here."))
-                    .contains(QStringLiteral("```")));
+    // A fence inside the reply leaves no mark on the page; the prose around it stays.
+    const QString Inner = QwenTextProvider::_postprocess(QStringLiteral("Our plan.\n```\ncode\n```\nMore text here."));
+    EXPECT_FALSE(Inner.contains(QLatin1Char('`'))) << Inner.toStdString();
+    EXPECT_TRUE(Inner.contains(QStringLiteral("Our plan.")) && Inner.contains(QStringLiteral("More text here.")));
     const QString Cut = QwenTextProvider::_postprocess(QString(5900, QLatin1Char('x')) + QLatin1Char('.') +
                                                        QString(1099, QLatin1Char('y')));
     EXPECT_FALSE(Cut.contains(QLatin1Char('y')));

@@ -460,6 +460,11 @@ TEST(ProposalTextFormat, FormatSectionText) {
          text("\xe0\xa4\xac\xe0\xa4\x9c\xe0\xa4\x9f"),
          text("**\xe0\xa4\xaa\xe0\xa4\xb0\xe0\xa4\xbf\xe0\xa4\x9a\xe0\xa4\xaf**\n\nText.")},
         {"**\xe2\x80\x94**\n\nText.", " - ", "**\xe2\x80\x94**\n\nText."},
+        // Quotes become paragraphs; code marks and fences go, their words stay.
+        {"> Girls stay in school.\n> Mentors visit monthly.", "", "Girls stay in school. Mentors visit monthly."},
+        {"Intro.\n\n>Quoted line.", "", "Intro.\n\nQuoted line."},
+        {"We use `SMS reminders` for `every` parent.", "", "We use SMS reminders for every parent."},
+        {"```text\nWe train nurses.\n```", "", "We train nurses."},
         // Emphasis and placeholders stay as written.
         {"We **really** care about [Partner Name] and *you*.", "",
          "We **really** care about [Partner Name] and *you*."},

@@ -452,7 +452,7 @@ TEST(ImportSectionWriter, SectionMarkerRules) {
          false,
          {},
          MARKER_REVIEW,
-         QStringLiteral("Automatic check still failing after rewriting: ") + FALLBACK_NOTE},
+         FALLBACK_REASON},
         {"empty text counts as written",
          {written(QString())},
          MARKER_FILLED,
@@ -507,6 +507,25 @@ TEST(ImportSectionWriter, HouseRulesAcrossBlocksAndSections) {
     const SectionResult Later = Writer._section_marker(Next, plan_item(QStringLiteral("s2")), false);
     EXPECT_EQ(Later.Blocks[0].Text, QStringLiteral("Midwives also join every home visit in the first week."));
     EXPECT_EQ(Writer._written_for(QStringLiteral("s2")), split_sentences(Later.Blocks[0].Text));
+}
+
+TEST(ImportSectionWriter, ASlotThatOnlyRepeatsStaysEmpty) {
+    ImportSectionWriter Writer(Complete(), {});
+    const PlanItem Item = plan_item(QStringLiteral("s1"));
+    Writer._begin(Item);
+    const QString Filler = QStringLiteral("We remain committed to lasting change in every community.");
+    SectionResult Section{QStringLiteral("s1"),
+                          {written(Filler + QStringLiteral(" Wells are repaired after each monsoon.")), written(Filler),
+                           written(Filler + QStringLiteral(" ") + Filler)}};
+    const SectionResult Marked = Writer._section_marker(Section, Item, false);
+    QStringList Texts;
+    for (const GeneratedBlock& Block : Marked.Blocks) {
+        if (!Block.IsEmpty) {
+            Texts << Block.Text;
+        }
+    }
+    EXPECT_EQ(Texts, QStringList{Filler + QStringLiteral(" Wells are repaired after each monsoon.")});
+    EXPECT_EQ(Marked.Marker, MARKER_REVIEW);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "services/import/import_fact_check.h"
 #include "services/import/import_matcher.h"
 #include "services/import/import_outline_records.h"
+#include "services/import/import_recheck.h"
 #include "services/import/import_section_writer.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "utils/json_text.h"
@@ -85,4 +86,59 @@ TEST_F(SectionWriterModel, FiveParagraphsThroughTheLocalModel) {
         const QString Json = User.mid(User.indexOf(u'{'));
         EXPECT_TRUE(parse_json(Json).is_object()) << User.toStdString();
     }
+}
+
+// Every reply is unusable: the section gets the organisation's own prose once, never the
+// donor's call, and keeps saying it was written from the profile, also after the check.
+TEST_F(SectionWriterModel, UnusableRepliesPlaceTheProfileOnceAndMarkTheSection) {
+    QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
+    Server.set_chat_text(QString());
+    const QString MISSION = QStringLiteral("We help girls in rural Maharashtra finish school.");
+    const QString DONOR_POINTS =
+        QStringLiteral("The fund supports programmes that keep adolescent girls in secondary school.");
+    const FactList Facts = {{QStringLiteral("NGOName"), QStringLiteral("Asha Trust")},
+                            {QStringLiteral("GrantCall.KeyPoints"), DONOR_POINTS},
+                            {QStringLiteral("Mission"), MISSION}};
+    const Complete Call = [&](const QString& System, const QString& User, int NumPredict, double Temperature) {
+        return Provider.complete(System, User, NumPredict, Temperature);
+    };
+    ImportSectionWriter Writer(Call, build_allowed_facts({MISSION, DONOR_POINTS}), {});
+    PlanItem Item;
+    Item.SourceId = QStringLiteral("s1");
+    Item.FactsUsed = Facts;
+    SectionResult Section;
+    run_off_gui_thread([&] { Section = Writer.write_from_pattern(Item, five_paragraphs()); });
+
+    ASSERT_EQ(Section.Blocks.size(), 5);
+    QStringList Texts;
+    for (const GeneratedBlock& Block : Section.Blocks) {
+        if (!Block.IsEmpty) {
+            Texts << Block.Text;
+        }
+    }
+    EXPECT_EQ(Texts, QStringList{MISSION});
+    EXPECT_EQ(Section.Marker, MARKER_REVIEW);
+    EXPECT_TRUE(Section.Reason.startsWith(FALLBACK_REASON)) << Section.Reason.toStdString();
+
+    // Another section falling back does not say the same again; with nothing else of the
+    // organisation's own it stays empty rather than borrow the donor's words.
+    PlanItem Next = Item;
+    Next.SourceId = QStringLiteral("s2");
+    SectionResult Second;
+    run_off_gui_thread([&] { Second = Writer.write_from_pattern(Next, five_paragraphs()); });
+    for (const GeneratedBlock& Block : Second.Blocks) {
+        EXPECT_TRUE(Block.IsEmpty) << Block.Text.toStdString();
+    }
+
+    // The automatic check's findings follow the mark instead of replacing it.
+    ImportPlan Plan;
+    PlanItem Row = Item;
+    Row.Marker = Section.Marker;
+    Row.Reason = Section.Reason;
+    Plan.Items << Row;
+    DocumentCheck Check;
+    Check.add(QStringLiteral("s1"), QStringLiteral("repeats another section"));
+    record_check_problems(Plan, Check);
+    EXPECT_TRUE(Plan.item(QStringLiteral("s1"))->Reason.startsWith(FALLBACK_REASON));
+    EXPECT_TRUE(Plan.item(QStringLiteral("s1"))->Reason.contains(QStringLiteral("repeats another section")));
 }

@@ -232,13 +232,21 @@ TEST(ImportFallback, ProfileText) {
         {"capital and full stop", {{"Mission", "water for all the villages"}}, "Water for all the villages."},
         {"question kept", {{"Mission", "why do the wells fail?"}}, "Why do the wells fail?"},
         {"one line", {{"Mission", "Water for\nall the\n\tvillages."}}, "Water for all the villages."},
-        {"preferred first",
-         {{"Notes", "notes come after the others."}, {"VisionValues", "A world where water is safe."}},
-         "A world where water is safe. Notes come after the others."},
+        {"the organisation's own prose only",
+         {{"Notes", "notes come after the others."},
+          {"GrantCall.KeyPoints", "The fund keeps girls in school for longer."},
+          {"VisionValues", "A world where water is safe."},
+          {"Mission", "Clean wells in every village we serve."}},
+         "Clean wells in every village we serve. A world where water is safe."},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(profile_fallback_text(Case.Facts), Case.Expected) << Case.What;
     }
+    // A text another section already says is passed over.
+    const FactList Two = {{"Mission", "Clean wells in every village we serve."},
+                          {"VisionValues", "A world where water is safe."}};
+    EXPECT_EQ(profile_fallback_text(Two, {"We dig. Clean wells in every village we serve."}),
+              "A world where water is safe.");
 }
 
 TEST(ImportFallback, Blocks) {

@@ -217,6 +217,32 @@ TEST(UnapprovedFigures, WorkedExamples) {
               QStringList({"4,500,000", "312"}));
 }
 
+TEST(UnapprovedFigures, FiguresInWordsAndGluedToTheirScale) {
+    AIWritingPreferences Preferences;
+    Preferences.ApprovedFigures = {QStringLiteral("12,000")};
+    const struct {
+        QString Text;
+        QStringList Unapproved;
+    } Cases[] = {
+        {"We reach twelve thousand households.", {}},  // approved, in words
+        {"We reach thirteen thousand households.", {"thirteen thousand"}},
+        {"Attendance rose by forty percent.", {"forty percent"}},
+        {"Forty per cent of girls stayed.", {"Forty per cent"}},
+        {"We trained forty-five nurses.", {"forty-five"}},
+        {"One hundred and twenty households joined.", {"One hundred and twenty"}},
+        {"We work in two villages for three years with one partner.", {}},
+        {"The budget is \u20B93.2Cr over 50k people and 2.5L people.", {"\u20B93.2Cr", "50k", "2.5L"}},
+        {"We spent Rs5 lakh.", {"Rs5 lakh"}},
+        {"Registered under 80G and 12A, working towards SDG6.", {}},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(unapproved_figures(Case.Text, Preferences), Case.Unapproved) << Case.Text.toStdString();
+    }
+    // The mark keeps the words as written.
+    EXPECT_EQ(mark_unapproved_figures(QStringLiteral("About forty percent came."), Preferences).first,
+              QStringLiteral("About [confirm: forty percent] came."));
+}
+
 TEST(UnapprovedFigures, FurtherApprovedTexts) {
     AIWritingPreferences Preferences;
     Preferences.ApprovedFigures = {QStringLiteral("480")};

@@ -311,13 +311,22 @@ TEST(HouseRulesGrantMeta, DropGrantMeta) {
 }
 
 TEST(HouseRulesRepeats, DropRepeatedSentences) {
-    // A repeat of an earlier line goes; a line of nothing but repeats keeps its first.
+    // A repeat of an earlier line goes; so does a line of nothing but repeats.
     EXPECT_EQ(drop_repeated_sentences(text("We train young farmers weekly in Kolar.\n"
                                            "We train young farmers daily in Kolar. Women lead every village group.\n"
                                            "We train young farmers monthly in Kolar.\n"
                                            "Women lead every village group today.")),
-              text("We train young farmers weekly in Kolar.\nWomen lead every village group.\n"
-                   "We train young farmers monthly in Kolar.\nWomen lead every village group today."));
+              text("We train young farmers weekly in Kolar.\nWomen lead every village group."));
+    // A filler said in paragraph after paragraph reaches the page once, blank lines kept tidy.
+    const QString Filler = QStringLiteral("We remain committed to lasting change in every community.");
+    QStringList Paragraphs;
+    for (int Count = 0; Count < 10; ++Count) {
+        Paragraphs << (Count == 4 ? Filler + QStringLiteral(" Wells are repaired after each monsoon.") : Filler);
+    }
+    EXPECT_EQ(drop_repeated_sentences(Paragraphs.join(QStringLiteral("\n\n"))),
+              Filler + QStringLiteral("\n\nWells are repaired after each monsoon."));
+    // Nothing but repeats of earlier texts keeps one sentence rather than nothing.
+    EXPECT_EQ(drop_repeated_sentences(Filler + QStringLiteral("\n\n") + Filler, {Filler}), Filler);
     EXPECT_EQ(drop_repeated_sentences(text("We train young farmers weekly.  We train young farmers daily.")),
               text("We train young farmers weekly."));
     // Earlier texts are compared with, never copied.
@@ -355,8 +364,10 @@ TEST(HouseRulesRepeats, WordRuleOverADocumentMatchesPairwiseComparison) {
                     Seen << Words;
                 }
             }
-            Line = (Kept.isEmpty() ? QStringList{Sentences.first()} : Kept).join(u' ');
+            Line = Kept.isEmpty() ? QStringLiteral("\x01") : Kept.join(u' ');
         }
+        // Lines of nothing but repeats go (the fixture always keeps some line).
+        Lines.removeAll(QStringLiteral("\x01"));
         return Lines.join(u'\n');
     };
     const QStringList Subjects = texts({"Women", "Farmers", "Teachers", "Parents", "Volunteers"});

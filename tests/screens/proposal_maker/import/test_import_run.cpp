@@ -14,16 +14,19 @@
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/section_visuals.h"
 #include "screens/proposal_maker/versions/version_commands.h"
+#include "services/document/document_anchors.h"
 #include "services/import/import_kinds.h"
 #include "tests/screens/proposal_maker/import/import_model_test.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "widgets/dialogs.h"
 
@@ -114,6 +117,16 @@ protected:
                                              Feedback);
     }
     bool is_writing() const { return run_part()->_is_import_writing(); }
+    ProposalEditor& editor() const { return *ProposalMakerProbe::parts(*_screen).Editor; }
+    // Puts the caret at the end of the section's slot and types Text there, as a person would.
+    void type_into_slot(const QString& SourceId, const QString& Text) {
+        const QTextBlock Slot = anchor_map(*editor().document()).value(slot_anchor(SourceId, 0));
+        ASSERT_TRUE(Slot.isValid());
+        QTextCursor Caret(Slot);
+        Caret.movePosition(QTextCursor::EndOfBlock);
+        editor().setTextCursor(Caret);
+        QTest::keyClicks(&editor(), Text);
+    }
     bool wait_for_run_end() {
         return wait_until([this] { return !is_writing() && run_part()->retired_import_generations().isEmpty(); },
                           WAIT_MS);
@@ -231,6 +244,117 @@ TEST_F(ImportRunTest, WritesThreeSectionsAtOnceSaysSoAndStoresEachAsItLands) {
     EXPECT_EQ(Stored.size(), 7);
     EXPECT_TRUE(stored_plan(Id).Items.size() == 7 && waiting_import_sections(stored_plan(Id)).isEmpty());
     EXPECT_NE(overlay()->phase(), ImportProgressOverlay::PHASE_WRITING);
+}
+
+TEST_F(ImportRunTest, TextTypedIntoASectionWhileItIsWrittenStaysAndTheWrittenTextWaitsAside) {
+    set_total_ram_mb(8192);  // both sections with the model at once
+    make_model_ready();
+    const qint64 Id = store_import(sections(2));
+    open(Id);
+    hold_replies();
+    start_all();
+    ASSERT_TRUE(wait_until([this] { return chat_requests() == 2; }, WAIT_MS));
+    const QString TYPED = QStringLiteral("Our own words for this section.");
+    type_into_slot("s1", TYPED);
+    release_replies();
+    ASSERT_TRUE(wait_for_run_end());
+    ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
+
+    // The writer's words stay, in the editor and in the store; the other section is written.
+    EXPECT_EQ(slot_text("s1"), TYPED);
+    EXPECT_TRUE(slot_text("s2").contains(QStringLiteral("mentors visit"))) << slot_text("s2").toStdString();
+    const QString Stored = ProposalRepository().get_by_id(Id)->ContentHtml;
+    EXPECT_TRUE(Stored.contains(TYPED));
+    EXPECT_EQ(Stored.count(QStringLiteral("mentors visit")), 1);
+    EXPECT_EQ(plan()->item("s1")->Reason, KEPT_ASIDE_REASON);
+    EXPECT_EQ(plan()->item("s1")->Marker, MARKER_REVIEW);
+
+    // The writer is told, and one click places the written text below theirs.
+    auto* Notice = _screen->findChild<KeptDraftNotice*>();
+    ASSERT_NE(Notice, nullptr);
+    ASSERT_EQ(Notice->drafts().size(), 1);
+    EXPECT_EQ(Notice->drafts().first().SectionName, QStringLiteral("Section 1"));
+    EXPECT_FALSE(Notice->isHidden());
+    QPushButton* Insert = button_labelled(_screen.get(), KEPT_DRAFT_ACTION);
+    ASSERT_NE(Insert, nullptr);
+    Insert->click();
+    const QString After = editor().toPlainText();
+    EXPECT_EQ(After.count(QStringLiteral("mentors visit")), 2);
+    EXPECT_LT(After.indexOf(TYPED), After.indexOf(QStringLiteral("mentors visit")));
+    EXPECT_LT(After.indexOf(QStringLiteral("mentors visit")), After.indexOf(QStringLiteral("Section 2")));
+}
+
+// ---- Failures of the model ------------------------------------------------------------------
+
+TEST_F(ImportRunTest, ModelFailuresAreToldInTheServersWordsAndADroppedConnectionIsTriedAgain) {
+    make_model_ready();
+    const QString MEMORY = QStringLiteral("model requires more system memory (5.6 GiB) than is available (2.1 GiB)");
+    // A reply that breaks off: the connection closes before the reply's end.
+    const ModelServerStub::Reply DROPPED =
+        ModelServerStub::stream({R"({"message": {"role": "assistant", "content": "Girls stay"}, "done": false})"});
+    struct Case {
+        const char* What;
+        QList<ModelServerStub::Reply> Replies;  // the first replies; the rest get REPLY
+        bool IsWritten;
+        QString Said;  // in the section's reason and the end of run message
+    };
+    const QList<Case> Cases = {
+        {"an error with the server's message", {ModelServerStub::error(500, MEMORY)}, false, MEMORY},
+        {"one dropped connection", {DROPPED}, true, {}},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.What);
+        const int Before = chat_requests();
+        Server.queue_replies("POST", "/api/chat", Each.Replies);
+        open(store_import(sections(1)));
+        start_all();
+        ASSERT_TRUE(wait_for_run_end());
+        ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
+        const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
+        if (Each.IsWritten) {
+            EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")))
+                << slot_text("s1").toStdString() << " / " << plan()->item("s1")->Reason.toStdString();
+            EXPECT_GE(chat_requests() - Before, 2);
+            continue;
+        }
+        EXPECT_TRUE(slot_text("s1").isEmpty());
+        EXPECT_EQ(run_part()->_waiting_import_sections(), QStringList{"s1"});
+        EXPECT_TRUE(plan()->item("s1")->Reason.contains(Each.Said)) << plan()->item("s1")->Reason.toStdString();
+        EXPECT_TRUE(Toasts.contains(QStringLiteral("1 section was not written"))) << Toasts.toStdString();
+        EXPECT_TRUE(Toasts.contains(Each.Said)) << Toasts.toStdString();
+        EXPECT_FALSE(Toasts.contains(QStringLiteral("Import written"))) << Toasts.toStdString();
+    }
+}
+
+TEST_F(ImportRunTest, SectionsADeadServerLeftAreWrittenOnceItAnswersAgain) {
+    make_model_ready();
+    remove_ollama_from_path();  // nothing starts a server but the test
+    const quint16 Port = use_free_port();
+    const qint64 Id = store_import(sections(2));
+    ImportController& Import = open(Id);
+    start_all();
+    ASSERT_TRUE(wait_for_run_end());
+    ASSERT_TRUE(wait_until(
+        [this] { return maker_toast_texts(_screen.get()).join(' ').contains("2 sections were not written"); },
+        WAIT_MS));
+    const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Toasts.contains(QStringLiteral("The AI service stopped answering"))) << Toasts.toStdString();
+    EXPECT_FALSE(Toasts.contains(QStringLiteral("Import written")));
+    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2"}));
+
+    // The server comes back: the waiting sections are written without a click.
+    ModelServerStub Back(Port);
+    Back.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
+    Back.set_chat_text(REPLY);
+    Import.findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->setInterval(20);
+    ASSERT_TRUE(wait_until(
+        [&] { return Import._waiting_import_sections().isEmpty() && !is_writing() && !slot_text("s2").isEmpty(); },
+        WAIT_MS));
+    EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")));
+    ASSERT_TRUE(wait_for_run_end());
+    EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+    EXPECT_FALSE(Import.findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->isActive() &&
+                 !Import._waiting_import_sections().isEmpty());
 }
 
 // ---- Waiting for the model ----------------------------------------------------------------
