@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
+#include "services/document/program_edit.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_document_builder.h"
 #include "services/import/import_kinds.h"
@@ -304,6 +305,7 @@ int ImportController::_refresh_import_contents() {
         Headings.insert(SourceId, Range.first);
     }
     const int CoverPages = Editor.cover_page_count();
+    const ProgramEditScope Numbered(Document);
 
     int Changed = 0;
     // The edit block opens with the first number written: a refresh that changes nothing

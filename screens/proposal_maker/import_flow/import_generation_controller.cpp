@@ -7,6 +7,7 @@
 #include "core/platform/error_names.h"
 #include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
+#include "services/document/program_edit.h"
 
 namespace {
 
@@ -176,6 +177,7 @@ void ImportGenerationController::_apply(int Index, const SectionResult& Result) 
     PlanItem* Row = _plan ? _plan->item(Job.Item.SourceId) : nullptr;
     PlanItem& Target = Row ? *Row : Job.Item;
     try {
+        const ProgramEditScope Written(*_editor->document());
         apply_section_result(*_editor->document(), Target, Result, Job.Slots);
     } catch (...) {
         // The section counts as done, so the queue still reaches its end.
