@@ -57,6 +57,10 @@ ImportAnalysis analyse_import(const QString& FilePath) {
     if (Blocks.isEmpty()) {
         throw ImportGateError(NO_CONTENT_MESSAGE);
     }
+    // The landing grows with the blocks: past the cap the document is refused, with its size.
+    if (Blocks.size() > MAX_IMPORT_BLOCKS) {
+        throw ProposalImportError(too_many_blocks_message(Blocks.size()));
+    }
 
     QStringList Texts;
     Texts.reserve(Blocks.size());

@@ -129,6 +129,15 @@ struct RecordFields<FormField> {
     static const QList<FieldSpec<FormField>>& fields();
 };
 
+// The most blocks (paragraphs, headings, list items, tables, pictures) one import may
+// bring: a larger document is refused with too_many_blocks_message before it is analysed.
+inline constexpr qsizetype MAX_IMPORT_BLOCKS = 50000;
+
+// Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
+QString with_comma_groups(qint64 Value);
+// What the user is told of a document of Count blocks, more than MAX_IMPORT_BLOCKS.
+QString too_many_blocks_message(qsizetype Count);
+
 // Keeps a folder of working files alive while a result that points into it is in use (a
 // converted copy of the file read, say); the folder goes with the last copy of the handle.
 // It is no part of what was read, so any two handles compare equal.
