@@ -75,6 +75,11 @@ ImportedProposal DocxProposalImporter::load() {
     std::optional<DocxDocument> Opened;
     try {
         Opened.emplace(DocxDocument::open(FilePath));
+    } catch (const DocxTooLargeError& Error) {
+        std::throw_with_nested(ProposalImportError(
+            QStringLiteral("This Word file is too large to import: %1. Split it into smaller files and import "
+                           "each one.")
+                .arg(Error.message())));
     } catch (const DocxReadError& Error) {
         std::throw_with_nested(ProposalImportError(
             QStringLiteral("This Word file could not be read (%1). If it was saved by an older version of Word, open "
@@ -84,6 +89,7 @@ ImportedProposal DocxProposalImporter::load() {
     const DocxDocument& Document = *Opened;
     QStringList Warnings;
     const QHash<int, QString> NumberingFormats = _docx_numbering_formats(Document);
+    DocxPictures Pictures;
     QList<Block> Blocks;
     xmlNode* Body = Document.body();
     int PageNumber = 1;
@@ -100,7 +106,7 @@ ImportedProposal DocxProposalImporter::load() {
             if ((IsExplicitBreak || IsRendered) && !Blocks.isEmpty()) {
                 ++PageNumber;
             }
-            NewBlocks = _paragraph_blocks(Element, Document, NumberingFormats, Warnings);
+            NewBlocks = _paragraph_blocks(Element, Document, NumberingFormats, Warnings, Pictures);
             for (Block& Item : NewBlocks) {
                 if (Item.Kind == u"paragraph") {
                     _apply_docx_spacing(Item, Element, Document);
@@ -148,10 +154,10 @@ ImportedProposal DocxProposalImporter::load() {
 }
 
 QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
-                                                     const QHash<int, QString>& NumberingFormats,
-                                                     QStringList& Warnings) {
+                                                     const QHash<int, QString>& NumberingFormats, QStringList& Warnings,
+                                                     DocxPictures& Pictures) {
     QList<Block> Blocks;
-    for (const auto& [Uri, WidthPx] : _paragraph_images(Paragraph, Document, Warnings)) {
+    for (const auto& [Uri, WidthPx] : _paragraph_images(Paragraph, Document, Warnings, Pictures)) {
         Block Picture;
         Picture.Kind = QStringLiteral("image");
         Picture.ImageUri = Uri;
