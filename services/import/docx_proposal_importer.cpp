@@ -12,6 +12,7 @@
 #include "services/import/proposal_import.h"
 #include "services/import/proposal_import_patterns.h"
 #include "services/import/run_html.h"
+#include "utils/interruption.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -96,6 +97,7 @@ ImportedProposal DocxProposalImporter::load() {
     // An explicit break whose paragraph kept no block passes to the next kept block.
     bool IsBreakPending = false;
     for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
+        throw_if_interrupted();
         QList<Block> NewBlocks;
         bool IsExplicitBreak = false;
         bool IsBreakAfter = false;

@@ -6,6 +6,7 @@
 #include "services/import/import_profile_sections.h"
 #include "services/import/proposal_importer_factory.h"
 #include "utils/dataclass_json.h"
+#include "utils/interruption.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ ImportAnalysis analyse_import(const QString& FilePath) {
         Analysis.Warnings.append(GARBLED_TEXT_WARNING);
     }
 
+    throw_if_interrupted();
     // Promoted in the result itself: the outline, the builder and the stored import all
     // read these blocks later.
     promote_short_lines_to_headings(Blocks);

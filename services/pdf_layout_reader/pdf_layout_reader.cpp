@@ -20,6 +20,7 @@
 #include "services/pdf_layout_reader/font_names.h"
 #include "services/pdf_layout_reader/page_events.h"
 #include "services/pdf_layout_reader/picture_data.h"
+#include "utils/interruption.h"
 
 // MuPDF reports errors by longjmp. The rule kept throughout this file: a frame that calls a
 // MuPDF function able to throw holds no object with a destructor, and every callback MuPDF
@@ -1015,6 +1016,7 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             if (Reading.hasExpired(TOTAL_READ_TIME_LIMIT_MS)) {
                 throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
             }
+            throw_if_interrupted();
             PdfPageLayout Layout;
             Layout.Index = PageIndex;
             PageHandle Page{Ctx, load_page(Ctx, Document.Document, PageIndex), {}};
