@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QPointer>
+#include <QPushButton>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -14,7 +15,6 @@
 #include "screens/proposal_maker/import_flow/import_overlay_geometry.h"
 
 class QPainter;
-class QPushButton;
 class QTextEdit;
 
 // Lays Widget (a child of Editor) exactly over Editor's viewport and raises it above the
