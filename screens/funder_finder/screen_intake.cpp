@@ -70,9 +70,13 @@ void FunderFinderScreen::_on_page_read(int Generation, const QList<PageReadResul
 }
 
 QString FunderFinderScreen::_note_for_failure(const FundIntake& Row) const {
-    QString Note = Row.FailedReason == QStringLiteral("offline")
-                       ? tr("This computer is offline, so the draft for {name} uses the listing text.")
-                       : tr("The call page for {name} could not be read, so the draft uses the listing text.");
+    QString Note =
+        Row.FailedReason == QStringLiteral("offline")
+            ? tr("This computer is offline, so the draft for {name} uses the listing text.")
+        : Row.FailedReason == QStringLiteral("certificate")
+            ? tr("The call page for {name} was not read because its site's security certificate could not be "
+                 "trusted, so the draft uses the listing text.")
+            : tr("The call page for {name} could not be read, so the draft uses the listing text.");
     return Note.replace(QStringLiteral("{name}"), Row.Fund.FundName);
 }
 

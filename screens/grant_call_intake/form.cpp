@@ -47,6 +47,8 @@
 namespace {
 
 const QString NEW_FORM_STATUS = QStringLiteral("No file imported yet \u2014 fully offline extraction.");
+// The largest call document Import reads; a bigger file is no grant call.
+constexpr qint64 MAX_CALL_FILE_BYTES = 64LL * 1024 * 1024;
 const QString LOADED_STATUS = QStringLiteral("Saved call \u2014 import or paste a document to re-extract its fields.");
 const QString ALL_CATEGORIES = QStringLiteral("All");
 
@@ -730,6 +732,9 @@ QString GrantCallForm::_extraction_failed_status() const {
 }
 
 void GrantCallForm::_on_import_clicked() {
+    if (is_reading_file()) {
+        return;
+    }
     const QPointer<GrantCallForm> Guard(this);
     const QString Path = get_open_file_name(this, QStringLiteral("Import Grant Call Document"), FileKind::Import,
                                             QStringLiteral("Documents (*.docx *.pdf *.doc)"));
@@ -737,13 +742,51 @@ void GrantCallForm::_on_import_clicked() {
         return;
     }
     const QString FileName = QFileInfo(Path).fileName();
-    QString Text;
-    try {
-        Text = extract_text(Path);
-    } catch (const UnsupportedDocumentError& Error) {
-        show_warning(this, QStringLiteral("Unsupported File"), Error.message());
+    if (QFileInfo(Path).size() > MAX_CALL_FILE_BYTES) {
+        show_warning(this, QStringLiteral("Import"),
+                     QStringLiteral("\u201C") + FileName +
+                         QStringLiteral("\u201D is larger than 64 MB, more than a grant call document can be. "
+                                        "Paste the call text in directly instead."));
         return;
-    } catch (const std::exception& Error) {
+    }
+    // Read on a worker, so the form stays usable however long the file takes.
+    const QString StatusBefore = import_status_label->text();
+    _is_reading_file = true;
+    import_file_button->setEnabled(false);
+    import_status_label->setText(QStringLiteral("Reading ") + FileName + QStringLiteral("\u2026"));
+    _file_read = run_in_background(
+        this,
+        [](const QString& File) {
+            CallFileRead Read;
+            try {
+                Read.Text = extract_text(File);
+            } catch (const UnsupportedDocumentError& Error) {
+                Read.IsUnsupported = true;
+                Read.Failure = Error.message();
+            } catch (const std::exception& Error) {
+                Read.Failure = error_message(Error);
+            }
+            return Read;
+        },
+        [this, FileName, StatusBefore](const std::optional<CallFileRead>& Read) {
+            _on_file_read(FileName, StatusBefore, Read);
+        },
+        Path);
+}
+
+void GrantCallForm::_on_file_read(const QString& FileName, const QString& StatusBefore,
+                                  const std::optional<CallFileRead>& Read) {
+    const QPointer<GrantCallForm> Guard(this);
+    _file_read = {};
+    _is_reading_file = false;
+    import_file_button->setEnabled(true);
+    // A file that is not read leaves the line as it was.
+    import_status_label->setText(StatusBefore);
+    if (Read && Read->IsUnsupported) {
+        show_warning(this, QStringLiteral("Unsupported File"), *Read->Failure);
+        return;
+    }
+    if (!Read || Read->Failure) {
         // Built here rather than through show_warning: it carries the reader's message as details.
         const QPointer<QMessageBox> Box = new QMessageBox(this);
         Box->setIcon(QMessageBox::Warning);
@@ -753,14 +796,14 @@ void GrantCallForm::_on_import_clicked() {
             QStringLiteral("The file may be password-protected, or saved in a format this reader can't open."),
             QStringLiteral("Try exporting it as a PDF or Word file and importing that, or paste the call text in "
                            "directly.")));
-        Box->setDetailedText(error_message(Error));
+        Box->setDetailedText(Read ? *Read->Failure : QStringLiteral("The reader stopped unexpectedly."));
         exec_dialog(*Box);
         delete Box.data();
         return;
     }
-    _last_raw_text = Text;
+    _last_raw_text = Read->Text;
     _imported_file_name = FileName;
-    const bool IsFilled = _apply_extraction(Text);
+    const bool IsFilled = _apply_extraction(Read->Text);
     if (!Guard) {
         return;
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/platform/background.h"
 #include "models/grant_call.h"
 #include "repositories/grant_call_repository.h"
 #include "repositories/ngo_profile_repository.h"
@@ -207,6 +208,8 @@ public:
     void _on_cancel_clicked();
 
     void _on_import_clicked();
+    // While a chosen call document is read on its worker.
+    bool is_reading_file() const { return _is_reading_file; }
     void _on_paste_clicked();
     void _on_reextract_clicked();
     // Fills the form from RawText; a failure is logged and shown, and gives false.
@@ -231,6 +234,16 @@ private:
     void _connect_signals();
     // The status line after an extraction from the remembered text failed.
     QString _extraction_failed_status() const;
+    // What the worker read of a chosen call document, handed back to the form.
+    struct CallFileRead {
+        QString Text;
+        bool IsUnsupported = false;
+        std::optional<QString> Failure;  // the reader's message when it could not read the file
+    };
+    void _on_file_read(const QString& FileName, const QString& StatusBefore, const std::optional<CallFileRead>& Read);
+    BackgroundRun _file_read;
+    // From the start of a read until its result is handled (its thread may end first).
+    bool _is_reading_file = false;
 
     GrantCallRepository _repository;
     QString _organization_id;

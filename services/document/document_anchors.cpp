@@ -1,10 +1,12 @@
 #include "services/document/document_anchors.h"
 
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+#include <tuple>
 
 #include "utils/text_utils.h"
 
@@ -17,6 +19,55 @@ QStringList block_anchor_names(const QTextBlock& Block) {
         }
     }
     return Names;
+}
+
+namespace {
+
+// Starts the title of an anchor marked for a quick load; no title the program writes does.
+const QString QUICK_ANCHOR_TITLE = QStringLiteral("tallowmere-anchor:");
+
+}  // namespace
+
+QString html_with_quick_anchors(const QString& Html) {
+    // An empty anchor passes its name on to the text after it, but not its title: those
+    // are left as they are.
+    static const QRegularExpression WRAPPING_ANCHOR(QStringLiteral("<a name=\"([^\"<>]*)\">(?!</a>)"));
+    QString Marked = Html;
+    return Marked.replace(WRAPPING_ANCHOR,
+                          QStringLiteral("<a name=\"\\1\" title=\"") + QUICK_ANCHOR_TITLE + QStringLiteral("\\1\">"));
+}
+
+void settle_named_anchors(QTextDocument& Document) {
+    QTextCursor Cursor(&Document);
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        // The fragments first: a changed format may join a fragment to its neighbour.
+        QList<std::tuple<int, int, QTextCharFormat>> Changes;
+        for (auto Iterator = Block.begin(); !Iterator.atEnd(); ++Iterator) {
+            const QTextFragment Fragment = Iterator.fragment();
+            if (!Fragment.isValid()) {
+                continue;
+            }
+            QTextCharFormat Format = Fragment.charFormat();
+            const bool IsMarked = Format.toolTip().startsWith(QUICK_ANCHOR_TITLE);
+            const QVariant Names = Format.property(QTextFormat::AnchorName);
+            const bool IsNameList = Names.userType() == QMetaType::QStringList && Names.toStringList().size() == 1;
+            if (!IsMarked && !IsNameList) {
+                continue;
+            }
+            if (IsMarked) {
+                Format.clearProperty(QTextFormat::TextToolTip);
+            }
+            if (IsNameList) {
+                Format.setProperty(QTextFormat::AnchorName, Names.toStringList().first());
+            }
+            Changes.append({Fragment.position(), Fragment.length(), Format});
+        }
+        for (const auto& [Position, Length, Format] : Changes) {
+            Cursor.setPosition(Position);
+            Cursor.setPosition(Position + Length, QTextCursor::KeepAnchor);
+            Cursor.setCharFormat(Format);
+        }
+    }
 }
 
 QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document) {
@@ -137,8 +188,10 @@ QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& D
         if (Deadline && Deadline->hasExpired()) {
             break;
         }
+        // A named local: a lambda may not capture a structured binding on every compiler.
+        const QString& Id = SourceId;
         const auto Range =
-            std::find_if(Ranges.begin(), Ranges.end(), [&](const auto& Entry) { return Entry.first == SourceId; });
+            std::find_if(Ranges.begin(), Ranges.end(), [&Id](const auto& Entry) { return Entry.first == Id; });
         if (Range == Ranges.end()) {
             continue;
         }

@@ -19,6 +19,16 @@ class QTextDocument;
 // The anchor names of the block's fragments, in fragment order, repeats included.
 QStringList block_anchor_names(const QTextBlock& Block);
 
+// Qt's rich text files every character format that holds a list of anchor names under one
+// hash, so a document with thousands of named anchors is loaded, and later restyled, in
+// time that grows with the square of their number. Html with each named anchor that wraps
+// text also given a marked title (a format property that hashes by its text) loads in
+// linear time; settle_named_anchors, called on the loaded document, takes the marked
+// titles off again and keeps each single anchor name as plain text, which hashes by its
+// text too. The document then reads, and is written out, as one loaded from Html.
+QString html_with_quick_anchors(const QString& Html);
+void settle_named_anchors(QTextDocument& Document);
+
 // For each section heading (a block whose first section anchor names the source id), the
 // first and last block numbers of its section, in the order the headings are first met.
 // A source id met twice keeps its first place and takes the later range.

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryFile>
@@ -79,11 +80,40 @@ void XmlDocFree::operator()(_xmlDoc* Doc) const {
 
 namespace {
 
+// What the parse of one part has met so far, for the checks made while it is read.
+struct PartParse {
+    bool HasDtd = false;
+    qint64 Elements = 0;
+    qint64 Paragraphs = 0;
+    bool IsTooLarge = false;
+    startElementNsSAX2Func BuildElement = nullptr;
+};
+
 // Called when the parser meets <!DOCTYPE, before any declaration inside it is read.
 void refuse_dtd(void* Context, const xmlChar* /*Name*/, const xmlChar* /*ExternalId*/, const xmlChar* /*SystemId*/) {
     auto* Parser = static_cast<xmlParserCtxtPtr>(Context);
-    *static_cast<bool*>(Parser->_private) = true;
+    static_cast<PartParse*>(Parser->_private)->HasDtd = true;
     xmlStopParser(Parser);
+}
+
+// Counts each element before it is built, and stops the parse at the caps: what a part
+// holds is bounded while it is read, not once its whole tree is in memory.
+void count_element(void* Context, const xmlChar* LocalName, const xmlChar* Prefix, const xmlChar* Uri,
+                   int NamespaceCount, const xmlChar** Namespaces, int AttributeCount, int DefaultedCount,
+                   const xmlChar** Attributes) {
+    auto* Parser = static_cast<xmlParserCtxtPtr>(Context);
+    auto& Parse = *static_cast<PartParse*>(Parser->_private);
+    ++Parse.Elements;
+    if (LocalName != nullptr && std::strcmp(reinterpret_cast<const char*>(LocalName), "p") == 0) {
+        ++Parse.Paragraphs;
+    }
+    if (Parse.Elements > MAX_PACKAGE_XML_ELEMENTS || Parse.Paragraphs > MAX_PACKAGE_PARAGRAPHS) {
+        Parse.IsTooLarge = true;
+        xmlStopParser(Parser);
+        return;
+    }
+    Parse.BuildElement(Context, LocalName, Prefix, Uri, NamespaceCount, Namespaces, AttributeCount, DefaultedCount,
+                       Attributes);
 }
 
 }  // namespace
@@ -96,15 +126,25 @@ XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, boo
     if (DropBlankText) Options |= XML_PARSE_NOBLANKS;
     const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> Parser(xmlNewParserCtxt(), &xmlFreeParserCtxt);
     if (!Parser) throw DocxPackageError(QStringLiteral("The XML reader could not start."));
-    bool HasDtd = false;
-    Parser->_private = &HasDtd;
+    PartParse Parse;
+    Parser->_private = &Parse;
     Parser->sax->internalSubset = &refuse_dtd;
+    Parse.BuildElement = Parser->sax->startElementNs;
+    if (Parse.BuildElement != nullptr) {
+        Parser->sax->startElementNs = &count_element;
+    }
     xmlDocPtr Doc =
         xmlCtxtReadMemory(Parser.get(), Bytes.constData(), static_cast<int>(Bytes.size()), nullptr, nullptr, Options);
-    if (Doc && (HasDtd || Doc->intSubset || Doc->extSubset)) {
+    bool& HasDtd = Parse.HasDtd;
+    if (Doc && (HasDtd || Parse.IsTooLarge || Doc->intSubset || Doc->extSubset)) {
         xmlFreeDoc(Doc);
         Doc = nullptr;
-        HasDtd = true;
+        HasDtd = !Parse.IsTooLarge;
+    }
+    if (Parse.IsTooLarge) {
+        throw DocxPartTooLargeError(QStringLiteral("its part %1 holds more than %2 paragraphs or %3 elements")
+                                        .arg(Label, QLocale(QLocale::English).toString(MAX_PACKAGE_PARAGRAPHS),
+                                             QLocale(QLocale::English).toString(MAX_PACKAGE_XML_ELEMENTS)));
     }
     if (HasDtd) {
         throw DocxPackageError(

@@ -32,6 +32,11 @@ public:
 inline constexpr qint64 MAX_PACKAGE_PART_BYTES = 64LL * 1024 * 1024;
 inline constexpr qint64 MAX_PACKAGE_UNPACKED_BYTES = 256LL * 1024 * 1024;
 inline constexpr qint64 MAX_PACKAGE_PARTS = 10000;
+// What one XML part may hold, counted while it is parsed: every element, and paragraphs
+// (elements named "p", empty ones too), so a small part of millions of short paragraphs
+// stops before its tree fills the memory.
+inline constexpr qint64 MAX_PACKAGE_XML_ELEMENTS = 2000000;
+inline constexpr qint64 MAX_PACKAGE_PARAGRAPHS = 200000;
 
 // One relationship of a part. PartName is its target as a part of the package; none for an
 // external target, a URI with a scheme, or a path that climbs past the package's root, so a
@@ -119,7 +124,8 @@ using XmlDocument = std::unique_ptr<_xmlDoc, XmlDocFree>;
 
 // Parses outside XML safely: a document that declares a DTD is refused before the DTD is
 // read, so no entity is ever defined or expanded; nothing is fetched from the network.
-// DocxPackageError naming Label when the bytes are not well-formed XML or carry a DTD.
+// DocxPackageError naming Label when the bytes are not well-formed XML or carry a DTD;
+// DocxPartTooLargeError when they hold more than the element or paragraph cap.
 XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText = false);
 // The document as UTF-8 XML with its declaration.
 QByteArray serialize_package_xml(_xmlDoc* Doc);

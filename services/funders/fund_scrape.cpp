@@ -16,6 +16,8 @@ namespace {
 
 const QString OFFLINE = QStringLiteral("offline");
 const QString UNREADABLE = QStringLiteral("unreadable");
+// The site answered with a certificate that could not be trusted: the computer is online.
+const QString CERTIFICATE = QStringLiteral("certificate");
 
 // "text/html" from "Text/HTML; charset=utf-8"; a missing or malformed header is
 // "text/plain", the MIME default.
@@ -36,9 +38,10 @@ QString reason_for(NetworkErrorKind Kind) {
         case NetworkErrorKind::Refused:
         case NetworkErrorKind::Unreachable:
         case NetworkErrorKind::Dns:
-        case NetworkErrorKind::Certificate:
         case NetworkErrorKind::Protocol:
             return OFFLINE;
+        case NetworkErrorKind::Certificate:
+            return CERTIFICATE;
         default:
             return UNREADABLE;
     }

@@ -18,6 +18,9 @@ ImportedProposal DocProposalImporter::load() {
     Result.FileKind = detect_file_kind(FilePath);
     Result.ConverterName = Conversion.ConverterName;
     Result.ReadablePath = Conversion.DocxPath;
+    // The converted copy stays for the landing, which keeps a copy of it; the folder with
+    // the converters' own files goes once the result is let go.
+    Result.ReadableFolder.Folder = Conversion.MadeFolder;
     Result.Warnings = Conversion.Notes + Result.Warnings;
     if (Result.Title.isEmpty() || Result.Title == QFileInfo(Conversion.DocxPath).completeBaseName()) {
         Result.Title = Chosen.completeBaseName();

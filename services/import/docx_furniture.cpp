@@ -11,6 +11,8 @@
 #include "services/import/docx_reader.h"
 #include "services/import/imported_text.h"
 #include "services/import/proposal_import_patterns.h"
+#include "services/pdf_layout_reader/page_events.h"
+#include "services/pdf_layout_reader/pdf_layout_reader.h"
 #include "services/pdf_layout_reader/picture_data.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
@@ -154,9 +156,10 @@ private:
 
 namespace proposal_import {
 
-QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings) {
+QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
+                                    DocxPictures& Pictures) {
     static const docx_reader::XPathQuery BLIPS(".//a:blip");
-    QList<ImageEntry> Pictures;
+    QList<ImageEntry> Placed;
     const QString Embed = _relationship_attribute(QStringLiteral("r:embed"));
     const QString EmbedNamespace = Embed.section(u'}', 0, 0).mid(1);
     const QByteArray EmbedLocal = Embed.section(u'}', 1).toUtf8();
@@ -170,27 +173,52 @@ QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Doc
         if (!Part) {
             continue;
         }
-        QByteArray Bytes;
-        try {
-            Bytes = Document.part_bytes(*Part);
-        } catch (const DocxPartTooLargeError&) {
-            pdf_layout_reader::_warn(Warnings, PICTURES_TOO_LARGE_WARNING);
-            continue;
-        } catch (const DocxPackageError&) {
+        auto Known = Pictures.UriByPart.constFind(*Part);
+        if (Known == Pictures.UriByPart.cend()) {
+            Known = Pictures.UriByPart.insert(*Part, _picture_uri(*Part, Document, Warnings));
+            ++Pictures.PartsRead;
+        }
+        const QString& Uri = *Known;
+        if (Uri.isEmpty()) {
             continue;
         }
-        if (announces_too_many_pixels(Bytes)) {
-            pdf_layout_reader::_warn(Warnings, PICTURES_TOO_LARGE_WARNING);
+        if (Pictures.Placed >= MAX_DOCUMENT_PICTURES || Pictures.BytesPlaced + Uri.size() > MAX_TOTAL_IMAGE_BYTES) {
+            pdf_layout_reader::_warn(Warnings, PICTURE_BUDGET_WARNING);
             continue;
         }
-        const QString Name = Part->isEmpty() ? QStringLiteral(".png") : u'/' + *Part;
-        const PictureUri Picture = image_data_uri(Bytes, Name, Warnings);
-        if (Picture.Uri.isEmpty()) {
-            continue;
-        }
-        Pictures.append({Picture.Uri, _blip_width_px(Blip)});
+        ++Pictures.Placed;
+        Pictures.BytesPlaced += Uri.size();
+        Placed.append({Uri, _blip_width_px(Blip)});
     }
-    return Pictures;
+    return Placed;
+}
+
+QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings) {
+    QByteArray Bytes;
+    try {
+        Bytes = Document.part_bytes(Part);
+    } catch (const DocxPartTooLargeError&) {
+        pdf_layout_reader::_warn(Warnings, PICTURES_TOO_LARGE_WARNING);
+        return {};
+    } catch (const DocxPackageError&) {
+        return {};
+    }
+    if (announces_too_many_pixels(Bytes)) {
+        pdf_layout_reader::_warn(Warnings, PICTURES_TOO_LARGE_WARNING);
+        return {};
+    }
+    // Identified from its header before it is embedded: bytes no reader takes for a
+    // picture would be tried again at every layout of the page.
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    QImageReader Reader(&Buffer);
+    if (!Reader.canRead() || !Reader.size().isValid() || Reader.size().isEmpty()) {
+        pdf_layout_reader::_warn(Warnings, PICTURE_UNREADABLE_WARNING);
+        return {};
+    }
+    Buffer.close();
+    const QString Name = Part.isEmpty() ? QStringLiteral(".png") : u'/' + Part;
+    return image_data_uri(Bytes, Name, Warnings).Uri;
 }
 
 QString _relationship_attribute(const QString& Name) {

@@ -13,6 +13,7 @@
 #include "services/import/proposal_import.h"
 #include "services/import/proposal_import_patterns.h"
 #include "services/import/run_html.h"
+#include "utils/interruption.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -76,6 +77,11 @@ ImportedProposal DocxProposalImporter::load() {
     std::optional<DocxDocument> Opened;
     try {
         Opened.emplace(DocxDocument::open(FilePath));
+    } catch (const DocxTooLargeError& Error) {
+        std::throw_with_nested(ProposalImportError(
+            QStringLiteral("This Word file is too large to import: %1. Split it into smaller files and import "
+                           "each one.")
+                .arg(Error.message())));
     } catch (const DocxReadError& Error) {
         std::throw_with_nested(ProposalImportError(
             QStringLiteral("This Word file could not be read (%1). If it was saved by an older version of Word, open "
@@ -85,6 +91,7 @@ ImportedProposal DocxProposalImporter::load() {
     const DocxDocument& Document = *Opened;
     QStringList Warnings;
     const QHash<int, QString> NumberingFormats = _docx_numbering_formats(Document);
+    DocxPictures Pictures;
     QList<Block> Blocks;
     xmlNode* Body = Document.body();
     int PageNumber = 1;
@@ -93,6 +100,7 @@ ImportedProposal DocxProposalImporter::load() {
     // The first paragraph in Word's Title style, the title when the file names none.
     QString TitleLine;
     for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
+        throw_if_interrupted();
         QList<Block> NewBlocks;
         bool IsExplicitBreak = false;
         bool IsBreakAfter = false;
@@ -103,7 +111,7 @@ ImportedProposal DocxProposalImporter::load() {
             if ((IsExplicitBreak || IsRendered) && !Blocks.isEmpty()) {
                 ++PageNumber;
             }
-            NewBlocks = _paragraph_blocks(Element, Document, NumberingFormats, Warnings);
+            NewBlocks = _paragraph_blocks(Element, Document, NumberingFormats, Warnings, Pictures);
             const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Element)));
             if (TitleLine.isEmpty() && StyleName.compare(u"title", Qt::CaseInsensitive) == 0) {
                 TitleLine = trim_unicode(docx_reader::paragraph_text(Element));
@@ -157,10 +165,10 @@ ImportedProposal DocxProposalImporter::load() {
 }
 
 QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
-                                                     const QHash<int, QString>& NumberingFormats,
-                                                     QStringList& Warnings) {
+                                                     const QHash<int, QString>& NumberingFormats, QStringList& Warnings,
+                                                     DocxPictures& Pictures) {
     QList<Block> Blocks;
-    for (const auto& [Uri, WidthPx] : _paragraph_images(Paragraph, Document, Warnings)) {
+    for (const auto& [Uri, WidthPx] : _paragraph_images(Paragraph, Document, Warnings, Pictures)) {
         Block Picture;
         Picture.Kind = QStringLiteral("image");
         Picture.ImageUri = Uri;

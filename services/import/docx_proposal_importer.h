@@ -20,6 +20,25 @@
 struct _xmlNode;
 class DocxDocument;
 
+namespace proposal_import {
+
+// The most pictures one Word file may place, each placement counted; past it, or past
+// MAX_TOTAL_IMAGE_BYTES of pictures in the document, the rest are left out and told.
+inline constexpr int MAX_DOCUMENT_PICTURES = 200;
+inline const QString PICTURE_UNREADABLE_WARNING = QStringLiteral("A picture that could not be read was left out.");
+
+// The pictures of one Word file as it is read: each picture part is read, identified from
+// its header and made into a data URI once, however often it is placed; every placement
+// counts against the document's count and byte budgets, since each one is written out.
+struct DocxPictures {
+    QHash<QString, QString> UriByPart{};  // empty for a part that cannot be used
+    qint64 BytesPlaced = 0;
+    int Placed = 0;
+    int PartsRead = 0;  // parts read and made into URIs, once each
+};
+
+}  // namespace proposal_import
+
 class DocxProposalImporter : public ProposalImporter {
 public:
     using ProposalImporter::ProposalImporter;
@@ -33,7 +52,8 @@ public:
     // paragraph when it has text. Pictures left out are told in Warnings.
     static QList<proposal_import::Block> _paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
                                                            const QHash<int, QString>& NumberingFormats,
-                                                           QStringList& Warnings);
+                                                           QStringList& Warnings,
+                                                           proposal_import::DocxPictures& Pictures);
     // One table block: cells laid on the grid as inline HTML, a bold first row as header
     // row, grid column widths as percentages.
     static proposal_import::Block _table_block(_xmlNode* Table, const DocxDocument& Document);
@@ -84,7 +104,11 @@ QString _qualified_attribute(const QString& Name);
 QString _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, const QHash<int, QString>& NumberingFormats);
 
 // Pictures, header row, margins, header and footer.
-QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings);
+QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
+                                    DocxPictures& Pictures);
+// The data URI of a picture part, identified from its header first; empty (and told in
+// Warnings) for one that is too large or cannot be read as a picture.
+QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings);
 QString _relationship_attribute(const QString& Name);
 // The drawn width in pixels at 96 per inch, 0..MAX_IMAGE_WIDTH_PX; 0 when not given.
 int _blip_width_px(_xmlNode* Blip);

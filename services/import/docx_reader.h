@@ -29,6 +29,12 @@ public:
     using AppError::AppError;
 };
 
+// A part holds more than the package reader's caps allow (DocxPartTooLargeError).
+class DocxTooLargeError : public DocxReadError {
+public:
+    using DocxReadError::DocxReadError;
+};
+
 inline const QString WORD_MAIN_CONTENT_TYPE =
     QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
 

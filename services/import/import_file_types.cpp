@@ -219,13 +219,13 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                                      const QString& WorkDir) {
     const DocConverterChain Converters = Chain != nullptr ? *Chain : DocConverterFactory::chain();
     QString Work = WorkDir;
+    std::shared_ptr<QTemporaryDir> Made;
     if (Work.isEmpty()) {
-        QTemporaryDir Made(QDir(QDir::tempPath()).filePath(QStringLiteral("tm_doc_XXXXXX")));
-        if (!Made.isValid()) {
-            throw AppError(QStringLiteral("Could not make a working folder: %1").arg(Made.errorString()));
+        Made = std::make_shared<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tm_doc_XXXXXX")));
+        if (!Made->isValid()) {
+            throw AppError(QStringLiteral("Could not make a working folder: %1").arg(Made->errorString()));
         }
-        Made.setAutoRemove(false);
-        Work = Made.path();
+        Work = Made->path();
     }
     const qsizetype ReferenceWords = raw_word_count(SourcePath);
     QStringList Failures;
@@ -249,7 +249,7 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             if (!Converter->is_high_fidelity() || Name.startsWith(u"textutil")) {
                 Notes.append(QStringLiteral("Converted from .doc with the %1 \u2014 check the layout.").arg(Name));
             }
-            return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes};
+            return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes, std::move(Made)};
         } catch (const ConverterTimeout&) {
             Failures.append(Name + QStringLiteral(": timed out"));
         } catch (const std::exception& Error) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
@@ -19,10 +20,14 @@ inline constexpr double CONVERSION_WORD_TOLERANCE = 0.1;
 
 // A successful conversion.
 struct ConversionResult {
-    QString DocxPath;  // inside the work folder; stays there after the call
+    QString DocxPath;  // inside the work folder
     QString ConverterName;
     bool IsHighFidelity = false;
     QStringList Notes;  // for the user: none, or one asking to check the layout
+    // The work folder the call made for itself (none when the caller named one): it is
+    // removed with everything in it, the converters' profiles too, once the last copy of
+    // this handle goes.
+    std::shared_ptr<const QTemporaryDir> MadeFolder{};
 };
 
 // A converter still running at its time-out; it was killed.
@@ -103,8 +108,9 @@ public:
 
 // Converts the .doc at SourcePath to DOCX with the first converter of Chain (the default
 // chain when null) whose output opens as a DOCX with about the source's word count. The
-// converters write under WorkDir (a new "tm_doc_" folder in the system's temporary folder
-// when empty), which is left in place. Throws ImportFileError naming every converter's
+// converters write under WorkDir, which is left in place; when WorkDir is empty, under a new
+// private "tm_doc_" folder in the system's temporary folder that the result's MadeFolder
+// holds, and that a failed conversion removes at once. Throws ImportFileError naming every converter's
 // failure when none succeeds; a folder that cannot be made fails as it was raised.
 ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConverterChain* Chain = nullptr,
                                      const QString& WorkDir = QString());

@@ -7,6 +7,7 @@
 #include "services/import/proposal_importer_factory.h"
 #include "utils/clock.h"
 #include "utils/dataclass_json.h"
+#include "utils/interruption.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ ImportAnalysis analyse_import(const QString& FilePath) {
     if (Blocks.isEmpty()) {
         throw ImportGateError(NO_CONTENT_MESSAGE);
     }
+    // The landing grows with the blocks: past the cap the document is refused, with its size.
+    if (Blocks.size() > MAX_IMPORT_BLOCKS) {
+        throw ProposalImportError(too_many_blocks_message(Blocks.size()));
+    }
 
     QStringList Texts;
     Texts.reserve(Blocks.size());
@@ -68,6 +73,7 @@ ImportAnalysis analyse_import(const QString& FilePath) {
         Analysis.Warnings.append(GARBLED_TEXT_WARNING);
     }
 
+    throw_if_interrupted();
     // Promoted in the result itself: the outline, the builder and the stored import all
     // read these blocks later.
     promote_short_lines_to_headings(Blocks);

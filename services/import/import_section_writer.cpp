@@ -468,7 +468,9 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
 
     // The profile's own words stand in once per section, never once per paragraph.
     bool IsFallbackPlaced = false;
-    for (const auto& [Index, Body] : Prose) {
+    for (const auto& [Index, Piece] : Prose) {
+        // A named local: a lambda may not capture a structured binding on every compiler.
+        const auto& Body = Piece;
         const FactList Facts = facts_for_role(Item.FactsUsed, Body.Pattern->Role, Item.OrgKey);
         const QString Kind = Body.Kind;
         const PromptFn Prompt = [&](const QStringList& FailedChecks) {

@@ -254,12 +254,20 @@ QStringList _rtf_paragraphs(const QByteArray& Data) {
 
 ImportItems _html_items(const QByteArray& Data) {
     const QByteArray Source = with_numeric_references(QString::fromLatin1(Data)).toLatin1();
+    const std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> Parser(htmlNewParserCtxt(),
+                                                                                &htmlFreeParserCtxt);
+    if (!Parser) {
+        throw AppError(QStringLiteral("The web page reader could not start."));
+    }
     const std::unique_ptr<xmlDoc, XmlDocFree> Document(
-        htmlReadMemory(Source.constData(), int(qMin<qsizetype>(Source.size(), INT_MAX)), nullptr, nullptr,
-                       HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+        htmlCtxtReadMemory(Parser.get(), Source.constData(), int(qMin<qsizetype>(Source.size(), INT_MAX)), nullptr,
+                           nullptr, HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+    // The reader stops at elements nested deeper than it builds (the parser's own depth
+    // cap): the text below that is cut off, which is said as such.
+    const bool IsCut = Parser->errNo == XML_ERR_INTERNAL_ERROR;
     xmlNodePtr Root = Document ? xmlDocGetRootElement(Document.get()) : nullptr;
     if (Root == nullptr) {
-        throw AppError(QStringLiteral("The web page holds no content."));
+        throw AppError(IsCut ? HTML_TOO_DEEP_MESSAGE : QStringLiteral("The web page holds no content."));
     }
     // Nested lists repeat their text in every enclosing item; a page built to multiply it
     // is refused before the items outgrow it.
@@ -303,6 +311,9 @@ ImportItems _html_items(const QByteArray& Data) {
         Hold(Text.size());
         const QString Unescaped = decode_html_entities(Text);
         Items.append(IsHeading ? ImportItem::heading(Tag.at(1) - '0', Unescaped) : ImportItem::paragraph(Unescaped));
+    }
+    if (Items.isEmpty() && IsCut) {
+        throw AppError(HTML_TOO_DEEP_MESSAGE);
     }
     return Items;
 }

@@ -4,9 +4,6 @@
 
 #include "utils/numeric.h"
 
-namespace {
-
-// Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
 QString with_comma_groups(qint64 Value) {
     const QString Digits = QString::number(Value < 0 ? -Value : Value);
     QString Grouped;
@@ -18,6 +15,8 @@ QString with_comma_groups(qint64 Value) {
     }
     return Value < 0 ? QStringLiteral("-") + Grouped : Grouped;
 }
+
+namespace {
 
 // "3 tables", "1 table".
 QString counted(int Count, const QString& Noun) {
@@ -45,6 +44,13 @@ const QList<FieldSpec<FormField>>& RecordFields<FormField>::fields() {
         RECORD_FIELD(FormField, Source),
     };
     return Fields;
+}
+
+QString too_many_blocks_message(qsizetype Count) {
+    return QStringLiteral(
+               "This document has %1 paragraphs, tables and pictures; at most %2 can be imported at a "
+               "time. Split it into smaller files and import each one.")
+        .arg(with_comma_groups(Count), with_comma_groups(MAX_IMPORT_BLOCKS));
 }
 
 QString ImportedProposal::summary_text() const {

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -128,6 +129,24 @@ struct RecordFields<FormField> {
     static const QList<FieldSpec<FormField>>& fields();
 };
 
+// The most blocks (paragraphs, headings, list items, tables, pictures) one import may
+// bring: a larger document is refused with too_many_blocks_message before it is analysed.
+inline constexpr qsizetype MAX_IMPORT_BLOCKS = 50000;
+
+// Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
+QString with_comma_groups(qint64 Value);
+// What the user is told of a document of Count blocks, more than MAX_IMPORT_BLOCKS.
+QString too_many_blocks_message(qsizetype Count);
+
+// Keeps a folder of working files alive while a result that points into it is in use (a
+// converted copy of the file read, say); the folder goes with the last copy of the handle.
+// It is no part of what was read, so any two handles compare equal.
+struct WorkFolderHold {
+    std::shared_ptr<const void> Folder{};
+
+    bool operator==(const WorkFolderHold&) const { return true; }
+};
+
 // What an import returns. Title, ContentHtml and SourceFileName are always given; the counts
 // and Blocks come from the result builder, the furniture fields from the reader, and
 // FileKind, ConverterName, FormFields and ReadablePath are set by the reader afterwards.
@@ -158,6 +177,8 @@ struct ImportedProposal {
     QString ConverterName{};
     QList<FormField> FormFields{};
     QString ReadablePath{};
+    // The folder ReadablePath lies in when the reader made it for this import.
+    WorkFolderHold ReadableFolder{};
 
     // The confirmation line: "1,234 words · 5 headings · 1 table".
     QString summary_text() const;

@@ -1,5 +1,7 @@
 #include "services/import/word97_reader.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -23,6 +25,10 @@ constexpr QChar PAGE_BREAK{0x0C};
 const QRegularExpression CONTROL_CHARS(QStringLiteral("[\\x{0}-\\x{6}\\x{8}\\x{E}-\\x{1F}]"));
 
 const QString DAMAGED = QStringLiteral("The .doc file's text table is damaged.");
+const QString TEXT_TOO_LONG =
+    QStringLiteral("The .doc file's text table is damaged: it claims more text than the file holds.");
+const QString PIECES_OVERLAP =
+    QStringLiteral("The .doc file's text table is damaged: its pieces name the same text more than once.");
 
 // A little-endian field of the width of T at Offset; past the end of Data it fails.
 template <typename T>
@@ -126,6 +132,27 @@ QString _text_of_streams(const QByteArray& Word, const QByteArray& Table) {
     if (Pieces.isEmpty()) {
         const qint64 FcMin = field<quint32>(Word, 24);
         return decode_windows_1252(range(Word, FcMin, CcpText));
+    }
+    // A real file stores each character of its text once, in one byte or two: the text is
+    // never longer than the stream that holds it, and no two pieces share bytes. A file
+    // whose pieces name the same bytes over and over would otherwise be read that often.
+    if (CcpText > Word.size()) {
+        throw Word97FormatError(TEXT_TOO_LONG);
+    }
+    QList<std::pair<qint64, qint64>> Spans;
+    qint64 Planned = CcpText;
+    for (const Word97Piece& Piece : Pieces) {
+        const qint64 Length = std::clamp(qint64(Piece.CpEnd) - Piece.CpStart, qint64(0), std::max(Planned, qint64(0)));
+        Planned -= Length;
+        if (Length > 0) {
+            Spans.append({Piece.Fc, Piece.Fc + (Piece.IsCompressed ? Length : 2 * Length)});
+        }
+    }
+    std::sort(Spans.begin(), Spans.end());
+    for (qsizetype Index = 1; Index < Spans.size(); ++Index) {
+        if (Spans[Index].first < Spans[Index - 1].second) {
+            throw Word97FormatError(PIECES_OVERLAP);
+        }
     }
     QString Text;
     qint64 Remaining = CcpText;

@@ -1,8 +1,10 @@
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
 
 #include <mupdf/pdf.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "services/pdf_layout_reader/font_names.h"
 #include "services/pdf_layout_reader/page_events.h"
 #include "services/pdf_layout_reader/picture_data.h"
+#include "utils/interruption.h"
 
 // MuPDF reports errors by longjmp. The rule kept throughout this file: a frame that calls a
 // MuPDF function able to throw holds no object with a destructor, and every callback MuPDF
@@ -888,17 +891,28 @@ struct Opening {
     pdf_document* Document = nullptr;
     int PageCount = 0;
     bool IsLocked = false;
+    // The page tree names one node twice (a loop, or one page listed many times).
+    bool IsTreeRepeated = false;
     char Failure[512] = {};
 };
 
 // The pages the page tree really holds, counted by its leaves: its /Count is the file's
 // claim and can name billions of pages in a file of a few hundred bytes. Cycles and deep
 // trees end at the visit budget.
-int count_page_leaves(fz_context* Ctx, pdf_obj* Node, int Depth, int* Visits) {
-    if (Node == nullptr || Depth > 64 || *Visits <= 0) {
+int count_page_leaves(fz_context* Ctx, pdf_obj* Node, int Depth, int* Visits, QSet<int>* Seen, bool* IsRepeated) {
+    if (Node == nullptr || Depth > 64 || *Visits <= 0 || *IsRepeated) {
         return 0;
     }
     --*Visits;
+    // A tree meets each of its nodes once: a node met again is a loop, or a page listed
+    // over and over, and either would be read again and again.
+    const int Number = pdf_to_num(Ctx, Node);
+    if (Number > 0 && !Seen->contains(Number)) {
+        Seen->insert(Number);
+    } else if (Number > 0) {
+        *IsRepeated = true;
+        return 0;
+    }
     pdf_obj* Kids = pdf_dict_get(Ctx, Node, PDF_NAME(Kids));
     if (!pdf_is_array(Ctx, Kids)) {
         return pdf_is_dict(Ctx, Node) ? 1 : 0;
@@ -906,7 +920,7 @@ int count_page_leaves(fz_context* Ctx, pdf_obj* Node, int Depth, int* Visits) {
     int Leaves = 0;
     const int Count = pdf_array_len(Ctx, Kids);
     for (int Position = 0; Position<Count&& * Visits> 0; ++Position) {
-        Leaves += count_page_leaves(Ctx, pdf_array_get(Ctx, Kids, Position), Depth + 1, Visits);
+        Leaves += count_page_leaves(Ctx, pdf_array_get(Ctx, Kids, Position), Depth + 1, Visits, Seen, IsRepeated);
     }
     return Leaves;
 }
@@ -922,8 +936,10 @@ void open_document(fz_context* Ctx, const QByteArray& Bytes, Opening* Result) {
             Result->IsLocked = true;
         } else {
             int Visits = 1000000;
-            const int Leaves = count_page_leaves(
-                Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Result->Document), "Root/Pages"), 0, &Visits);
+            QSet<int> Seen;
+            const int Leaves =
+                count_page_leaves(Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Result->Document), "Root/Pages"), 0, &Visits,
+                                  &Seen, &Result->IsTreeRepeated);
             Result->PageCount = std::min(pdf_count_pages(Ctx, Result->Document), Leaves);
         }
     }
@@ -986,9 +1002,21 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
         if (Opened.IsLocked) {
             throw PdfLayoutError(ENCRYPTED_MESSAGE);
         }
+        if (Opened.IsTreeRepeated) {
+            throw PdfLayoutError(PAGE_TREE_DAMAGED_MESSAGE);
+        }
+        if (Opened.PageCount > MAX_PDF_PAGES) {
+            throw PdfLayoutError(too_many_pages_message(Opened.PageCount));
+        }
         PageWatchdog Watchdog;
+        QElapsedTimer Reading;
+        Reading.start();
         qint64 ImageBytesUsed = 0;
         for (int PageIndex = 0; PageIndex < Opened.PageCount; ++PageIndex) {
+            if (Reading.hasExpired(TOTAL_READ_TIME_LIMIT_MS)) {
+                throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
+            }
+            throw_if_interrupted();
             PdfPageLayout Layout;
             Layout.Index = PageIndex;
             PageHandle Page{Ctx, load_page(Ctx, Document.Document, PageIndex), {}};
@@ -1032,6 +1060,11 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
 }
 
 }  // namespace
+
+QString too_many_pages_message(int PageCount) {
+    return QStringLiteral("it has %1 pages, and at most %2 can be read")
+        .arg(QLocale(QLocale::English).toString(PageCount), QLocale(QLocale::English).toString(MAX_PDF_PAGES));
+}
 
 PdfLayoutResult read_pdf_layout(const QString& FilePath, qint64 TotalImageBudget) {
     QFile File(FilePath);

@@ -59,7 +59,9 @@ void FormatCommands::_bind_shortcuts() {
     for (const auto& [Key, Kind] : Keys) {
         auto* Shortcut = new QShortcut(Key, _parts.Editor);
         Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(Shortcut, &QShortcut::activated, this, [this, Kind] { _toggle_char_format(Kind); });
+        // Copied into a named local: a lambda may not capture a structured binding everywhere.
+        const QString Format = Kind;
+        connect(Shortcut, &QShortcut::activated, this, [this, Format] { _toggle_char_format(Format); });
     }
 }
 

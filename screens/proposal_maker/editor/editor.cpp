@@ -16,6 +16,7 @@
 #include "core/look/theme.h"
 #include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "services/document/document_anchors.h"
 #include "services/document/page_map.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
@@ -604,4 +605,9 @@ int ProposalEditor::page_of_block(const QTextBlock& Block) const {
     }
     const int Words = static_cast<int>(split_whitespace(toPlainText().left(Block.position())).size());
     return std::max(1, (Words + WORDS_PER_PAGE_ESTIMATE - 1) / WORDS_PER_PAGE_ESTIMATE);
+}
+
+void ProposalEditor::load_html(const QString& Html) {
+    setHtml(html_with_quick_anchors(Html));
+    settle_named_anchors(*document());
 }

@@ -195,6 +195,10 @@ public:
     void refresh_placeholder_highlights();
     int placeholder_count() const;
 
+    // Puts Html in as the whole document, as setHtml does, with its named anchors loaded
+    // in time that grows with their number, not its square (html_with_quick_anchors).
+    void load_html(const QString& Html);
+
     void set_ghost_text_enabled(bool IsEnabled);
     bool is_ghost_text_enabled() const { return _is_ghost_text_enabled; }
 

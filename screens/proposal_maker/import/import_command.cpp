@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "core/locale/locale_service.h"
+#include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/status_band.h"
@@ -23,6 +24,7 @@ namespace {
 
 const QString IMPORT_DIALOG_TITLE = QStringLiteral("Import Existing Proposal");
 const QString IMPORT_FAILED_TITLE = QStringLiteral("Import Proposal");
+constexpr int IMPORT_CANCELLED_MS = 8000;
 
 }  // namespace
 
@@ -126,8 +128,30 @@ void ImportController::_set_import_busy(bool IsBusy, const QString& FileName) {
 ImportProgressOverlay* ImportController::_import_progress_overlay() {
     if (!_import_progress) {
         _import_progress = new ImportProgressOverlay(_parts.Editor);
+        connect(_import_progress, &ImportProgressOverlay::CancelRequested, this,
+                &ImportController::_cancel_import_read);
     }
     return _import_progress;
+}
+
+void ImportController::_cancel_import_read() {
+    ProposalImportWorker* Worker = _import_worker;
+    if (Worker == nullptr) {
+        return;
+    }
+    const QString FileName = QFileInfo(Worker->request().FilePath).fileName();
+    // Whatever the read still gives lands nowhere: its thread is asked to stop and let go
+    // of, and nothing of it is kept.
+    disconnect(Worker, nullptr, this, nullptr);
+    Worker->requestInterruption();
+    Worker->setParent(nullptr);
+    keep_thread_until_finished(Worker);
+    _import_worker = nullptr;
+    _import_context = nullptr;
+    _set_import_busy(false);
+    _parts.Status->_show_ai_action_message(
+        QStringLiteral("Stopped reading ") + FileName + QStringLiteral(" \u2014 nothing was imported."),
+        IMPORT_CANCELLED_MS);
 }
 
 void ImportController::_stop_import_progress() {

@@ -75,6 +75,9 @@ public:
 
     void _set_import_busy(bool IsBusy, const QString& FileName = QString());
     ImportProgressOverlay* _import_progress_overlay();
+    // Cancel of the reading overlay: the read under way is stopped and let go of, nothing of
+    // it is kept, and the message line says so.
+    void _cancel_import_read();
     void _on_import_progress(const QStringList& ActiveIds, int Done, int Total);
 
     // ---- What the landing puts on the new proposal -------------------------------------

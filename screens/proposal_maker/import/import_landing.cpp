@@ -22,11 +22,13 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
+#include "services/document/program_edit.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_document_builder.h"
 #include "services/import/import_kinds.h"
@@ -138,44 +140,53 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     const QString ImportHtml = _resolve_imported_fonts(Imported);
     const QString BuiltHtml = _resolve_fonts_in(Prepared.Build.Html, Imported);
 
-    // The version first: whatever the import replaces can be had back from History.
-    if (IsReread) {
-        _parts.Saving->_create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
-        Open.record()->ImportKind = Kind;
-        Open.record()->ImportPlanJson = Plan.to_json();
-    } else {
-        Proposal NewProposal;
-        NewProposal.OrganizationId = Context->Profile.OrganizationId;
-        NewProposal.GrantCallId = Context->GrantCallId;
-        NewProposal.Title = Result->Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result->Title;
-        NewProposal.DonorName = Context->Call ? Context->Call->DonorName : QString();
-        NewProposal.ContentHtml = ImportHtml;
-        NewProposal.ThemeName = DEFAULT_THEME_NAME;
-        NewProposal.ImportedFrom = FileName;
-        NewProposal.PreserveSourceFormatting = Imported.PreserveSourceFormatting;
-        NewProposal.ImportKind = Kind;
-        NewProposal.ImportPlanJson = Plan.to_json();
-        // A donor's template keeps its own running lines; another organisation's proposal
-        // loses its names there as everywhere else.
-        _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
-        _parts.Lifecycle->_open_proposal(NewProposal, Context->Call, true);
-        _parts.Saving->_create_version(QStringLiteral("Imported original \u00b7 ") + FileName,
-                                       VERSION_TRIGGER_AUTO_POLISH);
-    }
-
+    // The version first: whatever the import replaces can be had back from History. The
+    // editor loads one document, the built one: the untouched import of a first landing is
+    // stored, and kept as the version, from its HTML.
     ProposalEditor& Editor = *_parts.Editor;
     {
         std::optional<ProposalEditor::LoadScope> EditorLoad(std::in_place, Editor);
+        if (IsReread) {
+            _parts.Saving->_create_version(QStringLiteral("Before reading as ") + ShortLabel,
+                                           VERSION_TRIGGER_AUTO_POLISH);
+            Open.record()->ImportKind = Kind;
+            Open.record()->ImportPlanJson = Plan.to_json();
+            const OpenProposalLoading Loading(Open);
+            Editor.load_html(BuiltHtml);
+            // The page view's printed type; a proposal that keeps the source's formatting only
+            // loses the headings' relative size step.
+            _parts.Lifecycle->typography().typeset_loaded_document();
+            _parts.Layout->_tidy_first_pages();
+            _parts.Sections->_adopt_document_sections();
+            // Loading a document resets its page margins: the proposal's go back on.
+            _parts.Pages->_apply_document_margins_from_proposal();
+        } else {
+            Proposal NewProposal;
+            NewProposal.OrganizationId = Context->Profile.OrganizationId;
+            NewProposal.GrantCallId = Context->GrantCallId;
+            NewProposal.Title = Result->Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result->Title;
+            NewProposal.DonorName = Context->Call ? Context->Call->DonorName : QString();
+            NewProposal.ContentHtml = ImportHtml;
+            NewProposal.ThemeName = DEFAULT_THEME_NAME;
+            NewProposal.ImportedFrom = FileName;
+            NewProposal.PreserveSourceFormatting = Imported.PreserveSourceFormatting;
+            NewProposal.ImportKind = Kind;
+            NewProposal.ImportPlanJson = Plan.to_json();
+            // A donor's template keeps its own running lines; another organisation's proposal
+            // loses its names there as everywhere else.
+            _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
+            auto& Proposals = _parts.Services->Proposals;
+            NewProposal.Id = Proposals.save(NewProposal);
+            Proposals.create_version(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
+                                     VERSION_TRIGGER_AUTO_POLISH, CREATED_BY);
+            // Opened as stored, with the built document in the editor; the landing's save
+            // below writes it.
+            Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
+            Landed.ContentHtml = BuiltHtml;
+            _parts.Lifecycle->_open_proposal(Landed, Context->Call, false);
+        }
         const OpenProposalLoading Loading(Open);
-        Editor.setHtml(BuiltHtml);
-        // The page view's printed type; a proposal that keeps the source's formatting only
-        // loses the headings' relative size step.
-        _parts.Lifecycle->typography().typeset_loaded_document();
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), _unify_import_body_size());
-        _parts.Layout->_tidy_first_pages();
-        _parts.Sections->_adopt_document_sections();
-        // Loading a document resets its page margins: the proposal's go back on.
-        _parts.Pages->_apply_document_margins_from_proposal();
     }
     // What the reading changed or could not read belongs to the plan's notes, so the import
     // report lists it with the rest.
@@ -198,7 +209,10 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     // The plan with its body size goes with the document, so a reopened proposal has it.
     Open.record()->ImportPlanJson = Plan.to_json();
     _parts.Saving->_perform_autosave();
-    _parts.Sections->_refresh_sections_panel();
+    if (IsReread) {
+        // Opening a proposal fills the panel; a second reading keeps its proposal open.
+        _parts.Sections->_refresh_sections_panel();
+    }
     _parts.RibbonBar->_refresh_polish_button_tooltip();
     _ensure_review_markers();
 
@@ -317,6 +331,7 @@ int ImportController::_refresh_import_contents() {
         Headings.insert(SourceId, Range.first);
     }
     const int CoverPages = Editor.cover_page_count();
+    const ProgramEditScope Numbered(Document);
 
     int Changed = 0;
     // The edit block opens with the first number written: a refresh that changes nothing

@@ -589,9 +589,11 @@ void ImportController::_extend_editor_context_menu(QMenu* Menu, QPoint Position)
         Entry->setCheckable(true);
         Entry->setChecked(Kind == CurrentKind);
         Entry->setEnabled(Kind != CurrentKind);
-        connect(Entry, &QAction::triggered, this, [Self, Kind] {
+        // Copied into a named local: a lambda may not capture a structured binding everywhere.
+        const QString ChosenKind = Kind;
+        connect(Entry, &QAction::triggered, this, [Self, ChosenKind] {
             if (Self) {
-                Self->_reread_import_as(Kind);
+                Self->_reread_import_as(ChosenKind);
             }
         });
     }

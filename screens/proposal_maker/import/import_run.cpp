@@ -20,6 +20,7 @@
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "services/document/program_edit.h"
 #include "services/import/import_output_check.h"
 
 namespace {
@@ -321,6 +322,7 @@ void ImportController::_insert_pending_import_visuals() {
     }
     const QStringList Queued = std::exchange(_pending_import_visuals, QStringList());
     QTextDocument& Document = *_parts.Editor->document();
+    const ProgramEditScope Placed(Document);
     bool IsInserted = false;
     for (const QString& SourceId : Queued) {
         const PlanItem* Item = Plan->item(SourceId);

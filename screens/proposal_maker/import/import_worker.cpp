@@ -7,6 +7,7 @@
 #include "services/import/import_kinds.h"
 #include "services/import/import_pipeline.h"
 #include "services/import/proposal_import_records.h"
+#include "utils/interruption.h"
 
 OrgContext ImportContext::org_context() const {
     OrgContext Context;
@@ -81,6 +82,7 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     Result->Analysis = std::make_shared<ImportAnalysis>(analyse_import(Request.FilePath));
     ImportAnalysis& Analysis = *Result->Analysis;
     const ImportContext& Context = *Request.Context;
+    throw_if_interrupted();
     Result->Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);
     Result->Title = landing_title(Request, Result->Kind, Analysis.Imported.Title);
 

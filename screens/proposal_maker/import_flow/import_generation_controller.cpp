@@ -8,6 +8,7 @@
 #include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
 #include "services/document/document_anchors.h"
+#include "services/document/program_edit.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ void ImportGenerationController::_apply(int Index, const SectionResult& Result) 
             }
             return;
         }
+        const ProgramEditScope ProgramWrites(*_editor->document());
         apply_section_result(*_editor->document(), Target, Result, Job.Slots);
     } catch (...) {
         // The section counts as done, so the queue still reaches its end.

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -64,6 +65,26 @@ ImportProgressOverlay::ImportProgressOverlay(QTextEdit* Editor) : QWidget(Editor
     connect(Editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImportProgressOverlay::_on_scrolled);
     pin_over_viewport(this, Editor);
     hide();
+    _cancel_button = new QPushButton(QStringLiteral("Cancel"), Editor);
+    _cancel_button->setObjectName(QStringLiteral("import_cancel_button"));
+    _cancel_button->setToolTip(QStringLiteral("Stop reading this file; nothing is imported."));
+    _cancel_button->hide();
+    connect(_cancel_button, &QPushButton::clicked, this, &ImportProgressOverlay::CancelRequested);
+}
+
+ImportProgressOverlay::~ImportProgressOverlay() {
+    delete _cancel_button;
+}
+
+void ImportProgressOverlay::_place_cancel_button() {
+    if (_cancel_button.isNull() || _editor.isNull()) {
+        return;
+    }
+    const QRect Viewport = _editor->viewport()->geometry();
+    const QSize Size = _cancel_button->sizeHint();
+    _cancel_button->setGeometry(Viewport.center().x() - Size.width() / 2, Viewport.center().y() + 48, Size.width(),
+                                Size.height());
+    _cancel_button->raise();
 }
 
 void ImportProgressOverlay::show_reading(const QString& FileName) {
@@ -126,6 +147,9 @@ void ImportProgressOverlay::finish() {
     _phase = PHASE_IDLE;
     _stop_timer();
     hide();
+    if (!_cancel_button.isNull()) {
+        _cancel_button->hide();
+    }
 }
 
 void ImportProgressOverlay::_start() {
@@ -134,6 +158,10 @@ void ImportProgressOverlay::_start() {
     }
     pin_over_viewport(this, _editor);
     show();
+    if (!_cancel_button.isNull()) {
+        _cancel_button->setVisible(_phase == PHASE_READING);
+        _place_cancel_button();
+    }
     if (_timer_id == 0) {
         _timer_id = startTimer(PROGRESS_FRAME_MS);
     }
@@ -174,6 +202,7 @@ bool ImportProgressOverlay::eventFilter(QObject* Watched, QEvent* Event) {
     if (!_editor.isNull() && Watched == _editor->viewport() &&
         (Event->type() == QEvent::Resize || Event->type() == QEvent::Move)) {
         pin_over_viewport(this, _editor);
+        _place_cancel_button();
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QPointer>
+#include <QPushButton>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -50,6 +51,7 @@ public:
     static inline const QString PHASE_CHECKING = QStringLiteral("checking");
 
     explicit ImportProgressOverlay(QTextEdit* Editor);
+    ~ImportProgressOverlay() override;
 
     QString phase() const { return _phase; }
 
@@ -64,6 +66,15 @@ public:
     // Idle: the clock stops and the overlay hides; texts and counts stay for the next show.
     void finish();
 
+    // The button that stops a read, shown with the reading phase only. It is a child of the
+    // editor, not of the overlay, which lets every mouse event through.
+    QPushButton* cancel_button() const { return _cancel_button; }
+
+signals:
+    // The person pressed Cancel while a file was read.
+    void CancelRequested();
+
+public:
     // The rectangle of the section SourceId (the first one being written when empty) in
     // viewport coordinates, read afresh from the document; none when there is no such section.
     std::optional<QRectF> section_rect(const QString& SourceId = QString()) const;
@@ -103,6 +114,9 @@ private:
     void _paint_pill(QPainter& Painter, const QColor& Accent, const QColor& Surface, bool IsIndeterminate);
 
     QPointer<QTextEdit> _editor;
+    QPointer<QPushButton> _cancel_button;
+    // Puts the Cancel button below the middle of the viewport, over the pill.
+    void _place_cancel_button();
     QString _phase = PHASE_IDLE;
     QString _title;
     QString _detail;

@@ -12,6 +12,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
+#include "services/document/program_edit.h"
 #include "utils/clock.h"
 
 Autosave::Autosave(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {
@@ -31,7 +32,12 @@ void Autosave::_on_editor_text_changed() {
     // The slot only marks and restarts timers: the document is mid-change here.
     _parts.Open->mark_changed();
     _parts.Sections->_schedule_panel_refresh();
-    _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
+    // The program's own writes (a section the model wrote) leave the writer's pause alone:
+    // a stream of them would put off the save of what was typed meanwhile. The repeating
+    // save stores them.
+    if (!ProgramEditScope::is_active(*_parts.Editor->document())) {
+        _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
+    }
 }
 
 bool Autosave::_has_unsaved_changes() const {

@@ -183,7 +183,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     {
         // The load fires the editor's change signals; none of them may schedule a save.
         const OpenProposalLoading Loading(Open);
-        Editor->setHtml(ProposalModel.ContentHtml);
+        Editor->load_html(ProposalModel.ContentHtml);
         // The page view shows the printed type and first pages, so it breaks where the PDF does.
         _typography->typeset_loaded_document();
         _parts.Layout->_tidy_first_pages();

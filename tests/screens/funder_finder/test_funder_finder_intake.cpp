@@ -82,6 +82,9 @@ TEST_F(FunderFinderIntake, AFailedReadStillMakesTheDraftFromTheListingAndSaysWhy
     } Cases[] = {
         {"offline", "This computer is offline, so the draft for Water Fund uses the listing text."},
         {"unreadable", "The call page for Water Fund could not be read, so the draft uses the listing text."},
+        {"certificate",
+         "The call page for Water Fund was not read because its site's security certificate could not be trusted, so "
+         "the draft uses the listing text."},
         {"", "The call page for Water Fund could not be read, so the draft uses the listing text."},
     };
     for (const auto& Case : Cases) {

@@ -119,6 +119,11 @@ protected:
         TempHomeTest::TearDown();
     }
     void type_title(const QString& Text) { QTest::keyClicks(_form->title_input, Text); }
+    // Clicks Import and waits until the chosen file has been read on its worker and handled.
+    bool import_chosen_file() {
+        _form->import_file_button->click();
+        return QTest::qWaitFor([this] { return !_form || !_form->is_reading_file(); }, 60000);
+    }
     QList<GrantCall> stored() const { return _repository->list_by_organization(); }
 
     std::optional<GrantCallRepository> _repository;
@@ -433,7 +438,7 @@ TEST_F(GrantCallFormTest, ImportRefusesWhatItCannotReadAndChangesNothing) {
     _form->title_input->setText("Typed");
     for (const QString& Path : {Doc, Broken}) {
         DialogScript Script({}, [Path] { return Path; });
-        _form->import_file_button->click();
+        ASSERT_TRUE(import_chosen_file());
         ASSERT_EQ(Script.Boxes.size(), 1);
         if (Path == Doc) {
             EXPECT_EQ(Script.Boxes[0].Title, "Unsupported File");
@@ -459,13 +464,46 @@ TEST_F(GrantCallFormTest, ImportRefusesWhatItCannotReadAndChangesNothing) {
     EXPECT_EQ(Script.Boxes[0].Title, "Nothing to Re-extract");
 }
 
+// The chosen file is read on a worker: meanwhile the form answers, Import waits for the
+// read, and the status line says what is read. A file larger than any call is refused
+// before it is opened.
+TEST_F(GrantCallFormTest, ACallFileIsReadOffTheWindowAndAHugeOneIsRefused) {
+    QTemporaryDir Folder;
+    const QString Docx = write_docx(Folder.filePath("call.docx"), CALL_TEXT);
+    {
+        DialogScript Script({}, [Docx] { return Docx; });
+        _form->import_file_button->click();
+        EXPECT_TRUE(_form->is_reading_file());
+        EXPECT_FALSE(_form->import_file_button->isEnabled());
+        EXPECT_EQ(_form->import_status_label->text(), "Reading call.docx\u2026");
+        type_title("Typed meanwhile");
+        EXPECT_EQ(_form->title_input->text(), "Typed meanwhile");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !_form->is_reading_file(); }, 60000));
+        EXPECT_TRUE(_form->import_file_button->isEnabled());
+        EXPECT_EQ(_form->title_input->text(), "Clean Water 2026");
+        EXPECT_TRUE(Script.Boxes.isEmpty());
+    }
+    const QString Huge = Folder.filePath("huge.pdf");
+    QFile File(Huge);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(File.resize(64LL * 1024 * 1024 + 1));
+    File.close();
+    DialogScript Script({}, [Huge] { return Huge; });
+    _form->import_file_button->click();
+    EXPECT_FALSE(_form->is_reading_file());
+    ASSERT_EQ(Script.Boxes.size(), 1);
+    EXPECT_EQ(Script.Boxes[0].Text,
+              "\u201Chuge.pdf\u201D is larger than 64 MB, more than a grant call document can "
+              "be. Paste the call text in directly instead.");
+}
+
 TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
     QTemporaryDir Folder;
     // A Word call built here, and a PDF one.
     const QString Docx = write_docx(Folder.filePath("Water & Co.docx"), CALL_TEXT);
     {
         DialogScript Script({}, [Docx] { return Docx; });
-        _form->import_file_button->click();
+        ASSERT_TRUE(import_chosen_file());
         EXPECT_TRUE(Script.Boxes.isEmpty());
     }
     EXPECT_EQ(_form->title_input->text(), "Clean Water 2026");
@@ -523,7 +561,7 @@ TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
         Painter.drawText(QPointF(500, 800), "Grant Call Title: Rural Schools");
     }
     DialogScript Script({}, [Pdf] { return Pdf; });
-    _form->import_file_button->click();
+    ASSERT_TRUE(import_chosen_file());
     EXPECT_EQ(_form->title_input->text(), "Rural Schools");
 }
 
@@ -570,7 +608,7 @@ TEST_F(GrantCallFormTest, AFailedExtractionIsLoggedShownAndNamedOnTheStatusLine)
     QTemporaryDir Folder;
     const QString Docx = write_docx(Folder.filePath("fail.docx"), "fail");
     DialogScript Script({}, [Docx] { return Docx; });
-    _form->import_file_button->click();
+    ASSERT_TRUE(import_chosen_file());
     EXPECT_EQ(_form->import_status_label->text(),
               "Couldn't extract fields from fail.docx \u2014 fill in the form by hand.");
 }

@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/contents_fit.h"
+#include "services/document/program_edit.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -403,6 +404,35 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
     ProposalMakerProbe::saving(Screen).forced_autosave_timer()->start(50);
     ASSERT_TRUE(wait_until([&] { return Ticks.count() >= 3; }, 10000));
     EXPECT_EQ(writes(), TypingWrites + 1);
+}
+
+// The program's own writes (what the model writes during an import) count as changes for
+// the repeating save, but never put off the save that follows the writer's last key.
+TEST_F(ProposalLifecycleTest, TheProgramsOwnWritesLeaveTheWritersSaveDelayAlone) {
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Written")));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    QTimer* Pause = ProposalMakerProbe::saving(Screen).autosave_timer();
+    QTextDocument& Document = *maker_editor(Screen)->document();
+    const auto write_as_program = [&Document](const QString& Text) {
+        const ProgramEditScope Program(Document);
+        QTextCursor(&Document).insertText(Text);
+    };
+
+    write_as_program(QStringLiteral("model "));
+    EXPECT_FALSE(Pause->isActive());
+    EXPECT_TRUE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+    EXPECT_FALSE(ProgramEditScope::is_active(Document));
+
+    type(Screen, QStringLiteral(" typed"));
+    ASSERT_TRUE(Pause->isActive());
+    ASSERT_TRUE(wait_until([&] { return Pause->remainingTime() < AUTOSAVE_DEBOUNCE_MS / 2; }, 10000));
+    for (int Word = 0; Word < 20; ++Word) {
+        write_as_program(QStringLiteral("streamed "));
+    }
+    EXPECT_LT(Pause->remainingTime(), AUTOSAVE_DEBOUNCE_MS / 2);
+    ASSERT_TRUE(wait_until([&] { return stored_html(Id).contains(QStringLiteral(" typed")); }, 10000));
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("streamed")));
 }
 
 TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain) {

@@ -92,3 +92,38 @@ TEST(DocumentAnchors, WrittenSlotTextsStopAtAnchorsBreaksAndTableEdges) {
     EXPECT_EQ(written_slot_texts(Document, Slots), Expected);
     EXPECT_TRUE(written_slot_texts(Document, Slots, QDeadlineTimer(0)).isEmpty());
 }
+
+// Loading through html_with_quick_anchors and settle_named_anchors gives the document a
+// plain load gives: the same text, anchors, sizes and HTML written out, and no title left
+// behind; every single anchor name is kept as text, so changing its format later finds it
+// by its own hash.
+TEST(DocumentAnchors, AQuickLoadReadsAsAPlainOne) {
+    const QString Html = QStringLiteral(
+        "<h1><a name=\"tm-sec-a\"></a>Aims</h1>"
+        "<p><a name=\"tm-slot-a-0\">&#8203;</a><span style=\"font-size:11pt\">Slot text</span></p>"
+        "<p><a name=\"tm-slot-a-1\">one</a><a name=\"tm-toc-a\">two</a></p>"
+        "<p><span title=\"A tip of the source\">kept tip</span> and <a href=\"https://example.org\">a link</a></p>"
+        "<p>no anchor at all</p>");
+    QTextDocument Plain;
+    Plain.setHtml(Html);
+    QTextDocument Quick;
+    Quick.setHtml(html_with_quick_anchors(Html));
+    settle_named_anchors(Quick);
+
+    EXPECT_EQ(Quick.toPlainText(), Plain.toPlainText());
+    EXPECT_EQ(Quick.toHtml(), Plain.toHtml());
+    ASSERT_EQ(Quick.blockCount(), Plain.blockCount());
+    for (QTextBlock Block = Quick.begin(), Other = Plain.begin(); Block.isValid();
+         Block = Block.next(), Other = Other.next()) {
+        EXPECT_EQ(block_anchor_names(Block), block_anchor_names(Other)) << Block.text().toStdString();
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextCharFormat Format = It.fragment().charFormat();
+            EXPECT_FALSE(Format.toolTip().startsWith(QStringLiteral("tallowmere"))) << Block.text().toStdString();
+            if (Format.anchorNames().size() == 1) {
+                EXPECT_EQ(Format.property(QTextFormat::AnchorName).userType(), QMetaType::QString);
+            }
+        }
+    }
+    EXPECT_EQ(anchor_map(Quick).keys().size(), 4);
+    EXPECT_EQ(Quick.findBlockByNumber(3).begin().fragment().charFormat().toolTip(), "A tip of the source");
+}

@@ -110,7 +110,8 @@ TEST_F(FundFetch, NoAnswerIsOffline) {
     Site.set_reply("/broken", Broken);
 
     EXPECT_EQ(reason_for(QStringLiteral("https://127.0.0.1:%1/call").arg(closed_port())), "offline");
-    EXPECT_EQ(reason_for(Stranger.url("/call")), "offline");
+    // A certificate nobody trusts is no sign of being offline: it is told as itself.
+    EXPECT_EQ(reason_for(Stranger.url("/call")), "certificate");
     EXPECT_TRUE(Stranger.requests().isEmpty());
     EXPECT_EQ(reason_for(Site.url("/slow"), 1.0), "offline");
     EXPECT_EQ(reason_for(Site.url("/broken")), "offline");

@@ -4,11 +4,15 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "services/import/docx_proposal_importer.h"
 #include "services/import/docx_reader.h"
 #include "services/import/proposal_import.h"
+#include "services/pdf_layout_reader/pdf_layout_reader.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/word_fixture.h"
 
@@ -506,7 +510,8 @@ TEST_F(DocxImport, DamagedAndHostileFilesEndInAMessage) {
         Package.save(BombPath);
     }
     EXPECT_LT(QFileInfo(BombPath).size(), 1024 * 1024);
-    EXPECT_TRUE(failure(BombPath).startsWith(COULD_NOT_READ));
+    EXPECT_TRUE(failure(BombPath).startsWith(QStringLiteral("This Word file is too large to import: ")))
+        << failure(BombPath).toStdString();
 }
 
 TEST_F(DocxImport, APictureThatAnnouncesTooManyPixelsIsLeftOutWithAWarning) {
@@ -533,6 +538,95 @@ TEST_F(DocxImport, APictureThatAnnouncesTooManyPixelsIsLeftOutWithAWarning) {
                 .Media = {{"huge.png", Png}}});
     ASSERT_EQ(Result.Blocks.size(), 1);
     EXPECT_EQ(Result.Warnings, QStringList({"Some pictures were too large to import and were left out."}));
+}
+
+// One picture placed many times is read and made into a URI once; the placements stop at
+// the document's count or byte budget with one warning; bytes that are no picture are left
+// out once, with their own warning.
+TEST_F(DocxImport, APicturePlacedManyTimesIsReadOnceWithinTheDocumentsBudgets) {
+    struct Case {
+        const char* Name;
+        QByteArray Picture;
+        int Placements;
+        int ExpectedPictures;
+        QStringList ExpectedWarnings;
+    };
+    const QByteArray Small = png_bytes(40, 20);
+    // A picture under the size that is re-encoded, but big enough that the byte budget ends
+    // the placements before the count does.
+    QImage Noise(300, 300, QImage::Format_RGB32);
+    QRandomGenerator Random(7);
+    for (int Y = 0; Y < Noise.height(); ++Y) {
+        for (int X = 0; X < Noise.width(); ++X) {
+            Noise.setPixel(X, Y, Random.generate() | 0xff000000u);
+        }
+    }
+    QBuffer NoiseBytes;
+    NoiseBytes.open(QIODevice::WriteOnly);
+    Noise.save(&NoiseBytes, "PNG");
+    const QByteArray Large = NoiseBytes.data();
+    ASSERT_GT(Large.size(), 100000);
+    ASSERT_LT(Large.size(), 400000);
+    const qsizetype LargeUri = QString::fromLatin1(Large.toBase64()).size() + 22;
+    const QList<Case> Cases = {
+        {"placed three times", Small, 3, 3, {}},
+        {"placed past the count",
+         Small,
+         MAX_DOCUMENT_PICTURES + 50,
+         MAX_DOCUMENT_PICTURES,
+         {"Some pictures were left out to keep the proposal a workable size."}},
+        {"placed past the bytes",
+         Large,
+         100,
+         int(MAX_TOTAL_IMAGE_BYTES / LargeUri),
+         {"Some pictures were left out to keep the proposal a workable size."}},
+        {"no picture at all",
+         QByteArray("GIF89a but nothing after it"),
+         100,
+         0,
+         {"A picture that could not be read was left out."}},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        QByteArray Body;
+        for (int Index = 0; Index < Each.Placements; ++Index) {
+            Body += "<w:p>" + picture_run("rIdImg1", "914400") + "</w:p>";
+        }
+        Body += word_paragraph("Closing words");
+        std::optional<DocxDocument> Document;
+        Document.emplace(DocxDocument::open(write({.Body = Body, .Media = {{"image1.png", Each.Picture}}})));
+        QStringList Warnings;
+        DocxPictures Pictures;
+        int Placed = 0;
+        QSet<const QChar*> Copies;
+        for (xmlNode* Paragraph : docx_reader::child_paragraphs(Document->body())) {
+            for (const ImageEntry& Entry : _paragraph_images(Paragraph, *Document, Warnings, Pictures)) {
+                ++Placed;
+                Copies.insert(Entry.first.constData());
+            }
+        }
+        EXPECT_EQ(Placed, Each.ExpectedPictures);
+        EXPECT_EQ(Pictures.PartsRead, 1);
+        EXPECT_LE(Copies.size(), 1);  // every placement shares the one URI's text
+        EXPECT_LE(Pictures.BytesPlaced, MAX_TOTAL_IMAGE_BYTES);
+        EXPECT_EQ(Warnings, Each.ExpectedWarnings);
+        EXPECT_EQ(import({.Body = Body, .Media = {{"image1.png", Each.Picture}}}).ImageCount, Each.ExpectedPictures);
+    }
+}
+
+// A main part of more paragraphs or elements than any proposal is stopped while it is
+// parsed, with a message that names the limit.
+TEST_F(DocxImport, APartOfTooManyParagraphsOrElementsStopsWhileItIsRead) {
+    const QString Expected = QStringLiteral(
+        "This Word file is too large to import: its part word/document.xml holds more than 200,000 paragraphs or "
+        "2,000,000 elements. Split it into smaller files and import each one.");
+    const QByteArray EmptyParagraphs = QByteArray("<w:p/>").repeated(MAX_PACKAGE_PARAGRAPHS + 1);
+    const QByteArray ManyRuns = "<w:p>" + QByteArray("<w:r/>").repeated(MAX_PACKAGE_XML_ELEMENTS) + "</w:p>";
+    EXPECT_EQ(failure(write({.Body = word_paragraph("Text") + EmptyParagraphs}, "paragraphs.docx")), Expected);
+    EXPECT_EQ(failure(write({.Body = word_paragraph("Text") + ManyRuns}, "elements.docx")), Expected);
+    // Just under both caps the file is read.
+    const QByteArray Under = QByteArray("<w:p/>").repeated(MAX_PACKAGE_PARAGRAPHS - 10);
+    EXPECT_EQ(import({.Body = word_paragraph("Text") + Under}).Blocks.size(), 1);
 }
 
 TEST(DocxReading, PageBreakFlagsAndRowBoldness) {

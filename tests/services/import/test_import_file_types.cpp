@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
@@ -88,6 +90,35 @@ TEST(DocConversion, TheFirstConverterWithAReadableDocxWins) {
 
     const DocConverterChain Faithful = {std::make_shared<ScriptedConverter>("LibreOffice", Outcome::WritesDocx)};
     EXPECT_TRUE(convert_doc_to_docx(Source, &Faithful, Folder.filePath("again")).Notes.isEmpty());
+}
+
+// The working folder a conversion makes for itself lives as long as its result and no
+// longer; a failed conversion leaves none behind.
+TEST(DocConversion, ItsOwnWorkFolderGoesWithTheResult) {
+    QTemporaryDir Temp;
+    const QByteArray Before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", Temp.path().toUtf8());
+    const auto Restore = qScopeGuard([&Before] { qputenv("TMPDIR", Before); });
+    const QString Source = Temp.filePath("call.doc");
+    const auto Leftovers = [&Temp] {
+        return QDir(Temp.path()).entryList({"tm_doc_*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+
+    const DocConverterChain Works = {std::make_shared<ScriptedConverter>("LibreOffice", Outcome::WritesDocx)};
+    std::optional<ConversionResult> Result = convert_doc_to_docx(Source, &Works);
+    ASSERT_TRUE(Result->MadeFolder);
+    EXPECT_TRUE(QFileInfo::exists(Result->DocxPath));
+    EXPECT_TRUE(Result->DocxPath.startsWith(Result->MadeFolder->path()));
+    EXPECT_EQ(Leftovers().size(), 1);
+    Result.reset();
+    EXPECT_TRUE(Leftovers().isEmpty());
+
+    const DocConverterChain Fails = {std::make_shared<ScriptedConverter>("Broken", Outcome::Fails)};
+    EXPECT_FALSE(failure_of(Fails, Source, QString()).isEmpty());
+    EXPECT_TRUE(Leftovers().isEmpty());
+
+    // A folder the caller names stays the caller's.
+    EXPECT_FALSE(convert_doc_to_docx(Source, &Works, Temp.filePath("mine")).MadeFolder);
 }
 
 TEST(DocConversion, OutsideProgramsRunWithATimeLimit) {

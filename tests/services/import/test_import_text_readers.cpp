@@ -93,4 +93,20 @@ TEST(HtmlItems, NoContentOrRepeatedTextFails) {
     EXPECT_THROW(_html_items(Deep), AppError);
 }
 
+// Text nested deeper than the page reader builds is cut off, and said so; just above that
+// depth it is read.
+TEST(HtmlItems, TextDeeperThanTheReaderBuildsIsToldAsCut) {
+    const auto nested = [](int Levels) {
+        return "<html><body>" + QByteArray("<div>").repeated(Levels) + "<p>Deep words</p>" +
+               QByteArray("</div>").repeated(Levels) + "</body></html>";
+    };
+    try {
+        _html_items(nested(5000));
+        ADD_FAILURE() << "read";
+    } catch (const AppError& Error) {
+        EXPECT_EQ(Error.message(), HTML_TOO_DEEP_MESSAGE);
+    }
+    EXPECT_EQ(_html_items(nested(100)).size(), 1);
+}
+
 }  // namespace

@@ -85,6 +85,42 @@ TEST(Word97Text, PiecesAreCutAtTheMainTextsLength) {
     EXPECT_EQ(_text_of_streams(word_stream(0, 0, 6, 0, quint32(Backwards.size()), Text), Backwards), "ghijklmn");
 }
 
+// A piece table that names the same bytes again and again, or a text longer than the
+// stream holding it, is refused as damaged before any of it is decoded.
+TEST(Word97Text, RepeatedOrOverlongTextIsRefused) {
+    const QByteArray Text(4096, 'a');  // at 1024 in the stream: fc 2048 halved
+    struct Case {
+        const char* Name;
+        QByteArray Clx;
+        qint32 CcpText;
+        QString Expected;
+    };
+    QList<qint32> Cps = {0};
+    QList<quint32> Fcs;
+    for (int Index = 0; Index < 2100; ++Index) {
+        Cps.append(Cps.last() + 4096);
+        Fcs.append(2048 | COMPRESSED);  // the same 4,096 bytes every time
+    }
+    const QList<Case> Cases = {
+        {"the same bytes 2,100 times", clx_bytes(Cps, Fcs), 2100 * 4096,
+         "The .doc file's text table is damaged: it claims more text than the file holds."},
+        {"two pieces that overlap", clx_bytes({0, 100, 200}, {2048 | COMPRESSED, 2148 | COMPRESSED}), 200,
+         "The .doc file's text table is damaged: its pieces name the same text more than once."},
+    };
+    for (const Case& Item : Cases) {
+        const QByteArray Word = word_stream(0, 0, Item.CcpText, 0, quint32(Item.Clx.size()), Text);
+        try {
+            _text_of_streams(Word, Item.Clx);
+            ADD_FAILURE() << Item.Name << ": no error";
+        } catch (const Word97FormatError& Error) {
+            EXPECT_EQ(Error.message(), Item.Expected) << Item.Name;
+        }
+    }
+    // Pieces side by side are read.
+    const QByteArray Apart = clx_bytes({0, 100, 200}, {2048 | COMPRESSED, 2248 | COMPRESSED});
+    EXPECT_EQ(_text_of_streams(word_stream(0, 0, 200, 0, quint32(Apart.size()), Text), Apart), QString(200, u'a'));
+}
+
 TEST(Word97Text, BytesThatDoNotDecodeBecomeReplacementCharacters) {
     const QByteArray Compressed = clx_bytes({0, 3}, {2048 | COMPRESSED});
     EXPECT_EQ(_text_of_streams(word_stream(0, 0, 3, 0, quint32(Compressed.size()), "\x93x\x81"), Compressed),

@@ -207,3 +207,51 @@ TEST(PdfLayoutReader, APageCountClaimedByTheFileIsHeldToThePagesItHas) {
     ASSERT_EQ(Result.Pages.size(), 1);
     EXPECT_EQ(line_texts(Result.Pages.at(0)), (QStringList{"Hello world", "Second line"}));
 }
+
+// A page tree that is no tree (one page listed many times, a branch inside itself) or more
+// pages than a reading takes ends the reading at once with what is wrong, before any page
+// is drawn.
+TEST(PdfLayoutReader, PageTreesThatAreNoTreeOrTooLongEndTheReading) {
+    const QByteArray Content = "BT /F1 12 Tf 72 300 Td (Page) Tj ET";
+    const QByteArray Stream =
+        "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream";
+    const QByteArray Page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources " + HELVETICA + " /Contents 4 0 R >>";
+    const auto tree = [&](const QByteArray& Kids, int Count, const QList<QByteArray>& More = {}) {
+        return hand_written_pdf(
+            QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [" + Kids + "] /Count " + QByteArray::number(Count) + " >>", Page,
+                              Stream} +
+            More);
+    };
+    // One page object listed 100,000 times: a DAG of a few kilobytes.
+    const QByteArray SamePage = QByteArray("3 0 R ").repeated(100000);
+    // Many distinct pages: one more than a reading takes.
+    QByteArray Distinct;
+    QList<QByteArray> Pages;
+    for (int Index = 0; Index <= MAX_PDF_PAGES; ++Index) {
+        Distinct += QByteArray::number(5 + Index) + " 0 R ";
+        Pages.append(Page);
+    }
+    struct Case {
+        const char* Name;
+        QByteArray Pdf;
+        QString Expected;
+    };
+    const QList<Case> Cases = {
+        {"one page a hundred thousand times", tree(SamePage, 100000), PAGE_TREE_DAMAGED_MESSAGE},
+        {"a branch inside itself", tree("3 0 R 2 0 R", 2), PAGE_TREE_DAMAGED_MESSAGE},
+        {"too many pages", tree(Distinct, MAX_PDF_PAGES + 1, Pages),
+         "it has 2,001 pages, and at most 2,000 can be read"},
+    };
+    for (const Case& Each : Cases) {
+        try {
+            read_pdf_layout_from_bytes(Each.Pdf);
+            ADD_FAILURE() << Each.Name << ": read";
+        } catch (const PdfLayoutError& Error) {
+            EXPECT_EQ(Error.message(), Each.Expected) << Each.Name;
+        }
+    }
+    // Two distinct pages read as two.
+    EXPECT_EQ(read_pdf_layout_from_bytes(tree("3 0 R 5 0 R", 2, {Page})).Pages.size(), 2);
+}

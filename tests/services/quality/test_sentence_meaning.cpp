@@ -201,7 +201,8 @@ TEST(EmbeddingChecker, AFailedBatchMakesTheCheckerUnavailable) {
              return QList<QList<double>>{{1.0, 0.0}, {1.0, 0.0}};
          }},
     };
-    for (const auto& [Name, Failure] : Failures) {
+    for (const auto& [Name, Failing] : Failures) {
+        const auto& Failure = Failing;
         int Calls = 0;
         bool IsFailing = false;
         EmbeddingMeaningChecker Checker([&](const QStringList& Texts) -> std::optional<QList<QList<double>>> {

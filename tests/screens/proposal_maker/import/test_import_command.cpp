@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "repositories/grant_call_repository.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
@@ -200,6 +201,46 @@ TEST_F(ImportCommandTest, BusyStateSwitchesBothButtonsAndEndsOnlyTheReadingOverl
     EXPECT_EQ(Parts.Status->ai_action_label()->text(), QString());
     Import._stop_import_progress();
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
+}
+
+// Cancel on the reading overlay stops the read: its thread is asked to stop, whatever it
+// still gives is dropped, the buttons work again and the message line says nothing was kept.
+TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
+    Maker->show();
+    Import._set_import_busy(true, QStringLiteral("held.docx"));
+    ImportReadRequest Request;
+    Request.FilePath = _files.filePath(QStringLiteral("held.docx"));
+    auto* Worker = new HeldWorker(Request, &Import);
+    QObject::connect(Worker, &ProposalImportWorker::Failed, &Import, &ImportController::_on_import_failed);
+    ImportProbe::worker(Import) = Worker;
+    Worker->start();
+    const QPointer<HeldWorker> Held(Worker);
+
+    QPushButton* Cancel = ImportProbe::progress(Import)->cancel_button();
+    ASSERT_TRUE(Cancel);
+    EXPECT_FALSE(Cancel->isHidden());
+    Cancel->click();
+    EXPECT_FALSE(Import.is_reading());
+    EXPECT_TRUE(Held->isInterruptionRequested());
+    EXPECT_TRUE(Parts.Header->import_button()->isEnabled());
+    EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
+    EXPECT_TRUE(Cancel->isHidden());
+    EXPECT_EQ(Parts.Status->ai_action_label()->text(),
+              QStringLiteral("Stopped reading held.docx \u2014 nothing was imported."));
+
+    // The read ends on its own; its failure reaches nobody, and nothing was stored.
+    Held->Gate.release();
+    ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(_boxes.isEmpty());
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+    // A new read can start at once.
+    _chosen = source_file(QStringLiteral("again.docx"));
+    EXPECT_TRUE(Import.import_existing_proposal());
+    EXPECT_TRUE(wait_for_read());
 }
 
 TEST_F(ImportCommandTest, ProgressNoticeCountsTheSectionsInFlight) {

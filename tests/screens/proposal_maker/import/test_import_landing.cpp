@@ -29,6 +29,7 @@
 #include "services/import/proposal_importer_factory.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
+#include "tests/support/word_fixture.h"
 #include "widgets/feedback.h"
 
 namespace {
@@ -440,6 +441,79 @@ TEST_F(ImportLandingTest, TheWindowKeepsAnsweringWhileALongFileIsReadAndPrepared
     // import benchmarks hold the goal for it.
     EXPECT_GT(Ticks, 1);
     RecordProperty("longest_event_loop_gap_ms", static_cast<int>(LongestGap));
+}
+
+// A long Word file of one-sentence paragraphs lands whole at N and at 4N paragraphs: the
+// editor holds every paragraph once, at one body size, with the untouched import kept as
+// the one version; every single anchor name of the landed document is kept as text, which
+// keeps the load and the body size pass linear in the number of anchors.
+TEST_F(ImportLandingTest, ALongWordFileLandsWholeAtOneBodySize) {
+    for (const int Paragraphs : {500, 2000}) {
+        SCOPED_TRACE(Paragraphs);
+        close_maker_screen(_screen);
+        make_screen();
+        WordFixture Fixture;
+        for (int Index = 0; Index < Paragraphs; ++Index) {
+            Fixture.Body += word_paragraph(QStringLiteral("Sentence %1 tells of the work done.").arg(Index).toUtf8(),
+                                           "<w:rPr><w:sz w:val=\"26\"/></w:rPr>");
+        }
+        const QString Path =
+            write_word_fixture(Fixture, _files.filePath(QStringLiteral("long%1.docx").arg(Paragraphs)));
+        import_file(Path);
+        ASSERT_TRUE(_boxes.isEmpty()) << _boxes.first().Text.toStdString();
+
+        const QTextDocument& Document = *maker_editor(_screen.get())->document();
+        EXPECT_GE(Document.blockCount(), Paragraphs);
+        int Anchored = 0;
+        int NameLists = 0;
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            for (auto It = Block.begin(); !It.atEnd(); ++It) {
+                const QTextCharFormat Format = It.fragment().charFormat();
+                if (!Format.anchorNames().isEmpty()) {
+                    ++Anchored;
+                    NameLists += Format.anchorNames().size() == 1 &&
+                                 Format.property(QTextFormat::AnchorName).userType() == QMetaType::QStringList;
+                }
+            }
+        }
+        EXPECT_GE(Anchored, Paragraphs);
+        EXPECT_EQ(NameLists, 0);
+        const OpenProposal& Open = ProposalMakerProbe::open(_screen.get());
+        ASSERT_TRUE(Open.import_plan());
+        const double BodySize = JsonValue(Open.import_plan()->Extra).value(QStringLiteral("body_size_pt")).to_double();
+        EXPECT_GT(BodySize, 0.0);
+        // Every answer slot, where the model writes, is at that one size.
+        QSet<double> SlotSizes;
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            const QStringList Names = block_anchor_names(Block);
+            if (std::any_of(Names.cbegin(), Names.cend(),
+                            [](const QString& Name) { return Name.startsWith(SLOT_ANCHOR_PREFIX); })) {
+                SlotSizes.insert(Block.charFormat().fontPointSize());
+            }
+        }
+        EXPECT_EQ(SlotSizes, QSet<double>({BodySize}));
+        const QList<ProposalVersion> Versions = ProposalRepository().list_versions(*Open.record()->Id);
+        ASSERT_EQ(Versions.size(), 1);
+        EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(Paragraphs - 1)));
+    }
+}
+
+// A document of more blocks than an import can bring is refused on the reading thread with
+// a message that names its size and the limit; nothing is stored.
+TEST_F(ImportLandingTest, ADocumentPastTheBlockCapIsRefusedWithItsSize) {
+    WordFixture Fixture;
+    for (qsizetype Index = 0; Index <= MAX_IMPORT_BLOCKS; ++Index) {
+        Fixture.Body += word_paragraph("Line.");
+    }
+    make_screen();
+    import_file(write_word_fixture(Fixture, _files.filePath(QStringLiteral("huge.docx"))));
+    ASSERT_EQ(_boxes.size(), 1);
+    EXPECT_EQ(_boxes[0].Title, QStringLiteral("Import Proposal"));
+    EXPECT_EQ(_boxes[0].Text, QStringLiteral("This document has 50,001 paragraphs, tables and pictures; at most 50,000 "
+                                             "can be imported at a time. Split it into smaller files and import each "
+                                             "one."));
+    EXPECT_TRUE(_boxes[0].IsImportEnabled);
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "services/document/document_anchors.h"
+#include "services/document/program_edit.h"
 
 namespace {
 
@@ -101,6 +102,11 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
                              GateC.release();
                          }
                      });
+    int EditsOfWriter = 0;
+    int EditsOfProgram = 0;
+    QObject::connect(&Fixture.Editor, &QTextEdit::textChanged, &Fixture.Editor, [&] {
+        ++(ProgramEditScope::is_active(*Fixture.Editor.document()) ? EditsOfProgram : EditsOfWriter);
+    });
     Controller->start();
     Controller->start();
     EXPECT_TRUE(Fixture.Log.isEmpty());
@@ -109,6 +115,9 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
                                         "started C 3/3", "progress [A,C] 1/3", "done A", "progress [C] 2/3", "done C",
                                         "progress [] 3/3", "finished"}));
     EXPECT_EQ(Fixture.Written, 3);
+    // Every landing is the program's own edit, which leaves the writer's save delay alone.
+    EXPECT_EQ(EditsOfWriter, 0);
+    EXPECT_GE(EditsOfProgram, 3);
     for (const QString& Id : Fixture.Ids) {
         EXPECT_EQ(Fixture.slot_text(Id), QStringList{"Text of " + Id});
         EXPECT_EQ(Fixture.Plan->item(Id)->Marker, "FILLED");

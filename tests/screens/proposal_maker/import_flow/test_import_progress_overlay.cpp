@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLinearGradient>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -142,9 +143,15 @@ TEST(ImportProgressOverlay, OneClockRunsWhileShownAndStopsWhenHidden) {
     Overlay.show_reading("a.pdf");
     const int Timer = Overlay.timer_id();
     EXPECT_NE(Timer, 0);
-    EXPECT_EQ(Fixture.Editor->children().last(), &Overlay);  // above the viewport and scroll bars
+    // Above the viewport and scroll bars; only its own Cancel button, shown while a file is
+    // read, lies over it.
+    const QObjectList Children = Fixture.Editor->children();
+    EXPECT_EQ(Children.last(), Overlay.cancel_button());
+    EXPECT_EQ(Children.at(Children.size() - 2), &Overlay);
+    EXPECT_FALSE(Overlay.cancel_button()->isHidden());
     ImportOverlayProbe::set_frame(Overlay, 7);
     Overlay.show_writing_many({"s2"}, 0, 6, {"Problem Statement"});
+    EXPECT_TRUE(Overlay.cancel_button()->isHidden());
     EXPECT_EQ(Overlay.timer_id(), Timer);
     EXPECT_EQ(Overlay.frame(), 7);  // the frame runs on across phases
     ASSERT_TRUE(QTest::qWaitFor([&] { return Overlay.frame() > 7; }));

@@ -1,0 +1,116 @@
+// Landing a long Word file in the proposal maker: a DOCX of 20,000 one-sentence paragraphs
+// chosen with Import, from the click to the built document in the editor with its pages
+// counted. Goals: the whole landing within 5 s, and the longest stretch the GUI thread is
+// busy without returning to its event loop within 100 ms. No model is running, so the
+// landing ends with the sections waiting for it.
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "bench/bench_main.h"
+#include "repositories/ngo_profile_repository.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/import_probe.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/proposal_maker_probe.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/word_fixture.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+// The long file, written once per process.
+QString long_word_file(int Paragraphs) {
+    static QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("long%1.docx").arg(Paragraphs));
+    if (!QFileInfo::exists(Path)) {
+        WordFixture Fixture;
+        for (int Index = 0; Index < Paragraphs; ++Index) {
+            Fixture.Body +=
+                word_paragraph(QStringLiteral("Sentence %1 tells what the mentors did in the villages this year.")
+                                   .arg(Index)
+                                   .toUtf8());
+        }
+        write_word_fixture(Fixture, Path);
+    }
+    return Path;
+}
+
+void BM_LandLongWordFile(benchmark::State& State) {
+    TemporaryHome Home;
+    NGOProfile Profile = NGOProfileRepository().get_or_create();
+    Profile.NGOName = QStringLiteral("Asha Trust");
+    NGOProfileRepository().save(Profile);
+    const QString Path = long_word_file(static_cast<int>(State.range(0)));
+    DialogHandlers Handlers;
+    Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
+    Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
+    const ScopedDialogHandlers Answered(Handlers);
+    qint64 LongestStretchMs = 0;
+
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Screen = std::make_unique<ProposalMakerScreen>();
+        ProposalMakerProbe::skip_auto_open(Screen.get());
+        Screen->resize(1280, 800);
+        Screen->show();
+        auto& Import = dynamic_cast<ImportController&>(*ProposalMakerProbe::parts(*Screen).Import);
+        ProposalEditor* Editor = ProposalMakerProbe::parts(*Screen).Editor;
+        // The GUI thread's stretches: the gaps between the ticks of a timer that asks to run
+        // at every turn of the event loop.
+        QElapsedTimer SinceTick;
+        QTimer Ticks;
+        Ticks.setInterval(0);
+        QObject::connect(&Ticks, &QTimer::timeout,
+                         [&] { LongestStretchMs = std::max(LongestStretchMs, SinceTick.restart()); });
+        QEventLoop Loop;
+        QTimer Check;
+        Check.setInterval(1);
+        QObject::connect(&Check, &QTimer::timeout, [&] {
+            const bool IsLanded = !Import.is_reading() && ProposalMakerProbe::open(Screen.get()).import_plan() &&
+                                  Editor->is_page_count_settled();
+            if (IsLanded || (!Import.is_reading() && !ProposalMakerProbe::open(Screen.get()).record())) {
+                Loop.quit();
+            }
+        });
+        State.ResumeTiming();
+
+        SinceTick.start();
+        Ticks.start();
+        Check.start();
+        if (!Import.import_existing_proposal()) {
+            State.SkipWithError("Import did not start");
+            break;
+        }
+        Loop.exec();
+
+        State.PauseTiming();
+        Ticks.stop();
+        Check.stop();
+        if (!ProposalMakerProbe::open(Screen.get()).import_plan()) {
+            State.SkipWithError("the file did not land");
+            break;
+        }
+        State.counters["blocks"] = Editor->document()->blockCount();
+        close_maker_screen(Screen);
+        State.ResumeTiming();
+    }
+    State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
+}
+BENCHMARK(BM_LandLongWordFile)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+}
