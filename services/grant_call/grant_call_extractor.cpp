@@ -427,27 +427,44 @@ QList<ReadLine> read_lines(const QString& RawText) {
     const auto Separates = [&](qsizetype Index) {
         return Index < 0 || Index >= Lines.size() || Lines[Index].Kind != LineKind::Prose;
     };
-    // The letterhead block: the few short lines at the top, before the first blank line or
-    // the first line that reads as text (a pasted call often has no blank line after it).
+    const auto IsHeadingShaped = [&](qsizetype Index) {
+        return Lines[Index].Kind == LineKind::Label ||
+               (Lines[Index].Kind == LineKind::Prose && has_heading_shape(Lines[Index].Text));
+    };
+    // A line that goes on in lower case on the next is a wrapped sentence.
+    const auto WrapsOn = [&](qsizetype Index) {
+        return Index + 1 < Lines.size() && Lines[Index + 1].Kind == LineKind::Prose &&
+               Lines[Index + 1].Text.front().isLower();
+    };
+    // The letterhead block: the few short lines before the first blank line.
     qsizetype TopStart = 0;
     while (TopStart < Lines.size() && Lines[TopStart].Kind == LineKind::Empty) {
         ++TopStart;
     }
     qsizetype TopEnd = TopStart;
-    while (TopEnd < Lines.size() &&
-           (Lines[TopEnd].Kind == LineKind::Label ||
-            (Lines[TopEnd].Kind == LineKind::Prose && has_heading_shape(Lines[TopEnd].Text)))) {
-        ++TopEnd;
+    bool IsLetterhead = true;
+    for (; TopEnd < Lines.size() && Lines[TopEnd].Kind != LineKind::Empty; ++TopEnd) {
+        IsLetterhead = IsLetterhead && IsHeadingShaped(TopEnd);
     }
-    const bool IsLetterhead = TopEnd > TopStart && TopEnd < Lines.size() && TopEnd - TopStart <= 4;
+    IsLetterhead = IsLetterhead && TopEnd < Lines.size() && TopEnd - TopStart <= 4;
+    if (!IsLetterhead) {
+        // A pasted call often keeps no blank line under its letterhead: two to four short
+        // lines at the top, none of them the start of a sentence, still make one.
+        qsizetype RunEnd = TopStart;
+        while (RunEnd < Lines.size() && IsHeadingShaped(RunEnd) && !WrapsOn(RunEnd)) {
+            ++RunEnd;
+        }
+        if (RunEnd - TopStart >= 2 && RunEnd - TopStart <= 4 && RunEnd < Lines.size()) {
+            IsLetterhead = true;
+            TopEnd = RunEnd;
+        }
+    }
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];
         if (Line.Kind != LineKind::Prose || !has_heading_shape(Line.Text)) {
             continue;
         }
-        // A line that goes on in lower case on the next is a wrapped sentence.
-        const bool Wraps = Index + 1 < Lines.size() && Lines[Index + 1].Kind == LineKind::Prose &&
-                           Lines[Index + 1].Text.front().isLower();
+        const bool Wraps = WrapsOn(Index);
         const bool StandsAlone = Separates(Index - 1) && Separates(Index + 1);
         const bool InLetterhead = IsLetterhead && Index < TopEnd;
         if (!Wraps && (Line.Text.endsWith(u':') || StandsAlone || InLetterhead)) {
