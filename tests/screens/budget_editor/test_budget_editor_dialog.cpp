@@ -245,7 +245,9 @@ TEST_F(BudgetEditorDialogTest, RowsAddedOrRemovedDuringATotalEditKeepTheirOwnNum
     // Remove Rent, the line with the largest id, then add a row: it draws a new id.
     _dialog->current_view()->setCurrentIndex(_dialog->current_model()->index(1, COLUMN_AMOUNT));
     _dialog->_on_remove_row();
-    _dialog->_on_add_category();
+    // Added through the table itself: the "+ Add category" button hands the keys to the new
+    // row's name, which ends the total edit (its own test is below).
+    _dialog->current_model()->add_category();
     ASSERT_EQ(_budget.Lines.size(), 2);
     EXPECT_EQ(_budget.Lines[1].LocalId, 3);
     BudgetTableModel* Model = _dialog->current_model();
