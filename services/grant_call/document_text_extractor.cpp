@@ -1,16 +1,15 @@
 #include "services/grant_call/document_text_extractor.h"
 
 #include <libxml/tree.h>
-#include <mupdf/pdf.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "services/document/docx_package.h"
 #include "services/document/docx_table_grid.h"
-#include "services/document/mu_context.h"
 #include "services/import/docx_reader.h"
 #include "services/import/proposal_import.h"
+#include "services/pdf_layout_reader/pdf_layout_reader.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -71,70 +70,19 @@ QString docx_text(const DocxPackage& Package) {
     return Parts.join(u'\n');
 }
 
-// Reads the pages of the PDF in Bytes; Label names it in messages.
+// Reads the pages of the PDF in Bytes within the proposal import's bounds (memory, page tree,
+// page count, time per page and in total); Label names it in messages.
 QString pdf_text(const QByteArray& Bytes, std::optional<int> MaxPages, const QString& Label) {
-    MuContext Mu;
-    fz_context* Ctx = Mu.Ctx;
-    QStringList Pages;
-    QString Failure;
-    bool IsLocked = false;
-    fz_stream* Stream = nullptr;
-    pdf_document* Document = nullptr;
-    fz_page* Page = nullptr;
-    fz_stext_page* Text = nullptr;
-    fz_buffer* Buffer = nullptr;
-    fz_var(Stream);
-    fz_var(Document);
-    fz_var(Page);
-    fz_var(Text);
-    fz_var(Buffer);
-    fz_var(IsLocked);
-    fz_try(Ctx) {
-        Stream = fz_open_memory(Ctx, reinterpret_cast<const unsigned char*>(Bytes.constData()),
-                                static_cast<size_t>(Bytes.size()));
-        Document = pdf_open_document_with_stream(Ctx, Stream);
-        if (pdf_needs_password(Ctx, Document)) {
-            IsLocked = true;
-            fz_throw(Ctx, FZ_ERROR_GENERIC, "password");
+    try {
+        return read_pdf_page_texts(Bytes, MaxPages.value_or(MAX_PDF_PAGES)).join(u'\n');
+    } catch (const PdfLayoutError& Error) {
+        if (Error.message() == ENCRYPTED_MESSAGE) {
+            throw PdfTextError(QStringLiteral("%1 is locked with a password. Open it in a PDF viewer, save an "
+                                              "unlocked copy and import that.")
+                                   .arg(Label));
         }
-        int Count = pdf_count_pages(Ctx, Document);
-        if (MaxPages) {
-            Count = std::min(Count, std::max(0, *MaxPages));
-        }
-        for (int Number = 0; Number < Count; ++Number) {
-            Page = fz_load_page(Ctx, &Document->super, Number);
-            Text = fz_new_stext_page_from_page(Ctx, Page, nullptr);
-            Buffer = fz_new_buffer_from_stext_page(Ctx, Text);
-            unsigned char* Data = nullptr;
-            const size_t Size = fz_buffer_storage(Ctx, Buffer, &Data);
-            Pages.append(QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size)));
-            fz_drop_buffer(Ctx, Buffer);
-            Buffer = nullptr;
-            fz_drop_stext_page(Ctx, Text);
-            Text = nullptr;
-            fz_drop_page(Ctx, Page);
-            Page = nullptr;
-        }
+        throw PdfTextError(QStringLiteral("%1 could not be read as a PDF: %2").arg(Label, Error.message()));
     }
-    fz_always(Ctx) {
-        fz_drop_buffer(Ctx, Buffer);
-        fz_drop_stext_page(Ctx, Text);
-        fz_drop_page(Ctx, Page);
-        pdf_drop_document(Ctx, Document);
-        fz_drop_stream(Ctx, Stream);
-    }
-    fz_catch(Ctx) {
-        Failure = QString::fromUtf8(fz_caught_message(Ctx));
-    }
-    if (IsLocked) {
-        throw PdfTextError(QStringLiteral("%1 is locked with a password. Open it in a PDF viewer, save an unlocked "
-                                          "copy and import that.")
-                               .arg(Label));
-    }
-    if (!Failure.isEmpty()) {
-        throw PdfTextError(QStringLiteral("%1 could not be read as a PDF: %2").arg(Label, Failure));
-    }
-    return Pages.join(u'\n');
 }
 
 QByteArray file_bytes(const QString& FilePath) {

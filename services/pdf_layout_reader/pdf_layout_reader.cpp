@@ -982,6 +982,55 @@ struct PageHandle {
     }
 };
 
+// Throws when the opened file is not to be read: damaged, locked, a page tree that repeats
+// itself, or more than MAX_PDF_PAGES pages among the PagesToRead a reading would take.
+void refuse_unreadable(const Opening& Opened, int PagesToRead) {
+    if (Opened.Failure[0] != 0) {
+        throw PdfLayoutError(QString::fromUtf8(Opened.Failure));
+    }
+    if (Opened.IsLocked) {
+        throw PdfLayoutError(ENCRYPTED_MESSAGE);
+    }
+    if (Opened.IsTreeRepeated) {
+        throw PdfLayoutError(PAGE_TREE_DAMAGED_MESSAGE);
+    }
+    if (PagesToRead > MAX_PDF_PAGES) {
+        throw PdfLayoutError(too_many_pages_message(Opened.PageCount));
+    }
+}
+
+// The plain text of Page, its drawing aborted through Cookie; false when it could not be read.
+bool page_plain_text(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie, QString* Text) {
+    fz_stext_page* TextPage = nullptr;
+    fz_device* Device = nullptr;
+    fz_buffer* Buffer = nullptr;
+    int Ok = 1;
+    fz_var(TextPage);
+    fz_var(Device);
+    fz_var(Buffer);
+    fz_var(Ok);
+    fz_try(Ctx) {
+        TextPage = fz_new_stext_page(Ctx, fz_bound_page(Ctx, &Page->super));
+        Device = fz_new_stext_device(Ctx, TextPage, nullptr);
+        pdf_run_page(Ctx, Page, Device, fz_identity, Cookie);
+        fz_close_device(Ctx, Device);
+        Buffer = fz_new_buffer_from_stext_page(Ctx, TextPage);
+        unsigned char* Data = nullptr;
+        const std::size_t Size = fz_buffer_storage(Ctx, Buffer, &Data);
+        Ok = guarded(
+            [&] { *Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size)); });
+    }
+    fz_always(Ctx) {
+        fz_drop_buffer(Ctx, Buffer);
+        fz_drop_device(Ctx, Device);
+        fz_drop_stext_page(Ctx, TextPage);
+    }
+    fz_catch(Ctx) {
+        Ok = 0;
+    }
+    return Ok != 0 && (Cookie == nullptr || Cookie->abort == 0);
+}
+
 PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
     MemoryBudget Budget{0, static_cast<std::size_t>(MAX_READER_MEMORY_BYTES)};
     const fz_alloc_context Allocator = {&Budget, budget_malloc, budget_realloc, budget_free};
@@ -996,18 +1045,7 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
         Opening Opened;
         open_document(Ctx, Bytes, &Opened);
         DocumentHandle Document{Ctx, Opened.Document};
-        if (Opened.Failure[0] != 0) {
-            throw PdfLayoutError(QString::fromUtf8(Opened.Failure));
-        }
-        if (Opened.IsLocked) {
-            throw PdfLayoutError(ENCRYPTED_MESSAGE);
-        }
-        if (Opened.IsTreeRepeated) {
-            throw PdfLayoutError(PAGE_TREE_DAMAGED_MESSAGE);
-        }
-        if (Opened.PageCount > MAX_PDF_PAGES) {
-            throw PdfLayoutError(too_many_pages_message(Opened.PageCount));
-        }
+        refuse_unreadable(Opened, Opened.PageCount);
         PageWatchdog Watchdog;
         QElapsedTimer Reading;
         Reading.start();
@@ -1064,6 +1102,41 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
 QString too_many_pages_message(int PageCount) {
     return QStringLiteral("it has %1 pages, and at most %2 can be read")
         .arg(QLocale(QLocale::English).toString(PageCount), QLocale(QLocale::English).toString(MAX_PDF_PAGES));
+}
+
+QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages) {
+    MemoryBudget Budget{0, static_cast<std::size_t>(MAX_READER_MEMORY_BYTES)};
+    const fz_alloc_context Allocator = {&Budget, budget_malloc, budget_realloc, budget_free};
+    QStringList Pages;
+    QList<QString> LibraryMessages;
+    MuContext Mu(&Allocator);
+    fz_context* Ctx = Mu.Ctx;
+    fz_set_warning_callback(Ctx, keep_message, &LibraryMessages);
+    fz_set_error_callback(Ctx, keep_message, &LibraryMessages);
+    Opening Opened;
+    open_document(Ctx, Bytes, &Opened);
+    DocumentHandle Document{Ctx, Opened.Document};
+    const int Count = std::min(Opened.PageCount, std::max(0, MaxPages));
+    refuse_unreadable(Opened, Count);
+    PageWatchdog Watchdog;
+    QElapsedTimer Reading;
+    Reading.start();
+    for (int PageIndex = 0; PageIndex < Count; ++PageIndex) {
+        if (Reading.hasExpired(TOTAL_READ_TIME_LIMIT_MS)) {
+            throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
+        }
+        throw_if_interrupted();
+        PageHandle Page{Ctx, load_page(Ctx, Document.Document, PageIndex), {}};
+        QString Text;
+        if (Page.Page != nullptr) {
+            fz_cookie Cookie = {};
+            Watchdog.arm(&Cookie);
+            page_plain_text(Ctx, Page.Page, &Cookie, &Text);
+            Watchdog.disarm();
+        }
+        Pages.append(Text);
+    }
+    return Pages;
 }
 
 PdfLayoutResult read_pdf_layout(const QString& FilePath, qint64 TotalImageBudget) {

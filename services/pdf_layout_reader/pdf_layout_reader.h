@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "services/pdf_layout_reader/pdf_layout_records.h"
 
@@ -31,6 +32,11 @@ inline const QString READ_TOO_LONG_MESSAGE = QStringLiteral("its pages took long
 
 // The reader's message for a file of PageCount pages, more than MAX_PDF_PAGES.
 QString too_many_pages_message(int PageCount);
+
+// The plain text of each of the first MaxPages pages, read within the same memory cap, page
+// tree checks, page count and time limits as a layout reading; a page that cannot be read
+// is an empty text. Throws PdfLayoutError as a layout reading does.
+QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages = MAX_PDF_PAGES);
 
 PdfLayoutResult read_pdf_layout(const QString& FilePath, qint64 TotalImageBudget = MAX_TOTAL_IMAGE_BYTES);
 PdfLayoutResult read_pdf_layout_from_bytes(const QByteArray& Bytes, qint64 TotalImageBudget = MAX_TOTAL_IMAGE_BYTES);

@@ -82,6 +82,30 @@ EmptyState::EmptyState(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _pa
     _import_button->setEnabled(false);
 
     Layout->addWidget(ButtonRow, 0, Qt::AlignCenter);
+
+    _reading_label = new QLabel;
+    _reading_label->setAlignment(Qt::AlignCenter);
+    _reading_label->setStyleSheet(TextLabel->styleSheet());
+    _reading_label->hide();
+    Layout->addWidget(_reading_label);
+    _reading_cancel_button = make_button(QStringLiteral("Cancel"), QStringLiteral("secondary"));
+    _reading_cancel_button->setObjectName(QStringLiteral("EmptyStateImportCancelButton"));
+    _reading_cancel_button->setToolTip(QStringLiteral("Stop reading this file; nothing is imported."));
+    _reading_cancel_button->setStyleSheet(OutlinedSheet);
+    _reading_cancel_button->hide();
+    connect(_reading_cancel_button, &QPushButton::clicked, this, &EmptyState::CancelRequested);
+    Layout->addWidget(_reading_cancel_button, 0, Qt::AlignCenter);
+}
+
+void EmptyState::show_reading(const QString& FileName) {
+    _reading_label->setText(QStringLiteral("Reading ") + FileName + QStringLiteral("\u2026"));
+    _reading_label->show();
+    _reading_cancel_button->show();
+}
+
+void EmptyState::end_reading() {
+    _reading_label->hide();
+    _reading_cancel_button->hide();
 }
 
 void EmptyState::_on_new_blank_clicked() {

@@ -117,7 +117,17 @@ void ImportController::_set_import_busy(bool IsBusy, const QString& FileName) {
     if (IsBusy) {
         _parts.Status->_show_ai_action_message(QStringLiteral("Importing ") + FileName + QStringLiteral("\u2026"), 0);
         _import_progress_overlay()->show_reading(FileName);
+        // With no proposal open the editor and its overlay are hidden: the card offers the
+        // same Cancel.
+        if (_parts.Empty) {
+            connect(_parts.Empty, &EmptyState::CancelRequested, this, &ImportController::_cancel_import_read,
+                    Qt::UniqueConnection);
+            _parts.Empty->show_reading(FileName);
+        }
         return;
+    }
+    if (_parts.Empty) {
+        _parts.Empty->end_reading();
     }
     _parts.Status->_show_ai_action_message(QString());
     if (_import_progress && _import_progress->phase() == ImportProgressOverlay::PHASE_READING) {

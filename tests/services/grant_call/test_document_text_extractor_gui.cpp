@@ -9,6 +9,7 @@
 #include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/grant_call/document_text_extractor.h"
+#include "services/pdf_layout_reader/pdf_layout_reader.h"
 #include "tests/support/pdf_fixtures.h"
 
 using namespace document_text_extractor;
@@ -183,5 +184,38 @@ TEST(CallDocumentText, PdfPagesJoinWithEmptyPagesKeptAndAnOptionalPageLimit) {
     } catch (const PdfTextError& Error) {
         EXPECT_TRUE(Error.message().startsWith(QStringLiteral("This document could not be read as a PDF")))
             << Error.message().toStdString();
+    }
+}
+
+// A call file is read within the proposal import's bounds: a page tree that lists one page
+// over and over and a Word body of more paragraphs than a part may hold are refused, and the
+// message names what was too much.
+TEST(CallDocumentText, FilesBeyondTheImportBoundsAreRefusedWithTheLimit) {
+    QTemporaryDir Folder;
+    const QByteArray Content = "BT /F1 12 Tf 72 300 Td (Page) Tj ET";
+    const QByteArray SamePage = QByteArray("3 0 R ").repeated(100000);
+    write_file(Folder.filePath(QStringLiteral("dag.pdf")),
+               hand_written_pdf(
+                   {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [" + SamePage + "] /Count 100000 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 << "
+                    "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>",
+                    "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream"}));
+    write_file(Folder.filePath(QStringLiteral("many.docx")),
+               docx_with_body(Folder, QByteArray("<w:p/>").repeated(MAX_PACKAGE_PARAGRAPHS + 1)));
+    struct Case {
+        const char* File;
+        QString Expected;
+    };
+    const QList<Case> Cases = {
+        {"dag.pdf", QStringLiteral("dag.pdf could not be read as a PDF: ") + PAGE_TREE_DAMAGED_MESSAGE},
+        {"many.docx", QStringLiteral("holds more than 200,000 paragraphs")},
+    };
+    for (const Case& Each : Cases) {
+        try {
+            extract_text(Folder.filePath(QString::fromLatin1(Each.File)));
+            ADD_FAILURE() << Each.File << ": read";
+        } catch (const AppError& Error) {
+            EXPECT_TRUE(Error.message().contains(Each.Expected)) << Error.message().toStdString();
+        }
     }
 }

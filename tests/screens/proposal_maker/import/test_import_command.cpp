@@ -243,6 +243,44 @@ TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
     EXPECT_TRUE(wait_for_read());
 }
 
+// With no proposal open the editor and its overlay are hidden: the empty card shows the read
+// and the same Cancel, which ends the read, keeps nothing and says so.
+TEST_F(ImportCommandTest, CancelIsSeenAndWorksFromTheEmptyState) {
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
+    Maker->show();
+    ASSERT_TRUE(Parts.Empty->isVisible());
+    QPushButton* Cancel = Parts.Empty->reading_cancel_button();
+    EXPECT_FALSE(Cancel->isVisible());
+    Import._set_import_busy(true, QStringLiteral("held.docx"));
+    ImportReadRequest Request;
+    Request.FilePath = _files.filePath(QStringLiteral("held.docx"));
+    auto* Worker = new HeldWorker(Request, &Import);
+    QObject::connect(Worker, &ProposalImportWorker::Failed, &Import, &ImportController::_on_import_failed);
+    ImportProbe::worker(Import) = Worker;
+    Worker->start();
+    const QPointer<HeldWorker> Held(Worker);
+
+    EXPECT_TRUE(Cancel->isVisible());
+    EXPECT_EQ(Parts.Empty->reading_label()->text(), QStringLiteral("Reading held.docx\u2026"));
+    Cancel->click();
+    EXPECT_FALSE(Import.is_reading());
+    EXPECT_TRUE(Held->isInterruptionRequested());
+    EXPECT_FALSE(Cancel->isVisible());
+    EXPECT_FALSE(Parts.Empty->reading_label()->isVisible());
+    EXPECT_TRUE(Parts.Empty->import_button()->isEnabled());
+    EXPECT_EQ(Parts.Status->ai_action_label()->text(),
+              QStringLiteral("Stopped reading held.docx \u2014 nothing was imported."));
+
+    Held->Gate.release();
+    ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(_boxes.isEmpty());
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+    EXPECT_TRUE(Parts.Empty->isVisible());
+}
+
 TEST_F(ImportCommandTest, ProgressNoticeCountsTheSectionsInFlight) {
     ProposalMakerScreen* Maker = make_screen();
     ImportController& Import = import_part();
