@@ -5,7 +5,14 @@
 #include <QString>
 #include <cstdlib>
 
+#include "services/grant_call/grant_call_funding.h"
 #include "services/import/import_matcher.h"
+
+// The plan's reader and writer never write an amount; the fact lookup beside them that does is
+// linked in but not reached, so the money formatting (and the settings it reads) stays out.
+QString funding_text(const GrantCall&) {
+    return {};
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));

@@ -31,7 +31,7 @@ Targets=(fund_page fund_feed import_check word97_reader rtf_paragraphs html_item
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTALLOWMERE_BUILD_FUZZ=ON -DTALLOWMERE_BUILD_TESTS=OFF -DTALLOWMERE_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz --parallel 3 --target "${Targets[@]/#/fuzz_}"
+cmake --build build-fuzz --parallel "$(nproc)" --target "${Targets[@]/#/fuzz_}"
 
 # Leaks inside the libraries themselves, not ours, are listed there.
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_suppressions.txt"
