@@ -46,12 +46,10 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeAndExportStaysTopRightAtEveryWidth) {
     for (const int Width : {700, 900, 1280, 1600}) {
         Maker->resize(Width, 800);
         Maker->show();
-        // The first show lays the screen out while its parts still settle, and a loaded
-        // machine may apply the size before they have: asked again, the screen takes the
-        // width, since the ribbon never holds it wider than the window.
-        QTRY_VERIFY_WITH_TIMEOUT((Maker->resize(Width, 800), Maker->width() == Width), 10000);
         // The ribbon's rows follow the new width once its layout has run.
         QTRY_COMPARE_WITH_TIMEOUT(rect_in(Export, Ribbon).right(), Ribbon->width() - 1 - 8, 10000);
+        // The ribbon never holds the screen wider than the window.
+        EXPECT_EQ(Maker->width(), Width);
         EXPECT_LE(rect_in(Ribbon, Maker).right(), Width - 1) << Width;
         for (ToolbarGroup* Group : Groups) {
             const QRect Box = rect_in(Group, Ribbon);

@@ -1,5 +1,6 @@
 // Exports written on a worker: every format gives the same file as when written on the
-// GUI thread, and a failure comes back as its text.
+// GUI thread (apart from the time stamps the PDF and Word formats carry), and a failure
+// comes back as its text.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -39,6 +40,22 @@ QByteArray without_stamps(QByteArray Bytes) {
     return Text.toLatin1();
 }
 
+// A Word package stamps each part with the time it was written (two-second steps): the
+// stamps of the local headers and the central directory are blanked.
+QByteArray without_zip_times(QByteArray Bytes) {
+    const struct {
+        QByteArray Signature;
+        int TimeAt;
+    } Headers[] = {{QByteArray("PK\x03\x04", 4), 10}, {QByteArray("PK\x01\x02", 4), 12}};
+    for (const auto& Header : Headers) {
+        for (qsizetype At = Bytes.indexOf(Header.Signature); At >= 0 && At + Header.TimeAt + 4 <= Bytes.size();
+             At = Bytes.indexOf(Header.Signature, At + 1)) {
+            Bytes.replace(At + Header.TimeAt, 4, QByteArray(4, '\0'));
+        }
+    }
+    return Bytes;
+}
+
 // Runs the export on a worker and waits for its report: the error's text, empty when the
 // file was written.
 QString export_on_worker(const QString& FormatKey, const Proposal& Record, const QString& Path) {
@@ -66,6 +83,8 @@ TEST(ExportOnAWorker, EveryFormatWritesTheSameFileAsOnTheGuiThread) {
         ASSERT_FALSE(Expected.isEmpty()) << Key.toStdString();
         if (Key == QStringLiteral("pdf")) {
             EXPECT_EQ(without_stamps(read_bytes(There)), without_stamps(Expected));
+        } else if (Key == QStringLiteral("docx") || Key == QStringLiteral("doc")) {
+            EXPECT_EQ(without_zip_times(read_bytes(There)), without_zip_times(Expected)) << Key.toStdString();
         } else {
             EXPECT_EQ(read_bytes(There), Expected) << Key.toStdString();
         }
