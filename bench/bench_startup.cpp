@@ -1,7 +1,8 @@
 // Times a warm start of the built program: process start until the main window is shown,
 // which the program reports with "🚀 Tallowmere started successfully!" on its console.
 // Offscreen, with a kept session (no sign-in window) and the maker's service on loopback.
-// Goal on the development machine: median 1.0 s or less.
+// Goal on the development machine: median 0.4 s or less. Beside it, its peer: a warm start of
+// LibreOffice without a window (soffice --headless, up to the end of its start-up).
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,6 +81,39 @@ BENCHMARK(BM_WarmStartToMainWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// soffice --headless --terminate_after_init with a profile of its own, made by a first start.
+void BM_SofficeHeadlessStart(benchmark::State& State) {
+    QTemporaryDir Profile;
+    const QStringList Args{QStringLiteral("-env:UserInstallation=file://") + Profile.path(),
+                           QStringLiteral("--headless"), QStringLiteral("--terminate_after_init")};
+    const auto start_once = [&Args] {
+        QProcess Office;
+        QElapsedTimer Clock;
+        Clock.start();
+        Office.start(QStringLiteral("soffice"), Args);
+        const bool IsDone = Office.waitForFinished(60000) && Office.exitStatus() == QProcess::NormalExit;
+        return IsDone ? Clock.elapsed() : qint64(-1);
+    };
+    if (start_once() < 0) {
+        State.SkipWithError("soffice did not start (bash scripts/setup.sh installs it)");
+        return;
+    }
+    for (auto _ : State) {
+        const qint64 Ms = start_once();
+        if (Ms < 0) {
+            State.SkipWithError("soffice did not start");
+            break;
+        }
+        State.SetIterationTime(static_cast<double>(Ms) / 1000.0);
+    }
+}
+BENCHMARK(BM_SofficeHeadlessStart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 

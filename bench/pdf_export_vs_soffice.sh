@@ -3,7 +3,9 @@
 # beside LibreOffice's conversion of the same stored HTML, and the DOCX export beside
 # pandoc's conversion of that HTML, in one run, and prints both ratios.
 # Each tool runs once untimed (fonts, caches, a fresh soffice profile), then three timed
-# runs; the median counts. Usage: bench/pdf_export_vs_soffice.sh [build folder]
+# runs; the median counts. Usage: bench/pdf_export_vs_soffice.sh [build folder [REPEATS]]
+# REPEATS: copies of the five-page text instead of the fifty-page proposal (70 gives about
+# 296 pages); the export on a worker is then timed for the GUI thread's part as well.
 set -euo pipefail
 
 BUILD=${1:-build}
@@ -15,7 +17,8 @@ command -v pandoc >/dev/null || { echo "pandoc is missing: bash scripts/setup.sh
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$WORK}
-"$TOOL" html "$WORK/proposal.html"
+REPEATS=${2:-}
+"$TOOL" html "$WORK/proposal.html" $REPEATS
 PROFILE="file://$WORK/soffice-profile"
 
 seconds() { date +%s.%N; }
@@ -51,3 +54,6 @@ echo "ratio (export / soffice): $(printf '%.3f' "$(echo "$EXPORT / $SOFFICE" | b
 echo "DOCX export: $(du -k "$WORK/export.docx" | cut -f1) KiB in $(printf '%.3f' "$DOCX") s"
 echo "pandoc:      $(du -k "$WORK/pandoc.docx" | cut -f1) KiB in $(printf '%.3f' "$PANDOC") s"
 echo "ratio (DOCX export / pandoc): $(printf '%.3f' "$(echo "$DOCX / $PANDOC" | bc -l)") (goal: at most 0.5)"
+if [ -n "$REPEATS" ]; then
+  "$TOOL" worker "$REPEATS"
+fi

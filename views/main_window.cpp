@@ -221,6 +221,8 @@ void MainWindow::_refresh_window_title() {
 }
 
 void MainWindow::_setup_main_output_area() {
+    // Before the screens exist, so each is polished once, as it is made, with its colours.
+    _apply_content_color_role();
     auto* Layout = new QVBoxLayout(widgetMainOutPutArea);
     Layout->setContentsMargins(0, 0, 0, 0);
     main_output_stack = new CrossFadeStackedWidget;
@@ -235,7 +237,6 @@ void MainWindow::_setup_main_output_area() {
         *Fields[Page] = Screen;
         main_output_stack->addWidget(Screen);
     }
-    _apply_content_color_role();
     connect(main_output_stack, &QStackedWidget::currentChanged, this, &MainWindow::_refresh_screen_heading);
     main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
     _refresh_screen_heading(DASHBOARD_PAGE_INDEX);
@@ -248,8 +249,8 @@ void MainWindow::_apply_content_color_role() {
         Palette.setColor(QPalette::Window, QColor(COLORS["window"]));
         QApplication::setPalette(Palette);
     }
-    // Setting the sheet anew re-polishes every screen just added and drops the background
-    // the designer's plain sheet had left in their palettes.
+    // Setting the sheet anew drops the background the designer's plain sheet had left in
+    // the area's palette, so the screens made inside it afterwards never take it on.
     const QString Sheet = widgetMainOutPutArea->styleSheet();
     widgetMainOutPutArea->setStyleSheet(QString());
     widgetMainOutPutArea->setStyleSheet(Sheet);

@@ -40,6 +40,15 @@ void OpenProposal::mark_saved(const std::optional<QDateTime>& At) {
     emit Saved();
 }
 
+void OpenProposal::mark_stored(const Proposal& Stored, const std::optional<QDateTime>& At, bool IsChangedSince) {
+    _last_saved_record = Stored;
+    _is_changed = IsChangedSince;
+    if (At) {
+        _last_saved_at = At;
+    }
+    emit Saved();
+}
+
 void OpenProposal::mark_changed() {
     _is_changed = true;
     emit Changed();

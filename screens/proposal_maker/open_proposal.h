@@ -77,6 +77,9 @@ public:
     void close();
     // The record (as it is now) is what the store holds; At, when given, is the save's time.
     void mark_saved(const std::optional<QDateTime>& At = std::nullopt);
+    // A write begun earlier stored Stored (a copy of the record as it was then); the page
+    // stays changed when the writer edited it since. At, when given, is the save's time.
+    void mark_stored(const Proposal& Stored, const std::optional<QDateTime>& At, bool IsChangedSince);
     // The writer changed the page or the record: Changed.
     void mark_changed();
     // Whether the page or the record differs from what the store holds.

@@ -1,8 +1,7 @@
 #pragma once
 
-// The export into a donor's own file, run off the GUI thread: the donor's file comes from
-// outside and may be large or damaged, and reading and filling it must never hold up the
-// window.
+// Exports run off the GUI thread: the donor's file comes from outside and may be large or
+// damaged, a long proposal takes a while in any format, and neither may hold up the window.
 
 #include <QString>
 #include <functional>
@@ -23,3 +22,11 @@ BackgroundRun start_donor_export(std::unique_ptr<BaseExporter> Exporter, Proposa
 
 // Donor exports of this process that have started and not yet reported. GUI thread.
 int running_donor_export_count();
+
+// The same for an export in any format: every exporter reads only the record it is given,
+// so the file is written on a worker and the window goes on meanwhile. OnDone as above.
+BackgroundRun start_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+                           std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone);
+
+// Exports of any format (the donor's included) that have started and not yet reported.
+int running_export_count();

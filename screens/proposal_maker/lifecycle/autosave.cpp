@@ -4,8 +4,12 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 
 #include <QTimer>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <utility>
 
+#include "core/platform/background.h"
 #include "core/platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -15,6 +19,27 @@
 #include "services/document/program_edit.h"
 #include "utils/clock.h"
 
+// Filled by the worker; Done is set once the write ended, either way.
+struct Autosave::PendingWrite {
+    std::mutex Lock;
+    std::condition_variable Ended;
+    bool Done = false;
+    std::exception_ptr Error;
+
+    void finish(std::exception_ptr Failure) {
+        {
+            const std::lock_guard<std::mutex> Guard(Lock);
+            Error = std::move(Failure);
+            Done = true;
+        }
+        Ended.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> Guard(Lock);
+        Ended.wait(Guard, [this] { return Done; });
+    }
+};
+
 Autosave::Autosave(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {
     _autosave_timer = new QTimer(this);
     _autosave_timer->setSingleShot(true);
@@ -23,6 +48,14 @@ Autosave::Autosave(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts
     connect(_forced_autosave_timer, &QTimer::timeout, this, &Autosave::_autosave_if_changed);
     _forced_autosave_timer->start(FORCED_AUTOSAVE_INTERVAL_MS);
     connect(_parts.Editor, &QTextEdit::textChanged, this, &Autosave::_on_editor_text_changed);
+    connect(_parts.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
+}
+
+Autosave::~Autosave() {
+    // The worker holds only copies, but the screen's end must not outrun its last write.
+    if (_pending) {
+        _pending->wait();
+    }
 }
 
 void Autosave::_on_editor_text_changed() {
@@ -58,8 +91,21 @@ void Autosave::_autosave_if_changed() {
     if (!_parts.is_alive() || !_has_unsaved_changes()) {
         return;
     }
+    if (_pending) {
+        // One write at a time: the change stays marked and is written when this one ends.
+        _is_save_deferred = true;
+        return;
+    }
     try {
-        _perform_autosave();
+        if (_parts.Open->is_loading() || !_parts.Open->is_open()) {
+            return;
+        }
+        if (_parts.Open->record()->Id) {
+            _store_in_background(local_now());
+        } else {
+            // A record never stored gets its id from this write: it is made at once.
+            _perform_autosave();
+        }
     } catch (...) {
         // The change stays marked, so the next tick tries again.
         handle_unhandled_exception(std::current_exception());
@@ -68,6 +114,7 @@ void Autosave::_autosave_if_changed() {
 
 void Autosave::_flush_pending_save() {
     _autosave_timer->stop();
+    wait_for_pending_writes();
     if (_has_unsaved_changes()) {
         _perform_autosave();
     }
@@ -79,7 +126,65 @@ void Autosave::_ensure_proposal_saved() {
     }
 }
 
+void Autosave::_store_in_background(const QDateTime& At) {
+    std::optional<Proposal>& Record = _parts.Open->record();
+    Record->ContentHtml = _parts.Editor->toHtml();
+    auto Pending = std::make_shared<PendingWrite>();
+    _pending = Pending;
+    _pending_record = *Record;
+    _pending_at = At;
+    _pending_change_count = _change_count;
+    // A copy of the store: it holds only the file's path and opens its own connection.
+    const ProposalRepository Store = _parts.Services->Proposals;
+    run_in_background(
+        this,
+        [Store, Pending](const Proposal& Copy) {
+            try {
+                Store.save(Copy);
+                Pending->finish(nullptr);
+            } catch (...) {
+                Pending->finish(std::current_exception());
+            }
+            return true;
+        },
+        [this, Pending](std::optional<bool>) {
+            if (_pending == Pending) {
+                _settle_pending_write();
+            }
+        },
+        _pending_record);
+}
+
+void Autosave::wait_for_pending_writes() {
+    if (!_pending) {
+        return;
+    }
+    _pending->wait();
+    _settle_pending_write();
+}
+
+void Autosave::_settle_pending_write() {
+    const std::shared_ptr<PendingWrite> Ended = std::exchange(_pending, nullptr);
+    const bool IsDeferred = std::exchange(_is_save_deferred, false);
+    if (Ended->Error) {
+        // Told as any failed save; the change stays marked, so the next tick tries again.
+        handle_unhandled_exception(Ended->Error);
+        return;
+    }
+    OpenProposal& Open = *_parts.Open;
+    if (!_parts.is_alive() || !Open.is_open() || Open.id() != _pending_record.Id) {
+        return;
+    }
+    Open.mark_stored(_pending_record, _pending_at, _change_count != _pending_change_count);
+    _refresh_autosave_label();
+    if (IsDeferred && _has_unsaved_changes() && !_autosave_timer->isActive()) {
+        _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
+    }
+}
+
 void Autosave::_store(const std::optional<QDateTime>& At) {
+    // A write still on its way lands first, so this newer one is not overwritten by it.
+    wait_for_pending_writes();
     std::optional<Proposal>& Record = _parts.Open->record();
     Record->ContentHtml = _parts.Editor->toHtml();
     Record->Id = _parts.Services->Proposals.save(*Record);

@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+#include "models/proposal.h"
 
 #include "screens/proposal_maker/maker_parts.h"
 
@@ -14,7 +17,9 @@ class QTimer;
 // after which the proposal is saved, a repeating save bounds what a crash can lose, the
 // main window's flush stores the last seconds of typing, and risky steps take a version
 // snapshot first. The status band's save label says when the proposal was last saved.
-// GUI thread only.
+// The timers' saves take the page's HTML on the GUI thread and write it on a worker; every
+// other save, and the end of the screen, first waits for a write still on its way, so the
+// writes reach the store in the order they were taken. GUI thread only.
 class Autosave : public QObject {
     Q_OBJECT
 
@@ -28,9 +33,13 @@ public:
     // Saves the open proposal now and updates the save age (the Save shortcut and every
     // change of the record call it). Store errors propagate.
     void _perform_autosave();
-    // The timers' save: writes only what changed since the last successful save; a
-    // failure is reported and the next tick tries again.
+    // The timers' save: writes only what changed since the last successful save, on a
+    // worker; a failure is reported when the write ends and the next tick tries again.
     void _autosave_if_changed();
+    // Waits for a timer's write still on its way and settles it (the save age, or the
+    // failure's message) before returning.
+    void wait_for_pending_writes();
+    bool has_pending_write() const { return _pending != nullptr; }
     // Stores an edit that is not saved yet; called before another proposal is read.
     void _flush_pending_save();
     bool _has_unsaved_changes() const;
@@ -49,11 +58,30 @@ public:
     QTimer* autosave_timer() const { return _autosave_timer; }
     QTimer* forced_autosave_timer() const { return _forced_autosave_timer; }
 
+    ~Autosave() override;
+
+    // What a timer's write hands back from its worker.
+    struct PendingWrite;
+
 private:
+    // Takes the page's HTML into the record and starts writing a copy on a worker.
+    void _store_in_background(const QDateTime& At);
+    // The write ended: the save age moves on, or its failure is shown.
+    void _settle_pending_write();
+
     // Stores the open record with the editor's text; At is the save's time for the label.
     void _store(const std::optional<QDateTime>& At);
 
     MakerParts& _parts;
     QTimer* _autosave_timer = nullptr;
     QTimer* _forced_autosave_timer = nullptr;
+    // Moves on with every change of the page or the record, so a write that ends knows
+    // whether the writer changed anything after its copy was taken.
+    quint64 _change_count = 0;
+    std::shared_ptr<PendingWrite> _pending;
+    Proposal _pending_record;
+    QDateTime _pending_at;
+    quint64 _pending_change_count = 0;
+    // A timer fired while a write was on its way: the pause's save runs when it ends.
+    bool _is_save_deferred = false;
 };

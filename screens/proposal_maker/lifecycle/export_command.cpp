@@ -17,6 +17,7 @@
 #include "core/platform/crash_logger.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/import/import_feature.h"
@@ -117,6 +118,12 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     if (DONOR_TEMPLATE_FORMATS.contains(FormatKey) && running_donor_export_count() != 0) {
         show_warning(_window, QStringLiteral("Export"),
                      QStringLiteral("The donor's file is still being exported. Try again when it is done."));
+        return;
+    }
+    // One export at a time: two into the same file would race for it.
+    if (running_export_count() != 0) {
+        show_warning(_window, QStringLiteral("Export"),
+                     QStringLiteral("The last export is still being written. Try again when it is done."));
         return;
     }
     // 1. Contents page numbers brought up to date, and kept even when the export stops.
@@ -227,40 +234,37 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     // 9. The version first: it stays even when writing fails.
     _parts.Saving->_create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
 
-    // 10. The file. The donor's own file comes from outside and may be large or damaged:
-    // it is read and filled on a worker, and the window goes on meanwhile.
-    if (DONOR_TEMPLATE_FORMATS.contains(FormatKey)) {
-        const std::optional<qint64> ProposalId = Open.record()->Id;
-        const QString Label = Texts.Label;
-        const QPointer<ExportCommand> Self(this);
-        start_donor_export(std::move(Exporter), *Open.record(), FilePath,
-                           [this, Self, ProposalId, Label](const QString& WrittenPath, const QString& ErrorText) {
-                               // The file is written or not whatever the screen shows now; only a screen
-                               // still showing that proposal reports it, and an error nobody sees is logged.
-                               if (Self.isNull() || !_parts.is_alive() || !_parts.Open->record() ||
-                                   _parts.Open->record()->Id != ProposalId) {
-                                   if (!ErrorText.isEmpty()) {
-                                       log_exception(QStringLiteral("Export into the donor's file, reported after its "
-                                                                    "proposal was closed"),
-                                                     ErrorText);
-                                   }
-                                   return;
-                               }
-                               if (ErrorText.isEmpty()) {
-                                   show_exported(_window, WrittenPath);
-                               } else {
-                                   show_export_error(_window, Label, ErrorText);
-                               }
-                           });
-        return;
+    // 10. The file, written on a worker from the record as it stands now (the donor's own
+    // file comes from outside and may be large or damaged, and a long proposal takes a
+    // while in any format); the window goes on meanwhile and the status band says so.
+    // 11. Where it went, or why it did not.
+    const std::optional<qint64> ProposalId = Open.record()->Id;
+    const QString Label = Texts.Label;
+    const bool IsDonor = DONOR_TEMPLATE_FORMATS.contains(FormatKey);
+    const QPointer<ExportCommand> Self(this);
+    _parts.Status->_show_ai_action_message(QStringLiteral("Exporting as ") + Label + QStringLiteral("\u2026"), 0);
+    auto OnDone = [this, Self, ProposalId, Label, IsDonor](const QString& WrittenPath, const QString& ErrorText) {
+        // The file is written or not whatever the screen shows now; only a screen still
+        // showing that proposal reports it, and an error nobody sees is logged.
+        if (Self.isNull() || !_parts.is_alive() || !_parts.Open->record() || _parts.Open->record()->Id != ProposalId) {
+            if (!ErrorText.isEmpty()) {
+                log_exception(IsDonor ? QStringLiteral("Export into the donor's file, reported after its proposal "
+                                                       "was closed")
+                                      : QStringLiteral("Export, reported after its proposal was closed"),
+                              ErrorText);
+            }
+            return;
+        }
+        _parts.Status->_clear_ai_action_label();
+        if (ErrorText.isEmpty()) {
+            show_exported(_window, WrittenPath);
+        } else {
+            show_export_error(_window, Label, ErrorText);
+        }
+    };
+    if (IsDonor) {
+        start_donor_export(std::move(Exporter), *Open.record(), FilePath, std::move(OnDone));
+    } else {
+        start_export(std::move(Exporter), *Open.record(), FilePath, std::move(OnDone));
     }
-    try {
-        Exporter->export_proposal(*Open.record(), FilePath);
-    } catch (const std::exception& Error) {
-        show_export_error(_window, Texts.Label, QString::fromUtf8(Error.what()));
-        return;
-    }
-
-    // 11. Where it went.
-    show_exported(_window, FilePath);
 }

@@ -5,11 +5,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <utility>
 
 #include "config.h"
 #include "core/look/application_look.h"
@@ -30,8 +34,21 @@ const QString LONG_PROFILE = QStringLiteral("Asha Foundation for Rural Developme
 
 class HeaderBarTest : public ProposalMakerScreensTest {
 protected:
-    static void SetUpTestSuite() { apply_application_look(*qApp); }
-    static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
+    // The program's look for these cases only: the style, font and sheet found before are
+    // put back, so later cases never run under half of it.
+    static void SetUpTestSuite() {
+        saved_look() = {QApplication::font(), QApplication::style()->name()};
+        apply_application_look(*qApp);
+    }
+    static void TearDownTestSuite() {
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(saved_look().first);
+        QApplication::setStyle(QStyleFactory::create(saved_look().second));
+    }
+    static std::pair<QFont, QString>& saved_look() {
+        static std::pair<QFont, QString> Saved;
+        return Saved;
+    }
 
     // Shows the screen as the main window does and lets its layout settle.
     static void show(ProposalMakerScreen* Screen, int Width, int Height = 800) {

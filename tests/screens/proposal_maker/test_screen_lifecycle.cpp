@@ -72,8 +72,11 @@ protected:
     // The row that carries Data.
     static void choose_data(QComboBox* Combo, const QVariant& Data) { choose(Combo, Combo->findData(Data)); }
 
-    // What a tick of either save timer runs.
-    static void tick(ProposalMakerScreen* Screen) { ProposalMakerProbe::saving(Screen)._autosave_if_changed(); }
+    // What a tick of either save timer runs, up to the end of its write.
+    static void tick(ProposalMakerScreen* Screen) {
+        ProposalMakerProbe::saving(Screen)._autosave_if_changed();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+    }
 
     static QString stored_html(qint64 Id) { return ProposalRepository().get_by_id(Id)->ContentHtml; }
 
@@ -391,10 +394,13 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
     // The tick stops here, so the write after the last key can only come from the pause;
     // it comes well within 5 s (a slack of six times the pause for a loaded machine).
     ProposalMakerProbe::saving(Screen).forced_autosave_timer()->stop();
+    // A write is stored before the window hears that it ended: both are waited for.
     EXPECT_TRUE(wait_until(
         [&] {
+            const bool IsLanded =
+                writes() == TypingWrites + 1 && !ProposalMakerProbe::saving(Screen).has_pending_write();
             note_save();
-            return writes() == TypingWrites + 1;
+            return IsLanded;
         },
         5000));
     EXPECT_EQ(Saves.size(), TypingWrites + 1);
@@ -462,6 +468,52 @@ TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain)
     set_unhandled_error_presenter(nullptr);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral(" kept")));
     EXPECT_NE(ProposalMakerProbe::open(Screen).last_saved_at(), BeforeRetry);
+}
+
+// The timers' write runs on a worker: the window goes on while it is on its way, an edit
+// made meanwhile stays unsaved, a failure is told when it ends, and the flush before the
+// window closes, like the end of the screen, waits for it and keeps the last edit.
+TEST_F(ProposalLifecycleTest, ATimersWriteEndsOnItsOwnAndAQuitKeepsTheLastEdit) {
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Background")));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    Autosave& Saving = ProposalMakerProbe::saving(Screen);
+
+    type(Screen, QStringLiteral(" first"));
+    Saving._autosave_if_changed();
+    EXPECT_TRUE(Saving.has_pending_write());
+    type(Screen, QStringLiteral(" second"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Saving.has_pending_write(), 10000);
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral(" first")));
+    EXPECT_FALSE(stored_html(Id).contains(QStringLiteral(" second")));
+    EXPECT_TRUE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+    ASSERT_TRUE(ProposalMakerProbe::open(Screen).last_saved_at());
+
+    QStringList Shown;
+    set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals RENAME TO proposals_away"));
+    Saving._autosave_if_changed();
+    QTRY_COMPARE_WITH_TIMEOUT(Shown.size(), 1, 10000);
+    set_unhandled_error_presenter(nullptr);
+    EXPECT_FALSE(Saving.has_pending_write());
+    EXPECT_TRUE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals_away RENAME TO proposals"));
+
+    // The flush right behind a timer's write: both land, the newer last.
+    Saving._autosave_if_changed();
+    type(Screen, QStringLiteral(" third"));
+    EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
+    EXPECT_FALSE(Saving.has_pending_write());
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral(" second third")));
+
+    // The screen ends while a timer's write is on its way: the write still lands.
+    type(Screen, QStringLiteral(" fourth"));
+    Saving._autosave_if_changed();
+    const QString Html = ProposalMakerProbe::open(Screen).record()->ContentHtml;
+    close_maker_screen(_screens.back());
+    EXPECT_EQ(stored_html(Id), Html);
+    EXPECT_TRUE(Html.contains(QStringLiteral(" third fourth")));
 }
 
 TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {

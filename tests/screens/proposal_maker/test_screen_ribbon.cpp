@@ -46,8 +46,8 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeAndExportStaysTopRightAtEveryWidth) {
     for (const int Width : {700, 900, 1280, 1600}) {
         Maker->resize(Width, 800);
         Maker->show();
-        QApplication::processEvents();
-        QApplication::processEvents();
+        // The ribbon's rows follow the new width once its layout has run.
+        QTRY_COMPARE_WITH_TIMEOUT(rect_in(Export, Ribbon).right(), Ribbon->width() - 1 - 8, 10000);
         // The ribbon never holds the screen wider than the window.
         EXPECT_EQ(Maker->width(), Width);
         EXPECT_LE(rect_in(Ribbon, Maker).right(), Width - 1) << Width;

@@ -26,6 +26,7 @@
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
 #include "services/document/document_visuals.h"
+#include "services/exporters/donor_export_worker.h"
 #include "services/exporters/exporters.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
@@ -646,11 +647,16 @@ QString words(int Count) {
     return QStringLiteral("word ").repeated(Count).trimmed();
 }
 
-// Presses "Export ▾" as a person would; the installed menu handler picks the row.
+// Presses "Export ▾" as a person would; the installed menu handler picks the row. The file
+// is written on a worker: this waits until an export that started has reported.
 void press_export(QWidget* Screen) {
     QPushButton* Export = button_labelled(Screen, QStringLiteral("Export \u25BE"));
     ASSERT_NE(Export, nullptr);
     QTest::mouseClick(Export, Qt::LeftButton);
+    const auto* Line = Screen->findChild<QLabel*>(QStringLiteral("ProposalAiActionLabel"));
+    ASSERT_NE(Line, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(running_export_count() == 0 && !Line->text().startsWith(QStringLiteral("Exporting")),
+                             30000);
 }
 
 }  // namespace
