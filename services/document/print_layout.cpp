@@ -558,6 +558,24 @@ PageMap lay_out_printed_sheets(QTextDocument& Document, const QSizeF& ContentSiz
     return build_page_map(Document, 0.0, ContentSize.height());
 }
 
+PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages) {
+    PageMap Sheets = lay_out_printed_sheets(Document, ContentSize);
+    CoverPages = Sheets.sheet_count() > 1 ? cover_page_count(Document) : 0;
+    if (refresh_export_contents_numbers(Document, Sheets, CoverPages) > 0) {
+        // A number of another width can wrap its row anew.
+        Sheets = build_page_map(Document, 0.0, ContentSize.height());
+    }
+    return Sheets;
+}
+
+std::pair<int, int> printed_page_count(const Proposal& Record) {
+    const std::unique_ptr<QTextDocument> Document = build_print_document(Record);
+    Document->documentLayout()->setPaintDevice(&layout_paint_device());
+    int CoverPages = 0;
+    const PageMap Sheets = lay_out_printed_pages(*Document, export_content_size(Record), CoverPages);
+    return {std::max(Sheets.sheet_count(), 1), CoverPages};
+}
+
 QPaintDevice& layout_paint_device() {
     static QImage Device = [] {
         QImage Image(1, 1, QImage::Format_RGB32);
@@ -577,12 +595,8 @@ int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& 
     const PrintBands Bands = _print_bands(Printer, Record);
     const double Scale = Printer.resolution() / LAYOUT_DPI;
     const QSizeF PageSize(Bands.ContentWidth / Scale, Bands.ContentHeight / Scale);
-    PageMap Sheets = lay_out_printed_sheets(Document, PageSize);
-    const int CoverPages = Sheets.sheet_count() > 1 ? cover_page_count(Document) : 0;
-    if (refresh_export_contents_numbers(Document, Sheets, CoverPages) > 0) {
-        // A number of another width can wrap its row anew.
-        Sheets = build_page_map(Document, 0.0, PageSize.height());
-    }
+    int CoverPages = 0;
+    const PageMap Sheets = lay_out_printed_pages(Document, PageSize, CoverPages);
     const int PageCount = Sheets.sheet_count();
 
     const std::vector<SpanningBlock> Spanning = _spanning_blocks(Document, Sheets);

@@ -163,6 +163,15 @@ void apply_word_typography(QTextDocument& Document, const ThemeDefinition& Theme
 // width.
 void ensure_room_for_text(const QPrinter& Printer, const Proposal* Record);
 
+// Lays Document out as lay_out_printed_sheets does, with its Contents numbers written from
+// those sheets (and the sheets counted again when a number wraps a row anew); CoverPages
+// takes the cover's sheets.
+PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages);
+
+// The sheets the PDF export of Record prints (at least 1) and how many of them are its cover,
+// laid out exactly as the export lays them out.
+std::pair<int, int> printed_page_count(const Proposal& Record);
+
 // A paint device of exactly LAYOUT_DPI: every export lays its copy out against it, whatever
 // it is written to, so text is measured as the page view measures it.
 QPaintDevice& layout_paint_device();

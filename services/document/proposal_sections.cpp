@@ -273,8 +273,12 @@ int insertion_position_at_cursor(const QTextDocument& Document, int CursorPositi
         return std::min(LastItem.position() + std::max(LastItem.length() - 1, 0), LastPosition);
     }
     if (Block.blockFormat().headingLevel() != 0) {
+        // A heading that opens the document (its title, say) has nothing above it that a
+        // new section could follow: the section order decides, as on a cover.
         const int Before = proposal_sections::_position_before_block(Document, Block.position());
-        return Before >= BodyStart ? Before : find_insertion_position(Document, SectionName, Sections);
+        return Block.previous().isValid() && Before >= BodyStart
+                   ? Before
+                   : find_insertion_position(Document, SectionName, Sections);
     }
     if (is_blank_text(Block.text())) {
         return Block.position();

@@ -10,6 +10,7 @@
 #include <QTextFrame>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "core/look/font_manager.h"
@@ -18,6 +19,8 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/document_anchors.h"
 #include "services/document/page_map.h"
+#include "services/document/print_layout.h"
+#include "services/document/proposal_text_format.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -316,10 +319,37 @@ void ProposalEditor::_recompute_page_breaks() {
     if (WasCaretShown) {
         ensure_caret_visible();
     }
+    const bool IsPrintedChanged = _count_printed_pages();
     viewport()->update();
-    if (_page_count != Before) {
+    if (_page_count != Before || IsPrintedChanged) {
         emit PageCountChanged(_page_count);
     }
+}
+
+bool ProposalEditor::_count_printed_pages() {
+    std::optional<std::pair<int, int>> Printed;
+    const Proposal* Record = header_footer_source ? header_footer_source() : nullptr;
+    if (_is_page_view_active && Record != nullptr) {
+        bool HasEditorOnlyLines = false;
+        for (QTextBlock Block = document()->firstBlock(); Block.isValid() && !HasEditorOnlyLines;
+             Block = Block.next()) {
+            const QString Text = trim_unicode(Block.text());
+            HasEditorOnlyLines = std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
+                                             [&Text](const QString& Prefix) { return Text.startsWith(Prefix); });
+        }
+        if (HasEditorOnlyLines) {
+            Proposal Copy = *Record;
+            Copy.ContentHtml = toHtml();
+            Printed = printed_page_count(Copy);
+        }
+    }
+    const bool IsChanged = Printed != _printed_pages;
+    _printed_pages = Printed;
+    return IsChanged;
+}
+
+int ProposalEditor::_shown_page_total() const {
+    return _printed_pages ? _printed_pages->first : std::max(_page_count, 1);
 }
 
 void ProposalEditor::_apply_page_starts(std::vector<double> Starts) {
@@ -465,6 +495,7 @@ void ProposalEditor::_settle_page_count() {
     _page_count_timer->stop();
     document()->documentLayout()->removeEventFilter(this);
     _apply_page_starts(std::move(Starts));
+    _count_printed_pages();
     // The strips and labels waited for the count.
     viewport()->update();
     if (KeepsCaretShown) {

@@ -401,6 +401,12 @@ private:
     bool _is_extending_scroll_range = false;
     bool _is_applying_page_layout = false;
     std::pair<int, int> _cover_cache{-1, 0};
+    // The PDF's (sheets, cover sheets) while the text holds lines that never print, which
+    // make the page view's sheets more than the printed ones; unset when the two agree.
+    std::optional<std::pair<int, int>> _printed_pages;
+    // Counts the printed pages again; true when what the sheets show changed.
+    bool _count_printed_pages();
+    int _shown_page_total() const;
     QTimer* _page_break_timer = nullptr;
     bool _is_refreshing_placeholders = false;
     QTimer* _placeholder_timer = nullptr;

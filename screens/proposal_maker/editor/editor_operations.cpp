@@ -470,7 +470,8 @@ void ProposalEditor::_count_words_of_change(int Position, int, int Added) {
 std::pair<int, int> ProposalEditor::page_position() const {
     const QTextCursor Caret = textCursor();
     if (_is_page_view_active && _page_pitch_px > 0) {
-        const int Total = std::max(_page_count, 1);
+        // The total is the PDF's, as in the footers.
+        const int Total = _shown_page_total();
         return {std::min(page_of_block(Caret.block()), Total), Total};
     }
     const QString PlainText = toPlainText();

@@ -214,6 +214,14 @@ std::optional<std::pair<int, int>> ProposalEditor::display_page_number(int PageI
         // "Page N of M" waits until M is known.
         return std::nullopt;
     }
+    if (_printed_pages) {
+        // The footers count the pages the PDF prints.
+        const auto Label = page_number_label(PageIndex, _printed_pages->first, _printed_pages->second);
+        if (!Label) {
+            return std::nullopt;
+        }
+        return std::make_pair(std::min(Label->first, Label->second), Label->second);
+    }
     return page_number_label(PageIndex, _page_count, cover_page_count());
 }
 

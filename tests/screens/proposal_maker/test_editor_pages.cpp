@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -581,6 +582,50 @@ TEST_F(PrintedPageView, ContentPutInLaterTakesThePrintedTypeInItsOwnUndoStep) {
         EXPECT_EQ(Editor->page_count(), pdf_page_count(Printed)) << Case.Name;
         close_maker_screen(_screen);
     }
+}
+
+// A template proposal's guide lines show on the sheets but never print: the status band's
+// total and the footers' "of n" are the PDF's, not the page view's sheets.
+TEST_F(PrintedPageView, StatusBandAndFootersCountThePdfsPages) {
+    Proposal Record = fixture();
+    Record.ShowPageNumbers = true;
+    QString Guides;
+    for (int Line = 0; Line < 60; ++Line) {
+        Guides += QStringLiteral("<p>") + TEMPLATE_GUIDE_PREFIX +
+                  QStringLiteral(" \u2014 say who benefits and how many of them there are.</p>");
+    }
+    Record.ContentHtml.replace(QStringLiteral("</body>"), Guides + QStringLiteral("</body>"));
+    ProposalEditor* Editor = open_stored(Record);
+    ASSERT_NE(Editor, nullptr);
+    const int PdfPages = pdf_page_count(Record);
+    ASSERT_GE(PdfPages, 3);
+    ASSERT_GT(Editor->page_count(), PdfPages);
+    const int Cover = cover_page_count(*build_print_document(Record));
+
+    auto* Words = _screen->findChild<QLabel*>(QStringLiteral("ProposalWordCountLabel"));
+    ASSERT_NE(Words, nullptr);
+    const QString Total = QStringLiteral(" of ") + QString::number(PdfPages);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Words->text().endsWith(Total); }, 5000)) << Words->text().toStdString();
+    Editor->moveCursor(QTextCursor::End);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Words->text().endsWith(QStringLiteral("Page ") + QString::number(PdfPages) + Total); }, 5000))
+        << Words->text().toStdString();
+    for (const int Sheet : {Cover, Editor->page_count() - 1}) {
+        const auto Label = Editor->display_page_number(Sheet);
+        ASSERT_TRUE(Label.has_value()) << Sheet;
+        EXPECT_EQ(Label->second, PdfPages - Cover) << Sheet;
+        EXPECT_LE(Label->first, Label->second) << Sheet;
+    }
+
+    // Once the guide lines are gone the sheets and the PDF agree again.
+    remove_editor_markers(*Editor->document());
+    Editor->_recompute_page_breaks();
+    Record.ContentHtml = Editor->toHtml();
+    EXPECT_EQ(Editor->page_count(), pdf_page_count(Record));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Words->text().endsWith(QStringLiteral(" of ") + QString::number(Editor->page_count())); }, 5000))
+        << Words->text().toStdString();
+    close_maker_screen(_screen);
 }
 
 // The caret shows on its own sheet below the header band, and a click there puts it back

@@ -559,6 +559,36 @@ TEST_F(MakerSectionsTest, ATickedSectionGoesAfterTheCaretsSectionNeverInsideItsB
     }
 }
 
+// With the caret on the document's title, ticked sections go where the section order puts
+// them, below the title, and keep their heading type when the proposal is opened again.
+TEST_F(MakerSectionsTest, SectionsTickedOnTheTitleGoBelowItInTheSectionOrder) {
+    open_with(
+        QStringLiteral("<h1>Clean Water</h1><p>A proposal to the water fund.</p>"
+                       "<h1>Problem Statement</h1><p>Too few wells.</p><h1>Budget</h1><p>Costs.</p>"));
+    show_screen();
+    const qint64 Id = *ProposalMakerProbe::open(_screen).record()->Id;
+    for (const QString& Ticked : {QStringLiteral("Cover Letter"), QStringLiteral("Beneficiaries")}) {
+        put_caret(2);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, row_centre(Ticked));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return block(Ticked).isValid(); }, 5000)) << Ticked.toStdString();
+    }
+    const QStringList Expected = {QStringLiteral("Clean Water"), QStringLiteral("Cover Letter"),
+                                  QStringLiteral("Problem Statement"), QStringLiteral("Beneficiaries"),
+                                  QStringLiteral("Budget")};
+    EXPECT_EQ(heading_texts(), Expected);
+    const double TitleSize = QTextCursor(block(QStringLiteral("Problem Statement"))).charFormat().fontPointSize();
+
+    ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
+    QApplication::processEvents();
+    EXPECT_EQ(heading_texts(), Expected);
+    for (const QString& Ticked : {QStringLiteral("Cover Letter"), QStringLiteral("Beneficiaries")}) {
+        const QTextBlock Heading = block(Ticked);
+        ASSERT_TRUE(Heading.isValid()) << Ticked.toStdString();
+        EXPECT_EQ(Heading.blockFormat().headingLevel(), 1) << Ticked.toStdString();
+        EXPECT_EQ(QTextCursor(Heading).charFormat().fontPointSize(), TitleSize) << Ticked.toStdString();
+    }
+}
+
 // ---- The title is no section ------------------------------------------------------------
 
 TEST_F(MakerSectionsTest, ReopeningAProposalNeverMakesItsTitleASection) {
