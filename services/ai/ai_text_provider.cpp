@@ -557,6 +557,11 @@ std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, cons
     const auto Failed = [this](const std::exception& Error) -> std::optional<QString> {
         log_ai_error(QStringLiteral("chat_failed:") + failure_kind_name(Error));
         _last_chat.Failure = failure_of(Error);
+        // A reply that broke off because the server itself went away (stopped by another
+        // program, or killed) is the server gone, which the runtime's state shows too.
+        if (_last_chat.Failure->Kind == AiFailureKind::ReplyUnreadable && !is_server_responding()) {
+            _last_chat.Failure = AiFailure{AiFailureKind::ServerGone, _last_chat.Failure->Detail};
+        }
         if (const std::optional<AiModelState> State = runtime_state_after(*_last_chat.Failure)) {
             AiModelManager::instance().note_request_failure(*State);
         }
