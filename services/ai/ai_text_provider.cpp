@@ -264,6 +264,20 @@ QString cut_to_last_whole_sentence(const QString& Text) {
     return trim_end_unicode(Kept.left(LineStart));
 }
 
+QString drop_broken_last_clause(const QString& Text) {
+    const QString Kept = trim_end_unicode(Text);
+    const qsizetype LineStart = Kept.lastIndexOf(QLatin1Char('\n')) + 1;
+    const QString LastLine = Kept.mid(LineStart);
+    if (text_format_detail::is_list_line(trim_unicode(LastLine))) {
+        return Text;
+    }
+    const qsizetype End = last_sentence_end(LastLine);
+    if (End <= 0 || End == LastLine.size()) {
+        return Text;
+    }
+    return Kept.left(LineStart + End);
+}
+
 // ---- The interface and the offline provider ------------------------------------------
 
 std::optional<QString> AiTextProvider::complete(const QString&, const QString&, int, double) {
@@ -744,6 +758,8 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
         // writes on when the section is still short.
         log_ai_error(QStringLiteral("reply_cut_at_length:") + SectionName);
         RawOutput = cut_to_last_whole_sentence(*RawOutput);
+    } else {
+        RawOutput = drop_broken_last_clause(*RawOutput);
     }
     QString CleanedOutput = _postprocess(*RawOutput, SectionName, Preferences);
     if (!check_text(CleanedOutput).IsSafe) {
