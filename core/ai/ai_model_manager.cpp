@@ -311,6 +311,10 @@ AiModelState AiModelManager::ensure_ready() {
         }
     }
 
+    // The server answers: this copy uses it until it quits.
+    _server_users_dir = server_users_dir();
+    register_server_use(_server_users_dir);
+
     if (!is_ram_still_sufficient()) {
         fail(AiModelState::LOW_MEMORY, low_memory_diagnosis(available_ram_mb()));
         return AiModelState::LOW_MEMORY;
@@ -415,10 +419,21 @@ void AiModelManager::release_at_quit(QPointer<ModelDownloadWorker> Worker) {
         // Waits for a readiness check to end, which its aborted waits make quick, so that a
         // server it has just started is stopped too.
         std::lock_guard Run(_run_mutex);
-        if (is_server_responding()) {
-            unload_model();
+        bool IsUsedByOthers = false;
+        if (!_server_users_dir.isEmpty()) {
+            unregister_server_use(_server_users_dir);
+            IsUsedByOthers = has_other_server_users(_server_users_dir);
         }
-        _server->stop();
+        if (IsUsedByOthers) {
+            // Another copy of the program drafts with this server: its model stays loaded and
+            // the server keeps running; the PID file stays for a later run to take over.
+            log_ai_error(QStringLiteral("server_left_to_other_copy"));
+        } else {
+            if (is_server_responding()) {
+                unload_model();
+            }
+            _server->stop();
+        }
     } catch (const std::exception& Error) {
         log_ai_error(QStringLiteral("shutdown_error:") + error_kind_name(Error));
     } catch (...) {

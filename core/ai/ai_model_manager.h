@@ -318,6 +318,7 @@ private:
     // Serialises readiness checks, the download follow-up and every call into _server.
     std::recursive_mutex _run_mutex;
     std::unique_ptr<OllamaServerProcess> _server;
+    QString _server_users_dir;  // where this copy registered its use of the server; guarded by _run_mutex
     bool _has_checked_orphan = false;
 
     std::atomic<bool> _restart_attempted{false};

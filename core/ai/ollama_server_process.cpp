@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <chrono>
 #include <thread>
 
@@ -56,6 +58,48 @@ QString server_listen_address() {
     QString Host = ollama_host();
     Host.remove(0, Host.indexOf(QStringLiteral("://")) + 3);
     return Host;
+}
+
+QString server_users_dir() {
+    QString Base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (Base.isEmpty()) {
+        Base = QDir::tempPath();
+    }
+    QString Key = server_listen_address();
+    Key.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]")), QStringLiteral("_"));
+    return QDir(Base).filePath(QStringLiteral("tallowmere-server-users/") + Key);
+}
+
+void register_server_use(const QString& Folder) {
+    if (!QDir().mkpath(Folder)) {
+        return;
+    }
+    QFile File(QDir(Folder).filePath(QString::number(own_pid())));
+    if (File.open(QIODevice::WriteOnly)) {
+        File.write(QByteArray::number(own_pid()));
+    }
+}
+
+void unregister_server_use(const QString& Folder) {
+    QFile::remove(QDir(Folder).filePath(QString::number(own_pid())));
+}
+
+bool has_other_server_users(const QString& Folder) {
+    bool IsUsed = false;
+    const QStringList Names = QDir(Folder).entryList(QDir::Files);
+    for (const QString& Name : Names) {
+        bool IsNumber = false;
+        const qint64 Pid = Name.toLongLong(&IsNumber);
+        if (!IsNumber || Pid <= 0 || Pid == own_pid()) {
+            continue;
+        }
+        if (OllamaServerProcess::is_pid_alive(Pid)) {
+            IsUsed = true;
+        } else {
+            QFile::remove(QDir(Folder).filePath(Name));
+        }
+    }
+    return IsUsed;
 }
 
 qint64 launch_server_process(const QMap<QString, QString>& Env) {

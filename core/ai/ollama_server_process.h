@@ -39,6 +39,16 @@ std::optional<qint64> read_pid_file(const QString& PidFile);
 // Deletes the PID file; a missing file is fine, other errors are ignored.
 void remove_pid_file(const QString& PidFile);
 
+// The copies of this program that use the model server on one address meet in a folder of
+// the user's session (keyed by server_listen_address()): each copy keeps a file there named
+// by its process id while it uses the server, so that a copy quitting leaves the server to
+// the others. Files of copies that ended are cleared as they are found.
+QString server_users_dir();
+void register_server_use(const QString& Folder);
+void unregister_server_use(const QString& Folder);
+// Whether a live copy other than this one is registered in Folder.
+bool has_other_server_users(const QString& Folder);
+
 class OllamaServerProcess {
 public:
     using Logger = std::function<void(const QString& Code)>;

@@ -264,6 +264,20 @@ QString cut_to_last_whole_sentence(const QString& Text) {
     return trim_end_unicode(Kept.left(LineStart));
 }
 
+QString drop_broken_last_clause(const QString& Text) {
+    const QString Kept = trim_end_unicode(Text);
+    const qsizetype LineStart = Kept.lastIndexOf(QLatin1Char('\n')) + 1;
+    const QString LastLine = Kept.mid(LineStart);
+    if (text_format_detail::is_list_line(trim_unicode(LastLine))) {
+        return Text;
+    }
+    const qsizetype End = last_sentence_end(LastLine);
+    if (End <= 0 || End == LastLine.size()) {
+        return Text;
+    }
+    return Kept.left(LineStart + End);
+}
+
 // ---- The interface and the offline provider ------------------------------------------
 
 std::optional<QString> AiTextProvider::complete(const QString&, const QString&, int, double) {
@@ -557,6 +571,11 @@ std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, cons
     const auto Failed = [this](const std::exception& Error) -> std::optional<QString> {
         log_ai_error(QStringLiteral("chat_failed:") + failure_kind_name(Error));
         _last_chat.Failure = failure_of(Error);
+        // A reply that broke off because the server itself went away (stopped by another
+        // program, or killed) is the server gone, which the runtime's state shows too.
+        if (_last_chat.Failure->Kind == AiFailureKind::ReplyUnreadable && !is_server_responding()) {
+            _last_chat.Failure = AiFailure{AiFailureKind::ServerGone, _last_chat.Failure->Detail};
+        }
         if (const std::optional<AiModelState> State = runtime_state_after(*_last_chat.Failure)) {
             AiModelManager::instance().note_request_failure(*State);
         }
@@ -739,6 +758,8 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
         // writes on when the section is still short.
         log_ai_error(QStringLiteral("reply_cut_at_length:") + SectionName);
         RawOutput = cut_to_last_whole_sentence(*RawOutput);
+    } else {
+        RawOutput = drop_broken_last_clause(*RawOutput);
     }
     QString CleanedOutput = _postprocess(*RawOutput, SectionName, Preferences);
     if (!check_text(CleanedOutput).IsSafe) {

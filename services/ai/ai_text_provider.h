@@ -199,6 +199,10 @@ private:
 // its last whole sentence: a broken last sentence goes, and so does a last line that holds
 // no sentence end (a cut list item or heading). Empty when nothing whole is left.
 QString cut_to_last_whole_sentence(const QString& Text);
+// A finished reply whose last prose line ends in a broken clause after whole sentences
+// ("We dig wells. Repairs after each monsoon can be") loses that clause, so that no full
+// stop is put after it. List items and lines without any sentence end stay as written.
+QString drop_broken_last_clause(const QString& Text);
 
 namespace ai_text_provider {
 

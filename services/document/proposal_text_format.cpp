@@ -962,6 +962,14 @@ QString format_section_text(const QString& RawText, const QString& SectionName) 
         return {};
     }
     Text.replace(multi_blank_line_pattern(), QStringLiteral("\n\n"));
+    // A plain first line that only repeats the section's name ("Budget", "Budget:") is an
+    // echoed title, not the start of the text (a marked heading is dropped further down).
+    const qsizetype FirstBreak = Text.indexOf(u'\n');
+    const QString NameKey = comparable(SectionName);
+    if (FirstBreak > 0 && !NameKey.isEmpty() && !heading_text(Text.left(FirstBreak)).has_value() &&
+        comparable(Text.left(FirstBreak)) == NameKey) {
+        Text = trim_unicode(Text.mid(FirstBreak + 1));
+    }
 
     QStringList Paragraphs;
     for (const QString& Block : Text.split(block_separator_pattern())) {

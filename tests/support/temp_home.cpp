@@ -44,6 +44,10 @@ TemporaryHome::TemporaryHome() : _dir(std::make_unique<QTemporaryDir>()) {
     set_env("XDG_DATA_HOME", (Root + QStringLiteral("/.local/share")).toUtf8());
     set_env("XDG_CACHE_HOME", (Root + QStringLiteral("/.cache")).toUtf8());
     set_env("XDG_STATE_HOME", (Root + QStringLiteral("/.local/state")).toUtf8());
+    // The per-session runtime folder, where copies of the program meet, is private too.
+    QDir(Root).mkpath(QStringLiteral(".run"));
+    QFile::setPermissions(Root + QStringLiteral("/.run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    set_env("XDG_RUNTIME_DIR", (Root + QStringLiteral("/.run")).toUtf8());
     // Qt caches the settings folder on first use; point it here explicitly.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Root + QStringLiteral("/.config"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Root + QStringLiteral("/.config"));

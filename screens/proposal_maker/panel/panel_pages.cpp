@@ -797,7 +797,7 @@ void SectionsPanel::set_generation_progress(int CurrentIndex, int Total, const Q
         generation_status_label->setText(QStringLiteral("Generating ") + QString::number(CurrentIndex) +
                                          QStringLiteral(" of ") + QString::number(Total) +
                                          QStringLiteral(" \u00B7 \"") + SectionName +
-                                         QStringLiteral("\" \u00B7 streaming into editor"));
+                                         QStringLiteral("\" \u00B7 waiting for the model's first words"));
     }
 }
 

@@ -185,6 +185,38 @@ TEST_F(ServerProcess, AdoptsTheServerOfAProgramThatWasKilled) {
     EXPECT_FALSE(QFile::exists(server_pid_file()));
 }
 
+// Two copies of the program on one server: the one that started it leaves it running at
+// quit while the other is registered, and a later run that is alone stops it.
+TEST_F(ServerProcess, AServerAnotherCopyUsesIsLeftRunningAtQuit) {
+    temp_home().set_env("FAKE_OLLAMA_SERVE", std::nullopt);
+    temp_home().set_env("FAKE_OLLAMA_MODELS", MODEL_TAG_SMALL);
+    const qint64 OtherCopy = start_impostor(home());
+    qint64 Server = 0;
+    {
+        AiModelManager Manager(QString::fromLatin1(MODEL_TAG_SMALL));
+        ASSERT_EQ(Manager.ensure_ready(), AiModelState::READY);
+        ASSERT_TRUE(Manager.server_record().is_owned());
+        Server = *Manager.server_record().owned_pid();
+        QFile Registration(QDir(server_users_dir()).filePath(QString::number(OtherCopy)));
+        ASSERT_TRUE(Registration.open(QIODevice::WriteOnly));
+        Registration.close();
+        Manager.shutdown();
+        Manager.finish_shutdown();
+        EXPECT_FALSE(is_process_gone(Server));
+        EXPECT_TRUE(ai_log_codes().contains(QStringLiteral("server_left_to_other_copy")));
+    }
+    ::kill(static_cast<pid_t>(OtherCopy), SIGKILL);
+    ASSERT_TRUE(wait_for_child(OtherCopy, 5));
+
+    AiModelManager Later(QString::fromLatin1(MODEL_TAG_SMALL));
+    ASSERT_EQ(Later.ensure_ready(), AiModelState::READY);
+    EXPECT_EQ(Later.server_record().owned_pid(), Server);
+    Later.shutdown();
+    Later.finish_shutdown();
+    EXPECT_TRUE(wait_until([&] { return is_process_gone(Server); }, 30000));
+    EXPECT_FALSE(QFile::exists(QDir(server_users_dir()).filePath(QString::number(OtherCopy))));
+}
+
 TEST_F(ServerProcess, AdoptionIsTriedOnlyOnTheFirstCheckOfARun) {
     temp_home().set_env("FAKE_OLLAMA_SERVE", std::nullopt);
     ModelServerStub UsersServer;

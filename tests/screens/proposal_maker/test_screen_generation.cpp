@@ -287,7 +287,7 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
         [this] { return panel().generation_status_label->text().startsWith(QStringLiteral("Generating 2 of 3")); },
         5000));
     EXPECT_EQ(panel().generation_status_label->text(),
-              QStringLiteral("Generating 2 of 3 \u00B7 \"Timeline\" \u00B7 streaming into editor"));
+              QStringLiteral("Generating 2 of 3 \u00B7 \"Timeline\" \u00B7 waiting for the model's first words"));
     EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Executive Summary")), GENERATION_BADGE_DONE);
     EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Timeline")), GENERATION_BADGE_GENERATING);
     EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);

@@ -709,8 +709,9 @@ TEST(GenerateControls, ARunShowsBusyThenProgressAndPauseTogglesItsFace) {
     Panel.set_generation_progress(1, 3, QStringLiteral("Problem Statement"));
     EXPECT_EQ(Panel.generation_progress_bar->maximum(), 3);
     EXPECT_EQ(Panel.generation_progress_bar->value(), 1);
-    EXPECT_EQ(Panel.generation_status_label->text(),
-              QStringLiteral("Generating 1 of 3 \u00B7 \"Problem Statement\" \u00B7 streaming into editor"));
+    EXPECT_EQ(
+        Panel.generation_status_label->text(),
+        QStringLiteral("Generating 1 of 3 \u00B7 \"Problem Statement\" \u00B7 waiting for the model's first words"));
     Panel.set_generation_progress(0, 0, QStringLiteral("A"));
     EXPECT_EQ(Panel.generation_progress_bar->maximum(), 1);
 

@@ -193,6 +193,36 @@ TEST(CutReplies, EndOnTheLastWholeSentence) {
     }
 }
 
+TEST(CutReplies, AFinishedReplyLosesOnlyABrokenLastClause) {
+    const struct {
+        const char* Name;
+        QString Text;
+        QString Expected;
+    } Cases[] = {
+        {"broken clause", "We dig wells. Repairs after each monsoon can be", "We dig wells."},
+        {"ends whole", "We dig wells. We train masons.", "We dig wells. We train masons."},
+        {"earlier paragraphs stay", "We dig wells.\n\nMasons train. Repairs can be", "We dig wells.\n\nMasons train."},
+        {"list item stays", "Our plan:\n\n- Dig wells\n- Train masons", "Our plan:\n\n- Dig wells\n- Train masons"},
+        {"lone line stays", "We dig wells.\n\nThank you", "We dig wells.\n\nThank you"},
+    };
+    for (const auto& Row : Cases) {
+        EXPECT_EQ(drop_broken_last_clause(Row.Text), Row.Expected) << Row.Name;
+    }
+}
+
+TEST_F(Drafting, AFinishedReplyEndingInABrokenClauseDropsIt) {
+    const QString Reply = QStringLiteral(
+        "Our check dams hold water through the dry season in Pune and Nashik. Each dam is built with the "
+        "village committee, which keeps the records. Local masons learn to maintain them, and repairs after "
+        "each monsoon can be");
+    Server.queue_replies("POST", "/api/chat", {ModelServerStub::chat(Reply, "stop"), ModelServerStub::chat(QString())});
+    NGOProfile Profile = sample_ngo_profile();
+    QwenTextProvider Provider(SMALL);
+    const QString Result = draft(Provider, QStringLiteral("Methodology"), Profile, sample_grant_call());
+    EXPECT_FALSE(Result.contains(QStringLiteral("each monsoon can be"))) << Result.toStdString();
+    EXPECT_TRUE(Result.contains(QStringLiteral("which keeps the records."))) << Result.toStdString();
+}
+
 TEST_F(Drafting, UsableRepliesAreKeptAndToppedUp) {
     // Continuations come back empty, so the offline filler brings the section to length.
     Server.set_reply("POST", "/api/chat", ModelServerStub::chat(QString()));

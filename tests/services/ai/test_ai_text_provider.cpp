@@ -326,6 +326,30 @@ TEST_F(ChatCalls, FailuresThatMeanTheRuntimeIsNotReadyMoveItsState) {
     EXPECT_EQ(manager().state(), AiModelState::UNAVAILABLE);
 }
 
+// A server stopped while it streams (another program that had started it quit): the
+// broken-off reply is told as the server gone, not as an unreadable reply, and the runtime
+// is no longer ready.
+TEST_F(ChatCalls, AServerThatStopsMidReplyIsToldAsGone) {
+    auto Dying = std::make_unique<ModelServerStub>();
+    Dying->set_models({SMALL});
+    use_server(*Dying);
+    use_manager(SMALL);
+    ASSERT_EQ(manager().ensure_ready(), AiModelState::READY);
+    Dying->set_reply("POST", "/api/chat",
+                     ModelServerStub::streamed_chat({"We ", "train"}, "stop", 0, /*IsStalled=*/true));
+    QwenTextProvider Provider(SMALL);
+    std::optional<QString> Reply = QStringLiteral("unset");
+    std::thread Call([&] { Reply = Provider._chat(QStringLiteral("System."), QStringLiteral("User."), {}); });
+    ASSERT_TRUE(Dying->wait_for_request("POST", "/api/chat", 10000));
+    Dying.reset();
+    Call.join();
+    EXPECT_EQ(Reply, std::nullopt);
+    ASSERT_TRUE(Provider.last_chat().Failure.has_value());
+    EXPECT_EQ(Provider.last_chat().Failure->Kind, AiFailureKind::ServerGone);
+    EXPECT_EQ(failure_text(*Provider.last_chat().Failure), QStringLiteral("The AI service stopped answering"));
+    EXPECT_EQ(manager().state(), AiModelState::UNAVAILABLE);
+}
+
 TEST_F(ChatCalls, RefusedConnectionRestartsTheServerOnceAndRetries) {
     use_free_port();
     temp_home().set_env("FAKE_OLLAMA_MODELS", SMALL.toUtf8());

@@ -453,6 +453,11 @@ TEST(ProposalTextFormat, FormatSectionText) {
         {"Intro.\n\n**Budget**", "Budget", "Intro.\n\n**Budget**"},
         {"## Budget", "Budget", ""},
         {"**Budget**\n\nWe spend.", "", "**Budget**\n\nWe spend."},
+        // An echoed title line without heading marks.
+        {"Budget\nWe spend.", "Budget", "We spend."},
+        {"BUDGET:\n\nWe spend.", "Budget", "We spend."},
+        {"Budget plans\nWe spend.", "Budget", "Budget plans We spend."},
+        {"Budget We spend.", "Budget", "Budget We spend."},
         // Names in another script: only the same heading echoes.
         {text("**\xe0\xa4\xac\xe0\xa4\x9c\xe0\xa4\x9f**\n\nText."), text("\xe0\xa4\xac\xe0\xa4\x9c\xe0\xa4\x9f"),
          "Text."},
