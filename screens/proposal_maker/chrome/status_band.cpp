@@ -145,13 +145,6 @@ StatusBand::StatusBand(MakerParts& Parts, ProposalEditor* Editor, QWidget* Short
     connect(_editor, &ProposalEditor::PageCountChanged, this, &StatusBand::_refresh_status_bar);
     if (_parts.Screen != nullptr) {
         connect(_parts.Open, &OpenProposal::Opened, this, &StatusBand::_on_proposal_opened);
-        connect(_parts.Open, &OpenProposal::Saved, this, [this] {
-            if (_parts.Open->is_loading()) {
-                return;
-            }
-            _seen_saved_at = local_now();
-            _refresh_autosave_label();
-        });
     }
 }
 
@@ -250,14 +243,10 @@ QString StatusBand::_section_body_text(const QString& SectionName) const {
 
 void StatusBand::_on_proposal_opened() {
     _saved_at_when_opened = _parts.Open->last_saved_at();
-    _seen_saved_at.reset();
     _refresh_autosave_label();
 }
 
 std::optional<QDateTime> StatusBand::_last_saved_time() const {
-    if (_seen_saved_at) {
-        return _seen_saved_at;
-    }
     const OpenProposal& Open = *_parts.Open;
     if (Open.last_saved_at() && Open.last_saved_at() != _saved_at_when_opened) {
         return Open.last_saved_at();

@@ -85,7 +85,4 @@ private:
     // This session's save time as it stood when the proposal on the page was opened: a time
     // left from the proposal shown before is not this one's.
     std::optional<QDateTime> _saved_at_when_opened;
-    // When this session last stored the proposal on the page, by any path (a version or the
-    // budget saves it too); unset until then.
-    std::optional<QDateTime> _seen_saved_at;
 };
