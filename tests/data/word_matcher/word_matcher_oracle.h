@@ -118,8 +118,10 @@ inline void expect_kept_difflib_answer(const QString& TextA, const QString& Text
     QFile Input(FixturePath);
     ASSERT_TRUE(Input.open(QIODevice::ReadOnly)) << FixturePath.toStdString();
     const QJsonObject Answer = QJsonDocument::fromJson(Input.readAll()).object();
-    const std::string Stale = std::string("the texts are not the ones difflib was given: run this test once with ") +
-                              WRITE_DIFFLIB_FIXTURES + "=1 to keep its answer for them";
+    // One literal: GCC 12 at -O2 warns falsely (array-bounds) on a std::string built by +.
+    const char* const Stale =
+        "the texts are not the ones difflib was given: run this test once with "
+        "TALLOWMERE_WRITE_DIFFLIB_FIXTURES=1 to keep its answer for them";
     ASSERT_EQ(Answer[QStringLiteral("a_digest")].toString(), words_digest(WordsA)) << Stale;
     ASSERT_EQ(Answer[QStringLiteral("b_digest")].toString(), words_digest(WordsB)) << Stale;
     for (const std::size_t KeptRuns : KEPT_RUN_COUNTS) {
