@@ -1031,16 +1031,28 @@ bool page_plain_text(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie, QString
     return Ok != 0 && (Cookie == nullptr || Cookie->abort == 0);
 }
 
+// A MuPDF context whose every allocation counts against the reader's memory budget, and
+// whose warnings and errors are kept rather than printed.
+class BudgetedContext {
+public:
+    BudgetedContext() : _mu(&_allocator) {
+        fz_set_warning_callback(_mu.Ctx, keep_message, &_messages);
+        fz_set_error_callback(_mu.Ctx, keep_message, &_messages);
+    }
+    fz_context* ctx() const { return _mu.Ctx; }
+
+private:
+    MemoryBudget _budget{0, static_cast<std::size_t>(MAX_READER_MEMORY_BYTES)};
+    const fz_alloc_context _allocator = {&_budget, budget_malloc, budget_realloc, budget_free};
+    QList<QString> _messages;
+    MuContext _mu;
+};
+
 PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
-    MemoryBudget Budget{0, static_cast<std::size_t>(MAX_READER_MEMORY_BYTES)};
-    const fz_alloc_context Allocator = {&Budget, budget_malloc, budget_realloc, budget_free};
     PdfLayoutResult Result;
-    QList<QString> LibraryMessages;
     {
-        MuContext Mu(&Allocator);
-        fz_context* Ctx = Mu.Ctx;
-        fz_set_warning_callback(Ctx, keep_message, &LibraryMessages);
-        fz_set_error_callback(Ctx, keep_message, &LibraryMessages);
+        const BudgetedContext Mu;
+        fz_context* Ctx = Mu.ctx();
 
         Opening Opened;
         open_document(Ctx, Bytes, &Opened);
@@ -1105,14 +1117,9 @@ QString too_many_pages_message(int PageCount) {
 }
 
 QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages) {
-    MemoryBudget Budget{0, static_cast<std::size_t>(MAX_READER_MEMORY_BYTES)};
-    const fz_alloc_context Allocator = {&Budget, budget_malloc, budget_realloc, budget_free};
     QStringList Pages;
-    QList<QString> LibraryMessages;
-    MuContext Mu(&Allocator);
-    fz_context* Ctx = Mu.Ctx;
-    fz_set_warning_callback(Ctx, keep_message, &LibraryMessages);
-    fz_set_error_callback(Ctx, keep_message, &LibraryMessages);
+    const BudgetedContext Mu;
+    fz_context* Ctx = Mu.ctx();
     Opening Opened;
     open_document(Ctx, Bytes, &Opened);
     DocumentHandle Document{Ctx, Opened.Document};
