@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/platform/background.h"
+#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -60,6 +61,7 @@ std::shared_ptr<AiTextProvider> WorkerProvider::obtain() {
         Made = std::shared_ptr<AiTextProvider>(_maker());
     } catch (...) {
         // No provider: the caller carries on without one.
+        log_exception(QStringLiteral("section drafting: making the model provider"), std::current_exception());
     }
     std::lock_guard Lock(_mutex);
     _provider = Made;
@@ -182,6 +184,7 @@ void GenerationQueueController::start(const QStringList& SectionNames) {
                 }
             } catch (...) {
                 // A failed warm-up only means the first section bears the model's load time.
+                log_exception(QStringLiteral("section drafting: warming up the model"), std::current_exception());
             }
             return WarmUp->current();
         },
@@ -206,6 +209,7 @@ void GenerationQueueController::_on_warm_up_finished(const std::shared_ptr<AiTex
         }
         _process_next();
     } catch (...) {
+        log_exception(QStringLiteral("section drafting: after the warm-up"), std::current_exception());
     }
 }
 
@@ -322,6 +326,7 @@ void GenerationQueueController::_on_timer_fired() {
             _process_next();
         }
     } catch (...) {
+        log_exception(QStringLiteral("section drafting: next step"), std::current_exception());
     }
 }
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "config.h"
+#include "core/platform/crash_logger.h"
 #include "core/platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
@@ -23,6 +24,7 @@
 #include "services/document/proposal_text_format.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/document_builder.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -639,6 +641,17 @@ TEST_F(GenerationQueue, TheBatchFinishesEvenWhenTheProviderCannotEndIt) {
     ASSERT_TRUE(wait_for_event("finished"));
     ASSERT_TRUE(wait_until([this] { return _s->EndBatches == 1; }, 5000));
     EXPECT_EQ(_events, (QStringList{"warming up", "1/1 Budget", "completed Budget", "finished"}));
+}
+
+TEST_F(GenerationQueue, AProviderThatCannotBeMadeIsLoggedAndTheBatchStillEnds) {
+    _controller->create_provider = []() -> std::unique_ptr<AiTextProvider> {
+        throw std::runtime_error("model folder unreadable");
+    };
+    _controller->start({"Budget"});
+    ASSERT_TRUE(wait_for_event("finished"));
+    const QString Log = QString::fromUtf8(read_test_file(crash_log_file()));
+    EXPECT_TRUE(Log.contains(QStringLiteral("] section drafting: making the model provider\n"))) << Log.toStdString();
+    EXPECT_TRUE(Log.contains(QStringLiteral("model folder unreadable"))) << Log.toStdString();
 }
 
 TEST_F(GenerationQueue, ADeliveryForAnotherProposalIsDropped) {
