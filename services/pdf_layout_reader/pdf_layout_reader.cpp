@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -1048,28 +1049,48 @@ private:
     MuContext _mu;
 };
 
+// One reading of a PDF's pages: the document is opened and refused when it cannot be
+// read, then each page is begun only within the total read time and while no stop was asked.
+class PageReading {
+public:
+    PageReading(fz_context* Ctx, const QByteArray& Bytes, int MaxPages) : _document{Ctx, nullptr} {
+        open_document(Ctx, Bytes, &_opened);
+        _document.Document = _opened.Document;
+        _count = std::min(_opened.PageCount, std::max(0, MaxPages));
+        refuse_unreadable(_opened, _count);
+        _reading.start();
+    }
+    int count() const { return _count; }
+    pdf_document* document() const { return _document.Document; }
+    PageWatchdog& watchdog() { return _watchdog; }
+    void begin_page() const {
+        if (_reading.hasExpired(TOTAL_READ_TIME_LIMIT_MS)) {
+            throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
+        }
+        throw_if_interrupted();
+    }
+
+private:
+    Opening _opened;
+    DocumentHandle _document;
+    int _count = 0;
+    PageWatchdog _watchdog;
+    QElapsedTimer _reading;
+};
+
 PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
     PdfLayoutResult Result;
     {
         const BudgetedContext Mu;
         fz_context* Ctx = Mu.ctx();
 
-        Opening Opened;
-        open_document(Ctx, Bytes, &Opened);
-        DocumentHandle Document{Ctx, Opened.Document};
-        refuse_unreadable(Opened, Opened.PageCount);
-        PageWatchdog Watchdog;
-        QElapsedTimer Reading;
-        Reading.start();
+        PageReading Reading(Ctx, Bytes, std::numeric_limits<int>::max());
         qint64 ImageBytesUsed = 0;
-        for (int PageIndex = 0; PageIndex < Opened.PageCount; ++PageIndex) {
-            if (Reading.hasExpired(TOTAL_READ_TIME_LIMIT_MS)) {
-                throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
-            }
-            throw_if_interrupted();
+        for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {
+            Reading.begin_page();
             PdfPageLayout Layout;
             Layout.Index = PageIndex;
-            PageHandle Page{Ctx, load_page(Ctx, Document.Document, PageIndex), {}};
+            PageHandle Page{Ctx, load_page(Ctx, Reading.document(), PageIndex), {}};
             if (Page.Page == nullptr || !media_box_size(Ctx, Page.Page, &Layout.Width, &Layout.Height)) {
                 Layout.Width = 595.0;
                 Layout.Height = 842.0;
@@ -1079,13 +1100,13 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
                 Result.Pages.append(Layout);
                 continue;
             }
-            index_page(Ctx, Document.Document, Page.Page, &Page.Index);
+            index_page(Ctx, Reading.document(), Page.Page, &Page.Index);
             PdfPageWalk Walk(Layout);
             PageSink Sink(Ctx, Walk, Page.Index);
             fz_cookie Cookie = {};
-            Watchdog.arm(&Cookie);
+            Reading.watchdog().arm(&Cookie);
             bool Walked = run_page(Ctx, Page.Page, &Sink, &Cookie);
-            Watchdog.disarm();
+            Reading.watchdog().disarm();
             if (Walked) {
                 Sink.flush();
             } else {
@@ -1102,8 +1123,8 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
                                              TotalImageBudget);
             Result.Pages.append(Layout);
         }
-        for (int PageIndex = 0; PageIndex < Opened.PageCount; ++PageIndex) {
-            extract_page_fonts(Ctx, Document.Document, PageIndex, &Result.FontPrograms);
+        for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {
+            extract_page_fonts(Ctx, Reading.document(), PageIndex, &Result.FontPrograms);
         }
     }
     return Result;
@@ -1120,26 +1141,16 @@ QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages) {
     QStringList Pages;
     const BudgetedContext Mu;
     fz_context* Ctx = Mu.ctx();
-    Opening Opened;
-    open_document(Ctx, Bytes, &Opened);
-    DocumentHandle Document{Ctx, Opened.Document};
-    const int Count = std::min(Opened.PageCount, std::max(0, MaxPages));
-    refuse_unreadable(Opened, Count);
-    PageWatchdog Watchdog;
-    QElapsedTimer Reading;
-    Reading.start();
-    for (int PageIndex = 0; PageIndex < Count; ++PageIndex) {
-        if (Reading.hasExpired(TOTAL_READ_TIME_LIMIT_MS)) {
-            throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
-        }
-        throw_if_interrupted();
-        PageHandle Page{Ctx, load_page(Ctx, Document.Document, PageIndex), {}};
+    PageReading Reading(Ctx, Bytes, MaxPages);
+    for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {
+        Reading.begin_page();
+        PageHandle Page{Ctx, load_page(Ctx, Reading.document(), PageIndex), {}};
         QString Text;
         if (Page.Page != nullptr) {
             fz_cookie Cookie = {};
-            Watchdog.arm(&Cookie);
+            Reading.watchdog().arm(&Cookie);
             page_plain_text(Ctx, Page.Page, &Cookie, &Text);
-            Watchdog.disarm();
+            Reading.watchdog().disarm();
         }
         Pages.append(Text);
     }
