@@ -37,11 +37,23 @@ protected:
     // Puts a held read in place as the screen's running read.
     HeldWorker* hold_read(ImportController& Import) {
         Import._set_import_busy(true, QStringLiteral("held.docx"));
-        auto* Worker = new HeldWorker(ImportReadRequest{}, &Import);
+        ImportReadRequest Request;
+        Request.FilePath = _files.filePath(QStringLiteral("held.docx"));
+        auto* Worker = new HeldWorker(Request, &Import);
         QObject::connect(Worker, &ProposalImportWorker::Failed, &Import, &ImportController::_on_import_failed);
         ImportProbe::worker(Import) = Worker;
         Worker->start();
         return Worker;
+    }
+
+    // Lets a cancelled held read end on its own: its failure reaches nobody, and nothing was
+    // stored.
+    void release_and_expect_nothing_kept(const QPointer<HeldWorker>& Held) {
+        Held->Gate.release();
+        ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 60000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(_boxes.isEmpty());
+        EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
     }
 
     QString garbage_file() {
@@ -210,14 +222,7 @@ TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
     ImportController& Import = import_part();
     MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
     Maker->show();
-    Import._set_import_busy(true, QStringLiteral("held.docx"));
-    ImportReadRequest Request;
-    Request.FilePath = _files.filePath(QStringLiteral("held.docx"));
-    auto* Worker = new HeldWorker(Request, &Import);
-    QObject::connect(Worker, &ProposalImportWorker::Failed, &Import, &ImportController::_on_import_failed);
-    ImportProbe::worker(Import) = Worker;
-    Worker->start();
-    const QPointer<HeldWorker> Held(Worker);
+    const QPointer<HeldWorker> Held(hold_read(Import));
 
     QPushButton* Cancel = ImportProbe::progress(Import)->cancel_button();
     ASSERT_TRUE(Cancel);
@@ -231,12 +236,7 @@ TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
     EXPECT_EQ(Parts.Status->ai_action_label()->text(),
               QStringLiteral("Stopped reading held.docx \u2014 nothing was imported."));
 
-    // The read ends on its own; its failure reaches nobody, and nothing was stored.
-    Held->Gate.release();
-    ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 60000));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(_boxes.isEmpty());
-    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+    release_and_expect_nothing_kept(Held);
     // A new read can start at once.
     _chosen = source_file(QStringLiteral("again.docx"));
     EXPECT_TRUE(Import.import_existing_proposal());
@@ -253,14 +253,7 @@ TEST_F(ImportCommandTest, CancelIsSeenAndWorksFromTheEmptyState) {
     ASSERT_TRUE(Parts.Empty->isVisible());
     QPushButton* Cancel = Parts.Empty->reading_cancel_button();
     EXPECT_FALSE(Cancel->isVisible());
-    Import._set_import_busy(true, QStringLiteral("held.docx"));
-    ImportReadRequest Request;
-    Request.FilePath = _files.filePath(QStringLiteral("held.docx"));
-    auto* Worker = new HeldWorker(Request, &Import);
-    QObject::connect(Worker, &ProposalImportWorker::Failed, &Import, &ImportController::_on_import_failed);
-    ImportProbe::worker(Import) = Worker;
-    Worker->start();
-    const QPointer<HeldWorker> Held(Worker);
+    const QPointer<HeldWorker> Held(hold_read(Import));
 
     EXPECT_TRUE(Cancel->isVisible());
     EXPECT_EQ(Parts.Empty->reading_label()->text(), QStringLiteral("Reading held.docx\u2026"));
@@ -273,11 +266,7 @@ TEST_F(ImportCommandTest, CancelIsSeenAndWorksFromTheEmptyState) {
     EXPECT_EQ(Parts.Status->ai_action_label()->text(),
               QStringLiteral("Stopped reading held.docx \u2014 nothing was imported."));
 
-    Held->Gate.release();
-    ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 60000));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(_boxes.isEmpty());
-    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+    release_and_expect_nothing_kept(Held);
     EXPECT_TRUE(Parts.Empty->isVisible());
 }
 
