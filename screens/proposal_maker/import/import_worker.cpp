@@ -37,9 +37,12 @@ QString import_failure_text(const QString& FilePath, const QString& Message) {
     if (Name.isEmpty()) {
         return Message;
     }
+    // The subject is the file only when a verb follows ("That file type can't be imported"
+    // speaks of its kind).
     for (const QString& Subject : {QStringLiteral("That file "), QStringLiteral("This file ")}) {
-        if (Message.startsWith(Subject)) {
-            return QStringLiteral("\u201C") + Name + QStringLiteral("\u201D ") + Message.mid(Subject.size());
+        const QString Rest = Message.mid(Subject.size());
+        if (Message.startsWith(Subject) && (Rest.startsWith(u"is ") || Rest.startsWith(u"could "))) {
+            return QStringLiteral("\u201C") + Name + QStringLiteral("\u201D ") + Rest;
         }
     }
     return Message;

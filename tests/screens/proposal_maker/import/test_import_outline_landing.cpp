@@ -188,3 +188,23 @@ TEST_F(ImportOutlineLandingTest, SubSectionsOfTheSameNameAreNoDuplicateSections)
     EXPECT_FALSE(Rows.join(u'|').contains(DUPLICATE_BADGE_TEXT)) << Rows.join(u'|').toStdString();
     EXPECT_TRUE(present_rows().contains(QStringLiteral("Methodology"))) << Rows.join(u'|').toStdString();
 }
+
+// A refusal whose subject is the file names it; a message about something else, or one
+// without a file, stays as written.
+TEST(ImportFailureText, NamesTheFileWhereTheMessageSpeaksOfIt) {
+    const QString Path = QStringLiteral("/tmp/in/notes.rtf");
+    const QList<std::tuple<QString, QString, QString>> Cases = {
+        {Path, QStringLiteral("That file is empty. Choose it again."),
+         QStringLiteral("\u201Cnotes.rtf\u201D is empty. Choose it again.")},
+        {Path, QStringLiteral("This file is damaged."), QStringLiteral("\u201Cnotes.rtf\u201D is damaged.")},
+        {Path, QStringLiteral("That file could not be imported (x)."),
+         QStringLiteral("\u201Cnotes.rtf\u201D could not be imported (x).")},
+        {Path, QStringLiteral("That file type can't be imported."),
+         QStringLiteral("That file type can't be imported.")},
+        {Path, QStringLiteral("This PDF is password-protected."), QStringLiteral("This PDF is password-protected.")},
+        {QString(), QStringLiteral("That file is empty."), QStringLiteral("That file is empty.")},
+    };
+    for (const auto& [FilePath, Message, Shown] : Cases) {
+        EXPECT_EQ(import_failure_text(FilePath, Message), Shown) << Message.toStdString();
+    }
+}
