@@ -2,30 +2,38 @@
 // it on the GUI thread: the editor's HTML, then the store's write of the whole record in one
 // transaction. Goal: at most 30 ms. Beside it, the autosave timers' save, whose write runs
 // on a worker: the GUI thread's part of it (goal: at most 16 ms wall) and the whole save up
-// to the end of its write.
+// to the end of its write. And the export of about 296 pages as the export command runs it:
+// the version snapshot taken first, then the file written on a worker; timed for the
+// longest stretch the GUI thread is held from the snapshot to the written file (goal: at
+// most 50 ms), beside the snapshot written on the GUI thread as it once was.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "bench/bench_main.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/exporters/donor_export_worker.h"
+#include "services/exporters/pdf_exporter.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 
 namespace {
 
-void BM_PerformAutosave(benchmark::State& State) {
+// The maker, shown, with a stored proposal of Repeats copies of the five-page text open
+// (the 100-page proposal by default).
+std::unique_ptr<ProposalMakerScreen> open_long_proposal(int Repeats = 33) {
     Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-    Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml);
+    Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml, Repeats);
     const qint64 Id = ProposalRepository().save(Record);
-
     auto Screen = std::make_unique<ProposalMakerScreen>();
     ProposalMakerProbe::skip_auto_open(Screen.get());
     Screen->resize(1280, 800);
@@ -33,6 +41,11 @@ void BM_PerformAutosave(benchmark::State& State) {
     QApplication::processEvents();
     Screen->open_saved_proposal(static_cast<int>(Id));
     QApplication::processEvents();
+    return Screen;
+}
+
+void BM_PerformAutosave(benchmark::State& State) {
+    const std::unique_ptr<ProposalMakerScreen> Screen = open_long_proposal();
     ProposalEditor* Editor = maker_editor(Screen.get());
     for (auto _ : State) {
         // A keystroke first, so every save writes a changed document.
@@ -53,17 +66,7 @@ BENCHMARK(BM_PerformAutosave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The timers' save of the same proposal. Timed: the GUI thread's part (the HTML and the
 // start of the write); the counter write_ms is the whole save up to the end of its write.
 void BM_TimersAutosaveOnTheGuiThread(benchmark::State& State) {
-    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-    Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml);
-    const qint64 Id = ProposalRepository().save(Record);
-
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
-    Screen->open_saved_proposal(static_cast<int>(Id));
-    QApplication::processEvents();
+    const std::unique_ptr<ProposalMakerScreen> Screen = open_long_proposal();
     ProposalEditor* Editor = maker_editor(Screen.get());
     Autosave& Saving = ProposalMakerProbe::saving(Screen.get());
     double WholeMs = 0;
@@ -98,6 +101,72 @@ void BM_EditorHtml(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_EditorHtml)->Unit(benchmark::kMillisecond);
+
+// The export command's steps from the snapshot on: the snapshot (written on a worker, or,
+// with IsSnapshotOnGuiThread, on the GUI thread as before), then the PDF written on a
+// worker. Timed: the longest stretch the GUI thread was held, sampled by a 1 ms timer from
+// the snapshot until the file is written and the snapshot stored; counters: the GUI
+// thread's start (snapshot and the export's start) and the whole export.
+void snapshot_and_export(benchmark::State& State, bool IsSnapshotOnGuiThread) {
+    const std::unique_ptr<ProposalMakerScreen> Screen = open_long_proposal(70);
+    ProposalEditor* Editor = maker_editor(Screen.get());
+    Autosave& Saving = ProposalMakerProbe::saving(Screen.get());
+    MakerParts& Parts = ProposalMakerProbe::parts(*Screen);
+    QTemporaryDir Folder;
+    double StartMs = 0;
+    double WholeMs = 0;
+    for (auto _ : State) {
+        QTextCursor Cursor = Editor->textCursor();
+        Cursor.movePosition(QTextCursor::End);
+        Cursor.insertText(QStringLiteral("x"));
+        QElapsedTimer Whole;
+        Whole.start();
+        if (IsSnapshotOnGuiThread) {
+            Saving._ensure_proposal_saved();
+            Parts.Services->Proposals.create_version(*Parts.Open->record(), QStringLiteral("As exported to PDF"),
+                                                     VERSION_TRIGGER_AUTO_EXPORT, QStringLiteral("You"));
+        } else {
+            Saving._create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
+        }
+        bool IsDone = false;
+        start_export(std::make_unique<PdfExporter>(), *Parts.Open->record(),
+                     Folder.filePath(QStringLiteral("export.pdf")),
+                     [&IsDone](const QString&, const QString&) { IsDone = true; });
+        const qint64 StartNs = Whole.nsecsElapsed();
+        qint64 LongestNs = StartNs;
+        QElapsedTimer SinceTick;
+        SinceTick.start();
+        QTimer Tick;
+        QObject::connect(&Tick, &QTimer::timeout, [&] {
+            LongestNs = std::max(LongestNs, SinceTick.nsecsElapsed());
+            SinceTick.restart();
+        });
+        Tick.start(1);
+        while (!IsDone || Saving.has_pending_write()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        State.SetIterationTime(static_cast<double>(LongestNs) / 1e9);
+        StartMs += static_cast<double>(StartNs) / 1e6;
+        WholeMs += static_cast<double>(Whole.nsecsElapsed()) / 1e6;
+    }
+    State.counters["gui_start_ms"] = StartMs / static_cast<double>(State.iterations());
+    State.counters["whole_ms"] = WholeMs / static_cast<double>(State.iterations());
+    State.counters["pages"] = Editor->page_count();
+    ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
+}
+
+void BM_ExportWithItsSnapshotLongestGuiStretch(benchmark::State& State) {
+    snapshot_and_export(State, false);
+}
+BENCHMARK(BM_ExportWithItsSnapshotLongestGuiStretch)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_ExportWithASnapshotOnTheGuiThreadLongestGuiStretch(benchmark::State& State) {
+    snapshot_and_export(State, true);
+}
+BENCHMARK(BM_ExportWithASnapshotOnTheGuiThreadLongestGuiStretch)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUiLoader>
@@ -205,6 +206,7 @@ void MainWindow::setup_connections() {
     _wire_call_intake_count();
     _wire_dashboard_actions();
     _wire_funder_finder();
+    _are_handoffs_wired = true;
     _setup_nav_dock_collapse();
     _setup_nav_columns();
     _wire_sign_out_button();
@@ -228,19 +230,77 @@ void MainWindow::_setup_main_output_area() {
     main_output_stack = new CrossFadeStackedWidget;
     main_output_stack->setObjectName(QStringLiteral("main_output_stack"));
     Layout->addWidget(main_output_stack);
-    QWidget** Fields[] = {&dashboard_screen,      &ngo_profile_screen,      &grant_call_intake_screen,
-                          &proposal_maker_screen, &budget_templates_screen, &settings_screen,
-                          &funder_finder_screen};
     const QList<QString>& Keys = CONTENT_SCREEN_KEYS();
-    for (int Page = 0; Page < Keys.size(); ++Page) {
-        QWidget* Screen = ScreenFactory::create(Keys.at(Page)).release();
-        *Fields[Page] = Screen;
-        main_output_stack->addWidget(Screen);
+    _screens = QList<QWidget*>(Keys.size(), nullptr);
+    for (const QString& Key : Keys) {
+        // A missing screen stops the window here, not at the screen's first visit.
+        ScreenFactory::require(Key);
+        main_output_stack->addWidget(new QWidget);
     }
+    // A page reached by any route shows its screen, built first if it never was; connected
+    // before the heading, which then reads a built page.
+    connect(main_output_stack, &QStackedWidget::currentChanged, this, [this](int PageIndex) { screen_at(PageIndex); });
     connect(main_output_stack, &QStackedWidget::currentChanged, this, &MainWindow::_refresh_screen_heading);
+    // Only the first screen shown is built at start; the others wait for their first use.
+    screen_at(DASHBOARD_PAGE_INDEX);
     main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
     _refresh_screen_heading(DASHBOARD_PAGE_INDEX);
     pushButton->setChecked(true);
+}
+
+QWidget* MainWindow::screen_at(int PageIndex) {
+    if (PageIndex < 0 || PageIndex >= _screens.size()) {
+        return nullptr;
+    }
+    if (_screens.at(PageIndex) == nullptr) {
+        _build_screen(PageIndex);
+    }
+    return _screens.at(PageIndex);
+}
+
+QWidget* MainWindow::built_screen(int PageIndex) const {
+    return PageIndex >= 0 && PageIndex < _screens.size() ? _screens.at(PageIndex) : nullptr;
+}
+
+void MainWindow::_build_screen(int PageIndex) {
+    QWidget* Screen = ScreenFactory::create(CONTENT_SCREEN_KEYS().at(PageIndex)).release();
+    _screens[PageIndex] = Screen;
+    QWidget* StandIn = main_output_stack->widget(PageIndex);
+    {
+        // The swap keeps the page index and the current page: the stack reports no change.
+        const QSignalBlocker Quiet(main_output_stack);
+        const bool IsCurrent = main_output_stack->currentWidget() == StandIn;
+        main_output_stack->insertWidget(PageIndex, Screen);
+        if (IsCurrent) {
+            main_output_stack->QStackedWidget::setCurrentWidget(Screen);
+        }
+        main_output_stack->removeWidget(StandIn);
+    }
+    StandIn->hide();
+    StandIn->deleteLater();
+    if (_are_handoffs_wired) {
+        _wire_screen(PageIndex);
+    }
+}
+
+void MainWindow::_wire_screen(int PageIndex) {
+    switch (PageIndex) {
+        case DASHBOARD_PAGE_INDEX:
+            _wire_dashboard_actions();
+            break;
+        case GRANT_CALL_INTAKE_PAGE_INDEX:
+            _wire_use_in_proposal_flow();
+            _wire_call_intake_count();
+            break;
+        case PROPOSAL_MAKER_PAGE_INDEX:
+            _wire_import_collapses_nav();
+            break;
+        case FUNDER_FINDER_PAGE_INDEX:
+            _wire_funder_finder();
+            break;
+        default:
+            break;
+    }
 }
 
 void MainWindow::_apply_content_color_role() {

@@ -31,7 +31,8 @@ class QVBoxLayout;
 class CrossFadeStackedWidget;
 
 // The main window: the designer layout ui/OuterMostWindow.ui loaded into the window
-// itself and repaired, the content stack of the seven screens made by name, the dock that
+// itself and repaired, the content stack of the seven screens, each made by name on
+// its first use, the dock that
 // collapses to its icons, the fit to the display, the online globe, the update banner,
 // Sign Out and closing after every screen's work is saved. GUI thread only.
 //
@@ -111,6 +112,7 @@ public:
     void _wire_dashboard_actions();
     void _wire_funder_finder();
     void _on_call_intake_count_changed(int Count);
+    void _show_unbuilt_call_intake_count();
     void _on_use_in_proposal_requested(int GrantCallId);
     void _on_dashboard_open_call(int GrantCallId);
     void _on_dashboard_open_proposal(int ProposalId);
@@ -186,15 +188,27 @@ public:
     // open row.
     bool _is_nav_row_checked_on_press = false;
 
-    // Content area.
+    // Content area: one page per screen key, in page order. A page holds an empty stand-in
+    // until its screen is first needed.
     CrossFadeStackedWidget* main_output_stack = nullptr;
-    QWidget* dashboard_screen = nullptr;
-    QWidget* ngo_profile_screen = nullptr;
-    QWidget* grant_call_intake_screen = nullptr;
-    QWidget* proposal_maker_screen = nullptr;
-    QWidget* budget_templates_screen = nullptr;
-    QWidget* settings_screen = nullptr;
-    QWidget* funder_finder_screen = nullptr;
+
+    // The screen of a page, built on its first use and put in the stand-in's place, its
+    // hand-offs wired as it is built. Every way to a screen (a rail row, a hand-off, a
+    // page switched on the stack) goes through here, so a screen never shown before takes
+    // the work it is handed. Null for a page index outside the table; throws what
+    // ScreenFactory::create throws.
+    QWidget* screen_at(int PageIndex);
+    QWidget* dashboard_screen() { return screen_at(DASHBOARD_PAGE_INDEX); }
+    QWidget* ngo_profile_screen() { return screen_at(NGO_PROFILE_PAGE_INDEX); }
+    QWidget* grant_call_intake_screen() { return screen_at(GRANT_CALL_INTAKE_PAGE_INDEX); }
+    QWidget* proposal_maker_screen() { return screen_at(PROPOSAL_MAKER_PAGE_INDEX); }
+    QWidget* budget_templates_screen() { return screen_at(BUDGET_TEMPLATES_PAGE_INDEX); }
+    QWidget* settings_screen() { return screen_at(SETTINGS_PAGE_INDEX); }
+    QWidget* funder_finder_screen() { return screen_at(FUNDER_FINDER_PAGE_INDEX); }
+    // The screen of a page once built; null before its first use. Builds nothing.
+    QWidget* built_screen(int PageIndex) const;
+    void _build_screen(int PageIndex);
+    void _wire_screen(int PageIndex);
 
     // Online state and update banner.
     ConnectivityMonitor* _connectivity_monitor = nullptr;
@@ -227,6 +241,11 @@ private:
     T* _designer_object(const char* Name);
 
     QMetaObject::Connection _watched_screen_connection;
+    // Page index to its screen; null until the page's first use.
+    QList<QWidget*> _screens;
+    // Set once the window's set-up has wired the screens built by then: a screen built
+    // later is wired as it is built.
+    bool _are_handoffs_wired = false;
 };
 
 // The question asked before leaving when some work could not be saved: title

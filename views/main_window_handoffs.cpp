@@ -2,10 +2,17 @@
 // elsewhere with a signal; the window asks the target screen to open it and checks the
 // target's row only when the target reports success, so the row's own toggle shows the
 // screen. Only screens that derive from their contract (views/screen_contracts.h) take
-// part.
+// part. A screen is wired as it is built; work handed to a screen never built is handed
+// through its accessor, which builds it first, while checks and clean-ups skip a screen
+// that holds nothing yet.
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <exception>
+#include <optional>
+
+#include "core/platform/crash_logger.h"
+#include "core/registry/screen_factory.h"
 #include "views/main_window.h"
 #include "views/navigation_table.h"
 #include "views/screen_contracts.h"
@@ -27,15 +34,16 @@ QString call_intake_label() {
 // Wiring
 
 void MainWindow::_wire_use_in_proposal_flow() {
-    if (auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen)) {
+    if (auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(built_screen(GRANT_CALL_INTAKE_PAGE_INDEX))) {
         connect(Intake, &GrantCallIntakeScreenBase::UseInProposalRequested, this,
                 &MainWindow::_on_use_in_proposal_requested);
     }
 }
 
 void MainWindow::_wire_call_intake_count() {
-    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen);
+    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(built_screen(GRANT_CALL_INTAKE_PAGE_INDEX));
     if (Intake == nullptr) {
+        _show_unbuilt_call_intake_count();
         return;
     }
     connect(Intake, &GrantCallIntakeScreenBase::TabCountChanged, this, &MainWindow::_on_call_intake_count_changed);
@@ -44,7 +52,7 @@ void MainWindow::_wire_call_intake_count() {
 }
 
 void MainWindow::_wire_dashboard_actions() {
-    auto* Dashboard = qobject_cast<DashboardScreenBase*>(dashboard_screen);
+    auto* Dashboard = qobject_cast<DashboardScreenBase*>(built_screen(DASHBOARD_PAGE_INDEX));
     if (Dashboard == nullptr) {
         return;
     }
@@ -57,7 +65,7 @@ void MainWindow::_wire_dashboard_actions() {
 }
 
 void MainWindow::_wire_funder_finder() {
-    auto* Finder = qobject_cast<FunderFinderScreenBase*>(funder_finder_screen);
+    auto* Finder = qobject_cast<FunderFinderScreenBase*>(built_screen(FUNDER_FINDER_PAGE_INDEX));
     if (Finder == nullptr) {
         return;
     }
@@ -89,33 +97,46 @@ void MainWindow::_on_call_intake_count_changed(int Count) {
     }
 }
 
+void MainWindow::_show_unbuilt_call_intake_count() {
+    // Call Intake not built yet: its registered count stands for the strip it will open.
+    try {
+        const std::optional<int> Count = ScreenFactory::count_before_build(QStringLiteral("GrantCallIntake"));
+        if (Count.has_value()) {
+            _on_call_intake_count_changed(*Count);
+        }
+    } catch (const std::exception& Error) {
+        // The row keeps its plain label; the screen counts its own tabs once it is built.
+        log_exception(QStringLiteral("call_intake_count"), Error);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Opening work in another screen
 
 void MainWindow::_on_use_in_proposal_requested(int GrantCallId) {
-    auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen);
+    auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen());
     if (Maker != nullptr && Maker->open_new_from_grant_call(GrantCallId)) {
         pushButtonProposalMaker->setChecked(true);
     }
 }
 
 void MainWindow::_on_dashboard_open_call(int GrantCallId) {
-    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen);
+    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen());
     if (Intake != nullptr && Intake->open_grant_call(GrantCallId)) {
         pushButtonCallIntake->setChecked(true);
     }
 }
 
 void MainWindow::_on_dashboard_open_proposal(int ProposalId) {
-    auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen);
+    auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen());
     if (Maker != nullptr && Maker->open_saved_proposal(ProposalId)) {
         pushButtonProposalMaker->setChecked(true);
     }
 }
 
 void MainWindow::_on_funder_open_call(int GrantCallId) {
-    auto* Finder = qobject_cast<FunderFinderScreenBase*>(funder_finder_screen);
-    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen);
+    auto* Finder = qobject_cast<FunderFinderScreenBase*>(funder_finder_screen());
+    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen());
     if (Finder == nullptr || Intake == nullptr) {
         return;
     }
@@ -130,8 +151,8 @@ void MainWindow::_on_funder_open_call(int GrantCallId) {
 }
 
 void MainWindow::_on_funder_calls_ensured(const QList<int>& GrantCallIds) {
-    auto* Finder = qobject_cast<FunderFinderScreenBase*>(funder_finder_screen);
-    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen);
+    auto* Finder = qobject_cast<FunderFinderScreenBase*>(funder_finder_screen());
+    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen());
     if (Finder == nullptr || Intake == nullptr) {
         return;
     }
@@ -148,11 +169,12 @@ void MainWindow::_on_funder_calls_ensured(const QList<int>& GrantCallIds) {
 // Start fresh: the check before and the clean-up after
 
 QString MainWindow::_funder_reset_preflight() {
-    auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen);
+    // A screen never built runs no import and holds no unsaved tab.
+    auto* Maker = qobject_cast<ProposalMakerScreenBase*>(built_screen(PROPOSAL_MAKER_PAGE_INDEX));
     if (Maker != nullptr && Maker->is_importing()) {
         return QStringLiteral("A proposal import is still running. Start fresh once it has finished.");
     }
-    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen);
+    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(built_screen(GRANT_CALL_INTAKE_PAGE_INDEX));
     if (Intake == nullptr) {
         return QString();
     }
@@ -167,14 +189,17 @@ QString MainWindow::_funder_reset_preflight() {
 
 void MainWindow::_on_funder_reset_completed(const QList<int>& DeletedCallIds, const QList<int>& DeletedProposalIds) {
     Q_UNUSED(DeletedProposalIds);
-    if (auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen)) {
+    // A screen never built shows nothing deleted: it reads what is left when it is built.
+    if (auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(built_screen(GRANT_CALL_INTAKE_PAGE_INDEX))) {
         Intake->drop_grant_calls(DeletedCallIds);
+    } else {
+        _show_unbuilt_call_intake_count();
     }
     // The reset deleted every proposal, whichever ids it reports.
-    if (auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen)) {
+    if (auto* Maker = qobject_cast<ProposalMakerScreenBase*>(built_screen(PROPOSAL_MAKER_PAGE_INDEX))) {
         Maker->close_after_reset();
     }
-    if (auto* Dashboard = qobject_cast<DashboardScreenBase*>(dashboard_screen)) {
+    if (auto* Dashboard = qobject_cast<DashboardScreenBase*>(built_screen(DASHBOARD_PAGE_INDEX))) {
         try {
             Dashboard->refresh();
         } catch (...) {

@@ -123,9 +123,11 @@ void MainWindow::_on_nav_toggled(bool IsChecked, int PageIndex) {
     if (!IsChecked) {
         return;
     }
+    // Built before the switch, so the fade starts from a page that is already there.
+    QWidget* Screen = screen_at(PageIndex);
     if (PageIndex == FUNDER_FINDER_PAGE_INDEX) {
-        auto* Finder = qobject_cast<FunderFinderScreenBase*>(funder_finder_screen);
-        auto* Dashboard = qobject_cast<DashboardScreenBase*>(dashboard_screen);
+        auto* Finder = qobject_cast<FunderFinderScreenBase*>(Screen);
+        auto* Dashboard = qobject_cast<DashboardScreenBase*>(dashboard_screen());
         if (Finder != nullptr && Dashboard != nullptr) {
             Finder->set_organization(Dashboard->current_organization_id());
         }
@@ -135,6 +137,7 @@ void MainWindow::_on_nav_toggled(bool IsChecked, int PageIndex) {
 
 void MainWindow::_on_dashboard_toggled(bool IsChecked) {
     if (IsChecked) {
+        screen_at(DASHBOARD_PAGE_INDEX);
         main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
     }
 }
@@ -145,11 +148,13 @@ void MainWindow::_wire_settings_nav_button() {
 
 void MainWindow::_on_settings_toggled(bool IsChecked) {
     if (IsChecked) {
+        screen_at(SETTINGS_PAGE_INDEX);
         main_output_stack->setCurrentIndex(SETTINGS_PAGE_INDEX);
         return;
     }
     // Leaving Settings: a currency or region change there shows in the budget library.
-    if (auto* Budget = qobject_cast<BudgetTemplatesScreenBase*>(budget_templates_screen)) {
+    // A library never shown yet reads the settings when it is built.
+    if (auto* Budget = qobject_cast<BudgetTemplatesScreenBase*>(built_screen(BUDGET_TEMPLATES_PAGE_INDEX))) {
         Budget->refresh();
     }
 }
@@ -288,7 +293,7 @@ void MainWindow::_collapse_nav_dock() {
 }
 
 void MainWindow::_wire_import_collapses_nav() {
-    if (auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen)) {
+    if (auto* Maker = qobject_cast<ProposalMakerScreenBase*>(built_screen(PROPOSAL_MAKER_PAGE_INDEX))) {
         connect(Maker, &ProposalMakerScreenBase::ImportDocumentStarted, this, &MainWindow::_collapse_nav_dock);
     }
 }

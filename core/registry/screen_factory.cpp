@@ -10,6 +10,11 @@ QMap<QString, ScreenBuilder>& screen_registry_map() {
     return Registry;
 }
 
+QMap<QString, ScreenCountReader>& screen_count_map() {
+    static QMap<QString, ScreenCountReader> Counts;
+    return Counts;
+}
+
 }  // namespace
 
 const QMap<QString, ScreenBuilder>& SCREEN_REGISTRY() {
@@ -27,10 +32,25 @@ void register_screen(const QString& Name, ScreenBuilder Builder) {
     write_console_line(QStringLiteral("\u2705 Screen registered: ") + Name);
 }
 
-std::unique_ptr<QWidget> ScreenFactory::create(const QString& Name) {
-    const auto Found = screen_registry_map().constFind(Name);
-    if (Found == screen_registry_map().constEnd()) {
+void register_screen_count(const QString& Name, ScreenCountReader Reader) {
+    screen_count_map().insert(Name, std::move(Reader));
+}
+
+void ScreenFactory::require(const QString& Name) {
+    if (!screen_registry_map().contains(Name)) {
         throw RegistryLookupError(QStringLiteral("Screen '") + Name + QStringLiteral("' not registered!"));
+    }
+}
+
+std::unique_ptr<QWidget> ScreenFactory::create(const QString& Name) {
+    require(Name);
+    return screen_registry_map().value(Name)();
+}
+
+std::optional<int> ScreenFactory::count_before_build(const QString& Name) {
+    const auto Found = screen_count_map().constFind(Name);
+    if (Found == screen_count_map().constEnd()) {
+        return std::nullopt;
     }
     return Found.value()();
 }

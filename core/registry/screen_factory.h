@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "utils/app_error.h"
 
@@ -29,6 +30,15 @@ const QMap<QString, ScreenBuilder>& SCREEN_REGISTRY();
 // "✅ Screen registered: <Name>" to standard output.
 void register_screen(const QString& Name, ScreenBuilder Builder);
 
+// Reads, without building the screen, the count the screen registered under the same name
+// would report once built (Call Intake's stored calls for the navigation row), so a window
+// can show it before the screen's first visit. May throw what its store throws.
+using ScreenCountReader = std::function<int()>;
+
+// Stores Reader for the screen registered under Name, replacing an earlier one; a new
+// builder for Name keeps it.
+void register_screen_count(const QString& Name, ScreenCountReader Reader);
+
 // The same for a screen class whose constructor needs no argument.
 template <class ScreenClass>
 void register_screen(const QString& Name) {
@@ -44,6 +54,13 @@ public:
     // ("Screen '<Name>' not registered!") when there is none; an error of the screen's
     // constructor passes through unchanged.
     static std::unique_ptr<QWidget> create(const QString& Name);
+
+    // Throws the error create() would throw for Name, without building anything.
+    static void require(const QString& Name);
+
+    // The count of the screen registered under Name, read without building it; none when
+    // no count was registered for it.
+    static std::optional<int> count_before_build(const QString& Name);
 };
 
 // Writes one informational line to standard output (UTF-8, flushed at once).

@@ -488,4 +488,9 @@ void register_grant_call_intake_screen(const AppContext& Context) {
         return std::unique_ptr<QWidget>(
             new GrantCallIntakeScreen(nullptr, DEFAULT_ORGANIZATION_ID, Context.stores().grant_calls()));
     });
+    // The strip opens with a tab per stored call of the organisation: the row can show
+    // their number before the screen is first visited.
+    register_screen_count(QStringLiteral("GrantCallIntake"), [Context] {
+        return Context.stores().grant_calls().count_by_organization(DEFAULT_ORGANIZATION_ID);
+    });
 }

@@ -73,19 +73,41 @@ int last_position(const QTextDocument& Document) {
 
 }  // namespace
 
+namespace {
+
+// The headings a section row can stand for: all but those the body numbers as a part of a
+// section ("2.2 Approach"), which belong to the section above them, so that "2.2 Approach"
+// and "3.2 Approach" are no Methodology section, and never two of them. A cover's lines
+// are never such parts.
+QList<DocumentBlock> section_headings(const QTextDocument& Document, const QList<DocumentBlock>& Headings) {
+    static const QRegularExpression PART_NUMBER(QStringLiteral("^\\s*\\d{1,2}(?:\\.\\d{1,2})+\\.?\\s+\\S"),
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    const int Start = body_start_position(Document);
+    QList<DocumentBlock> Kept;
+    for (const DocumentBlock& Heading : Headings) {
+        if (Heading.StartPosition < Start || !PART_NUMBER.match(Heading.Text).hasMatch()) {
+            Kept.append(Heading);
+        }
+    }
+    return Kept;
+}
+
+}  // namespace
+
 QList<SectionStatus> detect_sections(const QTextDocument& Document, const QStringList& CustomSectionNames,
                                      const OriginHintMap& OriginHints) {
     const QList<DocumentBlock> Headings = extract_headings(Document);
+    const QList<DocumentBlock> Sectional = section_headings(Document, Headings);
     QList<SectionStatus> Sections;
     for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
-        SectionStatus Row = _build_status(Headings, Definition.Name, OriginHints);
+        SectionStatus Row = _build_status(Sectional, Definition.Name, OriginHints);
         for (const QString& SubName : Definition.SubSections) {
             Row.SubSections.append(_build_status(Headings, SubName, OriginHints));
         }
         Sections.append(Row);
     }
     for (const QString& Name : CustomSectionNames) {
-        Sections.append(_build_status(Headings, Name, OriginHints, true));
+        Sections.append(_build_status(Sectional, Name, OriginHints, true));
     }
     _apply_body_flags(Document, Headings, Sections);
     return Sections;

@@ -49,6 +49,73 @@ ImportItems items_of(const QString& SourcePath, const QString& Kind) {
     return read_word97_items(SourcePath);
 }
 
+// Where an RTF file's outermost group opens: after any byte-order mark and white space.
+qsizetype rtf_start(const QByteArray& Data) {
+    qsizetype Start = Data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (Start < Data.size() && QByteArrayView(" \t\r\n").contains(Data.at(Start))) {
+        ++Start;
+    }
+    return Start;
+}
+
+// Whether every group of the RTF text from Start closes, and none closes that did not open.
+// Escaped braces and the bytes of \bin data are no group marks.
+bool is_rtf_balanced(const QByteArray& Data, qsizetype Start) {
+    qsizetype Depth = 0;
+    for (qsizetype I = Start; I < Data.size(); ++I) {
+        const char C = Data.at(I);
+        if (C == '\\') {
+            if (QByteArrayView(Data).sliced(I + 1).startsWith("bin")) {
+                qsizetype End = I + 4;
+                qint64 Length = 0;
+                while (End < Data.size() && Data.at(End) >= '0' && Data.at(End) <= '9' &&
+                       Length < MAX_IMPORT_FILE_BYTES) {
+                    Length = Length * 10 + (Data.at(End) - '0');
+                    ++End;
+                }
+                I = End < Data.size() && Data.at(End) == ' ' ? End + Length : End - 1 + Length;
+                continue;
+            }
+            ++I;
+        } else if (C == '{') {
+            ++Depth;
+        } else if (C == '}' && --Depth < 0) {
+            return false;
+        }
+    }
+    return Depth == 0;
+}
+
+// The RTF file as the converters are given it. A file whose groups do not close is
+// refused, named. One whose group opens after a byte-order mark or white space is copied
+// into Folder without them, under its own name: LibreOffice reads such a file as plain
+// text, control words and all.
+QString rtf_for_converters(const QString& SourcePath, const QString& Folder) {
+    QFile File(SourcePath);
+    if (!File.open(QIODevice::ReadOnly)) {
+        throw ImportFileError(QStringLiteral("Could not read %1: %2").arg(SourcePath, File.errorString()));
+    }
+    const QByteArray Data = File.readAll();
+    const qsizetype Start = rtf_start(Data);
+    const QString Name = QFileInfo(SourcePath).fileName();
+    if (!is_rtf_balanced(Data, Start)) {
+        throw ImportFileError(
+            QStringLiteral(
+                "\u201C%1\u201D could not be read: its RTF text is damaged (its groups do not close). Open it in "
+                "Word or LibreOffice, save it as .docx or PDF, and import that copy.")
+                .arg(Name));
+    }
+    if (Start == 0) {
+        return SourcePath;
+    }
+    const QString Copy = QDir(Folder).filePath(Name);
+    QFile Out(Copy);
+    if (!Out.open(QIODevice::WriteOnly) || Out.write(QByteArrayView(Data).sliced(Start).toByteArray()) < 0) {
+        throw AppError(QStringLiteral("Could not write %1: %2").arg(Copy, Out.errorString()));
+    }
+    return Copy;
+}
+
 QString error_text(const std::exception& Error) {
     if (const auto* Own = dynamic_cast<const AppError*>(&Error)) {
         return Own->message();
@@ -228,6 +295,15 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
         Work = Made->path();
     }
     const qsizetype ReferenceWords = raw_word_count(SourcePath);
+    const bool IsRtf = detect_file_kind(SourcePath) == KIND_RTF;
+    QString Readable = SourcePath;
+    if (IsRtf) {
+        const QString Clean = QDir(Work).filePath(QStringLiteral("source"));
+        if (!QDir().mkpath(Clean)) {
+            throw AppError(QStringLiteral("Could not make the folder %1.").arg(Clean));
+        }
+        Readable = rtf_for_converters(SourcePath, Clean);
+    }
     QStringList Failures;
     for (const auto& Converter : Converters) {
         const QString Name = Converter->name();
@@ -236,11 +312,15 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             throw AppError(QStringLiteral("Could not make the folder %1.").arg(Attempt));
         }
         try {
-            const QString Output = Converter->convert(SourcePath, Attempt);
+            const QString Output = Converter->convert(Readable, Attempt);
             if (!QFileInfo::exists(Output)) {
                 throw AppError(QStringLiteral("no output written"));
             }
-            const qsizetype Words = docx_word_count(Output);
+            const QString Text = document_text_extractor::_extract_from_docx(Output);
+            if (IsRtf && Text.contains(QStringLiteral("{\\rtf"))) {
+                throw AppError(QStringLiteral("read the RTF file as plain text"));
+            }
+            const qsizetype Words = split_whitespace(Text).size();
             if (ReferenceWords != 0 &&
                 std::abs(double(Words - ReferenceWords)) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
                 throw AppError(QStringLiteral("word count %1 vs %2").arg(Words).arg(ReferenceWords));

@@ -233,7 +233,9 @@ bool inside_table(xmlNodePtr Node) {
 namespace import_text_readers {
 
 QStringList _rtf_paragraphs(const QByteArray& Data) {
-    QString Text = without_skipped_groups(QString::fromLatin1(Data));
+    // A byte-order mark some editors write before the document group is no text.
+    const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
+    QString Text = without_skipped_groups(QString::fromLatin1(Body));
     Text = with_escapes_decoded(Text);
     Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
     Text.replace(RTF_TAB, QStringLiteral("\t"));

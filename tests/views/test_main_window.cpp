@@ -28,10 +28,16 @@
 #include "core/platform/crash_logger.h"
 #include "core/platform/unsaved_work.h"
 #include "core/registry/registry.h"
+#include "core/registry/screen_factory.h"
+#include "models/grant_call.h"
+#include "models/proposal.h"
+#include "repositories/grant_call_repository.h"
+#include "repositories/proposal_repository.h"
 #include "resources/resources_rc.h"
 #include "screens/dashboard/screen.h"
 #include "screens/funder_finder/screen.h"
 #include "screens/ngo_profile/screen.h"
+#include "screens/proposal_maker/screen.h"
 #include "screens/register_screens.h"
 #include "services/local/connectivity_monitor.h"
 #include "tests/support/funder_finder_stand_ins.h"
@@ -128,39 +134,116 @@ TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
                                QStringLiteral("Call Intake"), QStringLiteral("Proposal Maker"),
                                QStringLiteral("Budget"),      QStringLiteral("Settings"),
                                QStringLiteral("Funders")};
+    EXPECT_EQ(Window->main_output_stack->currentIndex(), 0);
     for (int Page = 0; Page < 7; ++Page) {
+        // Each screen, built on its first use, takes its own page.
+        QWidget* Screen = Window->screen_at(Page);
+        ASSERT_NE(Screen, nullptr) << Page;
+        EXPECT_EQ(Window->main_output_stack->widget(Page), Screen) << Page;
         if (Expected.at(Page) == QStringLiteral("Proposal Maker")) {
-            EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
+            EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Screen), nullptr);
             continue;
         }
         if (Expected.at(Page) == QStringLiteral("Budget")) {
-            EXPECT_NE(qobject_cast<BudgetTemplatesScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
+            EXPECT_NE(qobject_cast<BudgetTemplatesScreenBase*>(Screen), nullptr);
             continue;
         }
         if (Expected.at(Page) == QStringLiteral("Dashboard")) {
-            EXPECT_NE(qobject_cast<DashboardScreen*>(Window->main_output_stack->widget(Page)), nullptr);
+            EXPECT_NE(qobject_cast<DashboardScreen*>(Screen), nullptr);
             continue;
         }
         if (Expected.at(Page) == QStringLiteral("Settings")) {
-            EXPECT_NE(qobject_cast<SettingsScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
+            EXPECT_NE(qobject_cast<SettingsScreenBase*>(Screen), nullptr);
             continue;
         }
         if (Expected.at(Page) == QStringLiteral("Profile")) {
-            EXPECT_NE(qobject_cast<NGOProfileScreen*>(Window->main_output_stack->widget(Page)), nullptr);
+            EXPECT_NE(qobject_cast<NGOProfileScreen*>(Screen), nullptr);
             continue;
         }
         if (Expected.at(Page) == QStringLiteral("Call Intake")) {
-            EXPECT_NE(qobject_cast<GrantCallIntakeScreenBase*>(Window->main_output_stack->widget(Page)), nullptr);
+            EXPECT_NE(qobject_cast<GrantCallIntakeScreenBase*>(Screen), nullptr);
             continue;
         }
-        EXPECT_NE(qobject_cast<FunderFinderScreen*>(Window->main_output_stack->widget(Page)), nullptr) << Page;
+        EXPECT_NE(qobject_cast<FunderFinderScreen*>(Screen), nullptr) << Page;
     }
-    EXPECT_EQ(Window->main_output_stack->widget(6), Window->funder_finder_screen);
+    EXPECT_EQ(Window->main_output_stack->widget(6), Window->funder_finder_screen());
     EXPECT_EQ(Window->main_output_stack->currentIndex(), 0);
     EXPECT_TRUE(Window->pushButton->isChecked());
     EXPECT_TRUE(Window->lineEdit->isHidden());
     ASSERT_NE(Window->help_menu, nullptr);
     EXPECT_TRUE(Window->menuBar()->actions().contains(Window->help_menu->menuAction()));
+}
+
+// Wraps the program's own builder of every screen key so that each build is counted.
+QMap<QString, int>& wrap_screen_builders_to_count() {
+    static QMap<QString, int> Builds;
+    Builds.clear();
+    for (const QString& Key : CONTENT_SCREEN_KEYS()) {
+        ScreenBuilder Real = SCREEN_REGISTRY().value(Key);
+        register_screen(Key, [Key, Real] {
+            ++Builds[Key];
+            return Real();
+        });
+    }
+    return Builds;
+}
+
+TEST_F(MainWindowTest, StartBuildsOnlyTheDashboardAndEachOtherScreenOnItsFirstVisit) {
+    for (const char* Title : {"Water", "Schools"}) {
+        GrantCall Call;
+        Call.Title = QString::fromUtf8(Title);
+        GrantCallRepository().save(Call);
+    }
+    QMap<QString, int>& Builds = wrap_screen_builders_to_count();
+    auto Window = make_window();
+    EXPECT_EQ(Builds, (QMap<QString, int>{{QStringLiteral("Dashboard"), 1}}));
+    for (int Page = 1; Page < 7; ++Page) {
+        EXPECT_EQ(Window->built_screen(Page), nullptr) << Page;
+    }
+    // The Call Intake row counts the stored calls without building the screen.
+    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake (2)"));
+
+    Window->pushButtonProposalMaker->click();
+    EXPECT_EQ(Window->main_output_stack->currentIndex(), PROPOSAL_MAKER_PAGE_INDEX);
+    EXPECT_EQ(Window->main_output_stack->currentWidget(), Window->built_screen(PROPOSAL_MAKER_PAGE_INDEX));
+    EXPECT_EQ(Window->label_4->text(), QStringLiteral("Proposal Maker"));
+    Window->pushButton->click();
+    Window->pushButtonProposalMaker->click();
+    // A page switched on the stack itself builds its screen too.
+    Window->main_output_stack->setCurrentIndex(BUDGET_TEMPLATES_PAGE_INDEX);
+    EXPECT_EQ(Window->main_output_stack->currentWidget(), Window->built_screen(BUDGET_TEMPLATES_PAGE_INDEX));
+    EXPECT_EQ(Builds, (QMap<QString, int>{{QStringLiteral("Dashboard"), 1},
+                                          {QStringLiteral("ProposalMaker"), 1},
+                                          {QStringLiteral("BudgetTemplates"), 1}}));
+    EXPECT_EQ(Window->main_output_stack->count(), 7);
+
+    // Built on its first visit, Call Intake is wired then and counts its own tabs.
+    Window->pushButtonCallIntake->click();
+    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(Window->built_screen(GRANT_CALL_INTAKE_PAGE_INDEX));
+    ASSERT_NE(Intake, nullptr);
+    emit Intake->TabCountChanged(5);
+    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake (5)"));
+}
+
+TEST_F(MainWindowTest, AProposalOpenedFromTheDashboardShowsInAMakerNeverShownBefore) {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean water for Kibera");
+    Record.ContentHtml = QStringLiteral("<h1>Summary</h1><p>Boreholes for four schools.</p>");
+    const qint64 Id = ProposalRepository().save(Record);
+    auto Window = make_window();
+    ASSERT_EQ(Window->built_screen(PROPOSAL_MAKER_PAGE_INDEX), nullptr);
+
+    auto* Dashboard = qobject_cast<DashboardScreenBase*>(Window->built_screen(DASHBOARD_PAGE_INDEX));
+    ASSERT_NE(Dashboard, nullptr);
+    emit Dashboard->OpenProposalRequested(static_cast<int>(Id));
+
+    auto* Maker = qobject_cast<ProposalMakerScreen*>(Window->built_screen(PROPOSAL_MAKER_PAGE_INDEX));
+    ASSERT_NE(Maker, nullptr);
+    EXPECT_EQ(Window->main_output_stack->currentWidget(), Maker);
+    EXPECT_TRUE(Window->pushButtonProposalMaker->isChecked());
+    ASSERT_TRUE(Maker->current_proposal().has_value());
+    EXPECT_EQ(Maker->current_proposal()->Id, Id);
+    EXPECT_EQ(Maker->current_proposal()->Title, Record.Title);
 }
 
 TEST_F(MainWindowTest, HeadingFollowsTheStack) {
@@ -203,7 +286,7 @@ TEST_F(MainWindowTest, ContentAreaShowsTheWindowColour) {
     const auto colour_at = [&](QWidget* Widget, QPoint Point) {
         return QColor(Image.pixel(Widget->mapTo(Window.get(), Point))).name();
     };
-    auto* Dashboard = qobject_cast<DashboardScreen*>(Window->dashboard_screen);
+    auto* Dashboard = qobject_cast<DashboardScreen*>(Window->dashboard_screen());
     ASSERT_NE(Dashboard, nullptr);
     EXPECT_EQ(colour_at(Dashboard->_title_label, {Dashboard->_title_label->width() - 4, 4}), COLORS["window"]);
     EXPECT_EQ(colour_at(Window->layoutWidget, {Window->layoutWidget->width() * 2 / 3, 2}), COLORS["chrome"]);

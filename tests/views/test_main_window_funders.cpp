@@ -30,8 +30,8 @@ TEST_F(FundersInWindowTest, AddToCallIntakeOpensTheNewDraftInCallIntake) {
         return std::unique_ptr<QWidget>(new FunderFinderScreen(nullptr, Options));
     });
     const std::unique_ptr<MainWindow> Window = make_window();
-    auto* Finder = qobject_cast<FunderFinderScreen*>(Window->funder_finder_screen);
-    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(Window->grant_call_intake_screen);
+    auto* Finder = qobject_cast<FunderFinderScreen*>(Window->funder_finder_screen());
+    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(Window->grant_call_intake_screen());
     ASSERT_NE(Finder, nullptr);
     ASSERT_NE(Intake, nullptr);
 

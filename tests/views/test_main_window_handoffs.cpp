@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <functional>
+#include <stdexcept>
 
 #include "core/registry/screen_factory.h"
 #include "widgets/motion.h"
@@ -21,10 +22,10 @@ protected:
         MainWindowFixture::SetUp();
         use_contract_screens();
         Window = make_window();
-        Dashboard = static_cast<TestDashboard*>(Window->dashboard_screen);
-        Intake = static_cast<TestCallIntake*>(Window->grant_call_intake_screen);
-        Maker = static_cast<TestProposalMaker*>(Window->proposal_maker_screen);
-        Finder = static_cast<TestFunderFinder*>(Window->funder_finder_screen);
+        Dashboard = static_cast<TestDashboard*>(Window->dashboard_screen());
+        Intake = static_cast<TestCallIntake*>(Window->grant_call_intake_screen());
+        Maker = static_cast<TestProposalMaker*>(Window->proposal_maker_screen());
+        Finder = static_cast<TestFunderFinder*>(Window->funder_finder_screen());
         contract_log().clear();
     }
 
@@ -185,11 +186,23 @@ TEST_F(CountAtStartTest, TheRowIsRightBeforeTheFirstChange) {
         Screen->Tabs->addTab(new QWidget, QStringLiteral("Schools"));
         return std::unique_ptr<QWidget>(Screen.release());
     });
+    // Not built at start: the count registered beside it stands for the strip.
+    register_screen_count(QStringLiteral("GrantCallIntake"), [] { return 2; });
     auto Window = make_window();
+    EXPECT_EQ(Window->built_screen(GRANT_CALL_INTAKE_PAGE_INDEX), nullptr);
     EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake (2)"));
     EXPECT_EQ(Window->pushButtonCallIntake->accessibleName(), QStringLiteral("Call Intake, 2 open"));
     // The tile took the label's text, count included, when it was styled.
     EXPECT_EQ(Window->toolButton_4->toolTip(), QStringLiteral("Call Intake (2)"));
+    // Its first visit builds it, and from then on the strip's own count shows.
+    emit static_cast<TestCallIntake*>(Window->grant_call_intake_screen())->TabCountChanged(3);
+    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake (3)"));
+}
+
+TEST_F(CountAtStartTest, AnUnreadableCountLeavesThePlainLabel) {
+    register_screen_count(QStringLiteral("GrantCallIntake"), []() -> int { throw std::runtime_error("locked"); });
+    auto Window = make_window();
+    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake"));
 }
 
 TEST_F(CountAtStartTest, StandInScreensLeaveTheHandOffsUnwired) {

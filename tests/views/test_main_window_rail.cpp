@@ -111,7 +111,7 @@ TEST_F(RailTest, RowsLosingTheirCheckChangeNothing) {
 TEST_F(RailTest, FundersTakesTheDashboardsOrganisationBeforeItShows) {
     use_contract_screens();
     auto Window = make_window();
-    static_cast<TestDashboard*>(Window->dashboard_screen)->OrganizationId = QStringLiteral("org-42");
+    static_cast<TestDashboard*>(Window->dashboard_screen())->OrganizationId = QStringLiteral("org-42");
     int PageWhenHanded = -1;
     // The page must still be the old one when the organisation arrives.
     const QMetaObject::Connection Watch =
@@ -131,6 +131,11 @@ TEST_F(RailTest, FundersTakesTheDashboardsOrganisationBeforeItShows) {
 TEST_F(RailTest, LeavingSettingsRefreshesTheBudgetLibraryOnce) {
     use_contract_screens();
     auto Window = make_window();
+    // A library never built is left alone: it reads the settings as it is built.
+    Window->pushButton_8->setChecked(true);
+    Window->pushButtonNgoProfile->setChecked(true);
+    EXPECT_EQ(Window->built_screen(BUDGET_TEMPLATES_PAGE_INDEX), nullptr);
+    ASSERT_NE(Window->budget_templates_screen(), nullptr);
 
     Window->pushButton_8->setChecked(true);
     EXPECT_EQ(Window->main_output_stack->currentIndex(), SETTINGS_PAGE_INDEX);
@@ -306,7 +311,7 @@ TEST_F(RailTest, CollapsedAnyClickOnTheIconColumnBringsTheLabelsBack) {
 TEST_F(RailTest, AnImportCollapsesTheRailOnce) {
     use_contract_screens();
     auto Window = make_window();
-    auto* Maker = static_cast<TestProposalMaker*>(Window->proposal_maker_screen);
+    auto* Maker = static_cast<TestProposalMaker*>(Window->proposal_maker_screen());
     QSignalSpy Toggled(Window->toolButtonMenuBread, &QToolButton::toggled);
 
     emit Maker->ImportDocumentStarted();

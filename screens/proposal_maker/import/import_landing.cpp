@@ -177,8 +177,9 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
             _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
             auto& Proposals = _parts.Services->Proposals;
             NewProposal.Id = Proposals.save(NewProposal);
-            Proposals.create_version(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
-                                     VERSION_TRIGGER_AUTO_POLISH, CREATED_BY);
+            // The snapshot is written on a worker while the built document lands.
+            _parts.Saving->_store_version_in_background(
+                NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName, VERSION_TRIGGER_AUTO_POLISH);
             // Opened as stored, with the built document in the editor; the landing's save
             // below writes it.
             Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);

@@ -32,6 +32,22 @@ QString unexpected_import_error_text(const QString& ErrorText) {
            QStringLiteral(").\n\nOpen it in Word and re-save it as .docx, or export it as a PDF, then try again.");
 }
 
+QString import_failure_text(const QString& FilePath, const QString& Message) {
+    const QString Name = QFileInfo(FilePath).fileName();
+    if (Name.isEmpty()) {
+        return Message;
+    }
+    // The subject is the file only when a verb follows ("That file type can't be imported"
+    // speaks of its kind).
+    for (const QString& Subject : {QStringLiteral("That file "), QStringLiteral("This file ")}) {
+        const QString Rest = Message.mid(Subject.size());
+        if (Message.startsWith(Subject) && (Rest.startsWith(u"is ") || Rest.startsWith(u"could "))) {
+            return QStringLiteral("\u201C") + Name + QStringLiteral("\u201D ") + Rest;
+        }
+    }
+    return Message;
+}
+
 QString import_short_label(const QString& Kind) {
     for (const auto& [Key, Label] : SCENARIO_SHORT_LABELS) {
         if (Key == Kind) {
@@ -109,16 +125,17 @@ std::shared_ptr<ImportReadResult> ProposalImportWorker::read_file() {
 }
 
 void ProposalImportWorker::run() {
+    const QString& Path = _request.FilePath;
     try {
         std::shared_ptr<ImportReadResult> Result = read_file();
         emit Ready(std::move(Result));
     } catch (const ProposalImportError& Error) {
-        emit Failed(Error.message());
+        emit Failed(import_failure_text(Path, Error.message()));
     } catch (const ImportGateError& Error) {
         emit Failed(Error.message());
     } catch (const std::exception& Error) {
-        emit Failed(unexpected_import_error_text(QString::fromUtf8(Error.what())));
+        emit Failed(import_failure_text(Path, unexpected_import_error_text(QString::fromUtf8(Error.what()))));
     } catch (...) {
-        emit Failed(unexpected_import_error_text(QString()));
+        emit Failed(import_failure_text(Path, unexpected_import_error_text(QString())));
     }
 }

@@ -77,6 +77,10 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
 // The text shown for an error nobody wrote for the user: it names the error and says what
 // to try next.
 QString unexpected_import_error_text(const QString& ErrorText);
+// Message as told for the file at FilePath: a message whose subject is "That file" or "This
+// file" ("... is", "... could") names it instead, so the writer knows which file was
+// refused. Other messages, and any message when no file is known, stay as they are.
+QString import_failure_text(const QString& FilePath, const QString& Message);
 
 // Reads one file on its own thread. It touches no widget; exactly one of Ready and Failed
 // is emitted per run, and every error is caught at the run's boundary. The result handle is

@@ -126,21 +126,44 @@ void Autosave::_ensure_proposal_saved() {
     }
 }
 
-void Autosave::_store_in_background(const QDateTime& At) {
+void Autosave::_store_in_background(const std::optional<QDateTime>& At, const std::optional<VersionRequest>& Version,
+                                    std::function<void()> OnWritten) {
     std::optional<Proposal>& Record = _parts.Open->record();
     Record->ContentHtml = _parts.Editor->toHtml();
-    auto Pending = std::make_shared<PendingWrite>();
-    _pending = Pending;
-    _pending_record = *Record;
-    _pending_at = At;
-    _pending_change_count = _change_count;
     // A copy of the store: it holds only the file's path and opens its own connection.
     const ProposalRepository Store = _parts.Services->Proposals;
+    const Proposal Copy = *Record;
+    _start_write(
+        [Store, Copy, Version] {
+            Store.save(Copy);
+            if (Version) {
+                Store.create_version(Copy, Version->Label, Version->Trigger, CREATED_BY, Version->IsManual,
+                                     Version->IsPinned);
+            }
+        },
+        Copy, At, std::move(OnWritten));
+}
+
+void Autosave::_store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) {
+    wait_for_pending_writes();
+    const ProposalRepository Store = _parts.Services->Proposals;
+    _start_write([Store, Record, Label, Trigger] { Store.create_version(Record, Label, Trigger, CREATED_BY); },
+                 std::nullopt, std::nullopt, {});
+}
+
+void Autosave::_start_write(std::function<void()> Write, const std::optional<Proposal>& Record,
+                            const std::optional<QDateTime>& At, std::function<void()> OnWritten) {
+    auto Pending = std::make_shared<PendingWrite>();
+    _pending = Pending;
+    _pending_record = Record;
+    _pending_at = At;
+    _pending_on_written = std::move(OnWritten);
+    _pending_change_count = _change_count;
     run_in_background(
         this,
-        [Store, Pending](const Proposal& Copy) {
+        [Pending, Write = std::move(Write)] {
             try {
-                Store.save(Copy);
+                Write();
                 Pending->finish(nullptr);
             } catch (...) {
                 Pending->finish(std::current_exception());
@@ -151,8 +174,7 @@ void Autosave::_store_in_background(const QDateTime& At) {
             if (_pending == Pending) {
                 _settle_pending_write();
             }
-        },
-        _pending_record);
+        });
 }
 
 void Autosave::wait_for_pending_writes() {
@@ -166,16 +188,23 @@ void Autosave::wait_for_pending_writes() {
 void Autosave::_settle_pending_write() {
     const std::shared_ptr<PendingWrite> Ended = std::exchange(_pending, nullptr);
     const bool IsDeferred = std::exchange(_is_save_deferred, false);
+    const std::function<void()> OnWritten = std::exchange(_pending_on_written, nullptr);
     if (Ended->Error) {
         // Told as any failed save; the change stays marked, so the next tick tries again.
         handle_unhandled_exception(Ended->Error);
         return;
     }
-    OpenProposal& Open = *_parts.Open;
-    if (!_parts.is_alive() || !Open.is_open() || Open.id() != _pending_record.Id) {
+    if (!_parts.is_alive()) {
         return;
     }
-    Open.mark_stored(_pending_record, _pending_at, _change_count != _pending_change_count);
+    if (OnWritten) {
+        OnWritten();
+    }
+    OpenProposal& Open = *_parts.Open;
+    if (!_pending_record || !Open.is_open() || Open.id() != _pending_record->Id) {
+        return;
+    }
+    Open.mark_stored(*_pending_record, _pending_at, _change_count != _pending_change_count);
     _refresh_autosave_label();
     if (IsDeferred && _has_unsaved_changes() && !_autosave_timer->isActive()) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
@@ -209,10 +238,16 @@ void Autosave::_refresh_autosave_label() {
     _parts.Status->_refresh_autosave_label();
 }
 
-void Autosave::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned) {
+void Autosave::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
+                               std::function<void()> OnWritten) {
     if (!_parts.Open->is_open()) {
         return;
     }
-    _ensure_proposal_saved();
-    _parts.Services->Proposals.create_version(*_parts.Open->record(), Label, Trigger, CREATED_BY, IsManual, IsPinned);
+    // A write still on its way lands first; so the snapshot follows every earlier save.
+    wait_for_pending_writes();
+    if (!_parts.Open->record()->Id) {
+        // A snapshot needs the proposal's id, which only its first write gives.
+        _ensure_proposal_saved();
+    }
+    _store_in_background(std::nullopt, VersionRequest{Label, Trigger, IsManual, IsPinned}, std::move(OnWritten));
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,9 +18,10 @@ class QTimer;
 // after which the proposal is saved, a repeating save bounds what a crash can lose, the
 // main window's flush stores the last seconds of typing, and risky steps take a version
 // snapshot first. The status band's save label says when the proposal was last saved.
-// The timers' saves take the page's HTML on the GUI thread and write it on a worker; every
-// other save, and the end of the screen, first waits for a write still on its way, so the
-// writes reach the store in the order they were taken. GUI thread only.
+// The timers' saves and the version snapshots take the page's HTML on the GUI thread and
+// write it on a worker, one write at a time; every other save, and the end of the screen,
+// first waits for a write still on its way, so the writes reach the store in the order
+// they were taken. GUI thread only.
 class Autosave : public QObject {
     Q_OBJECT
 
@@ -47,8 +49,16 @@ public:
     void _ensure_proposal_saved();
     // The status band's save age.
     void _refresh_autosave_label();
-    // Saves, then stores a snapshot of exactly the text on screen. Store errors propagate.
-    void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false);
+    // Saves, then stores a snapshot of exactly the text on screen: the text is taken now,
+    // the proposal and its snapshot are written on a worker after any write still on its
+    // way. OnWritten runs on the GUI thread once both are stored; a failure is reported
+    // when the write ends, as a failed save is. A proposal never stored is first saved
+    // here, and that save's store errors propagate.
+    void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false,
+                         std::function<void()> OnWritten = {});
+    // Writes a snapshot of a proposal already stored (Record.Id set) on the same worker,
+    // after any write still on its way; the open proposal is left as it is.
+    void _store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger);
     // The main window's flush before it closes or signs out; store errors propagate.
     QStringList save_pending_changes();
     // The open proposal is dropped unsaved (after a reset): a pending save never runs.
@@ -64,8 +74,21 @@ public:
     struct PendingWrite;
 
 private:
-    // Takes the page's HTML into the record and starts writing a copy on a worker.
-    void _store_in_background(const QDateTime& At);
+    // What a version write stores beside the proposal.
+    struct VersionRequest {
+        QString Label;
+        QString Trigger;
+        bool IsManual = false;
+        bool IsPinned = false;
+    };
+    // Takes the page's HTML into the record and starts writing a copy on a worker, with a
+    // version of it when one is asked for; At dates the save label (none leaves it).
+    void _store_in_background(const std::optional<QDateTime>& At, const std::optional<VersionRequest>& Version = {},
+                              std::function<void()> OnWritten = {});
+    // Starts Write on a worker as the one write on its way; Record is what it stores as the
+    // open proposal's, or none when it leaves the open proposal alone.
+    void _start_write(std::function<void()> Write, const std::optional<Proposal>& Record,
+                      const std::optional<QDateTime>& At, std::function<void()> OnWritten);
     // The write ended: the save age moves on, or its failure is shown.
     void _settle_pending_write();
 
@@ -79,8 +102,9 @@ private:
     // whether the writer changed anything after its copy was taken.
     quint64 _change_count = 0;
     std::shared_ptr<PendingWrite> _pending;
-    Proposal _pending_record;
-    QDateTime _pending_at;
+    std::optional<Proposal> _pending_record;
+    std::optional<QDateTime> _pending_at;
+    std::function<void()> _pending_on_written;
     quint64 _pending_change_count = 0;
     // A timer fired while a write was on its way: the pause's save runs when it ends.
     bool _is_save_deferred = false;

@@ -37,10 +37,12 @@ void VersionCommands::_on_save_version_clicked() {
     if (Label.isEmpty()) {
         Label = QStringLiteral("Manual save");
     }
-    _parts.Saving->_create_version(Label, VERSION_TRIGGER_MANUAL, true);
-    // A manual version is never pruned; it carries no pin, so the notice promises none.
-    show_toast(_parts.Screen, QStringLiteral("Version saved \u2014 it won't be auto-pruned."),
-               QStringLiteral("success"));
+    // A manual version is never pruned; it carries no pin, so the notice promises none. It
+    // shows once the version is stored.
+    _parts.Saving->_create_version(Label, VERSION_TRIGGER_MANUAL, true, false, [this] {
+        show_toast(_parts.Screen, QStringLiteral("Version saved \u2014 it won't be auto-pruned."),
+                   QStringLiteral("success"));
+    });
 }
 
 void VersionCommands::_on_history_clicked() {

@@ -553,14 +553,19 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
 }
 
-TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenAndLeavesTheLabel) {
+// A snapshot takes the text on screen at once and is written on a worker: the window goes
+// on while it is on its way, what is typed meanwhile stays unsaved, and the label stays.
+TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenIsWrittenOnAWorkerAndLeavesTheLabel) {
     ProposalMakerScreen* Screen = make_screen();
     Screen->open_blank_proposal();
     const qint64 Id = *ProposalMakerProbe::open(Screen).record()->Id;
-    ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
+    Autosave& Saving = ProposalMakerProbe::saving(Screen);
+    Saving._refresh_autosave_label();
     type(Screen, QStringLiteral("Wells for 4,000 people"));
-    ProposalMakerProbe::saving(Screen)._create_version(QStringLiteral("Before generating"),
-                                                       VERSION_TRIGGER_AUTO_BATCH_GEN);
+    Saving._create_version(QStringLiteral("Before generating"), VERSION_TRIGGER_AUTO_BATCH_GEN);
+    EXPECT_TRUE(Saving.has_pending_write());
+    type(Screen, QStringLiteral(" and typed after"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Saving.has_pending_write(), 10000);
 
     const QList<ProposalVersion> Versions = ProposalRepository().list_versions(Id);
     ASSERT_EQ(Versions.size(), 1);
@@ -569,9 +574,47 @@ TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenAndLeavesTheLabel) 
     EXPECT_EQ(Versions[0].CreatedBy, QStringLiteral("You"));
     EXPECT_FALSE(Versions[0].IsManual);
     EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Wells for 4,000 people")));
-    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Wells for 4,000 people")));
+    EXPECT_FALSE(Versions[0].ContentHtml.contains(QStringLiteral("typed after")));
+    EXPECT_EQ(stored_html(Id), Versions[0].ContentHtml);
     EXPECT_EQ(maker_widget<QLabel>(Screen, "ProposalAutosaveLabel")->text(), QStringLiteral("Not saved yet"));
-    EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+    EXPECT_TRUE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+}
+
+// A snapshot that cannot be written is told when its write ends and leaves the proposal
+// unsaved; a quit right behind a snapshot, like the end of the screen, keeps it.
+TEST_F(ProposalLifecycleTest, AFailedSnapshotIsToldAndAQuitRightAfterASnapshotKeepsIt) {
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Snapshots")));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    Autosave& Saving = ProposalMakerProbe::saving(Screen);
+
+    QStringList Shown;
+    set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposal_versions RENAME TO versions_away"));
+    type(Screen, QStringLiteral(" lost"));
+    Saving._create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
+    QTRY_COMPARE_WITH_TIMEOUT(Shown.size(), 1, 10000);
+    set_unhandled_error_presenter(nullptr);
+    EXPECT_FALSE(Saving.has_pending_write());
+    EXPECT_TRUE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE versions_away RENAME TO proposal_versions"));
+    EXPECT_TRUE(ProposalRepository().list_versions(Id).isEmpty());
+
+    // The main window's flush on quit, straight after the snapshot.
+    type(Screen, QStringLiteral(" kept"));
+    Saving._create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
+    EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
+    QList<ProposalVersion> Versions = ProposalRepository().list_versions(Id);
+    ASSERT_EQ(Versions.size(), 1);
+    EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral(" lost kept")));
+
+    // The screen ends while a snapshot is on its way: it still lands.
+    type(Screen, QStringLiteral(" last"));
+    Saving._create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
+    close_maker_screen(_screens.back());
+    Versions = ProposalRepository().list_versions(Id);
+    ASSERT_EQ(Versions.size(), 2);
+    EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral(" kept last")));
 }
 
 // ---- Reset and liveness --------------------------------------------------------------------

@@ -102,6 +102,29 @@ TEST(SectionDetection, HeadingsMatchByKeyAndAliasNeverBySubstring) {
     EXPECT_EQ(completion_stats(Sections), std::make_pair(2, 14));  // sub-sections and custom rows do not count
 }
 
+// Headings numbered as parts of a section ("2.2 Approach") belong to that section: they
+// stand for no standard or custom row, so repeated part names make no duplicate, while a
+// section numbered on its own ("2. Approach") still does.
+TEST(SectionDetection, NumberedPartsOfASectionStandForNoSectionRow) {
+    QTextDocument Document;
+    DocumentBuilder Build(Document);
+    Build.heading(QStringLiteral("1 Introduction"));
+    const int Methodology = Build.heading(QStringLiteral("2 Methodology"));
+    Build.heading(QStringLiteral("2.1 Context"), 2);
+    Build.heading(QStringLiteral("2.2 Approach"), 2);
+    Build.heading(QStringLiteral("3 Implementation"));
+    Build.heading(QStringLiteral("3.2. Approach"), 2);
+    Build.heading(QStringLiteral("3.3 Budget"), 3);
+    const QList<SectionStatus> Sections = detect_sections(Document, {QStringLiteral("Context")});
+    EXPECT_EQ(row(Sections, "Methodology").HeadingBlock->StartPosition, Methodology);
+    EXPECT_EQ(row(Sections, "Methodology").DuplicateCount, 1);
+    EXPECT_FALSE(row(Sections, "Budget").IsPresent);
+    EXPECT_FALSE(Sections.last().IsPresent);
+
+    Build.heading(QStringLiteral("4. Approach"));
+    EXPECT_EQ(row(detect_sections(Document), "Methodology").DuplicateCount, 2);
+}
+
 TEST(SectionDetection, BodyCheckSeesOnlyWrittenText) {
     QTextDocument Document;
     DocumentBuilder Build(Document);

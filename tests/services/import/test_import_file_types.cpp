@@ -9,6 +9,7 @@
 #include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/import/import_file_types.h"
+#include "services/import/plain_docx_writer.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -90,6 +91,58 @@ TEST(DocConversion, TheFirstConverterWithAReadableDocxWins) {
 
     const DocConverterChain Faithful = {std::make_shared<ScriptedConverter>("LibreOffice", Outcome::WritesDocx)};
     EXPECT_TRUE(convert_doc_to_docx(Source, &Faithful, Folder.filePath("again")).Notes.isEmpty());
+}
+
+// A converter that writes Text as the DOCX's one paragraph (the file's own bytes when Text
+// is empty, as a reader of plain text would) and records the file it was given.
+class TextConverter : public DocConverter {
+public:
+    TextConverter(QString Name, QString Text) : _name(std::move(Name)), _text(std::move(Text)) {}
+    QString name() const override { return _name; }
+    bool is_high_fidelity() const override { return true; }
+    bool is_available() const override { return true; }
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override {
+        Given.append(SourcePath);
+        const QString Text = _text.isEmpty() ? QString::fromLatin1(read_test_file(SourcePath)) : _text;
+        const QString Output = QDir(OutputDir).filePath(QFileInfo(SourcePath).completeBaseName() + ".docx");
+        write_items_as_docx({ImportItem::paragraph(Text)}, Output);
+        return Output;
+    }
+    mutable QStringList Given;
+
+private:
+    QString _name;
+    QString _text;
+};
+
+// An RTF file that opens after a byte-order mark reaches the converters without it and
+// under its own name; a reading that shows the RTF markup is passed over, and an RTF whose
+// groups do not close is refused by name before any converter runs.
+TEST(DocConversion, AnRtfReachesTheConvertersAsRtf) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("call.rtf");
+    // Text long enough that the markup alone does not move the word count out of bounds.
+    const QString Words = QStringLiteral("The wells and pumps of the valley are kept working all year. ").repeated(4);
+    write_test_file(Source, "\xEF\xBB\xBF{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}} " + Words.toLatin1() + "\\par}");
+    const auto AsText = std::make_shared<TextConverter>("Plain", QString());
+    const auto Reader = std::make_shared<TextConverter>("Reader", Words);
+    const DocConverterChain Chain = {AsText, Reader};
+    const ConversionResult Result = convert_doc_to_docx(Source, &Chain, Folder.filePath("work"));
+    EXPECT_EQ(Result.ConverterName, "Reader");
+    ASSERT_EQ(AsText->Given.size(), 1);
+    EXPECT_EQ(QFileInfo(AsText->Given[0]).fileName(), "call.rtf");
+    EXPECT_TRUE(read_test_file(AsText->Given[0]).startsWith("{\\rtf1")) << AsText->Given[0].toStdString();
+    EXPECT_EQ(Reader->Given, AsText->Given);
+
+    for (const QByteArray& Damaged : {QByteArray("{\\rtf1 Budget of the wells\\par"), QByteArray("{\\rtf1 Budget}}")}) {
+        write_test_file(Source, Damaged);
+        const auto Never = std::make_shared<TextConverter>("Never", QString());
+        EXPECT_EQ(failure_of({Never}, Source, Folder.filePath("damaged")),
+                  "\u201Ccall.rtf\u201D could not be read: its RTF text is damaged (its groups do not close). Open it "
+                  "in Word or LibreOffice, save it as .docx or PDF, and import that copy.")
+            << Damaged.toStdString();
+        EXPECT_TRUE(Never->Given.isEmpty());
+    }
 }
 
 // The working folder a conversion makes for itself lives as long as its result and no

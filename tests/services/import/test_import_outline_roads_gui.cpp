@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "models/proposal.h"
@@ -14,6 +15,7 @@
 #include "services/import/proposal_import_pdf.h"
 #include "services/import/proposal_importer_factory.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/temp_home.h"
 
 // Another organisation's proposal with a Contents page that names the sections without page
 // numbers, and sections whose sub-sections share their names ("n.1 Context", "n.2
@@ -193,6 +195,67 @@ TEST(ImportOutlineRoads, RtfFromWriterKeepsItsHeadings) {
     const QStringList Paragraphs = import_text_readers::_rtf_paragraphs(File.readAll());
     EXPECT_TRUE(Paragraphs.contains(QStringLiteral("Drill two wells"))) << Paragraphs.join(u'|').toStdString();
     EXPECT_FALSE(Paragraphs.contains(QStringLiteral("\u2022"))) << Paragraphs.join(u'|').toStdString();
+}
+
+// A proposal LibreOffice saves as RTF from a Word file with bulleted and numbered lists, a
+// table and a picture: the import reads its headings and its words, never its control
+// words, list tables or picture data.
+TEST(ImportOutlineRoads, RtfWithListsTableAndPictureKeepsItsHeadings) {
+    QTemporaryDir Folder;
+    QImage Picture(40, 30, QImage::Format_RGB32);
+    Picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(Picture.save(Folder.filePath(QStringLiteral("well.png"))));
+    QString Error;
+    const QString Docx = pandoc_file(
+        Folder,
+        "# Executive Summary\n\nThe trust keeps the wells of the valley working all year.\n\n"
+        "- Open wells dry up by April\n- Girls miss school\n\n1. Drill two wells\n2. Train the committees\n\n"
+        "![A well](" +
+            Folder.filePath(QStringLiteral("well.png")).toUtf8() +
+            ")\n\n"
+            "# Methodology\n\n## 2.1 Context\n\nEach committee meets twice a month.\n\n"
+            "| Item | Cost |\n|------|------|\n| Pump | 400 |\n| Well | 9000 |\n\n"
+            "* Test the water\n* Repair the pumps\n\n3. Report to the council\n4. Share the ledgers\n\n"
+            "## 2.2 Approach\n\nThe work is done in three steps.\n",
+        QStringLiteral("lists.docx"), &Error);
+    ASSERT_FALSE(Docx.isEmpty()) << Error.toStdString();
+    const QString Rtf =
+        soffice_convert(Docx, QStringLiteral("rtf"), Folder.filePath(QStringLiteral("rtf")), Folder.path(), &Error);
+    ASSERT_FALSE(Rtf.isEmpty()) << Error.toStdString();
+
+    // As saved, and as an editor that writes a byte-order mark or a line before the group
+    // leaves it: LibreOffice reads the last two as plain text.
+    QFile Saved(Rtf);
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = Saved.readAll();
+    for (const QByteArray& Lead : {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\r\n  ")}) {
+        const QString Path = Folder.filePath(QStringLiteral("lead%1.rtf").arg(Lead.size()));
+        write_test_file(Path, Lead + Bytes);
+        SCOPED_TRACE(Path.toStdString());
+        const ImportedProposal Imported = import_proposal_document(Path);
+        EXPECT_EQ(Imported.HeadingTexts,
+                  (QStringList{"Executive Summary", "Methodology", "2.1 Context", "2.2 Approach"}))
+            << QStringList(Imported.HeadingTexts).join(u'|').toStdString();
+        QString Body;
+        QStringList Kinds;
+        for (const auto& Item : Imported.Blocks) {
+            Body += Item.PlainText + u'\n';
+            for (const QStringList& Row : Item.Rows) {
+                Body += Row.join(u'|') + u'\n';
+            }
+            Kinds << Item.Kind;
+        }
+        EXPECT_TRUE(Body.contains(QStringLiteral("Train the committees"))) << Body.left(800).toStdString();
+        EXPECT_TRUE(Body.contains(QStringLiteral("Well|9000"))) << Body.left(800).toStdString();
+        EXPECT_TRUE(Kinds.contains(QStringLiteral("image")) && Kinds.contains(QStringLiteral("number")) &&
+                    Kinds.contains(QStringLiteral("bullet")))
+            << Kinds.join(u' ').toStdString();
+        EXPECT_FALSE(Body.contains(u'\\')) << Body.left(800).toStdString();
+    }
+
+    const QString Paragraphs = import_text_readers::_rtf_paragraphs(Bytes).join(u'|');
+    EXPECT_FALSE(Paragraphs.contains(u'\\')) << Paragraphs.left(800).toStdString();
+    EXPECT_TRUE(Paragraphs.contains(QStringLiteral("|Pump|400|"))) << Paragraphs.left(800).toStdString();
 }
 
 // A Word file whose first paragraph is set in Word's Title style: that paragraph is the

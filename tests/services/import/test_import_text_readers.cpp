@@ -35,6 +35,7 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         {"long unicode number", "{\\rtf1 \\u131137?}", {QString(QChar(0x41))}},
         {"surrogate pair as two escapes", "{\\rtf1 \\u-10179?\\u-8704?}", {QString::fromUtf16(u"\U0001F600")}},
         {"hex escapes", "{\\rtf1 caf\\'e9 \\'80 \\'81}", {QString::fromUtf16(u"caf\u00E9 \u20AC \uFFFD")}},
+        {"byte-order mark before the group", "\xEF\xBB\xBF{\\rtf1 Hello}", {"Hello"}},
         {"source line ends split", "{\\rtf1 one\r\ntwo}", {"one", "two"}},
         {"escapes", "{\\rtf1 a\\{b\\}c \\\\ d\\~e}", {"abc \\ d\\~e"}},
         {"pard and tab", "{\\rtf1\\pard\\plain x\\tab y}", {"x\ty"}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -77,6 +78,8 @@ TEST_F(VersionCommandsTest, SaveVersionStoresAManualUnpinnedVersionUnderTheTrimm
         maker_widget(Maker, "RibbonSaveVersion")->click();
         EXPECT_EQ(Script.Seen,
                   QStringList{QStringLiteral("Save Version: Short label (e.g. \"Draft for board review\"): []")});
+        // The version is written on a worker; its notice waits for the write.
+        QTRY_VERIFY_WITH_TIMEOUT(!ProposalMakerProbe::saving(Maker).has_pending_write(), 10000);
         const QList<ProposalVersion> Versions = stored_versions();
         if (!Case.Label) {
             EXPECT_EQ(Versions.size(), Stored);
