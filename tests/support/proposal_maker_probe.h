@@ -134,6 +134,12 @@ public:
     // The lifecycle parts: the save timers, the choosers' refresh, the "Open:" chooser's
     // refresh, called as the screen's own code calls them.
     static Autosave& saving(const ProposalMakerScreen* Screen) { return *Screen->_parts.Saving; }
+    // The stored versions of a proposal once the screen's write on its way (a snapshot is
+    // written on a worker) has landed, newest first.
+    static QList<ProposalVersion> written_versions(ProposalMakerScreen* Screen, qint64 ProposalId) {
+        saving(Screen).wait_for_pending_writes();
+        return services(Screen).Proposals.list_versions(ProposalId);
+    }
     static Pickers& choosers(const ProposalMakerScreen* Screen) { return *Screen->_parts.Choosers; }
     static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_parts.Lifecycle; }
     // Whether the first show has had its chance to open the newest proposal; set, a later

@@ -201,11 +201,17 @@ void Autosave::_settle_pending_write() {
         OnWritten();
     }
     OpenProposal& Open = *_parts.Open;
-    if (!_pending_record || !Open.is_open() || Open.id() != _pending_record->Id) {
+    if (!Open.is_open()) {
         return;
     }
-    Open.mark_stored(*_pending_record, _pending_at, _change_count != _pending_change_count);
-    _refresh_autosave_label();
+    // A write of the open proposal settles its save state; a snapshot alone leaves it.
+    if (_pending_record) {
+        if (Open.id() != _pending_record->Id) {
+            return;
+        }
+        Open.mark_stored(*_pending_record, _pending_at, _change_count != _pending_change_count);
+        _refresh_autosave_label();
+    }
     if (IsDeferred && _has_unsaved_changes() && !_autosave_timer->isActive()) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
     }

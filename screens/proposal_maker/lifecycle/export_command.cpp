@@ -231,7 +231,8 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         return;
     }
 
-    // 9. The version first: it stays even when writing fails.
+    // 9. The version first, its text taken now and written on a worker: it stays even when
+    // writing the file fails.
     _parts.Saving->_create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
 
     // 10. The file, written on a worker from the record as it stands now (the donor's own

@@ -167,7 +167,7 @@ protected:
     ImportPlan& live_plan() const { return *ProposalMakerProbe::open(_screen).import_plan(); }
     QStringList version_labels() const {
         QStringList Labels;
-        for (const ProposalVersion& Version : ProposalRepository().list_versions(_id)) {
+        for (const ProposalVersion& Version : ProposalMakerProbe::written_versions(_screen.get(), _id)) {
             Labels.append(Version.Label);
         }
         return Labels;
@@ -780,7 +780,7 @@ TEST_F(ImportReviewTest, PolishAllConfirmedSavesAVersionAndRewritesTheSections) 
     }});
     maker_widget(_screen.get(), "RibbonAiPolishAll")->click();
     EXPECT_EQ(version_labels(), QStringList{QStringLiteral("Before AI regenerate \u00B7 imported ") + IMPORTED_FROM});
-    EXPECT_EQ(ProposalRepository().list_versions(_id).value(0).Trigger, VERSION_TRIGGER_AUTO_POLISH);
+    EXPECT_EQ(ProposalMakerProbe::written_versions(_screen.get(), _id).value(0).Trigger, VERSION_TRIGGER_AUTO_POLISH);
     EXPECT_TRUE(ProposalMakerProbe::generation(*_screen).is_regenerate_warned(_id));
     EXPECT_TRUE(ProposalMakerProbe::generation(*_screen).is_running());
 }

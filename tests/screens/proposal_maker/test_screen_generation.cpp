@@ -134,9 +134,9 @@ protected:
                wait_until([this] { return !panel()._is_generating; }, 5000);
     }
 
-    static QStringList version_labels(qint64 Id) {
+    QStringList version_labels(qint64 Id) const {
         QStringList Labels;
-        for (const ProposalVersion& Version : ProposalRepository().list_versions(Id)) {
+        for (const ProposalVersion& Version : ProposalMakerProbe::written_versions(_screen.get(), Id)) {
             Labels.append(Version.Label);
         }
         return Labels;
@@ -196,7 +196,7 @@ TEST_F(MakerGenerationTest, EmptySectionsStartABatchWithoutAskingAndEndWithBadge
 
     EXPECT_EQ(Questions.Asked, 0);
     EXPECT_EQ(version_labels(Id), QStringList{QStringLiteral("Before batch section generation")});
-    EXPECT_EQ(ProposalRepository().list_versions(Id)[0].Trigger, VERSION_TRIGGER_AUTO_BATCH_GEN);
+    EXPECT_EQ(ProposalMakerProbe::written_versions(_screen.get(), Id)[0].Trigger, VERSION_TRIGGER_AUTO_BATCH_GEN);
     EXPECT_TRUE(panel()._is_generating);
     for (const QString& Name : Names) {
         EXPECT_EQ(checklist_badge(panel(), Name), GENERATION_BADGE_QUEUED) << Name.toStdString();
@@ -263,7 +263,7 @@ TEST_F(MakerGenerationTest, DontAskAgainWithCancelStartsNothingAndSilencesTheQue
     EXPECT_EQ(Questions.Asked, 1);
     EXPECT_FALSE(ProposalMakerProbe::generation_queue(*_screen));
     EXPECT_FALSE(panel()._is_generating);
-    EXPECT_TRUE(ProposalRepository().list_versions(Id).isEmpty());
+    EXPECT_TRUE(ProposalMakerProbe::written_versions(_screen.get(), Id).isEmpty());
     EXPECT_TRUE(AppConfig::load().proposal_regenerate_warning_dismissed.value());
     EXPECT_EQ(AppConfig::load().currency_code.value(), QStringLiteral("INR"));
 
@@ -299,7 +299,7 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
     EXPECT_EQ(maker_editor(_screen.get())->toPlainText(), Plain);
     // A second request while one runs is dropped without a snapshot.
     emit panel().GenerateRequested({QStringLiteral("Timeline")});
-    EXPECT_EQ(ProposalRepository().list_versions(Id).size(), 1);
+    EXPECT_EQ(ProposalMakerProbe::written_versions(_screen.get(), Id).size(), 1);
 
     ASSERT_TRUE(panel().cancel_button->isVisible());
     QTest::mouseClick(panel().cancel_button, Qt::LeftButton);

@@ -113,9 +113,8 @@ TEST_F(ProposalRibbonTest, SaveVersionStoresAManualUnpinnedVersionWithTheGivenLa
         return int(QDialog::Accepted);
     }});
     maker_widget(Maker, "RibbonSaveVersion")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!ProposalMakerProbe::saving(Maker).has_pending_write(), 10000);
     const QList<ProposalVersion> Versions =
-        ProposalMakerProbe::services(Maker).Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
+        ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("Before review"));
     EXPECT_FALSE(Versions[0].IsPinned);

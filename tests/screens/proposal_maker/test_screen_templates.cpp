@@ -367,7 +367,9 @@ protected:
         ASSERT_TRUE(ProposalMakerProbe::lifecycle(_screen.get())._open_proposal(Record, std::nullopt, false));
     }
     Proposal stored() { return *ProposalRepository().get_by_id(*open_record()->Id); }
-    QList<ProposalVersion> versions() { return ProposalRepository().list_versions(*open_record()->Id); }
+    QList<ProposalVersion> versions() {
+        return ProposalMakerProbe::written_versions(_screen.get(), *open_record()->Id);
+    }
     ProposalEditor* editor() { return maker_editor(_screen.get()); }
 };
 

@@ -560,9 +560,7 @@ TEST_F(WritingAidsTest, LabelsAndPolishWaitWhileSectionsAreWritten) {
         QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels.")));
     EXPECT_TRUE(toast_texts().join('|').contains(
         QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All.")));
-    EXPECT_TRUE(ProposalMakerProbe::services(Maker)
-                    .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
-                    .isEmpty());
+    EXPECT_TRUE(ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id).isEmpty());
 }
 
 TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
@@ -595,7 +593,7 @@ TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
     EXPECT_EQ(Document->begin().next().next().text(), QStringLiteral("Already fine."));
 
     const QList<ProposalVersion> Versions =
-        ProposalMakerProbe::services(Maker).Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
+        ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("Before AI Polish All"));
     EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_POLISH);
@@ -715,16 +713,14 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     EXPECT_EQ(Log.SaveCaptions,
               QStringList({QStringLiteral("Export as TXT | ") +
                            QDir(picker_start_folder(FileKind::Export)).filePath("Water - Sanitation- 2026.txt")}));
-    EXPECT_TRUE(ProposalMakerProbe::services(Maker)
-                    .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
-                    .isEmpty());
+    EXPECT_TRUE(ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id).isEmpty());
 
     Log.SavePath = home() + QStringLiteral("/out.txt");
     press_export(Maker);
     EXPECT_TRUE(Log.Seen.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Log.SavePath));
     const QList<ProposalVersion> Versions =
-        ProposalMakerProbe::services(Maker).Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id);
+        ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id);
     ASSERT_EQ(Versions.size(), 1);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("As exported to TXT"));
     EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_EXPORT);
@@ -742,10 +738,7 @@ TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     ASSERT_EQ(Log.Seen.size(), 1);
     EXPECT_TRUE(Log.Seen.first().startsWith(QStringLiteral(
         "Export: Couldn't export this proposal as TXT.\n\nThe file could not be written.\n\nCheck that the folder")));
-    EXPECT_EQ(ProposalMakerProbe::services(Maker)
-                  .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
-                  .size(),
-              2);
+    EXPECT_EQ(ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id).size(), 2);
     EXPECT_EQ(toast_texts().size(), 1);
 }
 
@@ -801,9 +794,7 @@ TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
         press_export(Maker);
         EXPECT_EQ(Log.Seen, Case.Seen) << Case.Answers.join(',').toStdString();
         EXPECT_EQ(QFileInfo::exists(Log.SavePath), Case.IsWritten);
-        EXPECT_EQ(ProposalMakerProbe::services(Maker)
-                      .Proposals.list_versions(*ProposalMakerProbe::open(Maker).record()->Id)
-                      .size(),
+        EXPECT_EQ(ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id).size(),
                   Case.IsWritten ? 1 : 0);
         EXPECT_EQ(_import->ReportsOpened, Case.ReportOpened);
         _screen.reset();

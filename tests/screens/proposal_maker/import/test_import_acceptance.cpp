@@ -130,7 +130,7 @@ TEST_F(ImportAcceptanceTest, ADocumentIsReadWrittenCheckedAndFinishedWithoutFree
         // The import as it arrived is in History; the sections were written and checked.
         const qint64 Id = *Open.record()->Id;
         QStringList Labels;
-        for (const ProposalVersion& Version : ProposalRepository().list_versions(Id)) {
+        for (const ProposalVersion& Version : ProposalMakerProbe::written_versions(_screen.get(), Id)) {
             Labels.append(Version.Label);
         }
         EXPECT_TRUE(Labels.contains(QStringLiteral("Imported original \u00b7 ") + Name))

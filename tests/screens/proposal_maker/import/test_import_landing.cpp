@@ -114,7 +114,7 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         EXPECT_TRUE(Stored.DonorName.isEmpty());
 
         // One version, holding the import as it arrived; the editor holds the built document.
-        const QList<ProposalVersion> Versions = ProposalRepository().list_versions(*Stored.Id);
+        const QList<ProposalVersion> Versions = ProposalMakerProbe::written_versions(Maker, *Stored.Id);
         ASSERT_EQ(Versions.size(), 1);
         EXPECT_EQ(Versions[0].Label, QStringLiteral("Imported original \u00b7 ") + Name);
         EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_POLISH);
@@ -339,7 +339,7 @@ TEST_F(ImportLandingTest, AGateErrorIsShownAndChangesNothing) {
     EXPECT_EQ(Started.count(), 0);
     EXPECT_EQ(*ProposalMakerProbe::open(Maker).record(), Before);
     EXPECT_EQ(ProposalRepository().list_all().size(), 1);
-    EXPECT_TRUE(ProposalRepository().list_versions(*Before.Id).isEmpty());
+    EXPECT_TRUE(ProposalMakerProbe::written_versions(Maker, *Before.Id).isEmpty());
 }
 
 TEST_F(ImportLandingTest, ASecondReadingLandsOnlyOnTheProposalItWasStartedFor) {
@@ -387,7 +387,7 @@ TEST_F(ImportLandingTest, ASecondReadingLandsOnlyOnTheProposalItWasStartedFor) {
     EXPECT_EQ(Stored.Title, ImportedTitle);
     EXPECT_EQ(Stored.ImportKind, KIND_TEMPLATE);
     EXPECT_EQ(Stored.ImportedFrom, QStringLiteral("Kestrel proposal.docx"));
-    const QList<ProposalVersion> Versions = ProposalRepository().list_versions(ImportedId);
+    const QList<ProposalVersion> Versions = ProposalMakerProbe::written_versions(Maker, ImportedId);
     ASSERT_EQ(Versions.size(), 2);
     EXPECT_EQ(Versions[0].Label, QStringLiteral("Before reading as a donor's template"));
     ASSERT_TRUE(Open.import_plan());
@@ -492,7 +492,7 @@ TEST_F(ImportLandingTest, ALongWordFileLandsWholeAtOneBodySize) {
             }
         }
         EXPECT_EQ(SlotSizes, QSet<double>({BodySize}));
-        const QList<ProposalVersion> Versions = ProposalRepository().list_versions(*Open.record()->Id);
+        const QList<ProposalVersion> Versions = ProposalMakerProbe::written_versions(_screen.get(), *Open.record()->Id);
         ASSERT_EQ(Versions.size(), 1);
         EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(Paragraphs - 1)));
     }
