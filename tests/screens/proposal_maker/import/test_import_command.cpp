@@ -146,14 +146,14 @@ TEST_F(ImportCommandTest, AFailedReadIsToldInItsOwnWordsOrWrappedOnceTheButtonsW
     };
     const QList<FailureCase> Cases = {
         {"reader's error", [] { throw ProposalImportError(QStringLiteral("That file is locked. Close it first.")); },
-         QStringLiteral("That file is locked. Close it first.")},
+         QStringLiteral("\u201Cheld.docx\u201D is locked. Close it first.")},
         {"gate's error", [] { throw ImportGateError(OUTLINE_GATE_MESSAGE); }, OUTLINE_GATE_MESSAGE},
         {"unexpected error", [] { throw std::runtime_error("zip stream ended"); },
-         QStringLiteral("That file could not be imported (zip stream ended).\n\nOpen it in Word and re-save it as "
-                        ".docx, or export it as a PDF, then try again.")},
+         QStringLiteral("\u201Cheld.docx\u201D could not be imported (zip stream ended).\n\nOpen it in Word and "
+                        "re-save it as .docx, or export it as a PDF, then try again.")},
         {"unexpected error without text", [] { throw std::runtime_error(""); },
-         QStringLiteral("That file could not be imported ().\n\nOpen it in Word and re-save it as .docx, or export "
-                        "it as a PDF, then try again.")},
+         QStringLiteral("\u201Cheld.docx\u201D could not be imported ().\n\nOpen it in Word and re-save it as "
+                        ".docx, or export it as a PDF, then try again.")},
     };
     ProposalMakerScreen* Maker = make_screen();
     ImportController& Import = import_part();
