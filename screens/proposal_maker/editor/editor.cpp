@@ -60,11 +60,14 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     _page_count_timer->setSingleShot(true);
     connect(_page_count_timer, &QTimer::timeout, this, &ProposalEditor::_page_count_step);
     // An edit while the pages are still being counted moves what the count walked over:
-    // the count starts again, and so does the layout (see _relayout_lazily).
+    // the count starts again, and so does the layout (see _relayout_lazily), once the
+    // writer pauses. Started again at every key, a count of a long text would lay it out
+    // from the top between any two keys and never end while the writer types.
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (_page_count_walk != nullptr) {
             _is_relayout_pending = true;
-            _start_page_count_walk();
+            _page_count_timer->stop();
+            _page_break_timer->start(PAGE_BREAK_RECOMPUTE_MS);
         }
     });
 
