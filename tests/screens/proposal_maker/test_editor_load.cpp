@@ -301,3 +301,53 @@ TEST_F(EditorLoadInTheMaker, EditsWhileCountingSettleOnTheCountOfTheEditedText) 
     EXPECT_EQ(Last->second, Pages - Editor->cover_page_count());
     ProposalMakerProbe::wait_for_ai_status_check(Screen);
 }
+
+// After the pause that follows an edit of a counted text, the sheets are those a count at
+// once gives, whether the edit moved a sheet's edge or not.
+TEST(EditorLoad, ThePauseAfterAnEditLeavesTheCountOfTheEditedText) {
+    struct Case {
+        const char* Name;
+        std::function<void(ProposalEditor&, QTextCursor&)> Edit;
+    };
+    const QList<Case> Cases = {
+        {"a key inside a paragraph",
+         [](ProposalEditor& Editor, QTextCursor&) { QTest::keyClicks(Editor.viewport(), QStringLiteral("x")); }},
+        {"a paragraph grown by many lines",
+         [](ProposalEditor&, QTextCursor& Caret) { Caret.insertText(QStringLiteral(" grown").repeated(600)); }},
+        {"Return splitting a paragraph",
+         [](ProposalEditor& Editor, QTextCursor&) { QTest::keyClick(Editor.viewport(), Qt::Key_Return); }},
+        {"a break asked for before a paragraph",
+         [](ProposalEditor&, QTextCursor& Caret) {
+             QTextBlockFormat Format = Caret.blockFormat();
+             Format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+             Caret.setBlockFormat(Format);
+         }},
+        {"a paragraph emptied",
+         [](ProposalEditor&, QTextCursor& Caret) {
+             Caret.movePosition(QTextCursor::StartOfBlock);
+             Caret.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+             Caret.removeSelectedText();
+         }},
+    };
+    for (const Case& Each : Cases) {
+        auto Editor = shown_editor();
+        proposal_fixture::open_in_editor(
+            *Editor, proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)));
+        QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
+        Editor->setFocus();
+        const QTextDocument& Document = *Editor->document();
+        QTextBlock Paragraph = Document.findBlock(body_start_position(Document));
+        while (Paragraph.isValid() && (Paragraph.blockFormat().headingLevel() != 0 || Paragraph.text().size() < 40)) {
+            Paragraph = Paragraph.next();
+        }
+        ASSERT_TRUE(Paragraph.isValid());
+        QTextCursor Caret(Paragraph);
+        Caret.setPosition(Paragraph.position() + 20);
+        Editor->setTextCursor(Caret);
+        Each.Edit(*Editor, Caret);
+        QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
+        const std::vector<double> AfterPause = Editor->page_starts();
+        Editor->_recompute_page_breaks();
+        EXPECT_EQ(AfterPause, Editor->page_starts()) << Each.Name;
+    }
+}
