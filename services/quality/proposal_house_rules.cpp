@@ -1,7 +1,6 @@
 #include "services/quality/proposal_house_rules.h"
 
 #include <QHash>
-#include <bit>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -585,6 +584,23 @@ int NearDuplicateIndex::_needed_overlap(qsizetype SizeSum) {
     return _needed.at(SizeSum);
 }
 
+namespace {
+
+// The set bits of Bits, counted in a few register steps: the build targets no processor
+// with a counting instruction, and the library call it falls back to costs more.
+inline int set_bits(quint64 Bits) {
+    Bits = Bits - ((Bits >> 1) & 0x5555555555555555ULL);
+    Bits = (Bits & 0x3333333333333333ULL) + ((Bits >> 2) & 0x3333333333333333ULL);
+    Bits = (Bits + (Bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((Bits * 0x0101010101010101ULL) >> 56);
+}
+
+}  // namespace
+
+quint64 NearDuplicateIndex::posting_key(int Word, qsizetype Place) {
+    return (static_cast<quint64>(static_cast<quint32>(Word)) << 32) | static_cast<quint32>(Place);
+}
+
 bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
     if (Ranked.size() < MIN_DUPLICATE_WORDS) {
         return false;
@@ -602,54 +618,64 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
     const int* Sizes = _sizes.constData();
     const quint64* Masks = _masks.constData();
     int* Stamps = _stamps.data();
+    qsizetype Widest = Largest;  // the largest other size still possible at this place
     for (qsizetype Index = 0; Index < Prefix; ++Index) {
-        const auto Posting = _postings.constFind(Ranked.at(Index));
-        if (Posting == _postings.cend()) {
-            continue;
+        // With the first shared word at Index here and at Place there, at most one plus the
+        // shorter rest can be shared: Size - Index words here, which rules out the larger
+        // sizes as Index grows, and Size - Place there, which rules out the later places.
+        while (Widest >= Smallest && Size - Index < Needed[Size + Widest]) {
+            --Widest;
         }
-        const int* Entry = Posting->constData();
-        const int* End = Entry + Posting->size();
-        for (; Entry != End; Entry += 2) {
-            const int Earlier = Entry[0];
-            if (Stamps[Earlier] == _probe) {
+        if (Widest < Smallest) {
+            break;
+        }
+        const qsizetype LastPlace = std::min(Widest - Needed[Size + Widest], prefix_length(Widest) - 1);
+        for (qsizetype Place = 0; Place <= LastPlace; ++Place) {
+            const auto Posting = _postings.constFind(posting_key(Ranked.at(Index), Place));
+            if (Posting == _postings.cend()) {
                 continue;
             }
-            Stamps[Earlier] = _probe;
-            const qsizetype OtherSize = Sizes[Earlier];
-            if (OtherSize < Smallest || OtherSize > Largest) {
-                continue;
-            }
-            const qsizetype Required = Needed[Size + OtherSize];
-            // The first shared word stands at Index here and at Entry[1] there: no word before
-            // either is shared, so at most one plus the shorter rest can be.
-            if (1 + std::min(Size - Index - 1, OtherSize - Entry[1] - 1) < Required) {
-                continue;
-            }
-            // A bit set in one mask alone stands for a word of that list alone, a different
-            // word for each bit: at least that many words are not shared.
-            const auto Unshared = static_cast<qsizetype>(std::popcount(Mask ^ Masks[Earlier]));
-            if (Size + OtherSize - Unshared < 2 * Required) {
-                continue;
-            }
-            const int* Left = Ranked.constData() + Index + 1;
-            const int* LeftEnd = Ranked.constData() + Size;
-            const int* Right = _words.constData() + _starts.at(Earlier) + Entry[1] + 1;
-            const int* RightEnd = _words.constData() + _starts.at(Earlier) + OtherSize;
-            qsizetype Shared = 1;
-            while (Left != LeftEnd && Right != RightEnd) {
-                if (*Left == *Right) {
-                    ++Shared;
-                    ++Left;
-                    ++Right;
-                } else if (*Left < *Right) {
-                    ++Left;
-                } else {
-                    ++Right;
+            for (const int Earlier : *Posting) {
+                if (Stamps[Earlier] == _probe) {
+                    continue;
                 }
-            }
-            // The share as is_near_duplicate reckons it, to the same rounding.
-            if (static_cast<double>(Shared) / static_cast<double>(Size + OtherSize - Shared) >= NEAR_DUPLICATE_SHARE) {
-                return true;
+                Stamps[Earlier] = _probe;
+                const qsizetype OtherSize = Sizes[Earlier];
+                if (OtherSize < Smallest || OtherSize > Widest) {
+                    continue;
+                }
+                const qsizetype Required = Needed[Size + OtherSize];
+                if (OtherSize - Place < Required) {
+                    continue;
+                }
+                // A bit set in one mask alone stands for a word of that list alone, a
+                // different word for each bit: at least that many words are not shared.
+                const auto Unshared = static_cast<qsizetype>(set_bits(Mask ^ Masks[Earlier]));
+                if (Size + OtherSize - Unshared < 2 * Required) {
+                    continue;
+                }
+                // No word before the first shared one, here or there, is shared.
+                const int* Left = Ranked.constData() + Index + 1;
+                const int* LeftEnd = Ranked.constData() + Size;
+                const int* Right = _words.constData() + _starts.at(Earlier) + Place + 1;
+                const int* RightEnd = _words.constData() + _starts.at(Earlier) + OtherSize;
+                qsizetype Shared = 1;
+                while (Left != LeftEnd && Right != RightEnd) {
+                    if (*Left == *Right) {
+                        ++Shared;
+                        ++Left;
+                        ++Right;
+                    } else if (*Left < *Right) {
+                        ++Left;
+                    } else {
+                        ++Right;
+                    }
+                }
+                // The share as is_near_duplicate reckons it, to the same rounding.
+                if (static_cast<double>(Shared) / static_cast<double>(Size + OtherSize - Shared) >=
+                    NEAR_DUPLICATE_SHARE) {
+                    return true;
+                }
             }
         }
     }
@@ -670,8 +696,7 @@ void NearDuplicateIndex::add(const QList<int>& Ranked) {
     _added_at << Before;
     const qsizetype Prefix = prefix_length(Ranked.size());
     for (qsizetype Word = 0; Word < Prefix; ++Word) {
-        QList<int>& Posting = _postings[Ranked.at(Word)];
-        Posting << Index << static_cast<int>(Word);
+        _postings[posting_key(Ranked.at(Word), Word)] << Index;
     }
 }
 
@@ -689,12 +714,12 @@ void NearDuplicateIndex::truncate(qsizetype Count) {
         const int* Words = _words.constData() + _starts.at(Set);
         const qsizetype Prefix = prefix_length(_sizes.at(Set));
         for (qsizetype Word = 0; Word < Prefix; ++Word) {
-            const auto Posting = _postings.find(Words[Word]);
+            const auto Posting = _postings.find(posting_key(Words[Word], Word));
             if (Posting == _postings.end()) {
                 continue;  // emptied by an earlier forgotten set that shared the word
             }
-            while (!Posting->isEmpty() && Posting->at(Posting->size() - 2) >= Kept) {
-                Posting->resize(Posting->size() - 2);
+            while (!Posting->isEmpty() && Posting->last() >= Kept) {
+                Posting->removeLast();
             }
             if (Posting->isEmpty()) {
                 _postings.erase(Posting);

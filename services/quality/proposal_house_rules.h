@@ -70,10 +70,11 @@ private:
 // before, at once. Words are ranked rarest first over the whole document; two lists whose
 // share reaches NEAR_DUPLICATE_SHARE must share a word among the first
 // |list| - ceil(share * |list|) + 1 of their ranked words, so only earlier sentences that
-// hold one of a sentence's rare words are looked at, never every pair. Each one looked at is
-// judged first from numbers kept beside it (its size, where the shared word stands in it,
-// and a 64-bit mask of its words) and compared word by word only when those leave the
-// share possible; the words of every sentence stand one after another in one array.
+// hold one of a sentence's rare words are looked at, never every pair; they are filed by the
+// word and its place, so only the places from which the share can still be reached are
+// looked up. Each one looked at is judged first from numbers kept beside it (its size and a
+// 64-bit mask of its words) and compared word by word only when those leave the share
+// possible; the words of every sentence stand one after another in one array.
 class NearDuplicateIndex {
 public:
     // AllSentences: every sentence that will be ranked, as ContentWordNumbers gave them.
@@ -94,13 +95,15 @@ private:
     // near-duplicates, read from a table that grows as larger sums are met.
     int _needed_overlap(qsizetype SizeSum);
     static quint64 word_mask(const int* Words, qsizetype Size);
+    static quint64 posting_key(int Word, qsizetype Place);
 
-    QList<int> _rank;                  // word number -> rank
-    QList<int> _words;                 // the ranked words of every stored set, one set after another
-    QList<qsizetype> _starts;          // set -> where its words start in _words
-    QList<int> _sizes;                 // set -> its number of words
-    QList<quint64> _masks;             // set -> word_mask of its words
-    QHash<int, QList<int>> _postings;  // word rank -> (set, the word's place in it) pairs
+    QList<int> _rank;          // word number -> rank
+    QList<int> _words;         // the ranked words of every stored set, one set after another
+    QList<qsizetype> _starts;  // set -> where its words start in _words
+    QList<int> _sizes;         // set -> its number of words
+    QList<quint64> _masks;     // set -> word_mask of its words
+    // (word rank, the word's place in a set) -> the sets, in the order added
+    QHash<quint64, QList<int>> _postings;
     QList<int> _stamps;
     QList<qsizetype> _added_at;  // for each stored set, the number of sentences added before it
     QList<int> _needed;          // size sum -> fewest shared words
