@@ -516,12 +516,14 @@ bool is_near_duplicate(const QString& Sentence, const QString& Other, double Sha
 }
 
 QList<int> ContentWordNumbers::numbers(const QString& Sentence) {
-    _texts << ascii_aware_lower(Sentence);
+    const QString Lower = ascii_aware_lower(Sentence);
     QList<int> Numbers;
-    for_each_word(QStringView(_texts.last()), [this, &Numbers](QStringView Word) {
+    for_each_word(QStringView(Lower), [this, &Numbers](QStringView Word) {
         auto Found = _numbers.find(Word);
         if (Found == _numbers.end()) {
-            Found = _numbers.insert(Word, stop_words().contains(Word.toString()) ? -1 : _next++);
+            // Only a word met for the first time is kept, for its key to point into.
+            _texts << Word.toString();
+            Found = _numbers.insert(QStringView(_texts.last()), stop_words().contains(_texts.last()) ? -1 : _next++);
         }
         if (*Found >= 0) {
             Numbers << *Found;

@@ -61,7 +61,7 @@ public:
     QList<int> numbers(const QString& Sentence);
 
 private:
-    QList<QString> _texts;             // the lower-cased sentences the keys point into
+    QList<QString> _texts;             // each word once, lower-cased: the keys point into them
     QHash<QStringView, int> _numbers;  // -1 for a stop word
     int _next = 0;
 };
