@@ -140,6 +140,13 @@ void BM_KeystrokeInTheMakerAtOneMegabyte(benchmark::State& State) {
     QApplication::processEvents();
     ProposalEditor* Editor = maker_editor(Screen.get());
     type_every_200_ms(State, *Editor);
+    // The pages are counted once the writer pauses: the count after the last key.
+    QElapsedTimer Pause;
+    Pause.start();
+    while (Editor->is_page_recount_due() && Pause.elapsed() < 30'000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    State.counters["settled_after_ms"] = static_cast<double>(Pause.elapsed());
     State.counters["pages"] = Editor->page_count();
     ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
 }

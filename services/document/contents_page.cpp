@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "services/document/cover_page.h"
+#include "services/document/document_anchors.h"
 #include "services/document/edit_block_guard.h"
 #include "services/import/contents_headings.h"
 #include "utils/text_utils.h"
@@ -22,22 +23,17 @@ const QRegularExpression& NUMBER_PREFIX() {
     return Pattern;
 }
 
-std::optional<QString> _anchor_kind(const QTextBlock& Block) {
-    for (auto It = Block.begin(); !It.atEnd(); ++It) {
-        const QTextFragment Fragment = It.fragment();
-        if (!Fragment.isValid()) {
-            continue;
-        }
-        for (const QString& Name : Fragment.charFormat().anchorNames()) {
-            if (Name.startsWith(TEMPLATE_ANCHOR_PREFIX)) {
-                return CONTENTS_KIND_TEMPLATE;
-            }
-            if (Name.startsWith(IMPORT_ANCHOR_PREFIX)) {
-                return CONTENTS_KIND_IMPORT;
-            }
-        }
+// The anchors that mark a Contents page the program made, as AnchorPrefixFormats reads them.
+AnchorPrefixFormats contents_kind_formats(const QTextDocument& Document) {
+    return AnchorPrefixFormats(Document, {TEMPLATE_ANCHOR_PREFIX, IMPORT_ANCHOR_PREFIX});
+}
+
+std::optional<QString> _anchor_kind(const AnchorPrefixFormats& Kinds, const QTextBlock& Block) {
+    const std::optional<int> Prefix = Kinds.first_prefix(Block);
+    if (!Prefix) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return *Prefix == 0 ? CONTENTS_KIND_TEMPLATE : CONTENTS_KIND_IMPORT;
 }
 
 bool _breaks_before(const QTextBlock& Block) {
@@ -95,10 +91,10 @@ int _page_end(const QTextDocument& Document, const QTextBlock& First) {
     return last_position(Document);
 }
 
-QString _kind_between(const QTextDocument& Document, int Start, int End) {
+QString _kind_between(const QTextDocument& Document, const AnchorPrefixFormats& Kinds, int Start, int End) {
     for (QTextBlock Block = Document.findBlock(Start); Block.isValid() && Block.position() < End;
          Block = Block.next()) {
-        if (const auto Kind = _anchor_kind(Block)) {
+        if (const auto Kind = _anchor_kind(Kinds, Block)) {
             return *Kind;
         }
     }
@@ -126,6 +122,7 @@ bool is_contents_heading_text(const QString& Text) {
 QList<ContentsPage> find_contents_pages(const QTextDocument& Document) {
     QList<ContentsPage> Pages;
     std::optional<int> CoverEnd;  // read once, when a heading first needs it
+    const AnchorPrefixFormats Kinds = contents_kind_formats(Document);
     QTextBlock Block = Document.firstBlock();
     while (Block.isValid()) {
         const int Position = Block.position();
@@ -137,7 +134,7 @@ QList<ContentsPage> find_contents_pages(const QTextDocument& Document) {
             continue;
         }
         const bool IsHeading = is_contents_heading(Block);
-        const std::optional<QString> AnchorKind = _anchor_kind(Block);
+        const std::optional<QString> AnchorKind = _anchor_kind(Kinds, Block);
         if (!IsHeading && !AnchorKind) {
             Block = Block.next();
             continue;
@@ -150,7 +147,7 @@ QList<ContentsPage> find_contents_pages(const QTextDocument& Document) {
             }
         }
         Page.End = _page_end(Document, Block);
-        Page.Kind = AnchorKind ? *AnchorKind : _kind_between(Document, Page.Start, Page.End);
+        Page.Kind = AnchorKind ? *AnchorKind : _kind_between(Document, Kinds, Page.Start, Page.End);
         if (IsHeading && Page.Kind == CONTENTS_KIND_INSERTED && is_front_matter_only_name(Block.text())) {
             if (!CoverEnd) {
                 CoverEnd = cover_end_position(Document);

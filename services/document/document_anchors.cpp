@@ -21,6 +21,43 @@ QStringList block_anchor_names(const QTextBlock& Block) {
     return Names;
 }
 
+AnchorPrefixFormats::AnchorPrefixFormats(const QTextDocument& Document, const QStringList& Prefixes) {
+    const QList<QTextFormat> Formats = Document.allFormats();
+    _prefix_of_format.fill(-1, Formats.size());
+    for (qsizetype Index = 0; Index < Formats.size(); ++Index) {
+        const QTextFormat& Format = Formats.at(Index);
+        if (!Format.isCharFormat() || !Format.hasProperty(QTextFormat::AnchorName)) {
+            continue;
+        }
+        for (const QString& Name : Format.toCharFormat().anchorNames()) {
+            const auto Prefix = std::find_if(Prefixes.cbegin(), Prefixes.cend(),
+                                             [&Name](const QString& Each) { return Name.startsWith(Each); });
+            if (Prefix != Prefixes.cend()) {
+                _prefix_of_format[Index] = static_cast<int>(Prefix - Prefixes.cbegin());
+                _is_any = true;
+                break;
+            }
+        }
+    }
+}
+
+std::optional<int> AnchorPrefixFormats::first_prefix(const QTextBlock& Block) const {
+    if (!_is_any) {
+        return std::nullopt;
+    }
+    for (auto Iterator = Block.begin(); !Iterator.atEnd(); ++Iterator) {
+        const QTextFragment Fragment = Iterator.fragment();
+        if (!Fragment.isValid()) {
+            continue;
+        }
+        const int Format = Fragment.charFormatIndex();
+        if (Format >= 0 && Format < _prefix_of_format.size() && _prefix_of_format.at(Format) >= 0) {
+            return _prefix_of_format.at(Format);
+        }
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // Starts the title of an anchor marked for a quick load; no title the program writes does.

@@ -19,6 +19,25 @@ class QTextDocument;
 // The anchor names of the block's fragments, in fragment order, repeats included.
 QStringList block_anchor_names(const QTextBlock& Block);
 
+// Which of a document's character formats hold an anchor name that starts with one of a few
+// prefixes, read once from the document's list of formats. A walk over every block then asks
+// each fragment only for its format's number, never for a copy of the format and its list of
+// names, which is most of the time of such a walk over a long proposal. Valid while the
+// document does not change.
+class AnchorPrefixFormats {
+public:
+    AnchorPrefixFormats(const QTextDocument& Document, const QStringList& Prefixes);
+    // The index in Prefixes of the first anchor name of the block (fragments and their names
+    // in order) that starts with one of them; none when no name does.
+    std::optional<int> first_prefix(const QTextBlock& Block) const;
+    // Whether any format of the document holds such a name: without one, no block does.
+    bool any() const { return _is_any; }
+
+private:
+    QList<int> _prefix_of_format;  // format number -> prefix index, or -1
+    bool _is_any = false;
+};
+
 // Qt's rich text files every character format that holds a list of anchor names under one
 // hash, so a document with thousands of named anchors is loaded, and later restyled, in
 // time that grows with the square of their number. Html with each named anchor that wraps

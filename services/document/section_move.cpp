@@ -68,9 +68,10 @@ void remove_range(QTextDocument& Document, int Start, int End) {
     Cursor.removeSelectedText();
 }
 
-QList<QTextBlock> body_heading_blocks(const QTextDocument& Document) {
+QList<QTextBlock> body_heading_blocks(const QTextDocument& Document, std::optional<int> BodyStart) {
     QList<QTextBlock> Headings;
-    for (QTextBlock Block = Document.findBlock(body_start_position(Document)); Block.isValid(); Block = Block.next()) {
+    const int Start = BodyStart ? *BodyStart : body_start_position(Document);
+    for (QTextBlock Block = Document.findBlock(Start); Block.isValid(); Block = Block.next()) {
         if (Block.blockFormat().headingLevel() > 0 && !is_blank_text(Block.text()) &&
             !is_contents_heading_text(Block.text())) {
             Headings.append(Block);
@@ -79,8 +80,8 @@ QList<QTextBlock> body_heading_blocks(const QTextDocument& Document) {
     return Headings;
 }
 
-QList<QTextBlock> top_level_section_blocks(const QTextDocument& Document) {
-    const QList<QTextBlock> Headings = body_heading_blocks(Document);
+QList<QTextBlock> top_level_section_blocks(const QTextDocument& Document, std::optional<int> BodyStart) {
+    const QList<QTextBlock> Headings = body_heading_blocks(Document, BodyStart);
     if (Headings.isEmpty()) {
         return {};
     }

@@ -26,10 +26,11 @@ int section_end(const QTextDocument& Document, const QTextBlock& Heading);
 // front of Start, so no empty heading block is left at the end.
 void remove_range(QTextDocument& Document, int Start, int End);
 
-// Non-blank headings from the body start on, Contents headings left out.
-QList<QTextBlock> body_heading_blocks(const QTextDocument& Document);
+// Non-blank headings from the body start on, Contents headings left out. BodyStart: the
+// body_start_position a caller has read already for the document as it is.
+QList<QTextBlock> body_heading_blocks(const QTextDocument& Document, std::optional<int> BodyStart = std::nullopt);
 // The body headings of the body's top heading level, in document order.
-QList<QTextBlock> top_level_section_blocks(const QTextDocument& Document);
+QList<QTextBlock> top_level_section_blocks(const QTextDocument& Document, std::optional<int> BodyStart = std::nullopt);
 
 // Puts the sections opened by Headings (distinct, in document order) into Order (indices
 // into Headings) in one pass. False, with the document untouched, for an empty list, an

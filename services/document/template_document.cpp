@@ -6,24 +6,10 @@
 
 #include "models/proposal.h"
 #include "models/proposal_template.h"
+#include "services/document/document_anchors.h"
 #include "utils/text_utils.h"
 
 namespace {
-
-bool has_contents_anchor(const QTextBlock& Block) {
-    for (auto It = Block.begin(); !It.atEnd(); ++It) {
-        const QTextFragment Fragment = It.fragment();
-        if (!Fragment.isValid()) {
-            continue;
-        }
-        const QStringList Names = Fragment.charFormat().anchorNames();
-        if (std::any_of(Names.cbegin(), Names.cend(),
-                        [](const QString& Name) { return Name.startsWith(CONTENTS_ANCHOR_PREFIX); })) {
-            return true;
-        }
-    }
-    return false;
-}
 
 QString cell_text(QTextTableCell Cell, QTextCursor& Selection) {
     Selection = Cell.firstCursorPosition();
@@ -51,8 +37,12 @@ namespace template_document {
 
 QList<std::pair<QTextBlock, QString>> _contents_rows(const QTextDocument& Document) {
     QList<std::pair<QTextBlock, QString>> Rows;
+    const AnchorPrefixFormats RowAnchors(Document, {CONTENTS_ANCHOR_PREFIX});
+    if (!RowAnchors.any()) {
+        return Rows;
+    }
     for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
-        if (has_contents_anchor(Block)) {
+        if (RowAnchors.first_prefix(Block)) {
             Rows.append({Block, trim_unicode(without_zero_width(Block.text()))});
         }
     }

@@ -422,6 +422,21 @@ QString strip_heading_rest(const QString& Text) {
     return trim_characters(Text, QStringLiteral(" *_:.-\u2013\u2014"));
 }
 
+// Text.toLower(), with text of ASCII alone (most prose) lowered in one plain pass.
+QString ascii_aware_lower(const QString& Text) {
+    QString Lower(Text.size(), Qt::Uninitialized);
+    const auto* From = reinterpret_cast<const char16_t*>(Text.utf16());
+    auto* To = reinterpret_cast<char16_t*>(Lower.data());
+    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+        const char16_t Code = From[Index];
+        if (Code >= 0x80) {
+            return Text.toLower();
+        }
+        To[Index] = Code >= u'A' && Code <= u'Z' ? static_cast<char16_t>(Code + (u'a' - u'A')) : Code;
+    }
+    return Lower;
+}
+
 // Calls Visit with each word of two or more letters or digits of Lower (lower-case text),
 // in order; a word is a run of a-z and 0-9.
 template <class Visitor>
@@ -501,12 +516,14 @@ bool is_near_duplicate(const QString& Sentence, const QString& Other, double Sha
 }
 
 QList<int> ContentWordNumbers::numbers(const QString& Sentence) {
-    _texts << Sentence.toLower();
+    const QString Lower = ascii_aware_lower(Sentence);
     QList<int> Numbers;
-    for_each_word(QStringView(_texts.last()), [this, &Numbers](QStringView Word) {
+    for_each_word(QStringView(Lower), [this, &Numbers](QStringView Word) {
         auto Found = _numbers.find(Word);
         if (Found == _numbers.end()) {
-            Found = _numbers.insert(Word, stop_words().contains(Word.toString()) ? -1 : _next++);
+            // Only a word met for the first time is kept, for its key to point into.
+            _texts << Word.toString();
+            Found = _numbers.insert(QStringView(_texts.last()), stop_words().contains(_texts.last()) ? -1 : _next++);
         }
         if (*Found >= 0) {
             Numbers << *Found;
@@ -551,6 +568,41 @@ QList<int> NearDuplicateIndex::ranked(const QList<int>& Words) const {
     return Ranks;
 }
 
+quint64 NearDuplicateIndex::word_mask(const int* Words, qsizetype Size) {
+    quint64 Mask = 0;
+    for (qsizetype Index = 0; Index < Size; ++Index) {
+        Mask |= quint64(1) << ((static_cast<quint32>(Words[Index]) * 0x9E3779B1u) >> 26);
+    }
+    return Mask;
+}
+
+int NearDuplicateIndex::_needed_overlap(qsizetype SizeSum) {
+    // Shared / (Sum - Shared) >= share holds exactly when Shared reaches share / (1 + share)
+    // of the sum; the allowance keeps the bound from rounding above the true one.
+    while (_needed.size() <= SizeSum) {
+        const double Share = NEAR_DUPLICATE_SHARE / (1.0 + NEAR_DUPLICATE_SHARE);
+        _needed << static_cast<int>(std::ceil(Share * static_cast<double>(_needed.size()) - 1e-9));
+    }
+    return _needed.at(SizeSum);
+}
+
+namespace {
+
+// The set bits of Bits, counted in a few register steps: the build targets no processor
+// with a counting instruction, and the library call it falls back to costs more.
+inline int set_bits(quint64 Bits) {
+    Bits = Bits - ((Bits >> 1) & 0x5555555555555555ULL);
+    Bits = (Bits & 0x3333333333333333ULL) + ((Bits >> 2) & 0x3333333333333333ULL);
+    Bits = (Bits + (Bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((Bits * 0x0101010101010101ULL) >> 56);
+}
+
+}  // namespace
+
+quint64 NearDuplicateIndex::posting_key(int Word, qsizetype Place) {
+    return (static_cast<quint64>(static_cast<quint32>(Word)) << 32) | static_cast<quint32>(Place);
+}
+
 bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
     if (Ranked.size() < MIN_DUPLICATE_WORDS) {
         return false;
@@ -558,28 +610,74 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
     ++_probe;
     const qsizetype Size = Ranked.size();
     const qsizetype Prefix = prefix_length(Size);
+    const quint64 Mask = word_mask(Ranked.constData(), Size);
+    // A list of another size than these cannot reach the share even if every word of the
+    // shorter one were shared.
+    const auto Smallest = static_cast<qsizetype>(std::ceil(NEAR_DUPLICATE_SHARE * static_cast<double>(Size) - 1e-9));
+    const auto Largest = static_cast<qsizetype>(std::floor(static_cast<double>(Size) / NEAR_DUPLICATE_SHARE + 1e-9));
+    _needed_overlap(Size + Largest);
+    const int* Needed = _needed.constData();
+    const int* Sizes = _sizes.constData();
+    const quint64* Masks = _masks.constData();
+    int* Stamps = _stamps.data();
+    qsizetype Widest = Largest;  // the largest other size still possible at this place
     for (qsizetype Index = 0; Index < Prefix; ++Index) {
-        const auto Posting = _postings.constFind(Ranked.at(Index));
-        if (Posting == _postings.cend()) {
-            continue;
+        // With the first shared word at Index here and at Place there, at most one plus the
+        // shorter rest can be shared: Size - Index words here, which rules out the larger
+        // sizes as Index grows, and Size - Place there, which rules out the later places.
+        while (Widest >= Smallest && Size - Index < Needed[Size + Widest]) {
+            --Widest;
         }
-        const int* Entry = Posting->constData();
-        const int* End = Entry + Posting->size();
-        for (; Entry != End; Entry += 2) {
-            const int Earlier = Entry[0];
-            if (_stamps.at(Earlier) == _probe) {
+        if (Widest < Smallest) {
+            break;
+        }
+        const qsizetype LastPlace = std::min(Widest - Needed[Size + Widest], prefix_length(Widest) - 1);
+        for (qsizetype Place = 0; Place <= LastPlace; ++Place) {
+            const auto Posting = _postings.constFind(posting_key(Ranked.at(Index), Place));
+            if (Posting == _postings.cend()) {
                 continue;
             }
-            _stamps[Earlier] = _probe;
-            // The first shared word stands at Index here and at Entry[1] there: no word before
-            // either is shared, so at most one plus the shorter rest can be.
-            const QList<int>& Other = _sets.at(Earlier);
-            const qsizetype Possible = 1 + std::min(Size - Index - 1, Other.size() - Entry[1] - 1);
-            if (Possible < needed_overlap(Size, Other.size())) {
-                continue;
-            }
-            if (sorted_overlap(Ranked, Other) >= NEAR_DUPLICATE_SHARE) {
-                return true;
+            for (const int Earlier : *Posting) {
+                if (Stamps[Earlier] == _probe) {
+                    continue;
+                }
+                Stamps[Earlier] = _probe;
+                const qsizetype OtherSize = Sizes[Earlier];
+                if (OtherSize < Smallest || OtherSize > Widest) {
+                    continue;
+                }
+                const qsizetype Required = Needed[Size + OtherSize];
+                if (OtherSize - Place < Required) {
+                    continue;
+                }
+                // A bit set in one mask alone stands for a word of that list alone, a
+                // different word for each bit: at least that many words are not shared.
+                const auto Unshared = static_cast<qsizetype>(set_bits(Mask ^ Masks[Earlier]));
+                if (Size + OtherSize - Unshared < 2 * Required) {
+                    continue;
+                }
+                // No word before the first shared one, here or there, is shared.
+                const int* Left = Ranked.constData() + Index + 1;
+                const int* LeftEnd = Ranked.constData() + Size;
+                const int* Right = _words.constData() + _starts.at(Earlier) + Place + 1;
+                const int* RightEnd = _words.constData() + _starts.at(Earlier) + OtherSize;
+                qsizetype Shared = 1;
+                while (Left != LeftEnd && Right != RightEnd) {
+                    if (*Left == *Right) {
+                        ++Shared;
+                        ++Left;
+                        ++Right;
+                    } else if (*Left < *Right) {
+                        ++Left;
+                    } else {
+                        ++Right;
+                    }
+                }
+                // The share as is_near_duplicate reckons it, to the same rounding.
+                if (static_cast<double>(Shared) / static_cast<double>(Size + OtherSize - Shared) >=
+                    NEAR_DUPLICATE_SHARE) {
+                    return true;
+                }
             }
         }
     }
@@ -591,14 +689,16 @@ void NearDuplicateIndex::add(const QList<int>& Ranked) {
     if (Ranked.size() < MIN_DUPLICATE_WORDS) {
         return;  // too short to be anyone's near-duplicate
     }
-    const int Index = static_cast<int>(_sets.size());
-    _sets << Ranked;
+    const int Index = static_cast<int>(_sizes.size());
+    _starts << _words.size();
+    _words << Ranked;
+    _sizes << static_cast<int>(Ranked.size());
+    _masks << word_mask(Ranked.constData(), Ranked.size());
     _stamps << 0;
     _added_at << Before;
     const qsizetype Prefix = prefix_length(Ranked.size());
     for (qsizetype Word = 0; Word < Prefix; ++Word) {
-        QList<int>& Posting = _postings[Ranked.at(Word)];
-        Posting << Index << static_cast<int>(Word);
+        _postings[posting_key(Ranked.at(Word), Word)] << Index;
     }
 }
 
@@ -607,38 +707,35 @@ void NearDuplicateIndex::truncate(qsizetype Count) {
         return;
     }
     _added = Count;
-    qsizetype Kept = _sets.size();
+    qsizetype Kept = _sizes.size();
     while (Kept > 0 && _added_at.at(Kept - 1) >= Count) {
         --Kept;
     }
     // Postings hold set numbers in increasing order, so the forgotten ones stand at the end.
-    for (qsizetype Set = Kept; Set < _sets.size(); ++Set) {
-        const QList<int>& Ranked = _sets.at(Set);
-        const qsizetype Prefix = prefix_length(Ranked.size());
+    for (qsizetype Set = Kept; Set < _sizes.size(); ++Set) {
+        const int* Words = _words.constData() + _starts.at(Set);
+        const qsizetype Prefix = prefix_length(_sizes.at(Set));
         for (qsizetype Word = 0; Word < Prefix; ++Word) {
-            const auto Posting = _postings.find(Ranked.at(Word));
+            const auto Posting = _postings.find(posting_key(Words[Word], Word));
             if (Posting == _postings.end()) {
                 continue;  // emptied by an earlier forgotten set that shared the word
             }
-            while (!Posting->isEmpty() && Posting->at(Posting->size() - 2) >= Kept) {
-                Posting->resize(Posting->size() - 2);
+            while (!Posting->isEmpty() && Posting->last() >= Kept) {
+                Posting->removeLast();
             }
             if (Posting->isEmpty()) {
                 _postings.erase(Posting);
             }
         }
     }
-    _sets.resize(Kept);
+    if (Kept < _sizes.size()) {
+        _words.resize(_starts.at(Kept));
+    }
+    _starts.resize(Kept);
+    _sizes.resize(Kept);
+    _masks.resize(Kept);
     _stamps.resize(Kept);
     _added_at.resize(Kept);
-}
-
-qsizetype NearDuplicateIndex::needed_overlap(qsizetype Size, qsizetype OtherSize) {
-    // Shared / (Size + OtherSize - Shared) >= share holds exactly when Shared reaches
-    // share / (1 + share) of both sizes together; the allowance keeps the bound from
-    // rounding above the true one.
-    const double Share = NEAR_DUPLICATE_SHARE / (1.0 + NEAR_DUPLICATE_SHARE);
-    return static_cast<qsizetype>(std::ceil(Share * static_cast<double>(Size + OtherSize) - 1e-9));
 }
 
 qsizetype NearDuplicateIndex::prefix_length(qsizetype Size) {
@@ -686,18 +783,27 @@ std::optional<QString> base_verb(const QString& Word) {
 }  // namespace house_rules_detail
 
 std::optional<QRegularExpression> name_pattern(const QString& Name) {
+    // A batch names the same organisation in every section: compiling the pattern costs
+    // far more than matching it. Each thread keeps its own last pattern, so none is shared
+    // while it is matched.
+    thread_local std::optional<std::pair<QString, std::optional<QRegularExpression>>> Last;
+    if (Last && Last->first == Name) {
+        return Last->second;
+    }
+    std::optional<QRegularExpression> Pattern;
     const QString Core = house_rules_detail::name_core(Name);
-    if (Core.size() < 3) {
-        return std::nullopt;
+    if (Core.size() >= 3) {
+        QStringList Words;
+        for (const QString& Word : Core.split(u' ', Qt::SkipEmptyParts)) {
+            Words << QRegularExpression::escape(Word);
+        }
+        Pattern = unicode_pattern(QStringLiteral("(?<![\\w-])(?P<the>the\\s+)?(?P<name>") +
+                                      Words.join(QStringLiteral("\\s+")) +
+                                      QStringLiteral(")(?P<poss>['\u2019]s\\b|['\u2019](?!\\w))?(?![\\w-])"),
+                                  QRegularExpression::CaseInsensitiveOption);
     }
-    QStringList Words;
-    for (const QString& Word : Core.split(u' ', Qt::SkipEmptyParts)) {
-        Words << QRegularExpression::escape(Word);
-    }
-    return unicode_pattern(QStringLiteral("(?<![\\w-])(?P<the>the\\s+)?(?P<name>") +
-                               Words.join(QStringLiteral("\\s+")) +
-                               QStringLiteral(")(?P<poss>['\u2019]s\\b|['\u2019](?!\\w))?(?![\\w-])"),
-                           QRegularExpression::CaseInsensitiveOption);
+    Last.emplace(Name, Pattern);
+    return Pattern;
 }
 
 int count_name_mentions(const QString& Text, const QString& Name) {

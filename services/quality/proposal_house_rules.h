@@ -61,7 +61,7 @@ public:
     QList<int> numbers(const QString& Sentence);
 
 private:
-    QList<QString> _texts;             // the lower-cased sentences the keys point into
+    QList<QString> _texts;             // each word once, lower-cased: the keys point into them
     QHash<QStringView, int> _numbers;  // -1 for a stop word
     int _next = 0;
 };
@@ -70,7 +70,11 @@ private:
 // before, at once. Words are ranked rarest first over the whole document; two lists whose
 // share reaches NEAR_DUPLICATE_SHARE must share a word among the first
 // |list| - ceil(share * |list|) + 1 of their ranked words, so only earlier sentences that
-// hold one of a sentence's rare words are compared in full, never every pair.
+// hold one of a sentence's rare words are looked at, never every pair; they are filed by the
+// word and its place, so only the places from which the share can still be reached are
+// looked up. Each one looked at is judged first from numbers kept beside it (its size and a
+// 64-bit mask of its words) and compared word by word only when those leave the share
+// possible; the words of every sentence stand one after another in one array.
 class NearDuplicateIndex {
 public:
     // AllSentences: every sentence that will be ranked, as ContentWordNumbers gave them.
@@ -87,14 +91,22 @@ public:
 
 private:
     static qsizetype prefix_length(qsizetype Size);
-    // The fewest shared words with which two lists of these sizes are near-duplicates.
-    static qsizetype needed_overlap(qsizetype Size, qsizetype OtherSize);
+    // The fewest shared words with which two lists of these sizes together are
+    // near-duplicates, read from a table that grows as larger sums are met.
+    int _needed_overlap(qsizetype SizeSum);
+    static quint64 word_mask(const int* Words, qsizetype Size);
+    static quint64 posting_key(int Word, qsizetype Place);
 
-    QList<int> _rank;  // word number -> rank
-    QList<QList<int>> _sets;
-    QHash<int, QList<int>> _postings;  // word rank -> (set, the word's place in it) pairs
+    QList<int> _rank;          // word number -> rank
+    QList<int> _words;         // the ranked words of every stored set, one set after another
+    QList<qsizetype> _starts;  // set -> where its words start in _words
+    QList<int> _sizes;         // set -> its number of words
+    QList<quint64> _masks;     // set -> word_mask of its words
+    // (word rank, the word's place in a set) -> the sets, in the order added
+    QHash<quint64, QList<int>> _postings;
     QList<int> _stamps;
     QList<qsizetype> _added_at;  // for each stored set, the number of sentences added before it
+    QList<int> _needed;          // size sum -> fewest shared words
     qsizetype _added = 0;
     int _probe = 0;
 };

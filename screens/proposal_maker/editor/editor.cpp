@@ -54,17 +54,20 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
 
     _page_break_timer = new QTimer(this);
     _page_break_timer->setSingleShot(true);
-    connect(_page_break_timer, &QTimer::timeout, this, &ProposalEditor::_recompute_page_breaks);
+    connect(_page_break_timer, &QTimer::timeout, this, &ProposalEditor::_recompute_page_breaks_after_pause);
 
     _page_count_timer = new QTimer(this);
     _page_count_timer->setSingleShot(true);
     connect(_page_count_timer, &QTimer::timeout, this, &ProposalEditor::_page_count_step);
     // An edit while the pages are still being counted moves what the count walked over:
-    // the count starts again, and so does the layout (see _relayout_lazily).
+    // the count starts again, and so does the layout (see _relayout_lazily), once the
+    // writer pauses. Started again at every key, a count of a long text would lay it out
+    // from the top between any two keys and never end while the writer types.
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (_page_count_walk != nullptr) {
             _is_relayout_pending = true;
-            _start_page_count_walk();
+            _page_count_timer->stop();
+            _page_break_timer->start(PAGE_BREAK_RECOMPUTE_MS);
         }
     });
 
@@ -320,10 +323,52 @@ void ProposalEditor::_recompute_page_breaks() {
         ensure_caret_visible();
     }
     const bool IsPrintedChanged = _count_printed_pages();
+    _remember_counted_layout();
     viewport()->update();
     if (_page_count != Before || IsPrintedChanged) {
         emit PageCountChanged(_page_count);
     }
+}
+
+void ProposalEditor::_remember_counted_layout() {
+    _counted_layout = {document(), document()->documentLayout()->documentSize().height(), document()->blockCount()};
+    _is_page_recount_needed = false;
+}
+
+void ProposalEditor::_note_change_for_page_count(int Position, int Removed, int Added) {
+    if (_is_page_recount_needed) {
+        return;
+    }
+    // Typing or deleting inside one block that is written before and after the change moves
+    // no sheet's edge unless the block's height changes, which the text's height tells. As
+    // many characters removed as added is a change of format, a block's break perhaps.
+    const QTextBlock Block = document()->findBlock(Position);
+    if (!Block.isValid() || Removed == Added || Position + Added >= Block.position() + Block.length()) {
+        _is_page_recount_needed = true;
+        return;
+    }
+    const QString Text = Block.text();
+    const qsizetype Offset = Position - Block.position();
+    const QString Untouched = Text.left(Offset) + Text.mid(Offset + Added);
+    const QString Trimmed = trim_unicode(Text);
+    const bool IsEditorOnly = std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
+                                          [&Trimmed](const QString& Prefix) { return Trimmed.startsWith(Prefix); });
+    _is_page_recount_needed = IsEditorOnly || is_blank_text(Text) || is_blank_text(Untouched);
+}
+
+bool ProposalEditor::is_page_recount_due() const {
+    return _page_break_timer->isActive() || !is_page_count_settled();
+}
+
+void ProposalEditor::_recompute_page_breaks_after_pause() {
+    const bool IsUnmoved = _is_page_view_active && _load_depth == 0 && _page_count_walk == nullptr &&
+                           !_is_page_recount_needed && !_printed_pages && _counted_layout.Document == document() &&
+                           _counted_layout.Blocks == document()->blockCount() &&
+                           _counted_layout.Height == document()->documentLayout()->documentSize().height();
+    if (IsUnmoved) {
+        return;
+    }
+    _recompute_page_breaks();
 }
 
 bool ProposalEditor::_count_printed_pages() {
@@ -496,6 +541,7 @@ void ProposalEditor::_settle_page_count() {
     document()->documentLayout()->removeEventFilter(this);
     _apply_page_starts(std::move(Starts));
     _count_printed_pages();
+    _remember_counted_layout();
     // The strips and labels waited for the count.
     viewport()->update();
     if (KeepsCaretShown) {

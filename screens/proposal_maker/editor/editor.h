@@ -214,6 +214,8 @@ public:
     void _recompute_page_breaks();
     // False from the end of a load until every page of the opened proposal is counted.
     bool is_page_count_settled() const { return _page_count_walk == nullptr && _load_depth == 0; }
+    // True while an edit's pause has yet to end and the pages to be counted after it.
+    bool is_page_recount_due() const;
     // Lays out and counts the pages still uncounted now (synchronous).
     void finish_page_count();
     QRectF _sheet_rect(int PageIndex) const;
@@ -408,6 +410,19 @@ private:
     bool _count_printed_pages();
     int _shown_page_total() const;
     QTimer* _page_break_timer = nullptr;
+    // The pause after an edit counts the pages again only when the edit can have moved a
+    // sheet's edge: the text's height or its blocks changed, or an edit reached past one
+    // written block (see _note_change_for_page_count). What the last full count saw:
+    struct CountedLayout {
+        const QTextDocument* Document = nullptr;
+        double Height = -1.0;
+        int Blocks = -1;
+    };
+    CountedLayout _counted_layout;
+    bool _is_page_recount_needed = true;
+    void _note_change_for_page_count(int Position, int Removed, int Added);
+    void _remember_counted_layout();
+    void _recompute_page_breaks_after_pause();
     bool _is_refreshing_placeholders = false;
     QTimer* _placeholder_timer = nullptr;
     QWidget* _float_toolbar = nullptr;

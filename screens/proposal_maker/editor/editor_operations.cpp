@@ -425,7 +425,8 @@ int ProposalEditor::word_count() const {
     return _word_total;
 }
 
-void ProposalEditor::_count_words_of_change(int Position, int, int Added) {
+void ProposalEditor::_count_words_of_change(int Position, int Removed, int Added) {
+    _note_change_for_page_count(Position, Removed, Added);
     if (_word_total < 0) {
         return;  // nothing counted yet
     }

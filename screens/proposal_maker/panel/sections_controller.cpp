@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -107,7 +108,7 @@ int SectionsController::_title_heading_position() const {
         return -1;
     }
     const QTextDocument& Document = *_parts.Editor->document();
-    for (QTextBlock Block = Document.findBlock(body_start_position(Document)); Block.isValid(); Block = Block.next()) {
+    for (QTextBlock Block = Document.findBlock(_body_start()); Block.isValid(); Block = Block.next()) {
         if (Block.text().trimmed().isEmpty()) {
             continue;
         }
@@ -116,6 +117,10 @@ int SectionsController::_title_heading_position() const {
         return IsTitle ? Block.position() : -1;
     }
     return -1;
+}
+
+int SectionsController::_body_start() const {
+    return _refresh_body_start ? *_refresh_body_start : body_start_position(*_parts.Editor->document());
 }
 
 QString SectionsController::_title_heading_text() const {
@@ -287,7 +292,7 @@ int SectionsController::_heading_level_for(const QString& Name) {
 QSet<QString> SectionsController::_draggable_section_names(const QList<SectionStatus>& Sections) const {
     QSet<int> TopLevelStarts;
     if (_parts.Editor) {
-        for (const QTextBlock& Block : top_level_section_blocks(*_parts.Editor->document())) {
+        for (const QTextBlock& Block : top_level_section_blocks(*_parts.Editor->document(), _body_start())) {
             TopLevelStarts.insert(Block.position());
         }
     }
@@ -326,6 +331,10 @@ void SectionsController::_refresh_sections_panel() {
     if (!_is_alive()) {
         return;
     }
+    // The cover and Contents are walked for the body start once, not by each reader below.
+    _refresh_body_start =
+        _parts.Editor ? std::optional<int>(body_start_position(*_parts.Editor->document())) : std::nullopt;
+    const auto Forget = qScopeGuard([this] { _refresh_body_start.reset(); });
     const QList<SectionStatus> Sections = _current_sections();
     const QString CurrentName = _current_section_name(Sections);
     if (_panel) {

@@ -64,6 +64,8 @@ private:
     // Its start position (-1 when the document has none) and its text ("" then).
     int _title_heading_position() const;
     QString _title_heading_text() const;
+    // body_start_position of the document; read once for a whole panel refresh.
+    int _body_start() const;
     QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
     // Runs inside the move's edit block after the sections moved; an error leaves it.
     void _after_section_moved_in_edit_block();
@@ -85,6 +87,8 @@ private:
     mutable QStringList _kept_custom_names;
     mutable OriginHintMap _kept_origin_hints;
     mutable int _kept_length = 0;  // the document's character count the kept list is for
+    // The body start while a panel refresh runs (it reads the document and changes nothing).
+    mutable std::optional<int> _refresh_body_start;
     // What the panel shows, without positions: the same again is not rendered again.
     QString _shown_rendering;
 };

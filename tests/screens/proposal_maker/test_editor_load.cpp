@@ -253,3 +253,101 @@ TEST_F(EditorLoadInTheMaker, TheStatusBandShowsTheSettledCountAfterEveryOpen) {
     }
     ProposalMakerProbe::wait_for_ai_status_check(Screen);
 }
+
+// A paste that pushes every later page down and its undo, then Return after a heading and
+// keys, all while the pages are still being counted: the count waits for
+// the writer's pause, then settles on the count of the edited text at once, and the band and
+// the last sheet's footer tell that count.
+TEST_F(EditorLoadInTheMaker, EditsWhileCountingSettleOnTheCountOfTheEditedText) {
+    Proposal Record = long_proposal();
+    Record.Title = QStringLiteral("Long");
+    const qint64 Id = store_proposal(Record);
+    ProposalMakerScreen* Screen = make_screen();
+    ProposalMakerProbe::skip_auto_open(Screen);
+    Screen->resize(1280, 800);
+    Screen->show();
+    QApplication::processEvents();
+    ProposalEditor* Editor = maker_editor(Screen);
+    ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
+    ASSERT_FALSE(Editor->is_page_count_settled());
+    Editor->setFocus();
+    QTextDocument& Document = *Editor->document();
+    // The second heading of the body, then the paragraph under the first.
+    QTextBlock Heading = Document.findBlock(body_start_position(Document)).next();
+    while (Heading.isValid() && Heading.blockFormat().headingLevel() == 0) {
+        Heading = Heading.next();
+    }
+    ASSERT_TRUE(Heading.isValid());
+    QTextCursor Caret(Heading);
+    Caret.movePosition(QTextCursor::EndOfBlock);
+    Editor->setTextCursor(Caret);
+    Editor->textCursor().insertText(QStringLiteral(" pasted").repeated(3000));
+    Editor->undo_edit();
+    QTest::keyClick(Editor->viewport(), Qt::Key_Return);
+    QTest::keyClicks(Editor->viewport(), QStringLiteral("A line typed under the heading. More"));
+    EXPECT_FALSE(Editor->is_page_count_settled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
+    EXPECT_TRUE(Document.toPlainText().contains(QStringLiteral("A line typed under the heading. More")));
+    EXPECT_FALSE(Document.toPlainText().contains(QStringLiteral(" pasted pasted")));
+    const std::vector<double> Stepped = Editor->page_starts();
+    Editor->_recompute_page_breaks();
+    EXPECT_EQ(Stepped, Editor->page_starts());
+    const int Pages = Editor->page_count();
+    const auto* Band = maker_widget<QLabel>(Screen, "ProposalWordCountLabel");
+    QTRY_VERIFY(Band->text().endsWith(QStringLiteral(" of ") + QString::number(Pages)));
+    const std::optional<std::pair<int, int>> Last = Editor->display_page_number(Pages - 1);
+    ASSERT_TRUE(Last.has_value());
+    EXPECT_EQ(Last->second, Pages - Editor->cover_page_count());
+    ProposalMakerProbe::wait_for_ai_status_check(Screen);
+}
+
+// After the pause that follows an edit of a counted text, the sheets are those a count at
+// once gives, whether the edit moved a sheet's edge or not.
+TEST(EditorLoad, ThePauseAfterAnEditLeavesTheCountOfTheEditedText) {
+    struct Case {
+        const char* Name;
+        std::function<void(ProposalEditor&, QTextCursor&)> Edit;
+    };
+    const QList<Case> Cases = {
+        {"a key inside a paragraph",
+         [](ProposalEditor& Editor, QTextCursor&) { QTest::keyClicks(Editor.viewport(), QStringLiteral("x")); }},
+        {"a paragraph grown by many lines",
+         [](ProposalEditor&, QTextCursor& Caret) { Caret.insertText(QStringLiteral(" grown").repeated(600)); }},
+        {"Return splitting a paragraph",
+         [](ProposalEditor& Editor, QTextCursor&) { QTest::keyClick(Editor.viewport(), Qt::Key_Return); }},
+        {"a break asked for before a paragraph",
+         [](ProposalEditor&, QTextCursor& Caret) {
+             QTextBlockFormat Format = Caret.blockFormat();
+             Format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+             Caret.setBlockFormat(Format);
+         }},
+        {"a paragraph emptied",
+         [](ProposalEditor&, QTextCursor& Caret) {
+             Caret.movePosition(QTextCursor::StartOfBlock);
+             Caret.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+             Caret.removeSelectedText();
+         }},
+    };
+    for (const Case& Each : Cases) {
+        auto Editor = shown_editor();
+        proposal_fixture::open_in_editor(
+            *Editor, proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)));
+        QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
+        Editor->setFocus();
+        const QTextDocument& Document = *Editor->document();
+        QTextBlock Paragraph = Document.findBlock(body_start_position(Document));
+        while (Paragraph.isValid() && (Paragraph.blockFormat().headingLevel() != 0 || Paragraph.text().size() < 40)) {
+            Paragraph = Paragraph.next();
+        }
+        ASSERT_TRUE(Paragraph.isValid());
+        QTextCursor Caret(Paragraph);
+        Caret.setPosition(Paragraph.position() + 20);
+        Editor->setTextCursor(Caret);
+        Each.Edit(*Editor, Caret);
+        QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
+        const std::vector<double> AfterPause = Editor->page_starts();
+        Editor->_recompute_page_breaks();
+        EXPECT_EQ(AfterPause, Editor->page_starts()) << Each.Name;
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "services/document/document_anchors.h"
@@ -20,6 +21,36 @@ TEST(DocumentAnchors, SectionRangesAndBlockNames) {
     EXPECT_EQ(Ranges[1].second, std::make_pair(3, 3));
     EXPECT_EQ(block_anchor_names(Document.findBlockByNumber(1)), QStringList({"tm-sec-a", "tm-sec-x"}));
     EXPECT_TRUE(block_anchor_names(Document.findBlockByNumber(0)).isEmpty());
+}
+
+// The first matching name of a block wins, in fragment order and then name order, whether a
+// format holds a list of names or (after a quick load) one name as text.
+TEST(DocumentAnchors, PrefixFormatsFindTheFirstMatchingNameOfABlock) {
+    QTextDocument Document;
+    Document.setHtml(
+        QStringLiteral("<p>plain</p>"
+                       "<p><a name=\"other\">x</a><a name=\"b-1\">y</a><a name=\"a-1\">z</a></p>"
+                       "<p><a name=\"tm-sec-a\">w</a></p>"));
+    QTextCursor Cursor(Document.findBlockByNumber(2));
+    Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat Names;
+    Names.setAnchor(true);
+    Names.setAnchorNames({QStringLiteral("x-1"), QStringLiteral("a-2"), QStringLiteral("b-2")});
+    Cursor.mergeCharFormat(Names);
+    QTextCursor Single(&Document);
+    Single.movePosition(QTextCursor::End);
+    Single.insertBlock();
+    QTextCharFormat One;
+    One.setProperty(QTextFormat::AnchorName, QStringLiteral("b-3"));
+    Single.insertText(QStringLiteral("v"), One);
+
+    const AnchorPrefixFormats Formats(Document, {QStringLiteral("a-"), QStringLiteral("b-")});
+    EXPECT_TRUE(Formats.any());
+    EXPECT_EQ(Formats.first_prefix(Document.findBlockByNumber(0)), std::nullopt);
+    EXPECT_EQ(Formats.first_prefix(Document.findBlockByNumber(1)), 1);
+    EXPECT_EQ(Formats.first_prefix(Document.findBlockByNumber(2)), 0);
+    EXPECT_EQ(Formats.first_prefix(Document.findBlockByNumber(3)), 1);
+    EXPECT_FALSE(AnchorPrefixFormats(Document, {QStringLiteral("none-")}).any());
 }
 
 namespace {
