@@ -1,9 +1,12 @@
 #include "screens/proposal_maker/import/import_worker.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <exception>
 
+#include "core/look/imported_fonts.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
+#include "services/document/document_anchors.h"
 #include "services/import/import_kinds.h"
 #include "services/import/import_pipeline.h"
 #include "services/import/proposal_import_records.h"
@@ -98,6 +101,14 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     Result->Prepared = std::make_shared<PreparedImport>(prepare_import(
         Analysis, Result->Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result->Title,
         Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
+    throw_if_interrupted();
+    // The parse of a long document is the longest step of its landing: it is made here.
+    // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
+    // such a document is parsed there once they are.
+    const QString& Html = Result->Prepared->Build.Html;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && !has_font_placeholders(Html)) {
+        Result->Document = build_detached_document(Html, Request.DocumentFont);
+    }
     return Result;
 }
 
@@ -111,6 +122,10 @@ std::shared_ptr<ImportReadResult> ProposalImportWorker::read_file() {
 void ProposalImportWorker::run() {
     try {
         std::shared_ptr<ImportReadResult> Result = read_file();
+        if (Result->Document && Result->Document->thread() == QThread::currentThread()) {
+            // Shown by the editor, on the thread this worker belongs to.
+            Result->Document->moveToThread(thread());
+        }
         emit Ready(std::move(Result));
     } catch (const ProposalImportError& Error) {
         emit Failed(Error.message());
