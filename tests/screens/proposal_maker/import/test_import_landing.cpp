@@ -21,6 +21,7 @@
 #include "repositories/grant_call_repository.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import_flow/review_markers.h"
 #include "services/document/document_anchors.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_document_builder.h"
@@ -552,14 +553,15 @@ TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEdito
     }
 }
 
-// After the landing took in the built document, the editor, the word count and the
-// status band work on it: undo brings back no empty document, and typed words are counted
-// and shown.
-TEST_F(ImportLandingTest, TheLandedDocumentIsFollowedByUndoTheWordCountAndTheStatusBand) {
+// After the landing took in the built document, the editor, the word count, the status
+// band and the review markers work on it: undo brings back no empty document, typed words
+// are counted and shown, and a change is repainted.
+TEST_F(ImportLandingTest, TheLandedDocumentIsFollowedByUndoTheCountsAndTheMarkers) {
     ProposalMakerScreen* Maker = make_screen();
     ProposalEditor* Editor = maker_editor(Maker);
     const QTextDocument* Before = Editor->document();
-    import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+    const QString Path = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    import_file(Path);
     ASSERT_TRUE(_boxes.isEmpty()) << _boxes.first().Text.toStdString();
     QTextDocument* Document = Editor->document();
     ASSERT_NE(Document, Before);
@@ -585,6 +587,18 @@ TEST_F(ImportLandingTest, TheLandedDocumentIsFollowedByUndoTheWordCountAndTheSta
         return QString();
     };
     QTRY_VERIFY_WITH_TIMEOUT(band_text().startsWith(QString::number(Words + 4) + QStringLiteral(" words")), 10000);
+
+    // A second import into the same window: the review markers made for the first follow
+    // the document the editor takes in now.
+    const QPointer<ReviewMarkerPainter> Markers = ImportProbe::review_markers(import_part());
+    ASSERT_TRUE(Markers);
+    import_file(Path);
+    ASSERT_TRUE(_boxes.isEmpty()) << _boxes.first().Text.toStdString();
+    ASSERT_NE(Editor->document(), Document);
+    ASSERT_EQ(ImportProbe::review_markers(import_part()), Markers);
+    QTRY_VERIFY_WITH_TIMEOUT(!Markers->is_repaint_pending(), 10000);
+    QTextCursor(Editor->document()).insertText(QStringLiteral("Note "));
+    EXPECT_TRUE(Markers->is_repaint_pending());
 }
 
 // A long Word file of one-sentence paragraphs lands whole at N and at 4N paragraphs: the
