@@ -660,6 +660,10 @@ void ProposalEditor::_connect_document() {
 
 void ProposalEditor::_adopt_document(std::unique_ptr<QTextDocument> Document) {
     const QPointer<QTextDocument> Old = document();
+    // Built on another thread, it belongs to none until it is pulled to this one.
+    if (Document->thread() == nullptr) {
+        Document->moveToThread(thread());
+    }
     QTextDocument* Adopted = Document.release();
     Adopted->setParent(this);
     // The text edit takes over its own connections; a count of the old document's pages

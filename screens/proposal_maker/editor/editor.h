@@ -199,9 +199,9 @@ public:
     // in time that grows with their number, not its square (html_with_quick_anchors).
     void load_html(const QString& Html);
     // A document already built from Html elsewhere (build_detached_document, on a reading
-    // thread, then moved to this one): the next load_html of exactly that Html, with the
-    // same default font, takes it in whole instead of parsing Html again; any other load
-    // lets it go. The editor owns it from here.
+    // thread, handed over belonging to this thread or to none): the next load_html of
+    // exactly that Html, with the same default font, takes it in whole instead of parsing
+    // Html again; any other load lets it go. The editor owns it from here.
     void offer_built_document(const QString& Html, std::unique_ptr<QTextDocument> Document);
 
     void set_ghost_text_enabled(bool IsEnabled);

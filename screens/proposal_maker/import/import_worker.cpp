@@ -123,8 +123,9 @@ void ProposalImportWorker::run() {
     try {
         std::shared_ptr<ImportReadResult> Result = read_file();
         if (Result->Document && Result->Document->thread() == QThread::currentThread()) {
-            // Shown by the editor, on the thread this worker belongs to.
-            Result->Document->moveToThread(thread());
+            // Let go of this thread: the editor takes the document to its own, and a read
+            // that was cancelled drops it here or there, safely, as it belongs to none.
+            Result->Document->moveToThread(nullptr);
         }
         emit Ready(std::move(Result));
     } catch (const ProposalImportError& Error) {

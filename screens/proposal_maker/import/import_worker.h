@@ -64,7 +64,8 @@ struct ImportReadResult {
     QString Title;
     // The editor's document built from Prepared's HTML, when that HTML needs no decision
     // of the font database: the landing takes it in without parsing the HTML again. Made
-    // on the reading thread, handed to the GUI thread with Ready; none otherwise.
+    // on the reading thread and handed over with Ready belonging to no thread, so that
+    // whoever takes it can pull it to its own; none otherwise.
     std::unique_ptr<QTextDocument> Document;
 };
 

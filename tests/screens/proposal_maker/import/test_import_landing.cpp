@@ -516,7 +516,7 @@ TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEdito
     Worker->wait();
     delete Worker;
     ASSERT_TRUE(Result->Document);
-    EXPECT_EQ(Result->Document->thread(), QThread::currentThread());
+    EXPECT_EQ(Result->Document->thread(), nullptr);
     EXPECT_EQ(Result->Document->parent(), nullptr);
 
     const QString Html = Result->Prepared->Build.Html;
@@ -527,6 +527,7 @@ TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEdito
     const QTextDocument& Taken = *Adopting.document();
     const QTextDocument& Parsed = *Parsing.document();
     ASSERT_EQ(&Taken, Built);
+    EXPECT_EQ(Taken.thread(), QThread::currentThread());
     EXPECT_EQ(Taken.toHtml(), Parsed.toHtml());
     EXPECT_EQ(Taken.blockCount(), Parsed.blockCount());
     EXPECT_TRUE(document_formats(Taken) == document_formats(Parsed));
