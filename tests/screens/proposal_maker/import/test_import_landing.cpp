@@ -522,7 +522,10 @@ TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEdito
     const QString Html = Result->Prepared->Build.Html;
     QTextDocument* Built = Result->Document.get();
     Adopting.offer_built_document(Html, std::move(Result->Document));
+    // Who follows the editor's text hears of the new one as of one parsed.
+    QSignalSpy Changed(&Adopting, &QTextEdit::textChanged);
     Adopting.load_html(Html);
+    EXPECT_GE(Changed.count(), 1);
     Parsing.load_html(Html);
     const QTextDocument& Taken = *Adopting.document();
     const QTextDocument& Parsed = *Parsing.document();
