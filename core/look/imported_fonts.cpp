@@ -457,10 +457,10 @@ QString font_placeholder(const QString& BaseFont) {
 
 QString resolve_font_placeholders(const QString& Html, const FontFamilies& ParsedFamilies,
                                   const QMap<QString, QString>& Samples) {
-    QRegularExpressionMatchIterator Matches = PLACEHOLDER_PATTERN().globalMatch(Html);
-    if (!Matches.hasNext()) {
+    if (!has_font_placeholders(Html)) {
         return Html;
     }
+    QRegularExpressionMatchIterator Matches = PLACEHOLDER_PATTERN().globalMatch(Html);
     QHash<QString, QString> Decided;
     QString Result;
     Result.reserve(Html.size());
@@ -481,6 +481,10 @@ QString resolve_font_placeholders(const QString& Html, const FontFamilies& Parse
     }
     Result.append(QStringView(Html).mid(Copied));
     return Result;
+}
+
+bool has_font_placeholders(const QString& Html) {
+    return PLACEHOLDER_PATTERN().match(Html).hasMatch();
 }
 
 bool system_has_family(const QString& Family) {

@@ -81,6 +81,9 @@ QString font_placeholder(const QString& BaseFont);
 // key is decided once per call. GUI thread.
 QString resolve_font_placeholders(const QString& Html, const FontFamilies& ParsedFamilies,
                                   const QMap<QString, QString>& Samples = {});
+// Whether Html holds a placeholder that resolve_font_placeholders would decide. Pure text
+// work; safe on any thread.
+bool has_font_placeholders(const QString& Html);
 // Whether Qt's font database knows a family of that name, compared case-folded. GUI thread.
 bool system_has_family(const QString& Family);
 // Whether the program registered under Key draws at least MIN_CHARACTER_COVERAGE of the

@@ -1,5 +1,6 @@
 #include "services/document/document_anchors.h"
 
+#include <QFont>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -105,6 +106,20 @@ void settle_named_anchors(QTextDocument& Document) {
             Cursor.setCharFormat(Format);
         }
     }
+}
+
+void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html) {
+    Document.setHtml(html_with_quick_anchors(Html));
+    settle_named_anchors(Document);
+}
+
+std::unique_ptr<QTextDocument> build_detached_document(const QString& Html, const QFont& DefaultFont) {
+    auto Document = std::make_unique<QTextDocument>();
+    // Before the text: sizes given in em and the like are read against the default font.
+    Document->setDefaultFont(DefaultFont);
+    load_html_with_quick_anchors(*Document, Html);
+    Document->clearUndoRedoStacks();
+    return Document;
 }
 
 QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document) {

@@ -9,11 +9,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTextBlock>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "services/import/import_document_builder.h"
 
+class QFont;
 class QTextDocument;
 
 // The anchor names of the block's fragments, in fragment order, repeats included.
@@ -47,6 +49,14 @@ private:
 // text too. The document then reads, and is written out, as one loaded from Html.
 QString html_with_quick_anchors(const QString& Html);
 void settle_named_anchors(QTextDocument& Document);
+// Puts Html in as Document's whole text, as setHtml does, through the two steps above.
+void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html);
+
+// A document of its own (no parent) holding Html as load_html_with_quick_anchors puts it
+// in, laid out by nobody yet, its default font DefaultFont and nothing to undo. Safe to
+// call on any thread: it only parses, and touches no widget, font database or picture; the
+// caller moves it to the thread that will show it.
+std::unique_ptr<QTextDocument> build_detached_document(const QString& Html, const QFont& DefaultFont);
 
 // For each section heading (a block whose first section anchor names the source id), the
 // first and last block numbers of its section, in the order the headings are first met.

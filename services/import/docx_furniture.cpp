@@ -3,10 +3,15 @@
 
 #include <libxml/tree.h>
 #include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
+#include "services/document/png_writer.h"
 #include "services/import/docx_proposal_importer.h"
 #include "services/import/docx_reader.h"
 #include "services/import/imported_text.h"
@@ -175,7 +180,7 @@ QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Doc
         }
         auto Known = Pictures.UriByPart.constFind(*Part);
         if (Known == Pictures.UriByPart.cend()) {
-            Known = Pictures.UriByPart.insert(*Part, _picture_uri(*Part, Document, Warnings));
+            Known = Pictures.UriByPart.insert(*Part, _picture_uri(*Part, Document, Warnings, _blip_size_px(Blip)));
             ++Pictures.PartsRead;
         }
         const QString& Uri = *Known;
@@ -193,7 +198,7 @@ QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Doc
     return Placed;
 }
 
-QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings) {
+QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings, const QSize& FramePx) {
     QByteArray Bytes;
     try {
         Bytes = Document.part_bytes(Part);
@@ -213,8 +218,9 @@ QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringL
     Buffer.open(QIODevice::ReadOnly);
     QImageReader Reader(&Buffer);
     if (!Reader.canRead() || !Reader.size().isValid() || Reader.size().isEmpty()) {
+        // Its place in the layout stays, empty: a picture that is drawn, and made once.
         pdf_layout_reader::_warn(Warnings, PICTURE_UNREADABLE_WARNING);
-        return {};
+        return _empty_frame_uri(FramePx);
     }
     Buffer.close();
     const QString Name = Part.isEmpty() ? QStringLiteral(".png") : u'/' + Part;
@@ -225,19 +231,47 @@ QString _relationship_attribute(const QString& Name) {
     return QStringLiteral("{%1}%2").arg(R_NAMESPACE, Name.section(u':', 1));
 }
 
-int _blip_width_px(_xmlNode* Blip) {
-    static const docx_reader::XPathQuery EXTENTS("ancestor::*/wp:extent/@cx");
-    const QStringList Widths = EXTENTS.texts(Blip);
-    if (Widths.isEmpty()) {
+QString _empty_frame_uri(const QSize& FramePx) {
+    const int Width = std::clamp(FramePx.width() > 0 ? FramePx.width() : EMPTY_FRAME_WIDTH_PX, 8, MAX_IMAGE_WIDTH_PX);
+    const int Height = FramePx.height() > 0  ? std::clamp(FramePx.height(), 8, 4 * MAX_IMAGE_WIDTH_PX)
+                       : FramePx.width() > 0 ? std::max(8, Width * EMPTY_FRAME_HEIGHT_PX / EMPTY_FRAME_WIDTH_PX)
+                                             : EMPTY_FRAME_HEIGHT_PX;
+    QImage Frame(Width, Height, QImage::Format_RGB32);
+    Frame.fill(QColor(0xf3, 0xf4, 0xf6));
+    QPainter Painter(&Frame);
+    Painter.setPen(QColor(0x9c, 0xa3, 0xaf));
+    Painter.drawRect(0, 0, Width - 1, Height - 1);
+    Painter.end();
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(encode_png(Frame).toBase64());
+}
+
+namespace {
+
+// The extent's attribute Name ("cx" or "cy") in pixels at 96 per inch; 0 when not given.
+int extent_px(_xmlNode* Blip, const docx_reader::XPathQuery& Extents) {
+    const QStringList Values = Extents.texts(Blip);
+    if (Values.isEmpty()) {
         return 0;
     }
     bool IsNumber = false;
-    const qlonglong Emu = Widths.first().trimmed().toLongLong(&IsNumber);
+    const qlonglong Emu = Values.first().trimmed().toLongLong(&IsNumber);
     if (!IsNumber) {
         return 0;
     }
     const double Pixels = std::round(double(Emu) * 96.0 / 914400.0);
-    return int(std::clamp(Pixels, 0.0, double(MAX_IMAGE_WIDTH_PX)));
+    return int(std::clamp(Pixels, 0.0, double(std::numeric_limits<int>::max() / 2)));
+}
+
+}  // namespace
+
+int _blip_width_px(_xmlNode* Blip) {
+    static const docx_reader::XPathQuery WIDTHS("ancestor::*/wp:extent/@cx");
+    return std::min(extent_px(Blip, WIDTHS), MAX_IMAGE_WIDTH_PX);
+}
+
+QSize _blip_size_px(_xmlNode* Blip) {
+    static const docx_reader::XPathQuery HEIGHTS("ancestor::*/wp:extent/@cy");
+    return {_blip_width_px(Blip), extent_px(Blip, HEIGHTS)};
 }
 
 bool _docx_row_is_bold(const QList<_xmlNode*>& Cells) {

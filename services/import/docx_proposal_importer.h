@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,7 +26,11 @@ namespace proposal_import {
 // The most pictures one Word file may place, each placement counted; past it, or past
 // MAX_TOTAL_IMAGE_BYTES of pictures in the document, the rest are left out and told.
 inline constexpr int MAX_DOCUMENT_PICTURES = 200;
-inline const QString PICTURE_UNREADABLE_WARNING = QStringLiteral("A picture that could not be read was left out.");
+inline const QString PICTURE_UNREADABLE_WARNING =
+    QStringLiteral("A picture that could not be read is shown as an empty frame.");
+// An unreadable picture's frame when the document gives it no size, in pixels.
+inline constexpr int EMPTY_FRAME_WIDTH_PX = 240;
+inline constexpr int EMPTY_FRAME_HEIGHT_PX = 160;
 
 // The pictures of one Word file as it is read: each picture part is read, identified from
 // its header and made into a data URI once, however often it is placed; every placement
@@ -107,11 +112,18 @@ QString _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, const
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
                                     DocxPictures& Pictures);
 // The data URI of a picture part, identified from its header first; empty (and told in
-// Warnings) for one that is too large or cannot be read as a picture.
-QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings);
+// Warnings) for one that is too large. One that cannot be read as a picture is told and
+// stands as an empty frame of FramePx (as _empty_frame_uri makes it).
+QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings, const QSize& FramePx);
+// A PNG data URI of an empty frame: a thin grey border around a pale inside, FramePx in
+// size, or EMPTY_FRAME_WIDTH_PX by EMPTY_FRAME_HEIGHT_PX (the width kept when only the
+// height is missing) when FramePx gives none; at most MAX_IMAGE_WIDTH_PX wide.
+QString _empty_frame_uri(const QSize& FramePx);
 QString _relationship_attribute(const QString& Name);
 // The drawn width in pixels at 96 per inch, 0..MAX_IMAGE_WIDTH_PX; 0 when not given.
 int _blip_width_px(_xmlNode* Blip);
+// The drawn width and height in pixels at 96 per inch, each 0 when not given.
+QSize _blip_size_px(_xmlNode* Blip);
 bool _docx_row_is_bold(const QList<_xmlNode*>& Cells);
 // The first section's margins in cm; all unset when the document has no section.
 ResultFurniture _docx_margins(const DocxDocument& Document);

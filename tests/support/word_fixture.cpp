@@ -93,3 +93,9 @@ QByteArray word_paragraph(const QByteArray& Text, const QByteArray& Properties) 
     return "<w:p>" + (Properties.isEmpty() ? QByteArray() : "<w:pPr>" + Properties + "</w:pPr>") +
            "<w:r><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r></w:p>";
 }
+
+QByteArray word_picture_run(const QByteArray& Id, const QByteArray& WidthEmu, const QByteArray& Attribute) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + WidthEmu +
+           "\" cy=\"100\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip " + Attribute + "=\"" + Id +
+           "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}

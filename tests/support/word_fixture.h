@@ -29,3 +29,7 @@ QString write_word_fixture(const WordFixture& Fixture, const QString& Path);
 
 // A paragraph of one plain run, as body XML.
 QByteArray word_paragraph(const QByteArray& Text, const QByteArray& Properties = QByteArray());
+// A run of one inline picture, the media part related as Id, WidthEmu wide and 100 EMU
+// high; Attribute is how the picture is related ("r:embed" or "r:link").
+QByteArray word_picture_run(const QByteArray& Id, const QByteArray& WidthEmu,
+                            const QByteArray& Attribute = QByteArrayLiteral("r:embed"));

@@ -91,8 +91,7 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
         // the one column has it; the page view shows it on its sheet once control returns.
         QTimer::singleShot(0, this, [this] { ensure_caret_visible(); });
     });
-    connect(document(), &QTextDocument::contentsChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_count_words_of_change);
+    _connect_document();
 
     _placeholder_timer = new QTimer(this);
     _placeholder_timer->setSingleShot(true);
@@ -685,6 +684,47 @@ int ProposalEditor::page_of_block(const QTextBlock& Block) const {
 }
 
 void ProposalEditor::load_html(const QString& Html) {
+    std::unique_ptr<QTextDocument> Offered = std::move(_offered_document);
+    const QString OfferedHtml = std::exchange(_offered_html, QString());
+    if (Offered && Offered->defaultFont() == document()->defaultFont() && OfferedHtml == Html) {
+        _adopt_document(std::move(Offered));
+        return;
+    }
     setHtml(html_with_quick_anchors(Html));
     settle_named_anchors(*document());
+}
+
+void ProposalEditor::offer_built_document(const QString& Html, std::unique_ptr<QTextDocument> Document) {
+    _offered_html = Html;
+    _offered_document = std::move(Document);
+}
+
+void ProposalEditor::_connect_document() {
+    connect(document(), &QTextDocument::contentsChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_count_words_of_change);
+}
+
+void ProposalEditor::_adopt_document(std::unique_ptr<QTextDocument> Document) {
+    const QPointer<QTextDocument> Old = document();
+    // Built on another thread, it belongs to none until it is pulled to this one.
+    if (Document->thread() == nullptr) {
+        Document->moveToThread(thread());
+    }
+    QTextDocument* Adopted = Document.release();
+    Adopted->setParent(this);
+    // The text edit takes over its own connections; a count of the old document's pages
+    // ends here.
+    _page_count_walk.reset();
+    _page_count_timer->stop();
+    Old->documentLayout()->removeEventFilter(this);
+    // The text edit connects itself, puts the caret at the start and tells textChanged, as
+    // for a text put in with setHtml.
+    setDocument(Adopted);
+    _connect_document();
+    _word_total = -1;
+    if (Old && Old != Adopted) {
+        Old->disconnect(this);
+        Old->deleteLater();
+    }
+    emit DocumentReplaced(Adopted);
 }

@@ -198,6 +198,11 @@ public:
     // Puts Html in as the whole document, as setHtml does, with its named anchors loaded
     // in time that grows with their number, not its square (html_with_quick_anchors).
     void load_html(const QString& Html);
+    // A document already built from Html elsewhere (build_detached_document, on a reading
+    // thread, handed over belonging to this thread or to none): the next load_html of
+    // exactly that Html, with the same default font, takes it in whole instead of parsing
+    // Html again; any other load lets it go. The editor owns it from here.
+    void offer_built_document(const QString& Html, std::unique_ptr<QTextDocument> Document);
 
     void set_ghost_text_enabled(bool IsEnabled);
     bool is_ghost_text_enabled() const { return _is_ghost_text_enabled; }
@@ -294,6 +299,9 @@ signals:
     void PageCountSettled(int Pages);
     // Text from the clipboard or a drop was put in, as one undo step that has just ended.
     void ContentPasted();
+    // The editor shows another document object (a built one taken in by load_html): who
+    // follows the document's changes connects to this one.
+    void DocumentReplaced(QTextDocument* Document);
 
 protected:
     void wheelEvent(QWheelEvent* Event) override;
@@ -398,6 +406,11 @@ private:
     int _page_count = 1;
     // The kept word count: every block holds its own count; -1 until counted in full.
     void _count_words_of_change(int Position, int Removed, int Added);
+    // Takes Document in as the editor's own, with the editor's connections to it.
+    void _adopt_document(std::unique_ptr<QTextDocument> Document);
+    void _connect_document();
+    QString _offered_html;
+    std::unique_ptr<QTextDocument> _offered_document;
     mutable int _word_total = -1;
     mutable int _counted_block_count = 0;
     bool _is_extending_scroll_range = false;

@@ -67,6 +67,9 @@ bool ImportController::_start_import_read(const ImportReadRequest& Request) {
         Captured.Today = local_today();
     }
     Captured.IsDayFirst = _is_day_first();
+    if (_parts.Editor) {
+        Captured.DocumentFont = _parts.Editor->document()->defaultFont();
+    }
     const QString LogoPath = Captured.Context->Profile.LogoPath;
     if (!LogoPath.isEmpty() && QFileInfo::exists(LogoPath)) {
         Captured.LogoUri = file_uri(LogoPath);

@@ -144,6 +144,10 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     // editor loads one document, the built one: the untouched import of a first landing is
     // stored, and kept as the version, from its HTML.
     ProposalEditor& Editor = *_parts.Editor;
+    if (Result->Document) {
+        // Taken in by the load below when the faces left the HTML as it was built.
+        Editor.offer_built_document(Prepared.Build.Html, std::move(Result->Document));
+    }
     {
         std::optional<ProposalEditor::LoadScope> EditorLoad(std::in_place, Editor);
         if (IsReread) {

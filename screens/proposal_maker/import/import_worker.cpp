@@ -1,9 +1,12 @@
 #include "screens/proposal_maker/import/import_worker.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <exception>
 
+#include "core/look/imported_fonts.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
+#include "services/document/document_anchors.h"
 #include "services/import/import_kinds.h"
 #include "services/import/import_pipeline.h"
 #include "services/import/proposal_import_records.h"
@@ -114,6 +117,14 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     Result->Prepared = std::make_shared<PreparedImport>(prepare_import(
         Analysis, Result->Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result->Title,
         Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
+    throw_if_interrupted();
+    // The parse of a long document is the longest step of its landing: it is made here.
+    // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
+    // such a document is parsed there once they are.
+    const QString& Html = Result->Prepared->Build.Html;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && !has_font_placeholders(Html)) {
+        Result->Document = build_detached_document(Html, Request.DocumentFont);
+    }
     return Result;
 }
 
@@ -128,6 +139,11 @@ void ProposalImportWorker::run() {
     const QString& Path = _request.FilePath;
     try {
         std::shared_ptr<ImportReadResult> Result = read_file();
+        if (Result->Document && Result->Document->thread() == QThread::currentThread()) {
+            // Let go of this thread: the editor takes the document to its own, and a read
+            // that was cancelled drops it here or there, safely, as it belongs to none.
+            Result->Document->moveToThread(nullptr);
+        }
         emit Ready(std::move(Result));
     } catch (const ProposalImportError& Error) {
         emit Failed(import_failure_text(Path, Error.message()));

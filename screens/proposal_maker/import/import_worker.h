@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QFont>
 #include <QString>
+#include <QTextDocument>
 #include <QThread>
 #include <memory>
 #include <optional>
@@ -48,6 +50,8 @@ struct ImportReadRequest {
     // On a second reading: the proposal it rebuilds and that proposal's title.
     std::optional<qint64> RereadProposalId;
     QString RereadTitle;
+    // The editor document's default font, which the built document is read against.
+    QFont DocumentFont;
 };
 
 // What one read gives back to the GUI thread: the analysis of the file and the import
@@ -58,6 +62,11 @@ struct ImportReadResult {
     std::shared_ptr<PreparedImport> Prepared;
     QString Kind;
     QString Title;
+    // The editor's document built from Prepared's HTML, when that HTML needs no decision
+    // of the font database: the landing takes it in without parsing the HTML again. Made
+    // on the reading thread and handed over with Ready belonging to no thread, so that
+    // whoever takes it can pull it to its own; none otherwise.
+    std::unique_ptr<QTextDocument> Document;
 };
 
 // The kind as it reads inside a sentence ("an existing proposal"); empty for no kind.

@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "services/document/document_anchors.h"
 #include "widgets/tagged_selections.h"
@@ -87,12 +88,25 @@ void ChipOverlay::paintEvent(QPaintEvent* /*Event*/) {
 ReviewMarkerPainter::ReviewMarkerPainter(QTextEdit* Editor, PlanGetter Getter)
     : QObject(Editor), _editor(Editor), _plan_getter(std::move(Getter)) {
     _overlay = new ChipOverlay(Editor, this);
-    _document = Editor->document();
-    connect(_document, &QTextDocument::contentsChanged, this, &ReviewMarkerPainter::schedule_repaint);
+    _follow_document(Editor->document());
+    if (auto* Proposals = qobject_cast<ProposalEditor*>(Editor)) {
+        connect(Proposals, &ProposalEditor::DocumentReplaced, this, [this](QTextDocument* Document) {
+            _follow_document(Document);
+            schedule_repaint();
+        });
+    }
     connect(Editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReviewMarkerPainter::_on_scrolled);
     // The viewport's own resize: the editor's arrives before the viewport is laid out anew.
     Editor->viewport()->installEventFilter(this);
     connect(Editor, &QObject::destroyed, this, &ReviewMarkerPainter::_on_editor_destroyed);
+}
+
+void ReviewMarkerPainter::_follow_document(QTextDocument* Document) {
+    if (_document) {
+        disconnect(_document, nullptr, this, nullptr);
+    }
+    _document = Document;
+    connect(_document, &QTextDocument::contentsChanged, this, &ReviewMarkerPainter::schedule_repaint);
 }
 
 void ReviewMarkerPainter::schedule_repaint() {

@@ -96,6 +96,8 @@ protected:
 private:
     void _on_scrolled();
     void _on_editor_destroyed();
+    // Repaints on the changes of Document, the one the editor shows.
+    void _follow_document(QTextDocument* Document);
 
     QPointer<QTextEdit> _editor;
     PlanGetter _plan_getter;

@@ -87,8 +87,16 @@ SectionsController::SectionsController(MakerParts& Parts, SectionsPanel* Panel, 
     _panel_refresh_timer->setSingleShot(true);
     connect(_panel_refresh_timer, &QTimer::timeout, this, &SectionsController::_perform_panel_refresh);
     if (_parts.Editor) {
-        connect(_parts.Editor->document(), &QTextDocument::contentsChange, this,
-                &SectionsController::_follow_document_change);
+        const auto Follow = [this](QTextDocument* Document) {
+            connect(Document, &QTextDocument::contentsChange, this, &SectionsController::_follow_document_change);
+        };
+        Follow(_parts.Editor->document());
+        // Another document object in the editor: what was kept of the old one's sections
+        // goes with it.
+        connect(_parts.Editor, &ProposalEditor::DocumentReplaced, this, [this, Follow](QTextDocument* Document) {
+            _forget_kept_sections();
+            Follow(Document);
+        });
     }
 }
 

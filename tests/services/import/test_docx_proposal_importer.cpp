@@ -77,12 +77,6 @@ QByteArray bold_paragraph(const QByteArray& Text) {
 }
 
 // An inline picture of the relationship Id drawn WidthEmu wide.
-QByteArray picture_run(const QByteArray& Id, const QByteArray& WidthEmu, const QByteArray& Attribute = "r:embed") {
-    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + WidthEmu +
-           "\" cy=\"100\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip " + Attribute + "=\"" + Id +
-           "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
-}
-
 class DocxImport : public ::testing::Test {
 protected:
     QTemporaryDir _folder;
@@ -454,10 +448,10 @@ TEST_F(DocxImport, MarginsComeFromTheFirstSectionInCentimetres) {
 TEST_F(DocxImport, PicturesComeInAtTheirDrawnWidthAndUnusableOnesAreLeftOut) {
     const QByteArray Png = png_bytes(40, 20);
     const WordFixture Fixture{
-        .Body = "<w:p>" + picture_run("rIdImg1", "5486400") + picture_run("rIdImg2", "6400800") +
-                picture_run("rIdImg1", "12.5") + picture_run("rIdImg1", "100", "r:link") +
-                picture_run("rIdMissing", "100") + picture_run("rIdOutside", "100") + picture_run("rIdWeb", "100") +
-                "<w:r><w:t>Caption</w:t></w:r></w:p>",
+        .Body = "<w:p>" + word_picture_run("rIdImg1", "5486400") + word_picture_run("rIdImg2", "6400800") +
+                word_picture_run("rIdImg1", "12.5") + word_picture_run("rIdImg1", "100", "r:link") +
+                word_picture_run("rIdMissing", "100") + word_picture_run("rIdOutside", "100") +
+                word_picture_run("rIdWeb", "100") + "<w:r><w:t>Caption</w:t></w:r></w:p>",
         .Media = {{"image1.png", Png}, {"image2.png", Png}},
         .ExtraRelationships =
             "<Relationship Id=\"rIdOutside\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
@@ -534,15 +528,16 @@ TEST_F(DocxImport, APictureThatAnnouncesTooManyPixelsIsLeftOutWithAWarning) {
                            chunk("IHDR", Side + Side + QByteArray("\x08\x02\0\0\0", 5)) + chunk("IDAT", QByteArray()) +
                            chunk("IEND", QByteArray());
     const ImportedProposal Result =
-        import({.Body = "<w:p>" + picture_run("rIdImg1", "100") + "<w:r><w:t>Text</w:t></w:r></w:p>",
+        import({.Body = "<w:p>" + word_picture_run("rIdImg1", "100") + "<w:r><w:t>Text</w:t></w:r></w:p>",
                 .Media = {{"huge.png", Png}}});
     ASSERT_EQ(Result.Blocks.size(), 1);
     EXPECT_EQ(Result.Warnings, QStringList({"Some pictures were too large to import and were left out."}));
 }
 
 // One picture placed many times is read and made into a URI once; the placements stop at
-// the document's count or byte budget with one warning; bytes that are no picture are left
-// out once, with their own warning.
+// the document's count or byte budget with one warning; bytes that are no picture become
+// one empty frame at the drawn width, placed as a picture would be, with their own
+// warning.
 TEST_F(DocxImport, APicturePlacedManyTimesIsReadOnceWithinTheDocumentsBudgets) {
     struct Case {
         const char* Name;
@@ -583,14 +578,14 @@ TEST_F(DocxImport, APicturePlacedManyTimesIsReadOnceWithinTheDocumentsBudgets) {
         {"no picture at all",
          QByteArray("GIF89a but nothing after it"),
          100,
-         0,
-         {"A picture that could not be read was left out."}},
+         100,
+         {"A picture that could not be read is shown as an empty frame."}},
     };
     for (const Case& Each : Cases) {
         SCOPED_TRACE(Each.Name);
         QByteArray Body;
         for (int Index = 0; Index < Each.Placements; ++Index) {
-            Body += "<w:p>" + picture_run("rIdImg1", "914400") + "</w:p>";
+            Body += "<w:p>" + word_picture_run("rIdImg1", "914400") + "</w:p>";
         }
         Body += word_paragraph("Closing words");
         std::optional<DocxDocument> Document;
@@ -607,10 +602,35 @@ TEST_F(DocxImport, APicturePlacedManyTimesIsReadOnceWithinTheDocumentsBudgets) {
         }
         EXPECT_EQ(Placed, Each.ExpectedPictures);
         EXPECT_EQ(Pictures.PartsRead, 1);
+        // Whatever was placed is a picture Qt can draw, the frame at 96 px (one inch) wide.
+        const QString Uri = Pictures.UriByPart.value(QStringLiteral("word/media/image1.png"));
+        const QImage Drawn = QImage::fromData(QByteArray::fromBase64(Uri.section(u',', 1).toLatin1()));
+        EXPECT_FALSE(Drawn.isNull());
+        if (Each.Picture.startsWith("GIF")) {
+            EXPECT_EQ(Drawn.size(), QSize(96, 64));
+        }
         EXPECT_LE(Copies.size(), 1);  // every placement shares the one URI's text
         EXPECT_LE(Pictures.BytesPlaced, MAX_TOTAL_IMAGE_BYTES);
         EXPECT_EQ(Warnings, Each.ExpectedWarnings);
         EXPECT_EQ(import({.Body = Body, .Media = {{"image1.png", Each.Picture}}}).ImageCount, Each.ExpectedPictures);
+    }
+}
+
+// An empty frame takes the size the document draws the picture at, a default shape where
+// it gives none, and never more than a page's width (620 px).
+TEST(DocxReading, AnEmptyFrameTakesTheDrawnSize) {
+    const QList<std::pair<QSize, QSize>> Cases = {
+        {QSize(200, 50), QSize(200, 50)},
+        {QSize(), QSize(EMPTY_FRAME_WIDTH_PX, EMPTY_FRAME_HEIGHT_PX)},
+        {QSize(0, 90), QSize(EMPTY_FRAME_WIDTH_PX, 90)},
+        {QSize(300, 0), QSize(300, 200)},
+        {QSize(5000, 100), QSize(620, 100)},
+    };
+    for (const auto& [Given, Expected] : Cases) {
+        const QString Uri = _empty_frame_uri(Given);
+        ASSERT_TRUE(Uri.startsWith(QStringLiteral("data:image/png;base64,")));
+        EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(Uri.section(u',', 1).toLatin1())).size(), Expected)
+            << Given.width() << "x" << Given.height();
     }
 }
 

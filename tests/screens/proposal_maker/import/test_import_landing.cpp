@@ -21,6 +21,7 @@
 #include "repositories/grant_call_repository.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import_flow/review_markers.h"
 #include "services/document/document_anchors.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_document_builder.h"
@@ -29,6 +30,7 @@
 #include "services/import/proposal_importer_factory.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/word_fixture.h"
 #include "widgets/feedback.h"
 
@@ -56,6 +58,54 @@ QSet<QString> font_families(const QTextDocument& Document) {
         }
     }
     return Families;
+}
+
+// A short proposal as a Word file: headings over body text, a table and a picture.
+WordFixture small_proposal_fixture() {
+    const auto heading = [](const QByteArray& Text) { return word_paragraph(Text, "<w:pStyle w:val=\"Heading1\"/>"); };
+    WordFixture Fixture;
+    Fixture.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+    Fixture.Body = heading("Project Summary") +
+                   word_paragraph("Mentors meet girls in twelve villages every week of the school year.") +
+                   heading("Activities") + "<w:p>" + word_picture_run("rIdImg1", "1828800") + "</w:p>" +
+                   word_paragraph("Each mentor keeps a log of the meetings.") +
+                   "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Village</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r>"
+                   "<w:t>Girls</w:t></w:r></w:p></w:tc></w:tr><w:tr><w:tc><w:p><w:r><w:t>Kalyan</w:t></w:r>"
+                   "</w:p></w:tc><w:tc><w:p><w:r><w:t>40</w:t></w:r></w:p></w:tc></w:tr></w:tbl>" +
+                   heading("Team") + word_paragraph("Two coordinators lead the mentors.");
+    Fixture.Media = {{QStringLiteral("image1.png"), png_bytes(40, 20)}};
+    return Fixture;
+}
+
+// The block and character formats of every block and fragment, in document order.
+QList<QTextFormat> document_formats(const QTextDocument& Document) {
+    QList<QTextFormat> Formats;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        Formats.append(Block.blockFormat());
+        Formats.append(Block.charFormat());
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            Formats.append(It.fragment().charFormat());
+        }
+    }
+    return Formats;
+}
+
+int picture_count(const QTextDocument& Document) {
+    const QList<QTextFormat> Formats = document_formats(Document);
+    return static_cast<int>(std::count_if(Formats.cbegin(), Formats.cend(),
+                                          [](const QTextFormat& Format) { return Format.isImageFormat(); }));
+}
+
+// The anchor names and the blocks they stand in.
+QMap<QString, int> anchor_blocks(const QTextDocument& Document) {
+    QMap<QString, int> Blocks;
+    const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
+    for (auto It = Anchors.cbegin(); It != Anchors.cend(); ++It) {
+        Blocks.insert(It.key(), It.value().blockNumber());
+    }
+    return Blocks;
 }
 
 // A read that has already happened: Result is handed over as the reading thread would.
@@ -441,6 +491,118 @@ TEST_F(ImportLandingTest, TheWindowKeepsAnsweringWhileALongFileIsReadAndPrepared
     // import benchmarks hold the goal for it.
     EXPECT_GT(Ticks, 1);
     RecordProperty("longest_event_loop_gap_ms", static_cast<int>(LongestGap));
+}
+
+// The reading thread parses the built document; the editor takes that very document in,
+// and it reads exactly as the same HTML parsed in an editor on the GUI thread: text,
+// blocks, every format, the anchors and the picture. A document offered for other HTML
+// (or another default font) is not taken: the HTML is parsed as before.
+TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEditor) {
+    ProposalMakerScreen* Maker = make_screen();
+    ImportReadRequest Request;
+    Request.FilePath = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    Request.Context = make_import_context(ProposalMakerProbe::open(Maker).profile(), std::nullopt, std::nullopt);
+    Request.Today = QDate(2026, 3, 4);
+    ProposalEditor Adopting;
+    ProposalEditor Parsing;
+    Request.DocumentFont = Adopting.document()->defaultFont();
+    auto* Worker = new ProposalImportWorker(Request);
+    QObject Receiver;
+    std::shared_ptr<ImportReadResult> Result;
+    QObject::connect(Worker, &ProposalImportWorker::Ready, &Receiver,
+                     [&Result](std::shared_ptr<ImportReadResult> Read) { Result = std::move(Read); });
+    Worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(Result != nullptr, 60000);
+    Worker->wait();
+    delete Worker;
+    ASSERT_TRUE(Result->Document);
+    EXPECT_EQ(Result->Document->thread(), nullptr);
+    EXPECT_EQ(Result->Document->parent(), nullptr);
+
+    const QString Html = Result->Prepared->Build.Html;
+    QTextDocument* Built = Result->Document.get();
+    Adopting.offer_built_document(Html, std::move(Result->Document));
+    // Who follows the editor's text hears of the new one as of one parsed.
+    QSignalSpy Changed(&Adopting, &QTextEdit::textChanged);
+    Adopting.load_html(Html);
+    EXPECT_GE(Changed.count(), 1);
+    Parsing.load_html(Html);
+    const QTextDocument& Taken = *Adopting.document();
+    const QTextDocument& Parsed = *Parsing.document();
+    ASSERT_EQ(&Taken, Built);
+    EXPECT_EQ(Taken.thread(), QThread::currentThread());
+    EXPECT_EQ(Taken.toHtml(), Parsed.toHtml());
+    EXPECT_EQ(Taken.blockCount(), Parsed.blockCount());
+    EXPECT_TRUE(document_formats(Taken) == document_formats(Parsed));
+    EXPECT_EQ(anchor_blocks(Taken), anchor_blocks(Parsed));
+    EXPECT_FALSE(anchor_blocks(Taken).isEmpty());
+    EXPECT_EQ(picture_count(Taken), 1);
+    EXPECT_EQ(picture_count(Parsed), 1);
+    EXPECT_FALSE(Taken.isUndoAvailable());
+
+    // Offers that do not fit the load are let go.
+    QFont Other = Adopting.document()->defaultFont();
+    Other.setPointSizeF(Other.pointSizeF() + 3);
+    for (const auto& [Offered, Font] :
+         {std::pair(Html + QStringLiteral("<p>More</p>"), Adopting.document()->defaultFont()),
+          std::pair(Html, Other)}) {
+        auto Spare = build_detached_document(Offered, Font);
+        const QTextDocument* SparePointer = Spare.get();
+        QTextDocument* Shown = Adopting.document();
+        Adopting.offer_built_document(Offered, std::move(Spare));
+        Adopting.load_html(Html);
+        EXPECT_EQ(Adopting.document(), Shown);
+        EXPECT_NE(Adopting.document(), SparePointer);
+        EXPECT_EQ(Adopting.document()->toHtml(), Parsed.toHtml());
+    }
+}
+
+// After the landing took in the built document, the editor, the word count, the status
+// band and the review markers work on it: undo brings back no empty document, typed words
+// are counted and shown, and a change is repainted.
+TEST_F(ImportLandingTest, TheLandedDocumentIsFollowedByUndoTheCountsAndTheMarkers) {
+    ProposalMakerScreen* Maker = make_screen();
+    ProposalEditor* Editor = maker_editor(Maker);
+    const QTextDocument* Before = Editor->document();
+    const QString Path = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    import_file(Path);
+    ASSERT_TRUE(_boxes.isEmpty()) << _boxes.first().Text.toStdString();
+    QTextDocument* Document = Editor->document();
+    ASSERT_NE(Document, Before);
+    EXPECT_EQ(Document->parent(), Editor);
+
+    const QString Landed = Document->toPlainText();
+    EXPECT_TRUE(Landed.contains(QStringLiteral("Project Summary")));
+    Editor->undo_edit();
+    EXPECT_EQ(Document->toPlainText(), Landed);
+
+    // The last section's empty answer slot is written into.
+    const int Words = Editor->word_count();
+    QTextCursor Typing(Document);
+    Typing.movePosition(QTextCursor::End);
+    Typing.insertText(QStringLiteral(" They train three more."));
+    EXPECT_EQ(Editor->word_count(), Words + 4);
+    const auto band_text = [Maker] {
+        for (const QLabel* Label : Maker->findChildren<QLabel*>()) {
+            if (Label->text().contains(QStringLiteral(" words \u00B7 Page "))) {
+                return Label->text();
+            }
+        }
+        return QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(band_text().startsWith(QString::number(Words + 4) + QStringLiteral(" words")), 10000);
+
+    // A second import into the same window: the review markers made for the first follow
+    // the document the editor takes in now.
+    const QPointer<ReviewMarkerPainter> Markers = ImportProbe::review_markers(import_part());
+    ASSERT_TRUE(Markers);
+    import_file(Path);
+    ASSERT_TRUE(_boxes.isEmpty()) << _boxes.first().Text.toStdString();
+    ASSERT_NE(Editor->document(), Document);
+    ASSERT_EQ(ImportProbe::review_markers(import_part()), Markers);
+    QTRY_VERIFY_WITH_TIMEOUT(!Markers->is_repaint_pending(), 10000);
+    QTextCursor(Editor->document()).insertText(QStringLiteral("Note "));
+    EXPECT_TRUE(Markers->is_repaint_pending());
 }
 
 // A long Word file of one-sentence paragraphs lands whole at N and at 4N paragraphs: the
