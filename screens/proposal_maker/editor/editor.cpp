@@ -136,6 +136,14 @@ void ProposalEditor::set_page_metrics(double PageWidthCm, double PageHeightCm, d
     _follow_pane_with_zoom();
 }
 
+void ProposalEditor::set_page_setup(double PageWidthCm, double PageHeightCm, double TopMarginCm, double BottomMarginCm,
+                                    double LeftMarginCm, double RightMarginCm, double HeaderFooterCm,
+                                    std::optional<double> HeaderCm) {
+    _margin_left_cm = LeftMarginCm;
+    _margin_right_cm = RightMarginCm;
+    set_page_metrics(PageWidthCm, PageHeightCm, TopMarginCm, BottomMarginCm, HeaderFooterCm, HeaderCm);
+}
+
 void ProposalEditor::apply_document_margins_cm(double TopCm, double BottomCm, double LeftCm, double RightCm) {
     _margin_top_cm = TopCm;
     _margin_bottom_cm = BottomCm;

@@ -175,6 +175,11 @@ public:
     void set_page_metrics(double PageWidthCm, double PageHeightCm, double TopMarginCm, double BottomMarginCm,
                           double HeaderFooterCm = 0.0, std::optional<double> HeaderCm = std::nullopt);
     void apply_document_margins_cm(double TopCm, double BottomCm, double LeftCm, double RightCm);
+    // The page metrics and the side margins laid out at once: no sheet in between mixes the
+    // old set-up with the new.
+    void set_page_setup(double PageWidthCm, double PageHeightCm, double TopMarginCm, double BottomMarginCm,
+                        double LeftMarginCm, double RightMarginCm, double HeaderFooterCm,
+                        std::optional<double> HeaderCm);
 
     int zoom_percent() const;
     // Clamped to 50..150; emits ZoomChanged when the zoom changed. Returns the zoom in force.
@@ -298,6 +303,8 @@ signals:
     void PageCountSettled(int Pages);
     // Text from the clipboard or a drop was put in, as one undo step that has just ended.
     void ContentPasted();
+    // An undo or a redo step changed the sheets' margins (a step of a page set-up change).
+    void SheetMarginsStepped(bool IsRedo);
 
 protected:
     void wheelEvent(QWheelEvent* Event) override;
