@@ -213,6 +213,12 @@ void Autosave::_create_version(const QString& Label, const QString& Trigger, boo
     if (!_parts.Open->is_open()) {
         return;
     }
-    _ensure_proposal_saved();
+    if (IsManual) {
+        // The writer's own "Save version" saves the proposal too, and the label says so; a
+        // snapshot taken on the way to another command leaves the label as it was.
+        _perform_autosave();
+    } else {
+        _ensure_proposal_saved();
+    }
     _parts.Services->Proposals.create_version(*_parts.Open->record(), Label, Trigger, CREATED_BY, IsManual, IsPinned);
 }
