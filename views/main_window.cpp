@@ -547,8 +547,10 @@ void MainWindow::_fit_to_available_screen() {
 
 void MainWindow::_apply_screen_geometry(const QRect& Available, bool IsInitial) {
     _refresh_nav_dock_width();
-    const int TargetWidth = IsInitial ? static_cast<int>(Available.width() * INITIAL_WINDOW_RATIO) : width();
-    const int TargetHeight = IsInitial ? static_cast<int>(Available.height() * INITIAL_WINDOW_RATIO) : height();
+    const bool IsWhole = IsInitial && Available.width() < WHOLE_SCREEN_BELOW_WIDTH;
+    const double Ratio = IsWhole ? 1.0 : INITIAL_WINDOW_RATIO;
+    const int TargetWidth = IsInitial ? static_cast<int>(Available.width() * Ratio) : width();
+    const int TargetHeight = IsInitial ? static_cast<int>(Available.height() * Ratio) : height();
     const QSize Floor = minimumSizeHint();
     const int Width = std::max(std::min(TargetWidth, Available.width()), std::min(Floor.width(), Available.width()));
     const int Height =

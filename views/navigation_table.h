@@ -64,6 +64,9 @@ inline constexpr int NAV_DOCK_CHROME_FALLBACK_WIDTH = 0;
 // Largest dock frame width that counts as a real measurement.
 inline constexpr int NAV_DOCK_CHROME_MAX_WIDTH = 80;
 inline constexpr double INITIAL_WINDOW_RATIO = 0.88;
+// A usable area narrower than this is taken whole at the first fit: 0.88 of a laptop
+// screen leaves the page and the side panel beside the navigation too little room.
+inline constexpr int WHOLE_SCREEN_BELOW_WIDTH = 1440;
 
 // Sheet of one rail label button whose font line is TextHeight px tall; the checked row
 // is filled with CheckedFillToken. Throws std::out_of_range for a token COLORS lacks.

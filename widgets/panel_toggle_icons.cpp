@@ -8,10 +8,10 @@
 QIcon PanelToggleIconFactory::dock_toggle_icon(int SizePx, const QString& ExpandedColorToken,
                                                const QString& CollapsedColorToken) {
     QIcon Icon;
-    const QPixmap Cross = _render(SizePx, _color(ExpandedColorToken), false);
-    const QPixmap Menu = _render(SizePx, _color(CollapsedColorToken), true);
-    Icon.addPixmap(Cross, QIcon::Normal, QIcon::Off);
-    Icon.addPixmap(Menu, QIcon::Normal, QIcon::On);
+    const QPixmap Open = _render(SizePx, _color(ExpandedColorToken), true);
+    const QPixmap Collapsed = _render(SizePx, _color(CollapsedColorToken), true);
+    Icon.addPixmap(Open, QIcon::Normal, QIcon::Off);
+    Icon.addPixmap(Collapsed, QIcon::Normal, QIcon::On);
     return Icon;
 }
 

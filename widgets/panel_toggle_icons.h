@@ -27,8 +27,10 @@ class PanelToggleIconFactory {
 public:
     PanelToggleIconFactory() = delete;
 
-    // For a checkable toggle: the cross on Off (panel open), the bars on On (collapsed),
-    // both for the Normal mode. A name that is not a colour token throws the theme's
+    // For a checkable toggle: the menu bars on both states, in the expanded colour on Off
+    // (panel open) and in the collapsed colour on On (collapsed), both for the Normal mode.
+    // Not the cross: beside a screen's heading a cross reads as a broken picture or as
+    // closing the screen. A name that is not a colour token throws the theme's
     // ColorTokenError and no icon is made.
     static QIcon dock_toggle_icon(int SizePx = 26,
                                   const QString& ExpandedColorToken = QString::fromLatin1(EXPANDED_COLOR_TOKEN),

@@ -1,7 +1,6 @@
 #include "screens/grant_call_intake/requirement_card.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -9,6 +8,7 @@
 #include "core/look/theme.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/profile/sdg_mapping.h"
+#include "widgets/wrap_flow_layout.h"
 
 namespace {
 
@@ -49,8 +49,9 @@ RequirementCard::RequirementCard(const QString& Key, const QString& Text, const 
     Layout->setContentsMargins(16, 14, 16, 14);
     Layout->setSpacing(8);
 
-    auto* Top = new QHBoxLayout();
-    Top->setSpacing(6);
+    // The category, the goal tags and the status chip wrap onto more lines in a narrow card
+    // instead of being cut.
+    auto* Top = new WrapFlowLayout(nullptr, 0, 6);
     // The bullet gives each category its own mark beside the shared muted colour.
     category_label = new QLabel(CategoryBullet.isEmpty() ? Category : CategoryBullet + u' ' + Category);
     category_label->setTextFormat(Qt::PlainText);
@@ -74,7 +75,6 @@ RequirementCard::RequirementCard(const QString& Key, const QString& Text, const 
         Tag->setStyleSheet(TagStyle);
         Top->addWidget(Tag);
     }
-    Top->addStretch(1);
     status_label = new QLabel();
     status_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
     Top->addWidget(status_label);

@@ -144,6 +144,8 @@ void ProposalMakerScreen::_build_ui() {
     _parts.Empty = new EmptyState(_parts);
     BodyLayout->addWidget(_parts.Empty, 0);
     _parts.Editor = new ProposalEditor;
+    // The maker opens with the whole sheet width in view, also on a laptop screen.
+    _parts.Editor->set_zoom_follows_pane(true);
     _parts.Panel =
         new RightPanel(_parts, _parts.Editor, this, this, _parts.Budget->tab_page(), _parts.Answers->tab_page());
     BodyLayout->addWidget(_parts.Panel->editor_splitter(), 1);

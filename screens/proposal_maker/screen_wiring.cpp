@@ -57,6 +57,7 @@ void ProposalMakerScreen::_connect_parts() {
             &SelectionActions::_on_selection_action_requested);
     Editor->header_footer_source = [this] { return _parts.Pages->_header_footer_proposal(); };
     connect(Editor, &ProposalEditor::HeaderFooterEditRequested, _parts.Pages, &PageSetup::_on_header_footer_clicked);
+    connect(Editor, &ProposalEditor::SheetMarginsStepped, _parts.Pages, &PageSetup::_on_sheet_margins_stepped);
     connect(Editor, &ProposalEditor::VisualEditRequested, _parts.Visuals, &VisualEditing::_on_visual_edit_requested);
 
     // The commands of features that arrive later go through the screen, which knows the

@@ -46,6 +46,7 @@
 #include "core/registry/registry.h"
 #include "core/startup/app_launch.h"
 #include "core/startup/application.h"
+#include "repositories/proposal_repository.h"
 #include "resources/resources_rc.h"
 #include "screens/auth/auth_window.h"
 #include "screens/auth/forgot_password_dialog.h"
@@ -179,6 +180,21 @@ std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
     return Window;
 }
 
+// ---------------------------------------------------------------------------------------
+// Sheet: main-window-maker-1366x768
+
+// The window as a laptop screen of 1366 x 768 shows it, rail and heading included, on the
+// Proposal Maker with the five-page proposal opened by the screen's first show: the whole
+// sheet width in view and every panel tab whole.
+std::unique_ptr<QWidget> build_main_window_maker_small_sheet() {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    ProposalRepository().save(Record);
+    std::unique_ptr<MainWindow> Window = build_main_window();
+    Window->pushButtonProposalMaker->click();
+    return Window;
+}
+
 }  // namespace
 
 void gallery::add_main_window_sheets(std::vector<GallerySheet>& Sheets) {
@@ -192,6 +208,7 @@ void gallery::add_main_window_sheets(std::vector<GallerySheet>& Sheets) {
                       {"main-window-update", &build_main_window_update_sheet, QSize(1280, 800)},
                       {"main-window-funders", &build_main_window_funders_sheet, QSize(1280, 800)},
                       {"main-window-rail-collapsed", &build_main_window_rail_collapsed_sheet, QSize(1280, 800)},
+                      {"main-window-maker-1366x768", &build_main_window_maker_small_sheet, SMALL_SCREEN_SIZE},
                       {"close-question", &build_close_question_sheet, QSize()},
                   });
 }

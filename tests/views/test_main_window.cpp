@@ -13,16 +13,21 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/auth/auth_service.h"
 #include "core/auth/auth_state.h"
 #include "core/context/app_context.h"
+#include "core/look/application_look.h"
 #include "core/look/font_manager.h"
 #include "core/look/theme.h"
 #include "core/platform/crash_logger.h"
@@ -37,6 +42,7 @@
 #include "screens/dashboard/screen.h"
 #include "screens/funder_finder/screen.h"
 #include "screens/ngo_profile/screen.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/register_screens.h"
 #include "services/local/connectivity_monitor.h"
@@ -398,13 +404,14 @@ TEST_F(MainWindowTest, GeometryFitsTheUsableArea) {
         QRect Before;  // later fits only
         QRect After;
     } Cases[] = {
-        {{0, 0, 1000, 800}, {200, 150}, true, {}, {60, 48, 880, 704}},
         {{0, 0, 1440, 900}, {200, 150}, true, {}, {86, 54, 1267, 792}},
-        {{0, 0, 1280, 720}, {1200, 650}, true, {}, {40, 35, 1200, 650}},
-        {{100, 20, 1000, 700}, {1400, 300}, true, {}, {100, 20 + (700 - 616) / 2, 1000, 616}},
         {{0, 0, 1280, 800}, {200, 150}, false, {100, 50, 1500, 900}, {0, 0, 1280, 800}},
         {{0, 0, 1280, 800}, {200, 150}, false, {0, 0, 1000, 700}, {0, 0, 1000, 700}},
         {{0, 0, 1280, 800}, {200, 150}, false, {280, 100, 1000, 700}, {280, 100, 1000, 700}},
+        // A laptop screen is taken whole: 0.88 of it leaves the page too little room.
+        {{0, 0, 1366, 768}, {200, 150}, true, {}, {0, 0, 1366, 768}},
+        {{0, 0, 1000, 800}, {200, 150}, true, {}, {0, 0, 1000, 800}},
+        {{100, 20, 1000, 700}, {1400, 300}, true, {}, {100, 20, 1000, 700}},
     };
     for (const auto& Case : Cases) {
         Window->Floor = Case.Floor;
@@ -416,6 +423,58 @@ TEST_F(MainWindowTest, GeometryFitsTheUsableArea) {
         EXPECT_EQ(QRect(Window->pos(), Window->size()), Case.After)
             << "available " << Case.Available.width() << "x" << Case.Available.height();
     }
+}
+
+// A laptop screen as the program opens on it: the window takes the 1366 x 768 usable
+// area, dressed in the program's fonts; the maker shows the whole sheet width at the zoom
+// it opens with and every panel tab whole, and the Dashboard's buttons read whole.
+TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
+    apply_application_look(*qApp);
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean water for twelve villages");
+    Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
+    ProposalRepository().save(Record);
+    auto Window = make_window();
+    Window->_apply_screen_geometry(QRect(0, 0, 1366, 768), true);
+    ASSERT_EQ(Window->size(), QSize(1366, 768));
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+
+    const auto expect_whole_buttons = [](QWidget* Screen, const char* Name) {
+        for (QPushButton* Button : Screen->findChildren<QPushButton*>()) {
+            if (Button->isVisible() && !Button->text().isEmpty()) {
+                EXPECT_GE(Button->width(), Button->sizeHint().width()) << Name << ": " << Button->text().toStdString();
+            }
+        }
+    };
+    QWidget* Dashboard = Window->main_output_stack->widget(0);
+    QTRY_VERIFY(Dashboard->isVisible());
+    QApplication::processEvents();
+    expect_whole_buttons(Dashboard, "Dashboard");
+
+    Window->main_output_stack->setCurrentIndex(3);
+    QWidget* Maker = Window->main_output_stack->currentWidget();
+    auto* Editor = Maker->findChild<ProposalEditor*>();
+    ASSERT_NE(Editor, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->isVisible() && Editor->toPlainText().contains(QStringLiteral("Too few wells")),
+                             10000);
+    auto* Tabs = Maker->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"));
+    ASSERT_NE(Tabs, nullptr);
+    QTRY_VERIFY(Tabs->isVisible());
+    QApplication::processEvents();
+    // The sheet is the A4 width at the zoom in force: no sideways scrolling to see it.
+    const int Sheet = static_cast<int>(std::ceil(21.0 * DOCUMENT_PX_PER_CM * Editor->zoom_percent() / 100.0));
+    EXPECT_GE(Editor->viewport()->width(), Sheet) << "zoom " << Editor->zoom_percent();
+    EXPECT_EQ(Editor->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(Editor->zoom_percent(), 75);
+    // The bar is as wide as its tabs want: none of them is cut.
+    QTabBar* Bar = Tabs->tabBar();
+    EXPECT_GE(Bar->width(), Bar->sizeHint().width());
+    for (int Index = 0; Index < Bar->count(); ++Index) {
+        EXPECT_GE(Bar->tabRect(Index).width(), Bar->fontMetrics().horizontalAdvance(Bar->tabText(Index)))
+            << Bar->tabText(Index).toStdString();
+    }
+    Window->close();
 }
 
 TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {

@@ -21,10 +21,10 @@ void expect_cross(const QImage& Image) {
     EXPECT_EQ(Image.pixelColor(0, 23).alpha(), 0);
 }
 
-void expect_menu(const QImage& Image) {
+void expect_menu(const QImage& Image, const QColor& Colour = COLLAPSED) {
     for (const int Row : {3, 11, 19}) {
         EXPECT_EQ(Image.pixelColor(12, Row).alpha(), 255) << Row;
-        EXPECT_EQ(without_alpha(Image.pixelColor(12, Row)), COLLAPSED) << Row;
+        EXPECT_EQ(without_alpha(Image.pixelColor(12, Row)), Colour) << Row;
     }
     EXPECT_EQ(Image.pixelColor(12, 7).alpha(), 0);
     EXPECT_EQ(Image.pixelColor(0, 0).alpha(), 0);
@@ -32,9 +32,11 @@ void expect_menu(const QImage& Image) {
 
 }  // namespace
 
-TEST(PanelToggleIconFactory, DockToggleCarriesCrossOffAndBarsOn) {
+TEST(PanelToggleIconFactory, DockToggleCarriesTheBarsInEachStatesColour) {
     const QIcon Icon = PanelToggleIconFactory::dock_toggle_icon(24);
-    expect_cross(icon_image(Icon, 24, QIcon::Normal, QIcon::Off));
+    // The bars, never a cross, beside the heading: open in the muted colour, collapsed in
+    // the accent.
+    expect_menu(icon_image(Icon, 24, QIcon::Normal, QIcon::Off), EXPANDED);
     expect_menu(icon_image(Icon, 24, QIcon::Normal, QIcon::On));
 
     // A checkable button picks the drawing from its checked state by itself.

@@ -256,7 +256,9 @@ bool BudgetTableModel::setData(const QModelIndex& Index, const QVariant& Value, 
         return false;
     }
     roll_up_parent_amounts(*_budget);
-    rebuild();
+    // Numbers changed, rows did not. A reset here would take the open cell editor from
+    // the view while its delegate is still committing and closing it.
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     return true;
 }
 

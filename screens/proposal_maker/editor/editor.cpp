@@ -135,6 +135,15 @@ void ProposalEditor::set_page_metrics(double PageWidthCm, double PageHeightCm, d
     _footer_strip_cm = std::max(HeaderFooterCm - _header_strip_cm, 0.0);
     _is_page_view_active = true;
     _apply_page_layout();
+    _follow_pane_with_zoom();
+}
+
+void ProposalEditor::set_page_setup(double PageWidthCm, double PageHeightCm, double TopMarginCm, double BottomMarginCm,
+                                    double LeftMarginCm, double RightMarginCm, double HeaderFooterCm,
+                                    std::optional<double> HeaderCm) {
+    _margin_left_cm = LeftMarginCm;
+    _margin_right_cm = RightMarginCm;
+    set_page_metrics(PageWidthCm, PageHeightCm, TopMarginCm, BottomMarginCm, HeaderFooterCm, HeaderCm);
 }
 
 void ProposalEditor::apply_document_margins_cm(double TopCm, double BottomCm, double LeftCm, double RightCm) {
@@ -150,6 +159,35 @@ int ProposalEditor::zoom_percent() const {
 }
 
 int ProposalEditor::set_zoom_percent(int Percent) {
+    _is_zoom_following_pane = false;
+    return _apply_zoom_percent(Percent);
+}
+
+void ProposalEditor::set_zoom_follows_pane(bool IsOn) {
+    _is_zoom_following_pane = IsOn;
+    _follow_pane_with_zoom();
+}
+
+int ProposalEditor::fitting_zoom_percent() const {
+    // Measured on the editor's own width with room for the vertical scroll bar, so that the
+    // bar coming and going never moves the zoom.
+    const int Pane = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
+    const double Sheet100 = std::max(_page_width_cm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
+    int Percent =
+        std::clamp(static_cast<int>(std::floor(Pane * 100.0 / Sheet100)), ZOOM_MIN_PERCENT, ZOOM_DEFAULT_PERCENT);
+    while (Percent > ZOOM_MIN_PERCENT && std::ceil(Sheet100 * Percent / 100.0) > Pane) {
+        --Percent;
+    }
+    return Percent;
+}
+
+void ProposalEditor::_follow_pane_with_zoom() {
+    if (_is_zoom_following_pane && _is_page_view_active && width() > 0) {
+        _apply_zoom_percent(fitting_zoom_percent());
+    }
+}
+
+int ProposalEditor::_apply_zoom_percent(int Percent) {
     const int Clamped = std::clamp(Percent, ZOOM_MIN_PERCENT, ZOOM_MAX_PERCENT);
     if (Clamped == zoom_percent()) {
         return Clamped;

@@ -175,10 +175,21 @@ public:
     void set_page_metrics(double PageWidthCm, double PageHeightCm, double TopMarginCm, double BottomMarginCm,
                           double HeaderFooterCm = 0.0, std::optional<double> HeaderCm = std::nullopt);
     void apply_document_margins_cm(double TopCm, double BottomCm, double LeftCm, double RightCm);
+    // The page metrics and the side margins laid out at once: no sheet in between mixes the
+    // old set-up with the new.
+    void set_page_setup(double PageWidthCm, double PageHeightCm, double TopMarginCm, double BottomMarginCm,
+                        double LeftMarginCm, double RightMarginCm, double HeaderFooterCm,
+                        std::optional<double> HeaderCm);
 
     int zoom_percent() const;
     // Clamped to 50..150; emits ZoomChanged when the zoom changed. Returns the zoom in force.
+    // A zoom set here is the writer's: the zoom no longer follows the pane.
     int set_zoom_percent(int Percent);
+    // While on and until a zoom is set, the zoom is the largest up to 100 % at which the
+    // whole sheet width shows in the pane (at least 50 %), and follows the pane's width.
+    void set_zoom_follows_pane(bool IsOn);
+    // The largest zoom up to 100 % at which the sheet fits a pane of the editor's width.
+    int fitting_zoom_percent() const;
 
     // The document's HTML as at 100 % zoom: the stored form of a proposal.
     QString toHtml() const;
@@ -302,6 +313,8 @@ signals:
     // The editor shows another document object (a built one taken in by load_html): who
     // follows the document's changes connects to this one.
     void DocumentReplaced(QTextDocument* Document);
+    // An undo or a redo step changed the sheets' margins (a step of a page set-up change).
+    void SheetMarginsStepped(bool IsRedo);
 
 protected:
     void wheelEvent(QWheelEvent* Event) override;
@@ -324,6 +337,8 @@ private:
     // Page geometry and zoom.
     double _px_per_cm() const;
     double _sheet_width_px() const;
+    int _apply_zoom_percent(int Percent);
+    void _follow_pane_with_zoom();
     std::array<double, 4> _root_margins_px(double PxPerCm, double SheetWidthPx) const;
     void _apply_page_layout();
     void _apply_page_layout_now();
@@ -394,6 +409,7 @@ private:
     bool _is_page_view_active = false;
     double _page_pitch_px = 0.0;
     double _zoom = 1.0;
+    bool _is_zoom_following_pane = false;
     std::vector<double> _page_starts{0.0};
     int _load_depth = 0;
     bool _is_relayout_pending = false;

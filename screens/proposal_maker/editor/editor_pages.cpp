@@ -232,7 +232,9 @@ void ProposalEditor::resizeEvent(QResizeEvent* Event) {
     }
     if (_is_page_view_active) {
         // The sheet keeps the page's width: a resize only centres it again and lets the
-        // view reach the bottom of the last sheet at the new height.
+        // view reach the bottom of the last sheet at the new height (and, while the zoom
+        // follows the pane, sets the zoom that shows the whole sheet width).
+        _follow_pane_with_zoom();
         _sync_page_insets();
         _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
         _fit_horizontal_scroll_range(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());

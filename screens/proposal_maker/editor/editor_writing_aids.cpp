@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -360,17 +361,25 @@ void ProposalEditor::_undo_or_redo(bool IsRedo) {
         connect(Document, &QTextDocument::contentsChange, this,
                 [&ChangeEnd](int Position, int, int Added) { ChangeEnd = std::max(ChangeEnd, Position + Added); });
     QTextCursor Caret = textCursor();
+    const QTextFrameFormat SheetBefore = Document->rootFrame()->frameFormat();
     if (IsRedo) {
         Document->redo(&Caret);
     } else {
         Document->undo(&Caret);
     }
     disconnect(Watch);
+    const QTextFrameFormat SheetAfter = Document->rootFrame()->frameFormat();
+    const bool IsSheetStep =
+        SheetBefore.topMargin() != SheetAfter.topMargin() || SheetBefore.bottomMargin() != SheetAfter.bottomMargin() ||
+        SheetBefore.leftMargin() != SheetAfter.leftMargin() || SheetBefore.rightMargin() != SheetAfter.rightMargin();
     if (ChangeEnd >= 0) {
         Caret.setPosition(std::clamp(ChangeEnd, 0, std::max(Document->characterCount() - 1, 0)));
     }
     setTextCursor(Caret);
     ensure_caret_visible();
+    if (IsSheetStep) {
+        emit SheetMarginsStepped(IsRedo);
+    }
 }
 
 void ProposalEditor::_key_press(QKeyEvent* Event) {

@@ -4,7 +4,10 @@
 #include "screens/proposal_maker/editor/page_setup.h"
 
 #include <QDialog>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
+#include <algorithm>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
@@ -76,10 +79,12 @@ void PageSetup::_on_header_footer_clicked() {
     if (exec_dialog(Dialog) != QDialog::Accepted || !Record) {
         return;
     }
+    const PageSetupState Before = _page_setup_of(*Record);
     Record->HeaderText = Dialog.header_text();
     Record->FooterText = Dialog.footer_text();
     Record->ShowPageNumbers = Dialog.show_page_numbers();
     _apply_page_metrics_from_proposal();
+    _remember_page_setup_step(Before);
     // The text area changed: the cover and the Contents page are fitted to it again.
     _parts.Layout->_settle_first_pages(false);
     _parts.Editor->viewport()->update();
@@ -100,4 +105,77 @@ FirstPagesResult PageSetup::_settle_first_pages_in_edit_block() {
         return {};
     }
     return settle_first_pages(*_parts.Editor->document(), _page_content_size());
+}
+
+// ---- Undo of a page set-up change -------------------------------------------------------
+
+PageSetup::PageSetupState PageSetup::_page_setup_of(const Proposal& Record) {
+    return {Record.ThemeName,      Record.PreserveSourceFormatting,
+            Record.MarginTopCm,    Record.MarginBottomCm,
+            Record.MarginLeftCm,   Record.MarginRightCm,
+            Record.HeaderText,     Record.FooterText,
+            Record.ShowPageNumbers};
+}
+
+QMarginsF PageSetup::_sheet_margins() const {
+    const QTextFrameFormat Frame = _parts.Editor->document()->rootFrame()->frameFormat();
+    return {Frame.leftMargin(), Frame.topMargin(), Frame.rightMargin(), Frame.bottomMargin()};
+}
+
+void PageSetup::_remember_page_setup_step(const PageSetupState& Before) {
+    if (!_parts.Open->record()) {
+        return;
+    }
+    const QTextDocument* Document = _parts.Editor->document();
+    const int Steps = Document->availableUndoSteps();
+    // Steps from a history that a later edit replaced are gone.
+    _page_setup_steps.erase(std::remove_if(_page_setup_steps.begin(), _page_setup_steps.end(),
+                                           [Steps](const PageSetupStep& Step) { return Step.UndoSteps >= Steps; }),
+                            _page_setup_steps.end());
+    if (!Document->isUndoAvailable()) {
+        return;
+    }
+    // The margins step is the last one: undoing it shows what the sheets had before.
+    PageSetupStep Step;
+    Step.UndoSteps = Steps;
+    Step.Before = Before;
+    Step.After = _page_setup_of(*_parts.Open->record());
+    Step.SheetAfter = _sheet_margins();
+    _page_setup_steps.append(Step);
+}
+
+void PageSetup::_on_sheet_margins_stepped(bool IsRedo) {
+    std::optional<Proposal>& Record = _parts.Open->record();
+    if (!Record) {
+        return;
+    }
+    // After an undo the step taken back is the one above the count; a redo ends on it.
+    const int Steps = _parts.Editor->document()->availableUndoSteps();
+    const int Key = IsRedo ? Steps : Steps + 1;
+    const QMarginsF Sheet = _sheet_margins();
+    for (auto It = _page_setup_steps.rbegin(); It != _page_setup_steps.rend(); ++It) {
+        if (It->UndoSteps != Key || (IsRedo && It->SheetAfter != Sheet)) {
+            continue;
+        }
+        const PageSetupState& State = IsRedo ? It->After : It->Before;
+        Record->ThemeName = State.ThemeName;
+        Record->PreserveSourceFormatting = State.PreserveSourceFormatting;
+        Record->MarginTopCm = State.MarginTopCm;
+        Record->MarginBottomCm = State.MarginBottomCm;
+        Record->MarginLeftCm = State.MarginLeftCm;
+        Record->MarginRightCm = State.MarginRightCm;
+        Record->HeaderText = State.HeaderText;
+        Record->FooterText = State.FooterText;
+        Record->ShowPageNumbers = State.ShowPageNumbers;
+        // The sheets already show these margins: pushed all at once, they change no undo step.
+        ProposalEditor* Editor = _parts.Editor;
+        Editor->set_body_font(theme_for(Record->ThemeName).BodyFontFamily, BODY_POINT_SIZE);
+        Editor->set_page_setup(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record->MarginTopCm, Record->MarginBottomCm,
+                               Record->MarginLeftCm, Record->MarginRightCm, header_footer_height_cm(*Record),
+                               header_height_cm(*Record));
+        Editor->refresh_placeholder_highlights();
+        _parts.Editor->viewport()->update();
+        _parts.Saving->_perform_autosave();
+        return;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMarginsF>
 #include <QObject>
 #include <QSizeF>
 #include <optional>
@@ -50,7 +52,38 @@ public:
     // Brings the Contents page's numbers up to date a moment after the last change.
     void _schedule_contents_refresh();
 
+    // What a page set-up change (a theme, the header and footer) sets on the record.
+    struct PageSetupState {
+        QString ThemeName;
+        bool PreserveSourceFormatting = false;
+        double MarginTopCm = 0.0;
+        double MarginBottomCm = 0.0;
+        double MarginLeftCm = 0.0;
+        double MarginRightCm = 0.0;
+        QString HeaderText;
+        QString FooterText;
+        bool ShowPageNumbers = true;
+    };
+    static PageSetupState _page_setup_of(const Proposal& Record);
+    // Called after a page set-up change pushed its margins onto the sheets: when that made an
+    // undo step of its own, its undo and redo bring Before and the record's present set-up
+    // back onto the record, so that the record and the sheets always agree.
+    void _remember_page_setup_step(const PageSetupState& Before);
+    // The editor took an undo or redo step that changed the sheets' margins.
+    void _on_sheet_margins_stepped(bool IsRedo);
+
 private:
+    // One page set-up change that is an undo step: the number of undo steps just after it,
+    // the set-up on each side and the sheets' margins it set.
+    struct PageSetupStep {
+        int UndoSteps = 0;
+        PageSetupState Before;
+        PageSetupState After;
+        QMarginsF SheetAfter;
+    };
+    QMarginsF _sheet_margins() const;
+
+    QList<PageSetupStep> _page_setup_steps;
     MakerParts& _parts;
     QWidget* _window = nullptr;
     QTimer* _contents_refresh_timer = nullptr;

@@ -255,5 +255,8 @@ void Autosave::_create_version(const QString& Label, const QString& Trigger, boo
         // A snapshot needs the proposal's id, which only its first write gives.
         _ensure_proposal_saved();
     }
-    _store_in_background(std::nullopt, VersionRequest{Label, Trigger, IsManual, IsPinned}, std::move(OnWritten));
+    // The writer's own "Save version" saves the proposal too, and the label says when; a
+    // snapshot taken on the way to another command leaves the label as it was.
+    const std::optional<QDateTime> At = IsManual ? std::optional<QDateTime>(local_now()) : std::nullopt;
+    _store_in_background(At, VersionRequest{Label, Trigger, IsManual, IsPinned}, std::move(OnWritten));
 }

@@ -46,6 +46,7 @@ void ThemeCommand::_on_theme_clicked() {
             return;
         }
         Proposal& Open = *_parts.Open->record();
+        const PageSetup::PageSetupState Before = PageSetup::_page_setup_of(Open);
         // No answer means the question was not asked: the stored flag stays as it is.
         if (const std::optional<bool> KeepSource = Picker.keep_source_formatting()) {
             Open.PreserveSourceFormatting = *KeepSource;
@@ -61,6 +62,7 @@ void ThemeCommand::_on_theme_clicked() {
         // Margins, fonts and pictures each change the whole text: it is laid out once, after.
         const ProposalEditor::RestyleScope Restyle(*_parts.Editor);
         _parts.Pages->_apply_document_margins_from_proposal();
+        _parts.Pages->_remember_page_setup_step(Before);
         QTextDocument& Document = *_parts.Editor->document();
         if (!Open.PreserveSourceFormatting) {
             apply_theme_to_document(Document, *Theme);

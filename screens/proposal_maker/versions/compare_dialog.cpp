@@ -4,8 +4,11 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -147,8 +150,41 @@ void CompareDialog::_fill_change_summary_bar(const QList<SectionChange>& Changes
         // A heading is the writer's text: it is shown as it is, never read as markup.
         Chip->setTextFormat(Qt::PlainText);
         Chip->setProperty("ChipKind", ChipKindByKind.value(Change.Kind));
+        // A click shows that section: in the later version, or in the earlier one for a
+        // section it lost.
+        Chip->setProperty("SectionName", Change.Name);
+        Chip->setProperty("IsInEarlier", Change.Kind == QStringLiteral("removed"));
+        Chip->setCursor(Qt::PointingHandCursor);
+        Chip->setToolTip(QStringLiteral("Show \u201C") + Change.Name + QStringLiteral("\u201D"));
+        Chip->installEventFilter(this);
         Layout->insertWidget(At++, Chip);
     }
+}
+
+bool CompareDialog::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::MouseButtonRelease && Watched->property("SectionName").isValid()) {
+        if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+            show_section(Watched->property("SectionName").toString(), Watched->property("IsInEarlier").toBool());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+bool CompareDialog::show_section(const QString& Name, bool IsInEarlier) {
+    QTextEdit* Pane = IsInEarlier ? _left_pane : _right_pane;
+    // The heading stands on a line of its own (lines are separated by U+2028 in a block).
+    const QRegularExpression Heading(QStringLiteral("(?:^|\\x{2028})") + QRegularExpression::escape(Name) +
+                                     QStringLiteral("(?=\\x{2028}|$)"));
+    QTextCursor Found = Pane->document()->find(Heading);
+    if (Found.isNull()) {
+        return false;
+    }
+    Found.setPosition(Found.selectionEnd() - static_cast<int>(Name.size()));
+    Pane->setTextCursor(Found);
+    QScrollBar* Bar = Pane->verticalScrollBar();
+    Bar->setValue(Bar->value() + Pane->cursorRect(Found).top());
+    return true;
 }
 
 std::pair<QWidget*, QTextEdit*> CompareDialog::_build_pane(const ProposalVersion& Version) {

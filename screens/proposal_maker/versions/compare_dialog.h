@@ -34,6 +34,13 @@ public:
     // Whether the comparison has landed: the chips and both panes show it, or the summary
     // bar says it could not be made.
     bool is_comparison_shown() const { return _comparison_shown; }
+    // Scrolls the later version's pane (the earlier one's when IsInEarlier) to the heading
+    // Name at its top, the caret on it; the other pane follows. False when no line is Name.
+    // A click on a section's chip does this.
+    bool show_section(const QString& Name, bool IsInEarlier);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 signals:
     // A pane's "Restore this" was clicked: the Id of that pane's version. The dialog stays open.

@@ -85,10 +85,33 @@ std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString&
     return _word_diff_html(TextA, TextB, COLORS["danger_soft"], COLORS["success_soft"]);
 }
 
+namespace {
+
+// Stands between two paragraphs among the words, so that a paragraph break is compared like
+// a word and shown as a line break.
+const QString PARAGRAPH_BREAK = QStringLiteral("\u2029");
+
+QStringList words_and_breaks(const QString& Text) {
+    QStringList Words;
+    for (const QString& Line : Text.split(u'\n')) {
+        const QStringList LineWords = split_whitespace(Line);
+        if (LineWords.isEmpty()) {
+            continue;
+        }
+        if (!Words.isEmpty()) {
+            Words.append(PARAGRAPH_BREAK);
+        }
+        Words.append(LineWords);
+    }
+    return Words;
+}
+
+}  // namespace
+
 std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString& TextB, const QString& RemovedColour,
                                             const QString& AddedColour) {
-    const QStringList WordsA = split_whitespace(TextA);
-    const QStringList WordsB = split_whitespace(TextB);
+    const QStringList WordsA = words_and_breaks(TextA);
+    const QStringList WordsB = words_and_breaks(TextB);
     const WordMatcher Matcher(WordsA, WordsB);
     const QString Removed = QStringLiteral("<span style=\"background:") + RemovedColour +
                             QStringLiteral("; text-decoration:line-through;\">");
@@ -96,7 +119,12 @@ std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString&
         QStringLiteral("<span style=\"background:") + AddedColour + QStringLiteral("; text-decoration:underline;\">");
     const QString Close = QStringLiteral("</span>");
     const auto chunk = [](const QStringList& Words, qsizetype Start, qsizetype End) {
-        return html_escape(QStringList(Words.begin() + Start, Words.begin() + End).join(u' '));
+        QString Html = html_escape(QStringList(Words.begin() + Start, Words.begin() + End).join(u' '));
+        for (const QString& Spaced :
+             {u' ' + PARAGRAPH_BREAK + u' ', u' ' + PARAGRAPH_BREAK, PARAGRAPH_BREAK + u' ', PARAGRAPH_BREAK}) {
+            Html.replace(Spaced, QStringLiteral("<br>"));
+        }
+        return Html;
     };
     QStringList LeftParts;
     QStringList RightParts;
@@ -115,7 +143,26 @@ std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString&
             RightParts.append(Added + ChunkB + Close);
         }
     }
-    return {LeftParts.join(u' '), RightParts.join(u' ')};
+    // Runs are joined by a space, but no space stands at either side of a line break.
+    const QString Break = QStringLiteral("<br>");
+    const auto starts_with_break = [&Break](const QString& Part) {
+        const qsizetype Open = Part.startsWith(u'<') && !Part.startsWith(Break) ? Part.indexOf(u'>') + 1 : 0;
+        return QStringView(Part).mid(Open).startsWith(Break);
+    };
+    const auto ends_with_break = [&Break, &Close](const QString& Part) {
+        return Part.endsWith(Break) || Part.endsWith(Break + Close);
+    };
+    const auto joined = [&](const QStringList& Parts) {
+        QString Html;
+        for (qsizetype Index = 0; Index < Parts.size(); ++Index) {
+            if (Index > 0 && !ends_with_break(Parts[Index - 1]) && !starts_with_break(Parts[Index])) {
+                Html += u' ';
+            }
+            Html += Parts[Index];
+        }
+        return Html;
+    };
+    return {joined(LeftParts), joined(RightParts)};
 }
 
 }  // namespace version_dialogs

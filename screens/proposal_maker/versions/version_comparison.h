@@ -60,7 +60,8 @@ std::unique_ptr<QTextDocument> _build_document(const QString& ContentHtml);
 // takes no part; a document without headings gives an empty map.
 SectionBodyMap _section_body_map(const QString& ContentHtml);
 SectionBodyMap _section_body_map(const QTextDocument& Document);
-// The two texts as inline HTML, words joined by single spaces: on the left A with the runs
+// The two texts as inline HTML, words joined by single spaces and paragraphs (lines of the
+// plain text that hold words) by line breaks, a break compared like a word: on the left A with the runs
 // not in B struck through on the soft danger colour, on the right B with the runs not in A
 // underlined on the soft success colour. Colours are read from the theme at each call.
 std::pair<QString, QString> _word_diff_html(const QString& TextA, const QString& TextB);

@@ -21,6 +21,7 @@
 #include "screens/proposal_maker/budget_dialog/budget_pie_chart.h"
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
 #include "tests/support/budget_records.h"
+#include "tests/support/qt_message_capture.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
 
@@ -435,5 +436,42 @@ TEST_F(BudgetEditorDialogTest, TheNewRowsNameTakesTheKeysAfterAddingARow) {
         };
         ++Named;
         EXPECT_TRUE(QTest::qWaitFor([&] { return NameRows() == Named; }));
+    }
+}
+
+// Cells edited with the keys as a person does (F2, a number, then Return or Tab to the next
+// cell): each number lands, the rows follow, and Qt reports no editor the view has lost.
+TEST_F(BudgetEditorDialogTest, EditingCellsWithTheKeysLeavesNoStrayEditor) {
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0), line(2, QStringLiteral("Travel"), 400.0)});
+    open();
+    QTableView* View = _dialog->current_view();
+    const QtMessageCapture Capture;
+    const struct {
+        int Row;
+        int Column;
+        const char* Typed;
+        Qt::Key Leave;
+        double StaffAmount;
+    } Cases[] = {
+        {0, COLUMN_AMOUNT, "700", Qt::Key_Return, 700.0},
+        {0, COLUMN_PERCENT, "50", Qt::Key_Tab, 500.0},
+        {1, COLUMN_AMOUNT, "250", Qt::Key_Return, 750.0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Typed);
+        View->setFocus();
+        View->setCurrentIndex(View->model()->index(Case.Row, Case.Column));
+        QTest::keyClick(View, Qt::Key_F2);
+        QWidget* Editor = QApplication::focusWidget();
+        ASSERT_NE(Editor, View);
+        QTest::keyClick(Editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Editor, QString::fromLatin1(Case.Typed));
+        QTest::keyClick(Editor, Case.Leave);
+        QApplication::processEvents();
+        EXPECT_NEAR(_budget.Lines.at(0).Amount, Case.StaffAmount, 0.01);
+        EXPECT_EQ(View->model()->rowCount(), 2);
+    }
+    for (const QString& Message : Capture.messages()) {
+        EXPECT_FALSE(Message.contains(QStringLiteral("does not belong to this view"))) << Message.toStdString();
     }
 }

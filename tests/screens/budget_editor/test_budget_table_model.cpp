@@ -219,11 +219,16 @@ TEST_F(BudgetTableModelTest, AmountEditsStayInsideTheRowsFamily) {
         ProposalBudget Budget = budget_of(10000.0, Each.Lines);
         BudgetTableModel Model(Budget, DEFAULT_SECTION_TAB, 2);
         QSignalSpy Resets(&Model, &BudgetTableModel::modelReset);
+        QSignalSpy Changed(&Model, &BudgetTableModel::dataChanged);
         const int Row = static_cast<int>(names_shown(Model).indexOf(
             QRegularExpression(QStringLiteral("^ *") + QRegularExpression::escape(Each.Edited) + QStringLiteral("$"))));
         ASSERT_GE(Row, 0);
         EXPECT_TRUE(Model.setData(Model.index(Row, Each.Column), Each.Value));
-        EXPECT_EQ(Resets.count(), 1);
+        // The rows stay (a reset would take an open cell editor away); every number is new.
+        EXPECT_EQ(Resets.count(), 0);
+        ASSERT_EQ(Changed.count(), 1);
+        EXPECT_EQ(Changed.at(0).at(0).toModelIndex(), Model.index(0, 0));
+        EXPECT_EQ(Changed.at(0).at(1).toModelIndex(), Model.index(Model.rowCount() - 1, Model.columnCount() - 1));
         for (const auto& [Name, Amount] : Each.Expected) {
             EXPECT_DOUBLE_EQ(amount_of(Budget, Name), Amount) << Name.toStdString();
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include "core/look/theme.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
+#include "widgets/card_grid.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ TEST(RequirementCardTest, GoalTagsFollowTheLabelsAndTextStaysLiteral) {
     const QString Markup = QStringLiteral("<b>Budget</b> & more");
     std::unique_ptr<RequirementCard> Bare(make_card(STATUS_MET, false, {}, Markup));
     EXPECT_TRUE(Bare->sdg_tags.isEmpty());
-    // The category, the stretch and the chip.
+    // The category and the chip.
     EXPECT_EQ(Bare->findChildren<QLabel*>().size(), 4);  // with the text and reason lines
     EXPECT_EQ(Bare->text_label->text(), Markup);
     EXPECT_EQ(Bare->text_label->textFormat(), Qt::PlainText);
@@ -118,4 +120,30 @@ TEST(RequirementCardTest, GoalTagsFollowTheLabelsAndTextStaysLiteral) {
     }
     EXPECT_EQ(Tips, (QStringList{"7 Affordable & Clean Energy", "4 Quality Education"}));
     EXPECT_EQ(Names, (QStringList{"SDG 7 Affordable & Clean Energy", "SDG 4 Quality Education"}));
+}
+
+// The narrowest card the grid gives: the category, every goal tag and the status chip read
+// whole, wrapping onto a second line, none past the card's edge and the text below them.
+TEST(RequirementCardTest, TheHeaderWrapsAtTheNarrowestCardWidthInsteadOfCutting) {
+    for (const int Width : {CARD_GRID_CARD_MIN_WIDTH_PX, CARD_GRID_COLUMN_TARGET_PX}) {
+        SCOPED_TRACE(Width);
+        std::unique_ptr<RequirementCard> Card(make_card(
+            STATUS_UNKNOWN, false, {"5 Gender Equality", "6 Clean Water and Sanitation", "4 Quality Education"}));
+        Card->setMinimumWidth(CARD_GRID_CARD_MIN_WIDTH_PX);
+        Card->resize(Width, Card->heightForWidth(Width));
+        Card->show();
+        QApplication::processEvents();
+        QList<QLabel*> Header{Card->category_label, Card->status_label};
+        for (QLabel* Label : Card->findChildren<QLabel*>()) {
+            if (Card->sdg_tags.contains(Label->text())) {
+                Header.append(Label);
+            }
+        }
+        ASSERT_EQ(Header.size(), 5);
+        for (const QLabel* Label : Header) {
+            EXPECT_GE(Label->width(), Label->sizeHint().width()) << Label->text().toStdString();
+            EXPECT_LE(Label->geometry().right(), Card->contentsRect().right()) << Label->text().toStdString();
+            EXPECT_LE(Label->geometry().bottom(), Card->text_label->geometry().top()) << Label->text().toStdString();
+        }
+    }
 }

@@ -217,6 +217,27 @@ TEST_F(ProposalStatusBandTest, AStoredProposalShowsWhenItWasLastSaved) {
     EXPECT_EQ(Status.Autosave->text(), QStringLiteral("Not saved yet"));
 }
 
+// The writer's "Save version" saves the proposal and dates the label: 30 s after it the
+// label says 30 s, not the age of the copy that was opened.
+TEST_F(ProposalStatusBandTest, SavingAVersionDatesTheLabel) {
+    PinnedClock Clock(QDateTime(QDate(2026, 12, 1), QTime(11, 0)));
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Wells")), "2026-12-01T10:56:00");
+    ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
+    ASSERT_TRUE(Maker->open_saved_proposal(int(Id)));
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(4 * 60));
+
+    Status.Editor->setFocus();
+    QTest::keyClicks(Status.Editor, QStringLiteral("More"));
+    ProposalMakerProbe::saving(Maker)._create_version(QStringLiteral("Draft"), QStringLiteral("manual"), true);
+    // The version is written off the GUI thread; the label is dated once the write ends.
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(0));
+    Clock.advance_seconds(30);
+    ProposalMakerProbe::status(*Maker)._refresh_autosave_label();
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(30));
+}
+
 // The footer counts the pages a moment after the edit; the band's "of n" follows that count
 // without waiting for the caret to move.
 TEST_F(ProposalStatusBandTest, PageCountFollowsRepaginationWithoutACaretMove) {

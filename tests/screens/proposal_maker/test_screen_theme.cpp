@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -14,8 +15,10 @@
 
 #include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "services/document/document_visuals.h"
+#include "services/document/print_layout.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "tests/support/visual_specs.h"
@@ -296,4 +299,68 @@ TEST_F(MakerThemeTest, AProposalWrittenHereIsNotAskedAndKeepsItsFlag) {
     EXPECT_EQ(text_families(), QStringList{"DejaVu Sans Mono"});
     EXPECT_EQ(stored().ThemeName, FORMAL_TENDER);
     EXPECT_EQ(margins_of(stored()), (Margins{3.0, 2.5, 3.0, 2.5}));
+}
+
+// A page set-up change, some typing, then every Ctrl+Z and every Ctrl+Y there is: after each
+// key the sheets carry the margins and strips of the record, and so does the saved proposal.
+TEST_F(MakerThemeTest, EveryUndoAndRedoLeavesTheSheetsAndTheRecordAgreeing) {
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } Cases[] = {
+        {"theme", [this] { run_theme_command(apply(FORMAL_TENDER)); }},
+        {"header and footer",
+         [this] {
+             const ScopedDialogHandlers Handlers({.Exec = [](QDialog& Dialog) {
+                 auto* Strips = qobject_cast<HeaderFooterDialog*>(&Dialog);
+                 EXPECT_NE(Strips, nullptr);
+                 if (Strips != nullptr) {
+                     Strips->header_input->setText(QStringLiteral("{title}"));
+                 }
+                 return int(QDialog::Accepted);
+             }});
+             maker_widget(_screen.get(), "RibbonHeaderFooter")->click();
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        open(Proposal());
+        ProposalEditor* Editor = maker_editor(_screen.get());
+        document().clearUndoRedoStacks();
+        const Proposal Original = record();
+        const auto expect_agreeing = [&](const char* Step, int Index) {
+            const Proposal& Now = record();
+            const double Header = header_height_cm(Now);
+            const double Footer = header_footer_height_cm(Now) - Header;
+            const QTextFrameFormat Sheet = document().rootFrame()->frameFormat();
+            EXPECT_NEAR(Sheet.leftMargin(), Now.MarginLeftCm * DOCUMENT_PX_PER_CM, 0.01) << Step << Index;
+            EXPECT_NEAR(Sheet.rightMargin(), Now.MarginRightCm * DOCUMENT_PX_PER_CM, 0.01) << Step << Index;
+            EXPECT_NEAR(Sheet.topMargin(), (Now.MarginTopCm + Header) * DOCUMENT_PX_PER_CM, 0.01) << Step << Index;
+            EXPECT_NEAR(Sheet.bottomMargin(), (Now.MarginBottomCm + Footer) * DOCUMENT_PX_PER_CM + PAGE_GAP_PX, 0.01)
+                << Step << Index;
+            EXPECT_EQ(margins_of(stored()), margins_of(Now)) << Step << Index;
+            EXPECT_EQ(stored().HeaderText, Now.HeaderText) << Step << Index;
+        };
+        Case.Change();
+        ASSERT_NE(record().HeaderText + record().ThemeName, Original.HeaderText + Original.ThemeName);
+        Editor->setFocus();
+        QTest::keyClicks(Editor, QStringLiteral("More"));
+        expect_agreeing("typed", 0);
+        int Undos = 0;
+        while (document().isUndoAvailable() && Undos < 10) {
+            QTest::keyClick(Editor, Qt::Key_Z, Qt::ControlModifier);
+            expect_agreeing("undo ", ++Undos);
+        }
+        // All the way back: the record is the one opened.
+        EXPECT_EQ(margins_of(record()), margins_of(Original));
+        EXPECT_EQ(record().HeaderText, Original.HeaderText);
+        EXPECT_EQ(record().ThemeName, Original.ThemeName);
+        for (int Redo = 1; Redo <= Undos; ++Redo) {
+            QTest::keyClick(Editor, Qt::Key_Y, Qt::ControlModifier);
+            expect_agreeing("redo ", Redo);
+        }
+        EXPECT_TRUE(document().toPlainText().contains(QStringLiteral("More")));
+        EXPECT_NE(record().HeaderText + record().ThemeName, Original.HeaderText + Original.ThemeName);
+        close_maker_screen(_screen);
+    }
 }

@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <cstdlib>
 
 #include "screens/proposal_maker/versions/compare_dialog.h"
 #include "tests/data/proposals/version_fixture.h"
@@ -158,10 +160,62 @@ TEST(CompareDialog, OpensAtOnceAndFillsThePanesWhenTheComparisonLands) {
 
     ASSERT_TRUE(Shown.wait(20000));
     EXPECT_TRUE(Dialog.is_comparison_shown());
-    EXPECT_TRUE(Dialog.left_pane()->toPlainText().startsWith(QStringLiteral("Budget pumps and pipes")));
+    EXPECT_TRUE(Dialog.left_pane()->toPlainText().startsWith(QStringLiteral("Budget\npumps and pipes")))
+        << Dialog.left_pane()->toPlainText().left(60).toStdString();
     EXPECT_TRUE(Dialog.right_pane()->toPlainText().contains(QStringLiteral("Pumps cost 120.")));
     EXPECT_EQ(label_texts(Dialog, "CompareSummaryBar"),
               (QStringList{QStringLiteral("<b>Changed sections:</b>"), QStringLiteral("\u270E Budget changed"),
                            QStringLiteral("\uFF0B Annex added"), QStringLiteral("\uFF0B Team added")}));
     EXPECT_EQ(Shown.size(), 1);
+}
+
+// Each version shows its headings and paragraphs on lines of their own, and a click on a
+// section's chip brings that section's heading to the top of the pane that has it.
+TEST(CompareDialog, PanesKeepTheParagraphsAndAChipShowsItsSection) {
+    const QString Filler =
+        QStringLiteral("<p>") + QStringLiteral("words of a long paragraph ").repeated(300) + QStringLiteral("</p>");
+    const QString Earlier = QStringLiteral("<h1>Budget</h1><p>Pumps cost 100.</p>") + Filler +
+                            QStringLiteral("<h1>Risks</h1><p>Drought.</p>") + Filler +
+                            QStringLiteral("<h1>Team</h1><p>Four people.</p>");
+    const QString Later = QStringLiteral("<h1>Budget</h1><p>Pumps cost 120.</p>") + Filler + Filler +
+                          QStringLiteral("<h1>Team</h1><p>Four people.</p><h1>Annex</h1><p>Maps.</p>") + Filler;
+    CompareDialog Dialog(version_of(1, 1, Earlier), version_of(2, 2, Later));
+    Dialog.show();
+    ASSERT_TRUE(compared(Dialog));
+    QApplication::processEvents();
+    EXPECT_TRUE(Dialog.left_pane()->toPlainText().startsWith(QStringLiteral("Budget\nPumps cost 100.\nwords")));
+    EXPECT_TRUE(Dialog.right_pane()->toPlainText().contains(QStringLiteral("\nTeam\nFour people.\nAnnex\nMaps.\n")));
+
+    const auto chip = [&Dialog](const QString& Text) -> QLabel* {
+        for (QLabel* Label : Dialog.findChild<QWidget*>(QStringLiteral("CompareSummaryBar"))->findChildren<QLabel*>()) {
+            if (Label->text() == Text) {
+                return Label;
+            }
+        }
+        return nullptr;
+    };
+    const struct {
+        QString Chip;
+        QString Heading;
+        bool IsLeft;
+    } Cases[] = {
+        {QStringLiteral("\uFF0B Annex added"), QStringLiteral("Annex"), false},
+        {QStringLiteral("\uFF0D Risks removed"), QStringLiteral("Risks"), true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Heading.toStdString());
+        QLabel* Chip = chip(Case.Chip);
+        ASSERT_NE(Chip, nullptr);
+        QTextEdit* Pane = Case.IsLeft ? Dialog.left_pane() : Dialog.right_pane();
+        Pane->verticalScrollBar()->setValue(0);
+        QTest::mouseClick(Chip, Qt::LeftButton);
+        EXPECT_GT(Pane->verticalScrollBar()->value(), 0);
+        QTextCursor Caret = Pane->textCursor();
+        Caret.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, static_cast<int>(Case.Heading.size()));
+        EXPECT_EQ(Caret.selectedText(), Case.Heading);
+        // The heading's line is at the top of the pane, or as near as the pane can scroll.
+        const int Top = Pane->cursorRect(Pane->textCursor()).top();
+        EXPECT_TRUE(std::abs(Top) <= 4 || Pane->verticalScrollBar()->value() == Pane->verticalScrollBar()->maximum())
+            << Top;
+    }
 }
