@@ -129,7 +129,9 @@ void GenerationController::_start_generation_queue(const QStringList& SectionNam
     Queue->get_sections = [this] { return _parts.Sections->_current_sections(); };
     Queue->get_section_hint = [this](const QString& Name) { return _parts.Templates->_template_section_hint(Name); };
     Queue->build_section_extras = [this](const QString& Name) { return _build_generated_section_extras(Name); };
-    Queue->on_section_inserted = [this](const QString& Name) { _on_queue_section_inserted(Name); };
+    Queue->on_section_inserted = [this](const QString& Name, bool IsOffline) {
+        _on_queue_section_inserted(Name, IsOffline);
+    };
     Queue->decide_page_break_before = [this](int Position) {
         return _parts.Layout->_new_section_starts_page(Position);
     };
@@ -205,10 +207,17 @@ void GenerationController::_set_queue(GenerationQueueController* Queue) {
 
 // ---- Queue callbacks ------------------------------------------------------------------
 
-void GenerationController::_on_queue_section_inserted(const QString& SectionName) {
+void GenerationController::_on_queue_section_inserted(const QString& SectionName, bool IsOffline) {
     // The placement was one edit block and nothing has changed the document since.
     _parts.Lifecycle->typography().typeset_last_change();
-    _parts.Open->origin_hints().insert(SectionName, ORIGIN_GENERATED);
+    OriginHintMap& Hints = _parts.Open->origin_hints();
+    if (!IsOffline) {
+        Hints.insert(SectionName, ORIGIN_GENERATED);
+    } else if (Hints.value(SectionName) == ORIGIN_GENERATED) {
+        // Filled in from the profile, not written by the model: the row says "auto" again
+        // (a section the writer added keeps saying so).
+        Hints.remove(SectionName);
+    }
 }
 
 void GenerationController::_on_queue_warming_up() {

@@ -56,7 +56,7 @@ public:
     const QMap<QString, QString>& generation_badges() const { return _generation_badges; }
 
     // The queue's callbacks and signals.
-    void _on_queue_section_inserted(const QString& SectionName);
+    void _on_queue_section_inserted(const QString& SectionName, bool IsOffline = false);
     void _on_queue_warming_up();
     void _on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
     void _on_queue_section_completed(const QString& SectionName);

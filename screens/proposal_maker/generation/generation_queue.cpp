@@ -588,7 +588,7 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
             });
         }
         if (on_section_inserted) {
-            on_section_inserted(SectionName);
+            on_section_inserted(SectionName, IsOffline);
         }
     } catch (...) {
         // Text placed before the failing step stays; the silent retry replaces it.
