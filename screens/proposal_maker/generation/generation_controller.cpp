@@ -244,7 +244,9 @@ void GenerationController::_on_queue_section_completed(const QString& SectionNam
     }
     _end_streaming_preview(SectionName);
     _set_badge(SectionName, GENERATION_BADGE_DONE);
-    _parts.Saving->_perform_autosave();
+    // Written on a worker: the page's HTML is taken now, the store's write costs the
+    // window nothing.
+    _parts.Saving->_autosave_if_changed();
     _parts.Sections->_refresh_sections_panel();
 }
 
@@ -254,7 +256,7 @@ void GenerationController::_on_queue_section_regenerated(const QString& SectionN
     }
     _end_streaming_preview(SectionName);
     _set_badge(SectionName, GENERATION_BADGE_REGENERATED);
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->_autosave_if_changed();
     _parts.Sections->_refresh_sections_panel();
 }
 
@@ -385,7 +387,8 @@ void GenerationController::_on_queue_finished() {
     _parts.Panel->sections_panel()->set_generating(false);
     _clear_badges();
     _parts.Layout->_settle_first_pages(false);
-    _parts.Saving->_perform_autosave();
+    // Only what changed since the last section's save, and on a worker.
+    _parts.Saving->_autosave_if_changed();
     _parts.Sections->_refresh_sections_panel();
     _parts.Pages->_schedule_contents_refresh();
 }
