@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextBlock>
+#include <QTimer>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
@@ -247,7 +248,17 @@ void GenerationController::_on_queue_section_completed(const QString& SectionNam
     // Written on a worker: the page's HTML is taken now, the store's write costs the
     // window nothing.
     _parts.Saving->_autosave_if_changed();
-    _parts.Sections->_refresh_sections_panel();
+    _refresh_panel_soon();
+}
+
+void GenerationController::_refresh_panel_soon() {
+    // The checklist reads the whole document again: in a turn of the event loop of its own,
+    // not in the one that placed the draft, so the window answers between the two.
+    QTimer::singleShot(0, this, [this] {
+        if (_parts.is_alive()) {
+            _parts.Sections->_refresh_sections_panel();
+        }
+    });
 }
 
 void GenerationController::_on_queue_section_regenerated(const QString& SectionName) {
@@ -257,7 +268,7 @@ void GenerationController::_on_queue_section_regenerated(const QString& SectionN
     _end_streaming_preview(SectionName);
     _set_badge(SectionName, GENERATION_BADGE_REGENERATED);
     _parts.Saving->_autosave_if_changed();
-    _parts.Sections->_refresh_sections_panel();
+    _refresh_panel_soon();
 }
 
 void GenerationController::_on_queue_section_failed(const QString& SectionName) {
