@@ -264,6 +264,7 @@ bool AiModelManager::spawn_server() {
     Env.insert(QStringLiteral("OLLAMA_MODELS"), QDir(Folder).absolutePath());
     Env.insert(QStringLiteral("OLLAMA_MAX_LOADED_MODELS"), QStringLiteral("1"));
     Env.insert(QStringLiteral("OLLAMA_NUM_PARALLEL"), QString::number(parallel_slots()));
+    _server->set_shared_pid_file(shared_server_pid_file(server_users_dir()));
     return _server->spawn(Env);
 }
 
@@ -311,9 +312,14 @@ AiModelState AiModelManager::ensure_ready() {
         }
     }
 
-    // The server answers: this copy uses it until it quits.
+    // The server answers: this copy uses it until it quits. A server another copy started
+    // is this copy's to stop too, should it be the last one to quit.
     _server_users_dir = server_users_dir();
     register_server_use(_server_users_dir);
+    if (!_server->is_owned()) {
+        _server->set_shared_pid_file(shared_server_pid_file(_server_users_dir));
+        _server->adopt_shared();
+    }
 
     if (!is_ram_still_sufficient()) {
         fail(AiModelState::LOW_MEMORY, low_memory_diagnosis(available_ram_mb()));

@@ -54,6 +54,7 @@ HttpResponse ollama_request(const QString& Path, const QByteArray& JsonBody, std
 }
 
 StreamEnd ollama_stream(const QString& Path, const QByteArray& JsonBody, std::optional<double> TimeoutSeconds,
-                        const LineHandler& OnLine, const std::atomic<bool>* AbortFlag) {
-    return urlopen_lines(request_for(Path, JsonBody), TimeoutSeconds, OnLine, AbortFlag);
+                        const LineHandler& OnLine, const std::atomic<bool>* AbortFlag,
+                        std::optional<double> FirstLineTimeoutSeconds) {
+    return urlopen_lines(request_for(Path, JsonBody), TimeoutSeconds, OnLine, AbortFlag, FirstLineTimeoutSeconds);
 }

@@ -29,5 +29,7 @@ HttpResponse ollama_request(const QString& Path, const QByteArray& JsonBody, std
 
 // POST JsonBody to ollama_host() + Path and hand each line of the reply to OnLine as it
 // arrives. Throws NetworkError for a failed exchange; returns how the stream ended.
+// FirstLineTimeoutSeconds bounds the wait for the first line (see urlopen_lines).
 StreamEnd ollama_stream(const QString& Path, const QByteArray& JsonBody, std::optional<double> TimeoutSeconds,
-                        const LineHandler& OnLine, const std::atomic<bool>* AbortFlag = nullptr);
+                        const LineHandler& OnLine, const std::atomic<bool>* AbortFlag = nullptr,
+                        std::optional<double> FirstLineTimeoutSeconds = std::nullopt);

@@ -102,6 +102,11 @@ bool has_other_server_users(const QString& Folder) {
     return IsUsed;
 }
 
+QString shared_server_pid_file(const QString& UsersFolder) {
+    // Not a number: never taken for the registration of a copy.
+    return QDir(UsersFolder).filePath(QStringLiteral("server.pid"));
+}
+
 qint64 launch_server_process(const QMap<QString, QString>& Env) {
     // The server listens where this program calls it, always on this computer, whatever
     // OLLAMA_HOST said in the environment the program was started with.
@@ -156,12 +161,12 @@ void remove_pid_file(const QString& PidFile) {
 OllamaServerProcess::OllamaServerProcess(const QString& PidFilePath, Logger LogFunction)
     : _pid_file(PidFilePath), _log(std::move(LogFunction)) {}
 
-void OllamaServerProcess::write_pid_file(qint64 Pid) {
-    if (!QDir().mkpath(QFileInfo(_pid_file).absolutePath())) {
+void OllamaServerProcess::write_pid_file(const QString& Path, qint64 Pid) {
+    if (!QDir().mkpath(QFileInfo(Path).absolutePath())) {
         _log(QStringLiteral("pid_file_write_failed:os_error"));
         return;
     }
-    QSaveFile File(_pid_file);
+    QSaveFile File(Path);
     if (!File.open(QIODevice::WriteOnly) || File.write(QByteArray::number(Pid)) < 0 || !File.commit()) {
         _log(QStringLiteral("pid_file_write_failed:") + kind_of_file_error(File.error()));
     }
@@ -184,7 +189,10 @@ bool OllamaServerProcess::spawn(const QMap<QString, QString>& Env) {
     }
     _child_pid = Pid;
     _owned_pid = Pid;
-    write_pid_file(Pid);
+    write_pid_file(_pid_file, Pid);
+    if (!_shared_pid_file.isEmpty()) {
+        write_pid_file(_shared_pid_file, Pid);
+    }
     return true;
 }
 
@@ -200,6 +208,25 @@ bool OllamaServerProcess::adopt_orphan() {
     _owned_pid = Pid;
     _child_pid.reset();
     _log(QStringLiteral("orphan_server_adopted"));
+    return true;
+}
+
+bool OllamaServerProcess::adopt_shared() {
+    if (is_owned()) {
+        return true;
+    }
+    if (_shared_pid_file.isEmpty()) {
+        return false;
+    }
+    const std::optional<qint64> Pid = read_pid_file(_shared_pid_file);
+    if (!Pid.has_value() || !is_ollama_process(*Pid)) {
+        // The server it named is gone: the record is stale.
+        remove_pid_file(_shared_pid_file);
+        return false;
+    }
+    _owned_pid = Pid;
+    _child_pid.reset();
+    _log(QStringLiteral("shared_server_adopted"));
     return true;
 }
 
@@ -297,4 +324,7 @@ void OllamaServerProcess::stop() {
     _child_pid.reset();
     _owned_pid.reset();
     remove_pid_file(_pid_file);
+    if (!_shared_pid_file.isEmpty() && read_pid_file(_shared_pid_file) == Pid) {
+        remove_pid_file(_shared_pid_file);
+    }
 }

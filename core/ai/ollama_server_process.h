@@ -27,8 +27,9 @@ inline constexpr double ALIVE_POLL_INTERVAL_S = 0.1;
 // ("127.0.0.1:11434"), so always an address of this computer.
 QString server_listen_address();
 // Starts "ollama serve" in a new session with Env, except that OLLAMA_HOST is
-// server_listen_address(); standard streams on the null device; tied to this program's
-// life (see spawn_in_new_session). Returns the child's process id. Throws ChildProcessError when it cannot start.
+// server_listen_address(); standard streams on the null device. The server outlives this
+// program, so that other copies that use it can go on (see OllamaServerProcess::stop and
+// has_other_server_users). Returns the child's process id. Throws ChildProcessError when it cannot start.
 qint64 launch_server_process(const QMap<QString, QString>& Env);
 // Whether Pid is a live process whose command name is the model server's ("ollama";
 // "ollama.exe" on Windows). Never this program, never a process id of 0 or below.
@@ -48,6 +49,9 @@ void register_server_use(const QString& Folder);
 void unregister_server_use(const QString& Folder);
 // Whether a live copy other than this one is registered in Folder.
 bool has_other_server_users(const QString& Folder);
+// The record, in the users' folder, of the server a copy of this program started on that
+// address: whichever copy is the last to quit stops it, also one that did not start it.
+QString shared_server_pid_file(const QString& UsersFolder);
 
 class OllamaServerProcess {
 public:
@@ -65,8 +69,15 @@ public:
     // Takes over a server left by an earlier run, named by the PID file and verified.
     // True when a server is owned and alive afterwards.
     bool adopt_orphan();
+    // Where spawn() also records the server for the other copies on its address; empty:
+    // nowhere.
+    void set_shared_pid_file(const QString& Path) { _shared_pid_file = Path; }
+    // Takes over the server another copy of this program started (or left when it ended),
+    // named by the shared record and verified. True when a server is owned afterwards.
+    bool adopt_shared();
     // Stops the owned server: SIGTERM to its group, then SIGKILL after the graceful wait.
-    // Ownership ends and the PID file goes, whatever the outcome. Nothing owned: nothing.
+    // Ownership ends and the PID file goes, whatever the outcome, as does the shared record
+    // when it names this server. Nothing owned: nothing.
     void stop();
 
     bool is_owned_alive();
@@ -75,9 +86,10 @@ public:
 
 private:
     static void signal_group(qint64 Pid, bool IsForced);
-    void write_pid_file(qint64 Pid);
+    void write_pid_file(const QString& Path, qint64 Pid);
 
     QString _pid_file;
+    QString _shared_pid_file;
     Logger _log;
     std::optional<qint64> _child_pid;  // a child started by this run
     std::optional<qint64> _owned_pid;  // started or adopted

@@ -4,11 +4,6 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,9 +17,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
 #endif
 
 namespace {
@@ -83,21 +75,8 @@ QString resolve_or_throw(const QString& Program) {
 
 // In the child after fork: only async-signal-safe calls. Reports a failed exec through
 // ErrorPipe and ends.
-// ParentPid above 0 ties the child to that parent's life (Linux): it gets SIGTERM when the
-// parent ends, and ends at once when the parent is already gone.
-[[noreturn]] void exec_child(const char* Path, char** Argv, char** Envp, int ErrorPipe, int StdoutFd, bool IsNewSession,
-                             pid_t ParentPid) {
-#ifdef Q_OS_LINUX
-    if (ParentPid > 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        // The parent may have ended between the fork and the line above.
-        if (::getppid() != ParentPid) {
-            ::_exit(127);
-        }
-    }
-#else
-    Q_UNUSED(ParentPid);
-#endif
+[[noreturn]] void exec_child(const char* Path, char** Argv, char** Envp, int ErrorPipe, int StdoutFd,
+                             bool IsNewSession) {
     if (IsNewSession) {
         ::setsid();
     }
@@ -123,7 +102,7 @@ QString resolve_or_throw(const QString& Program) {
 // Forks and execs; returns the child's pid once the exec has succeeded, or throws with the
 // exec's own error.
 pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QString, QString>* Env, int StdoutFd,
-                  bool IsNewSession, bool IsTied = false) {
+                  bool IsNewSession) {
     const QString Path = resolve_or_throw(Program);
     const QByteArray NativePath = QFile::encodeName(Path);
     CStrings Argv = arguments_of(Path, Args);
@@ -140,7 +119,6 @@ pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QS
     if (::pipe2(ErrorPipe, O_CLOEXEC) != 0) {
         throw_errno(errno, QStringLiteral("no pipe"));
     }
-    const pid_t ParentPid = IsTied ? ::getpid() : 0;
     const pid_t Pid = ::fork();
     if (Pid < 0) {
         const int Error = errno;
@@ -150,7 +128,7 @@ pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QS
     }
     if (Pid == 0) {
         ::close(ErrorPipe[0]);
-        exec_child(NativePath.constData(), ArgvData, EnvpData, ErrorPipe[1], StdoutFd, IsNewSession, ParentPid);
+        exec_child(NativePath.constData(), ArgvData, EnvpData, ErrorPipe[1], StdoutFd, IsNewSession);
     }
     ::close(ErrorPipe[1]);
     int ChildError = 0;
@@ -164,43 +142,6 @@ pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QS
         throw_errno(ChildError, QStringLiteral("cannot start ") + Program);
     }
     return Pid;
-}
-
-// Runs Work on the one thread that forks every child tied to this program. The kernel
-// sends the parent-death signal when the thread that forked the child ends, not the whole
-// process, so a child forked by a worker that then finishes would be stopped at once.
-// This thread waits for work for as long as the process lives.
-pid_t run_on_launcher_thread(std::function<pid_t()> Work) {
-    struct Launcher {
-        std::mutex Mutex;
-        std::condition_variable HasWork;
-        std::deque<std::packaged_task<pid_t()>> Jobs;
-    };
-    // Never destroyed: the thread may still wait on it while the process exits.
-    static Launcher* const LAUNCHER = [] {
-        auto* Created = new Launcher;
-        std::thread([Created] {
-            while (true) {
-                std::packaged_task<pid_t()> Job;
-                {
-                    std::unique_lock Lock(Created->Mutex);
-                    Created->HasWork.wait(Lock, [Created] { return !Created->Jobs.empty(); });
-                    Job = std::move(Created->Jobs.front());
-                    Created->Jobs.pop_front();
-                }
-                Job();
-            }
-        }).detach();
-        return Created;
-    }();
-    std::packaged_task<pid_t()> Job(std::move(Work));
-    std::future<pid_t> Result = Job.get_future();
-    {
-        const std::lock_guard Lock(LAUNCHER->Mutex);
-        LAUNCHER->Jobs.push_back(std::move(Job));
-    }
-    LAUNCHER->HasWork.notify_one();
-    return Result.get();  // also passes on the start's error
 }
 
 #endif
@@ -280,7 +221,7 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
 }
 
 qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, const QMap<QString, QString>& Env) {
-    return run_on_launcher_thread([&] { return start_child(Program, Args, &Env, -1, true, true); });
+    return start_child(Program, Args, &Env, -1, true);
 }
 
 namespace {

@@ -42,9 +42,9 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
 
 // Starts Program (searched along PATH) with Args in a new session, so that it leads its
 // own process group; its environment is exactly Env, its standard streams are the null
-// device and it inherits no other descriptor. On Linux the child is tied to this
-// program's life: it receives SIGTERM when this process ends, however it ends (also when
-// killed), whichever thread asked for it. Returns its process id. Throws
+// device and it inherits no other descriptor. The child outlives this program (no signal
+// reaches it when this program ends), so whoever started it stops it when it should go.
+// Returns its process id. Throws
 // ChildProcessError when it cannot be started (the exec failure is reported back).
 qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, const QMap<QString, QString>& Env);
 

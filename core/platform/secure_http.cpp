@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -153,6 +154,10 @@ struct Transfer {
     bool IsStoppedByReader = false;
     const std::atomic<bool>* AbortFlag = nullptr;
     bool IsAborted = false;
+    // Streaming: the first line must have come by then, or the exchange ends.
+    std::optional<std::chrono::steady_clock::time_point> FirstLineDeadline;
+    bool HasLine = false;
+    bool IsFirstLineLate = false;
 };
 
 bool is_abort_requested(Transfer* State) {
@@ -170,6 +175,7 @@ bool deliver_line(Transfer* State, QByteArray Line) {
     if (Line.endsWith('\r')) {
         Line.chop(1);
     }
+    State->HasLine = true;
     if (!(*State->OnLine)(Line)) {
         State->IsStoppedByReader = true;
         return false;
@@ -192,9 +198,18 @@ size_t write_lines(Transfer* State, const char* Data, size_t Bytes) {
 }
 
 // Called by libcurl about once a second even while nothing arrives: the place where an
-// abort ends a stalled wait.
+// abort ends a stalled wait, and where a first line that is late ends the exchange.
 int on_transfer_progress(void* UserData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return is_abort_requested(static_cast<Transfer*>(UserData)) ? 1 : 0;
+    auto* State = static_cast<Transfer*>(UserData);
+    if (is_abort_requested(State)) {
+        return 1;
+    }
+    if (State->FirstLineDeadline.has_value() && !State->HasLine &&
+        std::chrono::steady_clock::now() >= *State->FirstLineDeadline) {
+        State->IsFirstLineLate = true;
+        return 1;
+    }
+    return 0;
 }
 
 size_t write_body(char* Data, size_t Size, size_t Count, void* UserData) {
@@ -244,6 +259,7 @@ struct SingleReply {
 struct StreamOptions {
     const LineHandler* OnLine = nullptr;
     const std::atomic<bool>* AbortFlag = nullptr;
+    std::optional<double> FirstLineTimeoutSeconds;
 };
 
 [[noreturn]] void throw_aborted() {
@@ -274,6 +290,11 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     if (is_abort_requested(&State)) {
         throw_aborted();
     }
+    if (Stream.FirstLineTimeoutSeconds.has_value()) {
+        State.FirstLineDeadline =
+            std::chrono::steady_clock::now() +
+            std::chrono::milliseconds(std::llround(std::max(0.0, *Stream.FirstLineTimeoutSeconds) * 1000.0));
+    }
     char ErrorText[CURL_ERROR_SIZE] = {0};
 
     const QByteArray UrlBytes = Url.toUtf8();
@@ -290,7 +311,7 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, ErrorText);
     curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &write_body);
     curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &State);
-    if (State.AbortFlag != nullptr) {
+    if (State.AbortFlag != nullptr || State.FirstLineDeadline.has_value()) {
         curl_easy_setopt(Handle, CURLOPT_XFERINFOFUNCTION, &on_transfer_progress);
         curl_easy_setopt(Handle, CURLOPT_XFERINFODATA, &State);
         curl_easy_setopt(Handle, CURLOPT_NOPROGRESS, 0L);
@@ -342,6 +363,9 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     const CURLcode Code = curl_easy_perform(Handle);
     if (State.IsAborted) {
         throw_aborted();
+    }
+    if (State.IsFirstLineLate) {
+        throw NetworkError(NetworkErrorKind::Timeout, QStringLiteral("no part of the reply came in time"));
     }
     const bool IsStoppedOnPurpose =
         Code == CURLE_WRITE_ERROR && (State.IsTruncated || State.IsErrorBodySkipped || State.IsStoppedByReader);
@@ -542,14 +566,15 @@ HttpResponse run_exchange(const HttpRequest& Request, std::optional<double> Time
 
 HttpResponse urlopen(const HttpRequest& Request, std::optional<double> TimeoutSeconds,
                      const std::atomic<bool>* AbortFlag) {
-    return run_exchange(Request, TimeoutSeconds, StreamOptions{nullptr, AbortFlag}, nullptr);
+    return run_exchange(Request, TimeoutSeconds, StreamOptions{nullptr, AbortFlag, std::nullopt}, nullptr);
 }
 
 StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds, const LineHandler& OnLine,
-                        const std::atomic<bool>* AbortFlag) {
+                        const std::atomic<bool>* AbortFlag, std::optional<double> FirstLineTimeoutSeconds) {
     bool IsStoppedByReader = false;
     try {
-        run_exchange(Request, TimeoutSeconds, StreamOptions{&OnLine, AbortFlag}, &IsStoppedByReader);
+        run_exchange(Request, TimeoutSeconds, StreamOptions{&OnLine, AbortFlag, FirstLineTimeoutSeconds},
+                     &IsStoppedByReader);
     } catch (const NetworkError& Error) {
         if (Error.kind() == NetworkErrorKind::Aborted) {
             return StreamEnd::Aborted;

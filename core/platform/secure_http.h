@@ -149,6 +149,9 @@ using LineHandler = std::function<bool(const QByteArray& Line)>;
 // applied to a stream. The abort flag is looked at before each line and about once a
 // second while the exchange waits, so an abort also ends a stalled wait. Failures
 // (connection, error status, a stream that breaks off) throw NetworkError; an abort
-// returns Aborted.
+// returns Aborted. With FirstLineTimeoutSeconds the first line must come that soon after
+// the exchange began (looked at about once a second), else NetworkError Timeout; the
+// lines after it wait for TimeoutSeconds each.
 StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds, const LineHandler& OnLine,
-                        const std::atomic<bool>* AbortFlag = nullptr);
+                        const std::atomic<bool>* AbortFlag = nullptr,
+                        std::optional<double> FirstLineTimeoutSeconds = std::nullopt);

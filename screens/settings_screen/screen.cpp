@@ -85,10 +85,6 @@ SettingsScreen::SettingsScreen(LocaleService& Locale, AiModelManager& AiRuntime,
     connect(_ai_manager, &AiModelManager::DownloadProgressChanged, this, &SettingsScreen::_on_ai_download_progress);
     _build_ui();
     refresh();
-    // The check may start the model server: with AI drafting switched off nothing starts it.
-    if (_config->use_slm) {
-        _start_ai_readiness_check();
-    }
 }
 
 SettingsScreen::~SettingsScreen() {
@@ -135,6 +131,12 @@ void SettingsScreen::_build_ui() {
 void SettingsScreen::showEvent(QShowEvent* Event) {
     SettingsScreenBase::showEvent(Event);
     refresh();
+    // The check may start the model server, so it runs only once the screen is seen and
+    // only with AI drafting switched on; until then the card shows the state known so far
+    // (a check another screen ran, or none). Later checks are the writer's (Retry).
+    if (_config->use_slm && _ai_manager->state() == AiModelState::NOT_CHECKED) {
+        _start_ai_readiness_check();
+    }
 }
 
 void SettingsScreen::refresh() {

@@ -238,6 +238,8 @@ QString failure_text(const AiFailure& Failure) {
             return QStringLiteral("The AI service stopped answering");
         case AiFailureKind::TimedOut:
             return QStringLiteral("The AI model took too long to answer");
+        case AiFailureKind::NotStarted:
+            return QStringLiteral("The AI model did not start to answer");
         case AiFailureKind::PromptTooLarge:
             return QStringLiteral("The request was too large for the AI model's memory");
         case AiFailureKind::Blocked:
@@ -423,6 +425,11 @@ double chat_timeout_seconds() {
            std::max(1, ai_text_provider::_requests_in_flight());
 }
 
+double first_words_timeout_seconds() {
+    return std::min(chat_timeout_seconds(), FIRST_WORDS_TIMEOUT_S * AiModelManager::instance().profile().SpeedFactor *
+                                                std::max(1, ai_text_provider::_requests_in_flight()));
+}
+
 int reply_room(int NumCtx, const QString& SystemPrompt, const QString& UserPrompt) {
     return NumCtx - estimate_tokens(SystemPrompt) - estimate_tokens(UserPrompt) - SAFETY_MARGIN_TOKENS;
 }
@@ -463,7 +470,7 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     const QString& SystemPrompt, const QString& UserPrompt, int NumCtx, const JsonValue& KeepAlive, int NumPredict,
     bool IsRegenerate, const std::optional<AIWritingPreferences>& Preferences, const QString& SectionName,
     double TemperatureFloor, const std::atomic<bool>* AbortFlag, std::optional<double> IdleTimeoutSeconds,
-    const PartialTextHandler& OnPartialText, bool* IsCut) {
+    const PartialTextHandler& OnPartialText, bool* IsCut, std::optional<double> FirstWordsTimeoutSeconds) {
     // The window must hold both prompts, the reply and the margin: the reply gives way,
     // and a request with no room left for a reply is not sent.
     const int Room = reply_room(NumCtx, SystemPrompt, UserPrompt);
@@ -499,9 +506,11 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     // the next line, so a long reply that keeps coming is never cut short.
     QString Text;
     bool HasContent = false;
+    bool HasLine = false;
     bool IsDone = false;
     QString DoneReason;
     const auto ReadLine = [&](const QByteArray& Line) {
+        HasLine = true;
         if (trim_unicode(QString::fromLatin1(Line)).isEmpty()) {
             return true;
         }
@@ -542,9 +551,24 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
             return false;
         }
     };
+    // The first words get a shorter wait of their own: a model that never begins (a server
+    // stuck loading it, or out of memory) is told so long before the wait between words
+    // would run out.
     const double IdleSeconds = IdleTimeoutSeconds.value_or(chat_timeout_seconds());
-    ollama_stream(QStringLiteral("/api/chat"), write_json(Body, JsonStyle::Compact).toUtf8(), IdleSeconds, OnLine,
-                  AbortFlag);
+    const double FirstWordsSeconds =
+        std::min(IdleSeconds, FirstWordsTimeoutSeconds.value_or(first_words_timeout_seconds()));
+    try {
+        ollama_stream(QStringLiteral("/api/chat"), write_json(Body, JsonStyle::Compact).toUtf8(), IdleSeconds, OnLine,
+                      AbortFlag, FirstWordsSeconds);
+    } catch (const NetworkError& Error) {
+        if (Error.kind() != NetworkErrorKind::Timeout || HasLine) {
+            throw;
+        }
+        throw ChatRequestError(QStringLiteral("TimeoutError"),
+                               QStringLiteral("No part of the reply came within %1 seconds.")
+                                   .arg(static_cast<int>(std::lround(FirstWordsSeconds))),
+                               AiFailureKind::NotStarted);
+    }
     if (LineFailure) {
         std::rethrow_exception(LineFailure);
     }
@@ -584,10 +608,10 @@ std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, cons
     try {
         InFlightCall Counted;
         bool IsCut = false;
-        std::optional<QString> Reply =
-            _send_chat_request(SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict,
-                               Options.IsRegenerate, Options.Preferences, Options.SectionName, Options.TemperatureFloor,
-                               &_is_aborted, Options.IdleTimeoutSeconds, Options.OnPartialText, &IsCut);
+        std::optional<QString> Reply = _send_chat_request(
+            SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict, Options.IsRegenerate,
+            Options.Preferences, Options.SectionName, Options.TemperatureFloor, &_is_aborted,
+            Options.IdleTimeoutSeconds, Options.OnPartialText, &IsCut, Options.FirstWordsTimeoutSeconds);
         _last_chat.IsCut = IsCut;
         if (!Reply.has_value()) {
             _last_chat.Failure = AiFailure{AiFailureKind::NoUsableText, QString()};

@@ -38,6 +38,9 @@ inline constexpr double REGENERATE_TEMPERATURE = 0.6;
 // A chat reply streams in: this long without a chunk (times the speed factor and the calls
 // in flight) ends the request, however long the whole reply takes.
 inline constexpr double SECTION_TIMEOUT_S = 150.0;
+// The longest wait for the first words of a reply, before the speed factor: a model that
+// has not begun by then is told as such, well before the wait between words runs out.
+inline constexpr double FIRST_WORDS_TIMEOUT_S = 60.0;
 inline constexpr double EMBED_TIMEOUT_S = 20.0;
 inline constexpr int CONTINUATION_NUM_PREDICT = 600;
 inline constexpr int MAX_CONTINUATION_ATTEMPTS = 2;
@@ -68,6 +71,7 @@ enum class AiFailureKind {
     ReplyUnreadable,   // garbled, not UTF-8, or broken off before its end
     ServerGone,        // nothing answers at the server's address
     TimedOut,          // no part of the reply came for too long
+    NotStarted,        // the model did not begin its reply in time
     PromptTooLarge,    // the request does not fit the model's window
     Blocked,           // the content check refused the prompt or the reply
     NoUsableText,      // the reply held no text worth keeping
@@ -248,6 +252,9 @@ int num_thread_for(int ProcessorCount);
 // The time-out of a chat request sent now: SECTION_TIMEOUT_S times the speed factor of
 // the runtime's current model times the chat calls in flight (at least 1).
 double chat_timeout_seconds();
+// The wait for the first words of a chat reply sent now: FIRST_WORDS_TIMEOUT_S scaled as
+// chat_timeout_seconds() is, and never longer than it.
+double first_words_timeout_seconds();
 // The largest reply a window allows for these prompts, or less than MIN_REPLY_TOKENS
 // when the prompts leave no room.
 int reply_room(int NumCtx, const QString& SystemPrompt, const QString& UserPrompt);
@@ -307,6 +314,8 @@ public:
         double TemperatureFloor = 0.0;
         // The longest wait for the next chunk of the reply; none: chat_timeout_seconds().
         std::optional<double> IdleTimeoutSeconds;
+        // The longest wait for the first chunk; none: first_words_timeout_seconds().
+        std::optional<double> FirstWordsTimeoutSeconds;
         // Receives the text so far after each chunk.
         PartialTextHandler OnPartialText;
     };
@@ -321,14 +330,16 @@ public:
     std::optional<QString> _chat(const QString& SystemPrompt, const QString& UserPrompt, const ChatOptions& Options);
     const ChatOutcome& last_chat() const { return _last_chat; }
     // One streamed chat request with exactly these values; every failure reaches the
-    // caller. A reply cut at its length limit sets *IsCut when given.
+    // caller (a reply that never began: ChatRequestError NotStarted). A reply cut at its
+    // length limit sets *IsCut when given.
     std::optional<QString> _send_chat_request(const QString& SystemPrompt, const QString& UserPrompt, int NumCtx,
                                               const JsonValue& KeepAlive, int NumPredict, bool IsRegenerate = false,
                                               const std::optional<AIWritingPreferences>& Preferences = std::nullopt,
                                               const QString& SectionName = QString(), double TemperatureFloor = 0.0,
                                               const std::atomic<bool>* AbortFlag = nullptr,
                                               std::optional<double> IdleTimeoutSeconds = std::nullopt,
-                                              const PartialTextHandler& OnPartialText = {}, bool* IsCut = nullptr);
+                                              const PartialTextHandler& OnPartialText = {}, bool* IsCut = nullptr,
+                                              std::optional<double> FirstWordsTimeoutSeconds = std::nullopt);
     static double _resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
                                        const QString& SectionName, bool IsRegenerate, double Floor = 0.0);
     static std::optional<qint64> _resolve_seed(const std::optional<AIWritingPreferences>& Preferences,

@@ -889,6 +889,140 @@ std::pair<QString, qsizetype> build_list_html(const QList<LineToken>& Tokens, qs
     return {Html, Index};
 }
 
+bool is_table_rule_line(const QString& Line) {
+    static const QRegularExpression Pattern = compile(u"^\\s*\\|?\\s*:?-{3,}:?\\s*(\\|\\s*:?-{3,}:?\\s*)*\\|?\\s*$");
+    return Line.contains(u'|') && Pattern.match(Line).hasMatch();
+}
+
+QStringList table_cells(const QString& Line) {
+    QString Row = trim_unicode(Line);
+    if (Row.startsWith(u'|')) {
+        Row.remove(0, 1);
+    }
+    if (Row.endsWith(u'|')) {
+        Row.chop(1);
+    }
+    QStringList Cells;
+    for (const QString& Cell : Row.split(u'|')) {
+        Cells.append(trim_unicode(Cell));
+    }
+    return Cells;
+}
+
+namespace {
+
+QString table_row_line(QStringList Cells, qsizetype Columns) {
+    while (Cells.size() < Columns) {
+        Cells.append(QString());
+    }
+    QString Line = QStringLiteral("|");
+    for (const QString& Cell : Cells) {
+        Line += Cell.isEmpty() ? QStringLiteral(" |") : u' ' + Cell + QStringLiteral(" |");
+    }
+    return Line;
+}
+
+// The table lines of one table (header, rule, rows) in the kept form.
+QString canonical_table(const QStringList& HeaderLines, const QStringList& BodyLines) {
+    QList<QStringList> Header;
+    QList<QStringList> Body;
+    qsizetype Columns = 1;
+    for (const QString& Line : HeaderLines) {
+        Header.append(table_cells(Line));
+        Columns = std::max(Columns, Header.last().size());
+    }
+    for (const QString& Line : BodyLines) {
+        Body.append(table_cells(Line));
+        Columns = std::max(Columns, Body.last().size());
+    }
+    QStringList Lines;
+    for (const QStringList& Cells : Header) {
+        Lines.append(table_row_line(Cells, Columns));
+    }
+    QString Rule = QStringLiteral("|");
+    for (qsizetype Column = 0; Column < Columns; ++Column) {
+        Rule += QStringLiteral(" --- |");
+    }
+    Lines.append(Rule);
+    for (const QStringList& Cells : Body) {
+        Lines.append(table_row_line(Cells, Columns));
+    }
+    return Lines.join(u'\n');
+}
+
+}  // namespace
+
+QString gather_tables(const QString& Text) {
+    const QStringList Lines = Text.split(u'\n');
+    QStringList Result;
+    qsizetype Index = 0;
+    while (Index < Lines.size()) {
+        // A run of lines with pipes is a table when it holds a rule line (the lines above the
+        // first one are its header) or when every line of it is framed as a row ("| a |").
+        qsizetype End = Index;
+        while (End < Lines.size() && Lines.at(End).contains(u'|')) {
+            ++End;
+        }
+        const QStringList Run = Lines.mid(Index, End - Index);
+        const qsizetype Rule = std::find_if(Run.cbegin(), Run.cend(), is_table_rule_line) - Run.cbegin();
+        const bool IsFramed = std::all_of(Run.cbegin(), Run.cend(),
+                                          [](const QString& Line) { return trim_unicode(Line).startsWith(u'|'); });
+        if (Run.isEmpty() || (Rule == Run.size() && !IsFramed)) {
+            Result.append(Lines.at(Index));
+            Index = std::max(End, Index + 1);
+            continue;
+        }
+        QStringList Header = Rule < Run.size() ? Run.mid(0, Rule) : QStringList();
+        QStringList Body;
+        for (qsizetype Row = Rule < Run.size() ? Rule + 1 : 0; Row < Run.size(); ++Row) {
+            if (!is_table_rule_line(Run.at(Row))) {
+                Body.append(Run.at(Row));
+            }
+        }
+        // A table is a block of its own, whatever stood right before or after it; a rule line
+        // alone is no table and goes.
+        if (!Header.isEmpty() || !Body.isEmpty()) {
+            Result << QString() << canonical_table(Header, Body) << QString();
+        }
+        Index = End;
+    }
+    return Result.join(u'\n');
+}
+
+bool is_table_paragraph(const QString& Paragraph) {
+    const QStringList Lines = trim_unicode(Paragraph).split(u'\n');
+    if (std::none_of(Lines.cbegin(), Lines.cend(), is_table_rule_line)) {
+        return false;
+    }
+    return std::all_of(Lines.cbegin(), Lines.cend(),
+                       [](const QString& Line) { return trim_unicode(Line).startsWith(u'|'); });
+}
+
+QString render_table_html(const QStringList& Lines) {
+    const QTextTableFormat Format = editor_table_format();
+    QString Html = QStringLiteral("<table border=\"%1\" cellpadding=\"%2\" cellspacing=\"%3\">")
+                       .arg(Format.border())
+                       .arg(Format.cellPadding())
+                       .arg(Format.cellSpacing());
+    bool IsHeader = true;
+    for (const QString& Line : Lines) {
+        if (is_table_rule_line(Line)) {
+            IsHeader = false;
+            continue;
+        }
+        Html += QStringLiteral("<tr>");
+        for (const QString& Cell : table_cells(Line)) {
+            const QString CellHtml = inline_html(Cell);
+            Html += QStringLiteral("<td>") +
+                    (IsHeader && !CellHtml.isEmpty() ? QStringLiteral("<b>") + CellHtml + QStringLiteral("</b>")
+                                                     : CellHtml) +
+                    QStringLiteral("</td>");
+        }
+        Html += QStringLiteral("</tr>");
+    }
+    return Html + QStringLiteral("</table>");
+}
+
 QStringList render_lines(const QStringList& Lines) {
     QList<LineToken> Tokens;
     for (const QString& Line : Lines) {
@@ -951,6 +1085,8 @@ QString format_section_text(const QString& RawText, const QString& SectionName) 
     if (Text.isEmpty()) {
         return {};
     }
+    // Tables first: their rule lines are no section breaks, and their rows are no prose.
+    Text = gather_tables(Text);
     // A rule line always leaves a line break on each side, so it acts as a block break.
     Text.remove(markdown_rule_pattern());
     // Quotes become paragraphs and code marks plain text: the page shows neither mark.
@@ -973,7 +1109,11 @@ QString format_section_text(const QString& RawText, const QString& SectionName) 
 
     QStringList Paragraphs;
     for (const QString& Block : Text.split(block_separator_pattern())) {
-        Paragraphs.append(format_block(Block));
+        if (is_table_paragraph(Block)) {
+            Paragraphs.append(trim_unicode(Block));
+        } else {
+            Paragraphs.append(format_block(Block));
+        }
     }
     // Over the whole section, so list items the model separated by blank lines join up.
     Paragraphs = merge_adjacent_lists(Paragraphs);
@@ -990,11 +1130,19 @@ QString plain_text_to_html(const QString& Text) {
                 Lines.append(Line);
             }
         }
-        if (!Lines.isEmpty()) {
-            Html += render_lines(Lines).join(QString());
+        if (Lines.isEmpty()) {
+            continue;
         }
+        Html += is_table_paragraph(Lines.join(u'\n')) ? render_table_html(Lines) : render_lines(Lines).join(QString());
     }
     return Html.isEmpty() ? QStringLiteral("<p></p>") : Html;
+}
+
+QTextTableFormat editor_table_format() {
+    QTextTableFormat Format;
+    Format.setBorder(1);
+    Format.setCellPadding(4);
+    return Format;
 }
 
 QString build_body_html(const QString& Text, const QString& SectionName) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTextTableFormat>
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -75,10 +77,14 @@ inline const QString PLACEHOLDER_COLOR = QStringLiteral("#c62828");
 QString format_section_text(const QString& RawText, const QString& SectionName = {});
 
 // Structured plain text to the editor's HTML: one styled <p> per prose run (lines joined
-// by <br>), bold heading paragraphs, nested <ol>/<ul> lists. Text is HTML-escaped before
+// by <br>), bold heading paragraphs, nested <ol>/<ul> lists, tables in the editor's table
+// format (editor_table_format) with the header row in bold. Text is HTML-escaped before
 // the bold and italic markers become tags, so no text ever becomes markup. "<p></p>" when
 // there is nothing to render.
 QString plain_text_to_html(const QString& Text);
+
+// The format of a table the editor makes: its table command and the tables of drafts.
+QTextTableFormat editor_table_format();
 
 // What every insert path of the editor uses: format_section_text, then plain_text_to_html.
 QString build_body_html(const QString& Text, const QString& SectionName = {});
@@ -133,6 +139,15 @@ std::optional<QString> heading_text(const QString& Line);
 QString strip_emphasis(const QString& Text);
 QStringList drop_echoed_heading(const QStringList& Paragraphs, const QString& SectionName);
 QString comparable(const QString& Text);
+
+// Tables: a Markdown table ("| a | b |" rows around a "|---|---|" rule line) is kept as one
+// block of table lines ("| a | b |", each row with as many cells as the widest row, the
+// rule line after the header row), which the renderer turns into a table.
+bool is_table_rule_line(const QString& Line);
+QStringList table_cells(const QString& Line);
+QString gather_tables(const QString& Text);
+bool is_table_paragraph(const QString& Paragraph);
+QString render_table_html(const QStringList& Lines);
 
 // Rendering.
 enum class LineKind { Heading, Number, Bullet, Prose };

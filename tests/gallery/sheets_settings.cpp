@@ -40,6 +40,9 @@ public:
             qputenv("OLLAMA_HOST", "127.0.0.1:" + QByteArray::number(ModelServerStub::free_port()));
         }
         _manager = std::make_unique<AiModelManager>(QString::fromLatin1(MODEL_TAG_LARGE));
+        // The check the screen runs when it is first shown, made here so that the sheet
+        // shows its outcome.
+        _manager->ensure_ready();
         auto* Layout = new QVBoxLayout(this);
         Layout->setContentsMargins(0, 0, 0, 0);
         _screen = new SettingsScreen(LocaleService::instance(), *_manager);

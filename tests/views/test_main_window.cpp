@@ -24,6 +24,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "config.h"
+#include "core/ai/ai_model_manager.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/auth_state.h"
 #include "core/context/app_context.h"
@@ -45,9 +47,11 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/register_screens.h"
+#include "screens/settings_screen/screen.h"
 #include "services/local/connectivity_monitor.h"
 #include "tests/support/funder_finder_stand_ins.h"
 #include "tests/support/maker_service_stub.h"
+#include "tests/support/model_server_stub.h"
 #include "tests/support/temp_home.h"
 #include "viewmodels/main_viewmodel.h"
 #include "views/main_window.h"
@@ -274,6 +278,32 @@ TEST_F(MainWindowTest, HeadingFollowsTheStack) {
     EXPECT_EQ(Window->label_4->text(), QString());
     EXPECT_EQ(Window->label_5->text(), QString());
     EXPECT_EQ(Window->label_4->accessibleName(), QString());
+}
+
+// Every screen is built at start, but the model server is reached (and so may be started)
+// only once a screen that drafts is shown.
+TEST_F(MainWindowTest, WithDraftingOnNothingReachesTheModelServerUntilTheMakerIsShown) {
+    ModelServerStub Server;
+    Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL), QString::fromLatin1(MODEL_TAG_LARGE)});
+    temp_home().set_env("OLLAMA_HOST", Server.host_value());
+    AppConfig Config = AppConfig::load();
+    Config.use_slm = true;
+    Config.save();
+
+    auto Window = make_window();
+    Window->show();
+    QCoreApplication::processEvents();
+    auto* Settings = qobject_cast<SettingsScreen*>(Window->main_output_stack->widget(5));
+    ASSERT_NE(Settings, nullptr);
+    EXPECT_EQ(Settings->readiness_thread(), nullptr);
+    EXPECT_TRUE(Server.requests().isEmpty());
+
+    Window->main_output_stack->setCurrentIndex(3);
+    EXPECT_TRUE(Server.wait_for_request("GET", "/api/tags", 10000));
+    EXPECT_EQ(Settings->readiness_thread(), nullptr);
+    // The check ends before the stand-in goes.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return AppContext::for_program().ai_runtime().state() != AiModelState::NOT_CHECKED; }, 10000));
 }
 
 TEST_F(MainWindowTest, ContentAreaShowsTheWindowColour) {

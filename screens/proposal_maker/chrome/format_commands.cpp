@@ -24,6 +24,7 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/char_format_state.h"
+#include "services/document/proposal_text_format.h"
 #include "utils/file_uri.h"
 #include "utils/private_copy.h"
 #include "widgets/dialogs.h"
@@ -206,9 +207,6 @@ void FormatCommands::_on_insert_table_clicked() {
     if (!Columns) {
         return;
     }
-    QTextTableFormat Format;
-    Format.setBorder(1);
-    Format.setCellPadding(4);
     QTextCursor Cursor = Editor->textCursor();
-    Cursor.insertTable(*Rows, *Columns, Format);
+    Cursor.insertTable(*Rows, *Columns, editor_table_format());
 }

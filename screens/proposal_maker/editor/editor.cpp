@@ -409,25 +409,51 @@ void ProposalEditor::_recompute_page_breaks_after_pause() {
 }
 
 bool ProposalEditor::_count_printed_pages() {
-    std::optional<std::pair<int, int>> Printed;
+    // Whatever a count still on its way finds, this one is newer.
+    _printed_count_epoch.advance();
+    _printed_count_cancel.cancel();
     const Proposal* Record = header_footer_source ? header_footer_source() : nullptr;
+    bool HasEditorOnlyLines = false;
     if (_is_page_view_active && Record != nullptr) {
-        bool HasEditorOnlyLines = false;
         for (QTextBlock Block = document()->firstBlock(); Block.isValid() && !HasEditorOnlyLines;
              Block = Block.next()) {
             const QString Text = trim_unicode(Block.text());
             HasEditorOnlyLines = std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
                                              [&Text](const QString& Prefix) { return Text.startsWith(Prefix); });
         }
-        if (HasEditorOnlyLines) {
-            Proposal Copy = *Record;
-            Copy.ContentHtml = toHtml();
-            Printed = printed_page_count(Copy);
-        }
     }
-    const bool IsChanged = Printed != _printed_pages;
+    if (!HasEditorOnlyLines) {
+        const bool IsChanged = _printed_pages.has_value();
+        _printed_pages.reset();
+        return IsChanged;
+    }
+    // Laying out a printed copy of a long proposal takes longer than the window may wait:
+    // the copy is laid out on a worker from the page's HTML, and the sheets show the count
+    // they have until then.
+    Proposal Copy = *Record;
+    Copy.ContentHtml = toHtml();
+    _printed_count_cancel = CancelToken();
+    BackgroundOptions Options;
+    Options.IsStillCurrent = _printed_count_epoch.current_check();
+    Options.Cancel = _printed_count_cancel;
+    run_in_background(
+        this, std::move(Options), [](const Proposal& Printed) { return printed_page_count(Printed); },
+        [this](const std::optional<std::pair<int, int>>& Printed) {
+            if (Printed.has_value()) {
+                _apply_printed_pages(Printed);
+            }
+        },
+        Copy);
+    return false;
+}
+
+void ProposalEditor::_apply_printed_pages(const std::optional<std::pair<int, int>>& Printed) {
+    if (Printed == _printed_pages) {
+        return;
+    }
     _printed_pages = Printed;
-    return IsChanged;
+    viewport()->update();
+    emit PageCountChanged(_page_count);
 }
 
 int ProposalEditor::_shown_page_total() const {

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/background.h"
 #include "models/proposal.h"
 #include "services/budget/budget_document.h"
 #include "services/document/print_layout.h"
@@ -435,8 +436,13 @@ private:
     // The PDF's (sheets, cover sheets) while the text holds lines that never print, which
     // make the page view's sheets more than the printed ones; unset when the two agree.
     std::optional<std::pair<int, int>> _printed_pages;
-    // Counts the printed pages again; true when what the sheets show changed.
+    // Counts the printed pages again; true when what the sheets show changed. The count of
+    // a text with lines that never print lays a printed copy out, which takes a worker: its
+    // result is applied when it comes (PageCountChanged), and a newer count drops it.
     bool _count_printed_pages();
+    void _apply_printed_pages(const std::optional<std::pair<int, int>>& Printed);
+    BackgroundEpoch _printed_count_epoch;
+    CancelToken _printed_count_cancel;
     int _shown_page_total() const;
     QTimer* _page_break_timer = nullptr;
     // The pause after an edit counts the pages again only when the edit can have moved a

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextBlock>
+#include <QTimer>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
@@ -129,7 +130,9 @@ void GenerationController::_start_generation_queue(const QStringList& SectionNam
     Queue->get_sections = [this] { return _parts.Sections->_current_sections(); };
     Queue->get_section_hint = [this](const QString& Name) { return _parts.Templates->_template_section_hint(Name); };
     Queue->build_section_extras = [this](const QString& Name) { return _build_generated_section_extras(Name); };
-    Queue->on_section_inserted = [this](const QString& Name) { _on_queue_section_inserted(Name); };
+    Queue->on_section_inserted = [this](const QString& Name, bool IsOffline) {
+        _on_queue_section_inserted(Name, IsOffline);
+    };
     Queue->decide_page_break_before = [this](int Position) {
         return _parts.Layout->_new_section_starts_page(Position);
     };
@@ -205,10 +208,17 @@ void GenerationController::_set_queue(GenerationQueueController* Queue) {
 
 // ---- Queue callbacks ------------------------------------------------------------------
 
-void GenerationController::_on_queue_section_inserted(const QString& SectionName) {
+void GenerationController::_on_queue_section_inserted(const QString& SectionName, bool IsOffline) {
     // The placement was one edit block and nothing has changed the document since.
     _parts.Lifecycle->typography().typeset_last_change();
-    _parts.Open->origin_hints().insert(SectionName, ORIGIN_GENERATED);
+    OriginHintMap& Hints = _parts.Open->origin_hints();
+    if (!IsOffline) {
+        Hints.insert(SectionName, ORIGIN_GENERATED);
+    } else if (Hints.value(SectionName) == ORIGIN_GENERATED) {
+        // Filled in from the profile, not written by the model: the row says "auto" again
+        // (a section the writer added keeps saying so).
+        Hints.remove(SectionName);
+    }
 }
 
 void GenerationController::_on_queue_warming_up() {
@@ -235,8 +245,20 @@ void GenerationController::_on_queue_section_completed(const QString& SectionNam
     }
     _end_streaming_preview(SectionName);
     _set_badge(SectionName, GENERATION_BADGE_DONE);
-    _parts.Saving->_perform_autosave();
-    _parts.Sections->_refresh_sections_panel();
+    // Written on a worker: the page's HTML is taken now, the store's write costs the
+    // window nothing.
+    _parts.Saving->_autosave_if_changed();
+    _refresh_panel_soon();
+}
+
+void GenerationController::_refresh_panel_soon() {
+    // The checklist reads the whole document again: in a turn of the event loop of its own,
+    // not in the one that placed the draft, so the window answers between the two.
+    QTimer::singleShot(0, this, [this] {
+        if (_parts.is_alive()) {
+            _parts.Sections->_refresh_sections_panel();
+        }
+    });
 }
 
 void GenerationController::_on_queue_section_regenerated(const QString& SectionName) {
@@ -245,8 +267,8 @@ void GenerationController::_on_queue_section_regenerated(const QString& SectionN
     }
     _end_streaming_preview(SectionName);
     _set_badge(SectionName, GENERATION_BADGE_REGENERATED);
-    _parts.Saving->_perform_autosave();
-    _parts.Sections->_refresh_sections_panel();
+    _parts.Saving->_autosave_if_changed();
+    _refresh_panel_soon();
 }
 
 void GenerationController::_on_queue_section_failed(const QString& SectionName) {
@@ -376,7 +398,8 @@ void GenerationController::_on_queue_finished() {
     _parts.Panel->sections_panel()->set_generating(false);
     _clear_badges();
     _parts.Layout->_settle_first_pages(false);
-    _parts.Saving->_perform_autosave();
+    // Only what changed since the last section's save, and on a worker.
+    _parts.Saving->_autosave_if_changed();
     _parts.Sections->_refresh_sections_panel();
     _parts.Pages->_schedule_contents_refresh();
 }

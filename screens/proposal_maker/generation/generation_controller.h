@@ -56,7 +56,9 @@ public:
     const QMap<QString, QString>& generation_badges() const { return _generation_badges; }
 
     // The queue's callbacks and signals.
-    void _on_queue_section_inserted(const QString& SectionName);
+    void _on_queue_section_inserted(const QString& SectionName, bool IsOffline = false);
+    // Refreshes the checklist in the next turn of the event loop.
+    void _refresh_panel_soon();
     void _on_queue_warming_up();
     void _on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
     void _on_queue_section_completed(const QString& SectionName);

@@ -593,7 +593,7 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
             });
         }
         if (on_section_inserted) {
-            on_section_inserted(SectionName);
+            on_section_inserted(SectionName, IsOffline);
         }
     } catch (...) {
         // Text placed before the failing step stays; the silent retry replaces it.
@@ -619,7 +619,9 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
             return;
         }
     }
-    _process_next();
+    // The next section (or the batch's end, which saves and refreshes the panel again) in a
+    // turn of the event loop of its own: the window answers between the two.
+    QMetaObject::invokeMethod(this, &GenerationQueueController::_process_next, Qt::QueuedConnection);
 }
 
 // ---- Failures and the end of a batch ---------------------------------------------------

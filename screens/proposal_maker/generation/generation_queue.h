@@ -102,7 +102,8 @@ public:
 
     // What the controller asks its screen. Set after construction; each may be empty.
     std::function<QList<SectionStatus>()> get_sections;
-    std::function<void(const QString&)> on_section_inserted;
+    // A draft was placed in the section; IsOffline: written without the model.
+    std::function<void(const QString& SectionName, bool IsOffline)> on_section_inserted;
     std::function<bool(int)> decide_page_break_before;
     std::function<QString(const QString&)> get_section_hint;
     std::function<QString(const QString&)> build_section_extras;

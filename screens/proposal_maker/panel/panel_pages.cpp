@@ -137,21 +137,36 @@ int SectionRowWidget::height_for_width(int Width) const {
     return Tallest + Margins.top() + Margins.bottom();
 }
 
+namespace {
+
+// A style sheet is only set when it differs: every setting restyles the widget and its
+// children, which a refresh of the whole checklist would pay for every row.
+void restyle(QWidget* Widget, const QString& Sheet) {
+    if (Widget->styleSheet() != Sheet) {
+        Widget->setStyleSheet(Sheet);
+    }
+}
+
+}  // namespace
+
 void SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge, bool IsCurrent,
                                  bool IsDuplicate, bool HasBodyContent) {
     const int Small = FONTS["small"];
     if (IsPresent) {
         const bool IsOwnHeading = Origin == ORIGIN_MANUAL || Origin == ORIGIN_GENERATED;
         checkbox_label->setText(QStringLiteral("\u2713"));
-        checkbox_label->setStyleSheet(QStringLiteral("background:") + PALETTE[IsOwnHeading ? "accent" : "ok"] +
-                                      QStringLiteral("; color:white; border-radius:3px; font-size:") +
-                                      QString::number(Small) + QStringLiteral("px; qproperty-alignment:AlignCenter;"));
+        restyle(checkbox_label, QStringLiteral("background:") + PALETTE[IsOwnHeading ? "accent" : "ok"] +
+                                    QStringLiteral("; color:white; border-radius:3px; font-size:") +
+                                    QString::number(Small) + QStringLiteral("px; qproperty-alignment:AlignCenter;"));
     } else {
         checkbox_label->setText(QString());
-        checkbox_label->setStyleSheet(QStringLiteral("border:1.5px solid ") + PALETTE["border"] +
-                                      QStringLiteral("; border-radius:3px;"));
+        restyle(checkbox_label,
+                QStringLiteral("border:1.5px solid ") + PALETTE["border"] + QStringLiteral("; border-radius:3px;"));
     }
 
+    // A row is refreshed in place too: what an earlier badge set goes first.
+    badge_label->setToolTip(QString());
+    badge_label->unsetCursor();
     std::optional<QString> BadgeColor;
     if (!GenerationBadge.isEmpty()) {
         badge_label->setText(GenerationBadge);
@@ -180,17 +195,17 @@ void SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QS
     } else {
         badge_label->setText(QString());
     }
-    if (BadgeColor) {
-        badge_label->setStyleSheet(QStringLiteral("color:") + *BadgeColor + QStringLiteral("; font-size:") + px(Small));
-    }
+    restyle(badge_label, BadgeColor
+                             ? QStringLiteral("color:") + *BadgeColor + QStringLiteral("; font-size:") + px(Small)
+                             : QString());
 
     // Scoped to the row itself: a bare declaration would also box every label in it.
-    setStyleSheet(IsCurrent ? QStringLiteral("SectionRowWidget{background:") + PALETTE["accent_soft"] +
+    restyle(this, IsCurrent ? QStringLiteral("SectionRowWidget{background:") + PALETTE["accent_soft"] +
                                   QStringLiteral("; border-radius:4px;}")
                             : QString());
     const int BaseFontSize = _is_sub_section ? Small : FONTS["medium"];
-    name_label->setStyleSheet((IsCurrent ? QStringLiteral("font-weight:600; ") : QString()) +
-                              QStringLiteral("font-size:") + px(BaseFontSize));
+    restyle(name_label, (IsCurrent ? QStringLiteral("font-weight:600; ") : QString()) + QStringLiteral("font-size:") +
+                            px(BaseFontSize));
 }
 
 // ---- Drag list ------------------------------------------------------------------------
@@ -437,12 +452,16 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
     for (const QListWidgetItem* Item : list_widget->selectedItems()) {
         SelectedNames.insert(Item->data(SECTION_NAME_ROLE).toString());
     }
-    // The rows come back where they stood: the list keeps its scroll position.
-    const int ScrollPosition = list_widget->verticalScrollBar()->value();
-    list_widget->clear();
-    _row_state.clear();
     int PresentCount = 0;
     int TotalCount = 0;
+    // Each row in list order, with what its widget is built from.
+    struct Wanted {
+        const SectionStatus* Status;
+        bool IsSubSection;
+        bool IsDraggable;
+    };
+    QList<Wanted> Rows;
+    QList<std::tuple<QString, bool, bool>> Keys;
     for (const SectionStatus& Section : Sections) {
         if (!Section.IsCustom) {
             ++TotalCount;
@@ -451,20 +470,51 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
             }
         }
         const bool IsDraggable = Section.IsPresent && (!DraggableNames || DraggableNames->contains(Section.Name));
-        if (!_add_row(Section, false, Section.Name == CurrentSectionName, GenerationBadges.value(Section.Name),
-                      SelectedNames.contains(Section.Name), IsDraggable)) {
-            return;
-        }
+        Rows.append({&Section, false, IsDraggable});
         for (const SectionStatus& Sub : Section.SubSections) {
-            if (!_add_row(Sub, true, Sub.Name == CurrentSectionName, GenerationBadges.value(Sub.Name),
-                          SelectedNames.contains(Sub.Name), false)) {
+            Rows.append({&Sub, true, false});
+        }
+    }
+    for (const Wanted& Row : Rows) {
+        Keys.append({Row.Status->Name, Row.IsSubSection, Row.IsDraggable});
+    }
+    // The same rows as shown (a badge, a tick or the current section changed, as while a
+    // batch runs): their widgets take the new state, and the list keeps its items, its
+    // selection and its scroll position. Building the rows anew costs a widget each.
+    bool IsSameRows = Keys == _built_rows && list_widget->count() == Rows.size();
+    for (int Index = 0; IsSameRows && Index < Rows.size(); ++Index) {
+        // A drop may have moved the list's own items since.
+        IsSameRows = list_widget->item(Index)->data(SECTION_NAME_ROLE).toString() == Rows.at(Index).Status->Name &&
+                     qobject_cast<SectionRowWidget*>(list_widget->itemWidget(list_widget->item(Index))) != nullptr;
+    }
+    if (IsSameRows) {
+        for (int Index = 0; Index < Rows.size(); ++Index) {
+            auto* Row = qobject_cast<SectionRowWidget*>(list_widget->itemWidget(list_widget->item(Index)));
+            const SectionStatus& Section = *Rows.at(Index).Status;
+            Row->set_state(Section.IsPresent, Section.Origin, GenerationBadges.value(Section.Name),
+                           Section.Name == CurrentSectionName, Section.DuplicateCount > 1, Section.HasBodyContent);
+            _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasBodyContent});
+        }
+        _fit_rows();
+    } else {
+        // The rows come back where they stood: the list keeps its scroll position.
+        const int ScrollPosition = list_widget->verticalScrollBar()->value();
+        list_widget->clear();
+        _row_state.clear();
+        _built_rows.clear();
+        for (const Wanted& Row : Rows) {
+            const SectionStatus& Section = *Row.Status;
+            if (!_add_row(Section, Row.IsSubSection, Section.Name == CurrentSectionName,
+                          GenerationBadges.value(Section.Name), SelectedNames.contains(Section.Name),
+                          Row.IsDraggable)) {
                 return;
             }
         }
+        _built_rows = Keys;
+        _fit_rows();
+        list_widget->doItemsLayout();
+        list_widget->verticalScrollBar()->setValue(ScrollPosition);
     }
-    _fit_rows();
-    list_widget->doItemsLayout();
-    list_widget->verticalScrollBar()->setValue(ScrollPosition);
     if (!count_label || !progress_bar) {
         return;
     }

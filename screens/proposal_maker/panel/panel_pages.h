@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "services/document/proposal_sections.h"
@@ -219,6 +220,9 @@ public:
     bool _is_generating = false;
     bool _is_paused = false;
     QHash<QString, RowState> _row_state;
+    // What makes a row's widget (name, sub-section, draggable), in list order, as last built:
+    // a refresh with the same rows updates their state in place instead of building anew.
+    QList<std::tuple<QString, bool, bool>> _built_rows;
     QPointer<QProgressBar> progress_bar;
     QPointer<QLabel> count_label;
     QPointer<SectionsListWidget> list_widget;

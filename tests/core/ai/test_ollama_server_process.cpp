@@ -12,6 +12,7 @@
 #include "core/ai/ollama_client.h"
 #include "core/ai/ollama_server_process.h"
 #include "core/platform/child_process.h"
+#include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
 
@@ -24,6 +25,14 @@ QMap<QString, QString> current_env() {
         Env.insert(Name, System.value(Name));
     }
     return Env;
+}
+
+bool is_answering() {
+    try {
+        return ollama_request(QStringLiteral("/"), QByteArray(), 1.0).Status == 200;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 class ServerProcess : public AiRuntimeTest {
@@ -235,31 +244,85 @@ TEST_F(ServerProcess, AdoptionIsTriedOnlyOnTheFirstCheckOfARun) {
     Other.stop();
 }
 
-// The server outlives the worker thread that started it, but not the program: a program
-// that is killed takes its server along.
-TEST_F(ServerProcess, TheServerLivesAsLongAsTheProgramThatStartedIt) {
+// The server outlives the worker thread that started it and the program too: a program
+// that is killed leaves it to the copies that still use it, and to the next start.
+TEST_F(ServerProcess, TheServerOutlivesTheProgramThatStartedIt) {
     temp_home().set_env("FAKE_OLLAMA_SERVE", std::nullopt);
     temp_home().set_env("AI_SERVER_HELPER_PID_FILE", server_pid_file().toUtf8());
     const qint64 Helper = spawn_in_new_session(QCoreApplication::applicationFilePath(),
                                                {QStringLiteral("--gtest_filter=ServerProcessHelper.*")}, current_env());
     ASSERT_TRUE(wait_until([&] { return QFile::exists(server_pid_file() + QStringLiteral(".thread-ended")); }, 10000));
     const qint64 Server = *read_pid_file(server_pid_file());
-    const auto IsAnswering = [] {
-        try {
-            return ollama_request(QStringLiteral("/"), QByteArray(), 1.0).Status == 200;
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    EXPECT_TRUE(wait_until(IsAnswering, 10000));
-    EXPECT_FALSE(is_process_gone(Server));
+    EXPECT_TRUE(wait_until(is_answering, 10000));
 
     ::kill(static_cast<pid_t>(Helper), SIGKILL);
     ASSERT_TRUE(wait_for_child(Helper, 5));
+    EXPECT_FALSE(is_process_gone(Server));
+    EXPECT_TRUE(is_answering());
+    ::kill(static_cast<pid_t>(Server), SIGKILL);
     EXPECT_TRUE(wait_until([&] { return is_process_gone(Server); }, 10000));
-    if (!is_process_gone(Server)) {
-        ::kill(static_cast<pid_t>(Server), SIGKILL);
+}
+
+// The part of the next test that runs as another copy of the program, on a data folder of
+// its own: it starts the server, and quits as the program does when told to.
+TEST(ServerProcessHelper, RunsACopyUntilToldToQuit) {
+    const QString QuitFile = qEnvironmentVariable("AI_SERVER_COPY_QUIT_FILE");
+    if (QuitFile.isEmpty()) {
+        GTEST_SKIP() << "runs only as the helper of AServerIsStoppedOnlyByTheLastCopyToQuit";
     }
+    // Its own data folder, and the user session it shares with the other copy.
+    qputenv("HOME", qgetenv("AI_SERVER_COPY_HOME"));
+    qputenv("XDG_RUNTIME_DIR", qgetenv("AI_SERVER_COPY_RUNTIME_DIR"));
+    set_host_probes_for_tests({[] { return std::optional<qint64>(8000); }, [] { return std::optional<qint64>(16384); },
+                               [](const QString&) { return std::optional<qint64>(qint64(10) << 30); },
+                               [](const QString&, int) {
+                                   return HostProbeResult{true, QString()};
+                               }});
+    AiModelManager Manager(QString::fromLatin1(MODEL_TAG_SMALL));
+    ASSERT_EQ(Manager.ensure_ready(), AiModelState::READY);
+    write_test_file(QuitFile + QStringLiteral(".ready"), "");
+    while (!QFile::exists(QuitFile)) {
+        QThread::msleep(20);
+    }
+    Manager.shutdown();
+    Manager.finish_shutdown();
+}
+
+// Two copies on different data folders share the server on one address: the copy that
+// started it quits while the other drafts, and the server stays for that one, which stops
+// it when it quits in turn as the last user.
+TEST_F(ServerProcess, AServerIsStoppedOnlyByTheLastCopyToQuit) {
+    temp_home().set_env("FAKE_OLLAMA_SERVE", std::nullopt);
+    temp_home().set_env("FAKE_OLLAMA_MODELS", MODEL_TAG_SMALL);
+    const QString QuitFile = home() + QStringLiteral("/copy-a.quit");
+    QMap<QString, QString> CopyEnv = current_env();
+    CopyEnv.insert(QStringLiteral("AI_SERVER_COPY_HOME"), home() + QStringLiteral("/copy-a"));
+    CopyEnv.insert(QStringLiteral("AI_SERVER_COPY_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    CopyEnv.insert(QStringLiteral("AI_SERVER_COPY_QUIT_FILE"), QuitFile);
+    QDir().mkpath(home() + QStringLiteral("/copy-a"));
+    const qint64 CopyA = spawn_in_new_session(QCoreApplication::applicationFilePath(),
+                                              {QStringLiteral("--gtest_filter=ServerProcessHelper.*")}, CopyEnv);
+    ASSERT_TRUE(wait_until([&] { return QFile::exists(QuitFile + QStringLiteral(".ready")); }, 30000));
+    ASSERT_EQ(serve_count(), 1);
+    const qint64 Server = *recorded_pid(QStringLiteral("serve.pid"));
+
+    // Copy B, this process: it uses the server copy A started.
+    AiModelManager CopyB(QString::fromLatin1(MODEL_TAG_SMALL));
+    ASSERT_EQ(CopyB.ensure_ready(), AiModelState::READY);
+    EXPECT_EQ(serve_count(), 1);
+    EXPECT_EQ(CopyB.server_record().owned_pid(), Server);
+
+    write_test_file(QuitFile, "");
+    ASSERT_TRUE(wait_for_child(CopyA, 30));
+    EXPECT_FALSE(is_process_gone(Server));
+    QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
+    EXPECT_EQ(Provider.complete(QStringLiteral("You write grant proposals."), QStringLiteral("One sentence."), 64),
+              QStringLiteral("A stand-in reply from the local model."));
+
+    CopyB.shutdown();
+    CopyB.finish_shutdown();
+    EXPECT_TRUE(wait_until([&] { return is_process_gone(Server); }, 30000));
+    EXPECT_FALSE(QFile::exists(shared_server_pid_file(server_users_dir())));
 }
 
 // The server listens where the program calls it, never wider, whatever OLLAMA_HOST the

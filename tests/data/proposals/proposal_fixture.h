@@ -75,12 +75,13 @@ inline QString picture_uri() {
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Bytes.data().toBase64());
 }
 
-// The five-page proposal grown to about 50 pages (cover, Contents, tables and pictures),
-// with a picture before every second section heading after the Contents page. Each copy of
-// the four sections after the first is headed "(part 2)", "(part 3)" …, so that no section
-// is written twice (opening a proposal merges a section written twice).
-inline QString fifty_page_html(const QString& DataDir) {
-    QString Html = long_proposal_html(five_page_proposal(DataDir).ContentHtml, 12);
+// The five-page proposal with its sections Repeats times (12: about 50 pages; cover,
+// Contents, tables and pictures), with a picture before every second section heading after
+// the Contents page. Each copy of the four sections after the first is headed "(part 2)",
+// "(part 3)" …, so that no section is written twice (opening a proposal merges a section
+// written twice).
+inline QString numbered_long_html(const QString& DataDir, int Repeats) {
+    QString Html = long_proposal_html(five_page_proposal(DataDir).ContentHtml, Repeats);
     const QString Picture = QStringLiteral("<p align=\"center\"><img src=\"") + picture_uri() +
                             QStringLiteral("\" width=\"480\" height=\"300\"></p>");
     qsizetype At = Html.indexOf(QStringLiteral("<h1"), Html.indexOf(QStringLiteral("<h1")) + 1);
@@ -98,6 +99,11 @@ inline QString fifty_page_html(const QString& DataDir) {
         At = Html.indexOf(QStringLiteral("<h1"), At + 3);
     }
     return Html;
+}
+
+// The five-page proposal grown to about 50 pages (see numbered_long_html).
+inline QString fifty_page_html(const QString& DataDir) {
+    return numbered_long_html(DataDir, 12);
 }
 
 // Opens Record in Editor as the proposal maker does: the printed type and first pages (the

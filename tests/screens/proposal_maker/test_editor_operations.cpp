@@ -282,6 +282,68 @@ TEST(EditorSectionInsert, BodyBannerAndExtraHtml) {
     EXPECT_EQ(ProposalEditor::plain_text_to_html(QStringLiteral("a <b> & c")), build_body_html("a <b> & c"));
 }
 
+// A draft's Markdown tables land as tables in the format the table command gives, their
+// header row bold; ragged rows get empty cells, and no pipe reaches the page.
+TEST(EditorSectionInsert, ADraftsTablesBecomeEditorTables) {
+    using Rows = QList<QStringList>;
+    const struct {
+        const char* Name;
+        QString Draft;
+        QList<Rows> Tables;
+        int HeaderRows;
+    } Cases[] = {
+        {"table between prose",
+         "Teams by district.\n| District | Lead |\n|---|:---:|\n| Pune | Field officer |\nThey meet weekly.",
+         {{{"District", "Lead"}, {"Pune", "Field officer"}}},
+         1},
+        {"ragged rows",
+         "| District | Lead |\n|---|---|\n| Pune |\n| Nashik | Mentor | Weekly |",
+         {{{"District", "Lead", ""}, {"Pune", "", ""}, {"Nashik", "Mentor", "Weekly"}}},
+         1},
+        {"rows without a rule line",
+         "| Pune | Weekly |\n| Nashik | Monthly |",
+         {{{"Pune", "Weekly"}, {"Nashik", "Monthly"}}},
+         0},
+    };
+    const QTextTableFormat Command = editor_table_format();
+    for (const auto& Case : Cases) {
+        auto Editor = editor_with();
+        Editor->insert_heading_and_body(0, QStringLiteral("Teams"), 1, Case.Draft, true);
+        EXPECT_FALSE(Editor->toPlainText().contains(u'|')) << Case.Name;
+        QList<QTextTable*> Tables;
+        for (QTextFrame* Frame : Editor->document()->rootFrame()->childFrames()) {
+            if (auto* Table = qobject_cast<QTextTable*>(Frame)) {
+                Tables.append(Table);
+            }
+        }
+        ASSERT_EQ(Tables.size(), Case.Tables.size()) << Case.Name;
+        for (qsizetype Index = 0; Index < Tables.size(); ++Index) {
+            QTextTable* Table = Tables.at(Index);
+            Rows Cells;
+            for (int Row = 0; Row < Table->rows(); ++Row) {
+                Cells.append(QStringList());
+                for (int Column = 0; Column < Table->columns(); ++Column) {
+                    const QTextTableCell Cell = Table->cellAt(Row, Column);
+                    QTextCursor Reader = Cell.firstCursorPosition();
+                    Reader.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                    Cells.last().append(Reader.selectedText());
+                    if (!Reader.selectedText().isEmpty()) {
+                        EXPECT_EQ(Cell.firstCursorPosition().block().begin().fragment().charFormat().fontWeight() ==
+                                      QFont::Bold,
+                                  Row < Case.HeaderRows)
+                            << Case.Name << " " << Row << "," << Column;
+                    }
+                }
+            }
+            EXPECT_EQ(Cells, Case.Tables.at(Index)) << Case.Name;
+            EXPECT_EQ(Table->format().border(), Command.border()) << Case.Name;
+            EXPECT_EQ(Table->format().cellPadding(), Command.cellPadding()) << Case.Name;
+            EXPECT_EQ(Table->format().cellSpacing(), Command.cellSpacing()) << Case.Name;
+            EXPECT_EQ(Table->format().borderStyle(), Command.borderStyle()) << Case.Name;
+        }
+    }
+}
+
 TEST(EditorSectionInsert, PageBreakNeverOnTheFirstBlock) {
     const struct {
         const char* Name;

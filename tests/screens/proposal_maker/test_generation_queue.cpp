@@ -249,7 +249,7 @@ TEST_F(GenerationQueue, PlacesEachDraftByItsPathAsOneUndoStep) {
     const QString Original = text();
 
     QStringList Inserted;
-    _controller->on_section_inserted = [&Inserted](const QString& Name) { Inserted << Name; };
+    _controller->on_section_inserted = [&Inserted](const QString& Name, bool) { Inserted << Name; };
     _controller->build_section_extras = [](const QString& Name) {
         return QStringLiteral("<p>Chart for %1</p>").arg(Name);
     };
@@ -330,7 +330,7 @@ TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
          false},
         {"section inserted, once",
          [](GenerationQueueController& Queue, int& Calls) {
-             Queue.on_section_inserted = [&Calls](const QString&) {
+             Queue.on_section_inserted = [&Calls](const QString&, bool) {
                  if (Calls++ == 0) {
                      throw std::runtime_error("no hints");
                  }

@@ -43,6 +43,8 @@ struct Gate {
     std::atomic<int> DraftsStarted{0};
     std::atomic<int> DraftsFinished{0};
     std::atomic<bool> IsAborted{false};
+    // The drafts are written from the profile, as when the model cannot be reached.
+    std::atomic<bool> IsOffline{false};
 };
 
 class GatedProvider : public OfflineTextProvider {
@@ -63,6 +65,12 @@ public:
     void warm_up() override {}
     void end_batch() override {}
     void abort_requests() override { _g->IsAborted = true; }
+    SectionOrigin last_section_origin() const override {
+        if (!_g->IsOffline) {
+            return {};
+        }
+        return {true, AiFailure{AiFailureKind::ServerGone, QString()}};
+    }
 
 private:
     std::shared_ptr<Gate> _g;
@@ -208,6 +216,27 @@ TEST_F(MakerGenerationTest, EmptySectionsStartABatchWithoutAskingAndEndWithBadge
         EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted ") + Name)) << Name.toStdString();
         // The batch's badges are gone; each row tells it was generated.
         EXPECT_EQ(checklist_badge(panel(), Name), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED)) << Name.toStdString();
+    }
+}
+
+// A draft filled in from the profile is not the model's: its row says "auto", also where
+// the model had written the section before.
+TEST_F(MakerGenerationTest, AnOfflineDraftIsBadgedAutoAndNotGenerated) {
+    const qint64 Id = store(QStringLiteral("Water"), EMPTY_SECTIONS);
+    open(Id);
+    QuestionAnswerer Questions;
+    const ScopedDialogHandlers Answer(Questions.handlers());
+    generate({QStringLiteral("Budget")});
+    ASSERT_TRUE(wait_for_batch_end());
+    ASSERT_EQ(checklist_badge(panel(), QStringLiteral("Budget")), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
+
+    _g->IsOffline = true;
+    const QStringList Names{QStringLiteral("Executive Summary"), QStringLiteral("Budget"), QStringLiteral("Timeline")};
+    generate(Names);
+    ASSERT_TRUE(wait_for_batch_end());
+    for (const QString& Name : Names) {
+        EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted ") + Name)) << Name.toStdString();
+        EXPECT_EQ(checklist_badge(panel(), Name), ORIGIN_BADGE_TEXT.value(ORIGIN_AUTO)) << Name.toStdString();
     }
 }
 

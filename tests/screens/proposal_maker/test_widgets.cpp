@@ -159,11 +159,21 @@ TEST(SectionRowWidget, BadgePrecedenceAndColours) {
         {"an unknown origin", true, QStringLiteral("pasted"), QString(), false, true, QString(), Muted, QString()},
         {"absent", false, QString(), QString(), false, false, QString(), QString(), QString()},
     };
+    // The checklist refreshes its rows in place too: one row taken through every state in
+    // turn shows each as a fresh row does.
+    SectionRowWidget Refreshed(QStringLiteral("Budget"));
     for (const Case& Each : Cases) {
         SectionRowWidget Row(QStringLiteral("Budget"));
         Row.set_state(Each.IsPresent, Each.Origin, Each.Generation, false, Each.IsDuplicate, Each.HasBody);
         EXPECT_EQ(Row.badge_label->text(), Each.Badge) << Each.What;
         EXPECT_EQ(Row.badge_label->toolTip(), Each.Tooltip) << Each.What;
+        Refreshed.set_state(Each.IsPresent, Each.Origin, Each.Generation, false, Each.IsDuplicate, Each.HasBody);
+        EXPECT_EQ(Refreshed.badge_label->text(), Each.Badge) << Each.What;
+        EXPECT_EQ(Refreshed.badge_label->toolTip(), Each.Tooltip) << Each.What;
+        EXPECT_EQ(Refreshed.badge_label->styleSheet(), Row.badge_label->styleSheet()) << Each.What;
+        EXPECT_EQ(Refreshed.badge_label->testAttribute(Qt::WA_SetCursor),
+                  Row.badge_label->testAttribute(Qt::WA_SetCursor))
+            << Each.What;
         if (!Each.Colour.isEmpty()) {
             EXPECT_TRUE(Row.badge_label->styleSheet().startsWith(QStringLiteral("color:") + Each.Colour + ";"))
                 << Each.What << " " << Row.badge_label->styleSheet().toStdString();

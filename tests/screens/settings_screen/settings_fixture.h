@@ -60,9 +60,12 @@ protected:
         return *_manager;
     }
 
-    // Builds the screen; by default waits until the check started with it has ended.
+    // Builds the screen and shows it, as the window does when the writer opens it; by default
+    // waits until the check started by the showing has ended.
     SettingsScreen* make_screen(bool WaitForCheck = true) {
         _screen = std::make_unique<SettingsScreen>(*Locale, manager());
+        _screen->resize(1280, 800);
+        _screen->show();
         if (WaitForCheck) {
             EXPECT_TRUE(wait_for_check());
         }

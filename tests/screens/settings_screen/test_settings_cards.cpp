@@ -53,18 +53,23 @@ class SettingsCards : public SettingsScreenTest {};
 
 // ---- Frame ---------------------------------------------------------------------------------
 
-TEST_F(SettingsCards, BuildingStartsOneCheckAndShowingStartsNone) {
+TEST_F(SettingsCards, OnlyShowingStartsACheckAndARuntimeFoundReadyIsNotCheckedAgain) {
+    auto Built = std::make_unique<SettingsScreen>(*Locale, manager());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Built->readiness_thread(), nullptr);
+    EXPECT_TRUE(Server.requests().isEmpty());
+    EXPECT_EQ(Built->_ai_status_label->text(), AI_STATE_MESSAGES().value(AiModelState::NOT_CHECKED));
+    Built.reset();
+
     SettingsScreen* Screen = make_screen();
     QThread* Check = Screen->readiness_thread();
     ASSERT_NE(Check, nullptr);
     const int TagRequests = Server.count("GET", "/api/tags");
     ASSERT_GT(TagRequests, 0);
-
-    Screen->resize(1280, 800);
     for (int Show = 0; Show < 3; ++Show) {
+        Screen->hide();
         Screen->show();
         QCoreApplication::processEvents();
-        Screen->hide();
     }
     EXPECT_EQ(Screen->readiness_thread(), Check);
     EXPECT_FALSE(Check->isRunning());
@@ -107,6 +112,7 @@ TEST_F(SettingsCards, ShowingRebuildsEveryCardBody) {
     const QList<QObject*> Before{
         Screen->_ai_enable_checkbox, Screen->_font_size_combo, Screen->_currency_combo,
         SettingsScreenTest::card_button(Screen->_about_card, QStringLiteral("Open Data Folder"))};
+    Screen->hide();
     Screen->show();
     const QList<QObject*> After{
         Screen->_ai_enable_checkbox, Screen->_font_size_combo, Screen->_currency_combo,

@@ -89,6 +89,23 @@ TEST_F(DraftText, MessyRepliesReachThePageAsProse) {
          QStringLiteral("We run weekly science clubs for girls in Pune and Nashik. Field staff review attendance "
                         "with parents every month."),
          0},
+        {"Markdown table between prose",
+         QStringLiteral("Each district has its own team.\n| District | Lead | Meets |\n|:---|---|---:|\n"
+                        "| Pune | Field officer | Weekly |\n| **Nashik** | Teacher mentor | Monthly |\n"
+                        "Teams share their notes with parents."),
+         QStringLiteral("Each district has its own team.\n\n| District | Lead | Meets |\n| --- | --- | --- |\n"
+                        "| Pune | Field officer | Weekly |\n| **Nashik** | Teacher mentor | Monthly |\n\n"
+                        "Teams share their notes with parents."),
+         0},
+        {"ragged table rows",
+         QStringLiteral("Clubs run in two districts.\n\nDistrict | Lead\n---|---\n| Pune |\n"
+                        "| Nashik | Teacher mentor | Weekly |"),
+         QStringLiteral("Clubs run in two districts.\n\n| District | Lead | |\n| --- | --- | --- |\n| Pune | | |\n"
+                        "| Nashik | Teacher mentor | Weekly |"),
+         0},
+        {"table rows without a rule line",
+         QStringLiteral("Clubs meet on a fixed day.\n| Pune | Weekly |\n| Nashik | Monthly |"),
+         QStringLiteral("Clubs meet on a fixed day.\n\n| --- | --- |\n| Pune | Weekly |\n| Nashik | Monthly |"), 0},
         {"invented figures",
          QStringLiteral("We will reach 45 villages and cut dropout by 40% on a budget of \u20B918 lakh, building on "
                         "the 1,200 girls we already teach."),

@@ -156,9 +156,11 @@ TEST_F(ChatCalls, TimeOutGrowsWithTheModelAndTheCallsInFlight) {
         InFlightCall Second;
         EXPECT_EQ(ai_text_provider::_requests_in_flight(), 2);
         EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 900.0);
+        EXPECT_DOUBLE_EQ(first_words_timeout_seconds(), 360.0);
         InFlightCall Third;
         EXPECT_DOUBLE_EQ(chat_timeout_seconds(), 1350.0);
     }
+    EXPECT_DOUBLE_EQ(first_words_timeout_seconds(), 180.0);
     EXPECT_EQ(ai_text_provider::_requests_in_flight(), 0);
 
     // A call counts itself while its request waits, and leaves the count afterwards.
@@ -289,6 +291,32 @@ TEST_F(ChatCalls, RepliesStreamInAndOnlySilenceEndsThem) {
     EXPECT_EQ(Provider.last_chat().Failure, (AiFailure{AiFailureKind::TimedOut, {}}));
     EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("chat_failed:TimeoutError")});
     EXPECT_EQ(manager().state(), AiModelState::READY);
+}
+
+// The first words have a shorter wait of their own than the words after them: a model that
+// never begins is told as such, and a slow one that has begun is not cut short by it.
+TEST_F(ChatCalls, AModelThatDoesNotBeginIsToldBeforeTheWaitBetweenWordsRunsOut) {
+    QwenTextProvider Provider(SMALL);
+    QwenTextProvider::ChatOptions Options;
+    Options.IdleTimeoutSeconds = 60;
+    Options.FirstWordsTimeoutSeconds = 2;
+    ModelServerStub::Reply Silent = ModelServerStub::chat(QStringLiteral("Too late."));
+    Silent.DelayMs = 30000;
+    manager().ensure_ready();
+    Server.set_reply("POST", "/api/chat", Silent);
+    EXPECT_EQ(chat(Provider, Options), std::nullopt);
+    ASSERT_TRUE(Provider.last_chat().Failure.has_value());
+    EXPECT_EQ(Provider.last_chat().Failure->Kind, AiFailureKind::NotStarted);
+    EXPECT_EQ(failure_text(*Provider.last_chat().Failure), QStringLiteral("The AI model did not start to answer"));
+    EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("chat_failed:TimeoutError")});
+    // A model slow to begin is not a missing one.
+    EXPECT_EQ(manager().state(), AiModelState::READY);
+
+    // Begun in time, then slower between words than the first words may take in all.
+    Server.set_reply("POST", "/api/chat",
+                     ModelServerStub::streamed_chat({"We ", "train ", "teachers", "."}, "stop", 1200));
+    EXPECT_EQ(chat(Provider, Options), QStringLiteral("We train teachers."));
+    EXPECT_FALSE(Provider.last_chat().Failure.has_value());
 }
 
 TEST_F(ChatCalls, FailuresThatMeanTheRuntimeIsNotReadyMoveItsState) {
