@@ -333,8 +333,9 @@ TEST_F(ProgramStart, OfTwoCopiesStartedTogetherOnAFreshFolderOneStartsAndOneSays
 }
 
 // A log-out, a shutdown or Ctrl+C quits as closing the main window does, and the model
-// server this run started goes with it; a killed program takes its server along too.
-TEST_F(ProgramStart, TheModelServerEndsWithTheProgramHoweverItEnds) {
+// server this run started goes with it, no other copy using it. A killed program cannot stop
+// it: the server stays for the next start to take up.
+TEST_F(ProgramStart, TheModelServerEndsWithTheProgramsQuitAndOutlivesAKill) {
     prepare_kept_session();
     const QString Records = home() + QStringLiteral("/fake_ollama");
     const QString Host = QStringLiteral("127.0.0.1:%1").arg(ModelServerStub::free_port());
@@ -379,7 +380,11 @@ TEST_F(ProgramStart, TheModelServerEndsWithTheProgramHoweverItEnds) {
             EXPECT_TRUE(Program->is_normal_exit()) << Program->Errors.toStdString();
             EXPECT_EQ(Program->exit_code(), 0);
         }
-        EXPECT_TRUE(wait_until([&] { return is_process_gone(*Server); }, 20000));
+        if (Signal == SIGKILL) {
+            EXPECT_FALSE(is_process_gone(*Server));
+        } else {
+            EXPECT_TRUE(wait_until([&] { return is_process_gone(*Server); }, 20000));
+        }
         if (!is_process_gone(*Server)) {
             ::kill(static_cast<pid_t>(*Server), SIGKILL);  // not left behind for the next round
         }

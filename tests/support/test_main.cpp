@@ -1,5 +1,7 @@
 #include "tests/support/test_main.h"
 
+#include "core/platform/thread_keeper.h"
+
 #include <QTest>
 #include <cstdio>
 
@@ -39,5 +41,8 @@ int run_all_tests(int Argc, char** Argv, const AppFactory& MakeApp) {
     std::unique_ptr<QCoreApplication> App = MakeApp(AppArgc, Argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new QtTestFailureReporter);
     const int Result = RUN_ALL_TESTS();
+    // As at the program's end: a worker still running (a page count, a write) must not meet
+    // an application object that is already gone.
+    wait_for_kept_threads(60000);
     return QTest::currentTestFailed() ? 1 : Result;
 }

@@ -280,8 +280,8 @@ TEST_F(MainWindowTest, HeadingFollowsTheStack) {
     EXPECT_EQ(Window->label_4->accessibleName(), QString());
 }
 
-// Every screen is built at start, but the model server is reached (and so may be started)
-// only once a screen that drafts is shown.
+// The model server is reached (and so may be started) only once a screen that drafts is
+// shown, not when Settings is built.
 TEST_F(MainWindowTest, WithDraftingOnNothingReachesTheModelServerUntilTheMakerIsShown) {
     ModelServerStub Server;
     Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL), QString::fromLatin1(MODEL_TAG_LARGE)});
@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, WithDraftingOnNothingReachesTheModelServerUntilTheMakerIs
     auto Window = make_window();
     Window->show();
     QCoreApplication::processEvents();
-    auto* Settings = qobject_cast<SettingsScreen*>(Window->main_output_stack->widget(5));
+    auto* Settings = qobject_cast<SettingsScreen*>(Window->settings_screen());
     ASSERT_NE(Settings, nullptr);
     EXPECT_EQ(Settings->readiness_thread(), nullptr);
     EXPECT_TRUE(Server.requests().isEmpty());
