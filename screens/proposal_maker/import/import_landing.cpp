@@ -188,7 +188,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
             // below writes it.
             Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
             Landed.ContentHtml = BuiltHtml;
-            _parts.Lifecycle->_open_proposal(Landed, Context->Call, false);
+            _parts.Lifecycle->_open_proposal(Landed, Context->Call, false, &Plan);
         }
         const OpenProposalLoading Loading(Open);
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), _unify_import_body_size());

@@ -114,7 +114,9 @@ void Autosave::_autosave_if_changed() {
 
 void Autosave::_flush_pending_save() {
     _autosave_timer->stop();
-    wait_for_pending_writes();
+    // A write of the open proposal on its way leaves it unsaved until it ends, so the save
+    // below waits for it; a snapshot on its way is no edit of the proposal and is not waited
+    // for, nor is a write that has left nothing to store.
     if (_has_unsaved_changes()) {
         _perform_autosave();
     }

@@ -605,6 +605,44 @@ TEST_F(ImportLandingTest, TheLandedDocumentIsFollowedByUndoTheCountsAndTheMarker
     EXPECT_TRUE(Markers->is_repaint_pending());
 }
 
+// The imported original is written on a worker while the landing goes on: what is typed
+// right after a landing is kept when the next import opens its own proposal, and a quit
+// right after the second landing keeps that proposal, the typing and its original too.
+TEST_F(ImportLandingTest, TypingAndAQuitRightAfterALandingAreKeptWithTheOriginal) {
+    ProposalMakerScreen* Maker = make_screen();
+    ProposalEditor* Editor = maker_editor(Maker);
+    const QString Path = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    const auto land_and_type = [&](const QString& Typed) {
+        import_file(Path);
+        EXPECT_TRUE(_boxes.isEmpty());
+        QTextCursor Typing(Editor->document());
+        Typing.movePosition(QTextCursor::End);
+        Typing.insertText(Typed);
+        return *ProposalMakerProbe::open(Maker).record()->Id;
+    };
+    const qint64 First = land_and_type(QStringLiteral(" Typed into the first."));
+    const qint64 Second = land_and_type(QStringLiteral(" Typed into the second."));
+    ASSERT_NE(First, Second);
+    // The main window's flush before it closes, then the screen's end.
+    Maker->save_pending_changes();
+    close_maker_screen(_screen);
+
+    for (const auto& [Id, Typed] : {std::pair{First, QStringLiteral("Typed into the first.")},
+                                    std::pair{Second, QStringLiteral("Typed into the second.")}}) {
+        SCOPED_TRACE(Typed.toStdString());
+        const std::optional<Proposal> Stored = ProposalRepository().get_by_id(Id);
+        ASSERT_TRUE(Stored);
+        QTextDocument Text;
+        Text.setHtml(Stored->ContentHtml);
+        EXPECT_TRUE(Text.toPlainText().contains(Typed));
+        EXPECT_FALSE(Stored->ImportPlanJson.isEmpty());
+        const QList<ProposalVersion> Versions = ProposalRepository().list_versions(Id);
+        ASSERT_EQ(Versions.size(), 1);
+        EXPECT_EQ(Versions[0].Label, QStringLiteral("Imported original \u00b7 small.docx"));
+        EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Mentors meet girls")));
+    }
+}
+
 // A long Word file of one-sentence paragraphs lands whole at N and at 4N paragraphs: the
 // editor holds every paragraph once, at one body size, with the untouched import kept as
 // the one version; every single anchor name of the landed document is kept as text, which
