@@ -156,6 +156,8 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
 
         const OpenProposal& Open = ProposalMakerProbe::open(Maker);
         ASSERT_TRUE(Open.record() && Open.record()->Id);
+        // The landing's own save is on its way on the autosave's worker.
+        ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
         const Proposal Stored = *ProposalRepository().get_by_id(*Open.record()->Id);
         EXPECT_EQ(Stored.ImportedFrom, Name);
         EXPECT_EQ(Stored.ImportKind, KIND_PROPOSAL);
@@ -222,8 +224,12 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
             return Toast.startsWith(Summary) &&
                    Toast.endsWith(QStringLiteral(". The original is saved in \U0001F552 History."));
         }));
-        EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
-                  QStringLiteral("Starting the AI model to write the sections\u2026"));
+        // The run starts right after the landing; its check of the model may have told
+        // already that the sections wait.
+        const QString RunMessage = ProposalMakerProbe::status(*Maker).ai_action_label()->text();
+        EXPECT_TRUE(RunMessage == QStringLiteral("Starting the AI model to write the sections\u2026") ||
+                    RunMessage.startsWith(QStringLiteral("The sections are waiting for the AI model")))
+            << RunMessage.toStdString();
         if (Name.endsWith(QStringLiteral(".pdf"))) {
             // The reader's warning is one of the plan's notes, so the report lists it, and
             // stays on screen, past the writing run's first message, until it is dismissed.
@@ -273,6 +279,7 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         const QStringList Numbers = contents_numbers(*Editor->document());
         EXPECT_GT(QSet<QString>(Numbers.cbegin(), Numbers.cend()).size(), 2) << Numbers.join(' ').toStdString();
         EXPECT_FALSE(Editor->document()->isUndoAvailable());
+        ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
         EXPECT_EQ(ProposalRepository().get_by_id(*Stored.Id)->ContentHtml, Editor->toHtml());
     }
 }
@@ -433,6 +440,7 @@ TEST_F(ImportLandingTest, ASecondReadingLandsOnlyOnTheProposalItWasStartedFor) {
     Reread(ImportedId);
     EXPECT_EQ(Started.count(), 1);
     EXPECT_EQ(*Open.record()->Id, ImportedId);
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
     const Proposal Stored = *ProposalRepository().get_by_id(ImportedId);
     EXPECT_EQ(Stored.Title, ImportedTitle);
     EXPECT_EQ(Stored.ImportKind, KIND_TEMPLATE);
