@@ -33,7 +33,7 @@ bool ImportController::is_importing() const {
 bool ImportController::is_reading() const {
     // Until its result is handled: a read whose thread has just ended may still have its
     // result on the way, and a second read started then would land on the first one's values.
-    return !_import_worker.isNull();
+    return !_import_worker.isNull() || _is_landing_unfinished;
 }
 
 bool ImportController::_is_import_writing() const {

@@ -215,6 +215,8 @@ private:
     // Reading and landing.
     QPointer<ProposalImportWorker> _import_worker;
     std::shared_ptr<const ImportContext> _import_context;
+    // A landing's last steps (the writing run, the save) wait for the event loop's next turn.
+    bool _is_landing_unfinished = false;
     QSet<quint64> _import_source_hashes;
 
     // The writing run.

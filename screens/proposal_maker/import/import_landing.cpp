@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -188,7 +189,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
             // below writes it.
             Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
             Landed.ContentHtml = BuiltHtml;
-            _parts.Lifecycle->_open_proposal(Landed, Context->Call, false);
+            _parts.Lifecycle->_open_proposal(Landed, Context->Call, false, &Plan);
         }
         const OpenProposalLoading Loading(Open);
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), _unify_import_body_size());
@@ -213,7 +214,6 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     Editor.document()->clearUndoRedoStacks();
     // The plan with its body size goes with the document, so a reopened proposal has it.
     Open.record()->ImportPlanJson = Plan.to_json();
-    _parts.Saving->_perform_autosave();
     if (IsReread) {
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
         _parts.Sections->_refresh_sections_panel();
@@ -247,8 +247,24 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     _import_meaning.reset();
     _pending_import_visuals.clear();
     _import_source_hashes = Analysis.Outline.SourceShingleHashes;
-    _start_import_generation(Open.import_plan(), Slots, job_requirements(Prepared.Requirements), JsonValue(OutlineJson),
-                             ForeignNames, _import_source_hashes);
+    // The writing run starts, and the landed document is saved, in a turn of the event loop
+    // after the landing, so the window shows the proposal and answers in between; the read
+    // counts as running until then. Another proposal opened meanwhile has stored this one.
+    _is_landing_unfinished = true;
+    QTimer::singleShot(
+        0, this,
+        [this, LandedId = Open.id(), LandedPlan = Open.import_plan(), Slots,
+         Requirements = job_requirements(Prepared.Requirements), OutlineJson, ForeignNames] {
+            _is_landing_unfinished = false;
+            if (!_parts.is_alive() || _parts.Open->id() != LandedId || _parts.Open->import_plan() != LandedPlan) {
+                return;
+            }
+            _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
+                                     _import_source_hashes);
+            // Last, so the stored plan is the one the run left; a later save or
+            // the window's close waits for this write.
+            _parts.Saving->_save_in_background();
+        });
 }
 
 // ---- Fonts ------------------------------------------------------------------------------
@@ -311,7 +327,7 @@ void ImportController::_refresh_import_contents_when_counted() {
             if (IsUntouched) {
                 Editor->document()->clearUndoRedoStacks();
             }
-            _parts.Saving->_perform_autosave();
+            _parts.Saving->_save_in_background();
         },
         Qt::SingleShotConnection);
 }

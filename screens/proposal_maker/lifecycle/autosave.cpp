@@ -85,6 +85,18 @@ void Autosave::_perform_autosave() {
     _refresh_autosave_label();
 }
 
+void Autosave::_save_in_background() {
+    if (_parts.Open->is_loading() || !_parts.Open->is_open()) {
+        return;
+    }
+    wait_for_pending_writes();
+    if (!_parts.Open->record()->Id) {
+        _perform_autosave();
+        return;
+    }
+    _store_in_background(local_now());
+}
+
 void Autosave::_autosave_if_changed() {
     // An idle tick writes nothing, so the stored time of a proposal says when it was
     // last changed, not when it was last open.
@@ -114,7 +126,9 @@ void Autosave::_autosave_if_changed() {
 
 void Autosave::_flush_pending_save() {
     _autosave_timer->stop();
-    wait_for_pending_writes();
+    // A write of the open proposal on its way leaves it unsaved until it ends, so the save
+    // below waits for it; a snapshot on its way is no edit of the proposal and is not waited
+    // for, nor is a write that has left nothing to store.
     if (_has_unsaved_changes()) {
         _perform_autosave();
     }

@@ -35,6 +35,10 @@ public:
     // Saves the open proposal now and updates the save age (the Save shortcut and every
     // change of the record call it). Store errors propagate.
     void _perform_autosave();
+    // A save of what the program itself changed, on the worker: a write still on its way
+    // lands first, then the page's HTML is taken now and written there; the save age follows
+    // once it is written. A proposal never stored is saved at once, for its id.
+    void _save_in_background();
     // The timers' save: writes only what changed since the last successful save, on a
     // worker; a failure is reported when the write ends and the next tick tries again.
     void _autosave_if_changed();

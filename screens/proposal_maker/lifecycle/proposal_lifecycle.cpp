@@ -155,7 +155,7 @@ bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
 }
 
 bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
-                                       bool IsNew) {
+                                       bool IsNew, const ImportPlan* KnownPlan) {
     OpenProposal& Open = *_parts.Open;
     ProposalEditor* Editor = _parts.Editor;
     _parts.Saving->_flush_pending_save();
@@ -169,7 +169,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     // A draft still in flight for the document being left places nothing into this one.
     _parts.Generation->_leave_open_document();
     Open.load(ProposalModel);
-    Open.set_import_plan(load_plan(ProposalModel));
+    Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(ProposalModel));
     _parts.Import->_retire_import_generation();
     _parts.Import->_stop_import_progress();
     if (!_parts.Import->_waiting_import_sections().isEmpty()) {

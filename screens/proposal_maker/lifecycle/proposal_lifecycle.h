@@ -9,6 +9,7 @@
 #include "models/proposal.h"
 #include "screens/proposal_maker/maker_parts.h"
 
+struct ImportPlan;
 class PrintedTypography;
 class QComboBox;
 class QLineEdit;
@@ -41,8 +42,11 @@ public:
     // The open proposal's printed typography in the editor, for the actions that put content in.
     PrintedTypography& typography() const { return *_typography; }
 
-    // Every way of opening ends here; the proposal being left is stored first.
-    bool _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew);
+    // Every way of opening ends here; the proposal being left is stored first. KnownPlan is
+    // the proposal's import plan when the caller holds it already (a landing import, whose
+    // plan is long to read back from the record); none reads it from the record.
+    bool _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew,
+                        const ImportPlan* KnownPlan = nullptr);
     void _refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void _on_open_proposal_selected(int Index);
     void _on_title_edited();

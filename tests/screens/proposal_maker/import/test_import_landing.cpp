@@ -156,6 +156,8 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
 
         const OpenProposal& Open = ProposalMakerProbe::open(Maker);
         ASSERT_TRUE(Open.record() && Open.record()->Id);
+        // The landing's own save is on its way on the autosave's worker.
+        ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
         const Proposal Stored = *ProposalRepository().get_by_id(*Open.record()->Id);
         EXPECT_EQ(Stored.ImportedFrom, Name);
         EXPECT_EQ(Stored.ImportKind, KIND_PROPOSAL);
@@ -222,8 +224,12 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
             return Toast.startsWith(Summary) &&
                    Toast.endsWith(QStringLiteral(". The original is saved in \U0001F552 History."));
         }));
-        EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
-                  QStringLiteral("Starting the AI model to write the sections\u2026"));
+        // The run starts right after the landing; its check of the model may have told
+        // already that the sections wait.
+        const QString RunMessage = ProposalMakerProbe::status(*Maker).ai_action_label()->text();
+        EXPECT_TRUE(RunMessage == QStringLiteral("Starting the AI model to write the sections\u2026") ||
+                    RunMessage.startsWith(QStringLiteral("The sections are waiting for the AI model")))
+            << RunMessage.toStdString();
         if (Name.endsWith(QStringLiteral(".pdf"))) {
             // The reader's warning is one of the plan's notes, so the report lists it, and
             // stays on screen, past the writing run's first message, until it is dismissed.
@@ -273,6 +279,7 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         const QStringList Numbers = contents_numbers(*Editor->document());
         EXPECT_GT(QSet<QString>(Numbers.cbegin(), Numbers.cend()).size(), 2) << Numbers.join(' ').toStdString();
         EXPECT_FALSE(Editor->document()->isUndoAvailable());
+        ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
         EXPECT_EQ(ProposalRepository().get_by_id(*Stored.Id)->ContentHtml, Editor->toHtml());
     }
 }
@@ -433,6 +440,7 @@ TEST_F(ImportLandingTest, ASecondReadingLandsOnlyOnTheProposalItWasStartedFor) {
     Reread(ImportedId);
     EXPECT_EQ(Started.count(), 1);
     EXPECT_EQ(*Open.record()->Id, ImportedId);
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
     const Proposal Stored = *ProposalRepository().get_by_id(ImportedId);
     EXPECT_EQ(Stored.Title, ImportedTitle);
     EXPECT_EQ(Stored.ImportKind, KIND_TEMPLATE);
@@ -603,6 +611,44 @@ TEST_F(ImportLandingTest, TheLandedDocumentIsFollowedByUndoTheCountsAndTheMarker
     QTRY_VERIFY_WITH_TIMEOUT(!Markers->is_repaint_pending(), 10000);
     QTextCursor(Editor->document()).insertText(QStringLiteral("Note "));
     EXPECT_TRUE(Markers->is_repaint_pending());
+}
+
+// The imported original is written on a worker while the landing goes on: what is typed
+// right after a landing is kept when the next import opens its own proposal, and a quit
+// right after the second landing keeps that proposal, the typing and its original too.
+TEST_F(ImportLandingTest, TypingAndAQuitRightAfterALandingAreKeptWithTheOriginal) {
+    ProposalMakerScreen* Maker = make_screen();
+    ProposalEditor* Editor = maker_editor(Maker);
+    const QString Path = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    const auto land_and_type = [&](const QString& Typed) {
+        import_file(Path);
+        EXPECT_TRUE(_boxes.isEmpty());
+        QTextCursor Typing(Editor->document());
+        Typing.movePosition(QTextCursor::End);
+        Typing.insertText(Typed);
+        return *ProposalMakerProbe::open(Maker).record()->Id;
+    };
+    const qint64 First = land_and_type(QStringLiteral(" Typed into the first."));
+    const qint64 Second = land_and_type(QStringLiteral(" Typed into the second."));
+    ASSERT_NE(First, Second);
+    // The main window's flush before it closes, then the screen's end.
+    Maker->save_pending_changes();
+    close_maker_screen(_screen);
+
+    for (const auto& [Id, Typed] : {std::pair{First, QStringLiteral("Typed into the first.")},
+                                    std::pair{Second, QStringLiteral("Typed into the second.")}}) {
+        SCOPED_TRACE(Typed.toStdString());
+        const std::optional<Proposal> Stored = ProposalRepository().get_by_id(Id);
+        ASSERT_TRUE(Stored);
+        QTextDocument Text;
+        Text.setHtml(Stored->ContentHtml);
+        EXPECT_TRUE(Text.toPlainText().contains(Typed));
+        EXPECT_FALSE(Stored->ImportPlanJson.isEmpty());
+        const QList<ProposalVersion> Versions = ProposalRepository().list_versions(Id);
+        ASSERT_EQ(Versions.size(), 1);
+        EXPECT_EQ(Versions[0].Label, QStringLiteral("Imported original \u00b7 small.docx"));
+        EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Mentors meet girls")));
+    }
 }
 
 // A long Word file of one-sentence paragraphs lands whole at N and at 4N paragraphs: the
