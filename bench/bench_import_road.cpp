@@ -102,8 +102,10 @@ void BM_ImportToFirstSection(benchmark::State& State, bool IsPdf) {
         Check.setInterval(1);
         QObject::connect(&Check, &QTimer::timeout, [&] {
             const ImportGenerationController* Run = Import.import_generation();
-            // Done once a section is with the model; given up when the read ended without a run.
-            if ((Run && !Run->active_ids().isEmpty()) || (!Run && !ImportProbe::worker(Import))) {
+            // Done once a section is with the model; given up when the read and its landing
+            // (whose run starts in a turn of its own) ended without a run.
+            if ((Run && !Run->active_ids().isEmpty()) ||
+                (!Run && !ImportProbe::worker(Import) && !Import.is_reading())) {
                 Loop.quit();
             }
         });
