@@ -2,18 +2,10 @@
 
 #include <QList>
 
-// Shared values divided by all values of either list, for two sorted lists of distinct
-// values; 0.0 when either is empty.
+// How many values two sorted runs of distinct values share.
 template <typename Value>
-double sorted_overlap(const QList<Value>& A, const QList<Value>& B) {
-    if (A.isEmpty() || B.isEmpty()) {
-        return 0.0;
-    }
+qsizetype sorted_shared_count(const Value* Left, const Value* LeftEnd, const Value* Right, const Value* RightEnd) {
     qsizetype Shared = 0;
-    const Value* Left = A.constData();
-    const Value* Right = B.constData();
-    const Value* LeftEnd = Left + A.size();
-    const Value* RightEnd = Right + B.size();
     while (Left != LeftEnd && Right != RightEnd) {
         if (*Left == *Right) {
             ++Shared;
@@ -25,5 +17,17 @@ double sorted_overlap(const QList<Value>& A, const QList<Value>& B) {
             ++Right;
         }
     }
+    return Shared;
+}
+
+// Shared values divided by all values of either list, for two sorted lists of distinct
+// values; 0.0 when either is empty.
+template <typename Value>
+double sorted_overlap(const QList<Value>& A, const QList<Value>& B) {
+    if (A.isEmpty() || B.isEmpty()) {
+        return 0.0;
+    }
+    const qsizetype Shared =
+        sorted_shared_count(A.constData(), A.constData() + A.size(), B.constData(), B.constData() + B.size());
     return static_cast<double>(Shared) / static_cast<double>(A.size() + B.size() - Shared);
 }

@@ -661,18 +661,7 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
                 const int* LeftEnd = Ranked.constData() + Size;
                 const int* Right = _words.constData() + _starts.at(Earlier) + Place + 1;
                 const int* RightEnd = _words.constData() + _starts.at(Earlier) + OtherSize;
-                qsizetype Shared = 1;
-                while (Left != LeftEnd && Right != RightEnd) {
-                    if (*Left == *Right) {
-                        ++Shared;
-                        ++Left;
-                        ++Right;
-                    } else if (*Left < *Right) {
-                        ++Left;
-                    } else {
-                        ++Right;
-                    }
-                }
+                const qsizetype Shared = 1 + sorted_shared_count(Left, LeftEnd, Right, RightEnd);
                 // The share as is_near_duplicate reckons it, to the same rounding.
                 if (static_cast<double>(Shared) / static_cast<double>(Size + OtherSize - Shared) >=
                     NEAR_DUPLICATE_SHARE) {

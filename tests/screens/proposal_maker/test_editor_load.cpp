@@ -226,21 +226,29 @@ TEST(EditorLoad, ARestyleLaysTheTextOutOnceAndKeepsTheView) {
 
 namespace {
 
-class EditorLoadInTheMaker : public ProposalMakerScreensTest {};
+class EditorLoadInTheMaker : public ProposalMakerScreensTest {
+protected:
+    // A maker shown at 1280x800 with the long proposal stored and not yet opened.
+    ProposalMakerScreen* shown_maker_with_a_long_proposal(qint64* Id) {
+        Proposal Record = long_proposal();
+        Record.Title = QStringLiteral("Long");
+        *Id = store_proposal(Record);
+        ProposalMakerScreen* Screen = make_screen();
+        ProposalMakerProbe::skip_auto_open(Screen);
+        Screen->resize(1280, 800);
+        Screen->show();
+        QApplication::processEvents();
+        return Screen;
+    }
+};
 
 }  // namespace
 
 // The maker opens a long proposal twice: each time the status band's "Page N of M" ends on
 // the settled count, also when the count comes out as it was before the second open.
 TEST_F(EditorLoadInTheMaker, TheStatusBandShowsTheSettledCountAfterEveryOpen) {
-    Proposal Record = long_proposal();
-    Record.Title = QStringLiteral("Long");
-    const qint64 Id = store_proposal(Record);
-    ProposalMakerScreen* Screen = make_screen();
-    ProposalMakerProbe::skip_auto_open(Screen);
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
+    qint64 Id = 0;
+    ProposalMakerScreen* Screen = shown_maker_with_a_long_proposal(&Id);
     ProposalEditor* Editor = maker_editor(Screen);
     const auto* Band = maker_widget<QLabel>(Screen, "ProposalWordCountLabel");
     for (int Open = 0; Open < 2; ++Open) {
@@ -259,14 +267,8 @@ TEST_F(EditorLoadInTheMaker, TheStatusBandShowsTheSettledCountAfterEveryOpen) {
 // the writer's pause, then settles on the count of the edited text at once, and the band and
 // the last sheet's footer tell that count.
 TEST_F(EditorLoadInTheMaker, EditsWhileCountingSettleOnTheCountOfTheEditedText) {
-    Proposal Record = long_proposal();
-    Record.Title = QStringLiteral("Long");
-    const qint64 Id = store_proposal(Record);
-    ProposalMakerScreen* Screen = make_screen();
-    ProposalMakerProbe::skip_auto_open(Screen);
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
+    qint64 Id = 0;
+    ProposalMakerScreen* Screen = shown_maker_with_a_long_proposal(&Id);
     ProposalEditor* Editor = maker_editor(Screen);
     ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
     ASSERT_FALSE(Editor->is_page_count_settled());
