@@ -43,7 +43,8 @@ double page_fill_ratio_at(const QTextDocument& Document, int Position, const QSi
         return 0.0;
     }
     // The copy is released on every path when it goes out of scope.
-    const std::unique_ptr<QTextDocument> Copy = block_rules::_paginating_clone(Document, ContentSize);
+    // Only the text before Position: what follows it plays no part in where it lies.
+    const std::unique_ptr<QTextDocument> Copy = block_rules::_paginating_clone(Document, ContentSize, Position);
     const std::optional<QTextBlock> Previous = _last_printed_block_before(*Copy, Position);
     if (!Previous) {
         return 0.0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "services/ai/ai_content_guard.h"
+#include "services/document/proposal_text_format.h"
 #include "services/import/import_generation.h"
 #include "services/import/import_outline.h"
 #include "services/import/import_output_check.h"
@@ -33,6 +34,52 @@ QStringList paragraphs_of(const QString& Text) {
         }
     }
     return Parts;
+}
+
+// The table blocks of a reply, each with the number of prose paragraphs before it, and the
+// prose without them. The checks read sentences, which a table has none of: its rows would
+// be joined into one line or cut apart, so the tables wait aside and come back whole.
+struct TablesAside {
+    QString Prose;
+    QList<std::pair<qsizetype, QString>> Tables;
+};
+
+TablesAside set_tables_aside(const QString& Raw) {
+    TablesAside Aside;
+    QString Text = Raw;
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!Text.contains(u'|')) {
+        Aside.Prose = Raw;
+        return Aside;
+    }
+    QStringList Prose;
+    for (const QString& Part : paragraphs_of(text_format_detail::gather_tables(Text.trimmed()))) {
+        if (text_format_detail::is_table_paragraph(Part)) {
+            Aside.Tables.append({Prose.size(), Part.trimmed()});
+        } else {
+            Prose.append(Part);
+        }
+    }
+    Aside.Prose = Aside.Tables.isEmpty() ? Raw : Prose.join(QStringLiteral("\n\n"));
+    return Aside;
+}
+
+// The checked prose with the tables back between its paragraphs where they stood (after the
+// last paragraph when the checks left fewer).
+QString put_tables_back(const QString& Text, const TablesAside& Aside) {
+    if (Aside.Tables.isEmpty()) {
+        return Text;
+    }
+    QStringList Parts;
+    for (const QString& Part : paragraphs_of(Text)) {
+        Parts.append(Part.trimmed());
+    }
+    qsizetype Placed = 0;
+    for (const auto& [Before, Table] : Aside.Tables) {
+        Parts.insert(std::min(Before + Placed, Parts.size()), Table);
+        ++Placed;
+    }
+    return Parts.join(QStringLiteral("\n\n"));
 }
 
 void add_once(QStringList& Entries, const QString& Entry) {
@@ -129,18 +176,30 @@ void check_shape(Validation& Result, const ParagraphPattern& Pattern) {
 Validation validate_generated_paragraph(const std::optional<QString>& Draft, const AllowedFacts& Allowed,
                                         const ParagraphChecks& Checks) {
     using namespace import_generation;
-    Validation Result{clean_draft(Draft)};
+    const bool IsList = Checks.Kind == QLatin1String("bullet") || Checks.Kind == QLatin1String("number");
+    const TablesAside Aside =
+        IsList ? TablesAside{Draft.value_or(QString()), {}} : set_tables_aside(Draft.value_or(QString()));
+    Validation Result{clean_draft(Aside.Prose)};
+    if (Result.Text.isEmpty() && !Aside.Tables.isEmpty()) {
+        // A reply that is nothing but a table: there is no prose to check.
+        Result.Text = put_tables_back(QString(), Aside);
+        Result.IsDiscarded = !check_text(Result.Text).IsSafe;
+        if (Result.IsDiscarded) {
+            Result.Hard.append(HARD_SAFETY);
+        }
+        return Result;
+    }
     if (Result.Text.isEmpty()) {
         Result.IsDiscarded = true;
         Result.Hard.append(HARD_EMPTY);
         return Result;
     }
-    if (!check_text(Result.Text).IsSafe) {
+    if (!check_text(put_tables_back(Result.Text, Aside)).IsSafe) {
         Result.IsDiscarded = true;
         Result.Hard.append(HARD_SAFETY);
         return Result;
     }
-    if (Checks.Kind == QLatin1String("bullet") || Checks.Kind == QLatin1String("number")) {
+    if (IsList) {
         return check_list(Result, Allowed, Checks);
     }
 
@@ -194,7 +253,8 @@ Validation validate_generated_paragraph(const std::optional<QString>& Draft, con
     }
     Result.Text = Text.trimmed();
     if (Result.Text.isEmpty()) {
-        Result.IsDiscarded = true;
+        Result.Text = put_tables_back(QString(), Aside);
+        Result.IsDiscarded = Result.Text.isEmpty();
         return Result;
     }
     if (Checks.Pattern && !Checks.AllowParagraphs) {
@@ -207,6 +267,7 @@ Validation validate_generated_paragraph(const std::optional<QString>& Draft, con
         }
     }
     _add_output_problems(Result, QStringLiteral("paragraph"));
+    Result.Text = put_tables_back(Result.Text, Aside);
     return Result;
 }
 

@@ -3,9 +3,25 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include "services/document/document_anchors.h"
 #include "services/document/edit_block_guard.h"
+#include "services/document/proposal_text_format.h"
+
+namespace {
+
+// A Markdown table block becomes the editor's table, as a drafted section's table does; the
+// caret ends in the block after the table.
+void insert_table(QTextCursor& Cursor, const QString& Table) {
+    Cursor.insertHtml(plain_text_to_html(Table));
+    if (QTextTable* Inserted = Cursor.currentTable()) {
+        Cursor = Inserted->lastCursorPosition();
+        Cursor.movePosition(QTextCursor::NextBlock);
+    }
+}
+
+}  // namespace
 
 bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStringList& Paragraphs,
                      const QString& Kind) {
@@ -18,6 +34,10 @@ bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStri
     QStringList Cleaned;
     for (const QString& Paragraph : Paragraphs) {
         QString Text = Paragraph.trimmed();
+        if (text_format_detail::is_table_paragraph(Text)) {
+            Cleaned.append(Text);
+            continue;
+        }
         // A break inside one paragraph (the lines of an address) stays a line of that paragraph:
         // as a block of its own it would carry the slot's anchor a second time.
         Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -50,9 +70,25 @@ bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStri
     EditBlockGuard Guard(Cursor);
     Cursor.movePosition(QTextCursor::StartOfBlock);
     Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    Cursor.insertText(Cleaned.first(), CharFormat);
-    for (qsizetype Index = 1; Index < Cleaned.size(); ++Index) {
-        Cursor.insertBlock(BlockFormat, Plain);
+    // A table first keeps the slot's block, with its mark, in front of it.
+    const auto IsTable = [](const QString& Text) { return text_format_detail::is_table_paragraph(Text); };
+    Cursor.insertText(IsTable(Cleaned.first()) ? QString(QChar(0x200B)) : Cleaned.first(), CharFormat);
+    // After a table the caret stands in the empty block that follows it: the next paragraph
+    // goes there rather than into a block of its own.
+    bool IsAfterTable = false;
+    for (qsizetype Index = IsTable(Cleaned.first()) ? 0 : 1; Index < Cleaned.size(); ++Index) {
+        if (IsTable(Cleaned[Index])) {
+            insert_table(Cursor, Cleaned[Index]);
+            IsAfterTable = true;
+            continue;
+        }
+        if (IsAfterTable && Cursor.block().text().isEmpty()) {
+            Cursor.setBlockFormat(BlockFormat);
+            Cursor.setBlockCharFormat(Plain);
+        } else {
+            Cursor.insertBlock(BlockFormat, Plain);
+        }
+        IsAfterTable = false;
         Cursor.insertText(Cleaned[Index], Plain);
     }
     return true;

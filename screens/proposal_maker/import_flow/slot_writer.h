@@ -13,6 +13,8 @@ class QTextDocument;
 // formats, so further items of a list slot join the same list. Only the slot's block keeps
 // the anchor. One undo step. False when no block carries Anchor; true otherwise, also when
 // every paragraph is blank and nothing is written. Kind is taken for the callers' sake:
-// the slot's block format alone decides how the text is laid out.
+// the slot's block format alone decides how the text is laid out. A paragraph that is a
+// Markdown table block becomes an editor table, as in a drafted section; a table first
+// leaves the slot's block with only its mark ahead of it.
 bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStringList& Paragraphs,
                      const QString& Kind = QStringLiteral("paragraph"));

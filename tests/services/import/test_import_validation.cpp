@@ -111,6 +111,31 @@ TEST(ImportValidation, AnswersKeepTheirParagraphs) {
     EXPECT_EQ(Flat.Text, GOOD + " " + Second);
 }
 
+TEST(ImportValidation, TablesPassTheSentenceChecksWhole) {
+    const QString Table = QStringLiteral("| Village | Farmers |\n| --- | --- |\n| Wagholi | 9000 |");
+    const QString Second = QStringLiteral("Our farmers sell their grain in the market every week.");
+    const struct {
+        const char* What;
+        QString Draft;
+        ParagraphChecks Checks;
+        QString Text;
+    } Cases[] = {
+        {"between answer paragraphs",
+         GOOD + "\n\n" + Table + "\n\n" + INVENTED + "\n\n" + Second,
+         {.AllowParagraphs = true},
+         GOOD + "\n\n" + Table + "\n\n" + Second},
+        {"after a one-paragraph answer", GOOD + "\n\n" + Table, {}, GOOD + "\n\n" + Table},
+        {"ahead of the prose", Table + "\n\n" + GOOD, {.AllowParagraphs = true}, Table + "\n\n" + GOOD},
+        {"a table alone", Table, {}, Table},
+    };
+    for (const auto& Case : Cases) {
+        const Validation Result = check(Case.Draft, Case.Checks);
+        EXPECT_FALSE(Result.IsDiscarded) << Case.What;
+        EXPECT_EQ(Result.Text, Case.Text) << Case.What;
+        EXPECT_FALSE(Result.Hard.contains(HARD_PARAGRAPH)) << Case.What;
+    }
+}
+
 TEST(ImportValidation, Lists) {
     const Validation Counted = check("1. We train farmers in every village.\n2. We dig wells.\n3) We teach.",
                                      {.Kind = "number", .ExpectedItems = 4});

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 #include <stdexcept>
 
@@ -615,6 +616,36 @@ TEST_F(ImportRunTest, AnImportedDocumentIsWrittenByTheModelSeveralSectionsAtOnce
     }
     EXPECT_GT(WithText, 0);
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_IDLE);
+}
+
+TEST_F(ImportRunTest, ATableInTheModelsReplyLandsAsAnEditorTable) {
+    set_total_ram_mb(16384);
+    make_model_ready();
+    const qint64 Id = store_import({spec("s1", "Section 1")});
+    open(Id);
+    Server.set_reply("POST", "/api/chat",
+                     ModelServerStub::chat(REPLY + QStringLiteral("\n\n| Village | Mentors |\n|---|---|\n"
+                                                                  "| Wagholi | 12 |\n| Lohgaon | 9 |\n\n"
+                                                                  "Each mentor visits ten families.")));
+    start_all();
+    ASSERT_TRUE(wait_for_run_end());
+    const QTextDocument& Document = *editor().document();
+    QTextTable* Table = nullptr;
+    for (QTextBlock Block = Document.begin(); Block.isValid() && Table == nullptr; Block = Block.next()) {
+        Table = QTextCursor(Block).currentTable();
+    }
+    ASSERT_NE(Table, nullptr) << Document.toPlainText().toStdString();
+    ASSERT_EQ(Table->rows(), 3);
+    ASSERT_EQ(Table->columns(), 2);
+    QStringList Cells;
+    for (int Row = 0; Row < Table->rows(); ++Row) {
+        for (int Column = 0; Column < Table->columns(); ++Column) {
+            Cells.append(Table->cellAt(Row, Column).firstCursorPosition().block().text());
+        }
+    }
+    EXPECT_EQ(Cells, (QStringList{"Village", "Mentors", "Wagholi", "12", "Lohgaon", "9"}));
+    EXPECT_FALSE(Document.toPlainText().contains(u'|')) << Document.toPlainText().toStdString();
+    EXPECT_TRUE(slot_text("s1").startsWith(REPLY)) << slot_text("s1").toStdString();
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 #include "screens/proposal_maker/import_flow/slot_writer.h"
 #include "services/document/document_anchors.h"
+#include "services/document/proposal_text_format.h"
 #include "services/import/import_document_builder.h"
 
 namespace {
@@ -117,4 +119,42 @@ TEST(SlotWriter, LineBreaksInsideAParagraphStayInItsBlock) {
     QTextDocument Reloaded;
     Reloaded.setHtml(Document.toHtml());
     EXPECT_EQ(read_back(Reloaded), QStringList({Lines, "Closing words"}));
+}
+
+TEST(SlotWriter, TableBlocksBecomeEditorTablesInPlace) {
+    const QString Table = QStringLiteral("| Item | Cost |\n|---|---|\n| Books | 500 |");
+    struct Case {
+        QStringList Paragraphs;
+        QStringList Around;  // the texts of the blocks outside the table, in order
+    };
+    for (const Case& Each : {Case{{"Before", Table, "After"}, {"S", "Before", "After", "closing"}},
+                             Case{{Table, "After"}, {"S", "", "After", "closing"}}}) {
+        QTextDocument Document;
+        load(Document, "<p><a name=\"tm-slot-s-0\">&#8203;</a></p>");
+        ASSERT_TRUE(write_into_slot(Document, SLOT, Each.Paragraphs));
+        EXPECT_FALSE(Document.toPlainText().contains(u'|')) << Document.toPlainText().toStdString();
+        QList<QTextTable*> Tables;
+        QStringList Around;
+        for (const QTextBlock& Block : iter_blocks(Document)) {
+            QTextTable* InTable = QTextCursor(Block).currentTable();
+            if (InTable == nullptr) {
+                Around.append(document_anchors::_block_text_without_zw(Block));
+            } else if (!Tables.contains(InTable)) {
+                Tables.append(InTable);
+            }
+        }
+        EXPECT_EQ(Around, Each.Around);
+        ASSERT_EQ(Tables.size(), 1);
+        const QTextTable* Written = Tables.first();
+        ASSERT_EQ(Written->rows(), 2);
+        ASSERT_EQ(Written->columns(), 2);
+        const auto Cell = [Written](int Row, int Column) {
+            const QTextTableCell At = Written->cellAt(Row, Column);
+            return At.firstCursorPosition().block().text();
+        };
+        EXPECT_EQ((QStringList{Cell(0, 0), Cell(0, 1), Cell(1, 0), Cell(1, 1)}),
+                  (QStringList{"Item", "Cost", "Books", "500"}));
+        EXPECT_EQ(Written->format().border(), editor_table_format().border());
+        EXPECT_EQ(anchor_map(Document).value(SLOT).blockNumber(), 1) << "the slot keeps its mark ahead of the table";
+    }
 }
