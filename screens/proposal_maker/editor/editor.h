@@ -282,9 +282,10 @@ public:
     // changes: each block holds its own count, and only the blocks a change touched are
     // counted again.
     int word_count() const;
-    // (caret's page, total pages), from the pagination once the page view is on, else
-    // estimated at WORDS_PER_PAGE_ESTIMATE words a page.
-    std::pair<int, int> page_position() const;
+    // (caret's page, total pages), from the pagination once the page view is on, numbered
+    // as the footers and the PDF number them (from the first sheet after a cover, which
+    // reads as page 1), else estimated at WORDS_PER_PAGE_ESTIMATE words a page.
+    std::pair<int, int> page_position();
     int cursor_position() const;
 
     // Writes the budget HTML into the Budget section [StartPosition, EndPosition): the

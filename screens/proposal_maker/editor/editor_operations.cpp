@@ -26,6 +26,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/document_visuals.h"
 #include "services/document/edit_block_guard.h"
+#include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
 #include "services/document/section_move.h"
 #include "utils/text_utils.h"
@@ -468,12 +469,18 @@ void ProposalEditor::_count_words_of_change(int Position, int Removed, int Added
     _counted_block_count = Blocks;
 }
 
-std::pair<int, int> ProposalEditor::page_position() const {
+std::pair<int, int> ProposalEditor::page_position() {
     const QTextCursor Caret = textCursor();
     if (_is_page_view_active && _page_pitch_px > 0) {
-        // The total is the PDF's, as in the footers.
-        const int Total = _shown_page_total();
-        return {std::min(page_of_block(Caret.block()), Total), Total};
+        // The page and total are the footers' and the PDF's: a cover sheet is not numbered,
+        // so the status band never says "of 8" beside a footer's "of 7".
+        const int Cover = _printed_pages ? _printed_pages->second : cover_page_count();
+        const int Sheet = std::max(page_of_block(Caret.block()) - 1, Cover);
+        const auto Label = page_number_label(Sheet, _shown_page_total(), Cover);
+        if (Label.has_value()) {
+            return {std::min(Label->first, Label->second), Label->second};
+        }
+        return {1, 1};
     }
     const QString PlainText = toPlainText();
     const qsizetype Words = split_whitespace(PlainText).size();

@@ -256,7 +256,8 @@ TEST_F(EditorLoadInTheMaker, TheStatusBandShowsTheSettledCountAfterEveryOpen) {
         QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
         EXPECT_GT(Editor->page_count(), 40);
         // Told when the count settles, not at some later refresh.
-        EXPECT_TRUE(Band->text().endsWith(QStringLiteral(" of ") + QString::number(Editor->page_count())))
+        EXPECT_TRUE(Band->text().endsWith(QStringLiteral(" of ") +
+                                          QString::number(Editor->page_count() - Editor->cover_page_count())))
             << Band->text().toStdString();
     }
     ProposalMakerProbe::wait_for_ai_status_check(Screen);
@@ -297,10 +298,10 @@ TEST_F(EditorLoadInTheMaker, EditsWhileCountingSettleOnTheCountOfTheEditedText) 
     EXPECT_EQ(Stepped, Editor->page_starts());
     const int Pages = Editor->page_count();
     const auto* Band = maker_widget<QLabel>(Screen, "ProposalWordCountLabel");
-    QTRY_VERIFY(Band->text().endsWith(QStringLiteral(" of ") + QString::number(Pages)));
     const std::optional<std::pair<int, int>> Last = Editor->display_page_number(Pages - 1);
     ASSERT_TRUE(Last.has_value());
     EXPECT_EQ(Last->second, Pages - Editor->cover_page_count());
+    QTRY_VERIFY(Band->text().endsWith(QStringLiteral(" of ") + QString::number(Last->second)));
     ProposalMakerProbe::wait_for_ai_status_check(Screen);
 }
 

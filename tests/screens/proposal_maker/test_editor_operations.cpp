@@ -660,14 +660,16 @@ TEST(EditorCounts, PagesFromTheLayoutOnceThePageViewIsOn) {
     ASSERT_EQ(Total, 5);
     EXPECT_EQ(Editor->page_of_block(QTextBlock()), 1);
 
-    // A cover counts as page 1 here: the caret on the last sheet reads (5, 5).
+    // The pages are numbered as the footers number them, from the sheet after the cover:
+    // the caret on the last sheet reads (4, 4), on the cover page 1.
+    ASSERT_EQ(Editor->cover_page_count(), 1);
     QTextCursor Caret = Editor->textCursor();
     Caret.movePosition(QTextCursor::End);
     Editor->setTextCursor(Caret);
-    EXPECT_EQ(Editor->page_position(), std::make_pair(5, 5));
+    EXPECT_EQ(Editor->page_position(), std::make_pair(4, 4));
     Caret.movePosition(QTextCursor::Start);
     Editor->setTextCursor(Caret);
-    EXPECT_EQ(Editor->page_position(), std::make_pair(1, 5));
+    EXPECT_EQ(Editor->page_position(), std::make_pair(1, 4));
 
     // A paragraph that runs from one page onto the next reports the page it starts on,
     // wherever the caret stands in it.
@@ -682,7 +684,7 @@ TEST(EditorCounts, PagesFromTheLayoutOnceThePageViewIsOn) {
                 IsSpanningFound = true;
                 Caret.setPosition(Block.position() + Block.length() - 1);
                 Editor->setTextCursor(Caret);
-                EXPECT_EQ(Editor->page_position(), std::make_pair(StartPage, 5));
+                EXPECT_EQ(Editor->page_position(), std::make_pair(std::max(StartPage - 1, 1), 4));
                 EXPECT_EQ(Editor->page_of_block(Block), StartPage);
                 break;
             }
@@ -694,7 +696,7 @@ TEST(EditorCounts, PagesFromTheLayoutOnceThePageViewIsOn) {
     Caret.movePosition(QTextCursor::End);
     Caret.insertText(QStringLiteral("\n") + QStringLiteral("More text on new pages.\n").repeated(400));
     Editor->setTextCursor(Caret);
-    EXPECT_EQ(Editor->page_position(), std::make_pair(5, 5));
+    EXPECT_EQ(Editor->page_position(), std::make_pair(4, 4));
 }
 
 // ---------------------------------------------------------------------------------------

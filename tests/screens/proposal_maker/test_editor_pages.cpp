@@ -604,11 +604,12 @@ TEST_F(PrintedPageView, StatusBandAndFootersCountThePdfsPages) {
 
     auto* Words = _screen->findChild<QLabel*>(QStringLiteral("ProposalWordCountLabel"));
     ASSERT_NE(Words, nullptr);
-    const QString Total = QStringLiteral(" of ") + QString::number(PdfPages);
+    const QString Total = QStringLiteral(" of ") + QString::number(PdfPages - Cover);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Words->text().endsWith(Total); }, 5000)) << Words->text().toStdString();
     Editor->moveCursor(QTextCursor::End);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Words->text().endsWith(QStringLiteral("Page ") + QString::number(PdfPages) + Total); }, 5000))
+        [&] { return Words->text().endsWith(QStringLiteral("Page ") + QString::number(PdfPages - Cover) + Total); },
+        5000))
         << Words->text().toStdString();
     for (const int Sheet : {Cover, Editor->page_count() - 1}) {
         const auto Label = Editor->display_page_number(Sheet);
@@ -623,8 +624,73 @@ TEST_F(PrintedPageView, StatusBandAndFootersCountThePdfsPages) {
     Record.ContentHtml = Editor->toHtml();
     EXPECT_EQ(Editor->page_count(), pdf_page_count(Record));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Words->text().endsWith(QStringLiteral(" of ") + QString::number(Editor->page_count())); }, 5000))
+        [&] {
+            return Words->text().endsWith(QStringLiteral(" of ") +
+                                          QString::number(Editor->page_count() - Editor->cover_page_count()));
+        },
+        5000))
         << Words->text().toStdString();
+    close_maker_screen(_screen);
+}
+
+// A proposal with a cover, and a section drafted into it as the drafting queue places it
+// (its AI banner shows on the sheet and never prints, so the printed pages are counted on
+// a worker). Once the counts settle, the status band, every sheet's "Page n of m" and the
+// PDF's own footers give one total, and the band's page is the number on the caret's sheet.
+TEST_F(PrintedPageView, StatusBandNumbersPagesAsTheFootersAfterACover) {
+    Proposal Record = fixture();
+    Record.ShowPageNumbers = true;
+    ProposalEditor* Editor = open_stored(Record);
+    ASSERT_NE(Editor, nullptr);
+    ASSERT_GE(Editor->cover_page_count(), 1);
+    const QString Draft = QStringLiteral("The wells are dug by the villages themselves. ").repeated(200).trimmed();
+    {
+        QTextCursor Step(Editor->document());
+        Step.beginEditBlock();
+        Editor->insert_heading_and_body(Editor->document()->characterCount() - 1, QStringLiteral("Executive Summary"),
+                                        1, Draft, true, QString(), false);
+        Step.endEditBlock();
+    }
+    ProposalMakerProbe::generation(*_screen)._on_queue_section_inserted(QStringLiteral("Executive Summary"));
+
+    Proposal Printed = Record;
+    Printed.ContentHtml = Editor->toHtml();
+    const auto [Sheets, Cover] = printed_page_count(Printed);
+    ASSERT_GE(Cover, 1);
+    QTemporaryDir Folder;
+    const QString File = Folder.filePath(QStringLiteral("proposal.pdf"));
+    PdfExporter().export_proposal(Printed, File);
+    const PdfDocumentText Pdf = read_pdf(File);
+    ASSERT_EQ(Pdf.Pages.size(), Sheets);
+    const int Numbered = Sheets - Cover;
+    const QString Last = QStringLiteral("Page %1 of %1").arg(Numbered);
+    EXPECT_FALSE(Pdf.Pages.back().lines_containing(Last).isEmpty()) << Pdf.Pages.back().text().toStdString();
+
+    auto* Words = _screen->findChild<QLabel*>(QStringLiteral("ProposalWordCountLabel"));
+    ASSERT_NE(Words, nullptr);
+    const auto band_shows = [&](int Page) {
+        return Words->text().endsWith(QStringLiteral("Page %1 of %2").arg(Page).arg(Numbered));
+    };
+    Editor->moveCursor(QTextCursor::End);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Editor->is_page_count_settled() && band_shows(Numbered); }, 10000))
+        << Words->text().toStdString();
+    for (int Sheet = Cover; Sheet < Editor->page_count(); ++Sheet) {
+        const auto Label = Editor->display_page_number(Sheet);
+        ASSERT_TRUE(Label.has_value()) << Sheet;
+        EXPECT_EQ(*Label, std::make_pair(Sheet + 1 - Cover, Numbered)) << Sheet;
+    }
+    // The caret on the heading's sheet shows that sheet's number; on the cover, page 1.
+    QTextBlock Heading = Editor->document()->firstBlock();
+    while (Heading.isValid() && Heading.text() != QStringLiteral("Executive Summary")) {
+        Heading = Heading.next();
+    }
+    ASSERT_TRUE(Heading.isValid());
+    Editor->setTextCursor(QTextCursor(Heading));
+    const auto OnHeading = Editor->display_page_number(Editor->page_of_block(Heading) - 1);
+    ASSERT_TRUE(OnHeading.has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return band_shows(OnHeading->first); }, 5000)) << Words->text().toStdString();
+    Editor->moveCursor(QTextCursor::Start);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return band_shows(1); }, 5000)) << Words->text().toStdString();
     close_maker_screen(_screen);
 }
 
@@ -654,7 +720,7 @@ TEST(EditorPagination, CaretAndClicksOnLaterSheetsAtEachZoom) {
         QTest::mouseClick(Editor->viewport(), Qt::LeftButton, {}, OnThree);
         EXPECT_EQ(Editor->textCursor().block().blockNumber(), 2) << Percent;
         EXPECT_EQ(Editor->cursor_at(OnThree).block().blockNumber(), 2) << Percent;
-        EXPECT_EQ(Editor->page_position().first, 3) << Percent;
+        EXPECT_EQ(Editor->page_of_block(Editor->textCursor().block()), 3) << Percent;
     }
 }
 
