@@ -47,6 +47,17 @@ void ProfileEditDialog::_make_default(QPushButton* Button) {
 void ProfileEditDialog::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
     if (!_shown_values) {
+        // The caret starts in the first field, so what is typed at once goes there and not to
+        // a button, and Enter does not close a dialog nothing was typed into.
+        if (!is_text_entry(focusWidget())) {
+            for (QWidget* Next = nextInFocusChain(); Next != nullptr && Next != this; Next = Next->nextInFocusChain()) {
+                if (is_text_entry(Next) && Next->isVisibleTo(this) && Next->isEnabled() &&
+                    (Next->focusPolicy() & Qt::TabFocus) != 0) {
+                    Next->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+        }
         try {
             _shown_values = get_values();
         } catch (const std::exception& Error) {

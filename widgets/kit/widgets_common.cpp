@@ -1,15 +1,20 @@
 #include "widgets/kit/widgets_common.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSet>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -654,6 +659,15 @@ void DynamicRowsTable::_remove_row(QWidget* RowContainer) {
     RowContainer->setParent(nullptr);
     RowContainer->deleteLater();
     emit RowRemoved();
+}
+
+bool is_text_entry(const QWidget* Widget) {
+    if (const auto* Combo = qobject_cast<const QComboBox*>(Widget)) {
+        return Combo->isEditable();
+    }
+    return qobject_cast<const QLineEdit*>(Widget) != nullptr || qobject_cast<const QTextEdit*>(Widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(Widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(Widget) != nullptr;
 }
 
 void clear_layout(QLayout* Layout) {

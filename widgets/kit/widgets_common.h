@@ -246,6 +246,9 @@ private:
     QList<QPair<QWidget*, QWidget*>> _row_entries;
 };
 
+// Whether Widget takes typed text: a line or text editor, a spin box or an editable combo box.
+bool is_text_entry(const QWidget* Widget);
+
 // Empties Layout, nested layouts included, and leaves it installed. Its widgets leave the
 // screen at once and are deleted on the next event-loop pass.
 void clear_layout(QLayout* Layout);

@@ -132,6 +132,28 @@ TEST_F(ProfileDialogKeys, SaveIsTheDefaultButtonOfEveryProfileDialog) {
     }
 }
 
+// Opened from its card, a dialog puts the caret in its first field, so the keys go there
+// and not to a button that Enter would press. (The AI preferences open on choices.)
+TEST_F(ProfileDialogKeys, TheFirstFieldTakesTheKeysWhenADialogOpens) {
+    const NGOProfile Profile = named_profile();
+    std::vector<std::unique_ptr<ProfileEditDialog>> Dialogs;
+    Dialogs.push_back(std::make_unique<ContactIdentityDialog>(Profile));
+    Dialogs.push_back(std::make_unique<FocusSdgsDialog>(Profile));
+    Dialogs.push_back(std::make_unique<GeographyDialog>(Profile));
+    for (const auto& Dialog : Dialogs) {
+        SCOPED_TRACE(Dialog->windowTitle().toStdString());
+        Dialog->show();
+        // The widget that takes the keys once the window is active.
+        QWidget* Focused = Dialog->focusWidget();
+        ASSERT_NE(Focused, nullptr);
+        EXPECT_TRUE(is_text_entry(Focused)) << Focused->metaObject()->className();
+        Dialog->close();
+    }
+    FocusSdgsDialog Focus(Profile);
+    Focus.show();
+    EXPECT_EQ(Focus.focusWidget(), chip_input(Focus.focus_chip_field));
+}
+
 TEST_F(ProfileDialogKeys, EscapeClosesAtOnceWhenNothingWasTyped) {
     answer_boxes_with(QMessageBox::Cancel);
     ContactIdentityDialog Dialog(named_profile());
