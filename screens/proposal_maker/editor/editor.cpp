@@ -781,6 +781,9 @@ void ProposalEditor::_adopt_document(std::unique_ptr<QTextDocument> Document) {
     _page_count_walk.reset();
     _page_count_timer->stop();
     Old->documentLayout()->removeEventFilter(this);
+    // Marks laid on the old text would keep cursors into a document about to be deleted;
+    // whoever laid them lays them again on the new one (DocumentReplaced).
+    setExtraSelections({});
     // The text edit connects itself, puts the caret at the start and tells textChanged, as
     // for a text put in with setHtml.
     setDocument(Adopted);

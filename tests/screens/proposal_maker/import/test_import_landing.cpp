@@ -565,6 +565,32 @@ TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEdito
     }
 }
 
+// Marks laid on the text shown before a built document is taken in go with that text: a
+// later change of the marks never reaches back into the document that was let go.
+TEST_F(ImportLandingTest, MarksOnTheDocumentLetGoGoWithIt) {
+    ProposalEditor Editor;
+    Editor.load_html(QStringLiteral("<p>The text shown before the import.</p>"));
+    QTextEdit::ExtraSelection Mark;
+    Mark.cursor = QTextCursor(Editor.document());
+    Mark.cursor.select(QTextCursor::Document);
+    Mark.format.setBackground(Qt::yellow);
+    Editor.setExtraSelections({Mark});
+
+    const QString Html = QStringLiteral("<h1>Landed</h1><p>The imported text.</p>");
+    Editor.offer_built_document(Html, build_detached_document(Html, Editor.document()->defaultFont()));
+    const QPointer<QTextDocument> Before = Editor.document();
+    Editor.load_html(Html);
+    ASSERT_NE(Editor.document(), Before.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Before.isNull());
+    EXPECT_TRUE(Editor.extraSelections().isEmpty());
+    QTextEdit::ExtraSelection NewMark;
+    NewMark.cursor = QTextCursor(Editor.document());
+    NewMark.cursor.select(QTextCursor::Document);
+    Editor.setExtraSelections({NewMark});
+    EXPECT_EQ(Editor.extraSelections().size(), 1);
+}
+
 // After the landing took in the built document, the editor, the word count, the status
 // band and the review markers work on it: undo brings back no empty document, typed words
 // are counted and shown, and a change is repainted.
