@@ -200,15 +200,7 @@ bool OllamaServerProcess::adopt_orphan() {
     if (is_owned()) {
         return is_owned_alive();
     }
-    const std::optional<qint64> Pid = read_pid_file(_pid_file);
-    if (!Pid.has_value() || !is_ollama_process(*Pid)) {
-        remove_pid_file(_pid_file);
-        return false;
-    }
-    _owned_pid = Pid;
-    _child_pid.reset();
-    _log(QStringLiteral("orphan_server_adopted"));
-    return true;
+    return _adopt_named_in(_pid_file, QStringLiteral("orphan_server_adopted"));
 }
 
 bool OllamaServerProcess::adopt_shared() {
@@ -218,15 +210,19 @@ bool OllamaServerProcess::adopt_shared() {
     if (_shared_pid_file.isEmpty()) {
         return false;
     }
-    const std::optional<qint64> Pid = read_pid_file(_shared_pid_file);
+    return _adopt_named_in(_shared_pid_file, QStringLiteral("shared_server_adopted"));
+}
+
+bool OllamaServerProcess::_adopt_named_in(const QString& PidFile, const QString& Event) {
+    const std::optional<qint64> Pid = read_pid_file(PidFile);
     if (!Pid.has_value() || !is_ollama_process(*Pid)) {
         // The server it named is gone: the record is stale.
-        remove_pid_file(_shared_pid_file);
+        remove_pid_file(PidFile);
         return false;
     }
     _owned_pid = Pid;
     _child_pid.reset();
-    _log(QStringLiteral("shared_server_adopted"));
+    _log(Event);
     return true;
 }
 

@@ -85,6 +85,10 @@ public:
     bool wait_for_exit(double TimeoutSeconds);
 
 private:
+    // Takes over the server PidFile names once it is verified as the model server, and logs
+    // Event; a record naming none is removed.
+    bool _adopt_named_in(const QString& PidFile, const QString& Event);
+
     static void signal_group(qint64 Pid, bool IsForced);
     void write_pid_file(const QString& Path, qint64 Pid);
 
