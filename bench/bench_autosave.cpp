@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "bench/bench_main.h"
+#include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/screen.h"
@@ -33,15 +34,7 @@ namespace {
 std::unique_ptr<ProposalMakerScreen> open_long_proposal(int Repeats = 33) {
     Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
     Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml, Repeats);
-    const qint64 Id = ProposalRepository().save(Record);
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
-    Screen->open_saved_proposal(static_cast<int>(Id));
-    QApplication::processEvents();
-    return Screen;
+    return shown_maker(ProposalRepository().save(Record));
 }
 
 void BM_PerformAutosave(benchmark::State& State) {

@@ -29,24 +29,9 @@ const Proposal& long_proposal() {
     return Record;
 }
 
-// The five-page proposal's sections repeated until the stored HTML reaches about 1 MB.
-const Proposal& megabyte_proposal() {
-    static const Proposal Record = [] {
-        Proposal Built = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-        const QString FivePages = Built.ContentHtml;
-        int Repeats = 33;
-        do {
-            Built.ContentHtml = proposal_fixture::long_proposal_html(FivePages, Repeats);
-            Repeats += 10;
-        } while (Built.ContentHtml.toUtf8().size() < 1'000'000);
-        return Built;
-    }();
-    return Record;
-}
-
 // Argument 0 of a benchmark picks the proposal of about 100 pages, 1 the one of about 1 MB.
 const Proposal& proposal_of_size(int64_t Size) {
-    return Size == 0 ? long_proposal() : megabyte_proposal();
+    return Size == 0 ? long_proposal() : proposal_fixture::megabyte_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
 }
 
 std::unique_ptr<ProposalEditor> opened_editor(const Proposal& Record = long_proposal()) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bench/bench_main.h"
+#include "bench/shown_maker.h"
 #include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
@@ -76,12 +77,7 @@ qint64 stored_proposal_with_charts() {
 // The maker at a laptop's size with the proposal open for a while: every page laid out and
 // counted, as when the writer reaches for a page command.
 std::unique_ptr<ProposalMakerScreen> maker_with_proposal_open(qint64 Id) {
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
-    Screen->open_saved_proposal(static_cast<int>(Id));
+    auto Screen = shown_maker(Id);
     maker_editor(Screen.get())->finish_page_count();
     QApplication::processEvents();
     return Screen;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "bench/bench_main.h"
+#include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
@@ -35,11 +36,7 @@ qint64 stored_long_proposal() {
 
 void BM_OpenStoredProposal(benchmark::State& State) {
     const qint64 Id = stored_long_proposal();
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
+    const auto Screen = shown_maker();
     ProposalEditor* Editor = maker_editor(Screen.get());
     for (auto _ : State) {
         // A fresh open each time: the empty state first, so nothing is stored between.
@@ -55,12 +52,7 @@ BENCHMARK(BM_OpenStoredProposal)->Unit(benchmark::kMillisecond);
 // The worst refresh of the font group: every fragment of the document is looked at.
 void BM_FormatControlsRefreshWholeDocument(benchmark::State& State) {
     const qint64 Id = stored_long_proposal();
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    Screen->open_saved_proposal(static_cast<int>(Id));
-    QApplication::processEvents();
+    const auto Screen = shown_maker(Id);
     ProposalEditor* Editor = maker_editor(Screen.get());
     Editor->selectAll();
     for (auto _ : State) {
@@ -71,21 +63,6 @@ void BM_FormatControlsRefreshWholeDocument(benchmark::State& State) {
     ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
 }
 BENCHMARK(BM_FormatControlsRefreshWholeDocument)->Unit(benchmark::kMillisecond);
-
-// The five-page proposal's sections repeated until the stored HTML reaches about 1 MB.
-const Proposal& megabyte_proposal() {
-    static const Proposal Record = [] {
-        Proposal Built = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-        const QString FivePages = Built.ContentHtml;
-        int Repeats = 33;
-        do {
-            Built.ContentHtml = proposal_fixture::long_proposal_html(FivePages, Repeats);
-            Repeats += 10;
-        } while (Built.ContentHtml.toUtf8().size() < 1'000'000);
-        return Built;
-    }();
-    return Record;
-}
 
 // Keys every 200 ms on the second line of page 1 of Editor, the event loop running between
 // them as it does for a writer (the panel, the status band, the tone pass and the autosave
@@ -131,13 +108,9 @@ void type_every_200_ms(benchmark::State& State, QTextEdit& Editor) {
 }
 
 void BM_KeystrokeInTheMakerAtOneMegabyte(benchmark::State& State) {
-    static const qint64 Id = ProposalRepository().save(megabyte_proposal());
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    Screen->open_saved_proposal(static_cast<int>(Id));
-    QApplication::processEvents();
+    static const qint64 Id =
+        ProposalRepository().save(proposal_fixture::megabyte_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)));
+    const auto Screen = shown_maker(Id);
     ProposalEditor* Editor = maker_editor(Screen.get());
     type_every_200_ms(State, *Editor);
     // The pages are counted once the writer pauses: the count after the last key.
@@ -157,7 +130,7 @@ void BM_KeystrokeInABareTextEditAtOneMegabyte(benchmark::State& State) {
     QTextEdit Editor;
     Editor.resize(1280, 800);
     Editor.show();
-    Editor.setHtml(megabyte_proposal().ContentHtml);
+    Editor.setHtml(proposal_fixture::megabyte_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)).ContentHtml);
     QApplication::processEvents();
     type_every_200_ms(State, Editor);
 }

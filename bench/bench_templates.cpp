@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bench/bench_main.h"
+#include "bench/shown_maker.h"
 #include "repositories/ngo_profile_repository.h"
 #include "repositories/proposal_template_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -50,11 +51,7 @@ void store_full_profile(const QString& PhotoFolder) {
 void BM_OpenFromLargestTemplate(benchmark::State& State) {
     static QTemporaryDir Photos;
     store_full_profile(Photos.path());
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
+    const auto Screen = shown_maker();
     auto* Templates = Screen->findChild<TemplatesController*>();
     ProposalEditor* Editor = maker_editor(Screen.get());
     bool IsOpened = true;

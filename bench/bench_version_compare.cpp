@@ -13,6 +13,7 @@
 #include <random>
 
 #include "bench/bench_main.h"
+#include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/versions/compare_dialog.h"
@@ -110,12 +111,7 @@ void BM_HistoryOpensOnFiftyVersions(benchmark::State& State) {
                              IsManual ? VERSION_TRIGGER_MANUAL : VERSION_TRIGGER_AUTO_POLISH, QStringLiteral("You"),
                              IsManual);
     }
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    Screen->open_saved_proposal(static_cast<int>(*Record.Id));
-    QApplication::processEvents();
+    const auto Screen = shown_maker(*Record.Id);
     qsizetype Rows = 0;
     const ScopedDialogHandlers Shown({.Exec = [&Rows](QDialog& Dialog) {
         Dialog.show();

@@ -60,6 +60,22 @@ inline QString long_proposal_html(const QString& FivePageHtml, int Repeats = 33)
     return FivePageHtml.left(Sections) + Body.repeated(Repeats) + FivePageHtml.mid(BodyEnd);
 }
 
+// The five-page proposal with its sections repeated until the stored HTML reaches about
+// 1 MB; made once per program.
+inline const Proposal& megabyte_proposal(const QString& DataDir) {
+    static const Proposal Record = [&DataDir] {
+        Proposal Built = five_page_proposal(DataDir);
+        const QString FivePages = Built.ContentHtml;
+        int Repeats = 33;
+        do {
+            Built.ContentHtml = long_proposal_html(FivePages, Repeats);
+            Repeats += 10;
+        } while (Built.ContentHtml.toUtf8().size() < 1'000'000);
+        return Built;
+    }();
+    return Record;
+}
+
 // A photograph-sized picture as a data URI, as the editor stores an inserted picture.
 inline QString picture_uri() {
     QImage Image(600, 375, QImage::Format_RGB32);

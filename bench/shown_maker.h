@@ -1,0 +1,24 @@
+#pragma once
+
+// The proposal maker as the benchmarks drive it: shown at a laptop's size, with nothing
+// opened on its own, and with a stored proposal open when one is named.
+
+#include <QApplication>
+#include <memory>
+#include <optional>
+
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/proposal_maker_probe.h"
+
+inline std::unique_ptr<ProposalMakerScreen> shown_maker(std::optional<qint64> StoredId = std::nullopt) {
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    ProposalMakerProbe::skip_auto_open(Screen.get());
+    Screen->resize(1280, 800);
+    Screen->show();
+    QApplication::processEvents();
+    if (StoredId) {
+        Screen->open_saved_proposal(static_cast<int>(*StoredId));
+        QApplication::processEvents();
+    }
+    return Screen;
+}
