@@ -1,4 +1,4 @@
-#include "tests/services/pdf_import/ten_page_proposal.h"
+#include "tests/services/import/pdf/ten_page_proposal.h"
 
 #include <QBuffer>
 #include <QDir>

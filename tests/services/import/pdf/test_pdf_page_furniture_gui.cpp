@@ -12,7 +12,7 @@
 #include "services/import/proposal_import_pdf_blocks.h"
 #include "services/import/proposal_import_pdf_furniture.h"
 #include "services/pdf_layout_reader/pdf_layout_reader.h"
-#include "tests/services/pdf_import/ten_page_proposal.h"
+#include "tests/services/import/pdf/ten_page_proposal.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/temp_home.h"

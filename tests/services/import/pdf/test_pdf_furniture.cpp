@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/import/proposal_import_pdf_furniture.h"
-#include "tests/services/pdf_import/pdf_block_samples.h"
+#include "tests/services/import/pdf/pdf_block_samples.h"
 
 using namespace proposal_import;
 

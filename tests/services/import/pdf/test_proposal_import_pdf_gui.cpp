@@ -9,7 +9,7 @@
 #include "services/exporters/docx_exporter.h"
 #include "services/import/proposal_import_pdf.h"
 #include "services/pdf_layout_reader/pdf_layout_records.h"
-#include "tests/services/pdf_import/ten_page_proposal.h"
+#include "tests/services/import/pdf/ten_page_proposal.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/temp_home.h"

@@ -1,6 +1,6 @@
-#include "tests/services/pdf_import/pdf_block_samples.h"
+#include "tests/services/import/pdf/pdf_block_samples.h"
 
-#include "tests/services/pdf_import/pdf_page_records.h"
+#include "tests/services/import/pdf/pdf_page_records.h"
 
 PdfLinePtr text_line(int Page, double Y, const QString& Text, double X, double Size) {
     return columns_line(Page, Y, {{X, Text}}, Size);
