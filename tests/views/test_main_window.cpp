@@ -138,19 +138,20 @@ protected:
 
 TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
     auto Window = make_window();
+    CrossFadeStackedWidget* Stack = content_stack(*Window);
 
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("Tallowmere V1"));
-    ASSERT_EQ(content_stack(*Window)->count(), 7);
+    ASSERT_EQ(Stack->count(), 7);
     const QStringList Expected{QStringLiteral("Dashboard"),   QStringLiteral("Profile"),
                                QStringLiteral("Call Intake"), QStringLiteral("Proposal Maker"),
                                QStringLiteral("Budget"),      QStringLiteral("Settings"),
                                QStringLiteral("Funders")};
-    EXPECT_EQ(content_stack(*Window)->currentIndex(), 0);
+    EXPECT_EQ(Stack->currentIndex(), 0);
     for (int Page = 0; Page < 7; ++Page) {
         // Each screen, built on its first use, takes its own page.
         QWidget* Screen = MainWindowProbe::screen(*Window, Page);
         ASSERT_NE(Screen, nullptr) << Page;
-        EXPECT_EQ(content_stack(*Window)->widget(Page), Screen) << Page;
+        EXPECT_EQ(Stack->widget(Page), Screen) << Page;
         if (Expected.at(Page) == QStringLiteral("Proposal Maker")) {
             EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Screen), nullptr);
             continue;
@@ -177,8 +178,8 @@ TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
         }
         EXPECT_NE(qobject_cast<FunderFinderScreen*>(Screen), nullptr) << Page;
     }
-    EXPECT_EQ(content_stack(*Window)->widget(6), MainWindowProbe::screen(*Window, FUNDER_FINDER_PAGE_INDEX));
-    EXPECT_EQ(content_stack(*Window)->currentIndex(), 0);
+    EXPECT_EQ(Stack->widget(6), MainWindowProbe::screen(*Window, FUNDER_FINDER_PAGE_INDEX));
+    EXPECT_EQ(Stack->currentIndex(), 0);
     EXPECT_TRUE(named<QPushButton>(*Window, "pushButton")->isChecked());
     EXPECT_TRUE(named<QLineEdit>(*Window, "lineEdit")->isHidden());
     ASSERT_NE(MainWindowProbe::help_menu(*Window), nullptr);
@@ -207,36 +208,36 @@ TEST_F(MainWindowTest, StartBuildsOnlyTheDashboardAndEachOtherScreenOnItsFirstVi
     }
     QMap<QString, int>& Builds = wrap_screen_builders_to_count();
     auto Window = make_window();
+    auto* CallIntakeRow = named<QPushButton>(*Window, "pushButtonCallIntake");
+    CrossFadeStackedWidget* Stack = content_stack(*Window);
     EXPECT_EQ(Builds, (QMap<QString, int>{{QStringLiteral("Dashboard"), 1}}));
     for (int Page = 1; Page < 7; ++Page) {
         EXPECT_EQ(MainWindowProbe::built_screen(*Window, Page), nullptr) << Page;
     }
     // The Call Intake row counts the stored calls without building the screen.
-    EXPECT_EQ(named<QPushButton>(*Window, "pushButtonCallIntake")->text(), QStringLiteral("Call Intake (2)"));
+    EXPECT_EQ(CallIntakeRow->text(), QStringLiteral("Call Intake (2)"));
 
     named<QPushButton>(*Window, "pushButtonProposalMaker")->click();
-    EXPECT_EQ(content_stack(*Window)->currentIndex(), PROPOSAL_MAKER_PAGE_INDEX);
-    EXPECT_EQ(content_stack(*Window)->currentWidget(),
-              MainWindowProbe::built_screen(*Window, PROPOSAL_MAKER_PAGE_INDEX));
+    EXPECT_EQ(Stack->currentIndex(), PROPOSAL_MAKER_PAGE_INDEX);
+    EXPECT_EQ(Stack->currentWidget(), MainWindowProbe::built_screen(*Window, PROPOSAL_MAKER_PAGE_INDEX));
     EXPECT_EQ(named<QLabel>(*Window, "label_4")->text(), QStringLiteral("Proposal Maker"));
     named<QPushButton>(*Window, "pushButton")->click();
     named<QPushButton>(*Window, "pushButtonProposalMaker")->click();
     // A page switched on the stack itself builds its screen too.
-    content_stack(*Window)->setCurrentIndex(BUDGET_TEMPLATES_PAGE_INDEX);
-    EXPECT_EQ(content_stack(*Window)->currentWidget(),
-              MainWindowProbe::built_screen(*Window, BUDGET_TEMPLATES_PAGE_INDEX));
+    Stack->setCurrentIndex(BUDGET_TEMPLATES_PAGE_INDEX);
+    EXPECT_EQ(Stack->currentWidget(), MainWindowProbe::built_screen(*Window, BUDGET_TEMPLATES_PAGE_INDEX));
     EXPECT_EQ(Builds, (QMap<QString, int>{{QStringLiteral("Dashboard"), 1},
                                           {QStringLiteral("ProposalMaker"), 1},
                                           {QStringLiteral("BudgetTemplates"), 1}}));
-    EXPECT_EQ(content_stack(*Window)->count(), 7);
+    EXPECT_EQ(Stack->count(), 7);
 
     // Built on its first visit, Call Intake is wired then and counts its own tabs.
-    named<QPushButton>(*Window, "pushButtonCallIntake")->click();
+    CallIntakeRow->click();
     auto* Intake =
         qobject_cast<GrantCallIntakeScreenBase*>(MainWindowProbe::built_screen(*Window, GRANT_CALL_INTAKE_PAGE_INDEX));
     ASSERT_NE(Intake, nullptr);
     emit Intake->TabCountChanged(5);
-    EXPECT_EQ(named<QPushButton>(*Window, "pushButtonCallIntake")->text(), QStringLiteral("Call Intake (5)"));
+    EXPECT_EQ(CallIntakeRow->text(), QStringLiteral("Call Intake (5)"));
 }
 
 TEST_F(MainWindowTest, AProposalOpenedFromTheDashboardShowsInAMakerNeverShownBefore) {
@@ -262,6 +263,7 @@ TEST_F(MainWindowTest, AProposalOpenedFromTheDashboardShowsInAMakerNeverShownBef
 
 TEST_F(MainWindowTest, HeadingFollowsTheStack) {
     auto Window = make_window();
+    auto* Heading = named<QLabel>(*Window, "label_4");
     const struct {
         int Page;
         const char* Title;
@@ -274,14 +276,14 @@ TEST_F(MainWindowTest, HeadingFollowsTheStack) {
     };
     for (const auto& Case : Cases) {
         content_stack(*Window)->setCurrentIndex(Case.Page);
-        EXPECT_EQ(named<QLabel>(*Window, "label_4")->text(), QString::fromUtf8(Case.Title));
+        EXPECT_EQ(Heading->text(), QString::fromUtf8(Case.Title));
         EXPECT_EQ(named<QLabel>(*Window, "label_5")->text(), QString::fromUtf8(Case.Subtitle));
-        EXPECT_EQ(named<QLabel>(*Window, "label_4")->accessibleName(), QString::fromUtf8(Case.AccessibleName));
+        EXPECT_EQ(Heading->accessibleName(), QString::fromUtf8(Case.AccessibleName));
     }
     MainWindowProbe::refresh_screen_heading(*Window, 7);
-    EXPECT_EQ(named<QLabel>(*Window, "label_4")->text(), QString());
+    EXPECT_EQ(Heading->text(), QString());
     EXPECT_EQ(named<QLabel>(*Window, "label_5")->text(), QString());
-    EXPECT_EQ(named<QLabel>(*Window, "label_4")->accessibleName(), QString());
+    EXPECT_EQ(Heading->accessibleName(), QString());
 }
 
 // The model server is reached (and so may be started) only once a screen that drafts is
@@ -337,8 +339,8 @@ TEST_F(MainWindowTest, ContentAreaShowsTheWindowColour) {
 
 TEST_F(MainWindowTest, RepairsScopePlainSheetsAndKeepSelectors) {
     auto Window = make_window();
-    EXPECT_EQ(named<QWidget>(*Window, "centralwidget")->styleSheet(),
-              QStringLiteral("#centralwidget{background-color:#f2f2f2;}"));
+    auto* Central = named<QWidget>(*Window, "centralwidget");
+    EXPECT_EQ(Central->styleSheet(), QStringLiteral("#centralwidget{background-color:#f2f2f2;}"));
     EXPECT_EQ(named<QWidget>(*Window, "widgetTopSearchPanel")->styleSheet(),
               QStringLiteral("#widgetTopSearchPanel{background-color:#f2f2f2;}"));
 
@@ -352,10 +354,9 @@ TEST_F(MainWindowTest, RepairsScopePlainSheetsAndKeepSelectors) {
         {" background-color: rgb(1, 2, 3); ", "#centralwidget{background-color:#f2f2f2;}"},
     };
     for (const auto& Case : Cases) {
-        named<QWidget>(*Window, "centralwidget")->setStyleSheet(QString::fromLatin1(Case.Sheet));
+        Central->setStyleSheet(QString::fromLatin1(Case.Sheet));
         MainWindowProbe::scope_designer_stylesheets(*Window);
-        EXPECT_EQ(named<QWidget>(*Window, "centralwidget")->styleSheet(), QString::fromLatin1(Case.After))
-            << Case.Sheet;
+        EXPECT_EQ(Central->styleSheet(), QString::fromLatin1(Case.After)) << Case.Sheet;
     }
 
     // The output area is always replaced; missing bars are made and styled.
@@ -391,41 +392,40 @@ TEST_F(MainWindowTest, DesignerFontsGiveWayToTheApplicationTiers) {
 
 TEST_F(MainWindowTest, DockCollapsesToItsIconsAndBack) {
     auto Window = make_window();
+    auto* LabelsToggle = named<QToolButton>(*Window, "toolButtonMenuBread");
+    auto* Dock = named<QDockWidget>(*Window, "dockWidgetIcon");
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     const int DesignerMaximum = *MainWindowProbe::nav_dock_max_width(*Window);
 
-    named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(true);
-    const int Collapsed = named<QDockWidget>(*Window, "dockWidgetIcon")->minimumWidth();
+    LabelsToggle->setChecked(true);
+    const int Collapsed = Dock->minimumWidth();
     EXPECT_TRUE(MainWindowProbe::nav_dock_chrome_width(*Window).has_value());  // the dock is on screen now
     EXPECT_TRUE(named<QWidget>(*Window, "widgetLeftSideIconsText")->isHidden());
-    EXPECT_EQ(named<QDockWidget>(*Window, "dockWidgetIcon")->maximumWidth(), Collapsed);
+    EXPECT_EQ(Dock->maximumWidth(), Collapsed);
     EXPECT_EQ(Collapsed, 44 + 4 + 4 + MainWindowProbe::nav_dock_chrome(*Window));
-    EXPECT_EQ(named<QToolButton>(*Window, "toolButtonMenuBread")->accessibleName(),
-              QStringLiteral("Show navigation labels"));
-    EXPECT_EQ(named<QToolButton>(*Window, "toolButtonMenuBread")->toolTip(), QStringLiteral("Show navigation labels"));
+    EXPECT_EQ(LabelsToggle->accessibleName(), QStringLiteral("Show navigation labels"));
+    EXPECT_EQ(LabelsToggle->toolTip(), QStringLiteral("Show navigation labels"));
 
-    named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(false);
+    LabelsToggle->setChecked(false);
     EXPECT_FALSE(named<QWidget>(*Window, "widgetLeftSideIconsText")->isHidden());
-    EXPECT_EQ(named<QDockWidget>(*Window, "dockWidgetIcon")->minimumWidth(),
-              MainWindowProbe::nav_dock_expanded_width(*Window));
-    EXPECT_EQ(named<QDockWidget>(*Window, "dockWidgetIcon")->maximumWidth(), DesignerMaximum);
-    EXPECT_EQ(named<QToolButton>(*Window, "toolButtonMenuBread")->accessibleName(),
-              QStringLiteral("Hide navigation labels"));
+    EXPECT_EQ(Dock->minimumWidth(), MainWindowProbe::nav_dock_expanded_width(*Window));
+    EXPECT_EQ(Dock->maximumWidth(), DesignerMaximum);
+    EXPECT_EQ(LabelsToggle->accessibleName(), QStringLiteral("Hide navigation labels"));
 
     // The frame is measured once: ten toggles end where the first collapse did.
     for (int Toggle = 0; Toggle < 10; ++Toggle) {
-        named<QToolButton>(*Window, "toolButtonMenuBread")->toggle();
+        LabelsToggle->toggle();
         QApplication::processEvents();
     }
-    named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(true);
-    EXPECT_EQ(named<QDockWidget>(*Window, "dockWidgetIcon")->minimumWidth(), Collapsed);
+    LabelsToggle->setChecked(true);
+    EXPECT_EQ(Dock->minimumWidth(), Collapsed);
 
     // A refresh while collapsed keeps it collapsed; setting the same state emits nothing.
     MainWindowProbe::refresh_nav_dock_width(*Window);
-    EXPECT_EQ(named<QDockWidget>(*Window, "dockWidgetIcon")->maximumWidth(), Collapsed);
-    QSignalSpy Toggled(named<QToolButton>(*Window, "toolButtonMenuBread"), &QToolButton::toggled);
-    named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(true);
+    EXPECT_EQ(Dock->maximumWidth(), Collapsed);
+    QSignalSpy Toggled(LabelsToggle, &QToolButton::toggled);
+    LabelsToggle->setChecked(true);
     EXPECT_EQ(Toggled.count(), 0);
     Window->close();
 }
@@ -477,6 +477,7 @@ TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
     Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
     ProposalRepository().save(Record);
     auto Window = make_window();
+    CrossFadeStackedWidget* Stack = content_stack(*Window);
     MainWindowProbe::apply_screen_geometry(*Window, QRect(0, 0, 1366, 768), true);
     ASSERT_EQ(Window->size(), QSize(1366, 768));
     Window->show();
@@ -489,13 +490,13 @@ TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
             }
         }
     };
-    QWidget* Dashboard = content_stack(*Window)->widget(0);
+    QWidget* Dashboard = Stack->widget(0);
     QTRY_VERIFY(Dashboard->isVisible());
     QApplication::processEvents();
     expect_whole_buttons(Dashboard, "Dashboard");
 
-    content_stack(*Window)->setCurrentIndex(3);
-    QWidget* Maker = content_stack(*Window)->currentWidget();
+    Stack->setCurrentIndex(3);
+    QWidget* Maker = Stack->currentWidget();
     auto* Editor = Maker->findChild<ProposalEditor*>();
     ASSERT_NE(Editor, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(Editor->isVisible() && Editor->toPlainText().contains(QStringLiteral("Too few wells")),
@@ -521,6 +522,8 @@ TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
 
 TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
     auto Window = make_window();
+    auto* Banner = named<QWidget>(*Window, "UpdateBanner");
+    auto* CentralLayout = named<QVBoxLayout>(*Window, "verticalLayout_2");
     auto reply = [](bool IsAvailable, const char* Url) {
         JsonValue Reply = JsonValue::object();
         Reply.insert(QStringLiteral("update_available"), IsAvailable);
@@ -532,9 +535,9 @@ TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
     };
 
     MainWindowProbe::on_update_check_result(*Window, std::nullopt);
-    EXPECT_TRUE(named<QWidget>(*Window, "UpdateBanner")->isHidden());
+    EXPECT_TRUE(Banner->isHidden());
     MainWindowProbe::on_update_check_result(*Window, reply(false, "https://tallowmere.org/download"));
-    EXPECT_TRUE(named<QWidget>(*Window, "UpdateBanner")->isHidden());
+    EXPECT_TRUE(Banner->isHidden());
 
     const struct {
         const char* Url;
@@ -546,7 +549,7 @@ TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
                  {"file:///etc/passwd", false}};
     for (const auto& Case : Cases) {
         MainWindowProbe::on_update_check_result(*Window, reply(true, Case.Url));
-        EXPECT_FALSE(named<QWidget>(*Window, "UpdateBanner")->isHidden()) << (Case.Url ? Case.Url : "no address");
+        EXPECT_FALSE(Banner->isHidden()) << (Case.Url ? Case.Url : "no address");
         EXPECT_EQ(named<QLabel>(*Window, "UpdateBannerLabel")->text(),
                   QStringLiteral("Tallowmere 1.1.0 is available."));
         EXPECT_EQ(named<QPushButton>(*Window, "UpdateBannerDownload")->isEnabled(), Case.IsDownloadEnabled)
@@ -554,14 +557,11 @@ TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
     }
 
     QTest::mouseClick(named<QPushButton>(*Window, "UpdateBannerDismiss"), Qt::LeftButton);
-    EXPECT_TRUE(named<QWidget>(*Window, "UpdateBanner")->isHidden());
+    EXPECT_TRUE(Banner->isHidden());
     // The banner sits between the top panel and the content area.
-    const int BannerIndex =
-        named<QVBoxLayout>(*Window, "verticalLayout_2")->indexOf(named<QWidget>(*Window, "UpdateBanner"));
-    EXPECT_EQ(named<QVBoxLayout>(*Window, "verticalLayout_2")->indexOf(named<QWidget>(*Window, "widgetTopSearchPanel")),
-              BannerIndex - 1);
-    EXPECT_EQ(named<QVBoxLayout>(*Window, "verticalLayout_2")->indexOf(named<QWidget>(*Window, "widgetMainOutPutArea")),
-              BannerIndex + 1);
+    const int BannerIndex = CentralLayout->indexOf(Banner);
+    EXPECT_EQ(CentralLayout->indexOf(named<QWidget>(*Window, "widgetTopSearchPanel")), BannerIndex - 1);
+    EXPECT_EQ(CentralLayout->indexOf(named<QWidget>(*Window, "widgetMainOutPutArea")), BannerIndex + 1);
 }
 
 TEST_F(MainWindowTest, BannerAnnouncesTheStandInServicesVersion) {

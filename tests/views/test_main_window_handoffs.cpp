@@ -190,16 +190,16 @@ TEST_F(CountAtStartTest, TheRowIsRightBeforeTheFirstChange) {
     // Not built at start: the count registered beside it stands for the strip.
     register_screen_count(QStringLiteral("GrantCallIntake"), [] { return 2; });
     auto Window = make_window();
+    auto* CallIntakeRow = named<QPushButton>(*Window, "pushButtonCallIntake");
     EXPECT_EQ(MainWindowProbe::built_screen(*Window, GRANT_CALL_INTAKE_PAGE_INDEX), nullptr);
-    EXPECT_EQ(named<QPushButton>(*Window, "pushButtonCallIntake")->text(), QStringLiteral("Call Intake (2)"));
-    EXPECT_EQ(named<QPushButton>(*Window, "pushButtonCallIntake")->accessibleName(),
-              QStringLiteral("Call Intake, 2 open"));
+    EXPECT_EQ(CallIntakeRow->text(), QStringLiteral("Call Intake (2)"));
+    EXPECT_EQ(CallIntakeRow->accessibleName(), QStringLiteral("Call Intake, 2 open"));
     // The tile took the label's text, count included, when it was styled.
     EXPECT_EQ(named<QToolButton>(*Window, "toolButton_4")->toolTip(), QStringLiteral("Call Intake (2)"));
     // Its first visit builds it, and from then on the strip's own count shows.
     emit static_cast<TestCallIntake*>(MainWindowProbe::screen(*Window, GRANT_CALL_INTAKE_PAGE_INDEX))
         ->TabCountChanged(3);
-    EXPECT_EQ(named<QPushButton>(*Window, "pushButtonCallIntake")->text(), QStringLiteral("Call Intake (3)"));
+    EXPECT_EQ(CallIntakeRow->text(), QStringLiteral("Call Intake (3)"));
 }
 
 TEST_F(CountAtStartTest, AnUnreadableCountLeavesThePlainLabel) {

@@ -47,6 +47,7 @@ void show_window(MainWindow& Window) {
 
 TEST_F(RailTest, RowsReadTopToBottomWithTheFundersTileUnderProfile) {
     auto Window = make_window();
+    auto* FundersTile = named<QToolButton>(*Window, "toolButtonFunders");
 
     // The Call Intake row counts saved calls: the blank call it starts with is not one.
     EXPECT_EQ(texts_of(MainWindowProbe::nav_button_pairs(*Window)),
@@ -58,12 +59,9 @@ TEST_F(RailTest, RowsReadTopToBottomWithTheFundersTileUnderProfile) {
     EXPECT_EQ(Labels->indexOf(named<QPushButton>(*Window, "pushButtonNgoProfile")), Dashboard + 1);
     EXPECT_EQ(Labels->indexOf(named<QPushButton>(*Window, "pushButtonBudgetTemplates")), Dashboard + 5);
     QVBoxLayout* Tiles = named<QVBoxLayout>(*Window, "verticalLayout_3");
-    EXPECT_EQ(Tiles->indexOf(named<QToolButton>(*Window, "toolButtonFunders")),
-              Tiles->indexOf(named<QToolButton>(*Window, "toolButton_5")) + 1);
-    EXPECT_EQ(Tiles->indexOf(named<QToolButton>(*Window, "toolButton_4")),
-              Tiles->indexOf(named<QToolButton>(*Window, "toolButtonFunders")) + 1);
-    EXPECT_EQ(named<QToolButton>(*Window, "toolButtonFunders")->parentWidget(),
-              named<QToolButton>(*Window, "toolButton_5")->parentWidget());
+    EXPECT_EQ(Tiles->indexOf(FundersTile), Tiles->indexOf(named<QToolButton>(*Window, "toolButton_5")) + 1);
+    EXPECT_EQ(Tiles->indexOf(named<QToolButton>(*Window, "toolButton_4")), Tiles->indexOf(FundersTile) + 1);
+    EXPECT_EQ(FundersTile->parentWidget(), named<QToolButton>(*Window, "toolButton_5")->parentWidget());
     EXPECT_EQ(named<QPushButton>(*Window, "pushButtonFunderFinder")->objectName(),
               QStringLiteral("pushButtonFunderFinder"));
     EXPECT_EQ(MainWindowProbe::nav_button(*Window, QStringLiteral("GrantCallIntake")),
@@ -224,6 +222,7 @@ QFont font_with_line(int Height, bool IsExact) {
 
 TEST_F(RailTest, TheLabelPillIsMeasuredFromItsOwnFont) {
     auto Window = make_window();
+    auto* MakerRow = named<QPushButton>(*Window, "pushButtonProposalMaker");
     const struct {
         int Line;
         bool IsExact;
@@ -235,24 +234,21 @@ TEST_F(RailTest, TheLabelPillIsMeasuredFromItsOwnFont) {
         SCOPED_TRACE(Case.Line);
         const QFont Font = font_with_line(Case.Line, Case.IsExact);
         ASSERT_TRUE(Case.IsExact ? QFontMetrics(Font).height() == Case.Line : QFontMetrics(Font).height() >= Case.Line);
-        named<QPushButton>(*Window, "pushButtonProposalMaker")->setFont(Font);
-        MainWindowProbe::style_nav_row(*Window, named<QPushButton>(*Window, "pushButtonProposalMaker"),
-                                       named<QToolButton>(*Window, "toolButton_3"));
-        EXPECT_TRUE(named<QPushButton>(*Window, "pushButtonProposalMaker")
-                        ->styleSheet()
-                        .contains(QString::fromLatin1(Case.Margin)))
-            << named<QPushButton>(*Window, "pushButtonProposalMaker")->styleSheet().toStdString();
-        EXPECT_EQ(named<QPushButton>(*Window, "pushButtonProposalMaker")->height(), NAV_ROW_HEIGHT);
+        MakerRow->setFont(Font);
+        MainWindowProbe::style_nav_row(*Window, MakerRow, named<QToolButton>(*Window, "toolButton_3"));
+        EXPECT_TRUE(MakerRow->styleSheet().contains(QString::fromLatin1(Case.Margin)))
+            << MakerRow->styleSheet().toStdString();
+        EXPECT_EQ(MakerRow->height(), NAV_ROW_HEIGHT);
     }
 }
 
 TEST_F(RailTest, TheIconColumnStaysWithinItsTilesAndTheLabelsHugTheLeftEdge) {
     auto Window = make_window();
+    auto* IconColumn = named<QWidget>(*Window, "widgetLeftSideIcons");
     show_window(*Window);
 
-    EXPECT_EQ(named<QWidget>(*Window, "widgetLeftSideIcons")->maximumWidth(),
-              NAV_ICON_BUTTON_WIDTH + 2 * NAV_ICON_COLUMN_MARGIN);
-    EXPECT_LE(named<QWidget>(*Window, "widgetLeftSideIcons")->width(), 44);
+    EXPECT_EQ(IconColumn->maximumWidth(), NAV_ICON_BUTTON_WIDTH + 2 * NAV_ICON_COLUMN_MARGIN);
+    EXPECT_LE(IconColumn->width(), 44);
     EXPECT_TRUE(named<QLabel>(*Window, "label_3")->isHidden());
     EXPECT_EQ(named<QWidget>(*Window, "widgetLeftSideIconsText")->sizePolicy().horizontalPolicy(),
               QSizePolicy::Maximum);
@@ -264,7 +260,7 @@ TEST_F(RailTest, TheIconColumnStaysWithinItsTilesAndTheLabelsHugTheLeftEdge) {
     ASSERT_NE(Settings, nullptr);
     EXPECT_EQ(Settings->alignment(), Qt::AlignLeft);
     named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(true);
-    EXPECT_LE(named<QWidget>(*Window, "widgetLeftSideIcons")->width(), 44);
+    EXPECT_LE(IconColumn->width(), 44);
 }
 
 TEST_F(RailTest, ALabelIsPinnedLeftInItsInnermostLayout) {
@@ -310,22 +306,23 @@ TEST_F(RailTest, TwoClicksOnTheOpenRowFoldTheLabelsAwayAndBringThemBack) {
 
 TEST_F(RailTest, CollapsedAnyClickOnTheIconColumnBringsTheLabelsBack) {
     auto Window = make_window();
+    auto* LabelsToggle = named<QToolButton>(*Window, "toolButtonMenuBread");
     show_window(*Window);
 
     // Expanded, a press on the column's background is delivered and does nothing.
     QTest::mouseClick(named<QWidget>(*Window, "widgetLeftSideIcons"), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 
-    named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(true);
+    LabelsToggle->setChecked(true);
     QTest::mouseClick(named<QToolButton>(*Window, "toolButton_3"), Qt::LeftButton);
     EXPECT_EQ(content_stack(*Window)->currentIndex(), PROPOSAL_MAKER_PAGE_INDEX);
     EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 
-    named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(true);
+    LabelsToggle->setChecked(true);
     QTest::mouseClick(named<QLabel>(*Window, "label"), Qt::LeftButton);
     EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 
-    named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(true);
+    LabelsToggle->setChecked(true);
     QTest::mouseClick(named<QWidget>(*Window, "widgetLeftSideIcons"), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 }
@@ -351,6 +348,7 @@ TEST_F(RailTest, AnImportCollapsesTheRailOnce) {
 
 TEST_F(RailTest, EitherHalfChecksTheOtherAndAnUncheckIsIgnored) {
     auto Window = make_window();
+    auto* FundersTile = named<QToolButton>(*Window, "toolButtonFunders");
     EXPECT_EQ(checked_tiles(*Window), QStringList{QStringLiteral("toolButton")});
     // The designer's own label-to-tile link is gone: the rail's link is the one path.
     EXPECT_FALSE(QObject::disconnect(named<QPushButton>(*Window, "pushButton"), SIGNAL(toggled(bool)),
@@ -360,13 +358,13 @@ TEST_F(RailTest, EitherHalfChecksTheOtherAndAnUncheckIsIgnored) {
     EXPECT_EQ(checked_tiles(*Window), QStringList{QStringLiteral("toolButton_4")});
     EXPECT_FALSE(named<QPushButton>(*Window, "pushButton")->isChecked());
 
-    named<QToolButton>(*Window, "toolButtonFunders")->setChecked(true);
+    FundersTile->setChecked(true);
     EXPECT_TRUE(named<QPushButton>(*Window, "pushButtonFunderFinder")->isChecked());
     EXPECT_FALSE(named<QPushButton>(*Window, "pushButtonCallIntake")->isChecked());
     EXPECT_EQ(content_stack(*Window)->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
 
-    named<QToolButton>(*Window, "toolButtonFunders")->setChecked(false);
-    EXPECT_TRUE(named<QToolButton>(*Window, "toolButtonFunders")->isChecked());
+    FundersTile->setChecked(false);
+    EXPECT_TRUE(FundersTile->isChecked());
     EXPECT_TRUE(named<QPushButton>(*Window, "pushButtonFunderFinder")->isChecked());
     EXPECT_EQ(content_stack(*Window)->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
 }
