@@ -3,8 +3,9 @@
 under screens/, and for MainWindow in views/main_window.h, the number of public methods and
 public data members, largest first.
 
-Usage: public_surface.py <source root> [--top N] [--qobject-only]
-                         [--check-data <allowed-list file>]
+Usage: public_surface.py <source root> [--top N] [--qobject-only] [--names]
+                         [--private CLASS [CLASS ...]]
+       public_surface.py --self-test
 
 A careful reader of headers, not a compiler: it drops comments, strings and preprocessor lines,
 follows braces, and counts the declarations of each class body's public sections (a struct
@@ -14,9 +15,10 @@ counted; constructors, destructors, operators and public slots are methods. A ne
 listed on its own as Outer::Inner.
 
 --qobject-only keeps the classes with Q_OBJECT (the screens, dialogs and widgets; the plain
-records are left out). --check-data makes it a check: it exits 1 when a Q_OBJECT class exposes
-public data members and is not named in the given file (one class name a line, # starts a
-comment); it prints the offenders, and the listed classes that no longer need their line."""
+records are left out). --names prints each class's public members under it. --private makes it
+a check for the classes named: it exits 1, naming the members, when one of them exposes a
+public data member, and when one of them is not found (so a renamed class is not passed by
+silence)."""
 import argparse
 import os
 import re
@@ -105,10 +107,12 @@ def classify(Statement):
                     break
     if not S or S == ';':
         return None
-    if re.match(r'(friend|using|typedef|static_assert)\b', S):
+    # Nested type declarations without a body ("struct PendingWrite;") are no members.
+    if re.match(r'(friend|using|typedef|static_assert|class|struct|union|enum)\b', S):
         return None
     S = re.sub(r'^template\s*<.*?>\s*(?=[A-Za-z_~])', '', S, flags=re.S)
-    Flat = drop_angles(S)
+    # An operator's own symbols ("operator=", "operator()") are part of its name.
+    Flat = re.sub(r'\boperator\s*(?:\(\s*\)|[^\s(]+)', 'operator_', drop_angles(S))
     Paren = Flat.find('(')
     Equal = Flat.find('=')
     Brace = Flat.find('{')
@@ -132,9 +136,10 @@ def read_body(Text, Start, End, Name, IsStruct, Classes):
     while I < End:
         C = Text[I]
         if C == '{':
-            if TYPE_START.match(Statement):
+            Type = TYPE_START.match(Statement)
+            if Type:
                 Close = matching_brace(Text, I)
-                Head = CLASS_HEAD.search(Statement.rstrip())
+                Head = None if Type.group(1) == 'enum' else CLASS_HEAD.search(Statement.rstrip())
                 if Head:
                     read_body(Text, I + 1, Close - 1, Name + '::' + Head.group(2), Head.group(1) == 'struct',
                               Classes)
@@ -144,6 +149,11 @@ def read_body(Text, Start, End, Name, IsStruct, Classes):
                 Statement = ''
                 continue
             Close = matching_brace(Text, I)
+            if Statement.count('(') > Statement.count(')'):
+                # A braced default argument ("= {}") inside a parameter list.
+                Statement += ' {} '
+                I = Close
+                continue
             Kind = classify(Statement + '{}')
             if Kind == 'method':
                 count(Record, Access, Kind, Statement)
@@ -196,7 +206,12 @@ def count(Record, Access, Kind, Statement):
 def classes_in(Path):
     """Every class and struct defined in the header at Path, counted."""
     with open(Path, encoding='utf-8', errors='replace') as Handle:
-        Text = strip_source(Handle.read())
+        return classes_in_text(Handle.read())
+
+
+def classes_in_text(Source):
+    """Every class and struct defined in the header text Source, counted."""
+    Text = strip_source(Source)
     Classes = []
     Statement = ''
     I = 0
@@ -205,7 +220,8 @@ def classes_in(Path):
         if C == '{':
             Head = CLASS_HEAD.search(Statement.rstrip())
             Close = matching_brace(Text, I)
-            if Head and TYPE_START.match(Statement.split(';')[-1].split('}')[-1]):
+            Type = TYPE_START.match(Statement)
+            if Head and Type and Type.group(1) != 'enum':
                 read_body(Text, I + 1, Close - 1, Head.group(2), Head.group(1) == 'struct', Classes)
                 Statement = ''
                 I = Close
@@ -245,37 +261,118 @@ def surface(Root):
     return Found
 
 
+def check_private(Found, Names):
+    """Prints each named class that exposes public data or is missing; 1 when there is one."""
+    Kept = 0
+    for Name in Names:
+        Matches = [Item for Item in Found if Item[1]['name'] == Name]
+        if not Matches:
+            print(f'{Name}: no such class under screens/ or in views/main_window.h')
+        Exposing = [Item for Item in Matches if Item[1]['data']]
+        for Path, Record in Exposing:
+            print(f"{Path}: {Name} has {Record['data']} public data member(s): {', '.join(Record['data_names'])}")
+        Kept += bool(Matches) and not Exposing
+    print(f'{Kept} of {len(Names)} class(es) keep their data private')
+    return 0 if Kept == len(Names) else 1
+
+
+# Headers the reader must count right: (what the case shows, header text, {class: (methods, data)}).
+SELF_TEST_CASES = [
+    ('access sections, signals and Qt macros', """
+class Screen : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int level READ level NOTIFY LevelChanged)
+public:
+    explicit Screen(QWidget* Parent = nullptr);
+    ~Screen() override;
+    int level() const { return _level; }
+    QLabel* TitleLabel = nullptr;
+signals:
+    void LevelChanged(int Level);
+public slots:
+    void refresh();
+protected:
+    void showEvent(QShowEvent* Event) override;
+private:
+    int _level = 0;
+};""", {'Screen': (4, 1)}),
+    ('a class starts private, a struct public', """
+class Hidden { int _count = 0; void _step(); };
+struct Record { QString Name; int Size = 0; bool is_empty() const; };""", {'Hidden': (0, 0), 'Record': (1, 2)}),
+    ('what is not a member: friends, using, constants, deleted functions, nested types', """
+class Window : public QMainWindow {
+    Q_OBJECT
+public:
+    friend class WindowProbe;
+    using QMainWindow::QMainWindow;
+    typedef QList<int> Pages;
+    static constexpr int PAGE_COUNT = 7;
+    static const QString NAME;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    enum class Mode { Plain, Busy };
+    struct Pending;
+    struct State { int Page = 0; bool IsBusy = false; };
+    void show_page(int Page);
+};""", {'Window': (1, 0), 'Window::State': (0, 2)}),
+    ('braces in defaults, initializers and bodies', """
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    void load(const QStringList& Names = {}, int Limit = int{3});
+    std::function<void(int, const QString&)> OnPicked = [](int, const QString&) {};
+    QList<int> Sizes{1, 2, 3};
+    QMap<QString, QPair<int, int>> Spans;
+    bool operator()(int Index) const { if (Index > 0) { return true; } return false; }
+    template <class T>
+    T* part(const char* Name) const { return findChild<T*>(QString::fromLatin1(Name)); }
+};""", {'Panel': (3, 3)}),
+    ('comments and strings hide look-alikes', """
+// class Ghost { public: int Shown; };
+class Note : public QObject {
+    Q_OBJECT
+public:
+    /* int Commented; */
+    QString text() const { return QStringLiteral("public: int Quoted; {"); }
+};""", {'Note': (1, 0)}),
+    ('classes inside namespaces are read', """
+namespace screens { namespace detail {
+class Inner : public QWidget { Q_OBJECT public: int Value = 0; };
+} }""", {'Inner': (0, 1)}),
+]
+
+
+def self_test():
+    """Runs the reader on SELF_TEST_CASES; prints each wrong count and returns 1 if there is one."""
+    Failures = 0
+    for What, Source, Expected in SELF_TEST_CASES:
+        Got = {Record['name']: (Record['methods'], Record['data']) for Record in classes_in_text(Source)}
+        if Got != Expected:
+            Failures += 1
+            print(f'{What}: expected {Expected}, read {Got}')
+    print(f'{len(SELF_TEST_CASES) - Failures} passed, {Failures} failed')
+    return 1 if Failures else 0
+
+
 def main():
     Parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    Parser.add_argument('root')
+    Parser.add_argument('root', nargs='?')
+    Parser.add_argument('--self-test', action='store_true', help='check the reader on built-in headers')
     Parser.add_argument('--top', type=int, default=0, help='print only the N largest')
     Parser.add_argument('--qobject-only', action='store_true')
-    Parser.add_argument('--check-data', metavar='ALLOWED')
+    Parser.add_argument('--private', nargs='+', metavar='CLASS', help='fail when one of these has public data')
     Parser.add_argument('--names', action='store_true', help='also print the public members')
     Args = Parser.parse_args()
-    if not os.path.isdir(os.path.join(Args.root, 'screens')):
+    if Args.self_test:
+        return self_test()
+    if Args.root is None or not os.path.isdir(os.path.join(Args.root, 'screens')):
         print(f'{Args.root}: no screens/ folder here', file=sys.stderr)
         return 2
     Found = surface(Args.root)
-    if Args.qobject_only or Args.check_data:
+    if Args.private:
+        return check_private(Found, Args.private)
+    if Args.qobject_only:
         Found = [Item for Item in Found if Item[1]['qobject']]
-    if Args.check_data:
-        Allowed = set()
-        with open(Args.check_data, encoding='utf-8') as Handle:
-            for Line in Handle:
-                Line = Line.split('#')[0].strip()
-                if Line:
-                    Allowed.add(Line)
-        Exposed = [Item for Item in Found if Item[1]['data'] > 0]
-        Offenders = [Item for Item in Exposed if Item[1]['name'] not in Allowed]
-        for Path, Record in Offenders:
-            print(f"{Path}: {Record['name']} has {Record['data']} public data member(s): "
-                  f"{', '.join(Record['data_names'])}")
-        ExposedNames = {Item[1]['name'] for Item in Exposed}
-        for Name in sorted(Allowed - ExposedNames):
-            print(f'{Name} has no public data member any more: its line in {Args.check_data} can go')
-        print(f'{len(Offenders)} screen class(es) with public data members outside the allowed list')
-        return 1 if Offenders else 0
     Shown = Found[:Args.top] if Args.top else Found
     Width = max([len(Record['name']) for _, Record in Shown] + [5])
     print(f"{'class':<{Width}}  methods  data  header")
