@@ -175,9 +175,9 @@ std::unique_ptr<QWidget> build_main_window_funders_sheet() {
 // The open row clicked a second time: the labels fold away and the icon column remains.
 std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
     std::unique_ptr<MainWindow> Window = build_main_window();
-    named<QPushButton>(*Window, "pushButtonFunderFinder")->setChecked(true);
-    MainWindowProbe::remember_nav_row_state(*Window, named<QPushButton>(*Window, "pushButtonFunderFinder"));
-    MainWindowProbe::on_nav_row_clicked(*Window);
+    auto* FundersRow = named<QPushButton>(*Window, "pushButtonFunderFinder");
+    FundersRow->setChecked(true);
+    FundersRow->click();
     return Window;
 }
 

@@ -66,11 +66,6 @@ public:
         Window._on_nav_toggled(IsChecked, PageIndex);
     }
     static void on_dashboard_toggled(MainWindow& Window, bool IsChecked) { Window._on_dashboard_toggled(IsChecked); }
-    // A press and the click that follows on a rail row, as the row's event filter sees them.
-    static void remember_nav_row_state(MainWindow& Window, QAbstractButton* Button) {
-        Window._remember_nav_row_state(Button);
-    }
-    static void on_nav_row_clicked(MainWindow& Window) { Window._on_nav_row_clicked(); }
     // What one half of a rail row passes to the other when its check changes.
     static void mirror_nav_check(bool IsChecked, QAbstractButton* Target) {
         MainWindow::_mirror_nav_check(IsChecked, Target);
@@ -106,12 +101,10 @@ public:
         Window._on_update_check_result(Reply);
     }
 
-    // The check before leaving (true when nothing is left unsaved or the person leaves
-    // anyway) and Sign Out as its buttons run it.
+    // The check before leaving: true when nothing is left unsaved or the person leaves anyway.
     static bool save_pending_work_before_exit(MainWindow& Window, const QString& ActionName) {
         return Window._save_pending_work_before_exit(ActionName);
     }
-    static void on_sign_out_clicked(MainWindow& Window) { Window._on_sign_out_clicked(); }
 
     // The Help menu the window put on its menu bar.
     static QMenu* help_menu(const MainWindow& Window) { return Window._help_menu; }

@@ -682,7 +682,7 @@ TEST_F(SignOutTest, AFailedSignOutIsLoggedAndTold) {
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
 
-    MainWindowProbe::on_sign_out_clicked(*Window);
+    QTest::mouseClick(named<QPushButton>(*Window, "pushButton_9"), Qt::LeftButton);
 
     EXPECT_EQ(Warnings, QStringList{QStringLiteral("Your sign-in could not be ended.")});
     EXPECT_FALSE(Window->isVisible());
