@@ -212,11 +212,8 @@ private:
     // ScreenFactory::create throws.
     QWidget* screen_at(int PageIndex);
     QWidget* dashboard_screen() { return screen_at(DASHBOARD_PAGE_INDEX); }
-    QWidget* ngo_profile_screen() { return screen_at(NGO_PROFILE_PAGE_INDEX); }
     QWidget* grant_call_intake_screen() { return screen_at(GRANT_CALL_INTAKE_PAGE_INDEX); }
     QWidget* proposal_maker_screen() { return screen_at(PROPOSAL_MAKER_PAGE_INDEX); }
-    QWidget* budget_templates_screen() { return screen_at(BUDGET_TEMPLATES_PAGE_INDEX); }
-    QWidget* settings_screen() { return screen_at(SETTINGS_PAGE_INDEX); }
     QWidget* funder_finder_screen() { return screen_at(FUNDER_FINDER_PAGE_INDEX); }
     // The screen of a page once built; null before its first use. Builds nothing.
     QWidget* built_screen(int PageIndex) const;
