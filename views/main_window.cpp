@@ -75,7 +75,7 @@ public:
 }  // namespace
 
 MainWindow::MainWindow(std::shared_ptr<MainViewModel> ViewModel)
-    : QMainWindow(nullptr), viewmodel(std::move(ViewModel)) {
+    : QMainWindow(nullptr), _viewmodel(std::move(ViewModel)) {
     _watched_screen = nullptr;
     _screen_signal_connected = false;
     _is_nav_dock_collapsed = false;
@@ -114,41 +114,41 @@ void MainWindow::_load_designer_layout() {
         throw DesignerLayoutError(QStringLiteral("Cannot load the main window's layout ") + Path +
                                   QStringLiteral(": ") + Loader.errorString());
     }
-    centralwidget = _designer_object<QWidget>("centralwidget");
-    verticalLayout_2 = _designer_object<QVBoxLayout>("verticalLayout_2");
-    widgetTopSearchPanel = _designer_object<QWidget>("widgetTopSearchPanel");
-    layoutWidget = _designer_object<QWidget>("layoutWidget");
-    toolButtonMenuBread = _designer_object<QToolButton>("toolButtonMenuBread");
-    verticalLayout_16 = _designer_object<QVBoxLayout>("verticalLayout_16");
-    label_4 = _designer_object<QLabel>("label_4");
-    label_5 = _designer_object<QLabel>("label_5");
-    lineEdit = _designer_object<QLineEdit>("lineEdit");
-    widgetMainOutPutArea = _designer_object<QWidget>("widgetMainOutPutArea");
-    dockWidgetIcon = _designer_object<QDockWidget>("dockWidgetIcon");
-    dockWidgetContents = _designer_object<QWidget>("dockWidgetContents");
-    horizontalLayout = _designer_object<QHBoxLayout>("horizontalLayout");
-    widgetLeftSideIcons = _designer_object<QWidget>("widgetLeftSideIcons");
-    widgetLeftSideIconsText = _designer_object<QWidget>("widgetLeftSideIconsText");
-    label = _designer_object<QLabel>("label");
-    label_2 = _designer_object<QLabel>("label_2");
-    label_3 = _designer_object<QLabel>("label_3");
-    pushButton = _designer_object<QPushButton>("pushButton");
-    pushButton_8 = _designer_object<QPushButton>("pushButton_8");
-    pushButton_9 = _designer_object<QPushButton>("pushButton_9");
-    toolButton = _designer_object<QToolButton>("toolButton");
-    toolButton_5 = _designer_object<QToolButton>("toolButton_5");
-    toolButton_4 = _designer_object<QToolButton>("toolButton_4");
-    toolButton_3 = _designer_object<QToolButton>("toolButton_3");
-    toolButton_2 = _designer_object<QToolButton>("toolButton_2");
-    toolButton_6 = _designer_object<QToolButton>("toolButton_6");
-    toolButton_7 = _designer_object<QToolButton>("toolButton_7");
-    verticalLayout_3 = _designer_object<QVBoxLayout>("verticalLayout_3");
-    verticalLayout_4 = _designer_object<QVBoxLayout>("verticalLayout_4");
-    verticalLayout_5 = _designer_object<QVBoxLayout>("verticalLayout_5");
-    verticalLayout_7 = _designer_object<QVBoxLayout>("verticalLayout_7");
-    verticalLayout_14 = _designer_object<QVBoxLayout>("verticalLayout_14");
-    verticalLayout_15 = _designer_object<QVBoxLayout>("verticalLayout_15");
-    horizontalLayout_3 = _designer_object<QHBoxLayout>("horizontalLayout_3");
+    _centralwidget = _designer_object<QWidget>("centralwidget");
+    _vertical_layout_2 = _designer_object<QVBoxLayout>("verticalLayout_2");
+    _widget_top_search_panel = _designer_object<QWidget>("widgetTopSearchPanel");
+    _layout_widget = _designer_object<QWidget>("layoutWidget");
+    _tool_button_menu_bread = _designer_object<QToolButton>("toolButtonMenuBread");
+    _vertical_layout_16 = _designer_object<QVBoxLayout>("verticalLayout_16");
+    _label_4 = _designer_object<QLabel>("label_4");
+    _label_5 = _designer_object<QLabel>("label_5");
+    _line_edit = _designer_object<QLineEdit>("lineEdit");
+    _widget_main_out_put_area = _designer_object<QWidget>("widgetMainOutPutArea");
+    _dock_widget_icon = _designer_object<QDockWidget>("dockWidgetIcon");
+    _dock_widget_contents = _designer_object<QWidget>("dockWidgetContents");
+    _horizontal_layout = _designer_object<QHBoxLayout>("horizontalLayout");
+    _widget_left_side_icons = _designer_object<QWidget>("widgetLeftSideIcons");
+    _widget_left_side_icons_text = _designer_object<QWidget>("widgetLeftSideIconsText");
+    _label = _designer_object<QLabel>("label");
+    _label_2 = _designer_object<QLabel>("label_2");
+    _label_3 = _designer_object<QLabel>("label_3");
+    _push_button = _designer_object<QPushButton>("pushButton");
+    _push_button_8 = _designer_object<QPushButton>("pushButton_8");
+    _push_button_9 = _designer_object<QPushButton>("pushButton_9");
+    _tool_button = _designer_object<QToolButton>("toolButton");
+    _tool_button_5 = _designer_object<QToolButton>("toolButton_5");
+    _tool_button_4 = _designer_object<QToolButton>("toolButton_4");
+    _tool_button_3 = _designer_object<QToolButton>("toolButton_3");
+    _tool_button_2 = _designer_object<QToolButton>("toolButton_2");
+    _tool_button_6 = _designer_object<QToolButton>("toolButton_6");
+    _tool_button_7 = _designer_object<QToolButton>("toolButton_7");
+    _vertical_layout_3 = _designer_object<QVBoxLayout>("verticalLayout_3");
+    _vertical_layout_4 = _designer_object<QVBoxLayout>("verticalLayout_4");
+    _vertical_layout_5 = _designer_object<QVBoxLayout>("verticalLayout_5");
+    _vertical_layout_7 = _designer_object<QVBoxLayout>("verticalLayout_7");
+    _vertical_layout_14 = _designer_object<QVBoxLayout>("verticalLayout_14");
+    _vertical_layout_15 = _designer_object<QVBoxLayout>("verticalLayout_15");
+    _horizontal_layout_3 = _designer_object<QHBoxLayout>("horizontalLayout_3");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -156,16 +156,16 @@ void MainWindow::_load_designer_layout() {
 
 void MainWindow::_normalize_designer_fonts() {
     // An explicit designer font would override the application's family and size tiers.
-    label_5->setFont(FontManager::create_font(QStringLiteral("small")));
-    label_4->setFont(FontManager::create_font(QStringLiteral("medium"), true));
-    label_4->clear();
-    label->setFont(FontManager::create_font(QStringLiteral("large")));
-    label_2->setFont(FontManager::create_font(QStringLiteral("large"), true));
+    _label_5->setFont(FontManager::create_font(QStringLiteral("small")));
+    _label_4->setFont(FontManager::create_font(QStringLiteral("medium"), true));
+    _label_4->clear();
+    _label->setFont(FontManager::create_font(QStringLiteral("large")));
+    _label_2->setFont(FontManager::create_font(QStringLiteral("large"), true));
 }
 
 void MainWindow::_scope_designer_stylesheets() {
     // A rule without a selector reaches every descendant and the tooltips they show.
-    for (QWidget* Widget : {centralwidget, widgetTopSearchPanel}) {
+    for (QWidget* Widget : {_centralwidget, _widget_top_search_panel}) {
         const QString Sheet = Widget->styleSheet().trimmed();
         if (Sheet.isEmpty() || Sheet.contains(QLatin1Char('{'))) {
             continue;
@@ -180,11 +180,11 @@ void MainWindow::_scope_designer_stylesheets() {
 }
 
 void MainWindow::_scope_output_area_stylesheet() {
-    widgetMainOutPutArea->ensurePolished();
-    widgetMainOutPutArea->setAttribute(Qt::WA_StyledBackground, true);
-    widgetMainOutPutArea->setStyleSheet(QStringLiteral("#") + widgetMainOutPutArea->objectName() +
-                                        QStringLiteral("{background-color:") + COLORS["window"] +
-                                        QStringLiteral("; border-radius:10px;}"));
+    _widget_main_out_put_area->ensurePolished();
+    _widget_main_out_put_area->setAttribute(Qt::WA_StyledBackground, true);
+    _widget_main_out_put_area->setStyleSheet(QStringLiteral("#") + _widget_main_out_put_area->objectName() +
+                                             QStringLiteral("{background-color:") + COLORS["window"] +
+                                             QStringLiteral("; border-radius:10px;}"));
     QStatusBar* Status = statusBar();
     Status->setStyleSheet(QStringLiteral("QStatusBar{background-color:") + COLORS["chrome"] + QStringLiteral(";}"));
     QMenuBar* Menu = menuBar();
@@ -211,7 +211,7 @@ void MainWindow::setup_connections() {
     _setup_nav_columns();
     _wire_sign_out_button();
     _fit_to_available_screen();
-    help_menu = install_help_menu(this);
+    _help_menu = install_help_menu(this);
 }
 
 void MainWindow::_refresh_window_title() {
@@ -225,27 +225,27 @@ void MainWindow::_refresh_window_title() {
 void MainWindow::_setup_main_output_area() {
     // Before the screens exist, so each is polished once, as it is made, with its colours.
     _apply_content_color_role();
-    auto* Layout = new QVBoxLayout(widgetMainOutPutArea);
+    auto* Layout = new QVBoxLayout(_widget_main_out_put_area);
     Layout->setContentsMargins(0, 0, 0, 0);
-    main_output_stack = new CrossFadeStackedWidget;
-    main_output_stack->setObjectName(QStringLiteral("main_output_stack"));
-    Layout->addWidget(main_output_stack);
+    _main_output_stack = new CrossFadeStackedWidget;
+    _main_output_stack->setObjectName(QStringLiteral("main_output_stack"));
+    Layout->addWidget(_main_output_stack);
     const QList<QString>& Keys = CONTENT_SCREEN_KEYS();
     _screens = QList<QWidget*>(Keys.size(), nullptr);
     for (const QString& Key : Keys) {
         // A missing screen stops the window here, not at the screen's first visit.
         ScreenFactory::require(Key);
-        main_output_stack->addWidget(new QWidget);
+        _main_output_stack->addWidget(new QWidget);
     }
     // A page reached by any route shows its screen, built first if it never was; connected
     // before the heading, which then reads a built page.
-    connect(main_output_stack, &QStackedWidget::currentChanged, this, [this](int PageIndex) { screen_at(PageIndex); });
-    connect(main_output_stack, &QStackedWidget::currentChanged, this, &MainWindow::_refresh_screen_heading);
+    connect(_main_output_stack, &QStackedWidget::currentChanged, this, [this](int PageIndex) { screen_at(PageIndex); });
+    connect(_main_output_stack, &QStackedWidget::currentChanged, this, &MainWindow::_refresh_screen_heading);
     // Only the first screen shown is built at start; the others wait for their first use.
     screen_at(DASHBOARD_PAGE_INDEX);
-    main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
+    _main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
     _refresh_screen_heading(DASHBOARD_PAGE_INDEX);
-    pushButton->setChecked(true);
+    _push_button->setChecked(true);
 }
 
 QWidget* MainWindow::screen_at(int PageIndex) {
@@ -265,16 +265,16 @@ QWidget* MainWindow::built_screen(int PageIndex) const {
 void MainWindow::_build_screen(int PageIndex) {
     QWidget* Screen = ScreenFactory::create(CONTENT_SCREEN_KEYS().at(PageIndex)).release();
     _screens[PageIndex] = Screen;
-    QWidget* StandIn = main_output_stack->widget(PageIndex);
+    QWidget* StandIn = _main_output_stack->widget(PageIndex);
     {
         // The swap keeps the page index and the current page: the stack reports no change.
-        const QSignalBlocker Quiet(main_output_stack);
-        const bool IsCurrent = main_output_stack->currentWidget() == StandIn;
-        main_output_stack->insertWidget(PageIndex, Screen);
+        const QSignalBlocker Quiet(_main_output_stack);
+        const bool IsCurrent = _main_output_stack->currentWidget() == StandIn;
+        _main_output_stack->insertWidget(PageIndex, Screen);
         if (IsCurrent) {
-            main_output_stack->QStackedWidget::setCurrentWidget(Screen);
+            _main_output_stack->QStackedWidget::setCurrentWidget(Screen);
         }
-        main_output_stack->removeWidget(StandIn);
+        _main_output_stack->removeWidget(StandIn);
     }
     StandIn->hide();
     StandIn->deleteLater();
@@ -311,17 +311,17 @@ void MainWindow::_apply_content_color_role() {
     }
     // Setting the sheet anew drops the background the designer's plain sheet had left in
     // the area's palette, so the screens made inside it afterwards never take it on.
-    const QString Sheet = widgetMainOutPutArea->styleSheet();
-    widgetMainOutPutArea->setStyleSheet(QString());
-    widgetMainOutPutArea->setStyleSheet(Sheet);
+    const QString Sheet = _widget_main_out_put_area->styleSheet();
+    _widget_main_out_put_area->setStyleSheet(QString());
+    _widget_main_out_put_area->setStyleSheet(Sheet);
 }
 
 void MainWindow::_refresh_screen_heading(int PageIndex) {
     const QPair<QString, QString> Heading = SCREEN_HEADINGS().value(PageIndex);
-    label_4->setText(Heading.first);
-    label_5->setText(Heading.second);
-    label_4->setAccessibleName(Heading.first.isEmpty() ? QString()
-                                                       : QStringLiteral("Current screen: ") + Heading.first);
+    _label_4->setText(Heading.first);
+    _label_5->setText(Heading.second);
+    _label_4->setAccessibleName(Heading.first.isEmpty() ? QString()
+                                                        : QStringLiteral("Current screen: ") + Heading.first);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -329,9 +329,9 @@ void MainWindow::_refresh_screen_heading(int PageIndex) {
 
 void MainWindow::_setup_connectivity_indicator() {
     _connectivity_monitor = ConnectivityMonitor::instance();
-    lineEdit->hide();
-    connectivity_indicator =
-        ConnectivityIndicatorFactory::attach_to_top_panel(widgetTopSearchPanel, layoutWidget, _connectivity_monitor);
+    _line_edit->hide();
+    _connectivity_indicator = ConnectivityIndicatorFactory::attach_to_top_panel(_widget_top_search_panel,
+                                                                                _layout_widget, _connectivity_monitor);
     _connectivity_monitor->start();
 }
 
@@ -343,13 +343,16 @@ void MainWindow::_setup_update_banner() {
     Layout->setContentsMargins(16, 8, 16, 8);
     Layout->setSpacing(8);
     _update_banner_label = new QLabel;
+    _update_banner_label->setObjectName(QStringLiteral("UpdateBannerLabel"));
     _update_banner_label->setWordWrap(true);
     Layout->addWidget(_update_banner_label, 1);
     _update_banner_download_button = new QPushButton(QStringLiteral("Download\u2026"));
+    _update_banner_download_button->setObjectName(QStringLiteral("UpdateBannerDownload"));
     _update_banner_download_button->setCursor(Qt::PointingHandCursor);
     connect(_update_banner_download_button, &QPushButton::clicked, this, &MainWindow::_on_update_download_clicked);
     Layout->addWidget(_update_banner_download_button);
     _update_banner_dismiss_button = new QPushButton(QStringLiteral("Dismiss"));
+    _update_banner_dismiss_button->setObjectName(QStringLiteral("UpdateBannerDismiss"));
     _update_banner_dismiss_button->setCursor(Qt::PointingHandCursor);
     connect(_update_banner_dismiss_button, &QPushButton::clicked, this, &MainWindow::_dismiss_update_banner);
     Layout->addWidget(_update_banner_dismiss_button);
@@ -357,7 +360,7 @@ void MainWindow::_setup_update_banner() {
                                   QStringLiteral("; border-bottom:1px solid ") + COLORS["border"] +
                                   QStringLiteral(";}"));
     _update_banner->hide();
-    verticalLayout_2->insertWidget(verticalLayout_2->indexOf(widgetTopSearchPanel) + 1, _update_banner);
+    _vertical_layout_2->insertWidget(_vertical_layout_2->indexOf(_widget_top_search_panel) + 1, _update_banner);
     _update_download_url.clear();
 
     // The reply is shown on this thread; one for a window that is gone by then is dropped.
@@ -395,7 +398,7 @@ void MainWindow::_dismiss_update_banner() {
 
 void MainWindow::_wire_sign_out_button() {
     _is_pending_work_saved = false;
-    for (QAbstractButton* Button : std::initializer_list<QAbstractButton*>{pushButton_9, toolButton_7}) {
+    for (QAbstractButton* Button : std::initializer_list<QAbstractButton*>{_push_button_9, _tool_button_7}) {
         // An action, not a page: a click must not take the open row's highlight away.
         Button->setCheckable(false);
         Button->setToolTip(QStringLiteral("Save everything and close Tallowmere"));
@@ -426,8 +429,8 @@ bool MainWindow::_save_pending_work_before_exit(const QString& ActionName) {
         return true;
     }
     QList<QObject*> Pages;
-    for (int Index = 0; Index < main_output_stack->count(); ++Index) {
-        Pages.append(main_output_stack->widget(Index));
+    for (int Index = 0; Index < _main_output_stack->count(); ++Index) {
+        Pages.append(_main_output_stack->widget(Index));
     }
     const QStringList NotSaved = save_all_pending_work(Pages);
     if (NotSaved.isEmpty()) {
@@ -460,23 +463,24 @@ void MainWindow::closeEvent(QCloseEvent* Event) {
 void MainWindow::_setup_nav_dock_collapse() {
     _is_nav_dock_collapsed = false;
     _nav_dock_expanded_width = NAV_DOCK_MIN_WIDTH;
-    _nav_dock_max_width = dockWidgetIcon->maximumWidth();
+    _nav_dock_max_width = _dock_widget_icon->maximumWidth();
     _nav_dock_chrome_width.reset();
-    dockWidgetIcon->setTitleBarWidget(new QWidget(dockWidgetIcon));
+    _dock_widget_icon->setTitleBarWidget(new QWidget(_dock_widget_icon));
     // A docked dock has no window to minimise; the designer's link is dead weight.
-    QObject::disconnect(toolButtonMenuBread, SIGNAL(toggled(bool)), dockWidgetIcon, SLOT(showMinimized()));
-    toolButtonMenuBread->setText(QString());
-    toolButtonMenuBread->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QObject::disconnect(_tool_button_menu_bread, SIGNAL(toggled(bool)), _dock_widget_icon, SLOT(showMinimized()));
+    _tool_button_menu_bread->setText(QString());
+    _tool_button_menu_bread->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const int IconSize = _nav_dock_toggle_icon_size();
-    toolButtonMenuBread->setIcon(PanelToggleIconFactory::dock_toggle_icon(IconSize));
-    toolButtonMenuBread->setIconSize(QSize(IconSize, IconSize));
-    toolButtonMenuBread->setAutoRaise(true);
-    connect(toolButtonMenuBread, &QToolButton::toggled, this, &MainWindow::_on_nav_dock_toggled);
-    _apply_nav_dock_collapsed(toolButtonMenuBread->isChecked());
+    _tool_button_menu_bread->setIcon(PanelToggleIconFactory::dock_toggle_icon(IconSize));
+    _tool_button_menu_bread->setIconSize(QSize(IconSize, IconSize));
+    _tool_button_menu_bread->setAutoRaise(true);
+    connect(_tool_button_menu_bread, &QToolButton::toggled, this, &MainWindow::_on_nav_dock_toggled);
+    _apply_nav_dock_collapsed(_tool_button_menu_bread->isChecked());
 }
 
 int MainWindow::_nav_dock_toggle_icon_size() const {
-    const int TextBlock = label_4->sizeHint().height() + verticalLayout_16->spacing() + label_5->sizeHint().height();
+    const int TextBlock =
+        _label_4->sizeHint().height() + _vertical_layout_16->spacing() + _label_5->sizeHint().height();
     return std::max(NAV_DOCK_TOGGLE_ICON_SIZE, TextBlock);
 }
 
@@ -486,26 +490,26 @@ void MainWindow::_on_nav_dock_toggled(bool IsCollapsed) {
 
 void MainWindow::_apply_nav_dock_collapsed(bool IsCollapsed) {
     _is_nav_dock_collapsed = IsCollapsed;
-    widgetLeftSideIconsText->setVisible(!IsCollapsed);
+    _widget_left_side_icons_text->setVisible(!IsCollapsed);
     const int TargetWidth = IsCollapsed ? _collapsed_nav_dock_width() : _nav_dock_expanded_width;
-    dockWidgetIcon->setMinimumWidth(TargetWidth);
-    dockWidgetIcon->setMaximumWidth(IsCollapsed ? TargetWidth : _nav_dock_max_width.value_or(QWIDGETSIZE_MAX));
-    resizeDocks({dockWidgetIcon}, {TargetWidth}, Qt::Horizontal);
+    _dock_widget_icon->setMinimumWidth(TargetWidth);
+    _dock_widget_icon->setMaximumWidth(IsCollapsed ? TargetWidth : _nav_dock_max_width.value_or(QWIDGETSIZE_MAX));
+    resizeDocks({_dock_widget_icon}, {TargetWidth}, Qt::Horizontal);
     const QString Action =
         IsCollapsed ? QStringLiteral("Show navigation labels") : QStringLiteral("Hide navigation labels");
-    toolButtonMenuBread->setAccessibleName(Action);
-    toolButtonMenuBread->setToolTip(Action);
+    _tool_button_menu_bread->setAccessibleName(Action);
+    _tool_button_menu_bread->setToolTip(Action);
 }
 
 int MainWindow::_collapsed_nav_dock_width() {
-    const QMargins Margins = horizontalLayout->contentsMargins();
-    return collapsed_nav_dock_width(widgetLeftSideIcons->maximumWidth(), Margins.left(), Margins.right(),
+    const QMargins Margins = _horizontal_layout->contentsMargins();
+    return collapsed_nav_dock_width(_widget_left_side_icons->maximumWidth(), Margins.left(), Margins.right(),
                                     _nav_dock_chrome());
 }
 
 int MainWindow::_expanded_nav_dock_width() {
-    return expanded_nav_dock_width(_collapsed_nav_dock_width(), horizontalLayout->spacing(),
-                                   widgetLeftSideIconsText->minimumSizeHint().width());
+    return expanded_nav_dock_width(_collapsed_nav_dock_width(), _horizontal_layout->spacing(),
+                                   _widget_left_side_icons_text->minimumSizeHint().width());
 }
 
 int MainWindow::_nav_dock_chrome() {
@@ -514,8 +518,8 @@ int MainWindow::_nav_dock_chrome() {
     }
     // Measured once only: measured again after a collapse it would fold the width already
     // applied back in, and the collapsed width would grow with every toggle.
-    const std::optional<int> Measured =
-        accepted_nav_dock_chrome(dockWidgetIcon->width() - dockWidgetContents->width(), dockWidgetIcon->isVisible());
+    const std::optional<int> Measured = accepted_nav_dock_chrome(
+        _dock_widget_icon->width() - _dock_widget_contents->width(), _dock_widget_icon->isVisible());
     if (!Measured.has_value()) {
         return NAV_DOCK_CHROME_FALLBACK_WIDTH;
     }

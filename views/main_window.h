@@ -36,9 +36,9 @@ class CrossFadeStackedWidget;
 // collapses to its icons, the fit to the display, the online globe, the update banner,
 // Sign Out and closing after every screen's work is saved. GUI thread only.
 //
-// Members named like designer objects point at the loaded objects of that name. Methods
-// with a leading underscore are the window's own steps; they are public so that tests can
-// run them one by one.
+// Everything but construction is the window's own: a person reaches it through the
+// controls, which carry their designer object names (tests find them by those names), and
+// tests reach the rest through MainWindowProbe.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -48,8 +48,19 @@ public:
     explicit MainWindow(std::shared_ptr<MainViewModel> ViewModel);
     ~MainWindow() override;
 
-    std::shared_ptr<MainViewModel> viewmodel;
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
+private:
+    friend class MainWindowProbe;
+
+    std::shared_ptr<MainViewModel> _viewmodel;
+
+    void _load_designer_layout();
+    template <class T>
+    T* _designer_object(const char* Name);
     void setup_connections();
 
     // Designer repairs.
@@ -138,59 +149,61 @@ public:
     void _on_screen_changed(QScreen* Screen);
     void _on_available_geometry_changed(const QRect& Available);
 
-    // Designer objects.
-    QWidget* centralwidget = nullptr;
-    QVBoxLayout* verticalLayout_2 = nullptr;
-    QWidget* widgetTopSearchPanel = nullptr;
-    QWidget* layoutWidget = nullptr;
-    QToolButton* toolButtonMenuBread = nullptr;
-    QVBoxLayout* verticalLayout_16 = nullptr;
-    QLabel* label_4 = nullptr;
-    QLabel* label_5 = nullptr;
-    QLineEdit* lineEdit = nullptr;
-    QWidget* widgetMainOutPutArea = nullptr;
-    QDockWidget* dockWidgetIcon = nullptr;
-    QWidget* dockWidgetContents = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
-    QWidget* widgetLeftSideIcons = nullptr;
-    QWidget* widgetLeftSideIconsText = nullptr;
-    QLabel* label = nullptr;
-    QLabel* label_2 = nullptr;
-    QLabel* label_3 = nullptr;
-    QPushButton* pushButton = nullptr;
-    QPushButton* pushButton_8 = nullptr;
-    QPushButton* pushButton_9 = nullptr;
-    QToolButton* toolButton = nullptr;
-    QToolButton* toolButton_5 = nullptr;
-    QToolButton* toolButton_4 = nullptr;
-    QToolButton* toolButton_3 = nullptr;
-    QToolButton* toolButton_2 = nullptr;
-    QToolButton* toolButton_6 = nullptr;
-    QToolButton* toolButton_7 = nullptr;
-    QVBoxLayout* verticalLayout_3 = nullptr;
-    QVBoxLayout* verticalLayout_4 = nullptr;
-    QVBoxLayout* verticalLayout_5 = nullptr;
-    QVBoxLayout* verticalLayout_7 = nullptr;
-    QVBoxLayout* verticalLayout_14 = nullptr;
-    QVBoxLayout* verticalLayout_15 = nullptr;
-    QHBoxLayout* horizontalLayout_3 = nullptr;
+    // Designer objects: each member points at the loaded object whose name is the member's
+    // in camel case (_push_button_8 at "pushButton_8", _centralwidget at "centralwidget").
+    QWidget* _centralwidget = nullptr;
+    QVBoxLayout* _vertical_layout_2 = nullptr;
+    QWidget* _widget_top_search_panel = nullptr;
+    QWidget* _layout_widget = nullptr;
+    QToolButton* _tool_button_menu_bread = nullptr;
+    QVBoxLayout* _vertical_layout_16 = nullptr;
+    QLabel* _label_4 = nullptr;
+    QLabel* _label_5 = nullptr;
+    QLineEdit* _line_edit = nullptr;
+    QWidget* _widget_main_out_put_area = nullptr;
+    QDockWidget* _dock_widget_icon = nullptr;
+    QWidget* _dock_widget_contents = nullptr;
+    QHBoxLayout* _horizontal_layout = nullptr;
+    QWidget* _widget_left_side_icons = nullptr;
+    QWidget* _widget_left_side_icons_text = nullptr;
+    QLabel* _label = nullptr;
+    QLabel* _label_2 = nullptr;
+    QLabel* _label_3 = nullptr;
+    QPushButton* _push_button = nullptr;
+    QPushButton* _push_button_8 = nullptr;
+    QPushButton* _push_button_9 = nullptr;
+    QToolButton* _tool_button = nullptr;
+    QToolButton* _tool_button_5 = nullptr;
+    QToolButton* _tool_button_4 = nullptr;
+    QToolButton* _tool_button_3 = nullptr;
+    QToolButton* _tool_button_2 = nullptr;
+    QToolButton* _tool_button_6 = nullptr;
+    QToolButton* _tool_button_7 = nullptr;
+    QVBoxLayout* _vertical_layout_3 = nullptr;
+    QVBoxLayout* _vertical_layout_4 = nullptr;
+    QVBoxLayout* _vertical_layout_5 = nullptr;
+    QVBoxLayout* _vertical_layout_7 = nullptr;
+    QVBoxLayout* _vertical_layout_14 = nullptr;
+    QVBoxLayout* _vertical_layout_15 = nullptr;
+    QHBoxLayout* _horizontal_layout_3 = nullptr;
 
     // Navigation rail rows made in code: screen key to label button, and the same
-    // buttons by name, with the Funders icon tile.
-    QMap<QString, QPushButton*> nav_buttons;
-    QPushButton* pushButtonNgoProfile = nullptr;
-    QPushButton* pushButtonFunderFinder = nullptr;
-    QPushButton* pushButtonCallIntake = nullptr;
-    QPushButton* pushButtonProposalMaker = nullptr;
-    QPushButton* pushButtonBudgetTemplates = nullptr;
-    QToolButton* toolButtonFunders = nullptr;
+    // buttons one by one, with the Funders icon tile; each carries the object name its
+    // member's camel case gives ("pushButtonNgoProfile", "toolButtonFunders").
+    QMap<QString, QPushButton*> _nav_buttons;
+    QPushButton* _push_button_ngo_profile = nullptr;
+    QPushButton* _push_button_funder_finder = nullptr;
+    QPushButton* _push_button_call_intake = nullptr;
+    QPushButton* _push_button_proposal_maker = nullptr;
+    QPushButton* _push_button_budget_templates = nullptr;
+    QToolButton* _tool_button_funders = nullptr;
     // Whether the row button last pressed was already checked: a second click on the
     // open row.
     bool _is_nav_row_checked_on_press = false;
 
     // Content area: one page per screen key, in page order. A page holds an empty stand-in
     // until its screen is first needed.
-    CrossFadeStackedWidget* main_output_stack = nullptr;
+    CrossFadeStackedWidget* _main_output_stack = nullptr;
 
     // The screen of a page, built on its first use and put in the stand-in's place, its
     // hand-offs wired as it is built. Every way to a screen (a rail row, a hand-off, a
@@ -199,11 +212,8 @@ public:
     // ScreenFactory::create throws.
     QWidget* screen_at(int PageIndex);
     QWidget* dashboard_screen() { return screen_at(DASHBOARD_PAGE_INDEX); }
-    QWidget* ngo_profile_screen() { return screen_at(NGO_PROFILE_PAGE_INDEX); }
     QWidget* grant_call_intake_screen() { return screen_at(GRANT_CALL_INTAKE_PAGE_INDEX); }
     QWidget* proposal_maker_screen() { return screen_at(PROPOSAL_MAKER_PAGE_INDEX); }
-    QWidget* budget_templates_screen() { return screen_at(BUDGET_TEMPLATES_PAGE_INDEX); }
-    QWidget* settings_screen() { return screen_at(SETTINGS_PAGE_INDEX); }
     QWidget* funder_finder_screen() { return screen_at(FUNDER_FINDER_PAGE_INDEX); }
     // The screen of a page once built; null before its first use. Builds nothing.
     QWidget* built_screen(int PageIndex) const;
@@ -212,7 +222,7 @@ public:
 
     // Online state and update banner.
     ConnectivityMonitor* _connectivity_monitor = nullptr;
-    ConnectivityIndicatorWidget* connectivity_indicator = nullptr;
+    ConnectivityIndicatorWidget* _connectivity_indicator = nullptr;
     QWidget* _update_banner = nullptr;
     QLabel* _update_banner_label = nullptr;
     QPushButton* _update_banner_download_button = nullptr;
@@ -220,7 +230,7 @@ public:
     QString _update_download_url;
     QPointer<QThread> _update_check_thread;
     bool _is_pending_work_saved = false;
-    QMenu* help_menu = nullptr;
+    QMenu* _help_menu = nullptr;
 
     // Dock and geometry state.
     bool _is_nav_dock_collapsed = false;
@@ -229,16 +239,6 @@ public:
     std::optional<int> _nav_dock_chrome_width;
     QPointer<QScreen> _watched_screen;
     bool _screen_signal_connected = false;
-
-protected:
-    void showEvent(QShowEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
-
-private:
-    void _load_designer_layout();
-    template <class T>
-    T* _designer_object(const char* Name);
 
     QMetaObject::Connection _watched_screen_connection;
     // Page index to its screen; null until the page's first use.

@@ -59,9 +59,9 @@ void MainWindow::_wire_dashboard_actions() {
     connect(Dashboard, &DashboardScreenBase::OpenGrantCallRequested, this, &MainWindow::_on_dashboard_open_call);
     connect(Dashboard, &DashboardScreenBase::OpenProposalRequested, this, &MainWindow::_on_dashboard_open_proposal);
     connect(Dashboard, &DashboardScreenBase::OpenNewProposalRequested, this,
-            [this] { pushButtonProposalMaker->setChecked(true); });
+            [this] { _push_button_proposal_maker->setChecked(true); });
     connect(Dashboard, &DashboardScreenBase::OpenNgoProfileRequested, this,
-            [this] { pushButtonNgoProfile->setChecked(true); });
+            [this] { _push_button_ngo_profile->setChecked(true); });
 }
 
 void MainWindow::_wire_funder_finder() {
@@ -71,8 +71,8 @@ void MainWindow::_wire_funder_finder() {
     }
     connect(Finder, &FunderFinderScreenBase::OpenCallIntakeRequested, this, &MainWindow::_on_funder_open_call);
     connect(Finder, &FunderFinderScreenBase::OpenProfileRequested, this,
-            [this] { pushButtonNgoProfile->setChecked(true); });
-    connect(Finder, &FunderFinderScreenBase::OpenSettingsRequested, this, [this] { pushButton_8->setChecked(true); });
+            [this] { _push_button_ngo_profile->setChecked(true); });
+    connect(Finder, &FunderFinderScreenBase::OpenSettingsRequested, this, [this] { _push_button_8->setChecked(true); });
     connect(Finder, &FunderFinderScreenBase::CallsEnsured, this, &MainWindow::_on_funder_calls_ensured);
     connect(Finder, &FunderFinderScreenBase::ResetCompleted, this, &MainWindow::_on_funder_reset_completed);
     // The finder may outlive a window it was handed to only inside that window's own
@@ -87,11 +87,11 @@ void MainWindow::_wire_funder_finder() {
 void MainWindow::_on_call_intake_count_changed(int Count) {
     const QString BaseLabel = call_intake_label();
     const bool HasTabs = Count > 0;
-    pushButtonCallIntake->setText(HasTabs ? BaseLabel + QLatin1Char(' ') + format_tab_count(Count) : BaseLabel);
+    _push_button_call_intake->setText(HasTabs ? BaseLabel + QLatin1Char(' ') + format_tab_count(Count) : BaseLabel);
     // The exact count is read out, never the capped one.
-    pushButtonCallIntake->setAccessibleName(
+    _push_button_call_intake->setAccessibleName(
         HasTabs ? BaseLabel + QStringLiteral(", ") + QString::number(Count) + QStringLiteral(" open") : BaseLabel);
-    pushButtonCallIntake->updateGeometry();
+    _push_button_call_intake->updateGeometry();
     if (_nav_dock_max_width.has_value()) {
         _refresh_nav_dock_width();
     }
@@ -116,21 +116,21 @@ void MainWindow::_show_unbuilt_call_intake_count() {
 void MainWindow::_on_use_in_proposal_requested(int GrantCallId) {
     auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen());
     if (Maker != nullptr && Maker->open_new_from_grant_call(GrantCallId)) {
-        pushButtonProposalMaker->setChecked(true);
+        _push_button_proposal_maker->setChecked(true);
     }
 }
 
 void MainWindow::_on_dashboard_open_call(int GrantCallId) {
     auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(grant_call_intake_screen());
     if (Intake != nullptr && Intake->open_grant_call(GrantCallId)) {
-        pushButtonCallIntake->setChecked(true);
+        _push_button_call_intake->setChecked(true);
     }
 }
 
 void MainWindow::_on_dashboard_open_proposal(int ProposalId) {
     auto* Maker = qobject_cast<ProposalMakerScreenBase*>(proposal_maker_screen());
     if (Maker != nullptr && Maker->open_saved_proposal(ProposalId)) {
-        pushButtonProposalMaker->setChecked(true);
+        _push_button_proposal_maker->setChecked(true);
     }
 }
 
@@ -146,7 +146,7 @@ void MainWindow::_on_funder_open_call(int GrantCallId) {
         Intake->set_organization(OrganizationId);
     }
     if (Intake->open_grant_call(GrantCallId)) {
-        pushButtonCallIntake->setChecked(true);
+        _push_button_call_intake->setChecked(true);
     }
 }
 

@@ -46,26 +46,31 @@ QLayout* find_holding_layout(QLayout* Layout, QWidget* Widget) {
 // Rows
 
 void MainWindow::_build_nav_rail() {
-    nav_buttons.clear();
-    int InsertIndex = verticalLayout_14->indexOf(pushButton) + 1;
+    _nav_buttons.clear();
+    int InsertIndex = _vertical_layout_14->indexOf(_push_button) + 1;
     for (const NavEntry& Entry : NAV_ENTRIES()) {
         QPushButton* Button = _make_nav_button(Entry.Label);
-        verticalLayout_14->insertWidget(InsertIndex, Button);
+        _vertical_layout_14->insertWidget(InsertIndex, Button);
         ++InsertIndex;
         const int PageIndex = Entry.PageIndex;
         connect(Button, &QPushButton::toggled, this,
                 [this, PageIndex](bool IsChecked) { _on_nav_toggled(IsChecked, PageIndex); });
-        nav_buttons.insert(Entry.Key, Button);
+        _nav_buttons.insert(Entry.Key, Button);
     }
-    connect(pushButton, &QPushButton::toggled, this, &MainWindow::_on_dashboard_toggled);
+    connect(_push_button, &QPushButton::toggled, this, &MainWindow::_on_dashboard_toggled);
 
-    pushButtonNgoProfile = nav_buttons.value(QStringLiteral("NGOProfile"));
-    pushButtonFunderFinder = nav_buttons.value(QStringLiteral("FunderFinder"));
-    pushButtonFunderFinder->setObjectName(QStringLiteral("pushButtonFunderFinder"));
-    pushButtonCallIntake = nav_buttons.value(QStringLiteral("GrantCallIntake"));
+    // The code-made rows are named as the designer's are, so each can be found by name.
+    _push_button_ngo_profile = _nav_buttons.value(QStringLiteral("NGOProfile"));
+    _push_button_ngo_profile->setObjectName(QStringLiteral("pushButtonNgoProfile"));
+    _push_button_funder_finder = _nav_buttons.value(QStringLiteral("FunderFinder"));
+    _push_button_funder_finder->setObjectName(QStringLiteral("pushButtonFunderFinder"));
+    _push_button_call_intake = _nav_buttons.value(QStringLiteral("GrantCallIntake"));
+    _push_button_call_intake->setObjectName(QStringLiteral("pushButtonCallIntake"));
     _insert_funders_nav_icon();
-    pushButtonProposalMaker = nav_buttons.value(QStringLiteral("ProposalMaker"));
-    pushButtonBudgetTemplates = nav_buttons.value(QStringLiteral("BudgetTemplates"));
+    _push_button_proposal_maker = _nav_buttons.value(QStringLiteral("ProposalMaker"));
+    _push_button_proposal_maker->setObjectName(QStringLiteral("pushButtonProposalMaker"));
+    _push_button_budget_templates = _nav_buttons.value(QStringLiteral("BudgetTemplates"));
+    _push_button_budget_templates->setObjectName(QStringLiteral("pushButtonBudgetTemplates"));
 }
 
 QPushButton* MainWindow::_make_nav_button(const QString& Label) {
@@ -79,36 +84,36 @@ QPushButton* MainWindow::_make_nav_button(const QString& Label) {
 
 void MainWindow::_insert_funders_nav_icon() {
     // Same parent as the other tiles, so it joins their exclusive group.
-    auto* Tile = new QToolButton(toolButton_5->parentWidget());
+    auto* Tile = new QToolButton(_tool_button_5->parentWidget());
     Tile->setObjectName(QStringLiteral("toolButtonFunders"));
     Tile->setCheckable(true);
     Tile->setAutoExclusive(true);
     Tile->setMinimumSize(50, NAV_ROW_HEIGHT);
     Tile->setMaximumSize(50, NAV_ROW_HEIGHT);
     Tile->setText(QStringLiteral("A"));
-    verticalLayout_3->insertWidget(verticalLayout_3->indexOf(toolButton_5) + 1, Tile);
-    toolButtonFunders = Tile;
+    _vertical_layout_3->insertWidget(_vertical_layout_3->indexOf(_tool_button_5) + 1, Tile);
+    _tool_button_funders = Tile;
 }
 
 QList<QPair<QPushButton*, QToolButton*>> MainWindow::_nav_button_pairs() {
     // Looked up on every call: the code-made members exist only once the rail is built.
     const QMap<QString, QAbstractButton*> Members{
-        {QStringLiteral("pushButton"), pushButton},
-        {QStringLiteral("pushButtonNgoProfile"), pushButtonNgoProfile},
-        {QStringLiteral("pushButtonFunderFinder"), pushButtonFunderFinder},
-        {QStringLiteral("pushButtonCallIntake"), pushButtonCallIntake},
-        {QStringLiteral("pushButtonProposalMaker"), pushButtonProposalMaker},
-        {QStringLiteral("pushButtonBudgetTemplates"), pushButtonBudgetTemplates},
-        {QStringLiteral("pushButton_8"), pushButton_8},
-        {QStringLiteral("pushButton_9"), pushButton_9},
-        {QStringLiteral("toolButton"), toolButton},
-        {QStringLiteral("toolButton_5"), toolButton_5},
-        {QStringLiteral("toolButtonFunders"), toolButtonFunders},
-        {QStringLiteral("toolButton_4"), toolButton_4},
-        {QStringLiteral("toolButton_3"), toolButton_3},
-        {QStringLiteral("toolButton_2"), toolButton_2},
-        {QStringLiteral("toolButton_6"), toolButton_6},
-        {QStringLiteral("toolButton_7"), toolButton_7},
+        {QStringLiteral("pushButton"), _push_button},
+        {QStringLiteral("pushButtonNgoProfile"), _push_button_ngo_profile},
+        {QStringLiteral("pushButtonFunderFinder"), _push_button_funder_finder},
+        {QStringLiteral("pushButtonCallIntake"), _push_button_call_intake},
+        {QStringLiteral("pushButtonProposalMaker"), _push_button_proposal_maker},
+        {QStringLiteral("pushButtonBudgetTemplates"), _push_button_budget_templates},
+        {QStringLiteral("pushButton_8"), _push_button_8},
+        {QStringLiteral("pushButton_9"), _push_button_9},
+        {QStringLiteral("toolButton"), _tool_button},
+        {QStringLiteral("toolButton_5"), _tool_button_5},
+        {QStringLiteral("toolButtonFunders"), _tool_button_funders},
+        {QStringLiteral("toolButton_4"), _tool_button_4},
+        {QStringLiteral("toolButton_3"), _tool_button_3},
+        {QStringLiteral("toolButton_2"), _tool_button_2},
+        {QStringLiteral("toolButton_6"), _tool_button_6},
+        {QStringLiteral("toolButton_7"), _tool_button_7},
     };
     QList<QPair<QPushButton*, QToolButton*>> Pairs;
     for (const QPair<QString, QString>& Names : NAV_BUTTON_PAIRS()) {
@@ -132,24 +137,24 @@ void MainWindow::_on_nav_toggled(bool IsChecked, int PageIndex) {
             Finder->set_organization(Dashboard->current_organization_id());
         }
     }
-    main_output_stack->setCurrentIndex(PageIndex);
+    _main_output_stack->setCurrentIndex(PageIndex);
 }
 
 void MainWindow::_on_dashboard_toggled(bool IsChecked) {
     if (IsChecked) {
         screen_at(DASHBOARD_PAGE_INDEX);
-        main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
+        _main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
     }
 }
 
 void MainWindow::_wire_settings_nav_button() {
-    connect(pushButton_8, &QPushButton::toggled, this, &MainWindow::_on_settings_toggled);
+    connect(_push_button_8, &QPushButton::toggled, this, &MainWindow::_on_settings_toggled);
 }
 
 void MainWindow::_on_settings_toggled(bool IsChecked) {
     if (IsChecked) {
         screen_at(SETTINGS_PAGE_INDEX);
-        main_output_stack->setCurrentIndex(SETTINGS_PAGE_INDEX);
+        _main_output_stack->setCurrentIndex(SETTINGS_PAGE_INDEX);
         return;
     }
     // Leaving Settings: a currency or region change there shows in the budget library.
@@ -164,37 +169,37 @@ void MainWindow::_on_settings_toggled(bool IsChecked) {
 
 void MainWindow::_match_nav_column_headers() {
     // The rows of the two columns line up only under brand blocks of one height.
-    label->setMaximumSize(NAV_BRAND_LOGO_SIZE, NAV_BRAND_LOGO_SIZE);
-    label_3->setMaximumSize(NAV_BRAND_LOGO_SIZE, NAV_BRAND_LOGO_SIZE);
-    label_3->hide();
-    label_2->setMinimumHeight(NAV_BRAND_LOGO_SIZE);
+    _label->setMaximumSize(NAV_BRAND_LOGO_SIZE, NAV_BRAND_LOGO_SIZE);
+    _label_3->setMaximumSize(NAV_BRAND_LOGO_SIZE, NAV_BRAND_LOGO_SIZE);
+    _label_3->hide();
+    _label_2->setMinimumHeight(NAV_BRAND_LOGO_SIZE);
 }
 
 void MainWindow::_compact_nav_columns() {
-    horizontalLayout->setContentsMargins(NAV_DOCK_MARGIN, NAV_DOCK_MARGIN, NAV_DOCK_MARGIN, NAV_DOCK_MARGIN);
-    horizontalLayout->setSpacing(NAV_DOCK_COLUMN_SPACING);
-    verticalLayout_5->setContentsMargins(NAV_ICON_COLUMN_MARGIN, NAV_ICON_COLUMN_MARGIN, NAV_ICON_COLUMN_MARGIN,
-                                         NAV_ICON_COLUMN_MARGIN);
-    verticalLayout_15->setContentsMargins(NAV_TEXT_COLUMN_MARGIN, NAV_ICON_COLUMN_MARGIN, NAV_TEXT_COLUMN_MARGIN,
-                                          NAV_ICON_COLUMN_MARGIN);
-    verticalLayout_3->setSpacing(verticalLayout_14->spacing());
-    verticalLayout_4->setSpacing(verticalLayout_7->spacing());
-    horizontalLayout_3->setSpacing(0);
-    widgetLeftSideIcons->setMaximumWidth(NAV_ICON_BUTTON_WIDTH + 2 * NAV_ICON_COLUMN_MARGIN);
-    widgetLeftSideIconsText->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
+    _horizontal_layout->setContentsMargins(NAV_DOCK_MARGIN, NAV_DOCK_MARGIN, NAV_DOCK_MARGIN, NAV_DOCK_MARGIN);
+    _horizontal_layout->setSpacing(NAV_DOCK_COLUMN_SPACING);
+    _vertical_layout_5->setContentsMargins(NAV_ICON_COLUMN_MARGIN, NAV_ICON_COLUMN_MARGIN, NAV_ICON_COLUMN_MARGIN,
+                                           NAV_ICON_COLUMN_MARGIN);
+    _vertical_layout_15->setContentsMargins(NAV_TEXT_COLUMN_MARGIN, NAV_ICON_COLUMN_MARGIN, NAV_TEXT_COLUMN_MARGIN,
+                                            NAV_ICON_COLUMN_MARGIN);
+    _vertical_layout_3->setSpacing(_vertical_layout_14->spacing());
+    _vertical_layout_4->setSpacing(_vertical_layout_7->spacing());
+    _horizontal_layout_3->setSpacing(0);
+    _widget_left_side_icons->setMaximumWidth(NAV_ICON_BUTTON_WIDTH + 2 * NAV_ICON_COLUMN_MARGIN);
+    _widget_left_side_icons_text->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
 }
 
 void MainWindow::_style_nav_panel() {
-    dockWidgetContents->setAttribute(Qt::WA_StyledBackground, true);
-    dockWidgetContents->setStyleSheet(QStringLiteral("#dockWidgetContents{background-color:") + COLORS["nav_rail"] +
-                                      QStringLiteral("; border-right:1px solid ") + COLORS["border"] +
-                                      QStringLiteral(";}"));
+    _dock_widget_contents->setAttribute(Qt::WA_StyledBackground, true);
+    _dock_widget_contents->setStyleSheet(QStringLiteral("#dockWidgetContents{background-color:") + COLORS["nav_rail"] +
+                                         QStringLiteral("; border-right:1px solid ") + COLORS["border"] +
+                                         QStringLiteral(";}"));
     // The designer's column sheets have no selector and so paint every descendant.
-    for (QWidget* Column : {widgetLeftSideIcons, widgetLeftSideIconsText}) {
+    for (QWidget* Column : {_widget_left_side_icons, _widget_left_side_icons_text}) {
         Column->setStyleSheet(QStringLiteral("#") + Column->objectName() +
                               QStringLiteral("{background-color:transparent;}"));
     }
-    label_2->setStyleSheet(QStringLiteral("color:") + COLORS["text"] + QStringLiteral(";"));
+    _label_2->setStyleSheet(QStringLiteral("color:") + COLORS["text"] + QStringLiteral(";"));
 }
 
 void MainWindow::_style_nav_row(QPushButton* TextButton, QToolButton* IconButton) {
@@ -254,8 +259,8 @@ void MainWindow::_setup_nav_icon_column_expands() {
         }
     }
     // The column's background and logo take no press of their own.
-    widgetLeftSideIcons->installEventFilter(this);
-    label->installEventFilter(this);
+    _widget_left_side_icons->installEventFilter(this);
+    _label->installEventFilter(this);
 }
 
 void MainWindow::_remember_nav_row_state(QAbstractButton* Button) {
@@ -274,7 +279,7 @@ void MainWindow::_on_nav_row_clicked() {
 
 bool MainWindow::eventFilter(QObject* Object, QEvent* Event) {
     if (Event->type() == QEvent::MouseButtonPress && Object != nullptr &&
-        (Object == widgetLeftSideIcons || Object == label)) {
+        (Object == _widget_left_side_icons || Object == _label)) {
         _expand_nav_dock();
     }
     return QMainWindow::eventFilter(Object, Event);
@@ -282,13 +287,13 @@ bool MainWindow::eventFilter(QObject* Object, QEvent* Event) {
 
 void MainWindow::_expand_nav_dock() {
     if (_is_nav_dock_collapsed) {
-        toolButtonMenuBread->setChecked(false);
+        _tool_button_menu_bread->setChecked(false);
     }
 }
 
 void MainWindow::_collapse_nav_dock() {
     if (!_is_nav_dock_collapsed) {
-        toolButtonMenuBread->setChecked(true);
+        _tool_button_menu_bread->setChecked(true);
     }
 }
 

@@ -59,6 +59,7 @@
 #include "screens/register_screens.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/funder_finder_stand_ins.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/qt_message_capture.h"
 #include "viewmodels/main_viewmodel.h"
@@ -137,7 +138,7 @@ std::unique_ptr<QWidget> build_main_window_sheet() {
 
 std::unique_ptr<QWidget> build_main_window_collapsed_sheet() {
     std::unique_ptr<MainWindow> Window = build_main_window();
-    Window->toolButtonMenuBread->setChecked(true);
+    named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(true);
     return Window;
 }
 
@@ -147,7 +148,7 @@ std::unique_ptr<QWidget> build_main_window_update_sheet() {
     Reply.insert(QStringLiteral("update_available"), true);
     Reply.insert(QStringLiteral("latest_version"), QStringLiteral("1.1.0"));
     Reply.insert(QStringLiteral("download_url"), QStringLiteral("https://tallowmere.org/download"));
-    Window->_on_update_check_result(Reply);
+    MainWindowProbe::on_update_check_result(*Window, Reply);
     return Window;
 }
 
@@ -164,7 +165,7 @@ std::unique_ptr<QWidget> build_close_question_sheet() {
 // The styled rail with the Funders row open, the labels showing.
 std::unique_ptr<QWidget> build_main_window_funders_sheet() {
     std::unique_ptr<MainWindow> Window = build_main_window();
-    Window->pushButtonFunderFinder->setChecked(true);
+    named<QPushButton>(*Window, "pushButtonFunderFinder")->setChecked(true);
     return Window;
 }
 
@@ -174,9 +175,9 @@ std::unique_ptr<QWidget> build_main_window_funders_sheet() {
 // The open row clicked a second time: the labels fold away and the icon column remains.
 std::unique_ptr<QWidget> build_main_window_rail_collapsed_sheet() {
     std::unique_ptr<MainWindow> Window = build_main_window();
-    Window->pushButtonFunderFinder->setChecked(true);
-    Window->_remember_nav_row_state(Window->pushButtonFunderFinder);
-    Window->_on_nav_row_clicked();
+    auto* FundersRow = named<QPushButton>(*Window, "pushButtonFunderFinder");
+    FundersRow->setChecked(true);
+    FundersRow->click();
     return Window;
 }
 
@@ -191,7 +192,7 @@ std::unique_ptr<QWidget> build_main_window_maker_small_sheet() {
     Record.Title = QStringLiteral("Clean Water for Twelve Villages");
     ProposalRepository().save(Record);
     std::unique_ptr<MainWindow> Window = build_main_window();
-    Window->pushButtonProposalMaker->click();
+    named<QPushButton>(*Window, "pushButtonProposalMaker")->click();
     return Window;
 }
 

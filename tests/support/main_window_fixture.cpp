@@ -122,7 +122,7 @@ std::unique_ptr<MainWindow> MainWindowFixture::make_window() {
     if (Window == nullptr) {
         throw std::logic_error("MainWindow was not registered as the view");
     }
-    _checks.append(Window->_update_check_thread);
+    _checks.append(MainWindowProbe::update_check_thread(*Window));
     return std::unique_ptr<MainWindow>(Window);
 }
 

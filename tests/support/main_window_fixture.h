@@ -8,6 +8,7 @@
 #include <QThread>
 #include <memory>
 
+#include "tests/support/main_window_probe.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
 #include "views/main_window.h"

@@ -50,6 +50,7 @@
 #include "screens/settings_screen/screen.h"
 #include "services/local/connectivity_monitor.h"
 #include "tests/support/funder_finder_stand_ins.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/model_server_stub.h"
 #include "tests/support/temp_home.h"
@@ -121,13 +122,13 @@ protected:
         if (Window == nullptr) {
             throw std::logic_error("MainWindow was not registered as the view");
         }
-        _checks.append(Window->_update_check_thread);
+        _checks.append(MainWindowProbe::update_check_thread(*Window));
         return std::unique_ptr<MainWindow>(Window);
     }
 
     std::unique_ptr<FloorWindow> make_floor_window() {
         auto Window = std::make_unique<FloorWindow>(std::make_shared<MainViewModel>());
-        _checks.append(Window->_update_check_thread);
+        _checks.append(MainWindowProbe::update_check_thread(*Window));
         return Window;
     }
 
@@ -137,19 +138,20 @@ protected:
 
 TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
     auto Window = make_window();
+    CrossFadeStackedWidget* Stack = content_stack(*Window);
 
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("Tallowmere V1"));
-    ASSERT_EQ(Window->main_output_stack->count(), 7);
+    ASSERT_EQ(Stack->count(), 7);
     const QStringList Expected{QStringLiteral("Dashboard"),   QStringLiteral("Profile"),
                                QStringLiteral("Call Intake"), QStringLiteral("Proposal Maker"),
                                QStringLiteral("Budget"),      QStringLiteral("Settings"),
                                QStringLiteral("Funders")};
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), 0);
+    EXPECT_EQ(Stack->currentIndex(), 0);
     for (int Page = 0; Page < 7; ++Page) {
         // Each screen, built on its first use, takes its own page.
-        QWidget* Screen = Window->screen_at(Page);
+        QWidget* Screen = MainWindowProbe::screen(*Window, Page);
         ASSERT_NE(Screen, nullptr) << Page;
-        EXPECT_EQ(Window->main_output_stack->widget(Page), Screen) << Page;
+        EXPECT_EQ(Stack->widget(Page), Screen) << Page;
         if (Expected.at(Page) == QStringLiteral("Proposal Maker")) {
             EXPECT_NE(qobject_cast<ProposalMakerScreenBase*>(Screen), nullptr);
             continue;
@@ -176,12 +178,12 @@ TEST_F(MainWindowTest, OpensOnTheDashboardWithSevenScreensInPageOrder) {
         }
         EXPECT_NE(qobject_cast<FunderFinderScreen*>(Screen), nullptr) << Page;
     }
-    EXPECT_EQ(Window->main_output_stack->widget(6), Window->funder_finder_screen());
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), 0);
-    EXPECT_TRUE(Window->pushButton->isChecked());
-    EXPECT_TRUE(Window->lineEdit->isHidden());
-    ASSERT_NE(Window->help_menu, nullptr);
-    EXPECT_TRUE(Window->menuBar()->actions().contains(Window->help_menu->menuAction()));
+    EXPECT_EQ(Stack->widget(6), MainWindowProbe::screen(*Window, FUNDER_FINDER_PAGE_INDEX));
+    EXPECT_EQ(Stack->currentIndex(), 0);
+    EXPECT_TRUE(named<QPushButton>(*Window, "pushButton")->isChecked());
+    EXPECT_TRUE(named<QLineEdit>(*Window, "lineEdit")->isHidden());
+    ASSERT_NE(MainWindowProbe::help_menu(*Window), nullptr);
+    EXPECT_TRUE(Window->menuBar()->actions().contains(MainWindowProbe::help_menu(*Window)->menuAction()));
 }
 
 // Wraps the program's own builder of every screen key so that each build is counted.
@@ -206,33 +208,36 @@ TEST_F(MainWindowTest, StartBuildsOnlyTheDashboardAndEachOtherScreenOnItsFirstVi
     }
     QMap<QString, int>& Builds = wrap_screen_builders_to_count();
     auto Window = make_window();
+    auto* CallIntakeRow = named<QPushButton>(*Window, "pushButtonCallIntake");
+    CrossFadeStackedWidget* Stack = content_stack(*Window);
     EXPECT_EQ(Builds, (QMap<QString, int>{{QStringLiteral("Dashboard"), 1}}));
     for (int Page = 1; Page < 7; ++Page) {
-        EXPECT_EQ(Window->built_screen(Page), nullptr) << Page;
+        EXPECT_EQ(MainWindowProbe::built_screen(*Window, Page), nullptr) << Page;
     }
     // The Call Intake row counts the stored calls without building the screen.
-    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake (2)"));
+    EXPECT_EQ(CallIntakeRow->text(), QStringLiteral("Call Intake (2)"));
 
-    Window->pushButtonProposalMaker->click();
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), PROPOSAL_MAKER_PAGE_INDEX);
-    EXPECT_EQ(Window->main_output_stack->currentWidget(), Window->built_screen(PROPOSAL_MAKER_PAGE_INDEX));
-    EXPECT_EQ(Window->label_4->text(), QStringLiteral("Proposal Maker"));
-    Window->pushButton->click();
-    Window->pushButtonProposalMaker->click();
+    named<QPushButton>(*Window, "pushButtonProposalMaker")->click();
+    EXPECT_EQ(Stack->currentIndex(), PROPOSAL_MAKER_PAGE_INDEX);
+    EXPECT_EQ(Stack->currentWidget(), MainWindowProbe::built_screen(*Window, PROPOSAL_MAKER_PAGE_INDEX));
+    EXPECT_EQ(named<QLabel>(*Window, "label_4")->text(), QStringLiteral("Proposal Maker"));
+    named<QPushButton>(*Window, "pushButton")->click();
+    named<QPushButton>(*Window, "pushButtonProposalMaker")->click();
     // A page switched on the stack itself builds its screen too.
-    Window->main_output_stack->setCurrentIndex(BUDGET_TEMPLATES_PAGE_INDEX);
-    EXPECT_EQ(Window->main_output_stack->currentWidget(), Window->built_screen(BUDGET_TEMPLATES_PAGE_INDEX));
+    Stack->setCurrentIndex(BUDGET_TEMPLATES_PAGE_INDEX);
+    EXPECT_EQ(Stack->currentWidget(), MainWindowProbe::built_screen(*Window, BUDGET_TEMPLATES_PAGE_INDEX));
     EXPECT_EQ(Builds, (QMap<QString, int>{{QStringLiteral("Dashboard"), 1},
                                           {QStringLiteral("ProposalMaker"), 1},
                                           {QStringLiteral("BudgetTemplates"), 1}}));
-    EXPECT_EQ(Window->main_output_stack->count(), 7);
+    EXPECT_EQ(Stack->count(), 7);
 
     // Built on its first visit, Call Intake is wired then and counts its own tabs.
-    Window->pushButtonCallIntake->click();
-    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(Window->built_screen(GRANT_CALL_INTAKE_PAGE_INDEX));
+    CallIntakeRow->click();
+    auto* Intake =
+        qobject_cast<GrantCallIntakeScreenBase*>(MainWindowProbe::built_screen(*Window, GRANT_CALL_INTAKE_PAGE_INDEX));
     ASSERT_NE(Intake, nullptr);
     emit Intake->TabCountChanged(5);
-    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake (5)"));
+    EXPECT_EQ(CallIntakeRow->text(), QStringLiteral("Call Intake (5)"));
 }
 
 TEST_F(MainWindowTest, AProposalOpenedFromTheDashboardShowsInAMakerNeverShownBefore) {
@@ -241,16 +246,16 @@ TEST_F(MainWindowTest, AProposalOpenedFromTheDashboardShowsInAMakerNeverShownBef
     Record.ContentHtml = QStringLiteral("<h1>Summary</h1><p>Boreholes for four schools.</p>");
     const qint64 Id = ProposalRepository().save(Record);
     auto Window = make_window();
-    ASSERT_EQ(Window->built_screen(PROPOSAL_MAKER_PAGE_INDEX), nullptr);
+    ASSERT_EQ(MainWindowProbe::built_screen(*Window, PROPOSAL_MAKER_PAGE_INDEX), nullptr);
 
-    auto* Dashboard = qobject_cast<DashboardScreenBase*>(Window->built_screen(DASHBOARD_PAGE_INDEX));
+    auto* Dashboard = qobject_cast<DashboardScreenBase*>(MainWindowProbe::built_screen(*Window, DASHBOARD_PAGE_INDEX));
     ASSERT_NE(Dashboard, nullptr);
     emit Dashboard->OpenProposalRequested(static_cast<int>(Id));
 
-    auto* Maker = qobject_cast<ProposalMakerScreen*>(Window->built_screen(PROPOSAL_MAKER_PAGE_INDEX));
+    auto* Maker = qobject_cast<ProposalMakerScreen*>(MainWindowProbe::built_screen(*Window, PROPOSAL_MAKER_PAGE_INDEX));
     ASSERT_NE(Maker, nullptr);
-    EXPECT_EQ(Window->main_output_stack->currentWidget(), Maker);
-    EXPECT_TRUE(Window->pushButtonProposalMaker->isChecked());
+    EXPECT_EQ(content_stack(*Window)->currentWidget(), Maker);
+    EXPECT_TRUE(named<QPushButton>(*Window, "pushButtonProposalMaker")->isChecked());
     ASSERT_TRUE(Maker->current_proposal().has_value());
     EXPECT_EQ(Maker->current_proposal()->Id, Id);
     EXPECT_EQ(Maker->current_proposal()->Title, Record.Title);
@@ -258,6 +263,7 @@ TEST_F(MainWindowTest, AProposalOpenedFromTheDashboardShowsInAMakerNeverShownBef
 
 TEST_F(MainWindowTest, HeadingFollowsTheStack) {
     auto Window = make_window();
+    auto* Heading = named<QLabel>(*Window, "label_4");
     const struct {
         int Page;
         const char* Title;
@@ -269,15 +275,15 @@ TEST_F(MainWindowTest, HeadingFollowsTheStack) {
         {5, "Settings", "Preferences and region", "Current screen: Settings"},
     };
     for (const auto& Case : Cases) {
-        Window->main_output_stack->setCurrentIndex(Case.Page);
-        EXPECT_EQ(Window->label_4->text(), QString::fromUtf8(Case.Title));
-        EXPECT_EQ(Window->label_5->text(), QString::fromUtf8(Case.Subtitle));
-        EXPECT_EQ(Window->label_4->accessibleName(), QString::fromUtf8(Case.AccessibleName));
+        content_stack(*Window)->setCurrentIndex(Case.Page);
+        EXPECT_EQ(Heading->text(), QString::fromUtf8(Case.Title));
+        EXPECT_EQ(named<QLabel>(*Window, "label_5")->text(), QString::fromUtf8(Case.Subtitle));
+        EXPECT_EQ(Heading->accessibleName(), QString::fromUtf8(Case.AccessibleName));
     }
-    Window->_refresh_screen_heading(7);
-    EXPECT_EQ(Window->label_4->text(), QString());
-    EXPECT_EQ(Window->label_5->text(), QString());
-    EXPECT_EQ(Window->label_4->accessibleName(), QString());
+    MainWindowProbe::refresh_screen_heading(*Window, 7);
+    EXPECT_EQ(Heading->text(), QString());
+    EXPECT_EQ(named<QLabel>(*Window, "label_5")->text(), QString());
+    EXPECT_EQ(Heading->accessibleName(), QString());
 }
 
 // The model server is reached (and so may be started) only once a screen that drafts is
@@ -293,12 +299,12 @@ TEST_F(MainWindowTest, WithDraftingOnNothingReachesTheModelServerUntilTheMakerIs
     auto Window = make_window();
     Window->show();
     QCoreApplication::processEvents();
-    auto* Settings = qobject_cast<SettingsScreen*>(Window->settings_screen());
+    auto* Settings = qobject_cast<SettingsScreen*>(MainWindowProbe::screen(*Window, SETTINGS_PAGE_INDEX));
     ASSERT_NE(Settings, nullptr);
     EXPECT_EQ(Settings->readiness_thread(), nullptr);
     EXPECT_TRUE(Server.requests().isEmpty());
 
-    Window->main_output_stack->setCurrentIndex(3);
+    content_stack(*Window)->setCurrentIndex(3);
     EXPECT_TRUE(Server.wait_for_request("GET", "/api/tags", 10000));
     EXPECT_EQ(Settings->readiness_thread(), nullptr);
     // The check ends before the stand-in goes.
@@ -310,7 +316,7 @@ TEST_F(MainWindowTest, ContentAreaShowsTheWindowColour) {
     auto Window = make_window();
     const QColor Content(COLORS["window"]);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Content);
-    EXPECT_EQ(Window->widgetMainOutPutArea->styleSheet(),
+    EXPECT_EQ(named<QWidget>(*Window, "widgetMainOutPutArea")->styleSheet(),
               QStringLiteral("#widgetMainOutPutArea{background-color:#ffffff; border-radius:10px;}"));
 
     // What is drawn: no trace of the designer's own greys, inside a screen or in the top
@@ -322,17 +328,20 @@ TEST_F(MainWindowTest, ContentAreaShowsTheWindowColour) {
     const auto colour_at = [&](QWidget* Widget, QPoint Point) {
         return QColor(Image.pixel(Widget->mapTo(Window.get(), Point))).name();
     };
-    auto* Dashboard = qobject_cast<DashboardScreen*>(Window->dashboard_screen());
+    auto* Dashboard = qobject_cast<DashboardScreen*>(MainWindowProbe::screen(*Window, DASHBOARD_PAGE_INDEX));
     ASSERT_NE(Dashboard, nullptr);
     EXPECT_EQ(colour_at(Dashboard->_title_label, {Dashboard->_title_label->width() - 4, 4}), COLORS["window"]);
-    EXPECT_EQ(colour_at(Window->layoutWidget, {Window->layoutWidget->width() * 2 / 3, 2}), COLORS["chrome"]);
+    EXPECT_EQ(colour_at(named<QWidget>(*Window, "layoutWidget"),
+                        {named<QWidget>(*Window, "layoutWidget")->width() * 2 / 3, 2}),
+              COLORS["chrome"]);
     Window->close();
 }
 
 TEST_F(MainWindowTest, RepairsScopePlainSheetsAndKeepSelectors) {
     auto Window = make_window();
-    EXPECT_EQ(Window->centralwidget->styleSheet(), QStringLiteral("#centralwidget{background-color:#f2f2f2;}"));
-    EXPECT_EQ(Window->widgetTopSearchPanel->styleSheet(),
+    auto* Central = named<QWidget>(*Window, "centralwidget");
+    EXPECT_EQ(Central->styleSheet(), QStringLiteral("#centralwidget{background-color:#f2f2f2;}"));
+    EXPECT_EQ(named<QWidget>(*Window, "widgetTopSearchPanel")->styleSheet(),
               QStringLiteral("#widgetTopSearchPanel{background-color:#f2f2f2;}"));
 
     const struct {
@@ -345,17 +354,18 @@ TEST_F(MainWindowTest, RepairsScopePlainSheetsAndKeepSelectors) {
         {" background-color: rgb(1, 2, 3); ", "#centralwidget{background-color:#f2f2f2;}"},
     };
     for (const auto& Case : Cases) {
-        Window->centralwidget->setStyleSheet(QString::fromLatin1(Case.Sheet));
-        Window->_scope_designer_stylesheets();
-        EXPECT_EQ(Window->centralwidget->styleSheet(), QString::fromLatin1(Case.After)) << Case.Sheet;
+        Central->setStyleSheet(QString::fromLatin1(Case.Sheet));
+        MainWindowProbe::scope_designer_stylesheets(*Window);
+        EXPECT_EQ(Central->styleSheet(), QString::fromLatin1(Case.After)) << Case.Sheet;
     }
 
     // The output area is always replaced; missing bars are made and styled.
-    Window->widgetMainOutPutArea->setStyleSheet(QStringLiteral("#widgetMainOutPutArea{background:red;}"));
+    named<QWidget>(*Window, "widgetMainOutPutArea")
+        ->setStyleSheet(QStringLiteral("#widgetMainOutPutArea{background:red;}"));
     Window->setStatusBar(nullptr);
     Window->setMenuBar(nullptr);
-    Window->_scope_output_area_stylesheet();
-    EXPECT_EQ(Window->widgetMainOutPutArea->styleSheet(),
+    MainWindowProbe::scope_output_area_stylesheet(*Window);
+    EXPECT_EQ(named<QWidget>(*Window, "widgetMainOutPutArea")->styleSheet(),
               QStringLiteral("#widgetMainOutPutArea{background-color:#ffffff; border-radius:10px;}"));
     EXPECT_EQ(Window->statusBar()->styleSheet(), QStringLiteral("QStatusBar{background-color:#f2f2f2;}"));
     EXPECT_EQ(Window->menuBar()->styleSheet(), QStringLiteral("QMenuBar{background-color:#f2f2f2;}"));
@@ -367,10 +377,10 @@ TEST_F(MainWindowTest, DesignerFontsGiveWayToTheApplicationTiers) {
         QLabel* Label;
         const char* Tier;
         bool IsBold;
-    } Cases[] = {{Window->label_5, "small", false},
-                 {Window->label_4, "medium", true},
-                 {Window->label, "large", false},
-                 {Window->label_2, "large", true}};
+    } Cases[] = {{named<QLabel>(*Window, "label_5"), "small", false},
+                 {named<QLabel>(*Window, "label_4"), "medium", true},
+                 {named<QLabel>(*Window, "label"), "large", false},
+                 {named<QLabel>(*Window, "label_2"), "large", true}};
     for (const auto& Case : Cases) {
         const QFont Font = Case.Label->font();
         EXPECT_EQ(Font.family(), FontManager::family()) << Case.Label->objectName().toStdString();
@@ -382,47 +392,49 @@ TEST_F(MainWindowTest, DesignerFontsGiveWayToTheApplicationTiers) {
 
 TEST_F(MainWindowTest, DockCollapsesToItsIconsAndBack) {
     auto Window = make_window();
+    auto* LabelsToggle = named<QToolButton>(*Window, "toolButtonMenuBread");
+    auto* Dock = named<QDockWidget>(*Window, "dockWidgetIcon");
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    const int DesignerMaximum = *Window->_nav_dock_max_width;
+    const int DesignerMaximum = *MainWindowProbe::nav_dock_max_width(*Window);
 
-    Window->toolButtonMenuBread->setChecked(true);
-    const int Collapsed = Window->dockWidgetIcon->minimumWidth();
-    EXPECT_TRUE(Window->_nav_dock_chrome_width.has_value());  // the dock is on screen now
-    EXPECT_TRUE(Window->widgetLeftSideIconsText->isHidden());
-    EXPECT_EQ(Window->dockWidgetIcon->maximumWidth(), Collapsed);
-    EXPECT_EQ(Collapsed, 44 + 4 + 4 + Window->_nav_dock_chrome());
-    EXPECT_EQ(Window->toolButtonMenuBread->accessibleName(), QStringLiteral("Show navigation labels"));
-    EXPECT_EQ(Window->toolButtonMenuBread->toolTip(), QStringLiteral("Show navigation labels"));
+    LabelsToggle->setChecked(true);
+    const int Collapsed = Dock->minimumWidth();
+    EXPECT_TRUE(MainWindowProbe::nav_dock_chrome_width(*Window).has_value());  // the dock is on screen now
+    EXPECT_TRUE(named<QWidget>(*Window, "widgetLeftSideIconsText")->isHidden());
+    EXPECT_EQ(Dock->maximumWidth(), Collapsed);
+    EXPECT_EQ(Collapsed, 44 + 4 + 4 + MainWindowProbe::nav_dock_chrome(*Window));
+    EXPECT_EQ(LabelsToggle->accessibleName(), QStringLiteral("Show navigation labels"));
+    EXPECT_EQ(LabelsToggle->toolTip(), QStringLiteral("Show navigation labels"));
 
-    Window->toolButtonMenuBread->setChecked(false);
-    EXPECT_FALSE(Window->widgetLeftSideIconsText->isHidden());
-    EXPECT_EQ(Window->dockWidgetIcon->minimumWidth(), Window->_nav_dock_expanded_width);
-    EXPECT_EQ(Window->dockWidgetIcon->maximumWidth(), DesignerMaximum);
-    EXPECT_EQ(Window->toolButtonMenuBread->accessibleName(), QStringLiteral("Hide navigation labels"));
+    LabelsToggle->setChecked(false);
+    EXPECT_FALSE(named<QWidget>(*Window, "widgetLeftSideIconsText")->isHidden());
+    EXPECT_EQ(Dock->minimumWidth(), MainWindowProbe::nav_dock_expanded_width(*Window));
+    EXPECT_EQ(Dock->maximumWidth(), DesignerMaximum);
+    EXPECT_EQ(LabelsToggle->accessibleName(), QStringLiteral("Hide navigation labels"));
 
     // The frame is measured once: ten toggles end where the first collapse did.
     for (int Toggle = 0; Toggle < 10; ++Toggle) {
-        Window->toolButtonMenuBread->toggle();
+        LabelsToggle->toggle();
         QApplication::processEvents();
     }
-    Window->toolButtonMenuBread->setChecked(true);
-    EXPECT_EQ(Window->dockWidgetIcon->minimumWidth(), Collapsed);
+    LabelsToggle->setChecked(true);
+    EXPECT_EQ(Dock->minimumWidth(), Collapsed);
 
     // A refresh while collapsed keeps it collapsed; setting the same state emits nothing.
-    Window->_refresh_nav_dock_width();
-    EXPECT_EQ(Window->dockWidgetIcon->maximumWidth(), Collapsed);
-    QSignalSpy Toggled(Window->toolButtonMenuBread, &QToolButton::toggled);
-    Window->toolButtonMenuBread->setChecked(true);
+    MainWindowProbe::refresh_nav_dock_width(*Window);
+    EXPECT_EQ(Dock->maximumWidth(), Collapsed);
+    QSignalSpy Toggled(LabelsToggle, &QToolButton::toggled);
+    LabelsToggle->setChecked(true);
     EXPECT_EQ(Toggled.count(), 0);
     Window->close();
 }
 
 TEST_F(MainWindowTest, HiddenDockCachesNoFrame) {
     auto Window = make_window();
-    EXPECT_FALSE(Window->_nav_dock_chrome_width.has_value());
-    EXPECT_EQ(Window->_nav_dock_chrome(), 0);
-    EXPECT_FALSE(Window->_nav_dock_chrome_width.has_value());
+    EXPECT_FALSE(MainWindowProbe::nav_dock_chrome_width(*Window).has_value());
+    EXPECT_EQ(MainWindowProbe::nav_dock_chrome(*Window), 0);
+    EXPECT_FALSE(MainWindowProbe::nav_dock_chrome_width(*Window).has_value());
 }
 
 TEST_F(MainWindowTest, GeometryFitsTheUsableArea) {
@@ -449,7 +461,7 @@ TEST_F(MainWindowTest, GeometryFitsTheUsableArea) {
             Window->resize(Case.Before.size());
             Window->move(Case.Before.topLeft());
         }
-        Window->_apply_screen_geometry(Case.Available, Case.IsInitial);
+        MainWindowProbe::apply_screen_geometry(*Window, Case.Available, Case.IsInitial);
         EXPECT_EQ(QRect(Window->pos(), Window->size()), Case.After)
             << "available " << Case.Available.width() << "x" << Case.Available.height();
     }
@@ -465,7 +477,8 @@ TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
     Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
     ProposalRepository().save(Record);
     auto Window = make_window();
-    Window->_apply_screen_geometry(QRect(0, 0, 1366, 768), true);
+    CrossFadeStackedWidget* Stack = content_stack(*Window);
+    MainWindowProbe::apply_screen_geometry(*Window, QRect(0, 0, 1366, 768), true);
     ASSERT_EQ(Window->size(), QSize(1366, 768));
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -477,13 +490,13 @@ TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
             }
         }
     };
-    QWidget* Dashboard = Window->main_output_stack->widget(0);
+    QWidget* Dashboard = Stack->widget(0);
     QTRY_VERIFY(Dashboard->isVisible());
     QApplication::processEvents();
     expect_whole_buttons(Dashboard, "Dashboard");
 
-    Window->main_output_stack->setCurrentIndex(3);
-    QWidget* Maker = Window->main_output_stack->currentWidget();
+    Stack->setCurrentIndex(3);
+    QWidget* Maker = Stack->currentWidget();
     auto* Editor = Maker->findChild<ProposalEditor*>();
     ASSERT_NE(Editor, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(Editor->isVisible() && Editor->toPlainText().contains(QStringLiteral("Too few wells")),
@@ -509,6 +522,8 @@ TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
 
 TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
     auto Window = make_window();
+    auto* Banner = named<QWidget>(*Window, "UpdateBanner");
+    auto* CentralLayout = named<QVBoxLayout>(*Window, "verticalLayout_2");
     auto reply = [](bool IsAvailable, const char* Url) {
         JsonValue Reply = JsonValue::object();
         Reply.insert(QStringLiteral("update_available"), IsAvailable);
@@ -519,10 +534,10 @@ TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
         return std::optional<JsonValue>(Reply);
     };
 
-    Window->_on_update_check_result(std::nullopt);
-    EXPECT_TRUE(Window->_update_banner->isHidden());
-    Window->_on_update_check_result(reply(false, "https://tallowmere.org/download"));
-    EXPECT_TRUE(Window->_update_banner->isHidden());
+    MainWindowProbe::on_update_check_result(*Window, std::nullopt);
+    EXPECT_TRUE(Banner->isHidden());
+    MainWindowProbe::on_update_check_result(*Window, reply(false, "https://tallowmere.org/download"));
+    EXPECT_TRUE(Banner->isHidden());
 
     const struct {
         const char* Url;
@@ -533,34 +548,35 @@ TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
                  {"http://tallowmere.org/download", false},
                  {"file:///etc/passwd", false}};
     for (const auto& Case : Cases) {
-        Window->_on_update_check_result(reply(true, Case.Url));
-        EXPECT_FALSE(Window->_update_banner->isHidden()) << (Case.Url ? Case.Url : "no address");
-        EXPECT_EQ(Window->_update_banner_label->text(), QStringLiteral("Tallowmere 1.1.0 is available."));
-        EXPECT_EQ(Window->_update_banner_download_button->isEnabled(), Case.IsDownloadEnabled)
+        MainWindowProbe::on_update_check_result(*Window, reply(true, Case.Url));
+        EXPECT_FALSE(Banner->isHidden()) << (Case.Url ? Case.Url : "no address");
+        EXPECT_EQ(named<QLabel>(*Window, "UpdateBannerLabel")->text(),
+                  QStringLiteral("Tallowmere 1.1.0 is available."));
+        EXPECT_EQ(named<QPushButton>(*Window, "UpdateBannerDownload")->isEnabled(), Case.IsDownloadEnabled)
             << (Case.Url ? Case.Url : "no address");
     }
 
-    QTest::mouseClick(Window->_update_banner_dismiss_button, Qt::LeftButton);
-    EXPECT_TRUE(Window->_update_banner->isHidden());
+    QTest::mouseClick(named<QPushButton>(*Window, "UpdateBannerDismiss"), Qt::LeftButton);
+    EXPECT_TRUE(Banner->isHidden());
     // The banner sits between the top panel and the content area.
-    const int BannerIndex = Window->verticalLayout_2->indexOf(Window->_update_banner);
-    EXPECT_EQ(Window->verticalLayout_2->indexOf(Window->widgetTopSearchPanel), BannerIndex - 1);
-    EXPECT_EQ(Window->verticalLayout_2->indexOf(Window->widgetMainOutPutArea), BannerIndex + 1);
+    const int BannerIndex = CentralLayout->indexOf(Banner);
+    EXPECT_EQ(CentralLayout->indexOf(named<QWidget>(*Window, "widgetTopSearchPanel")), BannerIndex - 1);
+    EXPECT_EQ(CentralLayout->indexOf(named<QWidget>(*Window, "widgetMainOutPutArea")), BannerIndex + 1);
 }
 
 TEST_F(MainWindowTest, BannerAnnouncesTheStandInServicesVersion) {
     _service->set_latest_version(QStringLiteral("2.0.0"));
     auto Window = make_window();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->_update_banner->isHidden(); }, 10000));
-    EXPECT_EQ(Window->_update_banner_label->text(), QStringLiteral("Tallowmere 2.0.0 is available."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !named<QWidget>(*Window, "UpdateBanner")->isHidden(); }, 10000));
+    EXPECT_EQ(named<QLabel>(*Window, "UpdateBannerLabel")->text(), QStringLiteral("Tallowmere 2.0.0 is available."));
     EXPECT_EQ(_service->count("GET", "/version"), 1);
 }
 
 TEST_F(MainWindowTest, ExitCheckAsksOnlyWhenWorkWouldBeLost) {
     for (const QString& Action : {QStringLiteral("Close"), QStringLiteral("Sign out")}) {
         auto Window = make_window();
-        Window->main_output_stack->addWidget(new UnsavedScreen(QStringLiteral("grant call \u201cWater\u201d")));
-        Window->main_output_stack->addWidget(new UnsavedScreen(QStringLiteral("budget template \u201cCore\u201d")));
+        content_stack(*Window)->addWidget(new UnsavedScreen(QStringLiteral("grant call \u201cWater\u201d")));
+        content_stack(*Window)->addWidget(new UnsavedScreen(QStringLiteral("budget template \u201cCore\u201d")));
         int Asked = 0;
         QString ButtonToPress = QStringLiteral("Stay");
         ScopedDialogHandlers Handlers(answering([&](QDialog& Dialog) {
@@ -588,18 +604,18 @@ TEST_F(MainWindowTest, ExitCheckAsksOnlyWhenWorkWouldBeLost) {
             return 0;
         }));
 
-        EXPECT_FALSE(Window->_save_pending_work_before_exit(Action));
-        EXPECT_FALSE(Window->_save_pending_work_before_exit(Action));  // asks again
+        EXPECT_FALSE(MainWindowProbe::save_pending_work_before_exit(*Window, Action));
+        EXPECT_FALSE(MainWindowProbe::save_pending_work_before_exit(*Window, Action));  // asks again
         ButtonToPress = Action + QStringLiteral(" anyway");
-        EXPECT_TRUE(Window->_save_pending_work_before_exit(Action));
-        EXPECT_TRUE(Window->_save_pending_work_before_exit(Action));  // passes at once from now on
+        EXPECT_TRUE(MainWindowProbe::save_pending_work_before_exit(*Window, Action));
+        EXPECT_TRUE(MainWindowProbe::save_pending_work_before_exit(*Window, Action));  // passes at once from now on
         EXPECT_EQ(Asked, 3) << Action.toStdString();
     }
 }
 
 TEST_F(MainWindowTest, RefusedCloseKeepsTheWindowAndTheMonitor) {
     auto Window = make_window();
-    Window->main_output_stack->addWidget(new UnsavedScreen(QStringLiteral("changes in ProposalMaker")));
+    content_stack(*Window)->addWidget(new UnsavedScreen(QStringLiteral("changes in ProposalMaker")));
     ScopedDialogHandlers Handlers(answering([](QDialog& Dialog) {
         Dialog.reject();
         return 0;
@@ -617,8 +633,9 @@ TEST_F(MainWindowTest, ClosingStopsTheMonitor) {
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     EXPECT_TRUE(ConnectivityMonitor::instance()->is_started());
-    EXPECT_NE(Window->connectivity_indicator, nullptr);
-    EXPECT_EQ(Window->connectivity_indicator->parentWidget(), Window->widgetTopSearchPanel);
+    EXPECT_NE(Window->findChild<ConnectivityIndicatorWidget*>(), nullptr);
+    EXPECT_EQ(Window->findChild<ConnectivityIndicatorWidget*>()->parentWidget(),
+              named<QWidget>(*Window, "widgetTopSearchPanel"));
 
     EXPECT_TRUE(Window->close());
     EXPECT_FALSE(ConnectivityMonitor::instance()->is_started());
@@ -641,10 +658,10 @@ TEST_F(SignOutTest, SignOutEndsTheSessionAndCloses) {
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
 
-    QTest::mouseClick(Window->pushButton_9, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(*Window, "pushButton_9"), Qt::LeftButton);
 
     EXPECT_FALSE(Window->isVisible());
-    EXPECT_TRUE(Window->pushButton->isChecked());
+    EXPECT_TRUE(named<QPushButton>(*Window, "pushButton")->isChecked());
     EXPECT_FALSE(ConnectivityMonitor::instance()->is_started());
     AuthService::reset_instance_for_tests();
     EXPECT_EQ(AuthService::instance().resolve_gate(), GATE_LOGIN);
@@ -665,7 +682,7 @@ TEST_F(SignOutTest, AFailedSignOutIsLoggedAndTold) {
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
 
-    Window->_on_sign_out_clicked();
+    QTest::mouseClick(named<QPushButton>(*Window, "pushButton_9"), Qt::LeftButton);
 
     EXPECT_EQ(Warnings, QStringList{QStringLiteral("Your sign-in could not be ended.")});
     EXPECT_FALSE(Window->isVisible());

@@ -30,26 +30,27 @@ TEST_F(FundersInWindowTest, AddToCallIntakeOpensTheNewDraftInCallIntake) {
         return std::unique_ptr<QWidget>(new FunderFinderScreen(nullptr, Options));
     });
     const std::unique_ptr<MainWindow> Window = make_window();
-    auto* Finder = qobject_cast<FunderFinderScreen*>(Window->funder_finder_screen());
-    auto* Intake = qobject_cast<GrantCallIntakeScreenBase*>(Window->grant_call_intake_screen());
+    auto* Finder = qobject_cast<FunderFinderScreen*>(MainWindowProbe::screen(*Window, FUNDER_FINDER_PAGE_INDEX));
+    auto* Intake =
+        qobject_cast<GrantCallIntakeScreenBase*>(MainWindowProbe::screen(*Window, GRANT_CALL_INTAKE_PAGE_INDEX));
     ASSERT_NE(Finder, nullptr);
     ASSERT_NE(Intake, nullptr);
 
     Window->show();
-    Window->pushButtonFunderFinder->setChecked(true);
+    named<QPushButton>(*Window, "pushButtonFunderFinder")->setChecked(true);
     EXPECT_EQ(Finder->status_text(), "4 open funds for India, from your organisation profile.");
     const int Tabs = Intake->tab_widget()->count();
-    const QString Before = Window->pushButtonCallIntake->text();
+    const QString Before = named<QPushButton>(*Window, "pushButtonCallIntake")->text();
 
     Finder->add_to_call_intake(QStringLiteral("in-water"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Window->main_output_stack->currentIndex() == GRANT_CALL_INTAKE_PAGE_INDEX; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return content_stack(*Window)->currentIndex() == GRANT_CALL_INTAKE_PAGE_INDEX; }, 10000));
     const QList<GrantCall> Calls = GrantCallRepository().list_by_organization();
     ASSERT_EQ(Calls.size(), 1);
     EXPECT_EQ(Calls.first().Title, "Water Fund");
     EXPECT_EQ(Intake->tab_widget()->count(), Tabs + 1);
     EXPECT_EQ(Intake->tab_widget()->tabText(Intake->tab_widget()->currentIndex()), "Water Fund");
-    EXPECT_NE(Window->pushButtonCallIntake->text(), Before);
+    EXPECT_NE(named<QPushButton>(*Window, "pushButtonCallIntake")->text(), Before);
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ protected:
         MainWindowFixture::SetUp();
         use_contract_screens();
         Window = make_window();
-        Dashboard = static_cast<TestDashboard*>(Window->dashboard_screen());
-        Intake = static_cast<TestCallIntake*>(Window->grant_call_intake_screen());
-        Maker = static_cast<TestProposalMaker*>(Window->proposal_maker_screen());
-        Finder = static_cast<TestFunderFinder*>(Window->funder_finder_screen());
+        Dashboard = static_cast<TestDashboard*>(MainWindowProbe::screen(*Window, DASHBOARD_PAGE_INDEX));
+        Intake = static_cast<TestCallIntake*>(MainWindowProbe::screen(*Window, GRANT_CALL_INTAKE_PAGE_INDEX));
+        Maker = static_cast<TestProposalMaker*>(MainWindowProbe::screen(*Window, PROPOSAL_MAKER_PAGE_INDEX));
+        Finder = static_cast<TestFunderFinder*>(MainWindowProbe::screen(*Window, FUNDER_FINDER_PAGE_INDEX));
         contract_log().clear();
     }
 
@@ -35,7 +35,7 @@ protected:
     }
 
 public:
-    int page() const { return Window->main_output_stack->currentIndex(); }
+    int page() const { return content_stack(*Window)->currentIndex(); }
 
     std::unique_ptr<MainWindow> Window;
     TestDashboard* Dashboard = nullptr;
@@ -61,7 +61,7 @@ TEST_F(HandoffTest, TheWindowSwitchesOnlyWhenTheTargetOpensTheWork) {
     for (const auto& Flow : Flows) {
         for (const bool IsOpening : {false, true}) {
             SCOPED_TRACE(std::string(Flow.Name) + (IsOpening ? " opens" : " refuses"));
-            Window->pushButtonBudgetTemplates->setChecked(true);
+            named<QPushButton>(*Window, "pushButtonBudgetTemplates")->setChecked(true);
             contract_log().clear();
             Maker->IsOpening = IsOpening;
             Intake->IsOpening = IsOpening;
@@ -86,7 +86,7 @@ TEST_F(HandoffTest, RequestsWithoutWorkCheckTheirRow) {
     };
     for (const auto& Request : Requests) {
         SCOPED_TRACE(Request.Page);
-        Window->pushButtonBudgetTemplates->setChecked(true);
+        named<QPushButton>(*Window, "pushButtonBudgetTemplates")->setChecked(true);
         Request.Request(*this);
         EXPECT_EQ(page(), Request.Page);
     }
@@ -171,8 +171,9 @@ TEST_F(HandoffTest, TheCallIntakeRowCarriesTheTabCount) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Count);
         emit Intake->TabCountChanged(Case.Count);
-        EXPECT_EQ(Window->pushButtonCallIntake->text(), QString::fromLatin1(Case.Label));
-        EXPECT_EQ(Window->pushButtonCallIntake->accessibleName(), QString::fromLatin1(Case.Accessible));
+        EXPECT_EQ(named<QPushButton>(*Window, "pushButtonCallIntake")->text(), QString::fromLatin1(Case.Label));
+        EXPECT_EQ(named<QPushButton>(*Window, "pushButtonCallIntake")->accessibleName(),
+                  QString::fromLatin1(Case.Accessible));
     }
 }
 
@@ -189,29 +190,31 @@ TEST_F(CountAtStartTest, TheRowIsRightBeforeTheFirstChange) {
     // Not built at start: the count registered beside it stands for the strip.
     register_screen_count(QStringLiteral("GrantCallIntake"), [] { return 2; });
     auto Window = make_window();
-    EXPECT_EQ(Window->built_screen(GRANT_CALL_INTAKE_PAGE_INDEX), nullptr);
-    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake (2)"));
-    EXPECT_EQ(Window->pushButtonCallIntake->accessibleName(), QStringLiteral("Call Intake, 2 open"));
+    auto* CallIntakeRow = named<QPushButton>(*Window, "pushButtonCallIntake");
+    EXPECT_EQ(MainWindowProbe::built_screen(*Window, GRANT_CALL_INTAKE_PAGE_INDEX), nullptr);
+    EXPECT_EQ(CallIntakeRow->text(), QStringLiteral("Call Intake (2)"));
+    EXPECT_EQ(CallIntakeRow->accessibleName(), QStringLiteral("Call Intake, 2 open"));
     // The tile took the label's text, count included, when it was styled.
-    EXPECT_EQ(Window->toolButton_4->toolTip(), QStringLiteral("Call Intake (2)"));
+    EXPECT_EQ(named<QToolButton>(*Window, "toolButton_4")->toolTip(), QStringLiteral("Call Intake (2)"));
     // Its first visit builds it, and from then on the strip's own count shows.
-    emit static_cast<TestCallIntake*>(Window->grant_call_intake_screen())->TabCountChanged(3);
-    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake (3)"));
+    emit static_cast<TestCallIntake*>(MainWindowProbe::screen(*Window, GRANT_CALL_INTAKE_PAGE_INDEX))
+        ->TabCountChanged(3);
+    EXPECT_EQ(CallIntakeRow->text(), QStringLiteral("Call Intake (3)"));
 }
 
 TEST_F(CountAtStartTest, AnUnreadableCountLeavesThePlainLabel) {
     register_screen_count(QStringLiteral("GrantCallIntake"), []() -> int { throw std::runtime_error("locked"); });
     auto Window = make_window();
-    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake"));
+    EXPECT_EQ(named<QPushButton>(*Window, "pushButtonCallIntake")->text(), QStringLiteral("Call Intake"));
 }
 
 TEST_F(CountAtStartTest, StandInScreensLeaveTheHandOffsUnwired) {
     // A screen that takes no part in the hand-offs stands in for Call Intake.
     register_screen(QStringLiteral("GrantCallIntake"), [] { return std::make_unique<QWidget>(); });
     auto Window = make_window();
-    EXPECT_EQ(Window->pushButtonCallIntake->text(), QStringLiteral("Call Intake"));
-    Window->pushButtonFunderFinder->setChecked(true);
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
+    EXPECT_EQ(named<QPushButton>(*Window, "pushButtonCallIntake")->text(), QStringLiteral("Call Intake"));
+    named<QPushButton>(*Window, "pushButtonFunderFinder")->setChecked(true);
+    EXPECT_EQ(content_stack(*Window)->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
 }
 
 TEST(TabCount, CeilingAndPlainDigits) {

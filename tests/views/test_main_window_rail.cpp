@@ -32,7 +32,7 @@ QStringList texts_of(const QList<QPair<QPushButton*, QToolButton*>>& Pairs) {
 // Which tiles of the icon column are checked, by object name.
 QStringList checked_tiles(MainWindow& Window) {
     QStringList Names;
-    for (const auto& Pair : Window._nav_button_pairs()) {
+    for (const auto& Pair : MainWindowProbe::nav_button_pairs(Window)) {
         if (Pair.second->isChecked()) {
             Names.append(Pair.second->objectName());
         }
@@ -47,21 +47,25 @@ void show_window(MainWindow& Window) {
 
 TEST_F(RailTest, RowsReadTopToBottomWithTheFundersTileUnderProfile) {
     auto Window = make_window();
+    auto* FundersTile = named<QToolButton>(*Window, "toolButtonFunders");
 
     // The Call Intake row counts saved calls: the blank call it starts with is not one.
-    EXPECT_EQ(texts_of(Window->_nav_button_pairs()), (QStringList{"Dashboard", "Profile", "Funders", "Call Intake",
-                                                                  "Proposal Maker", "Budget", "Settings", "Sign Out"}));
+    EXPECT_EQ(texts_of(MainWindowProbe::nav_button_pairs(*Window)),
+              (QStringList{"Dashboard", "Profile", "Funders", "Call Intake", "Proposal Maker", "Budget", "Settings",
+                           "Sign Out"}));
     // The label column's own layout holds the code-made rows right under Dashboard.
-    QVBoxLayout* Labels = Window->verticalLayout_14;
-    const int Dashboard = Labels->indexOf(Window->pushButton);
-    EXPECT_EQ(Labels->indexOf(Window->pushButtonNgoProfile), Dashboard + 1);
-    EXPECT_EQ(Labels->indexOf(Window->pushButtonBudgetTemplates), Dashboard + 5);
-    QVBoxLayout* Tiles = Window->verticalLayout_3;
-    EXPECT_EQ(Tiles->indexOf(Window->toolButtonFunders), Tiles->indexOf(Window->toolButton_5) + 1);
-    EXPECT_EQ(Tiles->indexOf(Window->toolButton_4), Tiles->indexOf(Window->toolButtonFunders) + 1);
-    EXPECT_EQ(Window->toolButtonFunders->parentWidget(), Window->toolButton_5->parentWidget());
-    EXPECT_EQ(Window->pushButtonFunderFinder->objectName(), QStringLiteral("pushButtonFunderFinder"));
-    EXPECT_EQ(Window->nav_buttons.value(QStringLiteral("GrantCallIntake")), Window->pushButtonCallIntake);
+    QVBoxLayout* Labels = named<QVBoxLayout>(*Window, "verticalLayout_14");
+    const int Dashboard = Labels->indexOf(named<QPushButton>(*Window, "pushButton"));
+    EXPECT_EQ(Labels->indexOf(named<QPushButton>(*Window, "pushButtonNgoProfile")), Dashboard + 1);
+    EXPECT_EQ(Labels->indexOf(named<QPushButton>(*Window, "pushButtonBudgetTemplates")), Dashboard + 5);
+    QVBoxLayout* Tiles = named<QVBoxLayout>(*Window, "verticalLayout_3");
+    EXPECT_EQ(Tiles->indexOf(FundersTile), Tiles->indexOf(named<QToolButton>(*Window, "toolButton_5")) + 1);
+    EXPECT_EQ(Tiles->indexOf(named<QToolButton>(*Window, "toolButton_4")), Tiles->indexOf(FundersTile) + 1);
+    EXPECT_EQ(FundersTile->parentWidget(), named<QToolButton>(*Window, "toolButton_5")->parentWidget());
+    EXPECT_EQ(named<QPushButton>(*Window, "pushButtonFunderFinder")->objectName(),
+              QStringLiteral("pushButtonFunderFinder"));
+    EXPECT_EQ(MainWindowProbe::nav_button(*Window, QStringLiteral("GrantCallIntake")),
+              named<QPushButton>(*Window, "pushButtonCallIntake"));
 }
 
 TEST_F(RailTest, EachRowOpensItsPageFromEitherColumnAndBothColumnsAgree) {
@@ -74,57 +78,65 @@ TEST_F(RailTest, EachRowOpensItsPageFromEitherColumnAndBothColumnsAgree) {
         QAbstractButton* OtherHalf;
     };
     const QList<Row> Rows{
-        {Window->pushButtonNgoProfile, NGO_PROFILE_PAGE_INDEX, "Profile", Window->toolButton_5},
-        {Window->toolButtonFunders, FUNDER_FINDER_PAGE_INDEX, "Funders", Window->pushButtonFunderFinder},
-        {Window->pushButtonCallIntake, GRANT_CALL_INTAKE_PAGE_INDEX, "Call Intake", Window->toolButton_4},
-        {Window->toolButton_3, PROPOSAL_MAKER_PAGE_INDEX, "Proposal Maker", Window->pushButtonProposalMaker},
-        {Window->pushButtonBudgetTemplates, BUDGET_TEMPLATES_PAGE_INDEX, "Budget", Window->toolButton_2},
-        {Window->toolButton_6, SETTINGS_PAGE_INDEX, "Settings", Window->pushButton_8},
-        {Window->pushButton, DASHBOARD_PAGE_INDEX, "Dashboard", Window->toolButton},
+        {named<QPushButton>(*Window, "pushButtonNgoProfile"), NGO_PROFILE_PAGE_INDEX, "Profile",
+         named<QToolButton>(*Window, "toolButton_5")},
+        {named<QToolButton>(*Window, "toolButtonFunders"), FUNDER_FINDER_PAGE_INDEX, "Funders",
+         named<QPushButton>(*Window, "pushButtonFunderFinder")},
+        {named<QPushButton>(*Window, "pushButtonCallIntake"), GRANT_CALL_INTAKE_PAGE_INDEX, "Call Intake",
+         named<QToolButton>(*Window, "toolButton_4")},
+        {named<QToolButton>(*Window, "toolButton_3"), PROPOSAL_MAKER_PAGE_INDEX, "Proposal Maker",
+         named<QPushButton>(*Window, "pushButtonProposalMaker")},
+        {named<QPushButton>(*Window, "pushButtonBudgetTemplates"), BUDGET_TEMPLATES_PAGE_INDEX, "Budget",
+         named<QToolButton>(*Window, "toolButton_2")},
+        {named<QToolButton>(*Window, "toolButton_6"), SETTINGS_PAGE_INDEX, "Settings",
+         named<QPushButton>(*Window, "pushButton_8")},
+        {named<QPushButton>(*Window, "pushButton"), DASHBOARD_PAGE_INDEX, "Dashboard",
+         named<QToolButton>(*Window, "toolButton")},
     };
     for (const Row& Case : Rows) {
         SCOPED_TRACE(Case.Heading);
         QTest::mouseClick(Case.Clicked, Qt::LeftButton);
-        EXPECT_EQ(Window->main_output_stack->currentIndex(), Case.Page);
-        EXPECT_EQ(Window->label_4->text(), QString::fromLatin1(Case.Heading));
+        EXPECT_EQ(content_stack(*Window)->currentIndex(), Case.Page);
+        EXPECT_EQ(named<QLabel>(*Window, "label_4")->text(), QString::fromLatin1(Case.Heading));
         EXPECT_TRUE(Case.Clicked->isChecked());
         EXPECT_TRUE(Case.OtherHalf->isChecked());
         EXPECT_EQ(checked_tiles(*Window).size(), 1);
         // Moving between rows never folds the labels away.
-        EXPECT_FALSE(Window->_is_nav_dock_collapsed);
+        EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
     }
 }
 
 TEST_F(RailTest, RowsLosingTheirCheckChangeNothing) {
     use_contract_screens();
     auto Window = make_window();
-    Window->main_output_stack->setCurrentIndex(BUDGET_TEMPLATES_PAGE_INDEX);
+    content_stack(*Window)->setCurrentIndex(BUDGET_TEMPLATES_PAGE_INDEX);
 
-    Window->_on_nav_toggled(false, FUNDER_FINDER_PAGE_INDEX);
-    Window->_on_nav_toggled(false, NGO_PROFILE_PAGE_INDEX);
-    Window->_on_dashboard_toggled(false);
+    MainWindowProbe::on_nav_toggled(*Window, false, FUNDER_FINDER_PAGE_INDEX);
+    MainWindowProbe::on_nav_toggled(*Window, false, NGO_PROFILE_PAGE_INDEX);
+    MainWindowProbe::on_dashboard_toggled(*Window, false);
 
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), BUDGET_TEMPLATES_PAGE_INDEX);
+    EXPECT_EQ(content_stack(*Window)->currentIndex(), BUDGET_TEMPLATES_PAGE_INDEX);
     EXPECT_TRUE(contract_log().isEmpty()) << contract_log().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(RailTest, FundersTakesTheDashboardsOrganisationBeforeItShows) {
     use_contract_screens();
     auto Window = make_window();
-    static_cast<TestDashboard*>(Window->dashboard_screen())->OrganizationId = QStringLiteral("org-42");
+    static_cast<TestDashboard*>(MainWindowProbe::screen(*Window, DASHBOARD_PAGE_INDEX))->OrganizationId =
+        QStringLiteral("org-42");
     int PageWhenHanded = -1;
     // The page must still be the old one when the organisation arrives.
     const QMetaObject::Connection Watch =
-        QObject::connect(Window->main_output_stack, &QStackedWidget::currentChanged, Window.get(),
+        QObject::connect(content_stack(*Window), &QStackedWidget::currentChanged, Window.get(),
                          [&](int) { PageWhenHanded = contract_log().size(); });
 
-    Window->pushButtonNgoProfile->setChecked(true);
+    named<QPushButton>(*Window, "pushButtonNgoProfile")->setChecked(true);
     EXPECT_TRUE(contract_log().isEmpty());
-    Window->pushButtonFunderFinder->setChecked(true);
+    named<QPushButton>(*Window, "pushButtonFunderFinder")->setChecked(true);
 
     EXPECT_EQ(contract_log(), QStringList{QStringLiteral("finder.set_organization org-42")});
     EXPECT_EQ(PageWhenHanded, 1);
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
+    EXPECT_EQ(content_stack(*Window)->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
     QObject::disconnect(Watch);
 }
 
@@ -132,16 +144,16 @@ TEST_F(RailTest, LeavingSettingsRefreshesTheBudgetLibraryOnce) {
     use_contract_screens();
     auto Window = make_window();
     // A library never built is left alone: it reads the settings as it is built.
-    Window->pushButton_8->setChecked(true);
-    Window->pushButtonNgoProfile->setChecked(true);
-    EXPECT_EQ(Window->built_screen(BUDGET_TEMPLATES_PAGE_INDEX), nullptr);
-    ASSERT_NE(Window->budget_templates_screen(), nullptr);
+    named<QPushButton>(*Window, "pushButton_8")->setChecked(true);
+    named<QPushButton>(*Window, "pushButtonNgoProfile")->setChecked(true);
+    EXPECT_EQ(MainWindowProbe::built_screen(*Window, BUDGET_TEMPLATES_PAGE_INDEX), nullptr);
+    ASSERT_NE(MainWindowProbe::screen(*Window, BUDGET_TEMPLATES_PAGE_INDEX), nullptr);
 
-    Window->pushButton_8->setChecked(true);
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), SETTINGS_PAGE_INDEX);
+    named<QPushButton>(*Window, "pushButton_8")->setChecked(true);
+    EXPECT_EQ(content_stack(*Window)->currentIndex(), SETTINGS_PAGE_INDEX);
     EXPECT_TRUE(contract_log().isEmpty());
-    Window->pushButtonNgoProfile->setChecked(true);
-    Window->pushButtonBudgetTemplates->setChecked(true);
+    named<QPushButton>(*Window, "pushButtonNgoProfile")->setChecked(true);
+    named<QPushButton>(*Window, "pushButtonBudgetTemplates")->setChecked(true);
 
     EXPECT_EQ(contract_log(), QStringList{QStringLiteral("budget.refresh")});
 }
@@ -152,10 +164,10 @@ TEST_F(RailTest, LeavingSettingsRefreshesTheBudgetLibraryOnce) {
 TEST_F(RailTest, DesignerRowsAreRenamedAndEveryTileTakesItsRowsHue) {
     auto Window = make_window();
 
-    EXPECT_EQ(Window->pushButton->text(), QStringLiteral("Dashboard"));
-    EXPECT_EQ(Window->pushButton_8->text(), QStringLiteral("Settings"));
-    EXPECT_EQ(Window->pushButton_9->text(), QStringLiteral("Sign Out"));
-    for (const auto& Pair : Window->_nav_button_pairs()) {
+    EXPECT_EQ(named<QPushButton>(*Window, "pushButton")->text(), QStringLiteral("Dashboard"));
+    EXPECT_EQ(named<QPushButton>(*Window, "pushButton_8")->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(named<QPushButton>(*Window, "pushButton_9")->text(), QStringLiteral("Sign Out"));
+    for (const auto& Pair : MainWindowProbe::nav_button_pairs(*Window)) {
         const QString Tile = Pair.second->objectName();
         SCOPED_TRACE(Tile.toStdString());
         const QString Soft = NAV_ROW_COLOR_TOKENS().value(Tile) + QStringLiteral("_soft");
@@ -178,12 +190,12 @@ TEST_F(RailTest, ATileOutsideTheTableFallsBackToTheMutedHueAndKeepsItsIcon) {
     auto* Tile = new QToolButton;
     Tile->setObjectName(QStringLiteral("toolButtonReports"));
     Tile->setText(QStringLiteral("R"));
-    const QIcon Own = Window->toolButton->icon();
+    const QIcon Own = named<QToolButton>(*Window, "toolButton")->icon();
     Tile->setIcon(Own);
     Layout->addWidget(Label);
     Layout->addWidget(Tile);
 
-    Window->_style_nav_row(Label, Tile);
+    MainWindowProbe::style_nav_row(*Window, Label, Tile);
 
     EXPECT_EQ(Tile->styleSheet(), nav_icon_button_stylesheet(QStringLiteral("surface_sunken")));
     EXPECT_EQ(Label->styleSheet(),
@@ -210,6 +222,7 @@ QFont font_with_line(int Height, bool IsExact) {
 
 TEST_F(RailTest, TheLabelPillIsMeasuredFromItsOwnFont) {
     auto Window = make_window();
+    auto* MakerRow = named<QPushButton>(*Window, "pushButtonProposalMaker");
     const struct {
         int Line;
         bool IsExact;
@@ -221,28 +234,33 @@ TEST_F(RailTest, TheLabelPillIsMeasuredFromItsOwnFont) {
         SCOPED_TRACE(Case.Line);
         const QFont Font = font_with_line(Case.Line, Case.IsExact);
         ASSERT_TRUE(Case.IsExact ? QFontMetrics(Font).height() == Case.Line : QFontMetrics(Font).height() >= Case.Line);
-        Window->pushButtonProposalMaker->setFont(Font);
-        Window->_style_nav_row(Window->pushButtonProposalMaker, Window->toolButton_3);
-        EXPECT_TRUE(Window->pushButtonProposalMaker->styleSheet().contains(QString::fromLatin1(Case.Margin)))
-            << Window->pushButtonProposalMaker->styleSheet().toStdString();
-        EXPECT_EQ(Window->pushButtonProposalMaker->height(), NAV_ROW_HEIGHT);
+        MakerRow->setFont(Font);
+        MainWindowProbe::style_nav_row(*Window, MakerRow, named<QToolButton>(*Window, "toolButton_3"));
+        EXPECT_TRUE(MakerRow->styleSheet().contains(QString::fromLatin1(Case.Margin)))
+            << MakerRow->styleSheet().toStdString();
+        EXPECT_EQ(MakerRow->height(), NAV_ROW_HEIGHT);
     }
 }
 
 TEST_F(RailTest, TheIconColumnStaysWithinItsTilesAndTheLabelsHugTheLeftEdge) {
     auto Window = make_window();
+    auto* IconColumn = named<QWidget>(*Window, "widgetLeftSideIcons");
     show_window(*Window);
 
-    EXPECT_EQ(Window->widgetLeftSideIcons->maximumWidth(), NAV_ICON_BUTTON_WIDTH + 2 * NAV_ICON_COLUMN_MARGIN);
-    EXPECT_LE(Window->widgetLeftSideIcons->width(), 44);
-    EXPECT_TRUE(Window->label_3->isHidden());
-    EXPECT_EQ(Window->widgetLeftSideIconsText->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
+    EXPECT_EQ(IconColumn->maximumWidth(), NAV_ICON_BUTTON_WIDTH + 2 * NAV_ICON_COLUMN_MARGIN);
+    EXPECT_LE(IconColumn->width(), 44);
+    EXPECT_TRUE(named<QLabel>(*Window, "label_3")->isHidden());
+    EXPECT_EQ(named<QWidget>(*Window, "widgetLeftSideIconsText")->sizePolicy().horizontalPolicy(),
+              QSizePolicy::Maximum);
     // Settings sits in a layout of its own below the rows; it is pinned there.
-    QLayoutItem* Settings = Window->verticalLayout_7->itemAt(Window->verticalLayout_7->indexOf(Window->pushButton_8));
+    QLayoutItem* Settings =
+        named<QVBoxLayout>(*Window, "verticalLayout_7")
+            ->itemAt(
+                named<QVBoxLayout>(*Window, "verticalLayout_7")->indexOf(named<QPushButton>(*Window, "pushButton_8")));
     ASSERT_NE(Settings, nullptr);
     EXPECT_EQ(Settings->alignment(), Qt::AlignLeft);
-    Window->toolButtonMenuBread->setChecked(true);
-    EXPECT_LE(Window->widgetLeftSideIcons->width(), 44);
+    named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(true);
+    EXPECT_LE(IconColumn->width(), 44);
 }
 
 TEST_F(RailTest, ALabelIsPinnedLeftInItsInnermostLayout) {
@@ -258,8 +276,8 @@ TEST_F(RailTest, ALabelIsPinnedLeftInItsInnermostLayout) {
     Inner->addWidget(Nested);
     auto* Loose = new QPushButton(QStringLiteral("Loose"), &Column);
 
-    Window->_align_nav_label_left(Nested);
-    Window->_align_nav_label_left(Loose);
+    MainWindowProbe::align_nav_label_left(*Window, Nested);
+    MainWindowProbe::align_nav_label_left(*Window, Loose);
 
     EXPECT_EQ(Inner->itemAt(0)->alignment(), Qt::AlignLeft);
     EXPECT_EQ(Outer->indexOf(Loose), -1);
@@ -271,57 +289,58 @@ TEST_F(RailTest, ALabelIsPinnedLeftInItsInnermostLayout) {
 TEST_F(RailTest, TwoClicksOnTheOpenRowFoldTheLabelsAwayAndBringThemBack) {
     auto Window = make_window();
     show_window(*Window);
-    QSignalSpy Pages(Window->main_output_stack, &QStackedWidget::currentChanged);
+    QSignalSpy Pages(content_stack(*Window), &QStackedWidget::currentChanged);
 
-    QTest::mouseClick(Window->pushButton, Qt::LeftButton);
-    EXPECT_TRUE(Window->_is_nav_dock_collapsed);
-    EXPECT_TRUE(Window->toolButtonMenuBread->isChecked());
-    EXPECT_FALSE(Window->widgetLeftSideIconsText->isVisible());
+    QTest::mouseClick(named<QPushButton>(*Window, "pushButton"), Qt::LeftButton);
+    EXPECT_TRUE(MainWindowProbe::is_nav_dock_collapsed(*Window));
+    EXPECT_TRUE(named<QToolButton>(*Window, "toolButtonMenuBread")->isChecked());
+    EXPECT_FALSE(named<QWidget>(*Window, "widgetLeftSideIconsText")->isVisible());
 
-    QTest::mouseClick(Window->toolButton, Qt::LeftButton);
-    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
-    EXPECT_TRUE(Window->widgetLeftSideIconsText->isVisible());
+    QTest::mouseClick(named<QToolButton>(*Window, "toolButton"), Qt::LeftButton);
+    EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
+    EXPECT_TRUE(named<QWidget>(*Window, "widgetLeftSideIconsText")->isVisible());
     EXPECT_EQ(Pages.count(), 0);
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), DASHBOARD_PAGE_INDEX);
-    EXPECT_FALSE(Window->_is_nav_row_checked_on_press);
+    EXPECT_EQ(content_stack(*Window)->currentIndex(), DASHBOARD_PAGE_INDEX);
+    EXPECT_FALSE(MainWindowProbe::is_nav_row_checked_on_press(*Window));
 }
 
 TEST_F(RailTest, CollapsedAnyClickOnTheIconColumnBringsTheLabelsBack) {
     auto Window = make_window();
+    auto* LabelsToggle = named<QToolButton>(*Window, "toolButtonMenuBread");
     show_window(*Window);
 
     // Expanded, a press on the column's background is delivered and does nothing.
-    QTest::mouseClick(Window->widgetLeftSideIcons, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
+    QTest::mouseClick(named<QWidget>(*Window, "widgetLeftSideIcons"), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 
-    Window->toolButtonMenuBread->setChecked(true);
-    QTest::mouseClick(Window->toolButton_3, Qt::LeftButton);
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), PROPOSAL_MAKER_PAGE_INDEX);
-    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
+    LabelsToggle->setChecked(true);
+    QTest::mouseClick(named<QToolButton>(*Window, "toolButton_3"), Qt::LeftButton);
+    EXPECT_EQ(content_stack(*Window)->currentIndex(), PROPOSAL_MAKER_PAGE_INDEX);
+    EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 
-    Window->toolButtonMenuBread->setChecked(true);
-    QTest::mouseClick(Window->label, Qt::LeftButton);
-    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
+    LabelsToggle->setChecked(true);
+    QTest::mouseClick(named<QLabel>(*Window, "label"), Qt::LeftButton);
+    EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 
-    Window->toolButtonMenuBread->setChecked(true);
-    QTest::mouseClick(Window->widgetLeftSideIcons, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
+    LabelsToggle->setChecked(true);
+    QTest::mouseClick(named<QWidget>(*Window, "widgetLeftSideIcons"), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 }
 
 TEST_F(RailTest, AnImportCollapsesTheRailOnce) {
     use_contract_screens();
     auto Window = make_window();
-    auto* Maker = static_cast<TestProposalMaker*>(Window->proposal_maker_screen());
-    QSignalSpy Toggled(Window->toolButtonMenuBread, &QToolButton::toggled);
+    auto* Maker = static_cast<TestProposalMaker*>(MainWindowProbe::screen(*Window, PROPOSAL_MAKER_PAGE_INDEX));
+    QSignalSpy Toggled(named<QToolButton>(*Window, "toolButtonMenuBread"), &QToolButton::toggled);
 
     emit Maker->ImportDocumentStarted();
-    EXPECT_TRUE(Window->_is_nav_dock_collapsed);
+    EXPECT_TRUE(MainWindowProbe::is_nav_dock_collapsed(*Window));
     emit Maker->ImportDocumentStarted();
 
     EXPECT_EQ(Toggled.count(), 1);
     // The same toggle the user has: it brings the labels straight back.
-    Window->toolButtonMenuBread->click();
-    EXPECT_FALSE(Window->_is_nav_dock_collapsed);
+    named<QToolButton>(*Window, "toolButtonMenuBread")->click();
+    EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -329,34 +348,35 @@ TEST_F(RailTest, AnImportCollapsesTheRailOnce) {
 
 TEST_F(RailTest, EitherHalfChecksTheOtherAndAnUncheckIsIgnored) {
     auto Window = make_window();
+    auto* FundersTile = named<QToolButton>(*Window, "toolButtonFunders");
     EXPECT_EQ(checked_tiles(*Window), QStringList{QStringLiteral("toolButton")});
     // The designer's own label-to-tile link is gone: the rail's link is the one path.
-    EXPECT_FALSE(
-        QObject::disconnect(Window->pushButton, SIGNAL(toggled(bool)), Window->toolButton, SLOT(setChecked(bool))));
+    EXPECT_FALSE(QObject::disconnect(named<QPushButton>(*Window, "pushButton"), SIGNAL(toggled(bool)),
+                                     named<QToolButton>(*Window, "toolButton"), SLOT(setChecked(bool))));
 
-    Window->pushButtonCallIntake->setChecked(true);
+    named<QPushButton>(*Window, "pushButtonCallIntake")->setChecked(true);
     EXPECT_EQ(checked_tiles(*Window), QStringList{QStringLiteral("toolButton_4")});
-    EXPECT_FALSE(Window->pushButton->isChecked());
+    EXPECT_FALSE(named<QPushButton>(*Window, "pushButton")->isChecked());
 
-    Window->toolButtonFunders->setChecked(true);
-    EXPECT_TRUE(Window->pushButtonFunderFinder->isChecked());
-    EXPECT_FALSE(Window->pushButtonCallIntake->isChecked());
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
+    FundersTile->setChecked(true);
+    EXPECT_TRUE(named<QPushButton>(*Window, "pushButtonFunderFinder")->isChecked());
+    EXPECT_FALSE(named<QPushButton>(*Window, "pushButtonCallIntake")->isChecked());
+    EXPECT_EQ(content_stack(*Window)->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
 
-    Window->toolButtonFunders->setChecked(false);
-    EXPECT_TRUE(Window->toolButtonFunders->isChecked());
-    EXPECT_TRUE(Window->pushButtonFunderFinder->isChecked());
-    EXPECT_EQ(Window->main_output_stack->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
+    FundersTile->setChecked(false);
+    EXPECT_TRUE(FundersTile->isChecked());
+    EXPECT_TRUE(named<QPushButton>(*Window, "pushButtonFunderFinder")->isChecked());
+    EXPECT_EQ(content_stack(*Window)->currentIndex(), FUNDER_FINDER_PAGE_INDEX);
 }
 
 TEST(NavMirror, OnlyTheCheckedEdgeIsForwarded) {
     QPushButton Target;
     Target.setCheckable(true);
-    MainWindow::_mirror_nav_check(false, &Target);
+    MainWindowProbe::mirror_nav_check(false, &Target);
     EXPECT_FALSE(Target.isChecked());
-    MainWindow::_mirror_nav_check(true, &Target);
+    MainWindowProbe::mirror_nav_check(true, &Target);
     EXPECT_TRUE(Target.isChecked());
-    MainWindow::_mirror_nav_check(false, &Target);
+    MainWindowProbe::mirror_nav_check(false, &Target);
     EXPECT_TRUE(Target.isChecked());
 }
 

@@ -20,6 +20,7 @@
 #include "core/startup/application.h"
 #include "screens/auth/auth_window.h"
 #include "tests/support/local_accounts.h"
+#include "tests/support/main_window_probe.h"
 #include "views/main_window.h"
 #include "widgets/dialogs.h"
 #include "widgets/motion.h"
@@ -240,7 +241,7 @@ TEST_F(AuthGate, ATerminationSignalSavesPendingWorkAndEndsTheRunWithStatusZero) 
             app_launch::_launch_main_window(*qApp, Splash);
             auto* Window = dynamic_cast<MainWindow*>(launched_main_window());
             ASSERT_NE(Window, nullptr);
-            Window->main_output_stack->addWidget(Screen);
+            content_stack(*Window)->addWidget(Screen);
             std::raise(Signal);
         });
         EXPECT_EQ(QApplication::exec(), 0);
