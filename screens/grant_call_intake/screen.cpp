@@ -29,7 +29,7 @@ QString escape_mnemonic(const QString& Text) {
 // The lazy tab page
 
 LazyTabPage::LazyTabPage(const std::optional<GrantCall>& RecordValue, QWidget* Parent)
-    : QWidget(Parent), Record(RecordValue) {
+    : QWidget(Parent), _record(RecordValue) {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _placeholder = new QLabel(QStringLiteral("Opening\u2026"));
@@ -38,7 +38,7 @@ LazyTabPage::LazyTabPage(const std::optional<GrantCall>& RecordValue, QWidget* P
 }
 
 void LazyTabPage::install_form(GrantCallForm* NewForm) {
-    Form = NewForm;
+    _form = NewForm;
     _layout->removeWidget(_placeholder);
     _placeholder->setParent(nullptr);
     _placeholder->deleteLater();
@@ -199,8 +199,8 @@ GrantCallForm* GrantCallIntakeScreen::_ensure_form(LazyTabPage* Page) {
     if (Page == nullptr || !_pages.contains(Page)) {
         return nullptr;
     }
-    if (Page->Form != nullptr) {
-        return Page->Form;
+    if (Page->form() != nullptr) {
+        return Page->form();
     }
     auto* Form = new GrantCallForm(_repository, _organization_id, Page);
     const QPointer<LazyTabPage> Bound(Page);
@@ -218,8 +218,8 @@ GrantCallForm* GrantCallIntakeScreen::_ensure_form(LazyTabPage* Page) {
     connect(Form, &GrantCallForm::UseInProposalRequested, this,
             [this](qint64 Id) { emit UseInProposalRequested(static_cast<int>(Id)); });
     Page->install_form(Form);
-    if (Page->Record) {
-        Form->load(*Page->Record);
+    if (Page->record()) {
+        Form->load(*Page->record());
     }
     return Form;
 }
@@ -246,7 +246,7 @@ void GrantCallIntakeScreen::_on_form_title_changed(LazyTabPage* Page, const QStr
     if (Index < 0) {
         return;
     }
-    const bool IsDirty = _pages.contains(Page) && Page->Form != nullptr && Page->Form->is_dirty();
+    const bool IsDirty = _pages.contains(Page) && Page->form() != nullptr && Page->form()->is_dirty();
     _tab_widget->setTabText(Index, (IsDirty ? DIRTY_TAB_PREFIX : QString()) + escape_mnemonic(Title));
     _tab_widget->setTabToolTip(Index, Title);
     if (auto* Button =
@@ -257,15 +257,15 @@ void GrantCallIntakeScreen::_on_form_title_changed(LazyTabPage* Page, const QStr
 
 void GrantCallIntakeScreen::_on_form_dirty_changed(LazyTabPage* Page) {
     // The mark follows the form's own flag, which already holds the new value.
-    if (_pages.contains(Page) && Page->Form != nullptr) {
-        _on_form_title_changed(Page, Page->Form->tab_title());
+    if (_pages.contains(Page) && Page->form() != nullptr) {
+        _on_form_title_changed(Page, Page->form()->tab_title());
     }
 }
 
 void GrantCallIntakeScreen::_on_form_saved() {
     for (LazyTabPage* Page : _live_pages()) {
-        if (Page->Form != nullptr) {
-            Page->Form->refresh_donor_suggestions();
+        if (Page->form() != nullptr) {
+            Page->form()->refresh_donor_suggestions();
         }
     }
     _emit_tab_count();
@@ -276,7 +276,7 @@ int GrantCallIntakeScreen::saved_call_count() const {
     for (const LazyTabPage* Page : _live_pages()) {
         // A built form carries the id its first save gave it; an unbuilt tab is a stored call.
         const bool IsStored =
-            Page->Form != nullptr ? Page->Form->grant_call_id().has_value() : Page->Record.has_value();
+            Page->form() != nullptr ? Page->form()->grant_call_id().has_value() : Page->record().has_value();
         Count += IsStored ? 1 : 0;
     }
     return Count;
@@ -298,7 +298,7 @@ QString GrantCallIntakeScreen::_keeping_status(const GrantCallForm& Form) {
 QStringList GrantCallIntakeScreen::save_pending_changes() {
     QStringList NotSaved;
     for (LazyTabPage* Page : _live_pages()) {
-        GrantCallForm* Form = Page->Form;
+        GrantCallForm* Form = Page->form();
         if (Form == nullptr || !Form->has_unsaved_changes()) {
             continue;
         }
@@ -322,7 +322,7 @@ void GrantCallIntakeScreen::_on_close_button_clicked(QToolButton* Button) {
 
 void GrantCallIntakeScreen::_on_tab_close_requested(int Index) {
     auto* Page = qobject_cast<LazyTabPage*>(_tab_widget->widget(Index));
-    GrantCallForm* Form = Page != nullptr && _pages.contains(Page) ? Page->Form : nullptr;
+    GrantCallForm* Form = Page != nullptr && _pages.contains(Page) ? Page->form() : nullptr;
     if (Form == nullptr || !Form->is_dirty()) {
         _close_tab(Index);
         return;
@@ -374,11 +374,11 @@ void GrantCallIntakeScreen::_close_tab(int Index) {
 
 LazyTabPage* GrantCallIntakeScreen::_page_for_grant_call(qint64 GrantCallId) const {
     for (LazyTabPage* Page : _live_pages()) {
-        if (Page->Form != nullptr) {
-            if (Page->Form->grant_call_id() == GrantCallId) {
+        if (Page->form() != nullptr) {
+            if (Page->form()->grant_call_id() == GrantCallId) {
                 return Page;
             }
-        } else if (Page->Record && Page->Record->Id == GrantCallId) {
+        } else if (Page->record() && Page->record()->Id == GrantCallId) {
             return Page;
         }
     }

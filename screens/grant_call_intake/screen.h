@@ -42,11 +42,14 @@ public:
     // Puts Form in place of the placeholder; only while no form is installed.
     void install_form(GrantCallForm* Form);
     QLabel* placeholder() const { return _placeholder; }
-
-    const std::optional<GrantCall> Record;
-    GrantCallForm* Form = nullptr;
+    // The stored call the tab was opened for, none for a blank call.
+    const std::optional<GrantCall>& record() const { return _record; }
+    // The tab's form once built, else null.
+    GrantCallForm* form() const { return _form; }
 
 private:
+    const std::optional<GrantCall> _record;
+    GrantCallForm* _form = nullptr;
     QVBoxLayout* _layout = nullptr;
     QLabel* _placeholder = nullptr;
 };

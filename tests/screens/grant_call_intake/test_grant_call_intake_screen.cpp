@@ -94,7 +94,7 @@ protected:
     }
     QTabWidget* tabs() const { return _screen->tab_widget(); }
     LazyTabPage* page(int Index) const { return qobject_cast<LazyTabPage*>(tabs()->widget(Index)); }
-    GrantCallForm* form(int Index) const { return page(Index)->Form; }
+    GrantCallForm* form(int Index) const { return page(Index)->form(); }
     // Types Text at the end of the title, as a person who clicked after it would.
     void type_into(GrantCallForm* Form, const QString& Text) {
         title_input(*Form)->end(false);
@@ -127,7 +127,7 @@ TEST_F(CallIntakeScreenTest, LabelsEscapeMnemonicsAndCountTabs) {
     EXPECT_EQ(format_tab_count(100), "(99+)");  // the one copy, reached through the screen's unit
 
     LazyTabPage Page(std::nullopt);
-    EXPECT_EQ(Page.Form, nullptr);
+    EXPECT_EQ(Page.form(), nullptr);
     ASSERT_NE(Page.placeholder(), nullptr);
     EXPECT_EQ(Page.placeholder()->text(), "Opening\u2026");
     EXPECT_EQ(Page.placeholder()->alignment(), Qt::AlignCenter);
@@ -135,13 +135,13 @@ TEST_F(CallIntakeScreenTest, LabelsEscapeMnemonicsAndCountTabs) {
     const QPointer<QLabel> Placeholder = Page.placeholder();
     auto* Form = new GrantCallForm(*_repository);
     Page.install_form(Form);
-    EXPECT_EQ(Page.Form, Form);
+    EXPECT_EQ(Page.form(), Form);
     EXPECT_EQ(Page.placeholder(), nullptr);
     EXPECT_EQ(Page.layout()->count(), 1);
     EXPECT_EQ(Placeholder->parent(), nullptr);
     settle();
     EXPECT_TRUE(Placeholder.isNull());
-    EXPECT_FALSE(Page.Record.has_value());
+    EXPECT_FALSE(Page.record().has_value());
 }
 
 TEST_F(CallIntakeScreenTest, AnOrganisationWithoutCallsGetsOneBlankFocusedTab) {
@@ -197,7 +197,7 @@ TEST_F(CallIntakeScreenTest, TabsAreBuiltWhenFirstShownAndLabelledFromTheirTitle
     tabs()->setCurrentIndex(0);
     ASSERT_TRUE(GrantCallFormProbe::reload(Screen));
     ASSERT_FALSE(NeverShown.isNull());
-    EXPECT_EQ(NeverShown->Form, nullptr);
+    EXPECT_EQ(NeverShown->form(), nullptr);
     EXPECT_EQ(tabs()->currentIndex(), 0);
     EXPECT_EQ(GrantCallFormProbe::page_index(Screen, Old), -1);
     EXPECT_EQ(GrantCallFormProbe::ensure_form(Screen, Old), nullptr);
