@@ -6,6 +6,7 @@
 #include "bench/bench_main.h"
 #include "core/locale/locale_service.h"
 #include "screens/ngo_profile/ai_preferences_dialog.h"
+#include "tests/support/ai_preferences_dialog_probe.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/writing_preferences_fixture.h"
 
@@ -23,10 +24,11 @@ void BM_RefreshPreviewOfAFullProfile(benchmark::State& State) {
     // Shown on the Preview pane, so the prompt views lay out their new text too.
     AIPreferencesDialog Dialog(Profile);
     Dialog.show();
-    Dialog.rail->setCurrentRow(static_cast<int>(AIPreferencesDialog::PANES().size()) - 1);
+    AiPreferencesDialogProbe::rail(Dialog)->setCurrentRow(static_cast<int>(AiPreferencesDialogProbe::panes().size()) -
+                                                          1);
     QApplication::processEvents();
     for (auto _ : State) {
-        Dialog._refresh_preview();
+        AiPreferencesDialogProbe::refresh_preview(Dialog);
         QApplication::processEvents();
     }
 }

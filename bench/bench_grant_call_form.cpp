@@ -6,6 +6,7 @@
 #include "bench/bench_main.h"
 #include "screens/grant_call_intake/form.h"
 #include "services/profile/sdg_mapping.h"
+#include "tests/support/grant_call_form_probe.h"
 
 namespace {
 
@@ -34,37 +35,38 @@ void BM_KeyPointsTimeout(benchmark::State& State) {
             "women's groups to keep the systems running. ");
     }
     Description.truncate(10000);
-    Form.key_points_text_edit->setPlainText(Lines.join(u'\n'));
-    Form.description_text_edit->setPlainText(Description);
+    key_points_text_edit(Form)->setPlainText(Lines.join(u'\n'));
+    description_text_edit(Form)->setPlainText(Description);
     for (auto _ : State) {
         switch (State.range(0)) {
             case 0:
-                Form._refresh_checklist();
-                Form._refresh_sdg_suggestion();
-                Form._recompute_dirty();
+                GrantCallFormProbe::refresh_checklist(Form);
+                GrantCallFormProbe::refresh_sdg_suggestion(Form);
+                GrantCallFormProbe::recompute_dirty(Form);
                 break;
             case 1:
-                Form._refresh_checklist();
+                GrantCallFormProbe::refresh_checklist(Form);
                 break;
             case 2:
-                Form._refresh_sdg_suggestion();
+                GrantCallFormProbe::refresh_sdg_suggestion(Form);
                 break;
             case 3:
-                Form._recompute_dirty();
+                GrantCallFormProbe::recompute_dirty(Form);
                 break;
             case 5: {
                 // A pause after typing in one line: that line's card is built anew.
                 State.PauseTiming();
                 Lines[20] = Lines[20].endsWith(u'.') ? Lines[20].chopped(1) : Lines[20] + u'.';
-                Form.key_points_text_edit->setPlainText(Lines.join(u'\n'));
+                key_points_text_edit(Form)->setPlainText(Lines.join(u'\n'));
                 State.ResumeTiming();
-                Form._refresh_checklist();
+                GrantCallFormProbe::refresh_checklist(Form);
                 break;
             }
             default:
                 // The judging alone, without the cards.
-                for (const ChecklistPoint& Point : generate_checklist(Form.key_points_text_edit->toPlainText())) {
-                    benchmark::DoNotOptimize(evaluate_requirement(Point.Text, Form._eligibility_context()));
+                for (const ChecklistPoint& Point : generate_checklist(key_points_text_edit(Form)->toPlainText())) {
+                    benchmark::DoNotOptimize(
+                        evaluate_requirement(Point.Text, GrantCallFormProbe::eligibility_context(Form)));
                     benchmark::DoNotOptimize(sdgs_for_requirement(Point.Text));
                 }
                 break;

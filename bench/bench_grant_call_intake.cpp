@@ -5,6 +5,7 @@
 #include "bench/bench_main.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/grant_call/grant_call_extractor.h"
+#include "tests/support/grant_call_form_probe.h"
 
 namespace {
 

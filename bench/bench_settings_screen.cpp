@@ -8,6 +8,7 @@
 #include "core/ai/ai_model_manager.h"
 #include "core/locale/locale_service.h"
 #include "screens/settings_screen/screen.h"
+#include "tests/support/settings_screen_probe.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ void BM_Refresh(benchmark::State& State) {
         Screen.resize(1280, 800);
         Screen.show();
         const QDeadlineTimer Deadline(30000);
-        while (Screen.readiness_thread() != nullptr && Screen.readiness_thread()->isRunning() &&
-               !Deadline.hasExpired()) {
+        while (SettingsScreenProbe::readiness_thread(Screen) != nullptr &&
+               SettingsScreenProbe::readiness_thread(Screen)->isRunning() && !Deadline.hasExpired()) {
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         QApplication::processEvents();

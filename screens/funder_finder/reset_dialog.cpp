@@ -73,45 +73,48 @@ StartFreshDialog::StartFreshDialog(const ResetPlan& Plan, QWidget* Parent) : QDi
                                  QStringLiteral("text"), this);
     Layout->addWidget(Prompt);
 
-    ConfirmInput = new QLineEdit(this);
-    ConfirmInput->setAccessibleName(QStringLiteral("Type reset to confirm"));
-    ConfirmInput->setPlaceholderText(CONFIRM_WORD);
-    Prompt->setBuddy(ConfirmInput);
-    Layout->addWidget(ConfirmInput);
+    _confirm_input = new QLineEdit(this);
+    _confirm_input->setObjectName(QStringLiteral("StartFreshConfirm"));
+    _confirm_input->setAccessibleName(QStringLiteral("Type reset to confirm"));
+    _confirm_input->setPlaceholderText(CONFIRM_WORD);
+    Prompt->setBuddy(_confirm_input);
+    Layout->addWidget(_confirm_input);
 
     auto* Buttons = new QHBoxLayout();
     Buttons->setSpacing(8);
     Buttons->addStretch(1);
-    CancelButton = make_button(tr("Cancel"), QStringLiteral("ghost"));
-    CancelButton->setParent(this);
-    CancelButton->setDefault(true);
-    CancelButton->setAutoDefault(true);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    DeleteButton = make_button(tr("Delete and start fresh"), QStringLiteral("danger"));
-    DeleteButton->setParent(this);
-    DeleteButton->setDefault(false);
-    DeleteButton->setAutoDefault(false);
-    DeleteButton->setEnabled(false);
-    connect(DeleteButton, &QPushButton::clicked, this, &StartFreshDialog::_on_delete_clicked);
-    Buttons->addWidget(CancelButton);
-    Buttons->addWidget(DeleteButton);
+    _cancel_button = make_button(tr("Cancel"), QStringLiteral("ghost"));
+    _cancel_button->setParent(this);
+    _cancel_button->setObjectName(QStringLiteral("StartFreshCancel"));
+    _cancel_button->setDefault(true);
+    _cancel_button->setAutoDefault(true);
+    connect(_cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    _delete_button = make_button(tr("Delete and start fresh"), QStringLiteral("danger"));
+    _delete_button->setParent(this);
+    _delete_button->setObjectName(QStringLiteral("StartFreshDelete"));
+    _delete_button->setDefault(false);
+    _delete_button->setAutoDefault(false);
+    _delete_button->setEnabled(false);
+    connect(_delete_button, &QPushButton::clicked, this, &StartFreshDialog::_on_delete_clicked);
+    Buttons->addWidget(_cancel_button);
+    Buttons->addWidget(_delete_button);
     Layout->addLayout(Buttons);
 
-    connect(ConfirmInput, &QLineEdit::textChanged, this, &StartFreshDialog::_on_text_changed);
-    ConfirmInput->setFocus(Qt::OtherFocusReason);
+    connect(_confirm_input, &QLineEdit::textChanged, this, &StartFreshDialog::_on_text_changed);
+    _confirm_input->setFocus(Qt::OtherFocusReason);
 }
 
-bool StartFreshDialog::IsConfirmed() const {
-    return fold_case(trim_unicode(ConfirmInput->text())) == CONFIRM_WORD;
+bool StartFreshDialog::_is_confirmed() const {
+    return fold_case(trim_unicode(_confirm_input->text())) == CONFIRM_WORD;
 }
 
 void StartFreshDialog::_on_text_changed(const QString& Text) {
     Q_UNUSED(Text);
-    DeleteButton->setEnabled(IsConfirmed());
+    _delete_button->setEnabled(_is_confirmed());
 }
 
 void StartFreshDialog::_on_delete_clicked() {
-    if (IsConfirmed()) {
+    if (_is_confirmed()) {
         accept();
     }
 }

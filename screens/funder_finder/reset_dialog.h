@@ -30,14 +30,17 @@ class StartFreshDialog : public QDialog {
 public:
     explicit StartFreshDialog(const ResetPlan& Plan, QWidget* Parent = nullptr);
 
-    // The trimmed, case-folded input is the confirm word.
-    bool IsConfirmed() const;
-
-    QLineEdit* ConfirmInput = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* DeleteButton = nullptr;
-
 private slots:
     void _on_text_changed(const QString& Text);
     void _on_delete_clicked();
+
+private:
+    friend class FunderFinderProbe;
+
+    // The trimmed, case-folded input is the confirm word.
+    bool _is_confirmed() const;
+
+    QLineEdit* _confirm_input = nullptr;
+    QPushButton* _cancel_button = nullptr;
+    QPushButton* _delete_button = nullptr;
 };

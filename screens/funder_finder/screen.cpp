@@ -102,6 +102,7 @@ void FunderFinderScreen::_build_ui() {
     Outer->setSpacing(8);
 
     _status_label = new QLabel(this);
+    _status_label->setObjectName(QStringLiteral("FundStatus"));
     // Country, listing and fund names reach this line: never read as markup.
     _status_label->setTextFormat(Qt::PlainText);
     _status_label->setWordWrap(true);
@@ -112,25 +113,30 @@ void FunderFinderScreen::_build_ui() {
 
     auto* Actions = new QHBoxLayout();
     Actions->setSpacing(8);
-    const auto add_button = [this, Actions](const QString& Text, const QString& Kind, const QString& Name) {
+    const auto add_button = [this, Actions](const QString& Text, const QString& Kind, const QString& Name,
+                                            const QString& ObjectName) {
         QPushButton* Button = make_button(Text, Kind);
         Button->setParent(this);
+        Button->setObjectName(ObjectName);
         Button->setAccessibleName(Name);
         Actions->addWidget(Button);
         return Button;
     };
-    _open_profile_button = add_button(tr("Open Profile"), QStringLiteral("primary"), QStringLiteral("Open Profile"));
+    _open_profile_button = add_button(tr("Open Profile"), QStringLiteral("primary"), QStringLiteral("Open Profile"),
+                                      QStringLiteral("OpenProfileButton"));
     connect(_open_profile_button, &QPushButton::clicked, this, [this] { emit OpenProfileRequested(); });
-    _open_settings_button =
-        add_button(tr("Open Settings"), QStringLiteral("secondary"), QStringLiteral("Open Settings"));
+    _open_settings_button = add_button(tr("Open Settings"), QStringLiteral("secondary"),
+                                       QStringLiteral("Open Settings"), QStringLiteral("OpenSettingsButton"));
     connect(_open_settings_button, &QPushButton::clicked, this, [this] { emit OpenSettingsRequested(); });
     Actions->addStretch(1);
-    _find_again_button = add_button(tr("Find again"), QStringLiteral("ghost"), QStringLiteral("Find funds again"));
+    _find_again_button = add_button(tr("Find again"), QStringLiteral("ghost"), QStringLiteral("Find funds again"),
+                                    QStringLiteral("FindAgainButton"));
     _find_again_button->setToolTip(tr("Read the open-funds list again"));
-    connect(_find_again_button, &QPushButton::clicked, this, [this] { find_again(); });
-    _start_fresh_button = add_button(tr("Start fresh\u2026"), QStringLiteral("ghost"), QStringLiteral("Start fresh"));
+    connect(_find_again_button, &QPushButton::clicked, this, [this] { _find_again(); });
+    _start_fresh_button = add_button(tr("Start fresh\u2026"), QStringLiteral("ghost"), QStringLiteral("Start fresh"),
+                                     QStringLiteral("StartFreshButton"));
     _start_fresh_button->setToolTip(tr("Delete the proposals and the Funders data, after a backup"));
-    connect(_start_fresh_button, &QPushButton::clicked, this, [this] { start_fresh(); });
+    connect(_start_fresh_button, &QPushButton::clicked, this, [this] { _start_fresh(); });
     Outer->addLayout(Actions);
 
     _list_header = new QFrame(this);
@@ -141,6 +147,7 @@ void FunderFinderScreen::_build_ui() {
     Filters->setContentsMargins(12, 8, 12, 8);
     Filters->setSpacing(8);
     _filter_input = new QLineEdit(_list_header);
+    _filter_input->setObjectName(QStringLiteral("FundFilter"));
     _filter_input->setPlaceholderText(tr("Filter by fund, funder or topic"));
     _filter_input->setAccessibleName(QStringLiteral("Filter funds"));
     _filter_input->setClearButtonEnabled(true);
@@ -150,6 +157,7 @@ void FunderFinderScreen::_build_ui() {
     _sort_label->setStyleSheet(QStringLiteral("color:") + COLORS["text"] + QStringLiteral("; background:transparent;"));
     Filters->addWidget(_sort_label);
     _sort = new QComboBox(_list_header);
+    _sort->setObjectName(QStringLiteral("FundSort"));
     _sort->addItem(tr("All"), SORT_ALL);
     _sort->addItem(tr("Application opened"), SORT_OPENED);
     _sort->addItem(tr("Last date to apply"), SORT_DEADLINE);
@@ -164,6 +172,7 @@ void FunderFinderScreen::_build_ui() {
     Outer->addWidget(_list_header);
 
     _count_label = new QLabel(this);
+    _count_label->setObjectName(QStringLiteral("FundCount"));
     _count_label->setTextFormat(Qt::PlainText);
     _count_label->setFont(FontManager::create_font(QStringLiteral("small")));
     _count_label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral(";"));
@@ -175,6 +184,7 @@ void FunderFinderScreen::_build_ui() {
     Scroll->setStyleSheet(QStringLiteral("QScrollArea{background:") + COLORS["window"] +
                           QStringLiteral(";border:none;}"));
     _list_host = new QWidget();
+    _list_host->setObjectName(QStringLiteral("FundList"));
     _list_host->setStyleSheet(QStringLiteral("background:") + COLORS["window"] + QStringLiteral(";"));
     _list_layout = new QVBoxLayout(_list_host);
     _list_layout->setContentsMargins(0, 8, 0, 0);
@@ -184,11 +194,11 @@ void FunderFinderScreen::_build_ui() {
     Outer->addWidget(Scroll, 1);
 }
 
-QString FunderFinderScreen::status_text() const {
+QString FunderFinderScreen::_status_text() const {
     return _status_label->text();
 }
 
-bool FunderFinderScreen::IsBusy() const {
+bool FunderFinderScreen::_is_busy() const {
     return _is_detecting || _is_loading_feed || _is_scraping();
 }
 
@@ -205,20 +215,20 @@ void FunderFinderScreen::set_organization(const QString& OrganizationId) {
     // A call belongs to one organisation: nothing in flight may land on another.
     _invalidate_work();
     if (_has_built) {
-        refresh();
+        _refresh();
     }
 }
 
 void FunderFinderScreen::showEvent(QShowEvent* Event) {
     FunderFinderScreenBase::showEvent(Event);
-    refresh();
+    _refresh();
 }
 
-void FunderFinderScreen::find_again() {
+void FunderFinderScreen::_find_again() {
     _is_feed_forced = true;
     _has_tried_feed = false;
     _invalidate_work();
-    refresh();
+    _refresh();
 }
 
 std::pair<QString, QString> FunderFinderScreen::_read_live_settings() {

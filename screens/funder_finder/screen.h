@@ -93,27 +93,39 @@ struct FunderFinderOptions {
 class FunderFinderScreen : public FunderFinderScreenBase {
     Q_OBJECT
 public:
-    static constexpr int ROW_PADDING_V = 10;
-    static constexpr int ROW_PADDING_H = 16;
-    static constexpr int ROW_LINE_GAP = 4;
+    // (fund id, scraped record or nothing, failure reason) per fund read.
+    using PageReadResult = std::tuple<QString, std::optional<JsonValue>, QString>;
 
     explicit FunderFinderScreen(QWidget* Parent = nullptr, FunderFinderOptions Options = {});
     ~FunderFinderScreen() override;
 
-    QString status_text() const;
     QString organization_id() const override { return _organization_id; }
-    // A country lookup, a listing read or a call-page read is under way.
-    bool IsBusy() const;
     void set_reset_preflight(ResetPreflight Preflight) override;
     // Another organisation drops the work in flight and, once shown, lists again.
     void set_organization(const QString& OrganizationId) override;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    friend class FunderFinderProbe;
+
+    static constexpr int ROW_PADDING_V = 10;
+    static constexpr int ROW_PADDING_H = 16;
+    static constexpr int ROW_LINE_GAP = 4;
+
+    void _build_ui();
+
+    QString _status_text() const;
+    // A country lookup, a listing read or a call-page read is under way.
+    bool _is_busy() const;
     // Reads the listings again (whatever the saved list's age) and asks the network again.
-    void find_again();
+    void _find_again();
     // Matches the country and the list again from what is saved; safe to call at any time.
-    void refresh();
-    void add_to_call_intake(const QString& FundId);
+    void _refresh();
+    void _add_to_call_intake(const QString& FundId);
     // The whole reset with its checks and messages; what was removed, or nothing.
-    std::optional<ResetResult> start_fresh();
+    std::optional<ResetResult> _start_fresh();
 
     // Live Settings region through the locale service.
     static std::pair<QString, QString> _read_live_settings();
@@ -134,8 +146,6 @@ public:
 
     // Add to Call Intake.
     FundIntake* _row_for(const QString& FundId);
-    // (fund id, scraped record or nothing, failure reason) per fund read.
-    using PageReadResult = std::tuple<QString, std::optional<JsonValue>, QString>;
     void _on_page_read(int Generation, const QList<PageReadResult>& Results);
     void _create_and_open(FundIntake& Row);
     QString _note_for_failure(const FundIntake& Row) const;
@@ -214,12 +224,6 @@ public:
     QLabel* _count_label = nullptr;
     QWidget* _list_host = nullptr;
     QVBoxLayout* _list_layout = nullptr;
-
-protected:
-    void showEvent(QShowEvent* Event) override;
-
-private:
-    void _build_ui();
 };
 
 // Registers the screen under "FunderFinder" on Context's database and Settings.

@@ -12,7 +12,7 @@ FundIntake* FunderFinderScreen::_row_for(const QString& FundId) {
     return nullptr;
 }
 
-void FunderFinderScreen::add_to_call_intake(const QString& FundId) {
+void FunderFinderScreen::_add_to_call_intake(const QString& FundId) {
     FundIntake* Row = _row_for(FundId);
     if (Row == nullptr) {
         return;

@@ -45,7 +45,7 @@ void FundFeedThread::run() {
     emit Finished(_generation, Result);
 }
 
-void FunderFinderScreen::refresh() {
+void FunderFinderScreen::_refresh() {
     _has_built = true;
     try {
         _refresh_body();
@@ -159,7 +159,7 @@ void FunderFinderScreen::_on_territory_detected(int Generation, const std::optio
     _has_finished_detection = true;
     // A failed lookup still counts as answered: with nothing.
     _detected_territory = Code ? Code->trimmed().toUpper() : QString();
-    refresh();
+    _refresh();
 }
 
 void FunderFinderScreen::_maybe_start_feed() {
@@ -209,7 +209,7 @@ void FunderFinderScreen::_on_feed_finished(int Generation, const std::optional<F
         }
     }
     _feed_note = _feed_note_for(Result);
-    refresh();
+    _refresh();
 }
 
 QString FunderFinderScreen::_feed_note_for(const FeedResult& Result) const {

@@ -47,10 +47,10 @@ bool FunderFinderScreen::_ask_to_reset(const ResetPlan& Plan) {
 }
 
 void FunderFinderScreen::_sync_start_fresh_button() {
-    _start_fresh_button->setEnabled(!IsBusy());
+    _start_fresh_button->setEnabled(!_is_busy());
 }
 
-std::optional<ResetResult> FunderFinderScreen::start_fresh() {
+std::optional<ResetResult> FunderFinderScreen::_start_fresh() {
     const QString Title = tr("Start fresh");
     QString Blocking;
     try {
@@ -88,7 +88,7 @@ std::optional<ResetResult> FunderFinderScreen::start_fresh() {
         show_plain_box(QMessageBox::Warning, this, Title,
                        tr("Couldn't finish the reset. A backup was saved first; nothing else was changed after the "
                           "error."));
-        refresh();
+        _refresh();
         return std::nullopt;
     }
     _created_ids.clear();
@@ -100,6 +100,6 @@ std::optional<ResetResult> FunderFinderScreen::start_fresh() {
     _invalidate_work();
     emit ResetCompleted(as_ints(Result.DeletedCallIds), as_ints(Result.DeletedProposalIds));
     show_toast(this, tr("Started fresh. A backup of the database was saved first."), QStringLiteral("success"));
-    refresh();
+    _refresh();
     return Result;
 }

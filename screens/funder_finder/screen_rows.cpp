@@ -291,7 +291,7 @@ QFrame* FunderFinderScreen::_make_row(const FundIntake& Row, bool IsAlternate) {
     Intake->setProperty("FunderAction", QStringLiteral("intake"));
     Intake->setAccessibleName(tr("Call Intake for {name}").replace(QStringLiteral("{name}"), Row.Fund.FundName));
     const QString FundId = Row.Fund.Id;
-    connect(Intake, &QPushButton::clicked, this, [this, FundId] { add_to_call_intake(FundId); });
+    connect(Intake, &QPushButton::clicked, this, [this, FundId] { _add_to_call_intake(FundId); });
     Detail->addWidget(Intake);
     Layout->addLayout(Detail);
     return Card;

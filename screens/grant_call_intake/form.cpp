@@ -139,7 +139,7 @@ GrantCallForm::GrantCallForm(const GrantCallRepository& Repository, const QStrin
     _key_points_timer->setInterval(KEY_POINTS_DEBOUNCE_MS);
     _build_ui();
     _connect_signals();
-    _refresh_donor_suggestions();
+    refresh_donor_suggestions();
     _refresh_checklist();
     _reset_baseline();
 }
@@ -150,12 +150,26 @@ GrantCallForm::~GrantCallForm() {
 }
 
 QString GrantCallForm::tab_title() const {
-    const QString Title = trim_unicode(title_input->text());
+    const QString Title = trim_unicode(_title_input->text());
     return Title.isEmpty() ? UNTITLED_CALL_LABEL : Title;
 }
 
-bool GrantCallForm::is_empty() const {
+bool GrantCallForm::_is_empty() const {
     return !_current_grant_call_id.has_value() && !_is_dirty;
+}
+
+void GrantCallForm::focus_title() {
+    _title_input->setFocus();
+}
+
+void GrantCallForm::name_if_untitled() {
+    if (trim_unicode(_title_input->text()).isEmpty()) {
+        _title_input->setText(UNTITLED_CALL_LABEL);
+    }
+}
+
+bool GrantCallForm::has_donor() const {
+    return !trim_unicode(_donor_combo->currentText()).isEmpty();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -224,9 +238,9 @@ void GrantCallForm::_build_ui() {
     ContentLayout->setContentsMargins(SECTION_GAP_PX, SECTION_GAP_PX, SECTION_GAP_PX, SECTION_GAP_PX);
     ContentLayout->setSpacing(SECTION_GAP_PX);
 
-    currency_banner = new Banner(Content, QString(), QStringLiteral("info"));
-    currency_banner->hide();
-    ContentLayout->addWidget(currency_banner);
+    _currency_banner = new Banner(Content, QString(), QStringLiteral("info"));
+    _currency_banner->hide();
+    ContentLayout->addWidget(_currency_banner);
     ContentLayout->addWidget(_build_import_toolbar());
     ContentLayout->addWidget(_build_form_splitter(), 1);
     ContentLayout->addWidget(_build_checklist_section());
@@ -244,35 +258,40 @@ QFrame* GrantCallForm::_build_import_toolbar() {
                                      "computer; nothing is uploaded."));
     auto* Row = new QHBoxLayout();
     Row->setSpacing(8);
-    import_file_button = make_button(QStringLiteral("Import document\u2026"), QStringLiteral("secondary"));
-    import_file_button->setToolTip(QStringLiteral("Choose a .docx or .pdf grant call and fill this form from it"));
-    paste_button = make_button(QStringLiteral("Paste text\u2026"), QStringLiteral("secondary"));
-    paste_button->setToolTip(QStringLiteral("Paste the grant call's text and fill this form from it"));
-    reextract_button = make_button(QStringLiteral("Re-extract"), QStringLiteral("ghost"));
-    reextract_button->setToolTip(QStringLiteral("Read the last imported or pasted text again and refill the form"));
-    Row->addWidget(import_file_button);
-    Row->addWidget(paste_button);
-    Row->addWidget(reextract_button);
+    _import_file_button = make_button(QStringLiteral("Import document\u2026"), QStringLiteral("secondary"));
+    _import_file_button->setObjectName(QStringLiteral("importFileButton"));
+    _import_file_button->setToolTip(QStringLiteral("Choose a .docx or .pdf grant call and fill this form from it"));
+    _paste_button = make_button(QStringLiteral("Paste text\u2026"), QStringLiteral("secondary"));
+    _paste_button->setObjectName(QStringLiteral("pasteButton"));
+    _paste_button->setToolTip(QStringLiteral("Paste the grant call's text and fill this form from it"));
+    _reextract_button = make_button(QStringLiteral("Re-extract"), QStringLiteral("ghost"));
+    _reextract_button->setObjectName(QStringLiteral("reextractButton"));
+    _reextract_button->setToolTip(QStringLiteral("Read the last imported or pasted text again and refill the form"));
+    Row->addWidget(_import_file_button);
+    Row->addWidget(_paste_button);
+    Row->addWidget(_reextract_button);
     Row->addSpacing(8);
-    import_status_label = new QLabel(NEW_FORM_STATUS);
+    _import_status_label = new QLabel(NEW_FORM_STATUS);
+    _import_status_label->setObjectName(QStringLiteral("importStatusLabel"));
     // File names are shown here: never read as markup.
-    import_status_label->setTextFormat(Qt::PlainText);
-    import_status_label->setWordWrap(true);
-    import_status_label->setFont(FontManager::create_font(QStringLiteral("small")));
-    import_status_label->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text_muted"]));
-    import_status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Row->addWidget(import_status_label, 1);
+    _import_status_label->setTextFormat(Qt::PlainText);
+    _import_status_label->setWordWrap(true);
+    _import_status_label->setFont(FontManager::create_font(QStringLiteral("small")));
+    _import_status_label->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text_muted"]));
+    _import_status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Row->addWidget(_import_status_label, 1);
     Card.Body->addLayout(Row);
     return Card.Frame;
 }
 
 QSplitter* GrantCallForm::_build_form_splitter() {
-    form_splitter = make_splitter(Qt::Horizontal);
-    form_splitter->addWidget(_build_details_form());
-    form_splitter->addWidget(_build_key_points_panel());
-    form_splitter->setStretchFactor(0, 45);
-    form_splitter->setStretchFactor(1, 55);
-    return form_splitter;
+    _form_splitter = make_splitter(Qt::Horizontal);
+    _form_splitter->setObjectName(QStringLiteral("formSplitter"));
+    _form_splitter->addWidget(_build_details_form());
+    _form_splitter->addWidget(_build_key_points_panel());
+    _form_splitter->setStretchFactor(0, 45);
+    _form_splitter->setStretchFactor(1, 55);
+    return _form_splitter;
 }
 
 QFrame* GrantCallForm::_build_details_form() {
@@ -290,44 +309,55 @@ QFrame* GrantCallForm::_build_details_form() {
     Card.Body->addWidget(Body);
     Card.Body->addStretch(1);
 
-    title_input = new QLineEdit();
-    title_input->setPlaceholderText(QStringLiteral("e.g. WASH Systems Strengthening 2026"));
-    title_error = new FieldError(title_input);
-    donor_combo = new QComboBox();
-    donor_combo->setEditable(true);
-    donor_combo->lineEdit()->setPlaceholderText(QStringLiteral("e.g. Water Futures Foundation"));
-    donor_error = new FieldError(donor_combo);
-    title_donor_row =
-        new FieldPairRow({_make_field_label(QStringLiteral("Grant call title *")), title_input, {title_error}},
-                         {_make_field_label(QStringLiteral("Donor or funding agency *")), donor_combo, {donor_error}});
-    Form->addRow(title_donor_row);
+    _title_input = new QLineEdit();
+    _title_input->setObjectName(QStringLiteral("titleInput"));
+    _title_input->setPlaceholderText(QStringLiteral("e.g. WASH Systems Strengthening 2026"));
+    _title_error = new FieldError(_title_input);
+    _title_error->setObjectName(QStringLiteral("titleError"));
+    _donor_combo = new QComboBox();
+    _donor_combo->setObjectName(QStringLiteral("donorCombo"));
+    _donor_combo->setEditable(true);
+    _donor_combo->lineEdit()->setPlaceholderText(QStringLiteral("e.g. Water Futures Foundation"));
+    _donor_error = new FieldError(_donor_combo);
+    _donor_error->setObjectName(QStringLiteral("donorError"));
+    _title_donor_row = new FieldPairRow(
+        {_make_field_label(QStringLiteral("Grant call title *")), _title_input, {_title_error}},
+        {_make_field_label(QStringLiteral("Donor or funding agency *")), _donor_combo, {_donor_error}});
+    _title_donor_row->setObjectName(QStringLiteral("titleDonorRow"));
+    Form->addRow(_title_donor_row);
 
-    focus_areas_chip_field = new ChipField(QStringLiteral("Add focus area\u2026"));
-    Form->addRow(_make_field_label(QStringLiteral("Focus areas")), focus_areas_chip_field);
+    _focus_areas_chip_field = new ChipField(QStringLiteral("Add focus area\u2026"));
+    _focus_areas_chip_field->setObjectName(QStringLiteral("focusAreasChipField"));
+    Form->addRow(_make_field_label(QStringLiteral("Focus areas")), _focus_areas_chip_field);
 
-    max_funding_input = new CurrencyInput();
-    max_funding_label = _make_field_label(QString());
+    _max_funding_input = new CurrencyInput();
+    _max_funding_input->setObjectName(QStringLiteral("maxFundingInput"));
+    _max_funding_label = _make_field_label(QString());
+    _max_funding_label->setObjectName(QStringLiteral("maxFundingLabel"));
     _apply_currency_label();
-    deadline_date_edit = new OptionalDateEdit();
-    funding_deadline_row = new FieldPairRow({max_funding_label, max_funding_input, {}},
-                                            {_make_field_label(QStringLiteral("Deadline")),
-                                             deadline_date_edit,
-                                             {hint_label(QStringLiteral("Saved deadlines show on the Dashboard."))}});
-    Form->addRow(funding_deadline_row);
+    _deadline_date_edit = new OptionalDateEdit();
+    _deadline_date_edit->setObjectName(QStringLiteral("deadlineDateEdit"));
+    _funding_deadline_row = new FieldPairRow({_max_funding_label, _max_funding_input, {}},
+                                             {_make_field_label(QStringLiteral("Deadline")),
+                                              _deadline_date_edit,
+                                              {hint_label(QStringLiteral("Saved deadlines show on the Dashboard."))}});
+    _funding_deadline_row->setObjectName(QStringLiteral("fundingDeadlineRow"));
+    Form->addRow(_funding_deadline_row);
 
-    required_documents_chip_field = new ChipField(QStringLiteral("Add required document\u2026"));
-    Form->addRow(_make_field_label(QStringLiteral("Required documents")), required_documents_chip_field);
+    _required_documents_chip_field = new ChipField(QStringLiteral("Add required document\u2026"));
+    _required_documents_chip_field->setObjectName(QStringLiteral("requiredDocumentsChipField"));
+    Form->addRow(_make_field_label(QStringLiteral("Required documents")), _required_documents_chip_field);
     Form->addRow(_make_field_label(QStringLiteral("SDG alignment")), _build_sdg_section());
 
-    setTabOrder(title_input, donor_combo);
-    setTabOrder(max_funding_input, deadline_date_edit);
+    setTabOrder(_title_input, _donor_combo);
+    setTabOrder(_max_funding_input, _deadline_date_edit);
     return Card.Frame;
 }
 
 void GrantCallForm::_apply_currency_label() {
     // The call's own currency: the amount is shown, stored and printed in it.
     const QString Code = _authored_currency_code.isEmpty() ? _locale.currency_code() : _authored_currency_code;
-    max_funding_label->setText(QStringLiteral("Max funding (") + Code + QStringLiteral(")"));
+    _max_funding_label->setText(QStringLiteral("Max funding (") + Code + QStringLiteral(")"));
 }
 
 QFrame* GrantCallForm::_build_key_points_panel() {
@@ -336,12 +366,13 @@ QFrame* GrantCallForm::_build_key_points_panel() {
                       QStringLiteral("Edit freely \u2014 the SDG suggestion and the checklist update as you type."));
     QLabel* DescriptionLabel = _make_field_label(QStringLiteral("Description"));
     Card.Body->addWidget(DescriptionLabel);
-    description_text_edit = new QTextEdit();
-    description_text_edit->setAcceptRichText(false);
-    description_text_edit->setPlaceholderText(QStringLiteral("What the call is for, in the funder's words."));
-    description_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
-    DescriptionLabel->setBuddy(description_text_edit);
-    Card.Body->addWidget(description_text_edit, 1);
+    _description_text_edit = new QTextEdit();
+    _description_text_edit->setObjectName(QStringLiteral("descriptionTextEdit"));
+    _description_text_edit->setAcceptRichText(false);
+    _description_text_edit->setPlaceholderText(QStringLiteral("What the call is for, in the funder's words."));
+    _description_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+    DescriptionLabel->setBuddy(_description_text_edit);
+    Card.Body->addWidget(_description_text_edit, 1);
     Card.Body->addSpacing(4);
 
     auto* Group = new QVBoxLayout();
@@ -351,13 +382,14 @@ QFrame* GrantCallForm::_build_key_points_panel() {
     Group->addWidget(
         hint_label(QStringLiteral("One requirement per line \u2014 each line becomes a checklist card below.")));
     Card.Body->addLayout(Group);
-    key_points_text_edit = new QTextEdit();
-    key_points_text_edit->setAcceptRichText(false);
-    key_points_text_edit->setPlaceholderText(
+    _key_points_text_edit = new QTextEdit();
+    _key_points_text_edit->setObjectName(QStringLiteral("keyPointsTextEdit"));
+    _key_points_text_edit->setAcceptRichText(false);
+    _key_points_text_edit->setPlaceholderText(
         QStringLiteral("e.g. NGO must be at least 5 years old\nValid 12A and 80G registration"));
-    key_points_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
-    RequirementsLabel->setBuddy(key_points_text_edit);
-    Card.Body->addWidget(key_points_text_edit, 1);
+    _key_points_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+    RequirementsLabel->setBuddy(_key_points_text_edit);
+    Card.Body->addWidget(_key_points_text_edit, 1);
     return Card.Frame;
 }
 
@@ -368,26 +400,30 @@ QWidget* GrantCallForm::_build_sdg_section() {
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(8);
     auto* Header = new QHBoxLayout();
-    sdg_status_label = hint_label(QString());
-    Header->addWidget(sdg_status_label, 1);
-    sdg_resuggest_button = make_button(QStringLiteral("\u21BA Suggest again"), QStringLiteral("ghost"));
-    sdg_resuggest_button->setToolTip(QStringLiteral("Drop your changes and pick the SDGs from the call's text again"));
-    sdg_resuggest_button->hide();
-    Header->addWidget(sdg_resuggest_button, 0, Qt::AlignTop);
+    _sdg_status_label = hint_label(QString());
+    _sdg_status_label->setObjectName(QStringLiteral("sdgStatusLabel"));
+    Header->addWidget(_sdg_status_label, 1);
+    _sdg_resuggest_button = make_button(QStringLiteral("\u21BA Suggest again"), QStringLiteral("ghost"));
+    _sdg_resuggest_button->setObjectName(QStringLiteral("sdgResuggestButton"));
+    _sdg_resuggest_button->setToolTip(QStringLiteral("Drop your changes and pick the SDGs from the call's text again"));
+    _sdg_resuggest_button->hide();
+    Header->addWidget(_sdg_resuggest_button, 0, Qt::AlignTop);
     Layout->addLayout(Header);
-    sdg_picker = new SdgPickerWidget();
-    Layout->addWidget(sdg_picker);
-    sdg_group_label = new QLabel();
-    sdg_group_label->setWordWrap(true);
-    sdg_group_label->setTextFormat(Qt::PlainText);
-    sdg_group_label->setAccessibleName(QStringLiteral("SDG groups of the selected goals"));
-    sdg_group_label->setStyleSheet(
+    _sdg_picker = new SdgPickerWidget();
+    _sdg_picker->setObjectName(QStringLiteral("sdgPicker"));
+    Layout->addWidget(_sdg_picker);
+    _sdg_group_label = new QLabel();
+    _sdg_group_label->setObjectName(QStringLiteral("sdgGroupLabel"));
+    _sdg_group_label->setWordWrap(true);
+    _sdg_group_label->setTextFormat(Qt::PlainText);
+    _sdg_group_label->setAccessibleName(QStringLiteral("SDG groups of the selected goals"));
+    _sdg_group_label->setStyleSheet(
         QStringLiteral("color:%1; background:%2; border-radius:%3px; padding:6px 10px; font-size:%4px;")
             .arg(COLORS["info"], COLORS["info_soft"])
             .arg(RADIUS_INNER)
             .arg(FONTS["small"]));
-    sdg_group_label->hide();
-    Layout->addWidget(sdg_group_label);
+    _sdg_group_label->hide();
+    Layout->addWidget(_sdg_group_label);
     Layout->addStretch(1);
     _refresh_sdg_status();
     return Row;
@@ -398,7 +434,8 @@ QFrame* GrantCallForm::_build_checklist_section() {
         QStringLiteral("checklistSection"), QStringLiteral("Requirements checklist"),
         QStringLiteral("Each requirement is checked against your Profile. Green: you meet it \u00b7 Red: you don't "
                        "yet \u00b7 Grey: we can't tell \u2014 tick it if you meet it."));
-    checklist_hint_label = Card.Subtitle;
+    _checklist_hint_label = Card.Subtitle;
+    _checklist_hint_label->setObjectName(QStringLiteral("checklistHintLabel"));
     auto* Chips = new QHBoxLayout();
     Chips->setSpacing(6);
     _filter_button_group = new QButtonGroup(this);
@@ -420,29 +457,32 @@ QFrame* GrantCallForm::_build_checklist_section() {
         Chip->setProperty("CategoryKey", Key);
         Chip->setStyleSheet(ChipStyle);
         _filter_button_group->addButton(Chip);
-        checklist_filter_buttons.insert(Key, Chip);
+        _checklist_filter_buttons.insert(Key, Chip);
         Chips->addWidget(Chip);
     }
-    checklist_filter_buttons.value(ALL_CATEGORIES)->setChecked(true);
+    _checklist_filter_buttons.value(ALL_CATEGORIES)->setChecked(true);
     Chips->addStretch(1);
-    checklist_summary_label = new QLabel();
-    checklist_summary_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
-    checklist_summary_label->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text_muted"]));
-    Chips->addWidget(checklist_summary_label);
+    _checklist_summary_label = new QLabel();
+    _checklist_summary_label->setObjectName(QStringLiteral("checklistSummaryLabel"));
+    _checklist_summary_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
+    _checklist_summary_label->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text_muted"]));
+    Chips->addWidget(_checklist_summary_label);
     Card.Body->addLayout(Chips);
 
-    checklist_empty_label = new QLabel(
+    _checklist_empty_label = new QLabel(
         QStringLiteral("No requirements yet \u2014 import or paste the donor's call, or type requirements above."));
-    checklist_empty_label->setWordWrap(true);
-    checklist_empty_label->setAlignment(Qt::AlignCenter);
-    checklist_empty_label->setStyleSheet(
+    _checklist_empty_label->setObjectName(QStringLiteral("checklistEmptyLabel"));
+    _checklist_empty_label->setWordWrap(true);
+    _checklist_empty_label->setAlignment(Qt::AlignCenter);
+    _checklist_empty_label->setStyleSheet(
         QStringLiteral("color:%1; background:%2; border:1px dashed %3; border-radius:%4px; padding:24px;")
             .arg(COLORS["text_muted"], COLORS["surface_alt"], COLORS["border_strong"])
             .arg(RADIUS_CONTROL));
-    Card.Body->addWidget(checklist_empty_label);
-    checklist_card_grid = new CardGrid();
-    checklist_card_grid->hide();
-    Card.Body->addWidget(checklist_card_grid);
+    Card.Body->addWidget(_checklist_empty_label);
+    _checklist_card_grid = new CardGrid();
+    _checklist_card_grid->setObjectName(QStringLiteral("checklistCardGrid"));
+    _checklist_card_grid->hide();
+    Card.Body->addWidget(_checklist_card_grid);
     return Card.Frame;
 }
 
@@ -454,42 +494,45 @@ QFrame* GrantCallForm::_build_footer() {
     auto* Row = new QHBoxLayout(Footer);
     Row->setContentsMargins(SECTION_GAP_PX, 12, SECTION_GAP_PX, 12);
     Row->setSpacing(8);
-    cancel_button = make_button(QStringLiteral("Cancel"), QStringLiteral("ghost"));
-    save_draft_button = make_button(QStringLiteral("Save draft"), QStringLiteral("secondary"));
-    save_and_use_button = make_button(QStringLiteral("Save && use in proposal \u2192"), QStringLiteral("primary"));
-    Row->addWidget(cancel_button);
+    _cancel_button = make_button(QStringLiteral("Cancel"), QStringLiteral("ghost"));
+    _cancel_button->setObjectName(QStringLiteral("cancelButton"));
+    _save_draft_button = make_button(QStringLiteral("Save draft"), QStringLiteral("secondary"));
+    _save_draft_button->setObjectName(QStringLiteral("saveDraftButton"));
+    _save_and_use_button = make_button(QStringLiteral("Save && use in proposal \u2192"), QStringLiteral("primary"));
+    _save_and_use_button->setObjectName(QStringLiteral("saveAndUseButton"));
+    Row->addWidget(_cancel_button);
     Row->addStretch(1);
-    Row->addWidget(save_draft_button);
-    Row->addWidget(save_and_use_button);
-    for (QPushButton* Button : {cancel_button, save_draft_button, save_and_use_button}) {
+    Row->addWidget(_save_draft_button);
+    Row->addWidget(_save_and_use_button);
+    for (QPushButton* Button : {_cancel_button, _save_draft_button, _save_and_use_button}) {
         Button->setCursor(Qt::PointingHandCursor);
     }
     return Footer;
 }
 
 void GrantCallForm::_connect_signals() {
-    connect(import_file_button, &QPushButton::clicked, this, &GrantCallForm::_on_import_clicked);
-    connect(paste_button, &QPushButton::clicked, this, &GrantCallForm::_on_paste_clicked);
-    connect(reextract_button, &QPushButton::clicked, this, &GrantCallForm::_on_reextract_clicked);
-    connect(key_points_text_edit, &QTextEdit::textChanged, this, &GrantCallForm::_schedule_checklist_refresh);
-    connect(description_text_edit, &QTextEdit::textChanged, this, &GrantCallForm::_schedule_checklist_refresh);
+    connect(_import_file_button, &QPushButton::clicked, this, &GrantCallForm::_on_import_clicked);
+    connect(_paste_button, &QPushButton::clicked, this, &GrantCallForm::_on_paste_clicked);
+    connect(_reextract_button, &QPushButton::clicked, this, &GrantCallForm::_on_reextract_clicked);
+    connect(_key_points_text_edit, &QTextEdit::textChanged, this, &GrantCallForm::_schedule_checklist_refresh);
+    connect(_description_text_edit, &QTextEdit::textChanged, this, &GrantCallForm::_schedule_checklist_refresh);
     connect(_key_points_timer, &QTimer::timeout, this, &GrantCallForm::_refresh_checklist);
     connect(_key_points_timer, &QTimer::timeout, this, &GrantCallForm::_refresh_sdg_suggestion);
     connect(_key_points_timer, &QTimer::timeout, this, &GrantCallForm::_recompute_dirty);
-    connect(focus_areas_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_schedule_checklist_refresh);
-    connect(sdg_picker, &SdgPickerWidget::ValuesChanged, this, &GrantCallForm::_on_sdg_values_changed);
-    connect(sdg_resuggest_button, &QPushButton::clicked, this, &GrantCallForm::_on_sdg_resuggest_clicked);
+    connect(_focus_areas_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_schedule_checklist_refresh);
+    connect(_sdg_picker, &SdgPickerWidget::ValuesChanged, this, &GrantCallForm::_on_sdg_values_changed);
+    connect(_sdg_resuggest_button, &QPushButton::clicked, this, &GrantCallForm::_on_sdg_resuggest_clicked);
     connect(_filter_button_group, &QButtonGroup::buttonClicked, this, &GrantCallForm::_on_filter_changed);
-    connect(cancel_button, &QPushButton::clicked, this, &GrantCallForm::_on_cancel_clicked);
-    connect(save_draft_button, &QPushButton::clicked, this, &GrantCallForm::_on_save_draft_clicked);
-    connect(save_and_use_button, &QPushButton::clicked, this, &GrantCallForm::_on_save_and_use_clicked);
-    connect(title_input, &QLineEdit::textChanged, this, &GrantCallForm::_on_title_text_changed);
-    connect(donor_combo, &QComboBox::currentTextChanged, this, &GrantCallForm::_recompute_dirty);
-    connect(focus_areas_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_recompute_dirty);
-    connect(required_documents_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_recompute_dirty);
-    connect(max_funding_input, &CurrencyInput::AmountChanged, this, &GrantCallForm::_recompute_dirty);
-    connect(deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_recompute_dirty);
-    connect(deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_schedule_checklist_refresh);
+    connect(_cancel_button, &QPushButton::clicked, this, &GrantCallForm::_on_cancel_clicked);
+    connect(_save_draft_button, &QPushButton::clicked, this, &GrantCallForm::_on_save_draft_clicked);
+    connect(_save_and_use_button, &QPushButton::clicked, this, &GrantCallForm::_on_save_and_use_clicked);
+    connect(_title_input, &QLineEdit::textChanged, this, &GrantCallForm::_on_title_text_changed);
+    connect(_donor_combo, &QComboBox::currentTextChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(_focus_areas_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(_required_documents_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(_max_funding_input, &CurrencyInput::AmountChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(_deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(_deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_schedule_checklist_refresh);
     connect(&_locale, &LocaleService::CurrencyChanged, this, &GrantCallForm::_on_currency_changed);
 }
 
@@ -505,19 +548,19 @@ void GrantCallForm::_schedule_checklist_refresh() {
 
 GrantCallFormSnapshot GrantCallForm::_snapshot() const {
     GrantCallFormSnapshot Snapshot;
-    Snapshot.Title = trim_unicode(title_input->text());
-    Snapshot.Donor = trim_unicode(donor_combo->currentText());
-    Snapshot.FocusAreas = focus_areas_chip_field->values();
-    Snapshot.FundingText = max_funding_input->display_text();
-    Snapshot.FundingAmount = max_funding_input->amount();
-    const std::optional<QDate> Deadline = deadline_date_edit->date();
+    Snapshot.Title = trim_unicode(_title_input->text());
+    Snapshot.Donor = trim_unicode(_donor_combo->currentText());
+    Snapshot.FocusAreas = _focus_areas_chip_field->values();
+    Snapshot.FundingText = _max_funding_input->display_text();
+    Snapshot.FundingAmount = _max_funding_input->amount();
+    const std::optional<QDate> Deadline = _deadline_date_edit->date();
     Snapshot.Deadline = Deadline ? Deadline->toString(Qt::ISODate) : QString();
-    Snapshot.RequiredDocuments = required_documents_chip_field->values();
-    Snapshot.KeyPoints = key_points_text_edit->toPlainText();
+    Snapshot.RequiredDocuments = _required_documents_chip_field->values();
+    Snapshot.KeyPoints = _key_points_text_edit->toPlainText();
     Snapshot.Confirmations = QStringList(_confirmed_keys.cbegin(), _confirmed_keys.cend());
     Snapshot.Confirmations.sort();
-    Snapshot.Description = description_text_edit->toPlainText();
-    Snapshot.Sdgs = sdg_picker->values();
+    Snapshot.Description = _description_text_edit->toPlainText();
+    Snapshot.Sdgs = _sdg_picker->values();
     Snapshot.IsSdgSelectionManual = _is_sdg_selection_manual;
     return Snapshot;
 }
@@ -564,31 +607,31 @@ void GrantCallForm::load(const GrantCall& GrantCallModel) {
         if (!GrantCallModel.OrganizationId.isEmpty()) {
             _organization_id = GrantCallModel.OrganizationId;
         }
-        title_input->setText(GrantCallModel.Title);
-        title_input->setCursorPosition(0);
-        donor_combo->setCurrentText(GrantCallModel.DonorName);
-        focus_areas_chip_field->set_values(GrantCallModel.FocusAreas);
+        _title_input->setText(GrantCallModel.Title);
+        _title_input->setCursorPosition(0);
+        _donor_combo->setCurrentText(GrantCallModel.DonorName);
+        _focus_areas_chip_field->set_values(GrantCallModel.FocusAreas);
         if (GrantCallModel.MaxFundingAmount) {
-            max_funding_input->set_amount(GrantCallModel.MaxFundingAmount);
+            _max_funding_input->set_amount(GrantCallModel.MaxFundingAmount);
         } else {
-            max_funding_input->set_text_value(GrantCallModel.MaxFunding);
+            _max_funding_input->set_text_value(GrantCallModel.MaxFunding);
         }
         _authored_currency_code =
             GrantCallModel.MaxFundingCurrency.isEmpty() ? _locale.currency_code() : GrantCallModel.MaxFundingCurrency;
         // An undated call shows no date rather than the one held before.
-        deadline_date_edit->set_date(GrantCallModel.Deadline);
-        required_documents_chip_field->set_values(GrantCallModel.RequiredDocuments);
+        _deadline_date_edit->set_date(GrantCallModel.Deadline);
+        _required_documents_chip_field->set_values(GrantCallModel.RequiredDocuments);
         _confirmed_keys.clear();
         for (const GrantChecklistItem& Item : GrantCallModel.Checklist) {
             if (Item.is_object() && checklist_item_is_confirmed(Item)) {
                 _confirmed_keys.insert(checklist_key(checklist_item_text(Item)));
             }
         }
-        key_points_text_edit->setPlainText(GrantCallModel.KeyPoints);
-        description_text_edit->setPlainText(GrantCallModel.Description);
+        _key_points_text_edit->setPlainText(GrantCallModel.KeyPoints);
+        _description_text_edit->setPlainText(GrantCallModel.Description);
         _is_sdg_selection_manual = GrantCallModel.IsSdgSelectionManual;
-        sdg_picker->set_values(GrantCallModel.Sdgs);
-        import_status_label->setText(LOADED_STATUS);
+        _sdg_picker->set_values(GrantCallModel.Sdgs);
+        _import_status_label->setText(LOADED_STATUS);
     }
     _stored_status = GrantCallModel.Status;
     _load_ngo_profile();
@@ -602,23 +645,23 @@ void GrantCallForm::load(const GrantCall& GrantCallModel) {
     emit TitleChanged(tab_title());
 }
 
-void GrantCallForm::reset_form() {
+void GrantCallForm::_reset_form() {
     {
         const FlagScope Loading(_is_loading);
-        title_input->clear();
-        donor_combo->setCurrentText(QString());
-        focus_areas_chip_field->set_values({});
-        max_funding_input->clear_value();
-        deadline_date_edit->clear_date();
-        required_documents_chip_field->set_values({});
-        key_points_text_edit->clear();
-        description_text_edit->clear();
+        _title_input->clear();
+        _donor_combo->setCurrentText(QString());
+        _focus_areas_chip_field->set_values({});
+        _max_funding_input->clear_value();
+        _deadline_date_edit->clear_date();
+        _required_documents_chip_field->set_values({});
+        _key_points_text_edit->clear();
+        _description_text_edit->clear();
         _is_sdg_selection_manual = false;
-        sdg_picker->set_values({});
-        import_status_label->setText(NEW_FORM_STATUS);
+        _sdg_picker->set_values({});
+        _import_status_label->setText(NEW_FORM_STATUS);
         for (QWidget* Input :
-             std::initializer_list<QWidget*>{title_input, donor_combo, max_funding_input, deadline_date_edit,
-                                             key_points_text_edit, description_text_edit}) {
+             std::initializer_list<QWidget*>{_title_input, _donor_combo, _max_funding_input, _deadline_date_edit,
+                                             _key_points_text_edit, _description_text_edit}) {
             Input->setStyleSheet(QString());
             Input->setToolTip(QString());
         }
@@ -639,17 +682,17 @@ void GrantCallForm::reset_form() {
 GrantCall GrantCallForm::_collect_grant_call(const QString& Status) const {
     GrantCall Call;
     Call.Id = _current_grant_call_id;
-    Call.Title = trim_unicode(title_input->text());
-    Call.DonorName = trim_unicode(donor_combo->currentText());
-    Call.FocusAreas = focus_areas_chip_field->values();
-    Call.MaxFunding = max_funding_input->display_text();
-    Call.MaxFundingAmount = max_funding_input->amount();
+    Call.Title = trim_unicode(_title_input->text());
+    Call.DonorName = trim_unicode(_donor_combo->currentText());
+    Call.FocusAreas = _focus_areas_chip_field->values();
+    Call.MaxFunding = _max_funding_input->display_text();
+    Call.MaxFundingAmount = _max_funding_input->amount();
     Call.MaxFundingCurrency = Call.MaxFundingAmount ? _authored_currency_code : QString();
-    Call.Deadline = deadline_date_edit->date();
-    Call.RequiredDocuments = required_documents_chip_field->values();
-    Call.Description = description_text_edit->toPlainText();
-    Call.KeyPoints = key_points_text_edit->toPlainText();
-    Call.Sdgs = sdg_picker->values();
+    Call.Deadline = _deadline_date_edit->date();
+    Call.RequiredDocuments = _required_documents_chip_field->values();
+    Call.Description = _description_text_edit->toPlainText();
+    Call.KeyPoints = _key_points_text_edit->toPlainText();
+    Call.Sdgs = _sdg_picker->values();
     Call.IsSdgSelectionManual = _is_sdg_selection_manual;
     Call.Checklist = _checklist_items;
     Call.Status = Status;
@@ -658,15 +701,16 @@ GrantCall GrantCallForm::_collect_grant_call(const QString& Status) const {
 }
 
 bool GrantCallForm::save(const QString& Status, bool ShowToast) {
-    title_error->clear_error();
-    donor_error->clear_error();
-    const bool IsTitleMissing = trim_unicode(title_input->text()).isEmpty();
-    const bool IsDonorMissing = Status == GRANT_CALL_STATUS_SAVED && trim_unicode(donor_combo->currentText()).isEmpty();
+    _title_error->clear_error();
+    _donor_error->clear_error();
+    const bool IsTitleMissing = trim_unicode(_title_input->text()).isEmpty();
+    const bool IsDonorMissing =
+        Status == GRANT_CALL_STATUS_SAVED && trim_unicode(_donor_combo->currentText()).isEmpty();
     if (IsDonorMissing) {
-        donor_error->show_for(QStringLiteral("Name the donor this call comes from."), !IsTitleMissing);
+        _donor_error->show_for(QStringLiteral("Name the donor this call comes from."), !IsTitleMissing);
     }
     if (IsTitleMissing) {
-        title_error->show_for(QStringLiteral("Give this call a title so you can find it later."));
+        _title_error->show_for(QStringLiteral("Give this call a title so you can find it later."));
     }
     if (IsTitleMissing || IsDonorMissing) {
         return false;
@@ -680,7 +724,7 @@ bool GrantCallForm::save(const QString& Status, bool ShowToast) {
     }
     _current_grant_call_id = _repository.save(_collect_grant_call(Status));
     _stored_status = Status;
-    _refresh_donor_suggestions();
+    refresh_donor_suggestions();
     _reset_baseline();
     emit Saved(*_current_grant_call_id);
     if (ShowToast) {
@@ -702,9 +746,9 @@ void GrantCallForm::_on_save_and_use_clicked() {
 }
 
 void GrantCallForm::_on_cancel_clicked() {
-    const bool HoldsData = !trim_unicode(title_input->text()).isEmpty() ||
-                           !trim_unicode(key_points_text_edit->toPlainText()).isEmpty() ||
-                           !trim_unicode(description_text_edit->toPlainText()).isEmpty();
+    const bool HoldsData = !trim_unicode(_title_input->text()).isEmpty() ||
+                           !trim_unicode(_key_points_text_edit->toPlainText()).isEmpty() ||
+                           !trim_unicode(_description_text_edit->toPlainText()).isEmpty();
     if (HoldsData) {
         const QPointer<GrantCallForm> Guard(this);
         const QMessageBox::StandardButton Answer = ask_question(
@@ -714,7 +758,7 @@ void GrantCallForm::_on_cancel_clicked() {
             return;
         }
     }
-    reset_form();
+    _reset_form();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -732,7 +776,7 @@ QString GrantCallForm::_extraction_failed_status() const {
 }
 
 void GrantCallForm::_on_import_clicked() {
-    if (is_reading_file()) {
+    if (_is_reading_file) {
         return;
     }
     const QPointer<GrantCallForm> Guard(this);
@@ -750,10 +794,10 @@ void GrantCallForm::_on_import_clicked() {
         return;
     }
     // Read on a worker, so the form stays usable however long the file takes.
-    const QString StatusBefore = import_status_label->text();
+    const QString StatusBefore = _import_status_label->text();
     _is_reading_file = true;
-    import_file_button->setEnabled(false);
-    import_status_label->setText(QStringLiteral("Reading ") + FileName + QStringLiteral("\u2026"));
+    _import_file_button->setEnabled(false);
+    _import_status_label->setText(QStringLiteral("Reading ") + FileName + QStringLiteral("\u2026"));
     _file_read = run_in_background(
         this,
         [](const QString& File) {
@@ -779,9 +823,9 @@ void GrantCallForm::_on_file_read(const QString& FileName, const QString& Status
     const QPointer<GrantCallForm> Guard(this);
     _file_read = {};
     _is_reading_file = false;
-    import_file_button->setEnabled(true);
+    _import_file_button->setEnabled(true);
     // A file that is not read leaves the line as it was.
-    import_status_label->setText(StatusBefore);
+    _import_status_label->setText(StatusBefore);
     if (Read && Read->IsUnsupported) {
         show_warning(this, QStringLiteral("Unsupported File"), *Read->Failure);
         return;
@@ -807,9 +851,9 @@ void GrantCallForm::_on_file_read(const QString& FileName, const QString& Status
     if (!Guard) {
         return;
     }
-    import_status_label->setText(IsFilled ? QStringLiteral("Imported ") + FileName +
-                                                QStringLiteral(" \u2014 requirements extracted offline.")
-                                          : _extraction_failed_status());
+    _import_status_label->setText(IsFilled ? QStringLiteral("Imported ") + FileName +
+                                                 QStringLiteral(" \u2014 requirements extracted offline.")
+                                           : _extraction_failed_status());
 }
 
 void GrantCallForm::_on_paste_clicked() {
@@ -842,8 +886,8 @@ void GrantCallForm::_on_paste_clicked() {
     if (!Guard) {
         return;
     }
-    import_status_label->setText(IsFilled ? QStringLiteral("Pasted text \u2014 requirements extracted offline.")
-                                          : _extraction_failed_status());
+    _import_status_label->setText(IsFilled ? QStringLiteral("Pasted text \u2014 requirements extracted offline.")
+                                           : _extraction_failed_status());
 }
 
 void GrantCallForm::_on_reextract_clicked() {
@@ -857,8 +901,8 @@ void GrantCallForm::_on_reextract_clicked() {
     if (!Guard) {
         return;
     }
-    import_status_label->setText(IsFilled ? import_status_label->text() + QStringLiteral(" (re-extracted)")
-                                          : _extraction_failed_status());
+    _import_status_label->setText(IsFilled ? _import_status_label->text() + QStringLiteral(" (re-extracted)")
+                                           : _extraction_failed_status());
 }
 
 bool GrantCallForm::_apply_extraction(const QString& RawText) {
@@ -878,45 +922,45 @@ bool GrantCallForm::_apply_extraction(const QString& RawText) {
 }
 
 void GrantCallForm::_apply_extraction_unsafe(const QString& RawText) {
-    const GrantCallFields Fields = field_extractor(RawText, _locale.number_format_key());
+    const GrantCallFields Fields = _field_extractor(RawText, _locale.number_format_key());
     if (!Fields.Title.isEmpty()) {
-        title_input->setText(Fields.Title);
-        title_input->setCursorPosition(0);
-        _mark_autofilled(title_input);
+        _title_input->setText(Fields.Title);
+        _title_input->setCursorPosition(0);
+        _mark_autofilled(_title_input);
     }
     if (!Fields.DonorName.isEmpty()) {
-        donor_combo->setCurrentText(Fields.DonorName);
-        _mark_autofilled(donor_combo);
+        _donor_combo->setCurrentText(Fields.DonorName);
+        _mark_autofilled(_donor_combo);
     }
     if (!Fields.FocusAreas.isEmpty()) {
-        focus_areas_chip_field->set_values(Fields.FocusAreas);
+        _focus_areas_chip_field->set_values(Fields.FocusAreas);
     }
     if (!Fields.MaxFunding.isEmpty()) {
         if (Fields.MaxFundingAmount) {
-            max_funding_input->set_amount(Fields.MaxFundingAmount);
+            _max_funding_input->set_amount(Fields.MaxFundingAmount);
         } else {
-            max_funding_input->set_text_value(Fields.MaxFunding);
+            _max_funding_input->set_text_value(Fields.MaxFunding);
         }
         if (!Fields.MaxFundingCurrency.isEmpty()) {
             _authored_currency_code = Fields.MaxFundingCurrency;
             _refresh_currency_banner();
         }
-        _mark_autofilled(max_funding_input);
+        _mark_autofilled(_max_funding_input);
     }
     if (Fields.Deadline) {
-        deadline_date_edit->set_date(Fields.Deadline);
-        _mark_autofilled(deadline_date_edit);
+        _deadline_date_edit->set_date(Fields.Deadline);
+        _mark_autofilled(_deadline_date_edit);
     }
     if (!Fields.RequiredDocuments.isEmpty()) {
-        required_documents_chip_field->set_values(Fields.RequiredDocuments);
+        _required_documents_chip_field->set_values(Fields.RequiredDocuments);
     }
     if (!Fields.Description.isEmpty()) {
-        description_text_edit->setPlainText(Fields.Description);
-        _mark_autofilled(description_text_edit);
+        _description_text_edit->setPlainText(Fields.Description);
+        _mark_autofilled(_description_text_edit);
     }
     if (!Fields.KeyPoints.isEmpty()) {
-        key_points_text_edit->setPlainText(Fields.KeyPoints);
-        _mark_autofilled(key_points_text_edit);
+        _key_points_text_edit->setPlainText(Fields.KeyPoints);
+        _mark_autofilled(_key_points_text_edit);
     }
     _is_sdg_selection_manual = false;
     _refresh_sdg_suggestion();
@@ -946,14 +990,14 @@ void GrantCallForm::showEvent(QShowEvent* Event) {
 EligibilityContext GrantCallForm::_eligibility_context() const {
     // Only the deadline of the form takes part in a verdict; the profile gives the rest.
     GrantCall Call;
-    Call.Deadline = deadline_date_edit->date();
+    Call.Deadline = _deadline_date_edit->date();
     return EligibilityContext{_ngo_profile, Call, std::nullopt};
 }
 
 void GrantCallForm::_refresh_checklist() {
     const EligibilityContext Context = _eligibility_context();
     QList<GrantChecklistItem> Items;
-    for (const ChecklistPoint& Point : generate_checklist(key_points_text_edit->toPlainText())) {
+    for (const ChecklistPoint& Point : generate_checklist(_key_points_text_edit->toPlainText())) {
         const EligibilityVerdict Verdict = evaluate_requirement(Point.Text, Context);
         const bool IsConfirmed =
             Verdict.Status == STATUS_UNKNOWN && _confirmed_keys.contains(checklist_key(Point.Text));
@@ -977,7 +1021,7 @@ void GrantCallForm::_render_checklist() {
             ++Counts[Category];
         }
     }
-    for (auto Chip = checklist_filter_buttons.cbegin(); Chip != checklist_filter_buttons.cend(); ++Chip) {
+    for (auto Chip = _checklist_filter_buttons.cbegin(); Chip != _checklist_filter_buttons.cend(); ++Chip) {
         QPushButton* Button = Chip.value();
         Button->setText(Chip.key() + QStringLiteral(" (") + QString::number(Counts.value(Chip.key())) +
                         QStringLiteral(")"));
@@ -989,7 +1033,7 @@ void GrantCallForm::_render_checklist() {
     // A card that already shows an item just as it would be built now is kept: a pause in
     // typing builds only the cards of the lines that changed.
     QMultiHash<QString, RequirementCard*> Shown;
-    for (QWidget* Held : checklist_card_grid->cards()) {
+    for (QWidget* Held : _checklist_card_grid->cards()) {
         if (auto* Card = qobject_cast<RequirementCard*>(Held)) {
             Shown.insert(Card->content().Text, Card);
         }
@@ -1015,16 +1059,16 @@ void GrantCallForm::_render_checklist() {
         if (Card == nullptr) {
             Card = new RequirementCard(Content.Key, Content.Text, Content.Category, Content.CategoryColor,
                                        Content.CategoryBullet, Content.Status, Content.Reason, Content.IsConfirmed,
-                                       Content.SdgLabels, checklist_card_grid);
+                                       Content.SdgLabels, _checklist_card_grid);
             connect(Card, &RequirementCard::ConfirmationToggled, this,
                     &GrantCallForm::_on_requirement_confirmation_toggled);
         }
         Cards.append(Card);
     }
-    checklist_card_grid->set_cards(Cards);
+    _checklist_card_grid->set_cards(Cards);
     // A filter that hides every card leaves the grid empty but is no empty checklist.
-    checklist_card_grid->setVisible(!_checklist_items.isEmpty());
-    checklist_empty_label->setVisible(_checklist_items.isEmpty());
+    _checklist_card_grid->setVisible(!_checklist_items.isEmpty());
+    _checklist_empty_label->setVisible(_checklist_items.isEmpty());
     _refresh_checklist_summary();
 }
 
@@ -1040,11 +1084,11 @@ void GrantCallForm::_refresh_checklist_summary() {
         }
     }
     const int ToCheck = static_cast<int>(_checklist_items.size()) - Met - NotMet;
-    checklist_summary_label->setVisible(!_checklist_items.isEmpty());
-    checklist_summary_label->setText(QStringLiteral("\u2714 ") + QString::number(Met) +
-                                     QStringLiteral(" met   \u00b7   \u2716 ") + QString::number(NotMet) +
-                                     QStringLiteral(" not met   \u00b7   ? ") + QString::number(ToCheck) +
-                                     QStringLiteral(" to check"));
+    _checklist_summary_label->setVisible(!_checklist_items.isEmpty());
+    _checklist_summary_label->setText(QStringLiteral("\u2714 ") + QString::number(Met) +
+                                      QStringLiteral(" met   \u00b7   \u2716 ") + QString::number(NotMet) +
+                                      QStringLiteral(" not met   \u00b7   ? ") + QString::number(ToCheck) +
+                                      QStringLiteral(" to check"));
 }
 
 void GrantCallForm::_on_requirement_confirmation_toggled(const QString& Key, bool IsConfirmed) {
@@ -1067,8 +1111,8 @@ void GrantCallForm::_on_requirement_confirmation_toggled(const QString& Key, boo
 // Goals, currency banner and donors
 
 QString GrantCallForm::_sdg_source_text() const {
-    return description_text_edit->toPlainText() + u'\n' + key_points_text_edit->toPlainText() + u'\n' +
-           focus_areas_chip_field->values().join(u' ');
+    return _description_text_edit->toPlainText() + u'\n' + _key_points_text_edit->toPlainText() + u'\n' +
+           _focus_areas_chip_field->values().join(u' ');
 }
 
 void GrantCallForm::_refresh_sdg_suggestion() {
@@ -1079,7 +1123,7 @@ void GrantCallForm::_refresh_sdg_suggestion() {
     {
         // Keeps the picker's signal from counting as the person's choice.
         const FlagScope Applying(_is_applying_sdg_suggestion);
-        sdg_picker->set_values(suggest_sdgs(_sdg_source_text()));
+        _sdg_picker->set_values(suggest_sdgs(_sdg_source_text()));
     }
     _refresh_sdg_status();
 }
@@ -1100,25 +1144,25 @@ void GrantCallForm::_on_sdg_resuggest_clicked() {
 }
 
 void GrantCallForm::_refresh_sdg_status() {
-    const qsizetype Count = sdg_picker ? sdg_picker->values().size() : 0;
+    const qsizetype Count = _sdg_picker ? _sdg_picker->values().size() : 0;
     if (_is_sdg_selection_manual) {
-        sdg_status_label->setText(QStringLiteral("Chosen by you. Click a goal to add or remove it."));
+        _sdg_status_label->setText(QStringLiteral("Chosen by you. Click a goal to add or remove it."));
     } else if (Count > 0) {
-        sdg_status_label->setText(
+        _sdg_status_label->setText(
             QStringLiteral("Suggested from the description and requirements. Click a goal to add or remove it."));
     } else {
-        sdg_status_label->setText(
+        _sdg_status_label->setText(
             QStringLiteral("No SDG found in the call's text yet. Click the goals it falls under."));
     }
-    sdg_resuggest_button->setVisible(_is_sdg_selection_manual);
+    _sdg_resuggest_button->setVisible(_is_sdg_selection_manual);
     _refresh_sdg_groups();
 }
 
 void GrantCallForm::_refresh_sdg_groups() {
-    if (!sdg_group_label || !sdg_picker) {
+    if (!_sdg_group_label || !_sdg_picker) {
         return;
     }
-    QStringList Labels = sdg_picker->values();
+    QStringList Labels = _sdg_picker->values();
     Labels.removeDuplicates();
     std::stable_sort(Labels.begin(), Labels.end(), [](const QString& Left, const QString& Right) {
         return sdg_sort_key(Left) < sdg_sort_key(Right);
@@ -1130,9 +1174,9 @@ void GrantCallForm::_refresh_sdg_groups() {
             ShortLabels.append(Short);
         }
     }
-    sdg_group_label->setText(ShortLabels.join(QStringLiteral(" \u00b7 ")));
-    sdg_group_label->setToolTip(Labels.join(u'\n'));
-    sdg_group_label->setVisible(!ShortLabels.isEmpty());
+    _sdg_group_label->setText(ShortLabels.join(QStringLiteral(" \u00b7 ")));
+    _sdg_group_label->setToolTip(Labels.join(u'\n'));
+    _sdg_group_label->setVisible(!ShortLabels.isEmpty());
 }
 
 void GrantCallForm::_on_currency_changed() {
@@ -1141,20 +1185,20 @@ void GrantCallForm::_on_currency_changed() {
 }
 
 void GrantCallForm::_refresh_currency_banner() {
-    max_funding_input->set_currency_code(_authored_currency_code);
+    _max_funding_input->set_currency_code(_authored_currency_code);
     _apply_currency_label();
     const QString AppCurrency = _locale.currency_code();
     if (!_authored_currency_code.isEmpty() && _authored_currency_code != AppCurrency) {
-        currency_banner->set_message(QStringLiteral("This call's funding ceiling was entered in ") +
-                                     _authored_currency_code + QStringLiteral("; the app is set to ") + AppCurrency +
-                                     QStringLiteral(". Amounts are shown, not converted."));
-        currency_banner->show();
+        _currency_banner->set_message(QStringLiteral("This call's funding ceiling was entered in ") +
+                                      _authored_currency_code + QStringLiteral("; the app is set to ") + AppCurrency +
+                                      QStringLiteral(". Amounts are shown, not converted."));
+        _currency_banner->show();
     } else {
-        currency_banner->hide();
+        _currency_banner->hide();
     }
 }
 
-void GrantCallForm::_refresh_donor_suggestions() {
+void GrantCallForm::refresh_donor_suggestions() {
     QStringList ExistingDonors;
     for (const GrantCall& Call : _repository.list_by_organization(_organization_id)) {
         if (!Call.DonorName.isEmpty()) {
@@ -1163,9 +1207,9 @@ void GrantCallForm::_refresh_donor_suggestions() {
     }
     ExistingDonors.removeDuplicates();
     ExistingDonors.sort(Qt::CaseSensitive);
-    const QString CurrentText = donor_combo->currentText();
-    const QSignalBlocker Blocker(donor_combo);
-    donor_combo->clear();
-    donor_combo->addItems(ExistingDonors);
-    donor_combo->setCurrentText(CurrentText);
+    const QString CurrentText = _donor_combo->currentText();
+    const QSignalBlocker Blocker(_donor_combo);
+    _donor_combo->clear();
+    _donor_combo->addItems(ExistingDonors);
+    _donor_combo->setCurrentText(CurrentText);
 }

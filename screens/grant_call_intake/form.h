@@ -99,8 +99,6 @@ public:
     std::optional<qint64> grant_call_id() const { return _current_grant_call_id; }
     // The trimmed title, or UNTITLED_CALL_LABEL.
     QString tab_title() const;
-    // No stored call attached and no unsaved change (as last computed).
-    bool is_empty() const;
     // As last computed; typing in the two text boxes counts after the debounce.
     bool is_dirty() const { return _is_dirty; }
     // Compares with the baseline now, so it never trails typing.
@@ -111,14 +109,37 @@ public:
     // Fills the form from a stored call; ends clean. An error leaves the form loading no more
     // and reaches the caller.
     void load(const GrantCall& GrantCallModel);
-    // Blanks the form and detaches it from its stored call, which stays in the store.
-    void reset_form();
     // Validates and stores; false when validation stopped it. A store error reaches the
     // caller with the form's id and unsaved state as they were.
     bool save(const QString& Status = GRANT_CALL_STATUS_DRAFT, bool ShowToast = true);
 
-    // What reads the fields out of a call's text; a test may replace it.
-    std::function<GrantCallFields(const QString&, QStringView)> field_extractor = &extract_grant_call_fields;
+    // Puts the caret in the title.
+    void focus_title();
+    // Names a call without a title (blank once trimmed) UNTITLED_CALL_LABEL.
+    void name_if_untitled();
+    // The donor, trimmed, is not blank.
+    bool has_donor() const;
+    // Refills the donor list from the organisation's calls, keeping what is typed.
+    void refresh_donor_suggestions();
+
+signals:
+    void TitleChanged(const QString& Title);
+    void DirtyChanged(bool IsDirty);
+    void Saved(qint64 Id);
+    void UseInProposalRequested(qint64 Id);
+
+protected:
+    // Reads the profile again and judges every point afresh, so a profile filled in
+    // meanwhile counts at once.
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    friend class GrantCallFormProbe;
+
+    // No stored call attached and no unsaved change (as last computed).
+    bool _is_empty() const;
+    // Blanks the form and detaches it from its stored call, which stays in the store.
+    void _reset_form();
 
     // The card frame, its body layout and its subtitle label (none without a subtitle).
     struct Section {
@@ -130,45 +151,6 @@ public:
     static QLabel* _make_field_label(const QString& Text);
     static void _mark_autofilled(QWidget* Widget);
 
-    Banner* currency_banner = nullptr;
-    QPushButton* import_file_button = nullptr;
-    QPushButton* paste_button = nullptr;
-    QPushButton* reextract_button = nullptr;
-    QLabel* import_status_label = nullptr;
-    QLineEdit* title_input = nullptr;
-    FieldError* title_error = nullptr;
-    QComboBox* donor_combo = nullptr;
-    FieldError* donor_error = nullptr;
-    FieldPairRow* title_donor_row = nullptr;
-    ChipField* focus_areas_chip_field = nullptr;
-    CurrencyInput* max_funding_input = nullptr;
-    QLabel* max_funding_label = nullptr;
-    OptionalDateEdit* deadline_date_edit = nullptr;
-    FieldPairRow* funding_deadline_row = nullptr;
-    ChipField* required_documents_chip_field = nullptr;
-    QTextEdit* description_text_edit = nullptr;
-    QTextEdit* key_points_text_edit = nullptr;
-    QSplitter* form_splitter = nullptr;
-    QLabel* sdg_status_label = nullptr;
-    QPushButton* sdg_resuggest_button = nullptr;
-    SdgPickerWidget* sdg_picker = nullptr;
-    QLabel* sdg_group_label = nullptr;
-    QLabel* checklist_hint_label = nullptr;
-    QMap<QString, QPushButton*> checklist_filter_buttons;
-    QLabel* checklist_summary_label = nullptr;
-    QLabel* checklist_empty_label = nullptr;
-    CardGrid* checklist_card_grid = nullptr;
-    QPushButton* cancel_button = nullptr;
-    QPushButton* save_draft_button = nullptr;
-    QPushButton* save_and_use_button = nullptr;
-
-signals:
-    void TitleChanged(const QString& Title);
-    void DirtyChanged(bool IsDirty);
-    void Saved(qint64 Id);
-    void UseInProposalRequested(qint64 Id);
-
-public:
     // The requirements checklist: each line of the Requirements box judged against the
     // profile as last read; confirmations are kept by checklist key across rebuilds.
     void _load_ngo_profile();
@@ -190,8 +172,6 @@ public:
     // The banner shown while the call's currency differs from the configured one.
     void _on_currency_changed();
     void _refresh_currency_banner();
-    // Refills the donor list from the organisation's calls, keeping what is typed.
-    void _refresh_donor_suggestions();
 
     // Restarts the debounce timer of the funder's text, the focus areas and the deadline.
     void _schedule_checklist_refresh();
@@ -208,20 +188,12 @@ public:
     void _on_cancel_clicked();
 
     void _on_import_clicked();
-    // While a chosen call document is read on its worker.
-    bool is_reading_file() const { return _is_reading_file; }
     void _on_paste_clicked();
     void _on_reextract_clicked();
     // Fills the form from RawText; a failure is logged and shown, and gives false.
     bool _apply_extraction(const QString& RawText);
     void _apply_extraction_unsafe(const QString& RawText);
 
-protected:
-    // Reads the profile again and judges every point afresh, so a profile filled in
-    // meanwhile counts at once.
-    void showEvent(QShowEvent* Event) override;
-
-private:
     void _build_ui();
     QFrame* _build_import_toolbar();
     QSplitter* _build_form_splitter();
@@ -265,4 +237,39 @@ private:
     QTimer* _key_points_timer = nullptr;
     QButtonGroup* _filter_button_group = nullptr;
     QString _stored_status = GRANT_CALL_STATUS_DRAFT;
+
+    // What reads the fields out of a call's text; a test may replace it.
+    std::function<GrantCallFields(const QString&, QStringView)> _field_extractor = &extract_grant_call_fields;
+
+    Banner* _currency_banner = nullptr;
+    QPushButton* _import_file_button = nullptr;
+    QPushButton* _paste_button = nullptr;
+    QPushButton* _reextract_button = nullptr;
+    QLabel* _import_status_label = nullptr;
+    QLineEdit* _title_input = nullptr;
+    FieldError* _title_error = nullptr;
+    QComboBox* _donor_combo = nullptr;
+    FieldError* _donor_error = nullptr;
+    FieldPairRow* _title_donor_row = nullptr;
+    ChipField* _focus_areas_chip_field = nullptr;
+    CurrencyInput* _max_funding_input = nullptr;
+    QLabel* _max_funding_label = nullptr;
+    OptionalDateEdit* _deadline_date_edit = nullptr;
+    FieldPairRow* _funding_deadline_row = nullptr;
+    ChipField* _required_documents_chip_field = nullptr;
+    QTextEdit* _description_text_edit = nullptr;
+    QTextEdit* _key_points_text_edit = nullptr;
+    QSplitter* _form_splitter = nullptr;
+    QLabel* _sdg_status_label = nullptr;
+    QPushButton* _sdg_resuggest_button = nullptr;
+    SdgPickerWidget* _sdg_picker = nullptr;
+    QLabel* _sdg_group_label = nullptr;
+    QLabel* _checklist_hint_label = nullptr;
+    QMap<QString, QPushButton*> _checklist_filter_buttons;
+    QLabel* _checklist_summary_label = nullptr;
+    QLabel* _checklist_empty_label = nullptr;
+    CardGrid* _checklist_card_grid = nullptr;
+    QPushButton* _cancel_button = nullptr;
+    QPushButton* _save_draft_button = nullptr;
+    QPushButton* _save_and_use_button = nullptr;
 };

@@ -29,7 +29,7 @@ QString escape_mnemonic(const QString& Text) {
 // The lazy tab page
 
 LazyTabPage::LazyTabPage(const std::optional<GrantCall>& RecordValue, QWidget* Parent)
-    : QWidget(Parent), Record(RecordValue) {
+    : QWidget(Parent), _record(RecordValue) {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _placeholder = new QLabel(QStringLiteral("Opening\u2026"));
@@ -38,7 +38,7 @@ LazyTabPage::LazyTabPage(const std::optional<GrantCall>& RecordValue, QWidget* P
 }
 
 void LazyTabPage::install_form(GrantCallForm* NewForm) {
-    Form = NewForm;
+    _form = NewForm;
     _layout->removeWidget(_placeholder);
     _placeholder->setParent(nullptr);
     _placeholder->deleteLater();
@@ -59,7 +59,7 @@ GrantCallIntakeScreen::GrantCallIntakeScreen(QWidget* Parent, const QString& Org
       _organization_id(OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _build_ui();
-    reload();
+    _reload();
 }
 
 QTabWidget* GrantCallIntakeScreen::tab_widget() const {
@@ -81,13 +81,14 @@ void GrantCallIntakeScreen::_build_ui() {
     connect(_tab_widget, &QTabWidget::tabCloseRequested, this, &GrantCallIntakeScreen::_on_tab_close_requested);
     _tab_widget->setStyleSheet(QStringLiteral("QTabWidget::tab-bar{alignment:left; left:0px;}"));
 
-    new_call_button = make_button(QStringLiteral("+ New call"), QStringLiteral("secondary"));
-    new_call_button->setParent(_tab_widget);
-    new_call_button->setAccessibleName(QStringLiteral("Add a new grant call"));
-    new_call_button->setToolTip(QStringLiteral("Start another grant call in a new tab"));
-    connect(new_call_button, &QPushButton::clicked, this, [this] { add_blank_call(); });
-    const QSize ButtonSize = new_call_button->sizeHint();
-    new_call_button->resize(ButtonSize);
+    _new_call_button = make_button(QStringLiteral("+ New call"), QStringLiteral("secondary"));
+    _new_call_button->setParent(_tab_widget);
+    _new_call_button->setObjectName(QStringLiteral("newCallButton"));
+    _new_call_button->setAccessibleName(QStringLiteral("Add a new grant call"));
+    _new_call_button->setToolTip(QStringLiteral("Start another grant call in a new tab"));
+    connect(_new_call_button, &QPushButton::clicked, this, [this] { _add_blank_call(); });
+    const QSize ButtonSize = _new_call_button->sizeHint();
+    _new_call_button->resize(ButtonSize);
 
     _new_call_button_room = new QWidget();
     auto* RoomLayout = new QHBoxLayout(_new_call_button_room);
@@ -114,7 +115,7 @@ QList<LazyTabPage*> GrantCallIntakeScreen::_live_pages() const {
     return Pages;
 }
 
-bool GrantCallIntakeScreen::reload() {
+bool GrantCallIntakeScreen::_reload() {
     if (!_save_before_drop()) {
         return false;
     }
@@ -147,7 +148,7 @@ void GrantCallIntakeScreen::_rebuild() {
         _add_tab(Record);
     }
     if (Records.isEmpty()) {
-        add_blank_call();
+        _add_blank_call();
     } else {
         _tab_widget->setCurrentIndex(0);
         _ensure_form(qobject_cast<LazyTabPage*>(_tab_widget->widget(0)));
@@ -168,13 +169,13 @@ void GrantCallIntakeScreen::set_organization(const QString& OrganizationId) {
     _rebuild();
 }
 
-LazyTabPage* GrantCallIntakeScreen::add_blank_call() {
+LazyTabPage* GrantCallIntakeScreen::_add_blank_call() {
     LazyTabPage* Page = _add_tab(std::nullopt);
     _tab_widget->setCurrentWidget(Page);
     GrantCallForm* Form = _ensure_form(Page);
     _emit_tab_count();
     if (Form != nullptr) {
-        Form->title_input->setFocus();
+        Form->focus_title();
     }
     return Page;
 }
@@ -198,8 +199,8 @@ GrantCallForm* GrantCallIntakeScreen::_ensure_form(LazyTabPage* Page) {
     if (Page == nullptr || !_pages.contains(Page)) {
         return nullptr;
     }
-    if (Page->Form != nullptr) {
-        return Page->Form;
+    if (Page->form() != nullptr) {
+        return Page->form();
     }
     auto* Form = new GrantCallForm(_repository, _organization_id, Page);
     const QPointer<LazyTabPage> Bound(Page);
@@ -217,8 +218,8 @@ GrantCallForm* GrantCallIntakeScreen::_ensure_form(LazyTabPage* Page) {
     connect(Form, &GrantCallForm::UseInProposalRequested, this,
             [this](qint64 Id) { emit UseInProposalRequested(static_cast<int>(Id)); });
     Page->install_form(Form);
-    if (Page->Record) {
-        Form->load(*Page->Record);
+    if (Page->record()) {
+        Form->load(*Page->record());
     }
     return Form;
 }
@@ -233,7 +234,7 @@ int GrantCallIntakeScreen::_page_index(LazyTabPage* Page) const {
     return Page == nullptr ? -1 : _tab_widget->indexOf(Page);
 }
 
-GrantCallForm* GrantCallIntakeScreen::current_form() {
+GrantCallForm* GrantCallIntakeScreen::_current_form() {
     return _ensure_form(qobject_cast<LazyTabPage*>(_tab_widget->currentWidget()));
 }
 
@@ -245,7 +246,7 @@ void GrantCallIntakeScreen::_on_form_title_changed(LazyTabPage* Page, const QStr
     if (Index < 0) {
         return;
     }
-    const bool IsDirty = _pages.contains(Page) && Page->Form != nullptr && Page->Form->is_dirty();
+    const bool IsDirty = _pages.contains(Page) && Page->form() != nullptr && Page->form()->is_dirty();
     _tab_widget->setTabText(Index, (IsDirty ? DIRTY_TAB_PREFIX : QString()) + escape_mnemonic(Title));
     _tab_widget->setTabToolTip(Index, Title);
     if (auto* Button =
@@ -256,15 +257,15 @@ void GrantCallIntakeScreen::_on_form_title_changed(LazyTabPage* Page, const QStr
 
 void GrantCallIntakeScreen::_on_form_dirty_changed(LazyTabPage* Page) {
     // The mark follows the form's own flag, which already holds the new value.
-    if (_pages.contains(Page) && Page->Form != nullptr) {
-        _on_form_title_changed(Page, Page->Form->tab_title());
+    if (_pages.contains(Page) && Page->form() != nullptr) {
+        _on_form_title_changed(Page, Page->form()->tab_title());
     }
 }
 
 void GrantCallIntakeScreen::_on_form_saved() {
     for (LazyTabPage* Page : _live_pages()) {
-        if (Page->Form != nullptr) {
-            Page->Form->_refresh_donor_suggestions();
+        if (Page->form() != nullptr) {
+            Page->form()->refresh_donor_suggestions();
         }
     }
     _emit_tab_count();
@@ -275,7 +276,7 @@ int GrantCallIntakeScreen::saved_call_count() const {
     for (const LazyTabPage* Page : _live_pages()) {
         // A built form carries the id its first save gave it; an unbuilt tab is a stored call.
         const bool IsStored =
-            Page->Form != nullptr ? Page->Form->grant_call_id().has_value() : Page->Record.has_value();
+            Page->form() != nullptr ? Page->form()->grant_call_id().has_value() : Page->record().has_value();
         Count += IsStored ? 1 : 0;
     }
     return Count;
@@ -288,7 +289,7 @@ void GrantCallIntakeScreen::_emit_tab_count() {
 QString GrantCallIntakeScreen::_keeping_status(const GrantCallForm& Form) {
     // A ready call whose donor has since been cleared would be refused as "saved": its
     // edits go in as a draft rather than being lost.
-    if (Form.stored_status() == GRANT_CALL_STATUS_SAVED && trim_unicode(Form.donor_combo->currentText()).isEmpty()) {
+    if (Form.stored_status() == GRANT_CALL_STATUS_SAVED && !Form.has_donor()) {
         return GRANT_CALL_STATUS_DRAFT;
     }
     return Form.stored_status();
@@ -297,13 +298,11 @@ QString GrantCallIntakeScreen::_keeping_status(const GrantCallForm& Form) {
 QStringList GrantCallIntakeScreen::save_pending_changes() {
     QStringList NotSaved;
     for (LazyTabPage* Page : _live_pages()) {
-        GrantCallForm* Form = Page->Form;
+        GrantCallForm* Form = Page->form();
         if (Form == nullptr || !Form->has_unsaved_changes()) {
             continue;
         }
-        if (trim_unicode(Form->title_input->text()).isEmpty()) {
-            Form->title_input->setText(UNTITLED_CALL_LABEL);
-        }
+        Form->name_if_untitled();
         if (!Form->save(_keeping_status(*Form), false)) {
             NotSaved.append(QStringLiteral("grant call \u201C") + Form->tab_title() + QStringLiteral("\u201D"));
         }
@@ -323,7 +322,7 @@ void GrantCallIntakeScreen::_on_close_button_clicked(QToolButton* Button) {
 
 void GrantCallIntakeScreen::_on_tab_close_requested(int Index) {
     auto* Page = qobject_cast<LazyTabPage*>(_tab_widget->widget(Index));
-    GrantCallForm* Form = Page != nullptr && _pages.contains(Page) ? Page->Form : nullptr;
+    GrantCallForm* Form = Page != nullptr && _pages.contains(Page) ? Page->form() : nullptr;
     if (Form == nullptr || !Form->is_dirty()) {
         _close_tab(Index);
         return;
@@ -365,7 +364,7 @@ void GrantCallIntakeScreen::_close_tab(int Index) {
     _pages.removeAll(qobject_cast<LazyTabPage*>(Page));
     Page->deleteLater();
     if (_tab_widget->count() == 0) {
-        add_blank_call();
+        _add_blank_call();
     }
     _emit_tab_count();
 }
@@ -375,11 +374,11 @@ void GrantCallIntakeScreen::_close_tab(int Index) {
 
 LazyTabPage* GrantCallIntakeScreen::_page_for_grant_call(qint64 GrantCallId) const {
     for (LazyTabPage* Page : _live_pages()) {
-        if (Page->Form != nullptr) {
-            if (Page->Form->grant_call_id() == GrantCallId) {
+        if (Page->form() != nullptr) {
+            if (Page->form()->grant_call_id() == GrantCallId) {
                 return Page;
             }
-        } else if (Page->Record && Page->Record->Id == GrantCallId) {
+        } else if (Page->record() && Page->record()->Id == GrantCallId) {
             return Page;
         }
     }
@@ -421,7 +420,7 @@ void GrantCallIntakeScreen::drop_grant_calls(const QList<int>& GrantCallIds) {
     }
 }
 
-QStringList GrantCallIntakeScreen::tab_titles() const {
+QStringList GrantCallIntakeScreen::_tab_titles() const {
     QStringList Titles;
     for (int Index = 0; Index < _tab_widget->count(); ++Index) {
         Titles.append(_tab_widget->tabText(Index));
@@ -440,7 +439,7 @@ bool GrantCallIntakeScreen::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void GrantCallIntakeScreen::_position_new_call_button() {
-    QPushButton* Button = new_call_button;
+    QPushButton* Button = _new_call_button;
     if (Button == nullptr || _tab_widget == nullptr) {
         return;
     }
@@ -470,9 +469,9 @@ void GrantCallIntakeScreen::_position_new_call_button() {
 }
 
 void GrantCallIntakeScreen::_sync_new_call_button_size() {
-    const QSize Size = new_call_button->sizeHint();
-    if (new_call_button->size() != Size) {
-        new_call_button->resize(Size);
+    const QSize Size = _new_call_button->sizeHint();
+    if (_new_call_button->size() != Size) {
+        _new_call_button->resize(Size);
     }
     const int RoomWidth = Size.width() + 2 * NEW_CALL_BUTTON_GAP;
     if (_new_call_button_room_spacer->sizeHint() == QSize(RoomWidth, Size.height())) {

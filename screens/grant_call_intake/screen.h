@@ -42,11 +42,14 @@ public:
     // Puts Form in place of the placeholder; only while no form is installed.
     void install_form(GrantCallForm* Form);
     QLabel* placeholder() const { return _placeholder; }
-
-    const std::optional<GrantCall> Record;
-    GrantCallForm* Form = nullptr;
+    // The stored call the tab was opened for, none for a blank call.
+    const std::optional<GrantCall>& record() const { return _record; }
+    // The tab's form once built, else null.
+    GrantCallForm* form() const { return _form; }
 
 private:
+    const std::optional<GrantCall> _record;
+    GrantCallForm* _form = nullptr;
     QVBoxLayout* _layout = nullptr;
     QLabel* _placeholder = nullptr;
 };
@@ -59,9 +62,6 @@ class GrantCallIntakeScreen : public GrantCallIntakeScreenBase {
     Q_OBJECT
 
 public:
-    // The events of the tab bar and the tab widget that place "+ New call" again.
-    static const QList<QEvent::Type> NEW_CALL_REPOSITION_EVENTS;
-
     explicit GrantCallIntakeScreen(QWidget* Parent = nullptr, const QString& OrganizationId = DEFAULT_ORGANIZATION_ID,
                                    const std::optional<GrantCallRepository>& Repository = std::nullopt);
 
@@ -78,17 +78,24 @@ public:
     // "Untitled call". Names each refused tab; a store error reaches the caller.
     QStringList save_pending_changes() override;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    friend class GrantCallFormProbe;
+
+    // The events of the tab bar and the tab widget that place "+ New call" again.
+    static const QList<QEvent::Type> NEW_CALL_REPOSITION_EVENTS;
+
     // Rebuilds the strip from the store, after saving pending edits as
     // save_pending_changes does. False, with a warning and every tab kept, when some tab
     // could not be saved.
-    bool reload();
-    LazyTabPage* add_blank_call();
+    bool _reload();
+    LazyTabPage* _add_blank_call();
     // The current tab's form, built if need be.
-    GrantCallForm* current_form();
+    GrantCallForm* _current_form();
     // The tab texts in visual order, as set: marks and doubled "&" included.
-    QStringList tab_titles() const;
-
-    QPushButton* new_call_button = nullptr;
+    QStringList _tab_titles() const;
 
     LazyTabPage* _add_tab(const std::optional<GrantCall>& Record);
     GrantCallForm* _ensure_form(LazyTabPage* Page);
@@ -105,10 +112,6 @@ public:
     void _position_new_call_button();
     void _sync_new_call_button_size();
 
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
     void _build_ui();
     // What reload and an organisation switch do before dropping tabs: false, after the
     // warning, when something could not be saved.
@@ -125,6 +128,7 @@ private:
     HoverBoldTabWidget* _tab_widget = nullptr;
     QWidget* _new_call_button_room = nullptr;
     QSpacerItem* _new_call_button_room_spacer = nullptr;
+    QPushButton* _new_call_button = nullptr;
 };
 
 // Registers the screen under "GrantCallIntake", on the program's grant call store.

@@ -145,7 +145,7 @@ QString trim_report(const QStringList& Trimmed) {
            QStringLiteral(". Shorten these fields so the ones that matter most fit. Where you work is never left out.");
 }
 
-const QList<PreferencesPane>& AIPreferencesDialog::PANES() {
+const QList<PreferencesPane>& AIPreferencesDialog::_panes() {
     static const QList<PreferencesPane> Panes = {
         {"voice", QStringLiteral("\U0001F5E3"), "Voice", QStringLiteral("Voice & audience"),
          QStringLiteral("Who the proposal is written for, and how strongly it argues.")},
@@ -185,23 +185,24 @@ AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Par
 
     auto* Body = new QHBoxLayout;
     Body->setSpacing(BODY_SPACING);
-    rail = new QListWidget;
-    rail->setFixedWidth(RAIL_EXPANDED_WIDTH);
-    rail->setFrameShape(QFrame::NoFrame);
+    _rail = new QListWidget;
+    _rail->setFixedWidth(RAIL_EXPANDED_WIDTH);
+    _rail->setFrameShape(QFrame::NoFrame);
     // A row whose note does not fit beside its label wraps rather than scrolling the rail.
-    rail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rail->setWordWrap(true);
+    _rail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _rail->setWordWrap(true);
     // An icon alone in the narrow rail is drawn whole, never as an ellipsis.
-    rail->setTextElideMode(Qt::ElideNone);
-    rail->setStyleSheet(QStringLiteral("QListWidget{background-color:") + PALETTE["chip"] +
-                        QStringLiteral("; border-radius:6px; padding:4px;}QListWidget::item{padding:7px 8px; "
-                                       "border-radius:5px; color:") +
-                        PALETTE["text"] + QStringLiteral(";}QListWidget::item:selected{background-color:") +
-                        PALETTE["accent_soft"] + QStringLiteral("; color:") + COLORS["accent_alt"] +
-                        QStringLiteral("; font-weight:600;}"));
-    stack = new QStackedWidget;
-    Body->addWidget(rail);
-    Body->addWidget(stack, 1);
+    _rail->setTextElideMode(Qt::ElideNone);
+    _rail->setStyleSheet(QStringLiteral("QListWidget{background-color:") + PALETTE["chip"] +
+                         QStringLiteral("; border-radius:6px; padding:4px;}QListWidget::item{padding:7px 8px; "
+                                        "border-radius:5px; color:") +
+                         PALETTE["text"] + QStringLiteral(";}QListWidget::item:selected{background-color:") +
+                         PALETTE["accent_soft"] + QStringLiteral("; color:") + COLORS["accent_alt"] +
+                         QStringLiteral("; font-weight:600;}"));
+    _stack = new QStackedWidget;
+    _stack->setObjectName(QStringLiteral("PreferencesPanes"));
+    Body->addWidget(_rail);
+    Body->addWidget(_stack, 1);
     RootLayout->addLayout(Body, 1);
 
     _build_voice_pane(Preferences);
@@ -213,14 +214,14 @@ AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Par
     _build_model_pane(Preferences);
     _build_preview_pane();
 
-    for (const PreferencesPane& Pane : PANES()) {
+    for (const PreferencesPane& Pane : _panes()) {
         auto* Item = new QListWidgetItem(Pane.Icon + QStringLiteral("  ") + Pane.RailLabel);
         Item->setData(Qt::UserRole, Pane.Key);
         Item->setToolTip(Pane.RailLabel);
-        rail->addItem(Item);
+        _rail->addItem(Item);
     }
-    connect(rail, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
-    rail->setCurrentRow(0);
+    connect(_rail, &QListWidget::currentRowChanged, _stack, &QStackedWidget::setCurrentIndex);
+    _rail->setCurrentRow(0);
 
     auto* UsedIn = new QLabel(USED_IN_TEXT);
     UsedIn->setWordWrap(true);
@@ -229,16 +230,19 @@ AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Par
     RootLayout->addWidget(UsedIn);
 
     auto* Footer = new QHBoxLayout;
-    token_meter_label = new QLabel;
-    token_meter_label->setWordWrap(true);
-    cancel_button = make_button(QStringLiteral("\u2716 Cancel"), QStringLiteral("ghost"));
-    save_button = make_button(QStringLiteral("\U0001F4BE Save"), QStringLiteral("primary"));
-    Footer->addWidget(token_meter_label, 1);
-    Footer->addWidget(cancel_button);
-    Footer->addWidget(save_button);
-    _make_default(save_button);
-    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save_button, &QPushButton::clicked, this, &AIPreferencesDialog::_on_save_clicked);
+    _token_meter_label = new QLabel;
+    _token_meter_label->setObjectName(QStringLiteral("TokenMeter"));
+    _token_meter_label->setWordWrap(true);
+    _cancel_button = make_button(QStringLiteral("\u2716 Cancel"), QStringLiteral("ghost"));
+    _cancel_button->setObjectName(QStringLiteral("CancelButton"));
+    _save_button = make_button(QStringLiteral("\U0001F4BE Save"), QStringLiteral("primary"));
+    _save_button->setObjectName(QStringLiteral("SaveButton"));
+    Footer->addWidget(_token_meter_label, 1);
+    Footer->addWidget(_cancel_button);
+    Footer->addWidget(_save_button);
+    _make_default(_save_button);
+    connect(_cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_save_button, &QPushButton::clicked, this, &AIPreferencesDialog::_on_save_clicked);
     RootLayout->addLayout(Footer);
 
     _preview_timer = new QTimer(this);
@@ -255,7 +259,7 @@ AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Par
 }
 
 QVBoxLayout* AIPreferencesDialog::_add_pane(const QString& Key, const PaneFiller& BuildFields, bool AddStretch) {
-    const auto& Panes = PANES();
+    const auto& Panes = _panes();
     const auto Found =
         std::find_if(Panes.begin(), Panes.end(), [&Key](const PreferencesPane& Pane) { return Pane.Key == Key; });
     Q_ASSERT(Found != Panes.end());
@@ -264,7 +268,7 @@ QVBoxLayout* AIPreferencesDialog::_add_pane(const QString& Key, const PaneFiller
     if (AddStretch) {
         Fields->addStretch(1);
     }
-    stack->addWidget(Page);
+    _stack->addWidget(Page);
     return Fields;
 }
 
@@ -273,43 +277,56 @@ void AIPreferencesDialog::_build_voice_pane(const AIWritingPreferences& Preferen
         Fields->addWidget(
             _locked_note(QStringLiteral("The AI always writes as the editor-in-chief of your grant proposals, in "
                                         "precise, formal, plain English. This never changes.")));
-        reader_choice = _choice(AI_READERS, Preferences.Reader);
-        Fields->addWidget(_labeled(QStringLiteral("Reader"), reader_choice));
-        tone_choice = _choice(AI_TONES, Preferences.Tone);
-        claim_strength_choice = _choice(AI_CLAIM_STRENGTHS, Preferences.ClaimStrength);
-        Fields->addWidget(_row({_labeled(QStringLiteral("Target tone"), tone_choice),
-                                _labeled(QStringLiteral("Claim strength"), claim_strength_choice)}));
-        narrative_voice_choice = _choice(AI_NARRATIVE_VOICES, Preferences.NarrativeVoice);
-        sentence_length_choice = _choice(AI_SENTENCE_LENGTHS, Preferences.SentenceLength);
-        Fields->addWidget(_row({_labeled(QStringLiteral("Refer to us as"), narrative_voice_choice),
-                                _labeled(QStringLiteral("Sentence length"), sentence_length_choice)}));
-        jargon_choice = _choice(AI_JARGON_LEVELS, Preferences.JargonLevel);
-        Fields->addWidget(_labeled(QStringLiteral("Jargon level"), jargon_choice));
-        voice_effect_label = new QLabel;
-        voice_effect_label->setWordWrap(true);
-        voice_effect_label->setStyleSheet(
+        _reader_choice = _choice(AI_READERS, Preferences.Reader);
+        _reader_choice->setObjectName(QStringLiteral("ReaderChoice"));
+        Fields->addWidget(_labeled(QStringLiteral("Reader"), _reader_choice));
+        _tone_choice = _choice(AI_TONES, Preferences.Tone);
+        _tone_choice->setObjectName(QStringLiteral("ToneChoice"));
+        _claim_strength_choice = _choice(AI_CLAIM_STRENGTHS, Preferences.ClaimStrength);
+        _claim_strength_choice->setObjectName(QStringLiteral("ClaimStrengthChoice"));
+        Fields->addWidget(_row({_labeled(QStringLiteral("Target tone"), _tone_choice),
+                                _labeled(QStringLiteral("Claim strength"), _claim_strength_choice)}));
+        _narrative_voice_choice = _choice(AI_NARRATIVE_VOICES, Preferences.NarrativeVoice);
+        _narrative_voice_choice->setObjectName(QStringLiteral("NarrativeVoiceChoice"));
+        _sentence_length_choice = _choice(AI_SENTENCE_LENGTHS, Preferences.SentenceLength);
+        _sentence_length_choice->setObjectName(QStringLiteral("SentenceLengthChoice"));
+        Fields->addWidget(_row({_labeled(QStringLiteral("Refer to us as"), _narrative_voice_choice),
+                                _labeled(QStringLiteral("Sentence length"), _sentence_length_choice)}));
+        _jargon_choice = _choice(AI_JARGON_LEVELS, Preferences.JargonLevel);
+        _jargon_choice->setObjectName(QStringLiteral("JargonChoice"));
+        Fields->addWidget(_labeled(QStringLiteral("Jargon level"), _jargon_choice));
+        _voice_effect_label = new QLabel;
+        _voice_effect_label->setObjectName(QStringLiteral("VoiceEffect"));
+        _voice_effect_label->setWordWrap(true);
+        _voice_effect_label->setStyleSheet(
             QStringLiteral("color:%1; font-size:%2px; background:%3; border-radius:4px; padding:8px;")
                 .arg(PALETTE["muted"])
                 .arg(FONTS["small"])
                 .arg(PALETTE["chip"]));
-        Fields->addWidget(voice_effect_label);
+        Fields->addWidget(_voice_effect_label);
     });
 }
 
 void AIPreferencesDialog::_build_language_pane(const AIWritingPreferences& Preferences) {
     _add_pane(QStringLiteral("language"), [this, &Preferences](QVBoxLayout* Fields) {
-        language_input = new QLineEdit(Preferences.Language);
-        english_variant_choice = _choice(AI_ENGLISH_VARIANTS, Preferences.EnglishVariant);
-        Fields->addWidget(_row({_labeled(QStringLiteral("Output language"), language_input),
-                                _labeled(QStringLiteral("English variant"), english_variant_choice)}));
-        spelling_choice = _choice(AI_SPELLINGS, Preferences.Spelling);
-        Fields->addWidget(_labeled(QStringLiteral("Spelling"), spelling_choice));
-        number_format_choice = _choice(AI_NUMBER_FORMATS, Preferences.NumberFormat);
-        Fields->addWidget(_labeled(QStringLiteral("Number format"), number_format_choice));
-        date_format_choice = _choice(AI_DATE_FORMATS, Preferences.DateFormat);
-        Fields->addWidget(_labeled(QStringLiteral("Date format"), date_format_choice));
-        currency_style_choice = _choice(AI_CURRENCY_STYLES, Preferences.CurrencyStyle);
-        Fields->addWidget(_labeled(QStringLiteral("Currency"), currency_style_choice));
+        _language_input = new QLineEdit(Preferences.Language);
+        _language_input->setObjectName(QStringLiteral("LanguageInput"));
+        _english_variant_choice = _choice(AI_ENGLISH_VARIANTS, Preferences.EnglishVariant);
+        _english_variant_choice->setObjectName(QStringLiteral("EnglishVariantChoice"));
+        Fields->addWidget(_row({_labeled(QStringLiteral("Output language"), _language_input),
+                                _labeled(QStringLiteral("English variant"), _english_variant_choice)}));
+        _spelling_choice = _choice(AI_SPELLINGS, Preferences.Spelling);
+        _spelling_choice->setObjectName(QStringLiteral("SpellingChoice"));
+        Fields->addWidget(_labeled(QStringLiteral("Spelling"), _spelling_choice));
+        _number_format_choice = _choice(AI_NUMBER_FORMATS, Preferences.NumberFormat);
+        _number_format_choice->setObjectName(QStringLiteral("NumberFormatChoice"));
+        Fields->addWidget(_labeled(QStringLiteral("Number format"), _number_format_choice));
+        _date_format_choice = _choice(AI_DATE_FORMATS, Preferences.DateFormat);
+        _date_format_choice->setObjectName(QStringLiteral("DateFormatChoice"));
+        Fields->addWidget(_labeled(QStringLiteral("Date format"), _date_format_choice));
+        _currency_style_choice = _choice(AI_CURRENCY_STYLES, Preferences.CurrencyStyle);
+        _currency_style_choice->setObjectName(QStringLiteral("CurrencyStyleChoice"));
+        Fields->addWidget(_labeled(QStringLiteral("Currency"), _currency_style_choice));
         // Only the spelling is corrected after a reply; the other styles are stored.
         Fields->addWidget(_locked_note(QStringLiteral(
             "The app corrects -ise/-ize spelling after the model replies, so it costs no context. The English "
@@ -320,49 +337,64 @@ void AIPreferencesDialog::_build_language_pane(const AIWritingPreferences& Prefe
 
 void AIPreferencesDialog::_build_structure_pane(const AIWritingPreferences& Preferences) {
     _add_pane(QStringLiteral("structure"), [this, &Preferences](QVBoxLayout* Fields) {
-        min_words_spin = _spin(MIN_WORDS_FLOOR, MAX_MIN_WORDS, Preferences.MinWords, WORDS_STEP);
-        target_words_spin = _spin(MIN_WORDS_FLOOR, MAX_TARGET_WORDS, Preferences.TargetWords, WORDS_STEP);
-        Fields->addWidget(_row({_labeled(QStringLiteral("Minimum words per section"), min_words_spin),
-                                _labeled(QStringLiteral("Target words"), target_words_spin)}));
+        _min_words_spin = _spin(MIN_WORDS_FLOOR, MAX_MIN_WORDS, Preferences.MinWords, WORDS_STEP);
+        _min_words_spin->setObjectName(QStringLiteral("MinWords"));
+        _target_words_spin = _spin(MIN_WORDS_FLOOR, MAX_TARGET_WORDS, Preferences.TargetWords, WORDS_STEP);
+        _target_words_spin->setObjectName(QStringLiteral("TargetWords"));
+        Fields->addWidget(_row({_labeled(QStringLiteral("Minimum words per section"), _min_words_spin),
+                                _labeled(QStringLiteral("Target words"), _target_words_spin)}));
         Fields->addWidget(note_label(QStringLiteral(
             "Above about 350 words a section relies on the AI to reach the minimum. When the AI is unavailable, the "
             "offline draft comes back as long as your profile supports rather than padded out.")));
-        min_paragraphs_spin = _spin(1, MAX_PARAGRAPHS, Preferences.MinParagraphs);
-        max_paragraphs_spin = _spin(1, MAX_PARAGRAPHS, Preferences.MaxParagraphs);
-        min_sentences_spin = _spin(1, MAX_MIN_SENTENCES, Preferences.MinSentencesPerParagraph);
-        max_sentences_spin = _spin(1, MAX_SENTENCES, Preferences.MaxSentencesPerParagraph);
-        Fields->addWidget(_row({_labeled(QStringLiteral("Paragraphs (min)"), min_paragraphs_spin),
-                                _labeled(QStringLiteral("Paragraphs (max)"), max_paragraphs_spin),
-                                _labeled(QStringLiteral("Sentences/para (min)"), min_sentences_spin),
-                                _labeled(QStringLiteral("Sentences/para (max)"), max_sentences_spin)}));
-        list_marker_choice = _choice(AI_LIST_MARKERS, Preferences.ListMarker);
-        heading_echo_checkbox = new QCheckBox(QStringLiteral("Let the model repeat the section heading"));
-        heading_echo_checkbox->setChecked(Preferences.AllowHeadingEcho);
-        Fields->addWidget(_row({_labeled(QStringLiteral("List marker"), list_marker_choice),
-                                _labeled(QStringLiteral(" "), heading_echo_checkbox)}));
+        _min_paragraphs_spin = _spin(1, MAX_PARAGRAPHS, Preferences.MinParagraphs);
+        _min_paragraphs_spin->setObjectName(QStringLiteral("MinParagraphs"));
+        _max_paragraphs_spin = _spin(1, MAX_PARAGRAPHS, Preferences.MaxParagraphs);
+        _max_paragraphs_spin->setObjectName(QStringLiteral("MaxParagraphs"));
+        _min_sentences_spin = _spin(1, MAX_MIN_SENTENCES, Preferences.MinSentencesPerParagraph);
+        _min_sentences_spin->setObjectName(QStringLiteral("MinSentences"));
+        _max_sentences_spin = _spin(1, MAX_SENTENCES, Preferences.MaxSentencesPerParagraph);
+        _max_sentences_spin->setObjectName(QStringLiteral("MaxSentences"));
+        Fields->addWidget(_row({_labeled(QStringLiteral("Paragraphs (min)"), _min_paragraphs_spin),
+                                _labeled(QStringLiteral("Paragraphs (max)"), _max_paragraphs_spin),
+                                _labeled(QStringLiteral("Sentences/para (min)"), _min_sentences_spin),
+                                _labeled(QStringLiteral("Sentences/para (max)"), _max_sentences_spin)}));
+        _list_marker_choice = _choice(AI_LIST_MARKERS, Preferences.ListMarker);
+        _list_marker_choice->setObjectName(QStringLiteral("ListMarkerChoice"));
+        _heading_echo_checkbox = new QCheckBox(QStringLiteral("Let the model repeat the section heading"));
+        _heading_echo_checkbox->setObjectName(QStringLiteral("HeadingEchoCheckbox"));
+        _heading_echo_checkbox->setChecked(Preferences.AllowHeadingEcho);
+        Fields->addWidget(_row({_labeled(QStringLiteral("List marker"), _list_marker_choice),
+                                _labeled(QStringLiteral(" "), _heading_echo_checkbox)}));
         auto* MatrixHeading = new QLabel(QStringLiteral("Per-section rules"));
         MatrixHeading->setStyleSheet(QStringLiteral("font-weight:600; margin-top:6px;"));
         Fields->addWidget(MatrixHeading);
         Fields->addWidget(
             note_label(QStringLiteral("Anything left on (default) uses the settings above. Sections you "
                                       "have never touched keep the behaviour they have always had.")));
-        section_rule_matrix = new SectionRuleMatrix(Preferences);
-        Fields->addWidget(section_rule_matrix);
+        _section_rule_matrix = new SectionRuleMatrix(Preferences);
+        _section_rule_matrix->setObjectName(QStringLiteral("SectionRuleMatrix"));
+        Fields->addWidget(_section_rule_matrix);
     });
 }
 
 void AIPreferencesDialog::_build_vocabulary_pane(const AIWritingPreferences& Preferences) {
     _add_pane(QStringLiteral("vocabulary"), [this, &Preferences](QVBoxLayout* Fields) {
-        preferred_terms_chip_field = chip_field(QStringLiteral("Add preferred term\u2026"), Preferences.PreferredTerms);
-        Fields->addWidget(_labeled(QStringLiteral("Preferred terms (AI must use)"), preferred_terms_chip_field));
+        _preferred_terms_chip_field =
+            chip_field(QStringLiteral("Add preferred term\u2026"), Preferences.PreferredTerms);
+        _preferred_terms_chip_field->setObjectName(QStringLiteral("PreferredTerms"));
+        Fields->addWidget(_labeled(QStringLiteral("Preferred terms (AI must use)"), _preferred_terms_chip_field));
         Fields->addWidget(
             _labeled(QStringLiteral("Banned words/phrases (swapped out after the model replies)"),
                      row_list<BannedTermRowWidget>(Preferences.BannedTerms, QStringLiteral("\uFF0B Add banned term"),
-                                                   banned_terms_table, add_banned_term_button)));
+                                                   _banned_terms_table, _add_banned_term_button)));
+        _banned_terms_table->setObjectName(QStringLiteral("BannedTerms"));
+        _add_banned_term_button->setObjectName(QStringLiteral("AddBannedTermButton"));
         Fields->addWidget(
             _labeled(QStringLiteral("Acronyms (expanded on first use only)"),
                      row_list<GlossaryRowWidget>(Preferences.Glossary, QStringLiteral("\uFF0B Add acronym"),
-                                                 glossary_table, add_glossary_button)));
+                                                 _glossary_table, _add_glossary_button)));
+        _glossary_table->setObjectName(QStringLiteral("Glossary"));
+        _add_glossary_button->setObjectName(QStringLiteral("AddGlossaryButton"));
     });
 }
 
@@ -371,29 +403,38 @@ void AIPreferencesDialog::_build_facts_pane(const AIWritingPreferences& Preferen
         Fields->addWidget(
             _labeled(QStringLiteral("Flagship programmes"),
                      row_list<ProgrammeRowWidget>(Preferences.Programmes, QStringLiteral("\uFF0B Add programme"),
-                                                  programmes_table, add_programme_button)));
+                                                  _programmes_table, _add_programme_button)));
+        _programmes_table->setObjectName(QStringLiteral("Programmes"));
+        _add_programme_button->setObjectName(QStringLiteral("AddProgrammeButton"));
         Fields->addWidget(
             _labeled(QStringLiteral("Proof points (a claim and the figure behind it)"),
                      row_list<ProofPointRowWidget>(Preferences.ProofPoints, QStringLiteral("\uFF0B Add proof point"),
-                                                   proof_points_table, add_proof_point_button)));
-        approved_figures_chip_field =
+                                                   _proof_points_table, _add_proof_point_button)));
+        _proof_points_table->setObjectName(QStringLiteral("ProofPoints"));
+        _add_proof_point_button->setObjectName(QStringLiteral("AddProofPointButton"));
+        _approved_figures_chip_field =
             chip_field(QStringLiteral("Add a figure the AI may quote\u2026"), Preferences.ApprovedFigures);
+        _approved_figures_chip_field->setObjectName(QStringLiteral("ApprovedFigures"));
         Fields->addWidget(_labeled(QStringLiteral("Approved figures (leave empty to allow any number)"),
-                                   approved_figures_chip_field));
-        nameable_partners_chip_field =
+                                   _approved_figures_chip_field));
+        _nameable_partners_chip_field =
             chip_field(QStringLiteral("Add a partner we may name\u2026"), Preferences.NameablePartners);
-        Fields->addWidget(_labeled(QStringLiteral("Partners the AI may name"), nameable_partners_chip_field));
-        do_not_mention_chip_field =
+        _nameable_partners_chip_field->setObjectName(QStringLiteral("NameablePartners"));
+        Fields->addWidget(_labeled(QStringLiteral("Partners the AI may name"), _nameable_partners_chip_field));
+        _do_not_mention_chip_field =
             chip_field(QStringLiteral("Add a name to keep out of drafts\u2026"), Preferences.DoNotMention);
-        Fields->addWidget(_labeled(QStringLiteral("Never mention (removed from drafts)"), do_not_mention_chip_field));
-        extra_facts_edit = plain_text_box(
+        _do_not_mention_chip_field->setObjectName(QStringLiteral("DoNotMention"));
+        Fields->addWidget(_labeled(QStringLiteral("Never mention (removed from drafts)"), _do_not_mention_chip_field));
+        _extra_facts_edit = plain_text_box(
             Preferences.ExtraFacts, QStringLiteral("Extra facts the model should know\u2026"), EXTRA_FACTS_HEIGHT);
-        Fields->addWidget(_labeled(QStringLiteral("Extra facts for AI"), extra_facts_edit));
-        style_exemplar_edit = plain_text_box(Preferences.StyleExemplar,
-                                             QStringLiteral("Paste a paragraph of your own past writing \u2014 the AI "
-                                                            "copies its VOICE, not its facts\u2026"),
-                                             STYLE_EXEMPLAR_HEIGHT);
-        Fields->addWidget(_labeled(QStringLiteral("Style exemplar"), style_exemplar_edit));
+        _extra_facts_edit->setObjectName(QStringLiteral("ExtraFacts"));
+        Fields->addWidget(_labeled(QStringLiteral("Extra facts for AI"), _extra_facts_edit));
+        _style_exemplar_edit = plain_text_box(Preferences.StyleExemplar,
+                                              QStringLiteral("Paste a paragraph of your own past writing \u2014 the AI "
+                                                             "copies its VOICE, not its facts\u2026"),
+                                              STYLE_EXEMPLAR_HEIGHT);
+        _style_exemplar_edit->setObjectName(QStringLiteral("StyleExemplar"));
+        Fields->addWidget(_labeled(QStringLiteral("Style exemplar"), _style_exemplar_edit));
     });
 }
 
@@ -408,42 +449,49 @@ void AIPreferencesDialog::_build_guardrails_pane(const AIWritingPreferences& Pre
         Fields->addWidget(
             _locked_note(QStringLiteral("Refuses anything outside grant writing, and is filtered for "
                                         "unsafe content on the way in and on the way out.")));
-        dignity_checkbox = new QCheckBox(
+        _dignity_checkbox = new QCheckBox(
             QStringLiteral("Write about the people we serve with dignity (participants, not passive recipients)"));
-        dignity_checkbox->setChecked(Preferences.UseDignityLanguage);
-        Fields->addWidget(dignity_checkbox);
-        child_health_checkbox = new QCheckBox(
+        _dignity_checkbox->setObjectName(QStringLiteral("DignityCheckbox"));
+        _dignity_checkbox->setChecked(Preferences.UseDignityLanguage);
+        Fields->addWidget(_dignity_checkbox);
+        _child_health_checkbox = new QCheckBox(
             QStringLiteral("Never name an individual child or beneficiary, and never give personal health details"));
-        child_health_checkbox->setChecked(true);
-        child_health_checkbox->setEnabled(false);
-        child_health_checkbox->setToolTip(QStringLiteral("Always on \u2014 this one cannot be turned off."));
-        Fields->addWidget(child_health_checkbox);
+        _child_health_checkbox->setObjectName(QStringLiteral("ChildHealthCheckbox"));
+        _child_health_checkbox->setChecked(true);
+        _child_health_checkbox->setEnabled(false);
+        _child_health_checkbox->setToolTip(QStringLiteral("Always on \u2014 this one cannot be turned off."));
+        Fields->addWidget(_child_health_checkbox);
     });
 }
 
 void AIPreferencesDialog::_build_model_pane(const AIWritingPreferences& Preferences) {
     _add_pane(QStringLiteral("model"), [this, &Preferences](QVBoxLayout* Fields) {
-        creativity_choice = _choice(AI_CREATIVITY_LEVELS, Preferences.Creativity);
-        Fields->addWidget(_labeled(QStringLiteral("Creativity"), creativity_choice));
-        on_failure_choice = _choice(AI_ON_FAILURE, Preferences.OnFailure);
-        Fields->addWidget(_labeled(QStringLiteral("If the model fails"), on_failure_choice));
+        _creativity_choice = _choice(AI_CREATIVITY_LEVELS, Preferences.Creativity);
+        _creativity_choice->setObjectName(QStringLiteral("CreativityChoice"));
+        Fields->addWidget(_labeled(QStringLiteral("Creativity"), _creativity_choice));
+        _on_failure_choice = _choice(AI_ON_FAILURE, Preferences.OnFailure);
+        _on_failure_choice->setObjectName(QStringLiteral("OnFailureChoice"));
+        Fields->addWidget(_labeled(QStringLiteral("If the model fails"), _on_failure_choice));
         // A record that never set its own allowance (0, or the old default of 800) shows
         // the largest one.
         const int StoredBudget = Preferences.TokenBudget == 0 ? IDENTITY_TOKENS : Preferences.TokenBudget;
-        token_budget_spin =
+        _token_budget_spin =
             _spin(IDENTITY_FLOOR_TOKENS, IDENTITY_TOKENS, std::min(StoredBudget, IDENTITY_TOKENS), TOKEN_BUDGET_STEP);
-        Fields->addWidget(_labeled(QStringLiteral("Identity budget (tokens)"), token_budget_spin));
+        _token_budget_spin->setObjectName(QStringLiteral("TokenBudget"));
+        Fields->addWidget(_labeled(QStringLiteral("Identity budget (tokens)"), _token_budget_spin));
         Fields->addWidget(
             _locked_note(QStringLiteral("Who you are gets a small, fixed share of the model's window. "
                                         "The grant call takes the rest \u2014 it is the part the model "
                                         "cannot guess.")));
-        lock_seed_checkbox =
+        _lock_seed_checkbox =
             new QCheckBox(QStringLiteral("Reproducible drafts \u2014 same settings give the same text"));
-        lock_seed_checkbox->setChecked(Preferences.LockSeed);
+        _lock_seed_checkbox->setObjectName(QStringLiteral("LockSeedCheckbox"));
+        _lock_seed_checkbox->setChecked(Preferences.LockSeed);
         const int StoredSeed = static_cast<int>(std::clamp<qint64>(Preferences.Seed, 0, MAX_SEED));
-        seed_spin = _spin(0, MAX_SEED, StoredSeed, 1, QStringLiteral("(auto)"));
+        _seed_spin = _spin(0, MAX_SEED, StoredSeed, 1, QStringLiteral("(auto)"));
+        _seed_spin->setObjectName(QStringLiteral("Seed"));
         Fields->addWidget(
-            _row({_labeled(QStringLiteral(" "), lock_seed_checkbox), _labeled(QStringLiteral("Seed"), seed_spin)}));
+            _row({_labeled(QStringLiteral(" "), _lock_seed_checkbox), _labeled(QStringLiteral("Seed"), _seed_spin)}));
         Fields->addWidget(
             _locked_note(QStringLiteral("Creativity is stored as a setting, not as a number, so it keeps "
                                         "working if the model is ever upgraded.")));
@@ -454,27 +502,33 @@ void AIPreferencesDialog::_build_preview_pane() {
     _add_pane(
         QStringLiteral("preview"),
         [this](QVBoxLayout* Fields) {
-            preview_tabs = new QTabWidget;
-            system_prompt_preview = _readonly_monospace();
-            preview_tabs->addTab(system_prompt_preview, QStringLiteral("System prompt"));
+            _preview_tabs = new QTabWidget;
+            _preview_tabs->setObjectName(QStringLiteral("PreviewTabs"));
+            _system_prompt_preview = _readonly_monospace();
+            _system_prompt_preview->setObjectName(QStringLiteral("SystemPromptPreview"));
+            _preview_tabs->addTab(_system_prompt_preview, QStringLiteral("System prompt"));
             auto* UserPage = new QWidget;
             auto* UserLayout = new QVBoxLayout(UserPage);
             UserLayout->setContentsMargins(0, PREVIEW_TAB_TOP_MARGIN, 0, 0);
-            preview_section_combo = new QComboBox;
-            preview_section_combo->addItems(_section_names_for_rules());
-            UserLayout->addWidget(_labeled(QStringLiteral("Section"), preview_section_combo));
-            user_prompt_preview = _readonly_monospace();
-            UserLayout->addWidget(user_prompt_preview, 1);
-            preview_tabs->addTab(UserPage, QStringLiteral("User prompt"));
-            request_json_preview = _readonly_monospace();
-            preview_tabs->addTab(request_json_preview, QStringLiteral("Request JSON"));
-            Fields->addWidget(preview_tabs, 1);
-            trim_report_label = new QLabel;
-            trim_report_label->setWordWrap(true);
-            trim_report_label->setStyleSheet(muted_small_style());
-            Fields->addWidget(trim_report_label);
+            _preview_section_combo = new QComboBox;
+            _preview_section_combo->setObjectName(QStringLiteral("PreviewSectionCombo"));
+            _preview_section_combo->addItems(_section_names_for_rules());
+            UserLayout->addWidget(_labeled(QStringLiteral("Section"), _preview_section_combo));
+            _user_prompt_preview = _readonly_monospace();
+            _user_prompt_preview->setObjectName(QStringLiteral("UserPromptPreview"));
+            UserLayout->addWidget(_user_prompt_preview, 1);
+            _preview_tabs->addTab(UserPage, QStringLiteral("User prompt"));
+            _request_json_preview = _readonly_monospace();
+            _request_json_preview->setObjectName(QStringLiteral("RequestJsonPreview"));
+            _preview_tabs->addTab(_request_json_preview, QStringLiteral("Request JSON"));
+            Fields->addWidget(_preview_tabs, 1);
+            _trim_report_label = new QLabel;
+            _trim_report_label->setObjectName(QStringLiteral("TrimReport"));
+            _trim_report_label->setWordWrap(true);
+            _trim_report_label->setStyleSheet(muted_small_style());
+            Fields->addWidget(_trim_report_label);
             // The section choice is one deliberate pick: it refreshes at once.
-            connect(preview_section_combo, &QComboBox::currentTextChanged, this, [this] { _refresh_preview(); });
+            connect(_preview_section_combo, &QComboBox::currentTextChanged, this, [this] { _refresh_preview(); });
         },
         false);
 }
@@ -489,68 +543,68 @@ QList<ChangeSignal> AIPreferencesDialog::_change_signals() const {
     const char* TEXT = SIGNAL(textChanged());
     QList<ChangeSignal> Signals = {
         // Voice
-        {tone_choice, CHOICE},
-        {reader_choice, CHOICE},
-        {narrative_voice_choice, CHOICE},
-        {claim_strength_choice, CHOICE},
-        {sentence_length_choice, CHOICE},
-        {jargon_choice, CHOICE},
+        {_tone_choice, CHOICE},
+        {_reader_choice, CHOICE},
+        {_narrative_voice_choice, CHOICE},
+        {_claim_strength_choice, CHOICE},
+        {_sentence_length_choice, CHOICE},
+        {_jargon_choice, CHOICE},
         // Language
-        {language_input, SIGNAL(textChanged(QString))},
-        {english_variant_choice, CHOICE},
-        {spelling_choice, CHOICE},
-        {number_format_choice, CHOICE},
-        {date_format_choice, CHOICE},
-        {currency_style_choice, CHOICE},
+        {_language_input, SIGNAL(textChanged(QString))},
+        {_english_variant_choice, CHOICE},
+        {_spelling_choice, CHOICE},
+        {_number_format_choice, CHOICE},
+        {_date_format_choice, CHOICE},
+        {_currency_style_choice, CHOICE},
         // Structure
-        {min_words_spin, VALUE},
-        {target_words_spin, VALUE},
-        {min_paragraphs_spin, VALUE},
-        {max_paragraphs_spin, VALUE},
-        {min_sentences_spin, VALUE},
-        {max_sentences_spin, VALUE},
-        {list_marker_choice, CHOICE},
-        {heading_echo_checkbox, TOGGLED},
+        {_min_words_spin, VALUE},
+        {_target_words_spin, VALUE},
+        {_min_paragraphs_spin, VALUE},
+        {_max_paragraphs_spin, VALUE},
+        {_min_sentences_spin, VALUE},
+        {_max_sentences_spin, VALUE},
+        {_list_marker_choice, CHOICE},
+        {_heading_echo_checkbox, TOGGLED},
         // Vocabulary
-        {preferred_terms_chip_field, CHIPS},
-        {banned_terms_table, REMOVED},
-        {add_banned_term_button, CLICKED},
-        {glossary_table, REMOVED},
-        {add_glossary_button, CLICKED},
+        {_preferred_terms_chip_field, CHIPS},
+        {_banned_terms_table, REMOVED},
+        {_add_banned_term_button, CLICKED},
+        {_glossary_table, REMOVED},
+        {_add_glossary_button, CLICKED},
         // Facts
-        {programmes_table, REMOVED},
-        {add_programme_button, CLICKED},
-        {proof_points_table, REMOVED},
-        {add_proof_point_button, CLICKED},
-        {approved_figures_chip_field, CHIPS},
-        {nameable_partners_chip_field, CHIPS},
-        {do_not_mention_chip_field, CHIPS},
-        {extra_facts_edit, TEXT},
-        {style_exemplar_edit, TEXT},
+        {_programmes_table, REMOVED},
+        {_add_programme_button, CLICKED},
+        {_proof_points_table, REMOVED},
+        {_add_proof_point_button, CLICKED},
+        {_approved_figures_chip_field, CHIPS},
+        {_nameable_partners_chip_field, CHIPS},
+        {_do_not_mention_chip_field, CHIPS},
+        {_extra_facts_edit, TEXT},
+        {_style_exemplar_edit, TEXT},
         // Guardrails
-        {dignity_checkbox, TOGGLED},
+        {_dignity_checkbox, TOGGLED},
         // Model
-        {creativity_choice, CHOICE},
-        {on_failure_choice, CHOICE},
-        {token_budget_spin, VALUE},
-        {lock_seed_checkbox, TOGGLED},
-        {seed_spin, VALUE},
+        {_creativity_choice, CHOICE},
+        {_on_failure_choice, CHOICE},
+        {_token_budget_spin, VALUE},
+        {_lock_seed_checkbox, TOGGLED},
+        {_seed_spin, VALUE},
     };
-    Signals.append(section_rule_matrix->change_signals());
+    Signals.append(_section_rule_matrix->change_signals());
     return Signals;
 }
 
 QString AIPreferencesDialog::validate() const {
-    if (target_words_spin->value() < min_words_spin->value()) {
+    if (_target_words_spin->value() < _min_words_spin->value()) {
         return QStringLiteral("Target words cannot be lower than the minimum words per section.");
     }
-    if (max_paragraphs_spin->value() < min_paragraphs_spin->value()) {
+    if (_max_paragraphs_spin->value() < _min_paragraphs_spin->value()) {
         return QStringLiteral("Maximum paragraphs cannot be lower than the minimum.");
     }
-    if (max_sentences_spin->value() < min_sentences_spin->value()) {
+    if (_max_sentences_spin->value() < _min_sentences_spin->value()) {
         return QStringLiteral("Maximum sentences per paragraph cannot be lower than the minimum.");
     }
-    if (lock_seed_checkbox->isChecked() && seed_spin->value() == 0) {
+    if (_lock_seed_checkbox->isChecked() && _seed_spin->value() == 0) {
         return QStringLiteral("Reproducible drafts need a seed. Enter any number, or turn the setting off.");
     }
     return QString();
@@ -566,54 +620,54 @@ ProfileValues AIPreferencesDialog::get_values() const {
 
 AIWritingPreferences AIPreferencesDialog::_draft_preferences() const {
     const AIWritingPreferences& Stored = _profile.AIPreferences;
-    const QString Language = trim_unicode(language_input->text());
+    const QString Language = trim_unicode(_language_input->text());
     AIWritingPreferences Draft;
-    Draft.Tone = tone_choice->currentText();
-    Draft.Reader = reader_choice->currentText();
-    Draft.NarrativeVoice = narrative_voice_choice->currentText();
-    Draft.ClaimStrength = claim_strength_choice->currentText();
-    Draft.SentenceLength = sentence_length_choice->currentText();
+    Draft.Tone = _tone_choice->currentText();
+    Draft.Reader = _reader_choice->currentText();
+    Draft.NarrativeVoice = _narrative_voice_choice->currentText();
+    Draft.ClaimStrength = _claim_strength_choice->currentText();
+    Draft.SentenceLength = _sentence_length_choice->currentText();
     Draft.Language = Language.isEmpty() ? ENGLISH : Language;
-    Draft.EnglishVariant = english_variant_choice->currentText();
-    Draft.NumberFormat = number_format_choice->currentText();
-    Draft.DateFormat = date_format_choice->currentText();
-    Draft.CurrencyStyle = currency_style_choice->currentText();
-    Draft.MinWords = min_words_spin->value();
-    Draft.TargetWords = target_words_spin->value();
-    Draft.MinParagraphs = min_paragraphs_spin->value();
-    Draft.MaxParagraphs = max_paragraphs_spin->value();
-    Draft.MinSentencesPerParagraph = min_sentences_spin->value();
-    Draft.MaxSentencesPerParagraph = max_sentences_spin->value();
-    Draft.ListMarker = list_marker_choice->currentText();
-    Draft.AllowHeadingEcho = heading_echo_checkbox->isChecked();
-    Draft.PreferredTerms = preferred_terms_chip_field->values();
+    Draft.EnglishVariant = _english_variant_choice->currentText();
+    Draft.NumberFormat = _number_format_choice->currentText();
+    Draft.DateFormat = _date_format_choice->currentText();
+    Draft.CurrencyStyle = _currency_style_choice->currentText();
+    Draft.MinWords = _min_words_spin->value();
+    Draft.TargetWords = _target_words_spin->value();
+    Draft.MinParagraphs = _min_paragraphs_spin->value();
+    Draft.MaxParagraphs = _max_paragraphs_spin->value();
+    Draft.MinSentencesPerParagraph = _min_sentences_spin->value();
+    Draft.MaxSentencesPerParagraph = _max_sentences_spin->value();
+    Draft.ListMarker = _list_marker_choice->currentText();
+    Draft.AllowHeadingEcho = _heading_echo_checkbox->isChecked();
+    Draft.PreferredTerms = _preferred_terms_chip_field->values();
     Draft.BannedTerms = kept_rows<BannedTermRowWidget, BannedTerm>(
-        banned_terms_table, [](const BannedTermRowWidget& Row) { return has_text(Row.phrase_input); });
-    Draft.Glossary = kept_rows<GlossaryRowWidget, GlossaryEntry>(glossary_table, [](const GlossaryRowWidget& Row) {
+        _banned_terms_table, [](const BannedTermRowWidget& Row) { return has_text(Row.phrase_input); });
+    Draft.Glossary = kept_rows<GlossaryRowWidget, GlossaryEntry>(_glossary_table, [](const GlossaryRowWidget& Row) {
         return has_text(Row.acronym_input) && has_text(Row.expansion_input);
     });
-    Draft.JargonLevel = jargon_choice->currentText();
-    Draft.Spelling = spelling_choice->currentText();
-    Draft.ExtraFacts = trim_unicode(extra_facts_edit->toPlainText());
+    Draft.JargonLevel = _jargon_choice->currentText();
+    Draft.Spelling = _spelling_choice->currentText();
+    Draft.ExtraFacts = trim_unicode(_extra_facts_edit->toPlainText());
     Draft.Programmes = kept_rows<ProgrammeRowWidget, FlagshipProgramme>(
-        programmes_table, [](const ProgrammeRowWidget& Row) { return has_text(Row.name_input); });
+        _programmes_table, [](const ProgrammeRowWidget& Row) { return has_text(Row.name_input); });
     Draft.ProofPoints = kept_rows<ProofPointRowWidget, ProofPoint>(
-        proof_points_table, [](const ProofPointRowWidget& Row) { return has_text(Row.claim_input); });
-    Draft.ApprovedFigures = approved_figures_chip_field->values();
-    Draft.NameablePartners = nameable_partners_chip_field->values();
-    Draft.DoNotMention = do_not_mention_chip_field->values();
-    Draft.StyleExemplar = trim_unicode(style_exemplar_edit->toPlainText());
+        _proof_points_table, [](const ProofPointRowWidget& Row) { return has_text(Row.claim_input); });
+    Draft.ApprovedFigures = _approved_figures_chip_field->values();
+    Draft.NameablePartners = _nameable_partners_chip_field->values();
+    Draft.DoNotMention = _do_not_mention_chip_field->values();
+    Draft.StyleExemplar = trim_unicode(_style_exemplar_edit->toPlainText());
     Draft.FieldPriorityOrder = Stored.FieldPriorityOrder;
-    Draft.UseDignityLanguage = dignity_checkbox->isChecked();
+    Draft.UseDignityLanguage = _dignity_checkbox->isChecked();
     Draft.ProtectChildAndHealthData = true;
     Draft.ModelProfileId = Stored.ModelProfileId;
-    Draft.Creativity = creativity_choice->currentText();
-    Draft.TokenBudget = token_budget_spin->value();
-    Draft.LockSeed = lock_seed_checkbox->isChecked();
-    Draft.Seed = seed_spin->value();
-    Draft.OnFailure = on_failure_choice->currentText();
+    Draft.Creativity = _creativity_choice->currentText();
+    Draft.TokenBudget = _token_budget_spin->value();
+    Draft.LockSeed = _lock_seed_checkbox->isChecked();
+    Draft.Seed = _seed_spin->value();
+    Draft.OnFailure = _on_failure_choice->currentText();
     // Rules stored for sections the grid does not show are kept, so a save never loses them.
-    Draft.SectionRules = section_rules_to_store(section_rule_matrix->to_model(), Stored.SectionRules);
+    Draft.SectionRules = section_rules_to_store(_section_rule_matrix->to_model(), Stored.SectionRules);
     return Draft;
 }
 
@@ -628,30 +682,31 @@ void AIPreferencesDialog::_refresh_preview() {
 
     const TokenMeter Meter =
         token_meter(estimate_tokens(Report.PromptText), Budget, estimate_tokens(FullSystemPrompt), Report.TrimmedKeys);
-    token_meter_label->setText(Meter.Text);
-    token_meter_label->setStyleSheet(QStringLiteral("color:%1; font-size:%2px;")
-                                         .arg(Meter.IsWithinBudget ? PALETTE["ok"] : PALETTE["danger"])
-                                         .arg(FONTS["small"]));
-    trim_report_label->setText(trim_report(Report.TrimmedKeys));
-    voice_effect_label->setText(QStringLiteral("The model is told: \u201CTone: ") + lower_case(Preferences.Tone) +
-                                QStringLiteral(" ") + Preferences.Language + QStringLiteral(". You are writing for: ") +
-                                Preferences.Reader + QStringLiteral(".\u201D"));
+    _token_meter_label->setText(Meter.Text);
+    _token_meter_label->setStyleSheet(QStringLiteral("color:%1; font-size:%2px;")
+                                          .arg(Meter.IsWithinBudget ? PALETTE["ok"] : PALETTE["danger"])
+                                          .arg(FONTS["small"]));
+    _trim_report_label->setText(trim_report(Report.TrimmedKeys));
+    _voice_effect_label->setText(QStringLiteral("The model is told: \u201CTone: ") + lower_case(Preferences.Tone) +
+                                 QStringLiteral(" ") + Preferences.Language +
+                                 QStringLiteral(". You are writing for: ") + Preferences.Reader +
+                                 QStringLiteral(".\u201D"));
     _relabel_rail(Preferences);
 
-    system_prompt_preview->setPlainText(FullSystemPrompt);
-    const QString Chosen = preview_section_combo->currentText();
+    _system_prompt_preview->setPlainText(FullSystemPrompt);
+    const QString Chosen = _preview_section_combo->currentText();
     const QString SectionName = Chosen.isEmpty() ? DEFAULT_PREVIEW_SECTION : Chosen;
-    user_prompt_preview->setPlainText(build_user_prompt(SectionName, PreviewProfile, std::nullopt));
-    request_json_preview->setPlainText(_request_json(Preferences, SectionName));
+    _user_prompt_preview->setPlainText(build_user_prompt(SectionName, PreviewProfile, std::nullopt));
+    _request_json_preview->setPlainText(_request_json(Preferences, SectionName));
     emit PreviewRefreshed();
 }
 
 void AIPreferencesDialog::_relabel_rail(const AIWritingPreferences& Preferences) {
     const QMap<QString, QString> Notes = _rail_annotations(Preferences);
-    const bool IsCollapsed = rail->width() <= RAIL_COLLAPSED_WIDTH;
-    for (int Row = 0; Row < rail->count(); ++Row) {
-        QListWidgetItem* Item = rail->item(Row);
-        const PreferencesPane& Pane = PANES().at(Row);
+    const bool IsCollapsed = _rail->width() <= RAIL_COLLAPSED_WIDTH;
+    for (int Row = 0; Row < _rail->count(); ++Row) {
+        QListWidgetItem* Item = _rail->item(Row);
+        const PreferencesPane& Pane = _panes().at(Row);
         const QString Note = Notes.value(Item->data(Qt::UserRole).toString());
         QString Text = Pane.Icon;
         if (!IsCollapsed) {
@@ -707,10 +762,10 @@ QString AIPreferencesDialog::_request_json(const AIWritingPreferences& Preferenc
 
 void AIPreferencesDialog::resizeEvent(QResizeEvent* Event) {
     ProfileEditDialog::resizeEvent(Event);
-    if (rail == nullptr) {
+    if (_rail == nullptr) {
         return;
     }
     // The event's width, not width(): a dialog not yet shown gets no event for a resize.
-    rail->setFixedWidth(Event->size().width() < RAIL_COLLAPSE_WIDTH ? RAIL_COLLAPSED_WIDTH : RAIL_EXPANDED_WIDTH);
+    _rail->setFixedWidth(Event->size().width() < RAIL_COLLAPSE_WIDTH ? RAIL_COLLAPSED_WIDTH : RAIL_EXPANDED_WIDTH);
     _preview_timer->start();
 }

@@ -74,13 +74,25 @@ class AIPreferencesDialog : public ProfileEditDialog {
 public:
     explicit AIPreferencesDialog(const NGOProfile& Profile, QWidget* Parent = nullptr);
 
-    // The eight panes in display order.
-    static const QList<PreferencesPane>& PANES();
-
     // The first failing check of the bounds and the seed, in a fixed order.
     QString validate() const override;
     // "AIPreferences": a new record drafted from the controls.
     ProfileValues get_values() const override;
+
+signals:
+    // After every refresh of the preview.
+    void PreviewRefreshed();
+
+protected:
+    // Below RAIL_COLLAPSE_WIDTH the rail shrinks to its icons; the row texts follow at the
+    // next refresh.
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    friend class AiPreferencesDialogProbe;
+
+    // The eight panes in display order.
+    static const QList<PreferencesPane>& _panes();
 
     // A new record from the state of the controls; rows whose deciding text is blank are
     // left out, the two fields no control edits are carried over from the profile.
@@ -95,80 +107,6 @@ public:
     // Every change that must refresh the preview.
     QList<ChangeSignal> _change_signals() const;
 
-    QListWidget* rail = nullptr;
-    QStackedWidget* stack = nullptr;
-    QLabel* token_meter_label = nullptr;
-    QPushButton* cancel_button = nullptr;
-    QPushButton* save_button = nullptr;
-
-    // Voice
-    ChoiceField* reader_choice = nullptr;
-    ChoiceField* tone_choice = nullptr;
-    ChoiceField* claim_strength_choice = nullptr;
-    ChoiceField* narrative_voice_choice = nullptr;
-    ChoiceField* sentence_length_choice = nullptr;
-    ChoiceField* jargon_choice = nullptr;
-    QLabel* voice_effect_label = nullptr;
-    // Language
-    QLineEdit* language_input = nullptr;
-    ChoiceField* english_variant_choice = nullptr;
-    ChoiceField* spelling_choice = nullptr;
-    ChoiceField* number_format_choice = nullptr;
-    ChoiceField* date_format_choice = nullptr;
-    ChoiceField* currency_style_choice = nullptr;
-    // Structure
-    QSpinBox* min_words_spin = nullptr;
-    QSpinBox* target_words_spin = nullptr;
-    QSpinBox* min_paragraphs_spin = nullptr;
-    QSpinBox* max_paragraphs_spin = nullptr;
-    QSpinBox* min_sentences_spin = nullptr;
-    QSpinBox* max_sentences_spin = nullptr;
-    ChoiceField* list_marker_choice = nullptr;
-    QCheckBox* heading_echo_checkbox = nullptr;
-    SectionRuleMatrix* section_rule_matrix = nullptr;
-    // Vocabulary
-    ChipField* preferred_terms_chip_field = nullptr;
-    DynamicRowsTable* banned_terms_table = nullptr;
-    QPushButton* add_banned_term_button = nullptr;
-    DynamicRowsTable* glossary_table = nullptr;
-    QPushButton* add_glossary_button = nullptr;
-    // Facts
-    DynamicRowsTable* programmes_table = nullptr;
-    QPushButton* add_programme_button = nullptr;
-    DynamicRowsTable* proof_points_table = nullptr;
-    QPushButton* add_proof_point_button = nullptr;
-    ChipField* approved_figures_chip_field = nullptr;
-    ChipField* nameable_partners_chip_field = nullptr;
-    ChipField* do_not_mention_chip_field = nullptr;
-    QPlainTextEdit* extra_facts_edit = nullptr;
-    QPlainTextEdit* style_exemplar_edit = nullptr;
-    // Guardrails
-    QCheckBox* dignity_checkbox = nullptr;
-    QCheckBox* child_health_checkbox = nullptr;
-    // Model
-    ChoiceField* creativity_choice = nullptr;
-    ChoiceField* on_failure_choice = nullptr;
-    QSpinBox* token_budget_spin = nullptr;
-    QCheckBox* lock_seed_checkbox = nullptr;
-    QSpinBox* seed_spin = nullptr;
-    // Preview
-    QTabWidget* preview_tabs = nullptr;
-    QTextEdit* system_prompt_preview = nullptr;
-    QComboBox* preview_section_combo = nullptr;
-    QTextEdit* user_prompt_preview = nullptr;
-    QTextEdit* request_json_preview = nullptr;
-    QLabel* trim_report_label = nullptr;
-
-signals:
-    // After every refresh of the preview.
-    void PreviewRefreshed();
-
-protected:
-    // Below RAIL_COLLAPSE_WIDTH the rail shrinks to its icons; the row texts follow at the
-    // next refresh.
-    void resizeEvent(QResizeEvent* Event) override;
-
-private:
     using PaneFiller = std::function<void(QVBoxLayout*)>;
 
     QVBoxLayout* _add_pane(const QString& Key, const PaneFiller& BuildFields, bool AddStretch = true);
@@ -185,4 +123,68 @@ private:
     // The profile as it was given; only read.
     NGOProfile _profile;
     QTimer* _preview_timer = nullptr;
+
+    QListWidget* _rail = nullptr;
+    QStackedWidget* _stack = nullptr;
+    QLabel* _token_meter_label = nullptr;
+    QPushButton* _cancel_button = nullptr;
+    QPushButton* _save_button = nullptr;
+
+    // Voice
+    ChoiceField* _reader_choice = nullptr;
+    ChoiceField* _tone_choice = nullptr;
+    ChoiceField* _claim_strength_choice = nullptr;
+    ChoiceField* _narrative_voice_choice = nullptr;
+    ChoiceField* _sentence_length_choice = nullptr;
+    ChoiceField* _jargon_choice = nullptr;
+    QLabel* _voice_effect_label = nullptr;
+    // Language
+    QLineEdit* _language_input = nullptr;
+    ChoiceField* _english_variant_choice = nullptr;
+    ChoiceField* _spelling_choice = nullptr;
+    ChoiceField* _number_format_choice = nullptr;
+    ChoiceField* _date_format_choice = nullptr;
+    ChoiceField* _currency_style_choice = nullptr;
+    // Structure
+    QSpinBox* _min_words_spin = nullptr;
+    QSpinBox* _target_words_spin = nullptr;
+    QSpinBox* _min_paragraphs_spin = nullptr;
+    QSpinBox* _max_paragraphs_spin = nullptr;
+    QSpinBox* _min_sentences_spin = nullptr;
+    QSpinBox* _max_sentences_spin = nullptr;
+    ChoiceField* _list_marker_choice = nullptr;
+    QCheckBox* _heading_echo_checkbox = nullptr;
+    SectionRuleMatrix* _section_rule_matrix = nullptr;
+    // Vocabulary
+    ChipField* _preferred_terms_chip_field = nullptr;
+    DynamicRowsTable* _banned_terms_table = nullptr;
+    QPushButton* _add_banned_term_button = nullptr;
+    DynamicRowsTable* _glossary_table = nullptr;
+    QPushButton* _add_glossary_button = nullptr;
+    // Facts
+    DynamicRowsTable* _programmes_table = nullptr;
+    QPushButton* _add_programme_button = nullptr;
+    DynamicRowsTable* _proof_points_table = nullptr;
+    QPushButton* _add_proof_point_button = nullptr;
+    ChipField* _approved_figures_chip_field = nullptr;
+    ChipField* _nameable_partners_chip_field = nullptr;
+    ChipField* _do_not_mention_chip_field = nullptr;
+    QPlainTextEdit* _extra_facts_edit = nullptr;
+    QPlainTextEdit* _style_exemplar_edit = nullptr;
+    // Guardrails
+    QCheckBox* _dignity_checkbox = nullptr;
+    QCheckBox* _child_health_checkbox = nullptr;
+    // Model
+    ChoiceField* _creativity_choice = nullptr;
+    ChoiceField* _on_failure_choice = nullptr;
+    QSpinBox* _token_budget_spin = nullptr;
+    QCheckBox* _lock_seed_checkbox = nullptr;
+    QSpinBox* _seed_spin = nullptr;
+    // Preview
+    QTabWidget* _preview_tabs = nullptr;
+    QTextEdit* _system_prompt_preview = nullptr;
+    QComboBox* _preview_section_combo = nullptr;
+    QTextEdit* _user_prompt_preview = nullptr;
+    QTextEdit* _request_json_preview = nullptr;
+    QLabel* _trim_report_label = nullptr;
 };

@@ -137,6 +137,7 @@ void SettingsScreen::_refresh_ai_card() {
 
     _ai_enable_checkbox = new QCheckBox(QStringLiteral("Enable AI-assisted writing (") + ModelName +
                                         QStringLiteral(", runs on this computer)"));
+    _ai_enable_checkbox->setObjectName(QStringLiteral("AiEnableCheckbox"));
     _ai_enable_checkbox->setChecked(_config->use_slm);
     connect(_ai_enable_checkbox, &QCheckBox::toggled, this, &SettingsScreen::_on_enable_ai_toggled);
     Layout->addWidget(_ai_enable_checkbox);
@@ -156,12 +157,14 @@ void SettingsScreen::_refresh_ai_card() {
         Status = Diagnosis.Headline;
     }
     _ai_status_label = new QLabel(Status);
+    _ai_status_label->setObjectName(QStringLiteral("AiStatusLabel"));
     _ai_status_label->setTextFormat(Qt::PlainText);
     _ai_status_label->setWordWrap(true);
     _ai_status_label->setStyleSheet(muted_text_style());
     Layout->addWidget(_ai_status_label);
 
     _ai_progress_bar = new QProgressBar;
+    _ai_progress_bar->setObjectName(QStringLiteral("AiProgressBar"));
     FontManager::apply_tabular_figures(_ai_progress_bar);
     _ai_progress_bar->setVisible(IsBusy || IsDownloading);
     if (IsBusy && !IsDownloading) {
@@ -180,6 +183,7 @@ void SettingsScreen::_refresh_ai_card() {
     _ai_detail_block = nullptr;
     if (ShowsDiagnosis) {
         _ai_detail_block = _ai_detail_label(Diagnosis);
+        _ai_detail_block->setObjectName(QStringLiteral("AiDetailBlock"));
         Layout->addWidget(_ai_detail_block);
     }
 
@@ -224,6 +228,7 @@ void SettingsScreen::_refresh_ai_card() {
             }
             case AiModelState::READY:
                 _remove_model_button = AddButton(QStringLiteral("Remove AI Model"), QStringLiteral("danger"));
+                _remove_model_button->setObjectName(QStringLiteral("RemoveModelButton"));
                 _remove_model_button->setEnabled(!_ai_remove_model_thread || !_ai_remove_model_thread->isRunning());
                 connect(_remove_model_button, &QPushButton::clicked, this, &SettingsScreen::_on_remove_model_clicked);
                 break;
@@ -292,6 +297,7 @@ QWidget* SettingsScreen::_build_model_choice_row() {
     _model_choice_field = make_choice_field({Large, Small}, IsLarge ? Large : Small,
                                             {{Large, model_profile(QString::fromLatin1(MODEL_TAG_LARGE)).Label},
                                              {Small, model_profile(QString::fromLatin1(MODEL_TAG_SMALL)).Label}});
+    _model_choice_field->setObjectName(QStringLiteral("ModelChoiceField"));
     if (!can_run_large_model(TotalRam)) {
         _model_choice_field->setEnabled(false);
         _model_choice_field->setToolTip(QStringLiteral("Better quality needs 6 GB of RAM \u2014 this computer has ") +

@@ -65,6 +65,7 @@ void SettingsScreen::_refresh_region_card() {
     const AppConfig& Config = *_config;
 
     _currency_combo = new SearchableComboBox(QStringLiteral("No currency matches '{}'"));
+    _currency_combo->setObjectName(QStringLiteral("CurrencyCombo"));
     for (const CurrencyRow& Row : CURRENCY_ROWS) {
         _currency_combo->add_item(dropdown_label(Row), currency_pair(Row.TerritoryCode, Row.CurrencyCode),
                                   Row.Symbol.toString() + QStringLiteral(" \u00b7 ") + Row.CurrencyName.toString(),
@@ -75,6 +76,7 @@ void SettingsScreen::_refresh_region_card() {
     add_row(Layout, QStringLiteral("Currency"), _currency_combo);
 
     _region_source_label = muted_label(true);
+    _region_source_label->setObjectName(QStringLiteral("RegionSourceLabel"));
     _refresh_region_source_note();
     Layout->addWidget(_region_source_label);
 
@@ -82,16 +84,19 @@ void SettingsScreen::_refresh_region_card() {
         make_choice_field({QStringLiteral("before"), QStringLiteral("after")}, Config.currency_symbol_position,
                           {{QStringLiteral("before"), QStringLiteral("Before amount")},
                            {QStringLiteral("after"), QStringLiteral("After amount")}});
+    _symbol_position_combo->setObjectName(QStringLiteral("SymbolPositionCombo"));
     connect(_symbol_position_combo, &ChoiceField::Changed, this, &SettingsScreen::_on_currency_format_field_changed);
     add_row(Layout, QStringLiteral("Symbol Position"), _symbol_position_combo);
 
     _decimals_spin = new QSpinBox;
+    _decimals_spin->setObjectName(QStringLiteral("DecimalsSpin"));
     _decimals_spin->setRange(0, 3);
     _decimals_spin->setValue(Config.currency_decimals);
     connect(_decimals_spin, &QSpinBox::valueChanged, this, &SettingsScreen::_on_currency_format_field_changed);
     add_row(Layout, QStringLiteral("Decimal Places"), _decimals_spin);
 
     _show_code_checkbox = new QCheckBox;
+    _show_code_checkbox->setObjectName(QStringLiteral("ShowCodeCheckbox"));
     _show_code_checkbox->setChecked(Config.currency_show_code);
     connect(_show_code_checkbox, &QCheckBox::toggled, this, &SettingsScreen::_on_currency_format_field_changed);
     Layout->addWidget(_show_code_checkbox);
@@ -99,11 +104,13 @@ void SettingsScreen::_refresh_region_card() {
 
     const auto [NumberKeys, NumberLabels] = sample_options(NUMBER_FORMAT_SAMPLES);
     _number_format_combo = make_choice_field(NumberKeys, Config.number_format, NumberLabels);
+    _number_format_combo->setObjectName(QStringLiteral("NumberFormatCombo"));
     connect(_number_format_combo, &ChoiceField::Changed, this, &SettingsScreen::_on_number_format_changed);
     add_row(Layout, QStringLiteral("Number Format"), _number_format_combo);
 
     const auto [DateKeys, DateLabels] = sample_options(DATE_FORMAT_SAMPLES);
     _date_format_combo = make_choice_field(DateKeys, Config.date_format, DateLabels);
+    _date_format_combo->setObjectName(QStringLiteral("DateFormatCombo"));
     connect(_date_format_combo, &ChoiceField::Changed, this, &SettingsScreen::_on_date_format_changed);
     add_row(Layout, QStringLiteral("Date Format"), _date_format_combo);
 
@@ -114,16 +121,19 @@ void SettingsScreen::_refresh_region_card() {
     _paper_size_combo = make_choice_field(
         {QStringLiteral("A4"), QStringLiteral("Letter")}, Config.paper_size,
         {{QStringLiteral("A4"), QStringLiteral("A4")}, {QStringLiteral("Letter"), QStringLiteral("US Letter")}});
+    _paper_size_combo->setObjectName(QStringLiteral("PaperSizeCombo"));
     connect(_paper_size_combo, &ChoiceField::Changed, this, &SettingsScreen::_on_paper_size_changed);
     add_row(Layout, QStringLiteral("Paper Size"), _paper_size_combo);
 
     _measurement_unit_combo = make_choice_field(
         {QStringLiteral("cm"), QStringLiteral("inch")}, Config.measurement_unit,
         {{QStringLiteral("cm"), QStringLiteral("Centimeters")}, {QStringLiteral("inch"), QStringLiteral("Inches")}});
+    _measurement_unit_combo->setObjectName(QStringLiteral("MeasurementUnitCombo"));
     connect(_measurement_unit_combo, &ChoiceField::Changed, this, &SettingsScreen::_on_measurement_unit_changed);
     add_row(Layout, QStringLiteral("Measurement Unit"), _measurement_unit_combo);
 
     _fiscal_year_combo = new QComboBox;
+    _fiscal_year_combo->setObjectName(QStringLiteral("FiscalYearCombo"));
     for (int Month = 1; Month <= 12; ++Month) {
         _fiscal_year_combo->addItem(MONTH_NAMES.at(Month - 1), Month);
     }
@@ -132,6 +142,7 @@ void SettingsScreen::_refresh_region_card() {
     add_row(Layout, QStringLiteral("Fiscal Year Starts"), _fiscal_year_combo);
 
     _region_preview_label = muted_label(false);
+    _region_preview_label->setObjectName(QStringLiteral("RegionPreviewLabel"));
     _update_region_preview();
     Layout->addWidget(_region_preview_label);
 

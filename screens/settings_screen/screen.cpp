@@ -108,6 +108,7 @@ void SettingsScreen::_build_ui() {
     ScrollLayout->addWidget(TitleLabel);
 
     _cards_container = new QWidget;
+    _cards_container->setObjectName(QStringLiteral("CardsContainer"));
     _cards_flow_layout = new WrapFlowLayout(_cards_container, 0, 10);
     ScrollLayout->addWidget(_cards_container, 1);
     ScrollLayout->addStretch(1);
@@ -119,10 +120,15 @@ void SettingsScreen::_build_ui() {
         return Card;
     };
     _ai_card = MakeCard(QStringLiteral("AI writing assistant"));
+    _ai_card->setObjectName(QStringLiteral("AiCard"));
     _font_card = MakeCard(QStringLiteral("Font"));
+    _font_card->setObjectName(QStringLiteral("FontCard"));
     _region_card = MakeCard(QStringLiteral("Region and currency"));
+    _region_card->setObjectName(QStringLiteral("RegionCard"));
     _about_card = MakeCard(QStringLiteral("About and data"));
+    _about_card->setObjectName(QStringLiteral("AboutCard"));
     _about_us_card = MakeCard(QStringLiteral("About us"));
+    _about_us_card->setObjectName(QStringLiteral("AboutUsCard"));
 
     ScrollArea->setWidget(ScrollContent);
     OuterLayout->addWidget(ScrollArea);
@@ -257,6 +263,7 @@ void SettingsScreen::_refresh_font_card() {
                                 QString::number(Pixels) + QStringLiteral("px)"));
     }
     _font_size_combo = make_choice_field(Tiers, _config->base_font_tier, Labels);
+    _font_size_combo->setObjectName(QStringLiteral("FontSizeCombo"));
     connect(_font_size_combo, &ChoiceField::Changed, this, &SettingsScreen::_on_font_size_changed);
     SizeRow->addWidget(_font_size_combo, 1);
     Layout->addLayout(SizeRow);
@@ -264,6 +271,7 @@ void SettingsScreen::_refresh_font_card() {
     auto* StyleRow = new QHBoxLayout;
     StyleRow->addWidget(new QLabel(QStringLiteral("Font Style")));
     _font_style_combo = new QComboBox;
+    _font_style_combo->setObjectName(QStringLiteral("FontStyleCombo"));
     for (const QString& Family : AVAILABLE_FONT_FAMILIES()) {
         const QString Shown =
             Family.isEmpty() ? FontManager::modern_style_name() : FONT_FAMILY_DISPLAY_NAMES().value(Family, Family);

@@ -106,43 +106,18 @@ public:
     // Rebuilds every card body from the held record and the manager; reads no file.
     void refresh() override;
 
-    // The cards and the widgets of their current bodies, replaced on every rebuild.
-    ProfileCard* _ai_card = nullptr;
-    ProfileCard* _font_card = nullptr;
-    ProfileCard* _region_card = nullptr;
-    ProfileCard* _about_card = nullptr;
-    ProfileCard* _about_us_card = nullptr;
-    QWidget* _cards_container = nullptr;
-    WrapFlowLayout* _cards_flow_layout = nullptr;
+protected:
+    void showEvent(QShowEvent* Event) override;
 
-    QCheckBox* _ai_enable_checkbox = nullptr;
-    ChoiceField* _model_choice_field = nullptr;
-    QLabel* _ai_status_label = nullptr;
-    QProgressBar* _ai_progress_bar = nullptr;
-    QLabel* _ai_detail_block = nullptr;
-    QPushButton* _remove_model_button = nullptr;
+private:
+    friend class SettingsScreenProbe;
 
-    ChoiceField* _font_size_combo = nullptr;
-    QComboBox* _font_style_combo = nullptr;
-
-    SearchableComboBox* _currency_combo = nullptr;
-    QLabel* _region_source_label = nullptr;
-    ChoiceField* _symbol_position_combo = nullptr;
-    QSpinBox* _decimals_spin = nullptr;
-    QCheckBox* _show_code_checkbox = nullptr;
-    ChoiceField* _number_format_combo = nullptr;
-    ChoiceField* _date_format_combo = nullptr;
-    ChoiceField* _paper_size_combo = nullptr;
-    ChoiceField* _measurement_unit_combo = nullptr;
-    QComboBox* _fiscal_year_combo = nullptr;
-    QLabel* _region_preview_label = nullptr;
-
-    // The record the cards show and change. Written only under the locale service's lock.
-    const AppConfig& config() const { return *_config; }
-    // The last readiness check and removal started, while they exist.
-    QThread* readiness_thread() const { return _ai_readiness_thread; }
-    QThread* remove_model_thread() const { return _ai_remove_model_thread; }
-    QString ai_busy_text() const { return _ai_busy_text; }
+    void _build_ui();
+    // Applies Change to the held record under the locale service's lock and saves it;
+    // a save error reaches the caller.
+    void _change_config(const std::function<void(AppConfig&)>& Change);
+    // The configured model choice, "auto" when the record holds none.
+    QString _configured_model_choice() const;
 
     void _refresh_ai_card();
     void _refresh_font_card();
@@ -188,20 +163,42 @@ public:
     void _on_open_data_folder_clicked();
     void _on_rerun_permission_wizard_clicked();
 
-protected:
-    void showEvent(QShowEvent* Event) override;
+    // The cards and the widgets of their current bodies, replaced on every rebuild.
+    ProfileCard* _ai_card = nullptr;
+    ProfileCard* _font_card = nullptr;
+    ProfileCard* _region_card = nullptr;
+    ProfileCard* _about_card = nullptr;
+    ProfileCard* _about_us_card = nullptr;
+    QWidget* _cards_container = nullptr;
+    WrapFlowLayout* _cards_flow_layout = nullptr;
 
-private:
-    void _build_ui();
-    // Applies Change to the held record under the locale service's lock and saves it;
-    // a save error reaches the caller.
-    void _change_config(const std::function<void(AppConfig&)>& Change);
-    // The configured model choice, "auto" when the record holds none.
-    QString _configured_model_choice() const;
+    QCheckBox* _ai_enable_checkbox = nullptr;
+    ChoiceField* _model_choice_field = nullptr;
+    QLabel* _ai_status_label = nullptr;
+    QProgressBar* _ai_progress_bar = nullptr;
+    QLabel* _ai_detail_block = nullptr;
+    QPushButton* _remove_model_button = nullptr;
+
+    ChoiceField* _font_size_combo = nullptr;
+    QComboBox* _font_style_combo = nullptr;
+
+    SearchableComboBox* _currency_combo = nullptr;
+    QLabel* _region_source_label = nullptr;
+    ChoiceField* _symbol_position_combo = nullptr;
+    QSpinBox* _decimals_spin = nullptr;
+    QCheckBox* _show_code_checkbox = nullptr;
+    ChoiceField* _number_format_combo = nullptr;
+    ChoiceField* _date_format_combo = nullptr;
+    ChoiceField* _paper_size_combo = nullptr;
+    ChoiceField* _measurement_unit_combo = nullptr;
+    QComboBox* _fiscal_year_combo = nullptr;
+    QLabel* _region_preview_label = nullptr;
 
     AiModelManager* _ai_manager;
     LocaleService* _locale_service;
+    // The record the cards show and change. Written only under the locale service's lock.
     std::shared_ptr<AppConfig> _config;
+    // The last readiness check and removal started, while they exist.
     QPointer<AiReadinessCheckThread> _ai_readiness_thread;
     QPointer<AiRemoveModelThread> _ai_remove_model_thread;
     QString _ai_busy_text;

@@ -6,6 +6,7 @@
 
 #include "screens/ngo_profile/ai_preferences_dialog.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/ai_preferences_dialog_probe.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/writing_preferences_fixture.h"
 
@@ -21,16 +22,16 @@ NGOProfile preferences_profile() {
 std::function<std::unique_ptr<QWidget>()> sheet_on(const QString& Key, int Width = 980) {
     return [Key, Width] {
         auto Dialog = gallery::opened(std::make_unique<AIPreferencesDialog>(preferences_profile()));
-        const auto& Panes = AIPreferencesDialog::PANES();
+        const auto& Panes = AiPreferencesDialogProbe::panes();
         for (int Row = 0; Row < Panes.size(); ++Row) {
             if (Panes[Row].Key == Key) {
-                Dialog->rail->setCurrentRow(Row);
+                AiPreferencesDialogProbe::rail(*Dialog)->setCurrentRow(Row);
             }
         }
         Dialog->resize(Width, 660);
         QApplication::processEvents();
         // What the countdown that the resize started would show once it ends.
-        Dialog->_refresh_preview();
+        AiPreferencesDialogProbe::refresh_preview(*Dialog);
         return std::unique_ptr<QWidget>(std::move(Dialog));
     };
 }

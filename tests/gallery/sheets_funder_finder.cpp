@@ -89,17 +89,18 @@ private:
 void add_funder_finder_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.push_back({"funders", [] { return std::make_unique<FundersSheet>(true); }, QSize(1280, 800)});
     Sheets.push_back({"funders_no_country", [] { return std::make_unique<FundersSheet>(false); }, QSize(1280, 800)});
-    Sheets.push_back({"start_fresh_dialog",
-                      [] {
-                          ResetPlan Plan;
-                          Plan.ProposalCount = 2;
-                          Plan.DraftCallIds = {4};
-                          Plan.SavedFileCount = 7;
-                          auto Dialog = opened(std::make_unique<StartFreshDialog>(Plan));
-                          Dialog->ConfirmInput->setText(QStringLiteral("Reset"));
-                          return std::unique_ptr<QWidget>(std::move(Dialog));
-                      },
-                      QSize()});
+    Sheets.push_back(
+        {"start_fresh_dialog",
+         [] {
+             ResetPlan Plan;
+             Plan.ProposalCount = 2;
+             Plan.DraftCallIds = {4};
+             Plan.SavedFileCount = 7;
+             auto Dialog = opened(std::make_unique<StartFreshDialog>(Plan));
+             Dialog->findChild<QLineEdit*>(QStringLiteral("StartFreshConfirm"))->setText(QStringLiteral("Reset"));
+             return std::unique_ptr<QWidget>(std::move(Dialog));
+         },
+         QSize()});
 }
 
 }  // namespace gallery

@@ -18,6 +18,7 @@
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/grant_call_form_probe.h"
 #include "tests/support/profile_fixture.h"
 #include "widgets/card_grid.h"
 #include "widgets/dialogs.h"
@@ -46,7 +47,7 @@ std::unique_ptr<QWidget> pasted_form_sheet() {
         Dialog.findChild<QTextEdit*>()->setPlainText(PASTED_CALL);
         return static_cast<int>(QDialog::Accepted);
     }});
-    Form->paste_button->click();
+    paste_button(*Form)->click();
     return Form;
 }
 
@@ -73,7 +74,7 @@ std::unique_ptr<QWidget> judged_form_sheet() {
         "Darpan\nBudget breakdown in the given format\nAttach the trust deed");
     auto Form = std::make_unique<GrantCallForm>(GrantCallRepository());
     Form->load(Call);
-    for (QWidget* Card : Form->checklist_card_grid->cards()) {
+    for (QWidget* Card : checklist_card_grid(*Form)->cards()) {
         auto* Requirement = qobject_cast<RequirementCard*>(Card);
         if (Requirement->text_label->text().contains(QStringLiteral("Darpan"))) {
             Requirement->confirm_checkbox->click();
@@ -181,7 +182,7 @@ std::unique_ptr<QWidget> call_intake_sheet() {
     }
     auto Screen = std::make_unique<GrantCallIntakeScreen>(nullptr, DEFAULT_ORGANIZATION_ID, Repository);
     Screen->tab_widget()->setCurrentIndex(1);
-    Screen->current_form()->title_input->setText(QStringLiteral("Girls' Education & Skills 2027"));
+    title_input(*GrantCallFormProbe::current_form(*Screen))->setText(QStringLiteral("Girls' Education & Skills 2027"));
     return Screen;
 }
 
@@ -199,8 +200,9 @@ std::unique_ptr<QWidget> call_intake_overflow_sheet() {
 // The question before a tab with unsaved edits closes, copied as it was asked.
 std::unique_ptr<QWidget> call_intake_close_prompt_sheet() {
     GrantCallIntakeScreen Screen(nullptr, DEFAULT_ORGANIZATION_ID, GrantCallRepository());
-    Screen.add_blank_call();
-    Screen.current_form()->title_input->setText(QStringLiteral("Clean Water for Rural Districts 2026"));
+    GrantCallFormProbe::add_blank_call(Screen);
+    title_input(*GrantCallFormProbe::current_form(Screen))
+        ->setText(QStringLiteral("Clean Water for Rural Districts 2026"));
     std::unique_ptr<QMessageBox> Copy;
     const ScopedDialogHandlers Capture({.Exec = [&Copy](QDialog& Dialog) {
         auto* Box = qobject_cast<QMessageBox*>(&Dialog);
@@ -217,7 +219,7 @@ std::unique_ptr<QWidget> call_intake_close_prompt_sheet() {
         }
         return 0;  // "Keep editing"
     }});
-    Screen._on_tab_close_requested(Screen.tab_widget()->currentIndex());
+    GrantCallFormProbe::on_tab_close_requested(Screen, Screen.tab_widget()->currentIndex());
     return opened(std::move(Copy));
 }
 

@@ -11,6 +11,7 @@
 #include "screens/settings_screen/screen.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/model_server_stub.h"
+#include "tests/support/settings_screen_probe.h"
 #include "widgets/dialogs.h"
 #include "widgets/searchable_combo_box.h"
 
@@ -48,7 +49,10 @@ public:
         _screen = new SettingsScreen(LocaleService::instance(), *_manager);
         Layout->addWidget(_screen);
         static_cast<void>(QTest::qWaitFor(
-            [this] { return _screen->readiness_thread() == nullptr || !_screen->readiness_thread()->isRunning(); },
+            [this] {
+                return SettingsScreenProbe::readiness_thread(*_screen) == nullptr ||
+                       !SettingsScreenProbe::readiness_thread(*_screen)->isRunning();
+            },
             30000));
         QApplication::processEvents();
     }
@@ -85,7 +89,8 @@ std::unique_ptr<QWidget> settings_ai_problem_sheet() {
 std::unique_ptr<QWidget> settings_downloading_sheet() {
     auto Sheet = std::make_unique<SettingsSheet>(QStringList(), true);
     Sheet->manager().start_download();
-    Sheet->screen()->_on_ai_download_progress(31, 312.4, 986.6, QStringLiteral("pulling model layers"));
+    SettingsScreenProbe::on_ai_download_progress(*Sheet->screen(), 31, 312.4, 986.6,
+                                                 QStringLiteral("pulling model layers"));
     return Sheet;
 }
 
@@ -103,7 +108,9 @@ std::unique_ptr<QWidget> settings_change_currency_sheet() {
     };
     {
         const ScopedDialogHandlers Answering(Handlers);
-        Sheet.screen()->_currency_combo->set_current_value(QStringList{QStringLiteral("IN"), QStringLiteral("INR")});
+        Sheet.screen()
+            ->findChild<SearchableComboBox*>(QStringLiteral("CurrencyCombo"))
+            ->set_current_value(QStringList{QStringLiteral("IN"), QStringLiteral("INR")});
     }
     return opened(std::move(Question));
 }

@@ -17,6 +17,7 @@
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
 #include "tests/support/budget_records.h"
+#include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/currency_input.h"
 
@@ -102,7 +103,7 @@ TEST_F(TeardownWhileShownTest, DialogsAndPagesGoDownWholeWithTheFocusInAnEditor)
          [this] {
              _repository.emplace();
              auto Form = std::make_unique<GrantCallForm>(*_repository);
-             QLineEdit* Ceiling = Form->max_funding_input;
+             QLineEdit* Ceiling = max_funding_input(*Form);
              return Shown{std::move(Form), Ceiling};
          }},
         {QStringLiteral("sign-up password confirmation"),

@@ -53,6 +53,7 @@
 #include "tests/support/main_window_probe.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/model_server_stub.h"
+#include "tests/support/settings_screen_probe.h"
 #include "tests/support/temp_home.h"
 #include "viewmodels/main_viewmodel.h"
 #include "views/main_window.h"
@@ -301,12 +302,12 @@ TEST_F(MainWindowTest, WithDraftingOnNothingReachesTheModelServerUntilTheMakerIs
     QCoreApplication::processEvents();
     auto* Settings = qobject_cast<SettingsScreen*>(MainWindowProbe::screen(*Window, SETTINGS_PAGE_INDEX));
     ASSERT_NE(Settings, nullptr);
-    EXPECT_EQ(Settings->readiness_thread(), nullptr);
+    EXPECT_EQ(SettingsScreenProbe::readiness_thread(*Settings), nullptr);
     EXPECT_TRUE(Server.requests().isEmpty());
 
     content_stack(*Window)->setCurrentIndex(3);
     EXPECT_TRUE(Server.wait_for_request("GET", "/api/tags", 10000));
-    EXPECT_EQ(Settings->readiness_thread(), nullptr);
+    EXPECT_EQ(SettingsScreenProbe::readiness_thread(*Settings), nullptr);
     // The check ends before the stand-in goes.
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return AppContext::for_program().ai_runtime().state() != AiModelState::NOT_CHECKED; }, 10000));

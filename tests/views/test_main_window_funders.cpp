@@ -2,6 +2,7 @@
 // "Add to Call Intake" opens the new draft in Call Intake, whose count grows.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -38,11 +39,20 @@ TEST_F(FundersInWindowTest, AddToCallIntakeOpensTheNewDraftInCallIntake) {
 
     Window->show();
     named<QPushButton>(*Window, "pushButtonFunderFinder")->setChecked(true);
-    EXPECT_EQ(Finder->status_text(), "4 open funds for India, from your organisation profile.");
+    EXPECT_EQ(Finder->findChild<QLabel*>(QStringLiteral("FundStatus"))->text(),
+              "4 open funds for India, from your organisation profile.");
     const int Tabs = Intake->tab_widget()->count();
     const QString Before = named<QPushButton>(*Window, "pushButtonCallIntake")->text();
 
-    Finder->add_to_call_intake(QStringLiteral("in-water"));
+    QPushButton* AddWater = nullptr;
+    for (QPushButton* Button : Finder->findChildren<QPushButton*>()) {
+        if (Button->property("FunderId").toString() == QStringLiteral("in-water") &&
+            Button->property("FunderAction").toString() == QStringLiteral("intake")) {
+            AddWater = Button;
+        }
+    }
+    ASSERT_NE(AddWater, nullptr);
+    AddWater->click();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return content_stack(*Window)->currentIndex() == GRANT_CALL_INTAKE_PAGE_INDEX; }, 10000));
     const QList<GrantCall> Calls = GrantCallRepository().list_by_organization();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
@@ -16,11 +18,66 @@
 #include "core/platform/thread_keeper.h"
 #include "repositories/grant_call_repository.h"
 #include "repositories/ngo_profile_repository.h"
+#include "screens/funder_finder/reset_dialog.h"
 #include "screens/funder_finder/screen.h"
 #include "services/funders/fund_page_error.h"
+#include "tests/support/funder_finder_probe.h"
 #include "tests/support/funder_finder_stand_ins.h"
 #include "tests/support/temp_home.h"
 #include "widgets/motion.h"
+
+// The screen's controls, found by object name as a person finds them on screen.
+template <class Widget>
+Widget* named_child(const QWidget& Parent, const char* Name) {
+    auto* Found = Parent.findChild<Widget*>(QString::fromLatin1(Name));
+    EXPECT_NE(Found, nullptr) << Name;
+    return Found;
+}
+inline QLabel* status_label(const QWidget& Screen) {
+    return named_child<QLabel>(Screen, "FundStatus");
+}
+inline QString status_text(const QWidget& Screen) {
+    return status_label(Screen)->text();
+}
+inline QPushButton* open_profile_button(const QWidget& Screen) {
+    return named_child<QPushButton>(Screen, "OpenProfileButton");
+}
+inline QPushButton* open_settings_button(const QWidget& Screen) {
+    return named_child<QPushButton>(Screen, "OpenSettingsButton");
+}
+inline QPushButton* find_again_button(const QWidget& Screen) {
+    return named_child<QPushButton>(Screen, "FindAgainButton");
+}
+inline QPushButton* start_fresh_button(const QWidget& Screen) {
+    return named_child<QPushButton>(Screen, "StartFreshButton");
+}
+inline QFrame* list_header(const QWidget& Screen) {
+    return named_child<QFrame>(Screen, "FundListHeader");
+}
+inline QLineEdit* filter_input(const QWidget& Screen) {
+    return named_child<QLineEdit>(Screen, "FundFilter");
+}
+inline QComboBox* sort_combo(const QWidget& Screen) {
+    return named_child<QComboBox>(Screen, "FundSort");
+}
+inline QLabel* count_label(const QWidget& Screen) {
+    return named_child<QLabel>(Screen, "FundCount");
+}
+// The list of fund cards: the cards (or a message) top to bottom, then a stretch.
+inline QWidget* list_host(const QWidget& Screen) {
+    return named_child<QWidget>(Screen, "FundList");
+}
+inline QLayout* list_layout(const QWidget& Screen) {
+    return list_host(Screen)->layout();
+}
+
+// The Start fresh dialog's confirm input and delete button.
+inline QLineEdit* confirm_input(const QWidget& Dialog) {
+    return named_child<QLineEdit>(Dialog, "StartFreshConfirm");
+}
+inline QPushButton* delete_button(const QWidget& Dialog) {
+    return named_child<QPushButton>(Dialog, "StartFreshDelete");
+}
 
 // Blocking calls that the test lets go one by one: call N waits until release(N).
 class NumberedGate {
@@ -85,8 +142,8 @@ public:
     // The fund ids of the cards on screen, top to bottom.
     QStringList card_ids() const {
         QStringList Ids;
-        for (int Index = 0; Index < Screen->_list_layout->count(); ++Index) {
-            if (QWidget* Card = Screen->_list_layout->itemAt(Index)->widget()) {
+        for (int Index = 0; Index < list_layout(*Screen)->count(); ++Index) {
+            if (QWidget* Card = list_layout(*Screen)->itemAt(Index)->widget()) {
                 for (QPushButton* Button : Card->findChildren<QPushButton*>()) {
                     if (Button->property("FunderAction").toString() == QStringLiteral("intake")) {
                         Ids.append(Button->property("FunderId").toString());
@@ -98,7 +155,7 @@ public:
     }
 
     QPushButton* card_button(const QString& FundId, const QString& Action) const {
-        for (QPushButton* Button : Screen->_list_host->findChildren<QPushButton*>()) {
+        for (QPushButton* Button : list_host(*Screen)->findChildren<QPushButton*>()) {
             if (Button->property("FunderId").toString() == FundId &&
                 Button->property("FunderAction").toString() == Action && Button->parent() != nullptr) {
                 return Button;

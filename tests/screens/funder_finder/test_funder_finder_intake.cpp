@@ -62,8 +62,8 @@ TEST_F(FunderFinderIntake, ASavedPageMakesTheDraftAtOnceAnnouncedBeforeItOpens) 
     EXPECT_EQ(Made.first().Title, "Water Fund");
     EXPECT_TRUE(Made.first().Description.contains(QStringLiteral("Wells and pumps")));
     EXPECT_EQ(Fetched->load(), 0);
-    EXPECT_TRUE(Screen->_live_threads.isEmpty());
-    EXPECT_EQ(Screen->status_text(), "4 open funds for India, from Settings. 1 new Call Intake tab was added.");
+    EXPECT_TRUE(FunderFinderProbe::live_threads(*Screen).isEmpty());
+    EXPECT_EQ(status_text(*Screen), "4 open funds for India, from Settings. 1 new Call Intake tab was added.");
 
     // From now on the row opens its call and makes nothing.
     QPushButton* Again = card_button(QStringLiteral("in-water"), QStringLiteral("intake"));
@@ -72,7 +72,7 @@ TEST_F(FunderFinderIntake, ASavedPageMakesTheDraftAtOnceAnnouncedBeforeItOpens) 
     EXPECT_EQ(Log.last(), "open " + QString::number(Id));
     EXPECT_EQ(Log.size(), 3);
     EXPECT_EQ(calls().size(), 1);
-    EXPECT_EQ(Screen->_created_ids, QList<int>{Id});
+    EXPECT_EQ(FunderFinderProbe::created_ids(*Screen), QList<int>{Id});
 }
 
 TEST_F(FunderFinderIntake, AFailedReadStillMakesTheDraftFromTheListingAndSaysWhy) {
@@ -98,9 +98,9 @@ TEST_F(FunderFinderIntake, AFailedReadStillMakesTheDraftFromTheListingAndSaysWhy
         };
         show_screen();
         QSignalSpy Requested(Screen.get(), &FunderFinderScreen::OpenCallIntakeRequested);
-        Screen->add_to_call_intake(QStringLiteral("in-water"));
+        FunderFinderProbe::add_to_call_intake(*Screen, QStringLiteral("in-water"));
         ASSERT_TRUE(Requested.wait(10000) || Requested.size() == 1);
-        EXPECT_TRUE(Screen->status_text().endsWith(Case.Note)) << Screen->status_text().toStdString();
+        EXPECT_TRUE(status_text(*Screen).endsWith(Case.Note)) << status_text(*Screen).toStdString();
         ASSERT_EQ(calls().size(), 1);
         EXPECT_TRUE(calls().first().Description.startsWith(india_catalog().at(0).Summary));
         EXPECT_FALSE(FundCallCache(cache_dir()).load(QStringLiteral("in-water")).has_value());
@@ -117,26 +117,26 @@ TEST_F(FunderFinderIntake, AReadPageIsSavedAndTheRowWaitsForIt) {
     };
     show_screen();
     listen();
-    Screen->add_to_call_intake(QStringLiteral("in-water"));
+    FunderFinderProbe::add_to_call_intake(*Screen, QStringLiteral("in-water"));
     QPushButton* Reading = card_button(QStringLiteral("in-water"), QStringLiteral("intake"));
     EXPECT_EQ(Reading->text(), "Reading\u2026");
     EXPECT_FALSE(Reading->isEnabled());
-    EXPECT_TRUE(Screen->IsBusy());
-    EXPECT_FALSE(Screen->_start_fresh_button->isEnabled());
-    EXPECT_TRUE(Screen->status_text().endsWith(QStringLiteral("Reading the call page\u2026")));
+    EXPECT_TRUE(FunderFinderProbe::is_busy(*Screen));
+    EXPECT_FALSE(start_fresh_button(*Screen)->isEnabled());
+    EXPECT_TRUE(status_text(*Screen).endsWith(QStringLiteral("Reading the call page\u2026")));
     // A second click and a refresh start nothing and keep the row reading.
-    Screen->add_to_call_intake(QStringLiteral("in-water"));
-    Screen->refresh();
+    FunderFinderProbe::add_to_call_intake(*Screen, QStringLiteral("in-water"));
+    FunderFinderProbe::refresh(*Screen);
     EXPECT_EQ(card_button(QStringLiteral("in-water"), QStringLiteral("intake"))->text(), "Reading\u2026");
-    EXPECT_EQ(Screen->_live_threads.size(), 1);
+    EXPECT_EQ(FunderFinderProbe::live_threads(*Screen).size(), 1);
 
     Gate->release(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Log.size() == 2; }, 10000));
     const std::optional<JsonValue> Saved = FundCallCache(cache_dir()).load(QStringLiteral("in-water"));
     ASSERT_TRUE(Saved.has_value());
     EXPECT_EQ(Saved->value(QStringLiteral("source_kind")).to_string(), "html");
-    EXPECT_TRUE(Screen->_read_note.isEmpty());
-    EXPECT_TRUE(Screen->_start_fresh_button->isEnabled());
+    EXPECT_TRUE(FunderFinderProbe::read_note(*Screen).isEmpty());
+    EXPECT_TRUE(start_fresh_button(*Screen)->isEnabled());
     EXPECT_EQ(Gate->entered(), 1);
 }
 
@@ -148,11 +148,11 @@ TEST_F(FunderFinderIntake, AReadStartedBeforeFindAgainMakesNoCall) {
     };
     show_screen();
     listen();
-    Screen->add_to_call_intake(QStringLiteral("in-water"));
-    Screen->find_again();
+    FunderFinderProbe::add_to_call_intake(*Screen, QStringLiteral("in-water"));
+    FunderFinderProbe::find_again(*Screen);
     EXPECT_EQ(card_button(QStringLiteral("in-water"), QStringLiteral("intake"))->text(), "Add to Call Intake");
     Gate->release(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen->_live_threads.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FunderFinderProbe::live_threads(*Screen).isEmpty(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(Log.isEmpty());
     EXPECT_TRUE(calls().isEmpty());
@@ -172,9 +172,9 @@ TEST_F(FunderFinderIntake, AnExistingCallOfTheSameFundOpensWithoutANewOne) {
     EXPECT_EQ(card_button(QStringLiteral("in-water"), QStringLiteral("intake"))->text(), "Open in Call Intake");
     // Another funder's call of the same name is not this fund's.
     EXPECT_EQ(card_button(QStringLiteral("in-labs"), QStringLiteral("intake"))->text(), "Add to Call Intake");
-    Screen->add_to_call_intake(QStringLiteral("in-water"));
+    FunderFinderProbe::add_to_call_intake(*Screen, QStringLiteral("in-water"));
     EXPECT_EQ(Log, QStringList{"open " + QString::number(Id)});
-    EXPECT_TRUE(Screen->_created_ids.isEmpty());
+    EXPECT_TRUE(FunderFinderProbe::created_ids(*Screen).isEmpty());
 }
 
 TEST_F(FunderFinderIntake, AStoreFailureSaysSoAndTheNextClickTriesAgain) {
@@ -182,16 +182,16 @@ TEST_F(FunderFinderIntake, AStoreFailureSaysSoAndTheNextClickTriesAgain) {
     show_screen();
     listen();
     run_sql("CREATE TRIGGER refuse BEFORE INSERT ON grant_calls BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    Screen->add_to_call_intake(QStringLiteral("in-water"));
+    FunderFinderProbe::add_to_call_intake(*Screen, QStringLiteral("in-water"));
     EXPECT_TRUE(Log.isEmpty());
-    EXPECT_EQ(Screen->status_text(),
+    EXPECT_EQ(status_text(*Screen),
               "4 open funds for India, from Settings. Couldn't add this call to Call Intake. Try again.");
     EXPECT_EQ(card_button(QStringLiteral("in-water"), QStringLiteral("intake"))->text(), "Add to Call Intake");
 
     run_sql("DROP TRIGGER refuse");
-    Screen->add_to_call_intake(QStringLiteral("in-water"));
+    FunderFinderProbe::add_to_call_intake(*Screen, QStringLiteral("in-water"));
     EXPECT_EQ(Log.size(), 2);
-    EXPECT_TRUE(Screen->_live_threads.isEmpty());
+    EXPECT_TRUE(FunderFinderProbe::live_threads(*Screen).isEmpty());
 }
 
 }  // namespace

@@ -42,22 +42,22 @@ TEST_F(FunderFinderRefresh, TheLocationIsAskedOnceAndItsAnswerNamesTheCountry) {
         return std::optional<QString>(QStringLiteral(" ke"));
     };
     show_screen();
-    EXPECT_EQ(Screen->status_text(), "Checking this computer's location\u2026");
-    EXPECT_FALSE(Screen->_find_again_button->isEnabled());
-    EXPECT_FALSE(Screen->_start_fresh_button->isEnabled());
-    EXPECT_TRUE(Screen->IsBusy());
+    EXPECT_EQ(status_text(*Screen), "Checking this computer's location\u2026");
+    EXPECT_FALSE(find_again_button(*Screen)->isEnabled());
+    EXPECT_FALSE(start_fresh_button(*Screen)->isEnabled());
+    EXPECT_TRUE(FunderFinderProbe::is_busy(*Screen));
     // A second show while the lookup runs starts nothing new.
-    Screen->refresh();
-    EXPECT_EQ(Screen->_live_threads.size(), 1);
-    EXPECT_EQ(Screen->status_text(), "Checking this computer's location\u2026");
+    FunderFinderProbe::refresh(*Screen);
+    EXPECT_EQ(FunderFinderProbe::live_threads(*Screen).size(), 1);
+    EXPECT_EQ(status_text(*Screen), "Checking this computer's location\u2026");
 
     Gate->release(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Screen->IsBusy(); }, 10000));
-    EXPECT_EQ(Screen->_detected_territory, "KE");
-    EXPECT_EQ(Screen->status_text(), "2 open funds for Kenya, from this computer's location.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FunderFinderProbe::is_busy(*Screen); }, 10000));
+    EXPECT_EQ(FunderFinderProbe::detected_territory(*Screen), "KE");
+    EXPECT_EQ(status_text(*Screen), "2 open funds for Kenya, from this computer's location.");
     EXPECT_EQ(card_ids(), (QStringList{"world-arts", "ke-farms"}));
-    EXPECT_TRUE(Screen->_start_fresh_button->isEnabled());
-    Screen->refresh();
+    EXPECT_TRUE(start_fresh_button(*Screen)->isEnabled());
+    FunderFinderProbe::refresh(*Screen);
     EXPECT_EQ(Gate->entered(), 1);
 }
 
@@ -69,12 +69,12 @@ TEST_F(FunderFinderRefresh, AFailedLookupFallsBackToSettingsAndFindAgainAsksAgai
         return std::optional<QString>();
     };
     show_screen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen->_has_finished_detection; }, 10000));
-    EXPECT_EQ(Screen->status_text(),
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FunderFinderProbe::has_finished_detection(*Screen); }, 10000));
+    EXPECT_EQ(status_text(*Screen),
               "2 open funds for Kenya, from Settings. This computer's location could not be read, so the region in "
               "Settings was used.");
-    Screen->find_again();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen->_has_finished_detection; }, 10000));
+    FunderFinderProbe::find_again(*Screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FunderFinderProbe::has_finished_detection(*Screen); }, 10000));
     EXPECT_EQ(Asked->load(), 2);
 }
 
@@ -82,14 +82,14 @@ TEST_F(FunderFinderRefresh, AnUnknownProfileCountryAsksForAnotherAndReadsNoListi
     save_profile_country(QStringLiteral("  Atlantis  "));
     Options.FeedSources = QList<FeedSource>{listing(QStringLiteral("Weekly"), LISTING_URL)};
     show_screen();
-    EXPECT_EQ(Screen->_profile_country(), "Atlantis");
-    EXPECT_EQ(Screen->status_text(),
+    EXPECT_EQ(FunderFinderProbe::profile_country(*Screen), "Atlantis");
+    EXPECT_EQ(status_text(*Screen),
               "No funds are listed for Atlantis. Use a country name Tallowmere recognises, such as India or Kenya, "
               "on the Profile screen.");
-    EXPECT_TRUE(Screen->_open_profile_button->isVisibleTo(Screen.get()));
-    EXPECT_TRUE(Screen->_open_settings_button->isVisibleTo(Screen.get()));
-    EXPECT_FALSE(Screen->_has_tried_feed);
-    EXPECT_TRUE(Screen->_live_threads.isEmpty());
+    EXPECT_TRUE(open_profile_button(*Screen)->isVisibleTo(Screen.get()));
+    EXPECT_TRUE(open_settings_button(*Screen)->isVisibleTo(Screen.get()));
+    EXPECT_FALSE(FunderFinderProbe::has_tried_feed(*Screen));
+    EXPECT_TRUE(FunderFinderProbe::live_threads(*Screen).isEmpty());
 }
 
 TEST_F(FunderFinderRefresh, FindAgainAndAnOrganisationChangeDropAReadInFlight) {
@@ -104,35 +104,35 @@ TEST_F(FunderFinderRefresh, FindAgainAndAnOrganisationChangeDropAReadInFlight) {
         return feed_page(Url, 2);
     };
     show_screen();
-    EXPECT_EQ(Screen->status_text(), "2 open funds for Kenya, from Settings. Looking for more open funds online\u2026");
-    EXPECT_FALSE(Screen->_find_again_button->isEnabled());
+    EXPECT_EQ(status_text(*Screen), "2 open funds for Kenya, from Settings. Looking for more open funds online\u2026");
+    EXPECT_FALSE(find_again_button(*Screen)->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Gate->entered() == 1; }, 10000));
-    Screen->find_again();
-    ASSERT_EQ(Screen->_live_threads.size(), 2);
+    FunderFinderProbe::find_again(*Screen);
+    ASSERT_EQ(FunderFinderProbe::live_threads(*Screen).size(), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Gate->entered() == 2; }, 10000));
 
     Gate->release(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Screen->_is_loading_feed; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FunderFinderProbe::is_loading_feed(*Screen); }, 10000));
     const QString Offline = QStringLiteral(
         "2 open funds for Kenya, from Settings. This computer is offline, so only the funds that ship with Tallowmere "
         "are listed.");
-    EXPECT_EQ(Screen->status_text(), Offline);
+    EXPECT_EQ(status_text(*Screen), Offline);
     Gate->release(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen->_live_threads.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FunderFinderProbe::live_threads(*Screen).isEmpty(); }, 10000));
     EXPECT_FALSE(FundFeedCache(cache_dir()).load().second.has_value());
-    EXPECT_EQ(Screen->status_text(), Offline);
+    EXPECT_EQ(status_text(*Screen), Offline);
 
-    Screen->find_again();
-    ASSERT_TRUE(Screen->_is_loading_feed);
+    FunderFinderProbe::find_again(*Screen);
+    ASSERT_TRUE(FunderFinderProbe::is_loading_feed(*Screen));
     Screen->set_organization(QStringLiteral("north"));
-    EXPECT_FALSE(Screen->_is_loading_feed);
+    EXPECT_FALSE(FunderFinderProbe::is_loading_feed(*Screen));
     Gate->release(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen->_live_threads.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FunderFinderProbe::live_threads(*Screen).isEmpty(); }, 10000));
     EXPECT_FALSE(FundFeedCache(cache_dir()).load().second.has_value());
     // No new read until the user asks again.
-    Screen->refresh();
+    FunderFinderProbe::refresh(*Screen);
     EXPECT_EQ(Gate->entered(), 3);
-    EXPECT_TRUE(Screen->_live_threads.isEmpty());
+    EXPECT_TRUE(FunderFinderProbe::live_threads(*Screen).isEmpty());
 }
 
 TEST_F(FunderFinderRefresh, AReadSavesItsCallsAndKeepsThoseOfAListingThatFailed) {
@@ -150,16 +150,16 @@ TEST_F(FunderFinderRefresh, AReadSavesItsCallsAndKeepsThoseOfAListingThatFailed)
         return feed_page(Url, 2);
     };
     show_screen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen->_live_threads.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FunderFinderProbe::live_threads(*Screen).isEmpty(); }, 10000));
     const QList<FundCall> Saved = FundFeedCache(cache_dir()).load().first;
     ASSERT_EQ(Saved.size(), 3);
     EXPECT_EQ(Saved.at(0).SourceName, "Weekly");
     EXPECT_EQ(Saved.at(1).SourceName, "Weekly");
     EXPECT_EQ(Saved.at(2).Id, "old-b");
-    EXPECT_EQ(Screen->_feed_note, "Some fund listings could not be read this time.");
+    EXPECT_EQ(FunderFinderProbe::feed_note(*Screen), "Some fund listings could not be read this time.");
     EXPECT_TRUE(card_ids().contains(Saved.at(0).Id));
     EXPECT_TRUE(card_ids().contains(QStringLiteral("old-b")));
-    EXPECT_TRUE(Screen->status_text().endsWith(QStringLiteral(" Some fund listings could not be read this time.")));
+    EXPECT_TRUE(status_text(*Screen).endsWith(QStringLiteral(" Some fund listings could not be read this time.")));
 }
 
 TEST_F(FunderFinderRefresh, TheSavedListIsReadAgainOnlyOnceOlderThanSixHours) {
@@ -174,15 +174,15 @@ TEST_F(FunderFinderRefresh, TheSavedListIsReadAgainOnlyOnceOlderThanSixHours) {
         FundFeedCache(cache_dir())
             .save({saved_row(QStringLiteral("old"), QStringLiteral("Weekly"))}, Now.addSecs(-Case.AgeSeconds));
         show_screen();
-        EXPECT_EQ(Screen->_has_tried_feed, Case.IsRead) << Case.AgeSeconds;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Screen->_live_threads.isEmpty(); }, 10000));
+        EXPECT_EQ(FunderFinderProbe::has_tried_feed(*Screen), Case.IsRead) << Case.AgeSeconds;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FunderFinderProbe::live_threads(*Screen).isEmpty(); }, 10000));
     }
     // Find again reads even a fresh list.
     FundFeedCache(cache_dir()).save({saved_row(QStringLiteral("old"), QStringLiteral("Weekly"))}, Now);
     show_screen();
-    EXPECT_FALSE(Screen->_has_tried_feed);
-    Screen->find_again();
-    EXPECT_TRUE(Screen->_has_tried_feed);
+    EXPECT_FALSE(FunderFinderProbe::has_tried_feed(*Screen));
+    FunderFinderProbe::find_again(*Screen);
+    EXPECT_TRUE(FunderFinderProbe::has_tried_feed(*Screen));
 }
 
 TEST_F(FunderFinderRefresh, FeedNotesSayWhatWasReadAndWhichListIsShown) {
@@ -218,7 +218,7 @@ TEST_F(FunderFinderRefresh, FeedNotesSayWhatWasReadAndWhichListIsShown) {
         if (Case.SavedAt) {
             FundFeedCache(cache_dir()).save({saved_row(QStringLiteral("old"), QStringLiteral("A"))}, *Case.SavedAt);
         }
-        EXPECT_EQ(Shown._feed_note_for(Case.Result), Case.Note);
+        EXPECT_EQ(FunderFinderProbe::feed_note_for(Shown, Case.Result), Case.Note);
     }
 }
 
@@ -232,15 +232,15 @@ TEST_F(FunderFinderRefresh, NoFundsWhileReadingThenTheNoteFollowsTheEmptyList) {
         throw FundPageError(QStringLiteral("unreadable"));
     };
     show_screen();
-    EXPECT_EQ(Screen->status_text(), "Looking for open funds for Japan online\u2026");
-    EXPECT_FALSE(Screen->_find_again_button->isEnabled());
+    EXPECT_EQ(status_text(*Screen), "Looking for open funds for Japan online\u2026");
+    EXPECT_FALSE(find_again_button(*Screen)->isEnabled());
     Gate->release(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Screen->_is_loading_feed; }, 10000));
-    EXPECT_EQ(Screen->status_text(),
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FunderFinderProbe::is_loading_feed(*Screen); }, 10000));
+    EXPECT_EQ(status_text(*Screen),
               "No open funds are listed for Japan right now. The fund listings could not be read, so only the funds "
               "that ship with Tallowmere are listed.");
-    EXPECT_TRUE(Screen->_find_again_button->isEnabled());
-    EXPECT_FALSE(Screen->_open_profile_button->isVisibleTo(Screen.get()));
+    EXPECT_TRUE(find_again_button(*Screen)->isEnabled());
+    EXPECT_FALSE(open_profile_button(*Screen)->isVisibleTo(Screen.get()));
 }
 
 TEST_F(FunderFinderRefresh, AScreenClosedDuringAReadLeavesItsWorkersToFinish) {
@@ -265,32 +265,34 @@ namespace {
 TEST_F(FunderFinderRefresh, DefaultsAndTheOrganisationScope) {
     FunderFinderScreen Default;
     EXPECT_EQ(Default.organization_id(), DEFAULT_ORGANIZATION_ID);
-    EXPECT_EQ(Default._feed_sources, default_feed_sources());
-    EXPECT_EQ(Default._cache.Directory, QDir(data_dir_path()).filePath(QStringLiteral("fund_calls")));
-    EXPECT_EQ(Default._feed_cache.Directory, Default._cache.Directory);
-    EXPECT_TRUE(Default.status_text().isEmpty());
-    EXPECT_EQ(Default._sort->currentData().toString(), SORT_OPENED);
-    EXPECT_FALSE(Default.IsBusy());
+    EXPECT_EQ(FunderFinderProbe::feed_sources(Default), default_feed_sources());
+    EXPECT_EQ(FunderFinderProbe::cache(Default).Directory,
+              QDir(data_dir_path()).filePath(QStringLiteral("fund_calls")));
+    EXPECT_EQ(FunderFinderProbe::feed_cache(Default).Directory, FunderFinderProbe::cache(Default).Directory);
+    EXPECT_TRUE(status_text(Default).isEmpty());
+    EXPECT_EQ(sort_combo(Default)->currentData().toString(), SORT_OPENED);
+    EXPECT_FALSE(FunderFinderProbe::is_busy(Default));
 
     FunderFinderOptions Beside;
     Beside.DbPath = QDir(home()).filePath(QStringLiteral("store/app.db"));
     Beside.FeedSources = QList<FeedSource>();
     FunderFinderScreen BesideTheDatabase(nullptr, Beside);
-    EXPECT_EQ(BesideTheDatabase._cache.Directory, QDir(home()).filePath(QStringLiteral("store/fund_calls")));
-    EXPECT_TRUE(BesideTheDatabase._feed_sources.isEmpty());
+    EXPECT_EQ(FunderFinderProbe::cache(BesideTheDatabase).Directory,
+              QDir(home()).filePath(QStringLiteral("store/fund_calls")));
+    EXPECT_TRUE(FunderFinderProbe::feed_sources(BesideTheDatabase).isEmpty());
 
     // Before the first show a new organisation only drops work; the show lists for it.
     make_screen();
     Screen->set_organization(QString());
-    EXPECT_EQ(Screen->_read_generation, 0);
+    EXPECT_EQ(FunderFinderProbe::read_generation(*Screen), 0);
     Screen->set_organization(QStringLiteral("north"));
-    EXPECT_EQ(Screen->_read_generation, 1);
-    EXPECT_FALSE(Screen->_has_built);
+    EXPECT_EQ(FunderFinderProbe::read_generation(*Screen), 1);
+    EXPECT_FALSE(FunderFinderProbe::has_built(*Screen));
     save_profile_country(QStringLiteral("Kenya"), QStringLiteral("north"));
     Screen->show();
-    EXPECT_EQ(Screen->status_text(), "2 open funds for Kenya, from your organisation profile.");
+    EXPECT_EQ(status_text(*Screen), "2 open funds for Kenya, from your organisation profile.");
     Screen->set_organization(DEFAULT_ORGANIZATION_ID);
-    EXPECT_EQ(Screen->status_text(), "4 open funds for India, from Settings.");
+    EXPECT_EQ(status_text(*Screen), "4 open funds for India, from Settings.");
 }
 
 }  // namespace

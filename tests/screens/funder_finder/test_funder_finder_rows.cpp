@@ -80,7 +80,7 @@ TEST_F(FunderFinderRows, TitleWhoAndPreviewLines) {
          "Water Fund - Opened \u2014 - Apply by \u2014"},
     };
     for (const auto& Case : Titles) {
-        EXPECT_EQ(Made._title_line(Case.Row), Case.Title);
+        EXPECT_EQ(FunderFinderProbe::title_line(Made, Case.Row), Case.Title);
     }
 
     FundCall Unknown = Fund;
@@ -88,17 +88,18 @@ TEST_F(FunderFinderRows, TitleWhoAndPreviewLines) {
     Unknown.FunderName.clear();
     FundCall Listed = Fund;
     Listed.SourceName = QStringLiteral("Open Calls Weekly");
-    EXPECT_EQ(Made._who_line(intake(Fund, {{"duration", JsonValue("  2 years ")}})),
+    EXPECT_EQ(FunderFinderProbe::who_line(Made, intake(Fund, {{"duration", JsonValue("  2 years ")}})),
               "Grant \u00B7 Asha Trust \u00B7 2 years");
-    EXPECT_EQ(Made._who_line(intake(Unknown)), "prize");
-    EXPECT_EQ(Made._who_line(intake(Listed)), "Grant \u00B7 Asha Trust \u00B7 via Open Calls Weekly");
+    EXPECT_EQ(FunderFinderProbe::who_line(Made, intake(Unknown)), "prize");
+    EXPECT_EQ(FunderFinderProbe::who_line(Made, intake(Listed)),
+              "Grant \u00B7 Asha Trust \u00B7 via Open Calls Weekly");
 
     const QString Exact(320, QLatin1Char('d'));
     const QString Over = QString(316, QLatin1Char('d')) + QStringLiteral("   ee");
-    EXPECT_EQ(Made._preview(intake(Fund, {{"description", JsonValue(Exact)}})), Exact);
-    EXPECT_EQ(Made._preview(intake(Fund, {{"description", JsonValue(Over)}})),
+    EXPECT_EQ(FunderFinderProbe::preview(Made, intake(Fund, {{"description", JsonValue(Exact)}})), Exact);
+    EXPECT_EQ(FunderFinderProbe::preview(Made, intake(Fund, {{"description", JsonValue(Over)}})),
               QString(316, QLatin1Char('d')) + QChar(0x2026));
-    EXPECT_EQ(Made._preview(intake(Fund, {{"description", JsonValue(QString())}})), Fund.Summary);
+    EXPECT_EQ(FunderFinderProbe::preview(Made, intake(Fund, {{"description", JsonValue(QString())}})), Fund.Summary);
 }
 
 TEST_F(FunderFinderRows, CardButtonsFollowTheRowAndTheAddress) {
@@ -107,7 +108,7 @@ TEST_F(FunderFinderRows, CardButtonsFollowTheRowAndTheAddress) {
                              QStringLiteral("grant"), QStringLiteral("https://funds.example.org/arts-&-culture"));
     FundIntake Row = intake(Fund);
     const auto buttons = [&](const FundIntake& Given) {
-        QFrame* Card = Made._make_row(Given);
+        QFrame* Card = FunderFinderProbe::make_row(Made, Given);
         Card->setParent(&Made);
         QPushButton* Link = nullptr;
         QPushButton* Intake = nullptr;
@@ -150,7 +151,7 @@ TEST_F(FunderFinderRows, CardButtonsFollowTheRowAndTheAddress) {
         Fund.DetailUrl = Url;
         QPushButton* Plain = buttons(intake(Fund)).first;
         EXPECT_FALSE(Plain->isEnabled());
-        Made._on_website_clicked(Url);
+        FunderFinderProbe::on_website_clicked(Made, Url);
     }
     EXPECT_EQ(Opened->size(), 1);
 }
@@ -158,7 +159,7 @@ TEST_F(FunderFinderRows, CardButtonsFollowTheRowAndTheAddress) {
 TEST_F(FunderFinderRows, FilterFoldsCaseAndCountsWhatItShows) {
     show_screen();
     ASSERT_EQ(card_ids(), (QStringList{"in-water", "in-street", "in-labs", "world-arts"}));
-    EXPECT_EQ(Screen->_count_label->text(), "4 funds");
+    EXPECT_EQ(count_label(*Screen)->text(), "4 funds");
     const struct {
         QString Filter;
         QStringList Ids;
@@ -171,37 +172,37 @@ TEST_F(FunderFinderRows, FilterFoldsCaseAndCountsWhatItShows) {
         {"Nothing Like It", {}, "0 of 4 funds"},
     };
     for (const auto& Case : Cases) {
-        Screen->_filter_input->setText(Case.Filter);
+        filter_input(*Screen)->setText(Case.Filter);
         EXPECT_EQ(card_ids(), Case.Ids) << Case.Filter.toStdString();
-        EXPECT_EQ(Screen->_count_label->text(), Case.Count) << Case.Filter.toStdString();
+        EXPECT_EQ(count_label(*Screen)->text(), Case.Count) << Case.Filter.toStdString();
     }
-    auto* Message = qobject_cast<QLabel*>(Screen->_list_layout->itemAt(0)->widget());
+    auto* Message = qobject_cast<QLabel*>(list_layout(*Screen)->itemAt(0)->widget());
     ASSERT_NE(Message, nullptr);
     EXPECT_EQ(Message->text(), "No funds match \"Nothing Like It\".");
     EXPECT_EQ(Message->textFormat(), Qt::PlainText);
-    EXPECT_EQ(Screen->_list_layout->count(), 2);
+    EXPECT_EQ(list_layout(*Screen)->count(), 2);
 
-    Screen->_clear_rows();
-    EXPECT_EQ(Screen->_list_layout->count(), 1);
-    EXPECT_NE(Screen->_list_layout->itemAt(0)->spacerItem(), nullptr);
+    FunderFinderProbe::clear_rows(*Screen);
+    EXPECT_EQ(list_layout(*Screen)->count(), 1);
+    EXPECT_NE(list_layout(*Screen)->itemAt(0)->spacerItem(), nullptr);
 }
 
 TEST_F(FunderFinderRows, AllShowsEveryFundAToZAndOtherOrdersKeepTheFilter) {
     show_screen();
-    Screen->_filter_input->setText(QStringLiteral("fund"));
-    Screen->_sort->setCurrentIndex(Screen->_sort->findData(SORT_DEADLINE));
-    EXPECT_EQ(Screen->_filter_input->text(), "fund");
+    filter_input(*Screen)->setText(QStringLiteral("fund"));
+    sort_combo(*Screen)->setCurrentIndex(sort_combo(*Screen)->findData(SORT_DEADLINE));
+    EXPECT_EQ(filter_input(*Screen)->text(), "fund");
     EXPECT_EQ(card_ids(), (QStringList{"in-street", "in-water"}));
 
-    Screen->_sort->setCurrentIndex(Screen->_sort->findData(SORT_ALL));
-    EXPECT_TRUE(Screen->_filter_input->text().isEmpty());
+    sort_combo(*Screen)->setCurrentIndex(sort_combo(*Screen)->findData(SORT_ALL));
+    EXPECT_TRUE(filter_input(*Screen)->text().isEmpty());
     EXPECT_EQ(card_ids(), (QStringList{"world-arts", "in-labs", "in-street", "in-water"}));
-    EXPECT_EQ(Screen->_count_label->text(), "4 funds");
+    EXPECT_EQ(count_label(*Screen)->text(), "4 funds");
 
     // Every second card takes the soft accent fill, counted over what is shown.
     QList<bool> IsSoft;
-    for (int Index = 0; Index + 1 < Screen->_list_layout->count(); ++Index) {
-        IsSoft.append(Screen->_list_layout->itemAt(Index)->widget()->styleSheet().startsWith(
+    for (int Index = 0; Index + 1 < list_layout(*Screen)->count(); ++Index) {
+        IsSoft.append(list_layout(*Screen)->itemAt(Index)->widget()->styleSheet().startsWith(
             QStringLiteral("#FundRow{background:") + COLORS["accent_soft"]));
     }
     EXPECT_EQ(IsSoft, (QList<bool>{false, true, false, true}));
@@ -214,26 +215,28 @@ TEST_F(FunderFinderRows, StatusSentenceNamesCountCountrySourceAndNotes) {
     const ResolvedCountry India{QStringLiteral("India"), QStringLiteral("IN"), SOURCE_NETWORK, false};
     const ResolvedCountry Fallback{QStringLiteral("Kenya"), QStringLiteral("KE"), SOURCE_SETTINGS, true};
 
-    Made._rows = {intake(Fund)};
-    EXPECT_EQ(Made._status_sentence(Kenya), "1 open fund for Kenya, from your organisation profile.");
-    Made._rows = QList<FundIntake>(12, intake(Fund));
-    EXPECT_EQ(Made._status_sentence(India), "12 open funds for India, from this computer's location.");
+    FunderFinderProbe::rows(Made) = {intake(Fund)};
+    EXPECT_EQ(FunderFinderProbe::status_sentence(Made, Kenya),
+              "1 open fund for Kenya, from your organisation profile.");
+    FunderFinderProbe::rows(Made) = QList<FundIntake>(12, intake(Fund));
+    EXPECT_EQ(FunderFinderProbe::status_sentence(Made, India),
+              "12 open funds for India, from this computer's location.");
 
-    Made._rows = {intake(Fund), intake(Fund)};
-    Made._feed_note = QStringLiteral("Some fund listings could not be read this time.");
-    Made._is_loading_feed = true;
-    Made._created_ids = {3, 4};
-    Made._read_note = QStringLiteral(
+    FunderFinderProbe::rows(Made) = {intake(Fund), intake(Fund)};
+    FunderFinderProbe::feed_note(Made) = QStringLiteral("Some fund listings could not be read this time.");
+    FunderFinderProbe::is_loading_feed(Made) = true;
+    FunderFinderProbe::created_ids(Made) = {3, 4};
+    FunderFinderProbe::read_note(Made) = QStringLiteral(
         "The call page for Water Fund could not be read, so the draft uses the listing "
         "text.");
-    EXPECT_EQ(Made._status_sentence(Fallback),
+    EXPECT_EQ(FunderFinderProbe::status_sentence(Made, Fallback),
               "2 open funds for Kenya, from Settings. This computer's location could not be read, so the region in "
               "Settings was used. Looking for more open funds online\u2026 2 new Call Intake tabs were added. The "
               "call page for Water Fund could not be read, so the draft uses the listing text.");
-    Made._is_loading_feed = false;
-    Made._created_ids = {3};
-    Made._read_note.clear();
-    EXPECT_EQ(Made._status_sentence(Kenya),
+    FunderFinderProbe::is_loading_feed(Made) = false;
+    FunderFinderProbe::created_ids(Made) = {3};
+    FunderFinderProbe::read_note(Made).clear();
+    EXPECT_EQ(FunderFinderProbe::status_sentence(Made, Kenya),
               "2 open funds for Kenya, from your organisation profile. Some fund listings could not be read this "
               "time. 1 new Call Intake tab was added.");
 
@@ -253,37 +256,37 @@ TEST_F(FunderFinderRows, StatusSentenceNamesCountCountrySourceAndNotes) {
         {Kenya, "No open funds are listed for Kenya right now.", false},
     };
     for (const auto& Case : Empty) {
-        Made._resolved = Case.Resolved;
-        Made._rows = {intake(Fund)};
-        Made._list_header->show();
-        Made._render_rows();
-        Made._rows.clear();
-        Made._render();
-        EXPECT_EQ(Made.status_text(), Case.Text);
-        EXPECT_EQ(Made._open_profile_button->isVisibleTo(&Made), Case.IsProfileAction);
-        EXPECT_EQ(Made._open_settings_button->isVisibleTo(&Made), Case.IsProfileAction);
-        EXPECT_TRUE(Made._find_again_button->isEnabled());
-        EXPECT_FALSE(Made._list_header->isVisibleTo(&Made));
-        EXPECT_TRUE(Made._count_label->text().isEmpty());
-        EXPECT_EQ(Made._list_layout->count(), 1);
+        FunderFinderProbe::resolved(Made) = Case.Resolved;
+        FunderFinderProbe::rows(Made) = {intake(Fund)};
+        list_header(Made)->show();
+        FunderFinderProbe::render_rows(Made);
+        FunderFinderProbe::rows(Made).clear();
+        FunderFinderProbe::render(Made);
+        EXPECT_EQ(status_text(Made), Case.Text);
+        EXPECT_EQ(open_profile_button(Made)->isVisibleTo(&Made), Case.IsProfileAction);
+        EXPECT_EQ(open_settings_button(Made)->isVisibleTo(&Made), Case.IsProfileAction);
+        EXPECT_TRUE(find_again_button(Made)->isEnabled());
+        EXPECT_FALSE(list_header(Made)->isVisibleTo(&Made));
+        EXPECT_TRUE(count_label(Made)->text().isEmpty());
+        EXPECT_EQ(list_layout(Made)->count(), 1);
     }
     // Typed names never turn into markup.
-    EXPECT_EQ(Made._status_label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(Made._count_label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(status_label(Made)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(count_label(Made)->textFormat(), Qt::PlainText);
 }
 
 TEST_F(FunderFinderRows, ListedRowsCarryTheirTitleAsAccessibleName) {
     show_screen();
-    const QList<ElidedLabel*> Titles = Screen->_list_host->findChildren<ElidedLabel*>();
+    const QList<ElidedLabel*> Titles = list_host(*Screen)->findChildren<ElidedLabel*>();
     ASSERT_FALSE(Titles.isEmpty());
     for (const ElidedLabel* Title : Titles) {
         EXPECT_EQ(Title->textFormat(), Qt::PlainText);
     }
     EXPECT_EQ(Titles.first()->accessibleName(), Titles.first()->text());
     EXPECT_TRUE(Titles.first()->text().startsWith(QStringLiteral("Water Fund - Opened ")));
-    EXPECT_FALSE(Screen->_open_profile_button->isVisibleTo(Screen.get()));
-    EXPECT_TRUE(Screen->_list_header->isVisibleTo(Screen.get()));
-    EXPECT_EQ(Screen->status_text(), "4 open funds for India, from Settings.");
+    EXPECT_FALSE(open_profile_button(*Screen)->isVisibleTo(Screen.get()));
+    EXPECT_TRUE(list_header(*Screen)->isVisibleTo(Screen.get()));
+    EXPECT_EQ(status_text(*Screen), "4 open funds for India, from Settings.");
 }
 
 }  // namespace

@@ -109,8 +109,8 @@ TEST_F(FunderFinderStartFresh, EachWayItStopsSaysWhyAndDeletesNothing) {
         Asked = 0;
         Boxes.clear();
         show_screen();
-        Screen->_created_ids = {4};
-        Screen->_feed_note = QStringLiteral("Some fund listings could not be read this time.");
+        FunderFinderProbe::created_ids(*Screen) = {4};
+        FunderFinderProbe::feed_note(*Screen) = QStringLiteral("Some fund listings could not be read this time.");
         switch (Case.At) {
             case PREFLIGHT_SENTENCE:
                 Screen->set_reset_preflight([] {
@@ -137,7 +137,7 @@ TEST_F(FunderFinderStartFresh, EachWayItStopsSaysWhyAndDeletesNothing) {
         }
         QSignalSpy Completed(Screen.get(), &FunderFinderScreen::ResetCompleted);
         const ScopedDialogHandlers Answer(boxes());
-        EXPECT_FALSE(Screen->start_fresh().has_value());
+        EXPECT_FALSE(FunderFinderProbe::start_fresh(*Screen).has_value());
         EXPECT_EQ(Reset->PlanCalls, Case.PlanCalls);
         EXPECT_EQ(Asked, Case.AskCalls);
         EXPECT_EQ(Reset->RunCalls, Case.RunCalls);
@@ -150,8 +150,8 @@ TEST_F(FunderFinderStartFresh, EachWayItStopsSaysWhyAndDeletesNothing) {
             EXPECT_EQ(Boxes.first().Format, Qt::PlainText);
         }
         EXPECT_TRUE(Completed.isEmpty());
-        EXPECT_EQ(Screen->_created_ids, QList<int>{4});
-        EXPECT_FALSE(Screen->_feed_note.isEmpty());
+        EXPECT_EQ(FunderFinderProbe::created_ids(*Screen), QList<int>{4});
+        EXPECT_FALSE(FunderFinderProbe::feed_note(*Screen).isEmpty());
         const QString Toast = QStringLiteral("Nothing to clear. There are no proposals or Funders data yet.");
         const QList<QLabel*> Labels = Screen->findChildren<QLabel*>();
         EXPECT_EQ(
@@ -166,46 +166,46 @@ TEST_F(FunderFinderStartFresh, ASuccessfulResetClearsTheScreensNotesAndReadsAgai
     FundFeedCache(cache_dir())
         .save({fund_row(QStringLiteral("old"), QStringLiteral("Old Fund"), {"IN"})}, QDateTime::currentDateTime());
     show_screen();
-    ASSERT_FALSE(Screen->_has_tried_feed);
-    Screen->_created_ids = {4};
-    Screen->_read_note = QStringLiteral("note");
-    Screen->_feed_note = QStringLiteral("Some fund listings could not be read this time.");
-    const int ReadGeneration = Screen->_read_generation;
+    ASSERT_FALSE(FunderFinderProbe::has_tried_feed(*Screen));
+    FunderFinderProbe::created_ids(*Screen) = {4};
+    FunderFinderProbe::read_note(*Screen) = QStringLiteral("note");
+    FunderFinderProbe::feed_note(*Screen) = QStringLiteral("Some fund listings could not be read this time.");
+    const int ReadGeneration = FunderFinderProbe::read_generation(*Screen);
     QStringList Order;
     QObject::connect(Screen.get(), &FunderFinderScreen::ResetCompleted, Screen.get(),
                      [&](const QList<int>& Calls, const QList<int>& Proposals) {
                          EXPECT_EQ(Calls, (QList<int>{5, 6}));
                          EXPECT_EQ(Proposals, QList<int>{9});
-                         EXPECT_EQ(Screen->_read_generation, ReadGeneration + 1);
-                         EXPECT_FALSE(Screen->_has_tried_feed);
+                         EXPECT_EQ(FunderFinderProbe::read_generation(*Screen), ReadGeneration + 1);
+                         EXPECT_FALSE(FunderFinderProbe::has_tried_feed(*Screen));
                          Order.append(QStringLiteral("completed"));
                      });
     const ScopedDialogHandlers Answer(boxes());
 
-    const std::optional<ResetResult> Result = Screen->start_fresh();
+    const std::optional<ResetResult> Result = FunderFinderProbe::start_fresh(*Screen);
     ASSERT_TRUE(Result.has_value());
     EXPECT_EQ(Order, QStringList{"completed"});
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_TRUE(Reset->Names.contains(QStringLiteral("Water Fund")));
-    EXPECT_TRUE(Screen->_created_ids.isEmpty());
-    EXPECT_TRUE(Screen->_read_note.isEmpty());
+    EXPECT_TRUE(FunderFinderProbe::created_ids(*Screen).isEmpty());
+    EXPECT_TRUE(FunderFinderProbe::read_note(*Screen).isEmpty());
     // The refresh after the reset read the listings again, whatever the saved list's age.
-    EXPECT_TRUE(Screen->_has_tried_feed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen->_live_threads.isEmpty(); }, 10000));
+    EXPECT_TRUE(FunderFinderProbe::has_tried_feed(*Screen));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FunderFinderProbe::live_threads(*Screen).isEmpty(); }, 10000));
 }
 
 TEST_F(FunderFinderStartFresh, AResetStoppedPartWayTellsAndListsAgain) {
     Reset->RunError = 2;
     show_screen();
-    Screen->_rows.clear();
+    FunderFinderProbe::rows(*Screen).clear();
     const ScopedDialogHandlers Answer(boxes());
     QSignalSpy Completed(Screen.get(), &FunderFinderScreen::ResetCompleted);
-    EXPECT_FALSE(Screen->start_fresh().has_value());
+    EXPECT_FALSE(FunderFinderProbe::start_fresh(*Screen).has_value());
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_EQ(Boxes.first().Text,
               "Couldn't finish the reset. A backup was saved first; nothing else was changed after the error.");
     EXPECT_TRUE(Completed.isEmpty());
-    EXPECT_EQ(Screen->_rows.size(), 4);
+    EXPECT_EQ(FunderFinderProbe::rows(*Screen).size(), 4);
 }
 
 // The program's own reset behind the typed confirmation: Return cancels, the word deletes.
@@ -223,26 +223,26 @@ TEST_F(FunderFinderStartFresh, TheDefaultResetAsksForTheWordAndClearsTheSavedPag
         Paragraph = Asking->findChild<QLabel*>(QStringLiteral("StartFreshWhat"))->text();
         Asking->show();
         if (IsTyping) {
-            QTest::keyClicks(Asking->ConfirmInput, QStringLiteral("Reset"));
+            QTest::keyClicks(confirm_input(*Asking), QStringLiteral("Reset"));
         }
         // Return means Cancel, also with the word typed.
-        QTest::keyClick(Asking->ConfirmInput, Qt::Key_Return);
+        QTest::keyClick(confirm_input(*Asking), Qt::Key_Return);
         EXPECT_EQ(Asking->result(), QDialog::Rejected);
         if (IsTyping) {
-            Asking->DeleteButton->click();
+            delete_button(*Asking)->click();
         }
         return Asking->result();
     };
     const ScopedDialogHandlers Answer(Handlers);
 
-    EXPECT_FALSE(Screen->start_fresh().has_value());
+    EXPECT_FALSE(FunderFinderProbe::start_fresh(*Screen).has_value());
     EXPECT_EQ(Paragraph,
               "This deletes 0 proposals, with their versions and budgets, 0 draft calls the Funders screen added and "
               "1 saved fund page.");
     EXPECT_EQ(FundCallCache(cache_dir()).count(), 1);
 
     IsTyping = true;
-    const std::optional<ResetResult> Result = Screen->start_fresh();
+    const std::optional<ResetResult> Result = FunderFinderProbe::start_fresh(*Screen);
     ASSERT_TRUE(Result.has_value());
     EXPECT_EQ(Result->DeletedFileCount, 1);
     EXPECT_EQ(FundCallCache(cache_dir()).count(), 0);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "screens/funder_finder/reset_dialog.h"
+#include "tests/screens/funder_finder/funder_finder_test.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ TEST(StartFreshDialog, OpensUnconfirmedAndTheWordEnablesDelete) {
     Dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
     EXPECT_EQ(Dialog.windowTitle(), "Start fresh");
-    EXPECT_FALSE(Dialog.DeleteButton->isEnabled());
-    EXPECT_TRUE(Dialog.ConfirmInput->hasFocus());
-    EXPECT_EQ(Dialog.ConfirmInput->placeholderText(), "reset");
+    EXPECT_FALSE(delete_button(Dialog)->isEnabled());
+    EXPECT_TRUE(confirm_input(Dialog)->hasFocus());
+    EXPECT_EQ(confirm_input(Dialog)->placeholderText(), "reset");
     EXPECT_EQ(Dialog.findChild<QLabel*>("StartFreshWhat")->textFormat(), Qt::PlainText);
 
     const QList<QPair<QString, bool>> Cases = {
@@ -51,9 +52,9 @@ TEST(StartFreshDialog, OpensUnconfirmedAndTheWordEnablesDelete) {
         {"reset.", false}, {"re set", false}, {"rese", false}, {"", false},
     };
     for (const auto& [Text, IsEnabled] : Cases) {
-        Dialog.ConfirmInput->setText(Text);
-        EXPECT_EQ(Dialog.DeleteButton->isEnabled(), IsEnabled) << Text.toStdString();
-        EXPECT_EQ(Dialog.IsConfirmed(), IsEnabled) << Text.toStdString();
+        confirm_input(Dialog)->setText(Text);
+        EXPECT_EQ(delete_button(Dialog)->isEnabled(), IsEnabled) << Text.toStdString();
+        EXPECT_EQ(FunderFinderProbe::is_confirmed(Dialog), IsEnabled) << Text.toStdString();
     }
 }
 
@@ -61,17 +62,17 @@ TEST(StartFreshDialog, ReturnCancelsEvenWhenConfirmedOnlyDeleteAccepts) {
     StartFreshDialog Dialog(plan(1, 0, 0));
     Dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
-    QTest::keyClicks(Dialog.ConfirmInput, "reset");
-    ASSERT_TRUE(Dialog.DeleteButton->isEnabled());
-    QTest::keyClick(Dialog.ConfirmInput, Qt::Key_Return);
+    QTest::keyClicks(confirm_input(Dialog), "reset");
+    ASSERT_TRUE(delete_button(Dialog)->isEnabled());
+    QTest::keyClick(confirm_input(Dialog), Qt::Key_Return);
     EXPECT_EQ(Dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(Dialog.isVisible());
 
     StartFreshDialog Again(plan(1, 0, 0));
     Again.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Again));
-    Again.ConfirmInput->setText("reset");
-    Again.DeleteButton->click();
+    confirm_input(Again)->setText("reset");
+    delete_button(Again)->click();
     EXPECT_EQ(Again.result(), QDialog::Accepted);
 }
 

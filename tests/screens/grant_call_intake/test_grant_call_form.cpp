@@ -22,6 +22,7 @@
 #include "services/document/docx_package.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/exporters/docx_exporter.h"
+#include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"
 #include "utils/text_utils.h"
 #include "widgets/chip_field.h"
@@ -118,11 +119,11 @@ protected:
         _form.reset();
         TempHomeTest::TearDown();
     }
-    void type_title(const QString& Text) { QTest::keyClicks(_form->title_input, Text); }
+    void type_title(const QString& Text) { QTest::keyClicks(title_input(*_form), Text); }
     // Clicks Import and waits until the chosen file has been read on its worker and handled.
     bool import_chosen_file() {
-        _form->import_file_button->click();
-        return QTest::qWaitFor([this] { return !_form || !_form->is_reading_file(); }, 60000);
+        import_file_button(*_form)->click();
+        return QTest::qWaitFor([this] { return !_form || !GrantCallFormProbe::is_reading_file(*_form); }, 60000);
     }
     QList<GrantCall> stored() const { return _repository->list_by_organization(); }
 
@@ -135,43 +136,43 @@ protected:
 TEST_F(GrantCallFormTest, ANewFormIsBlankAndLaidOutForTheKeyboard) {
     EXPECT_EQ(_form->grant_call_id(), std::nullopt);
     EXPECT_EQ(_form->tab_title(), UNTITLED_CALL_LABEL);
-    EXPECT_TRUE(_form->is_empty());
+    EXPECT_TRUE(GrantCallFormProbe::is_empty(*_form));
     EXPECT_FALSE(_form->is_dirty());
     EXPECT_EQ(_form->stored_status(), GRANT_CALL_STATUS_DRAFT);
-    EXPECT_EQ(_form->deadline_date_edit->date(), std::nullopt);
-    EXPECT_EQ(_form->deadline_date_edit->text(), OptionalDateEdit::NOT_SET_TEXT);
-    EXPECT_EQ(_form->import_status_label->text(), "No file imported yet \u2014 fully offline extraction.");
-    EXPECT_EQ(_form->import_status_label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(_form->max_funding_label->text(), "Max funding (USD)");
-    EXPECT_TRUE(_form->checklist_filter_buttons.value("All")->isChecked());
-    EXPECT_TRUE(_form->sdg_resuggest_button->isHidden());
-    const GrantCallForm::Section Bare = GrantCallForm::_make_section("bareSection", "Bare");
+    EXPECT_EQ(deadline_date_edit(*_form)->date(), std::nullopt);
+    EXPECT_EQ(deadline_date_edit(*_form)->text(), OptionalDateEdit::NOT_SET_TEXT);
+    EXPECT_EQ(import_status_label(*_form)->text(), "No file imported yet \u2014 fully offline extraction.");
+    EXPECT_EQ(import_status_label(*_form)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(max_funding_label(*_form)->text(), "Max funding (USD)");
+    EXPECT_TRUE(GrantCallFormProbe::filter_buttons(*_form).value("All")->isChecked());
+    EXPECT_TRUE(sdg_resuggest_button(*_form)->isHidden());
+    const GrantCallFormProbe::Section Bare = GrantCallFormProbe::make_section("bareSection", "Bare");
     EXPECT_EQ(Bare.Subtitle, nullptr);
     delete Bare.Frame;
 
     // Tab goes from each field of a pair to its partner.
     _form->show();
     QApplication::setActiveWindow(_form.get());
-    for (const auto& [From, To] : {std::pair<QWidget*, QWidget*>{_form->title_input, _form->donor_combo},
-                                   {_form->max_funding_input, _form->deadline_date_edit}}) {
+    for (const auto& [From, To] : {std::pair<QWidget*, QWidget*>{title_input(*_form), donor_combo(*_form)},
+                                   {max_funding_input(*_form), deadline_date_edit(*_form)}}) {
         From->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* Focus = QApplication::focusWidget();
         EXPECT_TRUE(Focus == To || To->isAncestorOf(Focus)) << From->metaObject()->className();
     }
     // The doubled ampersand shows as one and makes no mnemonic.
-    EXPECT_EQ(_form->save_and_use_button->text(), "Save && use in proposal \u2192");
-    EXPECT_TRUE(QKeySequence::mnemonic(_form->save_and_use_button->text()).isEmpty());
+    EXPECT_EQ(save_and_use_button(*_form)->text(), "Save && use in proposal \u2192");
+    EXPECT_TRUE(QKeySequence::mnemonic(save_and_use_button(*_form)->text()).isEmpty());
 
     // Below 460 px the pairs stack, each error and hint still under its own field.
-    for (FieldPairRow* Row : {_form->title_donor_row, _form->funding_deadline_row}) {
+    for (FieldPairRow* Row : {title_donor_row(*_form), funding_deadline_row(*_form)}) {
         Row->resize(459, Row->height());
         EXPECT_TRUE(Row->is_stacked());
         Row->resize(600, Row->height());
         EXPECT_FALSE(Row->is_stacked());
     }
-    EXPECT_EQ(_form->title_error->parentWidget(), _form->title_input->parentWidget());
-    EXPECT_EQ(_form->donor_error->parentWidget(), _form->donor_combo->parentWidget());
+    EXPECT_EQ(title_error(*_form)->parentWidget(), title_input(*_form)->parentWidget());
+    EXPECT_EQ(donor_error(*_form)->parentWidget(), donor_combo(*_form)->parentWidget());
 }
 
 TEST_F(GrantCallFormTest, SavingValidatesByStatusStoresAndSignals) {
@@ -194,19 +195,19 @@ TEST_F(GrantCallFormTest, SavingValidatesByStatusStoresAndSignals) {
     for (const auto& Case : Cases) {
         _form = std::make_unique<GrantCallForm>(*_repository);
         _form->show();
-        _form->title_input->setText(Case.Title);
-        _form->donor_combo->setCurrentText(Case.Donor);
+        title_input(*_form)->setText(Case.Title);
+        donor_combo(*_form)->setCurrentText(Case.Donor);
         Signals.clear();
         QObject::connect(_form.get(), &GrantCallForm::Saved, [&](qint64) { Signals << "Saved"; });
         QObject::connect(_form.get(), &GrantCallForm::UseInProposalRequested, [&](qint64) { Signals << "Use"; });
         const qsizetype Before = stored().size();
-        (Case.IsReady ? _form->save_and_use_button : _form->save_draft_button)->click();
+        (Case.IsReady ? save_and_use_button(*_form) : save_draft_button(*_form))->click();
 
         const bool IsStopped = Case.IsTitleMissing || Case.IsDonorMissing;
-        EXPECT_EQ(_form->title_error->isVisibleTo(_form.get()), Case.IsTitleMissing) << Case.Name;
-        EXPECT_EQ(_form->donor_error->isVisibleTo(_form.get()), Case.IsDonorMissing) << Case.Name;
+        EXPECT_EQ(title_error(*_form)->isVisibleTo(_form.get()), Case.IsTitleMissing) << Case.Name;
+        EXPECT_EQ(donor_error(*_form)->isVisibleTo(_form.get()), Case.IsDonorMissing) << Case.Name;
         if (IsStopped) {
-            QWidget* Expected = Case.IsTitleMissing ? static_cast<QWidget*>(_form->title_input) : _form->donor_combo;
+            QWidget* Expected = Case.IsTitleMissing ? static_cast<QWidget*>(title_input(*_form)) : donor_combo(*_form);
             QWidget* Focus = _form->focusWidget();
             EXPECT_TRUE(Focus == Expected || Expected->isAncestorOf(Focus)) << Case.Name;
             EXPECT_EQ(stored().size(), Before) << Case.Name;
@@ -229,7 +230,7 @@ TEST_F(GrantCallFormTest, SavingValidatesByStatusStoresAndSignals) {
     // A second save updates the same row and names the same id.
     QSignalSpy SavedSpy(_form.get(), &GrantCallForm::Saved);
     const std::optional<qint64> Id = _form->grant_call_id();
-    _form->title_input->setText("Water 2");
+    title_input(*_form)->setText("Water 2");
     ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
     EXPECT_EQ(SavedSpy.takeFirst().at(0).toLongLong(), *Id);
     EXPECT_EQ(_repository->get_by_id(*Id)->Title, "Water 2");
@@ -265,7 +266,7 @@ TEST_F(GrantCallFormTest, LoadingShowsTheStoredCallAndEndsClean) {
     Call.Id = _repository->save(Call);
 
     // The form held a date before: an undated call shows none.
-    _form->deadline_date_edit->set_date(QDate(2030, 1, 1));
+    deadline_date_edit(*_form)->set_date(QDate(2030, 1, 1));
     QSignalSpy Dirty(_form.get(), &GrantCallForm::DirtyChanged);
     QSignalSpy Titles(_form.get(), &GrantCallForm::TitleChanged);
     _form->load(*_repository->get_by_id(*Call.Id));
@@ -274,10 +275,10 @@ TEST_F(GrantCallFormTest, LoadingShowsTheStoredCallAndEndsClean) {
     EXPECT_FALSE(_form->has_unsaved_changes());
     EXPECT_EQ(Titles.last().at(0).toString(), "Stored call");
     EXPECT_EQ(_form->stored_status(), GRANT_CALL_STATUS_SAVED);
-    EXPECT_EQ(_form->deadline_date_edit->date(), std::nullopt);
-    EXPECT_EQ(_form->max_funding_input->amount(), 0.0);
-    EXPECT_EQ(_form->_snapshot().Confirmations, QStringList{checklist_key("Registered under 12A")});
-    EXPECT_EQ(_form->import_status_label->text(),
+    EXPECT_EQ(deadline_date_edit(*_form)->date(), std::nullopt);
+    EXPECT_EQ(max_funding_input(*_form)->amount(), 0.0);
+    EXPECT_EQ(GrantCallFormProbe::snapshot(*_form).Confirmations, QStringList{checklist_key("Registered under 12A")});
+    EXPECT_EQ(import_status_label(*_form)->text(),
               "Saved call \u2014 import or paste a document to re-extract its fields.");
 
     // Saved again: still undated, the amount's own currency kept.
@@ -298,8 +299,8 @@ TEST_F(GrantCallFormTest, ACeilingInTheCallsOwnCurrencyIsShownStoredAndReopenedI
     Call.Status = GRANT_CALL_STATUS_SAVED;
     Call.Id = _repository->save(Call);
     _form->load(*_repository->get_by_id(*Call.Id));
-    EXPECT_EQ(_form->max_funding_label->text(), QStringLiteral("Max funding (INR)"));
-    EXPECT_EQ(_form->max_funding_input->text(), QStringLiteral("\u20b92,500,000"));
+    EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (INR)"));
+    EXPECT_EQ(max_funding_input(*_form)->text(), QStringLiteral("\u20b92,500,000"));
     EXPECT_FALSE(_form->is_dirty()) << "reading an older row is no edit";
 
     ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
@@ -310,21 +311,21 @@ TEST_F(GrantCallFormTest, ACeilingInTheCallsOwnCurrencyIsShownStoredAndReopenedI
 
     // A new ceiling typed into the call is in the call's currency too.
     _form->show();
-    _form->max_funding_input->setFocus();
-    _form->max_funding_input->selectAll();
-    QTest::keyClicks(_form->max_funding_input, QStringLiteral("3000000"));
-    QTest::keyClick(_form->max_funding_input, Qt::Key_Return);
-    EXPECT_EQ(_form->max_funding_input->amount(), 3000000.0);
+    max_funding_input(*_form)->setFocus();
+    max_funding_input(*_form)->selectAll();
+    QTest::keyClicks(max_funding_input(*_form), QStringLiteral("3000000"));
+    QTest::keyClick(max_funding_input(*_form), Qt::Key_Return);
+    EXPECT_EQ(max_funding_input(*_form)->amount(), 3000000.0);
     ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
     Stored = *_repository->get_by_id(*Call.Id);
     EXPECT_EQ(Stored.MaxFunding, QStringLiteral("\u20b93,000,000"));
     EXPECT_EQ(Stored.MaxFundingCurrency, QStringLiteral("INR"));
 
     // A blank form is in the program's currency again.
-    _form->reset_form();
-    EXPECT_EQ(_form->max_funding_label->text(), QStringLiteral("Max funding (USD)"));
-    _form->max_funding_input->set_amount(50000.0);
-    EXPECT_EQ(_form->max_funding_input->text(), QStringLiteral("$50,000.00"));
+    GrantCallFormProbe::reset_form(*_form);
+    EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (USD)"));
+    max_funding_input(*_form)->set_amount(50000.0);
+    EXPECT_EQ(max_funding_input(*_form)->text(), QStringLiteral("$50,000.00"));
 }
 
 TEST_F(GrantCallFormTest, CancelAsksOnlyWhenTitleKeyPointsOrDescriptionHoldText) {
@@ -335,30 +336,30 @@ TEST_F(GrantCallFormTest, CancelAsksOnlyWhenTitleKeyPointsOrDescriptionHoldText)
     } Cases[] = {
         {"donor and focus areas only",
          [](GrantCallForm& Target) {
-             Target.donor_combo->setCurrentText("Trust");
-             Target.focus_areas_chip_field->set_values({"WASH"});
+             donor_combo(Target)->setCurrentText("Trust");
+             focus_areas_chip_field(Target)->set_values({"WASH"});
          },
          false},
-        {"a title", [](GrantCallForm& Target) { Target.title_input->setText("Water"); }, true},
-        {"key points", [](GrantCallForm& Target) { Target.key_points_text_edit->setPlainText("Be 5 years old"); },
+        {"a title", [](GrantCallForm& Target) { title_input(Target)->setText("Water"); }, true},
+        {"key points", [](GrantCallForm& Target) { key_points_text_edit(Target)->setPlainText("Be 5 years old"); },
          true},
-        {"a description of blanks", [](GrantCallForm& Target) { Target.description_text_edit->setPlainText("  \n "); },
+        {"a description of blanks", [](GrantCallForm& Target) { description_text_edit(Target)->setPlainText("  \n "); },
          false},
     };
     for (const auto& Case : Cases) {
         for (const QMessageBox::StandardButton Answer : {QMessageBox::No, QMessageBox::Yes}) {
             _form = std::make_unique<GrantCallForm>(*_repository);
             // A donor alone never asks; it shows whether the form was reset.
-            _form->donor_combo->setCurrentText("Trust");
+            donor_combo(*_form)->setCurrentText("Trust");
             Case.Fill(*_form);
             DialogScript Script([Answer](QDialog&) { return static_cast<int>(Answer); });
-            _form->cancel_button->click();
+            cancel_button(*_form)->click();
             EXPECT_EQ(Script.Boxes.size(), Case.Asks ? 1 : 0) << Case.Name;
             if (Case.Asks) {
                 EXPECT_EQ(Script.Boxes.first().Title, "Discard Changes?");
             }
             const bool IsReset = !Case.Asks || Answer == QMessageBox::Yes;
-            EXPECT_EQ(_form->donor_combo->currentText().isEmpty(), IsReset) << Case.Name << Answer;
+            EXPECT_EQ(donor_combo(*_form)->currentText().isEmpty(), IsReset) << Case.Name << Answer;
             EXPECT_FALSE(_form->has_unsaved_changes() && IsReset) << Case.Name;
         }
     }
@@ -370,11 +371,11 @@ TEST_F(GrantCallFormTest, CancelAsksOnlyWhenTitleKeyPointsOrDescriptionHoldText)
     _form->load(Call);
     {
         DialogScript Script([](QDialog&) { return static_cast<int>(QMessageBox::Yes); });
-        _form->cancel_button->click();
+        cancel_button(*_form)->click();
     }
     EXPECT_EQ(_form->grant_call_id(), std::nullopt);
     EXPECT_EQ(_form->tab_title(), UNTITLED_CALL_LABEL);
-    _form->title_input->setText("New");
+    title_input(*_form)->setText("New");
     ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
     EXPECT_NE(_form->grant_call_id(), Call.Id);
     EXPECT_EQ(_repository->get_by_id(*Call.Id)->Title, "Kept");
@@ -386,41 +387,41 @@ TEST_F(GrantCallFormTest, ChangeTrackingComparesWithTheBaseline) {
     type_title("Wa");
     EXPECT_EQ(Titles.last().at(0).toString(), "Wa");
     EXPECT_TRUE(_form->is_dirty());
-    _form->title_input->clear();
+    title_input(*_form)->clear();
     EXPECT_EQ(Titles.last().at(0).toString(), UNTITLED_CALL_LABEL);
     EXPECT_FALSE(_form->is_dirty());
     EXPECT_EQ(Dirty.count(), 2);
 
     // Blanks around the title and donor count for nothing.
-    _form->title_input->setText("   ");
-    _form->donor_combo->setCurrentText("  ");
+    title_input(*_form)->setText("   ");
+    donor_combo(*_form)->setCurrentText("  ");
     EXPECT_FALSE(_form->is_dirty());
 
     // A deadline changed and set back.
-    _form->deadline_date_edit->set_date(QDate(2026, 5, 1));
+    deadline_date_edit(*_form)->set_date(QDate(2026, 5, 1));
     EXPECT_TRUE(_form->is_dirty());
-    _form->deadline_date_edit->clear_date();
+    deadline_date_edit(*_form)->clear_date();
     EXPECT_FALSE(_form->is_dirty());
 
     // An amount typed but not committed counts for neither.
     _form->show();
     QApplication::setActiveWindow(_form.get());
-    _form->max_funding_input->setFocus();
-    QTest::keyClicks(_form->max_funding_input, "500");
+    max_funding_input(*_form)->setFocus();
+    QTest::keyClicks(max_funding_input(*_form), "500");
     EXPECT_FALSE(_form->is_dirty());
     EXPECT_FALSE(_form->has_unsaved_changes());
-    QTest::keyClick(_form->max_funding_input, Qt::Key_Return);
+    QTest::keyClick(max_funding_input(*_form), Qt::Key_Return);
     EXPECT_TRUE(_form->is_dirty());
-    _form->max_funding_input->clear_value();
+    max_funding_input(*_form)->clear_value();
     EXPECT_FALSE(_form->has_unsaved_changes());
 
     // The description trails by the debounce, while has_unsaved_changes answers at once.
-    QTest::keyClicks(_form->description_text_edit, " ");
+    QTest::keyClicks(description_text_edit(*_form), " ");
     EXPECT_FALSE(_form->is_dirty());
     QTRY_VERIFY(_form->is_dirty());
-    _form->description_text_edit->clear();
+    description_text_edit(*_form)->clear();
     QTRY_VERIFY(!_form->is_dirty());
-    QTest::keyClicks(_form->key_points_text_edit, "x");
+    QTest::keyClicks(key_points_text_edit(*_form), "x");
     Dirty.clear();
     EXPECT_TRUE(_form->has_unsaved_changes());
     ASSERT_EQ(Dirty.count(), 1);
@@ -435,7 +436,7 @@ TEST_F(GrantCallFormTest, ImportRefusesWhatItCannotReadAndChangesNothing) {
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
     File.write("%PDF-1.7 damaged");
     File.close();
-    _form->title_input->setText("Typed");
+    title_input(*_form)->setText("Typed");
     for (const QString& Path : {Doc, Broken}) {
         DialogScript Script({}, [Path] { return Path; });
         ASSERT_TRUE(import_chosen_file());
@@ -454,12 +455,12 @@ TEST_F(GrantCallFormTest, ImportRefusesWhatItCannotReadAndChangesNothing) {
                           "text in directly.");
             EXPECT_FALSE(Script.Boxes[0].Details.isEmpty());
         }
-        EXPECT_EQ(_form->title_input->text(), "Typed");
-        EXPECT_EQ(_form->import_status_label->text(), "No file imported yet \u2014 fully offline extraction.");
+        EXPECT_EQ(title_input(*_form)->text(), "Typed");
+        EXPECT_EQ(import_status_label(*_form)->text(), "No file imported yet \u2014 fully offline extraction.");
     }
     // Nothing was remembered, so there is nothing to read again.
     DialogScript Script;
-    _form->reextract_button->click();
+    reextract_button(*_form)->click();
     ASSERT_EQ(Script.Boxes.size(), 1);
     EXPECT_EQ(Script.Boxes[0].Title, "Nothing to Re-extract");
 }
@@ -472,15 +473,15 @@ TEST_F(GrantCallFormTest, ACallFileIsReadOffTheWindowAndAHugeOneIsRefused) {
     const QString Docx = write_docx(Folder.filePath("call.docx"), CALL_TEXT);
     {
         DialogScript Script({}, [Docx] { return Docx; });
-        _form->import_file_button->click();
-        EXPECT_TRUE(_form->is_reading_file());
-        EXPECT_FALSE(_form->import_file_button->isEnabled());
-        EXPECT_EQ(_form->import_status_label->text(), "Reading call.docx\u2026");
+        import_file_button(*_form)->click();
+        EXPECT_TRUE(GrantCallFormProbe::is_reading_file(*_form));
+        EXPECT_FALSE(import_file_button(*_form)->isEnabled());
+        EXPECT_EQ(import_status_label(*_form)->text(), "Reading call.docx\u2026");
         type_title("Typed meanwhile");
-        EXPECT_EQ(_form->title_input->text(), "Typed meanwhile");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !_form->is_reading_file(); }, 60000));
-        EXPECT_TRUE(_form->import_file_button->isEnabled());
-        EXPECT_EQ(_form->title_input->text(), "Clean Water 2026");
+        EXPECT_EQ(title_input(*_form)->text(), "Typed meanwhile");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !GrantCallFormProbe::is_reading_file(*_form); }, 60000));
+        EXPECT_TRUE(import_file_button(*_form)->isEnabled());
+        EXPECT_EQ(title_input(*_form)->text(), "Clean Water 2026");
         EXPECT_TRUE(Script.Boxes.isEmpty());
     }
     const QString Huge = Folder.filePath("huge.pdf");
@@ -489,8 +490,8 @@ TEST_F(GrantCallFormTest, ACallFileIsReadOffTheWindowAndAHugeOneIsRefused) {
     ASSERT_TRUE(File.resize(64LL * 1024 * 1024 + 1));
     File.close();
     DialogScript Script({}, [Huge] { return Huge; });
-    _form->import_file_button->click();
-    EXPECT_FALSE(_form->is_reading_file());
+    import_file_button(*_form)->click();
+    EXPECT_FALSE(GrantCallFormProbe::is_reading_file(*_form));
     ASSERT_EQ(Script.Boxes.size(), 1);
     EXPECT_EQ(Script.Boxes[0].Text,
               "\u201Chuge.pdf\u201D is larger than 64 MB, more than a grant call document can "
@@ -506,51 +507,51 @@ TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
         ASSERT_TRUE(import_chosen_file());
         EXPECT_TRUE(Script.Boxes.isEmpty());
     }
-    EXPECT_EQ(_form->title_input->text(), "Clean Water 2026");
-    EXPECT_EQ(_form->donor_combo->currentText(), "Example Water Trust");
-    EXPECT_EQ(_form->deadline_date_edit->date(), QDate(2026, 3, 15));
-    EXPECT_EQ(_form->max_funding_input->amount(), 50000.0);
-    for (QWidget* Input : std::initializer_list<QWidget*>{_form->title_input, _form->donor_combo,
-                                                          _form->max_funding_input, _form->deadline_date_edit,
-                                                          _form->key_points_text_edit, _form->description_text_edit}) {
+    EXPECT_EQ(title_input(*_form)->text(), "Clean Water 2026");
+    EXPECT_EQ(donor_combo(*_form)->currentText(), "Example Water Trust");
+    EXPECT_EQ(deadline_date_edit(*_form)->date(), QDate(2026, 3, 15));
+    EXPECT_EQ(max_funding_input(*_form)->amount(), 50000.0);
+    for (QWidget* Input : std::initializer_list<QWidget*>{
+             title_input(*_form), donor_combo(*_form), max_funding_input(*_form), deadline_date_edit(*_form),
+             key_points_text_edit(*_form), description_text_edit(*_form)}) {
         EXPECT_TRUE(is_marked(Input)) << Input->metaObject()->className();
     }
-    EXPECT_EQ(autofill_indicator_style(_form->max_funding_input).left(19), "QLineEdit{border:1p");
-    EXPECT_EQ(_form->import_status_label->text(), "Imported Water & Co.docx \u2014 requirements extracted offline.");
+    EXPECT_EQ(autofill_indicator_style(max_funding_input(*_form)).left(19), "QLineEdit{border:1p");
+    EXPECT_EQ(import_status_label(*_form)->text(), "Imported Water & Co.docx \u2014 requirements extracted offline.");
     QTRY_VERIFY(_form->is_dirty());
 
     // Two re-extractions append twice; an edited title is overwritten again.
-    _form->title_input->setText("Edited");
+    title_input(*_form)->setText("Edited");
     {
         DialogScript Script;
-        _form->reextract_button->click();
-        _form->reextract_button->click();
+        reextract_button(*_form)->click();
+        reextract_button(*_form)->click();
         EXPECT_TRUE(Script.Boxes.isEmpty());
     }
-    EXPECT_EQ(_form->title_input->text(), "Clean Water 2026");
-    EXPECT_TRUE(_form->import_status_label->text().endsWith(" (re-extracted) (re-extracted)"));
+    EXPECT_EQ(title_input(*_form)->text(), "Clean Water 2026");
+    EXPECT_TRUE(import_status_label(*_form)->text().endsWith(" (re-extracted) (re-extracted)"));
 
     // A blank paste does nothing; a paste overwrites what it finds.
     {
         DialogScript Script(paste("   \n  "));
-        _form->paste_button->click();
+        paste_button(*_form)->click();
     }
-    EXPECT_TRUE(_form->import_status_label->text().startsWith("Imported "));
+    EXPECT_TRUE(import_status_label(*_form)->text().startsWith("Imported "));
     {
         DialogScript Script(paste("Donor: Other Trust\nSome words"));
-        _form->paste_button->click();
+        paste_button(*_form)->click();
     }
-    EXPECT_EQ(_form->import_status_label->text(), "Pasted text \u2014 requirements extracted offline.");
-    EXPECT_EQ(_form->donor_combo->currentText(), "Other Trust");
+    EXPECT_EQ(import_status_label(*_form)->text(), "Pasted text \u2014 requirements extracted offline.");
+    EXPECT_EQ(donor_combo(*_form)->currentText(), "Other Trust");
 
     // Marks stay through saving and loading; only a reset removes them.
     ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
     _form->load(*_repository->get_by_id(*_form->grant_call_id()));
-    EXPECT_TRUE(is_marked(_form->donor_combo));
-    _form->reset_form();
-    EXPECT_FALSE(is_marked(_form->donor_combo));
-    EXPECT_TRUE(_form->donor_combo->styleSheet().isEmpty());
-    EXPECT_EQ(_form->deadline_date_edit->date(), std::nullopt);
+    EXPECT_TRUE(is_marked(donor_combo(*_form)));
+    GrantCallFormProbe::reset_form(*_form);
+    EXPECT_FALSE(is_marked(donor_combo(*_form)));
+    EXPECT_TRUE(donor_combo(*_form)->styleSheet().isEmpty());
+    EXPECT_EQ(deadline_date_edit(*_form)->date(), std::nullopt);
 
     // A PDF call reads the same way.
     const QString Pdf = Folder.filePath("call.pdf");
@@ -562,37 +563,37 @@ TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
     }
     DialogScript Script({}, [Pdf] { return Pdf; });
     ASSERT_TRUE(import_chosen_file());
-    EXPECT_EQ(_form->title_input->text(), "Rural Schools");
+    EXPECT_EQ(title_input(*_form)->text(), "Rural Schools");
 }
 
 TEST_F(GrantCallFormTest, AFailedExtractionIsLoggedShownAndNamedOnTheStatusLine) {
-    _form->field_extractor = [](const QString& Text, QStringView) -> GrantCallFields {
+    GrantCallFormProbe::set_field_extractor(*_form, [](const QString& Text, QStringView) -> GrantCallFields {
         if (Text.contains("fail")) {
             throw AppError(QStringLiteral("the reader broke"));
         }
         GrantCallFields Fields;
         Fields.Title = QStringLiteral("Fine");
         return Fields;
-    };
+    });
     // What the extraction does not find keeps the writer's own text, unmarked.
-    _form->donor_combo->setCurrentText("Mine");
+    donor_combo(*_form)->setCurrentText("Mine");
     {
         DialogScript Script(paste("fine"));
-        _form->paste_button->click();
+        paste_button(*_form)->click();
     }
-    EXPECT_EQ(_form->title_input->text(), "Fine");
-    EXPECT_EQ(_form->donor_combo->currentText(), "Mine");
-    EXPECT_FALSE(is_marked(_form->donor_combo));
+    EXPECT_EQ(title_input(*_form)->text(), "Fine");
+    EXPECT_EQ(donor_combo(*_form)->currentText(), "Mine");
+    EXPECT_FALSE(is_marked(donor_combo(*_form)));
     {
         DialogScript Script(paste("this will fail"));
-        _form->paste_button->click();
+        paste_button(*_form)->click();
         ASSERT_EQ(Script.Boxes.size(), 1);
         EXPECT_EQ(Script.Boxes[0].Title, "Extraction Failed");
         EXPECT_EQ(Script.Boxes[0].Text,
                   "Could not extract fields from this document:\nthe reader broke\n\nYou "
                   "can still fill in the form manually.");
     }
-    EXPECT_EQ(_form->import_status_label->text(),
+    EXPECT_EQ(import_status_label(*_form)->text(),
               "Couldn't extract fields from the pasted text \u2014 fill in the form by hand.");
     QFile Log(crash_log_file());
     ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
@@ -601,15 +602,15 @@ TEST_F(GrantCallFormTest, AFailedExtractionIsLoggedShownAndNamedOnTheStatusLine)
     // Re-extract of the same text fails again and appends nothing.
     {
         DialogScript Script;
-        _form->reextract_button->click();
+        reextract_button(*_form)->click();
     }
-    EXPECT_FALSE(_form->import_status_label->text().contains("re-extracted"));
+    EXPECT_FALSE(import_status_label(*_form)->text().contains("re-extracted"));
 
     QTemporaryDir Folder;
     const QString Docx = write_docx(Folder.filePath("fail.docx"), "fail");
     DialogScript Script({}, [Docx] { return Docx; });
     ASSERT_TRUE(import_chosen_file());
-    EXPECT_EQ(_form->import_status_label->text(),
+    EXPECT_EQ(import_status_label(*_form)->text(),
               "Couldn't extract fields from fail.docx \u2014 fill in the form by hand.");
 }
 
@@ -622,7 +623,7 @@ TEST_F(GrantCallFormTest, AFormClosedWhileItsDialogIsOpenStopsQuietly) {
             return Doc;
         });
         GrantCallForm* Open = _form.get();
-        QMetaObject::invokeMethod(Open, &GrantCallForm::_on_import_clicked);
+        QMetaObject::invokeMethod(Open, [Open] { GrantCallFormProbe::on_import_clicked(*Open); });
         EXPECT_TRUE(Script.Boxes.isEmpty());
     }
     _form = std::make_unique<GrantCallForm>(*_repository);
@@ -631,7 +632,8 @@ TEST_F(GrantCallFormTest, AFormClosedWhileItsDialogIsOpenStopsQuietly) {
         _form.reset();
         return static_cast<int>(QDialog::Accepted);
     });
-    QMetaObject::invokeMethod(_form.get(), &GrantCallForm::_on_paste_clicked);
+    GrantCallForm* Pasting = _form.get();
+    QMetaObject::invokeMethod(Pasting, [Pasting] { GrantCallFormProbe::on_paste_clicked(*Pasting); });
     EXPECT_EQ(_form, nullptr);
     EXPECT_TRUE(Script.Boxes.isEmpty());
 }

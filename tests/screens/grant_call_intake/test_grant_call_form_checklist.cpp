@@ -16,6 +16,7 @@
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/profile/sdg_mapping.h"
+#include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/card_grid.h"
 #include "widgets/currency_input.h"
@@ -54,8 +55,8 @@ protected:
 
     // Types the requirements and waits until the checklist holds one item per line.
     void set_requirements(const QStringList& Lines) {
-        _form->key_points_text_edit->setPlainText(Lines.join(u'\n'));
-        QTRY_COMPARE_WITH_TIMEOUT(_form->checklist_filter_buttons.value("All")->text(),
+        key_points_text_edit(*_form)->setPlainText(Lines.join(u'\n'));
+        QTRY_COMPARE_WITH_TIMEOUT(GrantCallFormProbe::filter_buttons(*_form).value("All")->text(),
                                   QStringLiteral("All (%1)").arg(Lines.size()), 5000);
     }
     // Stores a call with these requirements and loads it: the form starts clean.
@@ -70,7 +71,7 @@ protected:
     }
     QList<RequirementCard*> cards() const {
         QList<RequirementCard*> Out;
-        for (QWidget* Card : _form->checklist_card_grid->cards()) {
+        for (QWidget* Card : checklist_card_grid(*_form)->cards()) {
             Out << qobject_cast<RequirementCard*>(Card);
         }
         return Out;
@@ -86,7 +87,7 @@ protected:
     QStringList chip_texts() const {
         QStringList Out;
         for (const QString& Key : QStringList{"All", "Eligibility", "Budget", "Deadline", "Documents"}) {
-            Out << _form->checklist_filter_buttons.value(Key)->text();
+            Out << GrantCallFormProbe::filter_buttons(*_form).value(Key)->text();
         }
         return Out;
     }
@@ -97,7 +98,7 @@ protected:
             .arg(ToCheck);
     }
     void click_goal(const QString& Label) {
-        for (QPushButton* Chip : _form->sdg_picker->findChildren<QPushButton*>()) {
+        for (QPushButton* Chip : sdg_picker(*_form)->findChildren<QPushButton*>()) {
             if (Chip->property("SdgLabel").toString() == Label) {
                 Chip->click();
                 return;
@@ -107,7 +108,7 @@ protected:
     }
     QString banner_text() const {
         QStringList Texts;
-        for (QLabel* Label : _form->currency_banner->findChildren<QLabel*>()) {
+        for (QLabel* Label : GrantCallFormProbe::currency_banner(*_form)->findChildren<QLabel*>()) {
             Texts << Label->text();
         }
         return Texts.join(u'|');
@@ -122,19 +123,19 @@ protected:
 TEST_F(GrantCallFormChecklistTest, EachLineIsJudgedCountedAndFiltered) {
     // Empty or blank lines only: nothing to judge.
     for (const QString& Text : {QString(), QStringLiteral("  \n\t\n")}) {
-        _form->key_points_text_edit->setPlainText(Text);
-        _form->_refresh_checklist();
+        key_points_text_edit(*_form)->setPlainText(Text);
+        GrantCallFormProbe::refresh_checklist(*_form);
         EXPECT_EQ(chip_texts(),
                   (QStringList{"All (0)", "Eligibility (0)", "Budget (0)", "Deadline (0)", "Documents (0)"}));
         EXPECT_TRUE(cards().isEmpty());
-        EXPECT_FALSE(_form->checklist_empty_label->isHidden());
-        EXPECT_TRUE(_form->checklist_summary_label->isHidden());
+        EXPECT_FALSE(checklist_empty_label(*_form)->isHidden());
+        EXPECT_TRUE(checklist_summary_label(*_form)->isHidden());
     }
 
     set_requirements({MET_LINE, NOT_MET_LINE, OPEN_LINE, BUDGET_LINE});
     EXPECT_EQ(chip_texts(), (QStringList{"All (4)", "Eligibility (3)", "Budget (1)", "Deadline (0)", "Documents (0)"}));
     // The checked chip is drawn bold: its new text still fits, padding included, in bold.
-    for (QPushButton* Chip : _form->checklist_filter_buttons) {
+    for (QPushButton* Chip : GrantCallFormProbe::filter_buttons(*_form)) {
         EXPECT_GE(Chip->minimumWidth(), Chip->sizeHint().width() + bold_width_delta(Chip->text(), Chip->font()))
             << Chip->text().toStdString();
     }
@@ -143,26 +144,26 @@ TEST_F(GrantCallFormChecklistTest, EachLineIsJudgedCountedAndFiltered) {
     EXPECT_EQ(card_for(NOT_MET_LINE)->status(), STATUS_NOT_MET);
     EXPECT_EQ(card_for(OPEN_LINE)->status(), STATUS_UNKNOWN);
     EXPECT_EQ(card_for(OPEN_LINE)->key(), checklist_key(OPEN_LINE));
-    EXPECT_TRUE(_form->checklist_empty_label->isHidden());
-    EXPECT_EQ(_form->checklist_summary_label->text(), summary(1, 1, 2));
+    EXPECT_TRUE(checklist_empty_label(*_form)->isHidden());
+    EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(1, 1, 2));
 
     // A filter no point matches: no card, yet no "empty" box, and the summary counts all.
-    _form->checklist_filter_buttons.value("Deadline")->click();
+    GrantCallFormProbe::filter_buttons(*_form).value("Deadline")->click();
     EXPECT_TRUE(cards().isEmpty());
-    EXPECT_TRUE(_form->checklist_empty_label->isHidden());
-    EXPECT_EQ(_form->checklist_summary_label->text(), summary(1, 1, 2));
-    _form->checklist_filter_buttons.value("Budget")->click();
+    EXPECT_TRUE(checklist_empty_label(*_form)->isHidden());
+    EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(1, 1, 2));
+    GrantCallFormProbe::filter_buttons(*_form).value("Budget")->click();
     ASSERT_EQ(cards().size(), 1);
     EXPECT_EQ(cards().at(0)->text_label->text(), BUDGET_LINE);
 
     // Only the deadline and the profile judge a point: the title changes nothing.
-    _form->checklist_filter_buttons.value("All")->click();
-    _form->title_input->setText(QStringLiteral("A different title"));
-    _form->_refresh_checklist();
-    EXPECT_EQ(_form->checklist_summary_label->text(), summary(1, 1, 2));
+    GrantCallFormProbe::filter_buttons(*_form).value("All")->click();
+    title_input(*_form)->setText(QStringLiteral("A different title"));
+    GrantCallFormProbe::refresh_checklist(*_form);
+    EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(1, 1, 2));
 
     // The stored checklist carries each verdict.
-    _form->title_input->setText(QStringLiteral("Judged call"));
+    title_input(*_form)->setText(QStringLiteral("Judged call"));
     ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
     const GrantCall Stored = *_repository->get_by_id(*_form->grant_call_id());
     ASSERT_EQ(Stored.Checklist.size(), 4);
@@ -175,28 +176,28 @@ TEST_F(GrantCallFormChecklistTest, EachLineIsJudgedCountedAndFiltered) {
 TEST_F(GrantCallFormChecklistTest, ConfirmationsFollowTheLineAcrossRebuildsAndSaving) {
     load_requirements({OPEN_LINE, MET_LINE});
     card_for(OPEN_LINE)->confirm_checkbox->click();
-    EXPECT_EQ(_form->checklist_summary_label->text(), summary(2, 0, 0));
+    EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(2, 0, 0));
     EXPECT_TRUE(_form->is_dirty());
 
     // Another line edited, then the confirmed one in case and spacing only: still ticked.
     for (const QStringList& Lines :
          {QStringList{OPEN_LINE, NOT_MET_LINE}, QStringList{"  registered ON   ngo darpan ", NOT_MET_LINE}}) {
         set_requirements(Lines + QStringList{BUDGET_LINE});
-        QTRY_COMPARE_WITH_TIMEOUT(_form->checklist_summary_label->text(), summary(1, 1, 1), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(checklist_summary_label(*_form)->text(), summary(1, 1, 1), 5000);
         EXPECT_TRUE(cards().at(0)->is_confirmed());
     }
 
     // Saved and loaded again: the tick comes back from the stored checklist.
-    _form->title_input->setText(QStringLiteral("Darpan call"));
+    title_input(*_form)->setText(QStringLiteral("Darpan call"));
     ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
     GrantCallForm Reloaded(*_repository);
     Reloaded.load(*_repository->get_by_id(*_form->grant_call_id()));
-    EXPECT_EQ(Reloaded.checklist_summary_label->text(), summary(1, 1, 1));
+    EXPECT_EQ(checklist_summary_label(Reloaded)->text(), summary(1, 1, 1));
     EXPECT_FALSE(Reloaded.is_dirty());
 
     // Other words: the confirmation no longer applies.
     set_requirements({"Registered on NGO Darpan portal", NOT_MET_LINE, BUDGET_LINE});
-    QTRY_COMPARE_WITH_TIMEOUT(_form->checklist_summary_label->text(), summary(0, 1, 2), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(checklist_summary_label(*_form)->text(), summary(0, 1, 2), 5000);
     EXPECT_FALSE(cards().at(0)->is_confirmed());
 }
 
@@ -205,7 +206,7 @@ TEST_F(GrantCallFormChecklistTest, AnEditRebuildsOnlyTheCardsOfTheLinesThatChang
     const QList<RequirementCard*> Before = cards();
 
     // As many lines as before: wait for the edited one.
-    _form->key_points_text_edit->setPlainText(QStringList{OPEN_LINE, NOT_MET_LINE, OPEN_LINE}.join(u'\n'));
+    key_points_text_edit(*_form)->setPlainText(QStringList{OPEN_LINE, NOT_MET_LINE, OPEN_LINE}.join(u'\n'));
     QTRY_VERIFY_WITH_TIMEOUT(card_for(NOT_MET_LINE) != nullptr, 5000);
     const QList<RequirementCard*> After = cards();
     ASSERT_EQ(After.size(), 3);
@@ -217,26 +218,26 @@ TEST_F(GrantCallFormChecklistTest, AnEditRebuildsOnlyTheCardsOfTheLinesThatChang
 
     // A kept card still reports its tick, once, and takes both lines of its key along.
     After[2]->confirm_checkbox->click();
-    EXPECT_EQ(_form->checklist_summary_label->text(), summary(2, 1, 0));
+    EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(2, 1, 0));
     EXPECT_TRUE(_form->is_dirty());
     // The other line's card shows the tick from the next rendering: it is built anew then.
-    _form->_refresh_checklist();
+    GrantCallFormProbe::refresh_checklist(*_form);
     EXPECT_TRUE(cards().at(0)->is_confirmed());
     EXPECT_TRUE(cards().at(2)->is_confirmed());
 }
 
 TEST_F(GrantCallFormChecklistTest, TwoLinesOfOneKeyAreConfirmedTogether) {
     load_requirements({OPEN_LINE, OPEN_LINE.toUpper(), BUDGET_LINE});
-    EXPECT_EQ(_form->checklist_summary_label->text(), summary(0, 0, 3));
+    EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(0, 0, 3));
     card_for(OPEN_LINE)->confirm_checkbox->click();
-    EXPECT_EQ(_form->checklist_summary_label->text(), summary(2, 0, 1));
+    EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(2, 0, 1));
     EXPECT_TRUE(_form->is_dirty());
     // The other card shows its tick from the next rendering.
     EXPECT_FALSE(card_for(OPEN_LINE.toUpper())->is_confirmed());
-    _form->_refresh_checklist();
+    GrantCallFormProbe::refresh_checklist(*_form);
     EXPECT_TRUE(card_for(OPEN_LINE.toUpper())->is_confirmed());
     card_for(OPEN_LINE)->confirm_checkbox->click();
-    EXPECT_EQ(_form->checklist_summary_label->text(), summary(0, 0, 3));
+    EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(0, 0, 3));
     EXPECT_FALSE(_form->is_dirty());
 }
 
@@ -251,21 +252,21 @@ TEST_F(GrantCallFormChecklistTest, AProfileFilledMeanwhileCountsWhenTheFormShows
     _form->hide();
     _form->show();
     EXPECT_EQ(card_for(OPEN_LINE)->status(), STATUS_MET);
-    EXPECT_EQ(_form->checklist_summary_label->text(), summary(1, 0, 0));
+    EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(1, 0, 0));
     EXPECT_FALSE(_form->is_dirty());
 }
 
 TEST_F(GrantCallFormChecklistTest, KeystrokesInQuickSuccessionGiveOneRefresh) {
     // The suggestion writes the picker once per refresh: its signal counts the refreshes.
-    QSignalSpy Refreshes(_form->sdg_picker, &SdgPickerWidget::ValuesChanged);
-    _form->key_points_text_edit->setFocus();
+    QSignalSpy Refreshes(sdg_picker(*_form), &SdgPickerWidget::ValuesChanged);
+    key_points_text_edit(*_form)->setFocus();
     QElapsedTimer Clock;
     int LongGaps = 0;
     for (const char Key : {'w', 'a', 't', 'e'}) {
         if (Clock.isValid() && Clock.elapsed() >= KEY_POINTS_DEBOUNCE_MS) {
             ++LongGaps;  // a loaded machine stalled between two keys
         }
-        QTest::keyClick(_form->key_points_text_edit, Key);
+        QTest::keyClick(key_points_text_edit(*_form), Key);
         Clock.start();
         QTest::qWait(50);
     }
@@ -280,49 +281,49 @@ TEST_F(GrantCallFormChecklistTest, GoalsFollowTheTextUntilThePersonPicksThem) {
     const QString SUGGESTED =
         QStringLiteral("Suggested from the description and requirements. Click a goal to add or remove it.");
     const QString CHOSEN = QStringLiteral("Chosen by you. Click a goal to add or remove it.");
-    EXPECT_TRUE(_form->sdg_picker->values().isEmpty());
-    EXPECT_EQ(_form->sdg_status_label->text(), NONE_FOUND);
-    EXPECT_TRUE(_form->sdg_group_label->isHidden());
-    EXPECT_TRUE(_form->sdg_resuggest_button->isHidden());
+    EXPECT_TRUE(sdg_picker(*_form)->values().isEmpty());
+    EXPECT_EQ(sdg_status_label(*_form)->text(), NONE_FOUND);
+    EXPECT_TRUE(sdg_group_label(*_form)->isHidden());
+    EXPECT_TRUE(sdg_resuggest_button(*_form)->isHidden());
 
-    _form->description_text_edit->setPlainText(WATER_TEXT);
+    description_text_edit(*_form)->setPlainText(WATER_TEXT);
     const QStringList Suggested = suggest_sdgs(WATER_TEXT + "\n\n");
     ASSERT_TRUE(Suggested.contains("6 Clean Water & Sanitation"));
-    QTRY_COMPARE_WITH_TIMEOUT(_form->sdg_picker->values(), Suggested, 5000);
-    EXPECT_EQ(_form->sdg_status_label->text(), SUGGESTED);
-    EXPECT_FALSE(_form->sdg_group_label->isHidden());
+    QTRY_COMPARE_WITH_TIMEOUT(sdg_picker(*_form)->values(), Suggested, 5000);
+    EXPECT_EQ(sdg_status_label(*_form)->text(), SUGGESTED);
+    EXPECT_FALSE(sdg_group_label(*_form)->isHidden());
 
     // One click makes the choice the person's; typing no longer changes it.
     ASSERT_FALSE(Suggested.contains("16 Peace, Justice & Strong Institutions"));
     click_goal("16 Peace, Justice & Strong Institutions");
-    EXPECT_EQ(_form->sdg_status_label->text(), CHOSEN);
-    EXPECT_FALSE(_form->sdg_resuggest_button->isHidden());
+    EXPECT_EQ(sdg_status_label(*_form)->text(), CHOSEN);
+    EXPECT_FALSE(sdg_resuggest_button(*_form)->isHidden());
     EXPECT_TRUE(_form->is_dirty());
-    const QStringList Chosen = _form->sdg_picker->values();
+    const QStringList Chosen = sdg_picker(*_form)->values();
     EXPECT_EQ(Chosen, Suggested + QStringList{"16 Peace, Justice & Strong Institutions"});
-    _form->description_text_edit->setPlainText(QStringLiteral("Solar energy for clinics."));
-    _form->_refresh_sdg_suggestion();
-    EXPECT_EQ(_form->sdg_picker->values(), Chosen);
+    description_text_edit(*_form)->setPlainText(QStringLiteral("Solar energy for clinics."));
+    GrantCallFormProbe::refresh_sdg_suggestion(*_form);
+    EXPECT_EQ(sdg_picker(*_form)->values(), Chosen);
 
     // The group line: UN order, one short label each, full labels in the tooltip.
-    _form->sdg_picker->set_values({"6 Clean Water & Sanitation", "4 Quality Education"});
-    EXPECT_EQ(_form->sdg_group_label->text(), "SDG 4: People \u00b7 SDG 6: Planet");
-    EXPECT_EQ(_form->sdg_group_label->toolTip(), "4 Quality Education\n6 Clean Water & Sanitation");
-    for (const QString& Label : _form->sdg_picker->values()) {
+    sdg_picker(*_form)->set_values({"6 Clean Water & Sanitation", "4 Quality Education"});
+    EXPECT_EQ(sdg_group_label(*_form)->text(), "SDG 4: People \u00b7 SDG 6: Planet");
+    EXPECT_EQ(sdg_group_label(*_form)->toolTip(), "4 Quality Education\n6 Clean Water & Sanitation");
+    for (const QString& Label : sdg_picker(*_form)->values()) {
         click_goal(Label);
     }
-    EXPECT_EQ(_form->sdg_status_label->text(), CHOSEN);
-    EXPECT_TRUE(_form->sdg_group_label->isHidden());
+    EXPECT_EQ(sdg_status_label(*_form)->text(), CHOSEN);
+    EXPECT_TRUE(sdg_group_label(*_form)->isHidden());
 
     // "Suggest again" takes the current text's suggestion at once; none clears the choice.
-    _form->sdg_resuggest_button->click();
-    EXPECT_EQ(_form->sdg_picker->values(), suggest_sdgs(_form->_sdg_source_text()));
-    EXPECT_TRUE(_form->sdg_resuggest_button->isHidden());
-    _form->description_text_edit->setPlainText(QStringLiteral("xyz"));
-    _form->sdg_resuggest_button->setVisible(true);
-    _form->_on_sdg_resuggest_clicked();
-    EXPECT_TRUE(_form->sdg_picker->values().isEmpty());
-    EXPECT_EQ(_form->sdg_status_label->text(), NONE_FOUND);
+    sdg_resuggest_button(*_form)->click();
+    EXPECT_EQ(sdg_picker(*_form)->values(), suggest_sdgs(GrantCallFormProbe::sdg_source_text(*_form)));
+    EXPECT_TRUE(sdg_resuggest_button(*_form)->isHidden());
+    description_text_edit(*_form)->setPlainText(QStringLiteral("xyz"));
+    sdg_resuggest_button(*_form)->setVisible(true);
+    GrantCallFormProbe::on_sdg_resuggest_clicked(*_form);
+    EXPECT_TRUE(sdg_picker(*_form)->values().isEmpty());
+    EXPECT_EQ(sdg_status_label(*_form)->text(), NONE_FOUND);
 }
 
 TEST_F(GrantCallFormChecklistTest, LoadingKeepsOrSuggestsGoalsWithoutDirtying) {
@@ -334,8 +335,8 @@ TEST_F(GrantCallFormChecklistTest, LoadingKeepsOrSuggestsGoalsWithoutDirtying) {
     Manual.Id = _repository->save(Manual);
     _form->load(*_repository->get_by_id(*Manual.Id));
     QTest::qWait(KEY_POINTS_DEBOUNCE_MS * 3);
-    EXPECT_EQ(_form->sdg_picker->values(), Manual.Sdgs);
-    EXPECT_FALSE(_form->sdg_resuggest_button->isHidden());
+    EXPECT_EQ(sdg_picker(*_form)->values(), Manual.Sdgs);
+    EXPECT_FALSE(sdg_resuggest_button(*_form)->isHidden());
     EXPECT_FALSE(_form->is_dirty());
 
     GrantCall Unpicked = Manual;
@@ -344,9 +345,9 @@ TEST_F(GrantCallFormChecklistTest, LoadingKeepsOrSuggestsGoalsWithoutDirtying) {
     Unpicked.IsSdgSelectionManual = false;
     Unpicked.Id = _repository->save(Unpicked);
     _form->load(*_repository->get_by_id(*Unpicked.Id));
-    EXPECT_EQ(_form->sdg_picker->values(), suggest_sdgs(_form->_sdg_source_text()));
-    EXPECT_FALSE(_form->sdg_picker->values().isEmpty());
-    EXPECT_TRUE(_form->sdg_resuggest_button->isHidden());
+    EXPECT_EQ(sdg_picker(*_form)->values(), suggest_sdgs(GrantCallFormProbe::sdg_source_text(*_form)));
+    EXPECT_FALSE(sdg_picker(*_form)->values().isEmpty());
+    EXPECT_TRUE(sdg_resuggest_button(*_form)->isHidden());
     EXPECT_FALSE(_form->has_unsaved_changes());
 }
 
@@ -359,22 +360,22 @@ TEST_F(GrantCallFormChecklistTest, TheBannerFollowsTheConfiguredCurrency) {
     Call.MaxFundingAmount = 50000;
     Call.MaxFundingCurrency = QStringLiteral("EUR");
     _form->load(Call);
-    EXPECT_FALSE(_form->currency_banner->isHidden());
+    EXPECT_FALSE(GrantCallFormProbe::currency_banner(*_form)->isHidden());
     EXPECT_TRUE(
         banner_text().contains("This call's funding ceiling was entered in EUR; the app is set to INR. "
                                "Amounts are shown, not converted."));
 
     Locale.set_currency(QStringLiteral("DE"), QStringLiteral("EUR"));
-    EXPECT_TRUE(_form->currency_banner->isHidden());
-    EXPECT_EQ(_form->max_funding_label->text(), "Max funding (EUR)");
-    EXPECT_EQ(_form->max_funding_input->amount(), 50000.0);
+    EXPECT_TRUE(GrantCallFormProbe::currency_banner(*_form)->isHidden());
+    EXPECT_EQ(max_funding_label(*_form)->text(), "Max funding (EUR)");
+    EXPECT_EQ(max_funding_input(*_form)->amount(), 50000.0);
     Locale.set_currency(QStringLiteral("IN"), QStringLiteral("INR"));
-    EXPECT_FALSE(_form->currency_banner->isHidden());
+    EXPECT_FALSE(GrantCallFormProbe::currency_banner(*_form)->isHidden());
 
     // No currency of its own: the configured one, no banner.
     Call.MaxFundingCurrency.clear();
     _form->load(Call);
-    EXPECT_TRUE(_form->currency_banner->isHidden());
+    EXPECT_TRUE(GrantCallFormProbe::currency_banner(*_form)->isHidden());
     Locale.set_currency(QStringLiteral("US"), QStringLiteral("USD"));
 }
 
@@ -386,16 +387,16 @@ TEST_F(GrantCallFormChecklistTest, DonorsOfSavedCallsAreOfferedAndTypingIsKept) 
         Call.DonorName = Donor;
         _repository->save(Call);
     }
-    _form->donor_combo->setCurrentText(QStringLiteral("Not saved yet"));
+    donor_combo(*_form)->setCurrentText(QStringLiteral("Not saved yet"));
     const bool WasDirty = _form->has_unsaved_changes();
-    QSignalSpy Changes(_form->donor_combo, &QComboBox::currentTextChanged);
-    _form->_refresh_donor_suggestions();
+    QSignalSpy Changes(donor_combo(*_form), &QComboBox::currentTextChanged);
+    _form->refresh_donor_suggestions();
     QStringList Items;
-    for (int Index = 0; Index < _form->donor_combo->count(); ++Index) {
-        Items << _form->donor_combo->itemText(Index);
+    for (int Index = 0; Index < donor_combo(*_form)->count(); ++Index) {
+        Items << donor_combo(*_form)->itemText(Index);
     }
     EXPECT_EQ(Items, (QStringList{"Acme Trust", "Water Futures Foundation", "acme trust"}));
-    EXPECT_EQ(_form->donor_combo->currentText(), "Not saved yet");
+    EXPECT_EQ(donor_combo(*_form)->currentText(), "Not saved yet");
     EXPECT_TRUE(Changes.isEmpty());
     EXPECT_EQ(_form->is_dirty(), WasDirty);
 }

@@ -18,6 +18,7 @@
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake_screen.h"
 #include "screens/register_screens.h"
+#include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/close_tab_button.h"
 #include "widgets/dialogs.h"
@@ -93,11 +94,11 @@ protected:
     }
     QTabWidget* tabs() const { return _screen->tab_widget(); }
     LazyTabPage* page(int Index) const { return qobject_cast<LazyTabPage*>(tabs()->widget(Index)); }
-    GrantCallForm* form(int Index) const { return page(Index)->Form; }
+    GrantCallForm* form(int Index) const { return page(Index)->form(); }
     // Types Text at the end of the title, as a person who clicked after it would.
     void type_into(GrantCallForm* Form, const QString& Text) {
-        Form->title_input->end(false);
-        QTest::keyClicks(Form->title_input, Text);
+        title_input(*Form)->end(false);
+        QTest::keyClicks(title_input(*Form), Text);
     }
     CloseTabButton* close_button(int Index) const {
         return qobject_cast<CloseTabButton*>(tabs()->tabBar()->tabButton(Index, close_button_position()));
@@ -126,7 +127,7 @@ TEST_F(CallIntakeScreenTest, LabelsEscapeMnemonicsAndCountTabs) {
     EXPECT_EQ(format_tab_count(100), "(99+)");  // the one copy, reached through the screen's unit
 
     LazyTabPage Page(std::nullopt);
-    EXPECT_EQ(Page.Form, nullptr);
+    EXPECT_EQ(Page.form(), nullptr);
     ASSERT_NE(Page.placeholder(), nullptr);
     EXPECT_EQ(Page.placeholder()->text(), "Opening\u2026");
     EXPECT_EQ(Page.placeholder()->alignment(), Qt::AlignCenter);
@@ -134,33 +135,33 @@ TEST_F(CallIntakeScreenTest, LabelsEscapeMnemonicsAndCountTabs) {
     const QPointer<QLabel> Placeholder = Page.placeholder();
     auto* Form = new GrantCallForm(*_repository);
     Page.install_form(Form);
-    EXPECT_EQ(Page.Form, Form);
+    EXPECT_EQ(Page.form(), Form);
     EXPECT_EQ(Page.placeholder(), nullptr);
     EXPECT_EQ(Page.layout()->count(), 1);
     EXPECT_EQ(Placeholder->parent(), nullptr);
     settle();
     EXPECT_TRUE(Placeholder.isNull());
-    EXPECT_FALSE(Page.Record.has_value());
+    EXPECT_FALSE(Page.record().has_value());
 }
 
 TEST_F(CallIntakeScreenTest, AnOrganisationWithoutCallsGetsOneBlankFocusedTab) {
     GrantCallIntakeScreen& Screen = open_screen(QString());
     EXPECT_EQ(Screen.organization_id(), DEFAULT_ORGANIZATION_ID);
     ASSERT_EQ(tabs()->count(), 1);
-    EXPECT_EQ(Screen.tab_titles(), QStringList{UNTITLED_CALL_LABEL});
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), QStringList{UNTITLED_CALL_LABEL});
     ASSERT_NE(form(0), nullptr);
     QApplication::setActiveWindow(&Screen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form(0)->title_input->hasFocus(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title_input(*form(0))->hasFocus(); }, 5000));
     // The count is of saved calls: the blank tab counts once it is saved, a new blank not.
     EXPECT_EQ(Screen.saved_call_count(), 0);
     QSignalSpy Counts(&Screen, &GrantCallIntakeScreen::TabCountChanged);
-    ASSERT_TRUE(Screen.reload());
+    ASSERT_TRUE(GrantCallFormProbe::reload(Screen));
     EXPECT_EQ(Counts, (QList<QList<QVariant>>{{0}, {0}}));
     EXPECT_TRUE(_repository->list_by_organization().isEmpty());
     Counts.clear();
-    form(0)->title_input->setText(QStringLiteral("First call"));
+    title_input(*form(0))->setText(QStringLiteral("First call"));
     ASSERT_TRUE(form(0)->save(GRANT_CALL_STATUS_DRAFT, false));
-    Screen.add_blank_call();
+    GrantCallFormProbe::add_blank_call(Screen);
     EXPECT_EQ(Counts, (QList<QList<QVariant>>{{1}, {1}}));
 }
 
@@ -169,7 +170,8 @@ TEST_F(CallIntakeScreenTest, TabsAreBuiltWhenFirstShownAndLabelledFromTheirTitle
     store(QStringLiteral("   "));
     store(QStringLiteral("  Trimmed  "));
     GrantCallIntakeScreen& Screen = open_screen();
-    EXPECT_EQ(Screen.tab_titles(), (QStringList{"Water && Sanitation", UNTITLED_CALL_LABEL, "Trimmed"}));
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen),
+              (QStringList{"Water && Sanitation", UNTITLED_CALL_LABEL, "Trimmed"}));
     EXPECT_EQ(tabs()->tabToolTip(0), "Water & Sanitation");
     EXPECT_EQ(close_button(0)->accessibleName(), "Close this grant call \u201CWater & Sanitation\u201D");
     EXPECT_EQ(tabs()->currentIndex(), 0);
@@ -185,7 +187,7 @@ TEST_F(CallIntakeScreenTest, TabsAreBuiltWhenFirstShownAndLabelledFromTheirTitle
     tabs()->setCurrentIndex(0);
     tabs()->setCurrentIndex(2);
     EXPECT_EQ(form(2), Built);
-    EXPECT_EQ(Screen.current_form(), Built);
+    EXPECT_EQ(GrantCallFormProbe::current_form(Screen), Built);
     EXPECT_EQ(form(1), nullptr);
 
     // A rebuild forgets the old pages, builds none on the way out and makes the first tab
@@ -193,12 +195,12 @@ TEST_F(CallIntakeScreenTest, TabsAreBuiltWhenFirstShownAndLabelledFromTheirTitle
     const QPointer<LazyTabPage> Old = page(2);
     const QPointer<LazyTabPage> NeverShown = page(1);
     tabs()->setCurrentIndex(0);
-    ASSERT_TRUE(Screen.reload());
+    ASSERT_TRUE(GrantCallFormProbe::reload(Screen));
     ASSERT_FALSE(NeverShown.isNull());
-    EXPECT_EQ(NeverShown->Form, nullptr);
+    EXPECT_EQ(NeverShown->form(), nullptr);
     EXPECT_EQ(tabs()->currentIndex(), 0);
-    EXPECT_EQ(Screen._page_index(Old), -1);
-    EXPECT_EQ(Screen._ensure_form(Old), nullptr);
+    EXPECT_EQ(GrantCallFormProbe::page_index(Screen, Old), -1);
+    EXPECT_EQ(GrantCallFormProbe::ensure_form(Screen, Old), nullptr);
 }
 
 TEST_F(CallIntakeScreenTest, UnsavedEditsMarkTheTabUntilSaved) {
@@ -206,13 +208,13 @@ TEST_F(CallIntakeScreenTest, UnsavedEditsMarkTheTabUntilSaved) {
     GrantCallIntakeScreen& Screen = open_screen();
     QSignalSpy Counts(&Screen, &GrantCallIntakeScreen::TabCountChanged);
     type_into(form(0), QStringLiteral(" fund"));
-    EXPECT_EQ(Screen.tab_titles(), QStringList{DIRTY_TAB_PREFIX + "R&&D fund"});
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), QStringList{DIRTY_TAB_PREFIX + "R&&D fund"});
     EXPECT_EQ(tabs()->tabToolTip(0), "R&D fund");
-    form(0)->title_input->clear();
-    EXPECT_EQ(Screen.tab_titles(), QStringList{DIRTY_TAB_PREFIX + UNTITLED_CALL_LABEL});
-    form(0)->title_input->setText(QStringLiteral("R&D fund"));
+    title_input(*form(0))->clear();
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), QStringList{DIRTY_TAB_PREFIX + UNTITLED_CALL_LABEL});
+    title_input(*form(0))->setText(QStringLiteral("R&D fund"));
     ASSERT_TRUE(form(0)->save(GRANT_CALL_STATUS_DRAFT, false));
-    EXPECT_EQ(Screen.tab_titles(), QStringList{"R&&D fund"});
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), QStringList{"R&&D fund"});
     EXPECT_EQ(Counts.last().at(0).toInt(), 1);
 }
 
@@ -237,7 +239,7 @@ TEST_F(CallIntakeScreenTest, ClosingAsksOnlyForUnsavedEditsAndKeepsTheStatus) {
         store(QStringLiteral("Other call"));
         open_screen();
         if (!Case.Title.isEmpty()) {
-            form(0)->title_input->setText(Case.Title);
+            title_input(*form(0))->setText(Case.Title);
         }
         const BoxAnswers Answers(Case.Answer);
         close_button(0)->click();
@@ -266,7 +268,7 @@ TEST_F(CallIntakeScreenTest, TheStripIsNeverEmpty) {
     QSignalSpy Counts(&Screen, &GrantCallIntakeScreen::TabCountChanged);
     close_button(0)->click();
     settle();
-    EXPECT_EQ(Screen.tab_titles(), QStringList{UNTITLED_CALL_LABEL});
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), QStringList{UNTITLED_CALL_LABEL});
     EXPECT_EQ(Counts, (QList<QList<QVariant>>{{0}, {0}}));
     EXPECT_TRUE(_repository->get_by_id(Only).has_value());  // closing never deletes
 
@@ -276,7 +278,7 @@ TEST_F(CallIntakeScreenTest, TheStripIsNeverEmpty) {
     Screen.drop_grant_calls({987654});
     EXPECT_EQ(tabs()->count(), 2);
     Screen.drop_grant_calls({static_cast<int>(Only)});
-    EXPECT_EQ(Screen.tab_titles(), QStringList{UNTITLED_CALL_LABEL});
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), QStringList{UNTITLED_CALL_LABEL});
 }
 
 TEST_F(CallIntakeScreenTest, PendingChangesAreSavedWithTheStatusEachCallHad) {
@@ -292,11 +294,11 @@ TEST_F(CallIntakeScreenTest, PendingChangesAreSavedWithTheStatusEachCallHad) {
 
     type_into(form(0), QStringLiteral(" v2"));
     tabs()->setCurrentIndex(1);
-    form(1)->donor_combo->setCurrentText(QString());
+    donor_combo(*form(1))->setCurrentText(QString());
     tabs()->setCurrentIndex(2);
-    form(2)->description_text_edit->setPlainText(QStringLiteral("More"));
-    Screen.add_blank_call();
-    form(3)->description_text_edit->setPlainText(QStringLiteral("Typed, never titled"));
+    description_text_edit(*form(2))->setPlainText(QStringLiteral("More"));
+    GrantCallFormProbe::add_blank_call(Screen);
+    description_text_edit(*form(3))->setPlainText(QStringLiteral("Typed, never titled"));
 
     EXPECT_TRUE(Screen.save_pending_changes().isEmpty());
     EXPECT_EQ(_repository->get_by_id(Ready)->Status, GRANT_CALL_STATUS_SAVED);
@@ -323,14 +325,14 @@ TEST_F(CallIntakeScreenTest, SwitchingOrganisationSavesFirstOrDropsNothing) {
     Screen.set_organization(QStringLiteral("other-org"));
     EXPECT_EQ(_repository->get_by_id(Mine)->Title, "Ours edited");
     EXPECT_EQ(Screen.organization_id(), "other-org");
-    EXPECT_EQ(Screen.tab_titles(), QStringList{"Theirs"});
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), QStringList{"Theirs"});
 
     // A store that refuses the save: the error reaches the caller, nothing is dropped.
     type_into(form(0), QStringLiteral(" too"));
     _repository->delete_grant_call(*form(0)->grant_call_id());
     EXPECT_ANY_THROW(Screen.set_organization(DEFAULT_ORGANIZATION_ID));
     EXPECT_EQ(Screen.organization_id(), "other-org");
-    EXPECT_EQ(Screen.tab_titles(), QStringList{DIRTY_TAB_PREFIX + "Theirs too"});
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), QStringList{DIRTY_TAB_PREFIX + "Theirs too"});
 }
 
 TEST_F(CallIntakeScreenTest, HandOffsOpenOnlyThisOrganisationsStoredCalls) {
@@ -352,7 +354,7 @@ TEST_F(CallIntakeScreenTest, HandOffsOpenOnlyThisOrganisationsStoredCalls) {
     // Ensured: appended, unbuilt, the current tab kept; ensured again: nothing added.
     EXPECT_TRUE(Screen.ensure_grant_call(static_cast<int>(Second)));
     EXPECT_TRUE(Screen.ensure_grant_call(static_cast<int>(Second)));
-    EXPECT_EQ(Screen.tab_titles(), (QStringList{"First", "Second"}));
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), (QStringList{"First", "Second"}));
     EXPECT_EQ(tabs()->currentIndex(), 0);
     EXPECT_EQ(form(1), nullptr);
     EXPECT_EQ(Counts, (QList<QList<QVariant>>{{2}}));
@@ -365,8 +367,8 @@ TEST_F(CallIntakeScreenTest, HandOffsOpenOnlyThisOrganisationsStoredCalls) {
     EXPECT_EQ(tabs()->currentIndex(), 0);
 
     // A blank tab is found by the id its first save gave it.
-    Screen.add_blank_call();
-    form(2)->title_input->setText(QStringLiteral("New"));
+    GrantCallFormProbe::add_blank_call(Screen);
+    title_input(*form(2))->setText(QStringLiteral("New"));
     ASSERT_TRUE(form(2)->save(GRANT_CALL_STATUS_DRAFT, false));
     tabs()->setCurrentIndex(0);
     EXPECT_TRUE(Screen.open_grant_call(static_cast<int>(*form(2)->grant_call_id())));
@@ -375,14 +377,14 @@ TEST_F(CallIntakeScreenTest, HandOffsOpenOnlyThisOrganisationsStoredCalls) {
     // A dragged tab's close button closes that tab, not the one now at its old place.
     CloseTabButton* FirstButton = close_button(0);
     tabs()->tabBar()->moveTab(0, 2);
-    ASSERT_EQ(Screen.tab_titles(), (QStringList{"Second", "New", "First"}));
+    ASSERT_EQ(GrantCallFormProbe::tab_titles(Screen), (QStringList{"Second", "New", "First"}));
     FirstButton->click();
-    EXPECT_EQ(Screen.tab_titles(), (QStringList{"Second", "New"}));
+    EXPECT_EQ(GrantCallFormProbe::tab_titles(Screen), (QStringList{"Second", "New"}));
 }
 
 TEST_F(CallIntakeScreenTest, NewCallButtonFollowsTheLastTab) {
     GrantCallIntakeScreen& Screen = open_screen();
-    QPushButton* Button = Screen.new_call_button;
+    QPushButton* Button = new_call_button(Screen);
     EXPECT_EQ(Button->text(), "+ New call");
     EXPECT_EQ(Button->accessibleName(), "Add a new grant call");
     QTabBar* Bar = tabs()->tabBar();
@@ -402,14 +404,14 @@ TEST_F(CallIntakeScreenTest, NewCallButtonFollowsTheLastTab) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         while (tabs()->count() < Case.Tabs) {
-            Screen._add_tab(std::nullopt);  // unbuilt: only the labels count here
+            GrantCallFormProbe::add_tab(Screen, std::nullopt);  // unbuilt: only the labels count here
         }
         while (tabs()->count() > Case.Tabs) {
             tabs()->removeTab(tabs()->count() - 1);
         }
         // The tab widget's own resize places the button through the event filter.
         tabs()->resize(Case.Width, 800);
-        Screen._position_new_call_button();
+        GrantCallFormProbe::position_new_call_button(Screen);
         EXPECT_EQ(Button->x(), Case.Left());
         EXPECT_GE(Button->y(), 0);
         EXPECT_LE(Button->x() + Button->width(), std::max(Button->width(), tabs()->width() - NEW_CALL_BUTTON_GAP));
@@ -417,13 +419,13 @@ TEST_F(CallIntakeScreenTest, NewCallButtonFollowsTheLastTab) {
 
     // A size hint that grows resizes the button and its room once, then settles.
     Button->setText(QStringLiteral("+ New grant call, wider"));
-    Screen._position_new_call_button();
+    GrantCallFormProbe::position_new_call_button(Screen);
     EXPECT_EQ(Button->size(), Button->sizeHint());
     QWidget* Room = tabs()->cornerWidget(Qt::TopRightCorner);
     EXPECT_EQ(Room->sizeHint(), QSize(Button->width() + 2 * NEW_CALL_BUTTON_GAP, Button->height()));
     QApplication::processEvents();
     const QRect Settled = Button->geometry();
-    Screen._position_new_call_button();
+    GrantCallFormProbe::position_new_call_button(Screen);
     EXPECT_EQ(Button->geometry(), Settled);
 }
 

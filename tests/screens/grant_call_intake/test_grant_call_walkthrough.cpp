@@ -16,6 +16,7 @@
 #include "services/ai/ai_text_provider.h"
 #include "services/eligibility/eligibility_check.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/grant_call_form_probe.h"
 #include "tests/support/sample_call_texts.h"
 #include "widgets/card_grid.h"
 #include "widgets/chip_field.h"
@@ -60,7 +61,7 @@ protected:
             }
             return static_cast<int>(QDialog::Rejected);
         }});
-        _form->paste_button->click();
+        paste_button(*_form)->click();
     }
 
     std::optional<GrantCallRepository> _repository;
@@ -71,10 +72,10 @@ protected:
 
 TEST_F(GrantCallWalkthroughTest, APastedCallFillsTheFormJudgesItsChecklistAndReachesTheDraftPrompt) {
     paste(QString::fromUtf8(LETTERHEAD_CALL));
-    EXPECT_EQ(_form->title_input->text(), "Clean Water for Schools Grant Call 2027");
-    EXPECT_EQ(_form->donor_combo->currentText(), "Greenfield Water Foundation");
-    EXPECT_EQ(_form->focus_areas_chip_field->values(), LETTERHEAD_FOCUS_AREAS);
-    EXPECT_TRUE(_form->description_text_edit->toPlainText().startsWith(u"The Greenfield Water Foundation invites"));
+    EXPECT_EQ(title_input(*_form)->text(), "Clean Water for Schools Grant Call 2027");
+    EXPECT_EQ(donor_combo(*_form)->currentText(), "Greenfield Water Foundation");
+    EXPECT_EQ(focus_areas_chip_field(*_form)->values(), LETTERHEAD_FOCUS_AREAS);
+    EXPECT_TRUE(description_text_edit(*_form)->toPlainText().startsWith(u"The Greenfield Water Foundation invites"));
 
     // One card per requirement, filed and judged against the profile: registered since 2015,
     // no FCRA account or 80G, two audit reports for the three years asked, the proposal's
@@ -85,7 +86,7 @@ TEST_F(GrantCallWalkthroughTest, APastedCallFillsTheFormJudgesItsChecklistAndRea
                                   "Documents " + STATUS_UNKNOWN, "Deadline " + DeadlineStatus};
     const auto Seen = [this] {
         QStringList Out;
-        for (QWidget* Each : _form->checklist_card_grid->cards()) {
+        for (QWidget* Each : checklist_card_grid(*_form)->cards()) {
             const auto* Card = qobject_cast<RequirementCard*>(Each);
             Out << (Card != nullptr ? Card->content().Category + u' ' + Card->status() : QStringLiteral("?"));
         }

@@ -20,6 +20,7 @@
 #include "screens/ngo_profile/ai_preferences_dialog.h"
 #include "screens/ngo_profile/preference_rows.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
+#include "tests/support/ai_preferences_dialog_probe.h"
 #include "tests/support/writing_preferences_fixture.h"
 #include "utils/json_text.h"
 #include "widgets/choice_field.h"
@@ -83,9 +84,9 @@ NGOProfile profile_with(const AIWritingPreferences& Preferences) {
 
 // The rail row's text for the pane Key.
 QString rail_text(const AIPreferencesDialog& Dialog, const QString& Key) {
-    for (int Row = 0; Row < Dialog.rail->count(); ++Row) {
-        if (Dialog.rail->item(Row)->data(Qt::UserRole).toString() == Key) {
-            return Dialog.rail->item(Row)->text();
+    for (int Row = 0; Row < AiPreferencesDialogProbe::rail(Dialog)->count(); ++Row) {
+        if (AiPreferencesDialogProbe::rail(Dialog)->item(Row)->data(Qt::UserRole).toString() == Key) {
+            return AiPreferencesDialogProbe::rail(Dialog)->item(Row)->text();
         }
     }
     ADD_FAILURE() << "no rail row " << Key.toStdString();
@@ -94,7 +95,7 @@ QString rail_text(const AIPreferencesDialog& Dialog, const QString& Key) {
 
 // The heading of the page the stack shows.
 QString current_pane_title(const AIPreferencesDialog& Dialog) {
-    auto* Page = qobject_cast<QScrollArea*>(Dialog.stack->currentWidget());
+    auto* Page = qobject_cast<QScrollArea*>(stack(Dialog)->currentWidget());
     return Page->widget()->findChild<QLabel*>()->text();
 }
 
@@ -115,89 +116,90 @@ QList<ControlEdit> AIPreferencesDialogTest::control_edits() {
     using D = AIPreferencesDialog;
     using P = AIWritingPreferences;
     return {
-        {[](D& Dl) { choose(Dl.tone_choice, "Academic"); }, [](P& E) { E.Tone = "Academic"; }},
-        {[](D& Dl) { choose(Dl.reader_choice, "Government department"); },
+        {[](D& Dl) { choose(tone_choice(Dl), "Academic"); }, [](P& E) { E.Tone = "Academic"; }},
+        {[](D& Dl) { choose(reader_choice(Dl), "Government department"); },
          [](P& E) { E.Reader = "Government department"; }},
-        {[](D& Dl) { choose(Dl.narrative_voice_choice, "Third person"); },
+        {[](D& Dl) { choose(narrative_voice_choice(Dl), "Third person"); },
          [](P& E) { E.NarrativeVoice = "Third person"; }},
-        {[](D& Dl) { choose(Dl.claim_strength_choice, "Confident"); }, [](P& E) { E.ClaimStrength = "Confident"; }},
-        {[](D& Dl) { choose(Dl.sentence_length_choice, "Short"); }, [](P& E) { E.SentenceLength = "Short"; }},
-        {[](D& Dl) { type_into(Dl.language_input, "  Marathi "); }, [](P& E) { E.Language = "Marathi"; }},
-        {[](D& Dl) { choose(Dl.english_variant_choice, "American"); }, [](P& E) { E.EnglishVariant = "American"; }},
-        {[](D& Dl) { choose(Dl.number_format_choice, "International millions"); },
+        {[](D& Dl) { choose(claim_strength_choice(Dl), "Confident"); }, [](P& E) { E.ClaimStrength = "Confident"; }},
+        {[](D& Dl) { choose(sentence_length_choice(Dl), "Short"); }, [](P& E) { E.SentenceLength = "Short"; }},
+        {[](D& Dl) { type_into(language_input(Dl), "  Marathi "); }, [](P& E) { E.Language = "Marathi"; }},
+        {[](D& Dl) { choose(english_variant_choice(Dl), "American"); }, [](P& E) { E.EnglishVariant = "American"; }},
+        {[](D& Dl) { choose(number_format_choice(Dl), "International millions"); },
          [](P& E) { E.NumberFormat = "International millions"; }},
-        {[](D& Dl) { choose(Dl.date_format_choice, "Month DD, YYYY"); }, [](P& E) { E.DateFormat = "Month DD, YYYY"; }},
-        {[](D& Dl) { choose(Dl.currency_style_choice, "Code (INR 2,500,000)"); },
+        {[](D& Dl) { choose(date_format_choice(Dl), "Month DD, YYYY"); },
+         [](P& E) { E.DateFormat = "Month DD, YYYY"; }},
+        {[](D& Dl) { choose(currency_style_choice(Dl), "Code (INR 2,500,000)"); },
          [](P& E) { E.CurrencyStyle = "Code (INR 2,500,000)"; }},
-        {[](D& Dl) { Dl.min_words_spin->setValue(255); }, [](P& E) { E.MinWords = 255; }},
-        {[](D& Dl) { Dl.target_words_spin->stepUp(); }, [](P& E) { E.TargetWords = 360; }},
-        {[](D& Dl) { Dl.min_paragraphs_spin->setValue(2); }, [](P& E) { E.MinParagraphs = 2; }},
-        {[](D& Dl) { Dl.max_paragraphs_spin->setValue(1); }, [](P& E) { E.MaxParagraphs = 1; }},  // not checked here
-        {[](D& Dl) { Dl.min_sentences_spin->setValue(2); }, [](P& E) { E.MinSentencesPerParagraph = 2; }},
-        {[](D& Dl) { Dl.max_sentences_spin->setValue(8); }, [](P& E) { E.MaxSentencesPerParagraph = 8; }},
-        {[](D& Dl) { choose(Dl.list_marker_choice, QStringLiteral("\u2022  bullet")); },
+        {[](D& Dl) { min_words_spin(Dl)->setValue(255); }, [](P& E) { E.MinWords = 255; }},
+        {[](D& Dl) { target_words_spin(Dl)->stepUp(); }, [](P& E) { E.TargetWords = 360; }},
+        {[](D& Dl) { min_paragraphs_spin(Dl)->setValue(2); }, [](P& E) { E.MinParagraphs = 2; }},
+        {[](D& Dl) { max_paragraphs_spin(Dl)->setValue(1); }, [](P& E) { E.MaxParagraphs = 1; }},  // not checked here
+        {[](D& Dl) { min_sentences_spin(Dl)->setValue(2); }, [](P& E) { E.MinSentencesPerParagraph = 2; }},
+        {[](D& Dl) { max_sentences_spin(Dl)->setValue(8); }, [](P& E) { E.MaxSentencesPerParagraph = 8; }},
+        {[](D& Dl) { choose(list_marker_choice(Dl), QStringLiteral("\u2022  bullet")); },
          [](P& E) { E.ListMarker = QStringLiteral("\u2022 "); }},
-        {[](D& Dl) { Dl.heading_echo_checkbox->click(); }, [](P& E) { E.AllowHeadingEcho = true; }},
-        {[](D& Dl) { add_chip_by_typing(Dl.preferred_terms_chip_field, "participants"); },
+        {[](D& Dl) { heading_echo_checkbox(Dl)->click(); }, [](P& E) { E.AllowHeadingEcho = true; }},
+        {[](D& Dl) { add_chip_by_typing(preferred_terms_chip_field(Dl), "participants"); },
          [](P& E) { E.PreferredTerms = {"participants"}; }},
         {[](D& Dl) {
-             add_row(Dl.add_banned_term_button, Dl.banned_terms_table, " slum ", "informal settlement",
+             add_row(add_banned_term_button(Dl), banned_terms_table(Dl), " slum ", "informal settlement",
                      &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
-             add_row(Dl.add_banned_term_button, Dl.banned_terms_table, "  ", "no phrase",
+             add_row(add_banned_term_button(Dl), banned_terms_table(Dl), "  ", "no phrase",
                      &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
-             add_row(Dl.add_banned_term_button, Dl.banned_terms_table, "beneficiaries", "",
+             add_row(add_banned_term_button(Dl), banned_terms_table(Dl), "beneficiaries", "",
                      &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
          },
          [](P& E) {
              E.BannedTerms = {{"slum", "informal settlement"}, {"beneficiaries", ""}};
          }},
         {[](D& Dl) {
-             add_row(Dl.add_glossary_button, Dl.glossary_table, "SMC", "", &GlossaryRowWidget::acronym_input,
+             add_row(add_glossary_button(Dl), glossary_table(Dl), "SMC", "", &GlossaryRowWidget::acronym_input,
                      &GlossaryRowWidget::expansion_input);
-             add_row(Dl.add_glossary_button, Dl.glossary_table, "", "School Management Committee",
+             add_row(add_glossary_button(Dl), glossary_table(Dl), "", "School Management Committee",
                      &GlossaryRowWidget::acronym_input, &GlossaryRowWidget::expansion_input);
-             add_row(Dl.add_glossary_button, Dl.glossary_table, "FLN", "Foundational Literacy and Numeracy",
+             add_row(add_glossary_button(Dl), glossary_table(Dl), "FLN", "Foundational Literacy and Numeracy",
                      &GlossaryRowWidget::acronym_input, &GlossaryRowWidget::expansion_input);
          },
          [](P& E) {
              E.Glossary = {{"FLN", "Foundational Literacy and Numeracy"}};
          }},
-        {[](D& Dl) { choose(Dl.jargon_choice, "Plain"); }, [](P& E) { E.JargonLevel = "Plain"; }},
-        {[](D& Dl) { choose(Dl.spelling_choice, "-ize (American)"); }, [](P& E) { E.Spelling = "-ize (American)"; }},
-        {[](D& Dl) { type_lines(Dl.extra_facts_edit, "\n  42 centres.\n\nSince 2016.  \n"); },
+        {[](D& Dl) { choose(jargon_choice(Dl), "Plain"); }, [](P& E) { E.JargonLevel = "Plain"; }},
+        {[](D& Dl) { choose(spelling_choice(Dl), "-ize (American)"); }, [](P& E) { E.Spelling = "-ize (American)"; }},
+        {[](D& Dl) { type_lines(extra_facts_edit(Dl), "\n  42 centres.\n\nSince 2016.  \n"); },
          [](P& E) { E.ExtraFacts = "42 centres.\n\nSince 2016."; }},
         {[](D& Dl) {
-             add_row(Dl.add_programme_button, Dl.programmes_table, "", "only a description",
+             add_row(add_programme_button(Dl), programmes_table(Dl), "", "only a description",
                      &ProgrammeRowWidget::name_input, &ProgrammeRowWidget::description_input);
-             add_row(Dl.add_programme_button, Dl.programmes_table, "Reading Circles", "weekly, Mulshi",
+             add_row(add_programme_button(Dl), programmes_table(Dl), "Reading Circles", "weekly, Mulshi",
                      &ProgrammeRowWidget::name_input, &ProgrammeRowWidget::description_input);
          },
          [](P& E) {
              E.Programmes = {{"Reading Circles", "weekly, Mulshi"}};
          }},
         {[](D& Dl) {
-             add_row(Dl.add_proof_point_button, Dl.proof_points_table, "children enrolled", "12,400",
+             add_row(add_proof_point_button(Dl), proof_points_table(Dl), "children enrolled", "12,400",
                      &ProofPointRowWidget::claim_input, &ProofPointRowWidget::figure_input);
-             add_row(Dl.add_proof_point_button, Dl.proof_points_table, "", "99%", &ProofPointRowWidget::claim_input,
+             add_row(add_proof_point_button(Dl), proof_points_table(Dl), "", "99%", &ProofPointRowWidget::claim_input,
                      &ProofPointRowWidget::figure_input);
          },
          [](P& E) {
              E.ProofPoints = {{"children enrolled", "12,400"}};
          }},
-        {[](D& Dl) { add_chip_by_typing(Dl.approved_figures_chip_field, "42 centres"); },
+        {[](D& Dl) { add_chip_by_typing(approved_figures_chip_field(Dl), "42 centres"); },
          [](P& E) { E.ApprovedFigures = {"42 centres"}; }},  // the proof point's figure is not copied in
-        {[](D& Dl) { add_chip_by_typing(Dl.nameable_partners_chip_field, "Pratham"); },
+        {[](D& Dl) { add_chip_by_typing(nameable_partners_chip_field(Dl), "Pratham"); },
          [](P& E) { E.NameablePartners = {"Pratham"}; }},
-        {[](D& Dl) { add_chip_by_typing(Dl.do_not_mention_chip_field, "Sunita K."); },
+        {[](D& Dl) { add_chip_by_typing(do_not_mention_chip_field(Dl), "Sunita K."); },
          [](P& E) { E.DoNotMention = {"Sunita K."}; }},
-        {[](D& Dl) { QTest::keyClicks(Dl.style_exemplar_edit, "  In Velhe, the school day ends at two. "); },
+        {[](D& Dl) { QTest::keyClicks(style_exemplar_edit(Dl), "  In Velhe, the school day ends at two. "); },
          [](P& E) { E.StyleExemplar = "In Velhe, the school day ends at two."; }},
-        {[](D& Dl) { Dl.dignity_checkbox->click(); }, [](P& E) { E.UseDignityLanguage = false; }},
-        {[](D& Dl) { choose(Dl.creativity_choice, "Medium"); }, [](P& E) { E.Creativity = "Medium"; }},
-        {[](D& Dl) { Dl.token_budget_spin->stepDown(); }, [](P& E) { E.TokenBudget = 50; }},
-        {[](D& Dl) { Dl.lock_seed_checkbox->click(); }, [](P& E) { E.LockSeed = true; }},
-        {[](D& Dl) { Dl.seed_spin->setValue(9); }, [](P& E) { E.Seed = 9; }},
-        {[](D& Dl) { choose(Dl.on_failure_choice, "Leave the section empty"); },
+        {[](D& Dl) { dignity_checkbox(Dl)->click(); }, [](P& E) { E.UseDignityLanguage = false; }},
+        {[](D& Dl) { choose(creativity_choice(Dl), "Medium"); }, [](P& E) { E.Creativity = "Medium"; }},
+        {[](D& Dl) { token_budget_spin(Dl)->stepDown(); }, [](P& E) { E.TokenBudget = 50; }},
+        {[](D& Dl) { lock_seed_checkbox(Dl)->click(); }, [](P& E) { E.LockSeed = true; }},
+        {[](D& Dl) { seed_spin(Dl)->setValue(9); }, [](P& E) { E.Seed = 9; }},
+        {[](D& Dl) { choose(on_failure_choice(Dl), "Leave the section empty"); },
          [](P& E) { E.OnFailure = "Leave the section empty"; }},
     };
 }
@@ -207,25 +209,26 @@ QList<ControlEdit> AIPreferencesDialogTest::control_edits() {
 TEST_F(AIPreferencesDialogTest, TheRailSwitchesPanesAndCollapsesBelowNineHundredPixels) {
     AIPreferencesDialog Dialog(profile_with({}));
     Dialog.show();
-    ASSERT_EQ(Dialog.rail->count(), 8);
+    ASSERT_EQ(AiPreferencesDialogProbe::rail(Dialog)->count(), 8);
     EXPECT_EQ(current_pane_title(Dialog), QStringLiteral("Voice & audience"));
-    EXPECT_EQ(Dialog.rail->width(), RAIL_EXPANDED_WIDTH);
+    EXPECT_EQ(AiPreferencesDialogProbe::rail(Dialog)->width(), RAIL_EXPANDED_WIDTH);
 
     for (int Row : {4, 7, 1}) {
-        QListWidgetItem* Item = Dialog.rail->item(Row);
-        QTest::mouseClick(Dialog.rail->viewport(), Qt::LeftButton, {}, Dialog.rail->visualItemRect(Item).center());
-        EXPECT_EQ(Dialog.stack->currentIndex(), Row);
-        EXPECT_EQ(current_pane_title(Dialog), AIPreferencesDialog::PANES().at(Row).Title);
-        EXPECT_EQ(Item->toolTip(), AIPreferencesDialog::PANES().at(Row).RailLabel);
+        QListWidgetItem* Item = AiPreferencesDialogProbe::rail(Dialog)->item(Row);
+        QTest::mouseClick(AiPreferencesDialogProbe::rail(Dialog)->viewport(), Qt::LeftButton, {},
+                          AiPreferencesDialogProbe::rail(Dialog)->visualItemRect(Item).center());
+        EXPECT_EQ(stack(Dialog)->currentIndex(), Row);
+        EXPECT_EQ(current_pane_title(Dialog), AiPreferencesDialogProbe::panes().at(Row).Title);
+        EXPECT_EQ(Item->toolTip(), AiPreferencesDialogProbe::panes().at(Row).RailLabel);
     }
 
     Dialog.resize(899, 660);
-    EXPECT_EQ(Dialog.rail->width(), RAIL_COLLAPSED_WIDTH);
+    EXPECT_EQ(AiPreferencesDialogProbe::rail(Dialog)->width(), RAIL_COLLAPSED_WIDTH);
     QTRY_COMPARE_WITH_TIMEOUT(rail_text(Dialog, QStringLiteral("facts")), QStringLiteral("\U0001F4CC"), 5000);
     EXPECT_EQ(rail_text(Dialog, QStringLiteral("guardrails")), QStringLiteral("\U0001F6E1"));
 
     Dialog.resize(900, 660);
-    EXPECT_EQ(Dialog.rail->width(), RAIL_EXPANDED_WIDTH);
+    EXPECT_EQ(AiPreferencesDialogProbe::rail(Dialog)->width(), RAIL_EXPANDED_WIDTH);
     QTRY_COMPARE_WITH_TIMEOUT(rail_text(Dialog, QStringLiteral("facts")), QStringLiteral("\U0001F4CC  Facts   0/6"),
                               5000);
 }
@@ -261,30 +264,30 @@ TEST_F(AIPreferencesDialogTest, SaveRunsTheFourChecksInOrder) {
     const QString Sentences = QStringLiteral("Maximum sentences per paragraph cannot be lower than the minimum.");
     const QString Seed = QStringLiteral("Reproducible drafts need a seed. Enter any number, or turn the setting off.");
     const QList<Case> Cases = {
-        {"target below minimum", [](AIPreferencesDialog& D) { D.target_words_spin->setValue(240); }, Words},
-        {"paragraphs", [](AIPreferencesDialog& D) { D.max_paragraphs_spin->setValue(2); }, Paragraphs},
-        {"sentences", [](AIPreferencesDialog& D) { D.min_sentences_spin->setValue(6); }, Sentences},
-        {"seed", [](AIPreferencesDialog& D) { D.lock_seed_checkbox->click(); }, Seed},
+        {"target below minimum", [](AIPreferencesDialog& D) { target_words_spin(D)->setValue(240); }, Words},
+        {"paragraphs", [](AIPreferencesDialog& D) { max_paragraphs_spin(D)->setValue(2); }, Paragraphs},
+        {"sentences", [](AIPreferencesDialog& D) { min_sentences_spin(D)->setValue(6); }, Sentences},
+        {"seed", [](AIPreferencesDialog& D) { lock_seed_checkbox(D)->click(); }, Seed},
         {"all four: the first wins",
          [](AIPreferencesDialog& D) {
-             D.lock_seed_checkbox->click();
-             D.min_sentences_spin->setValue(6);
-             D.max_paragraphs_spin->setValue(2);
-             D.target_words_spin->setValue(240);
+             lock_seed_checkbox(D)->click();
+             min_sentences_spin(D)->setValue(6);
+             max_paragraphs_spin(D)->setValue(2);
+             target_words_spin(D)->setValue(240);
          },
          Words},
         {"the last two only",
          [](AIPreferencesDialog& D) {
-             D.lock_seed_checkbox->click();
-             D.min_sentences_spin->setValue(6);
+             lock_seed_checkbox(D)->click();
+             min_sentences_spin(D)->setValue(6);
          },
          Sentences},
         {"equal bounds and an unlocked seed 0",
          [](AIPreferencesDialog& D) {
-             D.target_words_spin->setValue(250);
-             D.max_paragraphs_spin->setValue(3);
-             D.max_sentences_spin->setValue(3);
-             D.seed_spin->setValue(0);
+             target_words_spin(D)->setValue(250);
+             max_paragraphs_spin(D)->setValue(3);
+             max_sentences_spin(D)->setValue(3);
+             seed_spin(D)->setValue(0);
          },
          QString()},
     };
@@ -292,7 +295,7 @@ TEST_F(AIPreferencesDialogTest, SaveRunsTheFourChecksInOrder) {
         _messages.clear();
         AIPreferencesDialog Dialog(profile_with({}));
         Each.Enter(Dialog);
-        QTest::mouseClick(Dialog.save_button, Qt::LeftButton);
+        QTest::mouseClick(save_button(Dialog), Qt::LeftButton);
         if (Each.Message.isEmpty()) {
             EXPECT_TRUE(_messages.isEmpty()) << Each.Name;
             EXPECT_EQ(Dialog.result(), QDialog::Accepted) << Each.Name;
@@ -310,7 +313,7 @@ TEST_F(AIPreferencesDialogTest, ABurstOfChangesGivesOneRefreshAfterTheLast) {
     ASSERT_NE(Timer, nullptr);
     QSignalSpy Refreshes(&Dialog, &AIPreferencesDialog::PreviewRefreshed);
     for (int Change = 0; Change < 10; ++Change) {
-        Dialog.min_words_spin->stepUp();
+        min_words_spin(Dialog)->stepUp();
         EXPECT_TRUE(Timer->isActive());
         // A hundred milliseconds after the change, the countdown still runs.
         QElapsedTimer Since;
@@ -321,7 +324,7 @@ TEST_F(AIPreferencesDialogTest, ABurstOfChangesGivesOneRefreshAfterTheLast) {
         EXPECT_TRUE(Refreshes.isEmpty()) << Change;
     }
     QTRY_COMPARE_WITH_TIMEOUT(Refreshes.size(), 1, 5000);
-    EXPECT_EQ(Dialog.min_words_spin->value(), 350);
+    EXPECT_EQ(min_words_spin(Dialog)->value(), 350);
     EXPECT_FALSE(Timer->isActive());
 }
 
@@ -331,10 +334,10 @@ TEST_F(AIPreferencesDialogTest, CancelLeavesTheStoredRecordUntouched) {
     // Opened as the profile screen opens a card's dialog.
     std::unique_ptr<ProfileEditDialog> Opened = profile_dialog_factory<AIPreferencesDialog>()(Profile, nullptr);
     auto& Dialog = dynamic_cast<AIPreferencesDialog&>(*Opened);
-    choose(Dialog.tone_choice, QStringLiteral("Simple"));
-    QTest::mouseClick(Dialog.add_banned_term_button, Qt::LeftButton);
-    Dialog._refresh_preview();
-    QTest::mouseClick(Dialog.cancel_button, Qt::LeftButton);
+    choose(tone_choice(Dialog), QStringLiteral("Simple"));
+    QTest::mouseClick(add_banned_term_button(Dialog), Qt::LeftButton);
+    AiPreferencesDialogProbe::refresh_preview(Dialog);
+    QTest::mouseClick(cancel_button(Dialog), Qt::LeftButton);
     EXPECT_EQ(Dialog.result(), QDialog::Rejected);
     EXPECT_EQ(Profile, Stored);
 }
@@ -349,7 +352,7 @@ TEST_F(AIPreferencesDialogTest, EveryControlDraftsItsField) {
         Edit.Act(Dialog);
         Edit.Field(Expected);
     }
-    EXPECT_EQ(Dialog._draft_preferences(), Expected);
+    EXPECT_EQ(AiPreferencesDialogProbe::draft_preferences(Dialog), Expected);
     const NGOProfile Saved = applied(profile_with({}), Dialog);
     EXPECT_EQ(Saved.AIPreferences, Expected);
 }
@@ -366,19 +369,19 @@ TEST_F(AIPreferencesDialogTest, EveryEditRestartsTheCountdownButTypingInARowWait
 
     // The edits have added rows to every table.
     Timer->stop();
-    auto* Row = dynamic_cast<ProgrammeRowWidget*>(Dialog.programmes_table->row_widgets().constFirst());
+    auto* Row = dynamic_cast<ProgrammeRowWidget*>(programmes_table(Dialog)->row_widgets().constFirst());
     QTest::keyClicks(Row->name_input, QStringLiteral(" (Velhe)"));
-    Dialog.child_health_checkbox->click();
+    child_health_checkbox(Dialog)->click();
     EXPECT_FALSE(Timer->isActive());
 
     for (auto* Table :
-         {Dialog.banned_terms_table, Dialog.glossary_table, Dialog.programmes_table, Dialog.proof_points_table}) {
+         {banned_terms_table(Dialog), glossary_table(Dialog), programmes_table(Dialog), proof_points_table(Dialog)}) {
         Timer->stop();
         remove_row(Table, 0);
         EXPECT_TRUE(Timer->isActive());
     }
     Timer->stop();
-    auto* Grid = qobject_cast<QGridLayout*>(Dialog.section_rule_matrix->layout());
+    auto* Grid = qobject_cast<QGridLayout*>(section_rule_matrix(Dialog)->layout());
     qobject_cast<QSpinBox*>(Grid->itemAtPosition(15, 2)->widget())->stepUp();  // Annexures, minimum words
     EXPECT_TRUE(Timer->isActive());
 }
@@ -392,12 +395,12 @@ TEST_F(AIPreferencesDialogTest, DraftingFallsBackAndCarriesOver) {
     Stored.Tone = QStringLiteral("Shouty");  // none of the options: the first is selected
     Stored.Language = QStringLiteral("Hindi");
     AIPreferencesDialog Dialog(profile_with(Stored));
-    EXPECT_TRUE(Dialog.child_health_checkbox->isChecked());
-    EXPECT_FALSE(Dialog.child_health_checkbox->isEnabled());
+    EXPECT_TRUE(child_health_checkbox(Dialog)->isChecked());
+    EXPECT_FALSE(child_health_checkbox(Dialog)->isEnabled());
 
     for (const QString& Typed : {QString(), QStringLiteral("   ")}) {
-        type_into(Dialog.language_input, Typed);
-        const AIWritingPreferences Draft = Dialog._draft_preferences();
+        type_into(language_input(Dialog), Typed);
+        const AIWritingPreferences Draft = AiPreferencesDialogProbe::draft_preferences(Dialog);
         EXPECT_EQ(Draft.Language, QStringLiteral("English"));
         EXPECT_EQ(Draft.Tone, QStringLiteral("Formal"));
         EXPECT_EQ(Draft.FieldPriorityOrder, Stored.FieldPriorityOrder);
@@ -429,20 +432,20 @@ TEST_F(AIPreferencesDialogTest, StoredValuesOpenWithinTheirRanges) {
         Stored.TargetWords = 5000;
         Stored.MinSentencesPerParagraph = 11;
         AIPreferencesDialog Dialog(profile_with(Stored));
-        EXPECT_EQ(Dialog.token_budget_spin->value(), Each.ShownBudget) << Each.StoredBudget;
-        EXPECT_EQ(Dialog.seed_spin->text(), Each.ShownSeed) << Each.StoredSeed;
-        const AIWritingPreferences Draft = Dialog._draft_preferences();
+        EXPECT_EQ(token_budget_spin(Dialog)->value(), Each.ShownBudget) << Each.StoredBudget;
+        EXPECT_EQ(seed_spin(Dialog)->text(), Each.ShownSeed) << Each.StoredSeed;
+        const AIWritingPreferences Draft = AiPreferencesDialogProbe::draft_preferences(Dialog);
         EXPECT_EQ(Draft.TokenBudget, Each.ShownBudget);
         EXPECT_EQ(std::make_tuple(Draft.MinWords, Draft.TargetWords, Draft.MinSentencesPerParagraph),
                   std::make_tuple(50, 3000, 10));
     }
     AIPreferencesDialog Dialog(profile_with({}));
-    Dialog.token_budget_spin->setValue(45);
-    Dialog.token_budget_spin->stepUp();
-    EXPECT_EQ(Dialog.token_budget_spin->value(), 55);
-    Dialog.seed_spin->setValue(2000000000);
-    Dialog.seed_spin->stepUp();
-    EXPECT_EQ(Dialog.seed_spin->value(), 2000000000);
+    token_budget_spin(Dialog)->setValue(45);
+    token_budget_spin(Dialog)->stepUp();
+    EXPECT_EQ(token_budget_spin(Dialog)->value(), 55);
+    seed_spin(Dialog)->setValue(2000000000);
+    seed_spin(Dialog)->stepUp();
+    EXPECT_EQ(seed_spin(Dialog)->value(), 2000000000);
 }
 
 TEST_F(AIPreferencesDialogTest, SavingKeepsTheRulesTheGridDoesNotShow) {
@@ -457,7 +460,7 @@ TEST_F(AIPreferencesDialogTest, SavingKeepsTheRulesTheGridDoesNotShow) {
 
     // An untouched grid over no stored rules stores none.
     AIPreferencesDialog Untouched(profile_with({}));
-    EXPECT_TRUE(Untouched._draft_preferences().SectionRules.isEmpty());
+    EXPECT_TRUE(AiPreferencesDialogProbe::draft_preferences(Untouched).SectionRules.isEmpty());
 }
 
 // ---- Preview ----------------------------------------------------------------------------
@@ -486,34 +489,36 @@ TEST(TokenMeter, AtTheAllowanceIsWithinAndOneMoreIsOver) {
 
 TEST_F(AIPreferencesDialogTest, ThePreviewFollowsTheControls) {
     AIPreferencesDialog Dialog(profile_with({}));
-    EXPECT_EQ(Dialog.voice_effect_label->text(),
+    EXPECT_EQ(voice_effect_label(Dialog)->text(),
               QStringLiteral(
                   "The model is told: \u201CTone: formal English. You are writing for: Institutional donor.\u201D"));
-    EXPECT_TRUE(Dialog.token_meter_label->text().startsWith(QStringLiteral("About you: ")));
-    EXPECT_TRUE(Dialog.token_meter_label->text().endsWith(QStringLiteral(" tokens")));
-    EXPECT_TRUE(Dialog.token_meter_label->styleSheet().contains(PALETTE["ok"]));
-    EXPECT_EQ(Dialog.trim_report_label->text(), QStringLiteral("Everything in your profile fitted inside the budget."));
+    EXPECT_TRUE(token_meter_label(Dialog)->text().startsWith(QStringLiteral("About you: ")));
+    EXPECT_TRUE(token_meter_label(Dialog)->text().endsWith(QStringLiteral(" tokens")));
+    EXPECT_TRUE(token_meter_label(Dialog)->styleSheet().contains(PALETTE["ok"]));
+    EXPECT_EQ(trim_report_label(Dialog)->text(),
+              QStringLiteral("Everything in your profile fitted inside the budget."));
     EXPECT_TRUE(
-        Dialog.system_prompt_preview->toPlainText().contains(QStringLiteral("the linked grant call goes here")));
-    EXPECT_TRUE(Dialog.user_prompt_preview->toPlainText().startsWith(
+        system_prompt_preview(Dialog)->toPlainText().contains(QStringLiteral("the linked grant call goes here")));
+    EXPECT_TRUE(user_prompt_preview(Dialog)->toPlainText().startsWith(
         QStringLiteral("Write the 'Cover Letter' section of a grant proposal.")));
 
-    choose(Dialog.tone_choice, QStringLiteral("Persuasive"));
-    choose(Dialog.reader_choice, QStringLiteral("CSR committee"));
-    type_into(Dialog.language_input, QStringLiteral("Hindi"));
+    choose(tone_choice(Dialog), QStringLiteral("Persuasive"));
+    choose(reader_choice(Dialog), QStringLiteral("CSR committee"));
+    type_into(language_input(Dialog), QStringLiteral("Hindi"));
     QTRY_COMPARE_WITH_TIMEOUT(
-        Dialog.voice_effect_label->text(),
+        voice_effect_label(Dialog)->text(),
         QStringLiteral("The model is told: \u201CTone: persuasive Hindi. You are writing for: CSR committee.\u201D"),
         5000);
 
     // The section choice refreshes at once; no choice at all previews the problem statement.
-    Dialog.preview_section_combo->setCurrentText(QStringLiteral("Budget"));
-    EXPECT_TRUE(Dialog.user_prompt_preview->toPlainText().startsWith(QStringLiteral("Write the 'Budget' section")));
-    EXPECT_TRUE(Dialog.request_json_preview->toPlainText().contains(QStringLiteral("(User prompt tab \u2014 Budget)")));
-    Dialog.preview_section_combo->setCurrentIndex(-1);
+    preview_section_combo(Dialog)->setCurrentText(QStringLiteral("Budget"));
+    EXPECT_TRUE(user_prompt_preview(Dialog)->toPlainText().startsWith(QStringLiteral("Write the 'Budget' section")));
     EXPECT_TRUE(
-        Dialog.user_prompt_preview->toPlainText().startsWith(QStringLiteral("Write the 'Problem Statement' section")));
-    EXPECT_TRUE(Dialog.request_json_preview->toPlainText().contains(
+        request_json_preview(Dialog)->toPlainText().contains(QStringLiteral("(User prompt tab \u2014 Budget)")));
+    preview_section_combo(Dialog)->setCurrentIndex(-1);
+    EXPECT_TRUE(
+        user_prompt_preview(Dialog)->toPlainText().startsWith(QStringLiteral("Write the 'Problem Statement' section")));
+    EXPECT_TRUE(request_json_preview(Dialog)->toPlainText().contains(
         QStringLiteral("(User prompt tab \u2014 Problem Statement)")));
 }
 
@@ -527,16 +532,16 @@ TEST_F(AIPreferencesDialogTest, ALongProfileIsReportedAsLeftOut) {
     Profile.Mission = Long;
     Profile.ApproachDescription = Long;
     AIPreferencesDialog Dialog(Profile);
-    const QString Report = Dialog.trim_report_label->text();
+    const QString Report = trim_report_label(Dialog)->text();
     ASSERT_TRUE(Report.startsWith(QStringLiteral("Left out to stay inside the budget: "))) << Report.toStdString();
     EXPECT_TRUE(Report.endsWith(QStringLiteral("Where you work is never left out.")));
-    EXPECT_TRUE(Dialog.token_meter_label->text().contains(QStringLiteral("  \u00B7  left out: ")));
+    EXPECT_TRUE(token_meter_label(Dialog)->text().contains(QStringLiteral("  \u00B7  left out: ")));
 }
 
 TEST(PreviewRequestBody, MirrorsAFirstDraftRequest) {
     AIWritingPreferences Preferences;
     const QString Model = public_model_name(MODEL_TAG());
-    EXPECT_EQ(AIPreferencesDialog::_request_json(Preferences, QStringLiteral("Budget")),
+    EXPECT_EQ(AiPreferencesDialogProbe::request_json(Preferences, QStringLiteral("Budget")),
               QStringLiteral("{\n"
                              "  \"model\": \"%1\",\n"
                              "  \"stream\": false,\n"
@@ -568,7 +573,7 @@ TEST(PreviewRequestBody, MirrorsAFirstDraftRequest) {
         Preferences.LockSeed = Each.LockSeed;
         Preferences.Seed = Each.Seed;
         const JsonValue Options =
-            parse_json(AIPreferencesDialog::_request_json(Preferences, QStringLiteral("Budget"))).value("options");
+            parse_json(AiPreferencesDialogProbe::request_json(Preferences, QStringLiteral("Budget"))).value("options");
         EXPECT_EQ(Options.contains(QStringLiteral("seed")), Each.Sent.has_value()) << Each.Seed;
         if (Each.Sent) {
             EXPECT_EQ(Options.value(QStringLiteral("seed")).to_int(), *Each.Sent);
@@ -579,11 +584,11 @@ TEST(PreviewRequestBody, MirrorsAFirstDraftRequest) {
     Preferences.SectionRules = {{"Budget", "", 0, "", "High"}};
     Preferences.ModelProfileId = QStringLiteral("no-such-model");
     const auto Options = [&](const QString& Section) {
-        return parse_json(AIPreferencesDialog::_request_json(Preferences, Section));
+        return parse_json(AiPreferencesDialogProbe::request_json(Preferences, Section));
     };
     EXPECT_EQ(Options("Budget").value("options").value("temperature").to_double(), 0.6);
     EXPECT_EQ(Options("Timeline").value("options").value("temperature").to_double(), 0.3);
     EXPECT_EQ(Options("Budget").value("model").to_string(), QString::fromLatin1(AI_ASSISTANT_PUBLIC_NAME));
-    EXPECT_TRUE(
-        AIPreferencesDialog::_request_json(Preferences, "Budget").contains(QStringLiteral("\"temperature\": 0.6,")));
+    EXPECT_TRUE(AiPreferencesDialogProbe::request_json(Preferences, "Budget")
+                    .contains(QStringLiteral("\"temperature\": 0.6,")));
 }

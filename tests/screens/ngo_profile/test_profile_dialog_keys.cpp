@@ -7,6 +7,7 @@
 #include "screens/ngo_profile/ai_preferences_dialog.h"
 #include "screens/ngo_profile/dialogs.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
+#include "tests/support/ai_preferences_dialog_probe.h"
 #include "utils/json_text.h"
 #include "widgets/chip_field.h"
 #include "widgets/kit/widgets_common.h"
@@ -103,14 +104,14 @@ TEST_F(ProfileDialogKeys, EnterInAChipFieldAddsTheChipAndTextLeftTypedIsKeptOnSa
 TEST_F(ProfileDialogKeys, EnterInPreferredTermsAddsOnlyTheChip) {
     AIPreferencesDialog Dialog(named_profile());
     Dialog.show();
-    const int BannedRows = Dialog.banned_terms_table->row_widgets().size();
-    QLineEdit* Input = chip_input(Dialog.preferred_terms_chip_field);
+    const int BannedRows = banned_terms_table(Dialog)->row_widgets().size();
+    QLineEdit* Input = chip_input(preferred_terms_chip_field(Dialog));
     Input->setFocus();
     QTest::keyClicks(Input, QStringLiteral("learners"));
     QTest::keyClick(Input, Qt::Key_Return);
     EXPECT_TRUE(Dialog.isVisible());
-    EXPECT_EQ(Dialog.preferred_terms_chip_field->values(), QStringList{QStringLiteral("learners")});
-    EXPECT_EQ(Dialog.banned_terms_table->row_widgets().size(), BannedRows);
+    EXPECT_EQ(preferred_terms_chip_field(Dialog)->values(), QStringList{QStringLiteral("learners")});
+    EXPECT_EQ(banned_terms_table(Dialog)->row_widgets().size(), BannedRows);
 }
 
 TEST_F(ProfileDialogKeys, SaveIsTheDefaultButtonOfEveryProfileDialog) {

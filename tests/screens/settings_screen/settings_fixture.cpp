@@ -3,19 +3,19 @@
 #include <QLabel>
 
 QString SettingsScreenTest::status_text() const {
-    return _screen->_ai_status_label != nullptr ? _screen->_ai_status_label->text() : QString();
+    return ai_status_label(*_screen) != nullptr ? ai_status_label(*_screen)->text() : QString();
 }
 
 QStringList SettingsScreenTest::ai_buttons() const {
     QStringList Texts;
-    for (const QPushButton* Button : _screen->_ai_card->findChildren<QPushButton*>()) {
+    for (const QPushButton* Button : ai_card(*_screen)->findChildren<QPushButton*>()) {
         Texts.append(Button->text());
     }
     return Texts;
 }
 
 QPushButton* SettingsScreenTest::ai_button(const QString& Text) const {
-    return card_button(_screen->_ai_card, Text);
+    return card_button(ai_card(*_screen), Text);
 }
 
 QPushButton* SettingsScreenTest::card_button(const ProfileCard* Card, const QString& Text) {

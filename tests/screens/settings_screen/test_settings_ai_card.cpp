@@ -68,11 +68,11 @@ TEST_P(AiCardStates, StatusButtonsAndDiagnosisFollowTheManager) {
     if (QPushButton* Retry = ai_button(QStringLiteral("Retry"))) {
         EXPECT_EQ(Retry->toolTip(), Each.State == AiModelState::OLLAMA_NOT_INSTALLED ? QString() : RETRY_TOOLTIP);
     }
-    EXPECT_EQ(Screen->_ai_detail_block != nullptr, Each.HasDetail);
+    EXPECT_EQ(ai_detail_block(*Screen) != nullptr, Each.HasDetail);
     if (Each.HasDetail && !Diagnosis.Detail.isEmpty()) {
-        EXPECT_TRUE(Screen->_ai_detail_block->text().startsWith(Diagnosis.Detail.toHtmlEscaped()));
+        EXPECT_TRUE(ai_detail_block(*Screen)->text().startsWith(Diagnosis.Detail.toHtmlEscaped()));
     }
-    EXPECT_TRUE(Screen->_ai_progress_bar->isHidden());
+    EXPECT_TRUE(ai_progress_bar(*Screen)->isHidden());
     // A check started with the screen never downloads.
     EXPECT_EQ(Server.count("POST", "/api/pull"), 0);
 }
@@ -134,7 +134,7 @@ TEST_F(AiCard, AFreshManagerShowsTheCheckWithoutBarOrButtons) {
     // The card was built before the check could report anything.
     EXPECT_EQ(status_text(), QStringLiteral("Checking AI availability\u2026"));
     EXPECT_TRUE(ai_buttons().isEmpty());
-    EXPECT_TRUE(Screen->_ai_progress_bar->isHidden());
+    EXPECT_TRUE(ai_progress_bar(*Screen)->isHidden());
     EXPECT_TRUE(wait_for_check());
 }
 
@@ -146,7 +146,7 @@ TEST_F(AiCard, TheDiagnosisBlockEscapesItsLinesAndJoinsThemWithBreaks) {
     Diagnosis.Detail = QStringLiteral("Port <11434> & more");
     Diagnosis.Causes = {QStringLiteral("one"), QStringLiteral("two")};
     Diagnosis.NextStep = QStringLiteral("Restart");
-    std::unique_ptr<QLabel> Block(Screen->_ai_detail_label(Diagnosis));
+    std::unique_ptr<QLabel> Block(SettingsScreenProbe::ai_detail_label(*Screen, Diagnosis));
     EXPECT_EQ(Block->text(),
               QStringLiteral("Port &lt;11434&gt; &amp; more<br>Likely causes:<br>&nbsp;&nbsp;\u2022 one<br>"
                              "&nbsp;&nbsp;\u2022 two<br>Restart"));
@@ -154,7 +154,7 @@ TEST_F(AiCard, TheDiagnosisBlockEscapesItsLinesAndJoinsThemWithBreaks) {
 
     AiDiagnosis CodeOnly;
     CodeOnly.Code = QStringLiteral("x");
-    std::unique_ptr<QLabel> Empty(Screen->_ai_detail_label(CodeOnly));
+    std::unique_ptr<QLabel> Empty(SettingsScreenProbe::ai_detail_label(*Screen, CodeOnly));
     EXPECT_TRUE(Empty->text().isEmpty());
 }
 
@@ -176,13 +176,13 @@ TEST_F(AiCard, RetryWhileTheFirstCheckRunsChangesNothing) {
     SlowTags.DelayMs = 1500;
     Server.set_reply("GET", "/api/tags", SlowTags);
     SettingsScreen* Screen = make_screen(false);
-    ASSERT_TRUE(Screen->readiness_thread()->isRunning());
-    QThread* FirstCheck = Screen->readiness_thread();
+    ASSERT_TRUE(SettingsScreenProbe::readiness_thread(*Screen)->isRunning());
+    QThread* FirstCheck = SettingsScreenProbe::readiness_thread(*Screen);
 
-    Screen->_on_ai_retry_clicked();
-    EXPECT_TRUE(Screen->ai_busy_text().isEmpty());
+    SettingsScreenProbe::on_ai_retry_clicked(*Screen);
+    EXPECT_TRUE(SettingsScreenProbe::ai_busy_text(*Screen).isEmpty());
     EXPECT_EQ(status_text(), QStringLiteral("Checking AI availability\u2026"));
-    EXPECT_EQ(Screen->readiness_thread(), FirstCheck);
+    EXPECT_EQ(SettingsScreenProbe::readiness_thread(*Screen), FirstCheck);
 
     ASSERT_TRUE(wait_for_check());
     EXPECT_EQ(manager().state(), AiModelState::DOWNLOAD_AVAILABLE);
@@ -207,26 +207,26 @@ TEST_F(AiCard, RetryThatFindsTheDownloadAvailableDownloadsAndShowsProgress) {
 
     // At once: the busy text, the busy bar and no buttons.
     EXPECT_EQ(status_text(), QStringLiteral("Checking Ollama, memory, connection and disk space\u2026"));
-    EXPECT_FALSE(Screen->_ai_progress_bar->isHidden());
-    EXPECT_EQ(Screen->_ai_progress_bar->maximum(), 0);
+    EXPECT_FALSE(ai_progress_bar(*Screen)->isHidden());
+    EXPECT_EQ(ai_progress_bar(*Screen)->maximum(), 0);
     EXPECT_TRUE(ai_buttons().isEmpty());
 
     ASSERT_TRUE(wait_for_pull());
     ASSERT_TRUE(wait_until([this] { return status_text() == QStringLiteral("Downloading AI model\u2026"); }, 10000));
     EXPECT_EQ(ai_buttons(), QStringList{QStringLiteral("Cancel Download")});
-    EXPECT_FALSE(Screen->_ai_progress_bar->isHidden());
-    EXPECT_EQ(Screen->_ai_progress_bar->format(), QStringLiteral("Starting\u2026"));
+    EXPECT_FALSE(ai_progress_bar(*Screen)->isHidden());
+    EXPECT_EQ(ai_progress_bar(*Screen)->format(), QStringLiteral("Starting\u2026"));
 
     Server.release_held();
     ASSERT_TRUE(wait_until(
-        [Screen] { return Screen->_ai_progress_bar->format().startsWith(QStringLiteral("312 / 987 MB (31%)")); },
+        [Screen] { return ai_progress_bar(*Screen)->format().startsWith(QStringLiteral("312 / 987 MB (31%)")); },
         10000))
-        << Screen->_ai_progress_bar->format().toStdString();
-    EXPECT_EQ(Screen->_ai_progress_bar->value(), 31);
+        << ai_progress_bar(*Screen)->format().toStdString();
+    EXPECT_EQ(ai_progress_bar(*Screen)->value(), 31);
     // A rebuilt card shows the last report again.
-    const QString Shown = Screen->_ai_progress_bar->format();
+    const QString Shown = ai_progress_bar(*Screen)->format();
     Screen->refresh();
-    EXPECT_EQ(Screen->_ai_progress_bar->format(), Shown);
+    EXPECT_EQ(ai_progress_bar(*Screen)->format(), Shown);
 
     QTest::mouseClick(ai_button(QStringLiteral("Cancel Download")), Qt::LeftButton);
     EXPECT_TRUE(wait_until([this] { return manager().state() != AiModelState::DOWNLOADING; }, 10000));
@@ -253,10 +253,10 @@ TEST_F(AiCard, ProgressLabels) {
 
 TEST_F(AiCard, AReportWhileAnotherStateShowsStillShowsTheBar) {
     SettingsScreen* Screen = make_screen();
-    ASSERT_TRUE(Screen->_ai_progress_bar->isHidden());
-    Screen->_on_ai_download_progress(40, 400, 1000, QString());
-    EXPECT_FALSE(Screen->_ai_progress_bar->isHidden());
-    EXPECT_EQ(Screen->_ai_progress_bar->format(), QStringLiteral("400 / 1000 MB (40%)"));
+    ASSERT_TRUE(ai_progress_bar(*Screen)->isHidden());
+    SettingsScreenProbe::on_ai_download_progress(*Screen, 40, 400, 1000, QString());
+    EXPECT_FALSE(ai_progress_bar(*Screen)->isHidden());
+    EXPECT_EQ(ai_progress_bar(*Screen)->format(), QStringLiteral("400 / 1000 MB (40%)"));
 }
 
 TEST_F(AiCard, TheModelFieldFollowsTheComputersMemory) {
@@ -281,8 +281,8 @@ TEST_F(AiCard, TheModelFieldFollowsTheComputersMemory) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.TotalMb.value_or(-1));
         set_total_ram_mb(Case.TotalMb);
-        Screen->_refresh_ai_card();
-        ChoiceField* Field = Screen->_model_choice_field;
+        SettingsScreenProbe::refresh_ai_card(*Screen);
+        ChoiceField* Field = model_choice_field(*Screen);
         EXPECT_EQ(Field->isEnabled(), Case.IsEnabled);
         EXPECT_EQ(Field->currentData(), Case.Selected);
         EXPECT_EQ(Field->toolTip(), Case.Tooltip);
@@ -296,18 +296,18 @@ TEST_F(AiCard, AModelChangeAsksAndOnlyYesSwitchesAndDownloads) {
     ASSERT_EQ(manager().state(), AiModelState::READY);
 
     Answer = QMessageBox::No;
-    QTest::mouseClick(Screen->_model_choice_field->buttons().at(1), Qt::LeftButton);
+    QTest::mouseClick(model_choice_field(*Screen)->buttons().at(1), Qt::LeftButton);
     ASSERT_EQ(Asked.size(), 1);
     EXPECT_EQ(Asked.at(0).Title, QStringLiteral("Change writing model"));
     EXPECT_EQ(Asked.at(0).Text,
               QStringLiteral("Switch to Faster / lighter (0.5B)? It is a one-time download of about 400 MB if it is "
                              "not on this computer yet. The model you use now stays installed until you remove it."));
-    EXPECT_EQ(Screen->_model_choice_field->currentData(), QStringLiteral("1.5b"));
+    EXPECT_EQ(model_choice_field(*Screen)->currentData(), QStringLiteral("1.5b"));
     EXPECT_EQ(AppConfig::load().ai_model_choice.value(), QStringLiteral("auto"));
     EXPECT_EQ(manager().model_tag(), LARGE);
 
     Answer = QMessageBox::Yes;
-    QTest::mouseClick(Screen->_model_choice_field->buttons().at(1), Qt::LeftButton);
+    QTest::mouseClick(model_choice_field(*Screen)->buttons().at(1), Qt::LeftButton);
     EXPECT_EQ(Asked.size(), 2);
     EXPECT_EQ(AppConfig::load().ai_model_choice.value(), QStringLiteral("0.5b"));
     EXPECT_EQ(manager().model_tag(), SMALL);
@@ -326,11 +326,11 @@ TEST_F(AiCard, PickingTheModelInUseSavesWithoutAsking) {
     Server.set_models({SMALL});
     SettingsScreen* Screen = make_screen();
     ASSERT_EQ(manager().model_tag(), SMALL);
-    EXPECT_EQ(Screen->_model_choice_field->currentData(), QStringLiteral("1.5b"));
-    QTest::mouseClick(Screen->_model_choice_field->buttons().at(1), Qt::LeftButton);
+    EXPECT_EQ(model_choice_field(*Screen)->currentData(), QStringLiteral("1.5b"));
+    QTest::mouseClick(model_choice_field(*Screen)->buttons().at(1), Qt::LeftButton);
     EXPECT_TRUE(Asked.isEmpty());
     EXPECT_EQ(AppConfig::load().ai_model_choice.value(), QStringLiteral("0.5b"));
-    EXPECT_EQ(Screen->readiness_thread()->isRunning(), false);
+    EXPECT_EQ(SettingsScreenProbe::readiness_thread(*Screen)->isRunning(), false);
 }
 
 TEST_F(AiCard, RemoveStaysDisabledWhileItRunsAndNeverDownloads) {
@@ -341,22 +341,25 @@ TEST_F(AiCard, RemoveStaysDisabledWhileItRunsAndNeverDownloads) {
     SlowTags.DelayMs = 1500;
     Server.set_reply("GET", "/api/tags", SlowTags);
 
-    QTest::mouseClick(Screen->_remove_model_button, Qt::LeftButton);
+    QTest::mouseClick(remove_model_button(*Screen), Qt::LeftButton);
     ASSERT_EQ(Asked.size(), 1);
     EXPECT_EQ(Asked.at(0).Title, QStringLiteral("Remove AI Model"));
     EXPECT_EQ(Asked.at(0).Text, QStringLiteral("This deletes the downloaded ") + public_model_name(LARGE) +
                                     QStringLiteral(" model (~1000 MB) from disk. You can download it again later. "
                                                    "Continue?"));
-    EXPECT_FALSE(Screen->_remove_model_button->isEnabled());
+    EXPECT_FALSE(remove_model_button(*Screen)->isEnabled());
     Screen->refresh();
-    ASSERT_NE(Screen->_remove_model_button, nullptr);
-    EXPECT_FALSE(Screen->_remove_model_button->isEnabled());
-    Screen->_on_remove_model_clicked();
+    ASSERT_NE(remove_model_button(*Screen), nullptr);
+    EXPECT_FALSE(remove_model_button(*Screen)->isEnabled());
+    SettingsScreenProbe::on_remove_model_clicked(*Screen);
     EXPECT_EQ(Asked.size(), 1);
 
     ASSERT_TRUE(wait_until([this] { return status_text() == QStringLiteral("AI model not downloaded yet."); }, 30000));
     ASSERT_TRUE(wait_until(
-        [Screen] { return Screen->remove_model_thread() == nullptr || !Screen->remove_model_thread()->isRunning(); },
+        [Screen] {
+            return SettingsScreenProbe::remove_model_thread(*Screen) == nullptr ||
+                   !SettingsScreenProbe::remove_model_thread(*Screen)->isRunning();
+        },
         30000));
     EXPECT_EQ(ai_buttons(), QStringList{QStringLiteral("Download AI Model (~1000 MB)")});
     EXPECT_EQ(rm_calls().size(), 1);
@@ -366,7 +369,7 @@ TEST_F(AiCard, RemoveStaysDisabledWhileItRunsAndNeverDownloads) {
 TEST_F(AiCard, UntickingTheAssistantSavesAtOnceAndChangesNothingElse) {
     SettingsScreen* Screen = make_screen();
     const QString Status = status_text();
-    Screen->_ai_enable_checkbox->setChecked(false);
+    ai_enable_checkbox(*Screen)->setChecked(false);
     EXPECT_FALSE(AppConfig::load().use_slm.value());
     EXPECT_EQ(status_text(), Status);
     EXPECT_EQ(manager().state(), AiModelState::READY);

@@ -56,13 +56,13 @@ class SettingsCards : public SettingsScreenTest {};
 TEST_F(SettingsCards, OnlyShowingStartsACheckAndARuntimeFoundReadyIsNotCheckedAgain) {
     auto Built = std::make_unique<SettingsScreen>(*Locale, manager());
     QCoreApplication::processEvents();
-    EXPECT_EQ(Built->readiness_thread(), nullptr);
+    EXPECT_EQ(SettingsScreenProbe::readiness_thread(*Built), nullptr);
     EXPECT_TRUE(Server.requests().isEmpty());
-    EXPECT_EQ(Built->_ai_status_label->text(), AI_STATE_MESSAGES().value(AiModelState::NOT_CHECKED));
+    EXPECT_EQ(ai_status_label(*Built)->text(), AI_STATE_MESSAGES().value(AiModelState::NOT_CHECKED));
     Built.reset();
 
     SettingsScreen* Screen = make_screen();
-    QThread* Check = Screen->readiness_thread();
+    QThread* Check = SettingsScreenProbe::readiness_thread(*Screen);
     ASSERT_NE(Check, nullptr);
     const int TagRequests = Server.count("GET", "/api/tags");
     ASSERT_GT(TagRequests, 0);
@@ -71,7 +71,7 @@ TEST_F(SettingsCards, OnlyShowingStartsACheckAndARuntimeFoundReadyIsNotCheckedAg
         Screen->show();
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(Screen->readiness_thread(), Check);
+    EXPECT_EQ(SettingsScreenProbe::readiness_thread(*Screen), Check);
     EXPECT_FALSE(Check->isRunning());
     EXPECT_EQ(Server.count("GET", "/api/tags"), TagRequests);
 }
@@ -81,12 +81,12 @@ TEST_F(SettingsCards, WithAiDraftingOffNothingReachesTheModelServerUntilItIsSwit
     SettingsScreen* Screen = make_screen(false);
     Screen->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Screen->readiness_thread(), nullptr);
+    EXPECT_EQ(SettingsScreenProbe::readiness_thread(*Screen), nullptr);
     EXPECT_TRUE(Server.requests().isEmpty());
     EXPECT_EQ(serve_count(), 0);
 
-    Screen->_ai_enable_checkbox->click();
-    ASSERT_NE(Screen->readiness_thread(), nullptr);
+    ai_enable_checkbox(*Screen)->click();
+    ASSERT_NE(SettingsScreenProbe::readiness_thread(*Screen), nullptr);
     ASSERT_TRUE(wait_for_check());
     EXPECT_GT(Server.count("GET", "/api/tags"), 0);
 }
@@ -96,7 +96,7 @@ TEST_F(SettingsCards, AScreenClosedDuringItsCheckLeavesTheWorkerToTheKeeper) {
     SlowTags.DelayMs = 1000;
     Server.set_reply("GET", "/api/tags", SlowTags);
     const int KeptBefore = kept_thread_count();
-    QPointer<QThread> Check = make_screen(false)->readiness_thread();
+    QPointer<QThread> Check = SettingsScreenProbe::readiness_thread(*make_screen(false));
     ASSERT_TRUE(Check && Check->isRunning());
     destroy_screen();
     ASSERT_FALSE(Check.isNull());
@@ -110,18 +110,18 @@ TEST_F(SettingsCards, AScreenClosedDuringItsCheckLeavesTheWorkerToTheKeeper) {
 TEST_F(SettingsCards, ShowingRebuildsEveryCardBody) {
     SettingsScreen* Screen = make_screen();
     const QList<QObject*> Before{
-        Screen->_ai_enable_checkbox, Screen->_font_size_combo, Screen->_currency_combo,
-        SettingsScreenTest::card_button(Screen->_about_card, QStringLiteral("Open Data Folder"))};
+        ai_enable_checkbox(*Screen), font_size_combo(*Screen), currency_combo(*Screen),
+        SettingsScreenTest::card_button(about_card(*Screen), QStringLiteral("Open Data Folder"))};
     Screen->hide();
     Screen->show();
     const QList<QObject*> After{
-        Screen->_ai_enable_checkbox, Screen->_font_size_combo, Screen->_currency_combo,
-        SettingsScreenTest::card_button(Screen->_about_card, QStringLiteral("Open Data Folder"))};
+        ai_enable_checkbox(*Screen), font_size_combo(*Screen), currency_combo(*Screen),
+        SettingsScreenTest::card_button(about_card(*Screen), QStringLiteral("Open Data Folder"))};
     for (int Index = 0; Index < Before.size(); ++Index) {
         EXPECT_NE(Before.at(Index), After.at(Index)) << Index;
     }
     // Never a second button of a kind.
-    EXPECT_EQ(Screen->_about_card->findChildren<QPushButton*>().size(), 1);
+    EXPECT_EQ(about_card(*Screen)->findChildren<QPushButton*>().size(), 1);
 }
 
 TEST_F(SettingsCards, FiveCardsInOrderNoneUnder360PxAtAnyWidth) {
@@ -129,9 +129,9 @@ TEST_F(SettingsCards, FiveCardsInOrderNoneUnder360PxAtAnyWidth) {
     const QStringList Titles{QStringLiteral("AI writing assistant"), QStringLiteral("Font"),
                              QStringLiteral("Region and currency"), QStringLiteral("About and data"),
                              QStringLiteral("About us")};
-    ASSERT_EQ(Screen->_cards_flow_layout->count(), 5);
+    ASSERT_EQ(cards_flow_layout(*Screen)->count(), 5);
     for (int Index = 0; Index < 5; ++Index) {
-        auto* Card = qobject_cast<ProfileCard*>(Screen->_cards_flow_layout->itemAt(Index)->widget());
+        auto* Card = qobject_cast<ProfileCard*>(cards_flow_layout(*Screen)->itemAt(Index)->widget());
         ASSERT_NE(Card, nullptr);
         EXPECT_EQ(Card->key(), Titles.at(Index));
     }
@@ -140,7 +140,7 @@ TEST_F(SettingsCards, FiveCardsInOrderNoneUnder360PxAtAnyWidth) {
         Screen->show();
         QCoreApplication::processEvents();
         for (int Index = 0; Index < 5; ++Index) {
-            QWidget* Card = Screen->_cards_flow_layout->itemAt(Index)->widget();
+            QWidget* Card = cards_flow_layout(*Screen)->itemAt(Index)->widget();
             EXPECT_GE(Card->width(), SETTINGS_CARD_MIN_WIDTH) << Width << " " << Index;
         }
     }
@@ -154,32 +154,32 @@ TEST_F(SettingsCards, BuildingTheFontCardWritesNothing) {
     screen()->refresh();
     screen()->refresh();
     EXPECT_EQ(config_bytes(), Stored);
-    EXPECT_EQ(screen()->_font_size_combo->currentData(), QStringLiteral("medium"));
-    EXPECT_EQ(screen()->_font_size_combo->itemText(2), QStringLiteral("Large (18px)"));
-    EXPECT_EQ(screen()->_font_style_combo->currentIndex(), 0);
+    EXPECT_EQ(font_size_combo(*screen())->currentData(), QStringLiteral("medium"));
+    EXPECT_EQ(font_size_combo(*screen())->itemText(2), QStringLiteral("Large (18px)"));
+    EXPECT_EQ(font_style_combo(*screen())->currentIndex(), 0);
 }
 
 TEST_F(SettingsCards, SizeAndStyleAreSavedAtOnce) {
     SettingsScreen* Screen = make_screen();
-    QTest::mouseClick(Screen->_font_size_combo->buttons().at(2), Qt::LeftButton);
+    QTest::mouseClick(font_size_combo(*Screen)->buttons().at(2), Qt::LeftButton);
     EXPECT_EQ(AppConfig::load().base_font_tier.value(), QStringLiteral("large"));
 
-    Screen->_font_style_combo->setCurrentIndex(Screen->_font_style_combo->findText(QStringLiteral("Courier New")));
+    font_style_combo(*Screen)->setCurrentIndex(font_style_combo(*Screen)->findText(QStringLiteral("Courier New")));
     EXPECT_EQ(AppConfig::load().font_family.value(), QStringLiteral("Courier New"));
     EXPECT_EQ(FontManager::family(), QStringLiteral("Courier New"));
 
-    Screen->_font_style_combo->setCurrentIndex(0);
+    font_style_combo(*Screen)->setCurrentIndex(0);
     EXPECT_EQ(AppConfig::load().font_family.value(), QString());
     // A rebuilt card shows the choices already made.
     Screen->refresh();
-    EXPECT_EQ(Screen->_font_size_combo->currentData(), QStringLiteral("large"));
+    EXPECT_EQ(font_size_combo(*Screen)->currentData(), QStringLiteral("large"));
     FontManager::reload(AppConfig::load());
 }
 
 TEST_F(SettingsCards, AnUnknownFamilyLeavesNoStyleSelected) {
     store([](AppConfig& Config) { Config.font_family = QStringLiteral("Comic Sans MS"); });
     SettingsScreen* Screen = make_screen();
-    EXPECT_EQ(Screen->_font_style_combo->currentIndex(), -1);
+    EXPECT_EQ(font_style_combo(*Screen)->currentIndex(), -1);
     EXPECT_EQ(AppConfig::load().font_family.value(), QStringLiteral("Comic Sans MS"));
 }
 
@@ -187,17 +187,17 @@ TEST_F(SettingsCards, AnUnknownFamilyLeavesNoStyleSelected) {
 
 TEST_F(SettingsCards, DefaultTexts) {
     SettingsScreen* Screen = make_screen();
-    EXPECT_EQ(Screen->_symbol_position_combo->itemText(0), QStringLiteral("Before amount ($100,000.00)"));
-    EXPECT_EQ(Screen->_symbol_position_combo->itemText(1), QStringLiteral("After amount (100,000.00 $)"));
-    EXPECT_EQ(Screen->_show_code_checkbox->text(),
+    EXPECT_EQ(symbol_position_combo(*Screen)->itemText(0), QStringLiteral("Before amount ($100,000.00)"));
+    EXPECT_EQ(symbol_position_combo(*Screen)->itemText(1), QStringLiteral("After amount (100,000.00 $)"));
+    EXPECT_EQ(show_code_checkbox(*Screen)->text(),
               QStringLiteral("Show currency code alongside symbol (e.g. $100,000.00 USD)"));
-    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("$1,234,567.89 \u00b7 03/04/2026"));
-    EXPECT_EQ(Screen->_region_source_label->text(),
+    EXPECT_EQ(region_preview_label(*Screen)->text(), QStringLiteral("$1,234,567.89 \u00b7 03/04/2026"));
+    EXPECT_EQ(region_source_label(*Screen)->text(),
               QStringLiteral("Not detected yet \u2014 pick your country so amounts, dates and the registrations your "
                              "Profile asks for all match it."));
-    EXPECT_EQ(Screen->_currency_combo->count(), 262);
-    EXPECT_EQ(Screen->_currency_combo->current_value(), pair("US", "USD"));
-    EXPECT_EQ(Screen->_fiscal_year_combo->currentText(), QStringLiteral("January"));
+    EXPECT_EQ(currency_combo(*Screen)->count(), 262);
+    EXPECT_EQ(currency_combo(*Screen)->current_value(), pair("US", "USD"));
+    EXPECT_EQ(fiscal_year_combo(*Screen)->currentText(), QStringLiteral("January"));
 }
 
 TEST_F(SettingsCards, TheCurrencyQuestionShowsTheNewCurrencyInItsOwnDecimals) {
@@ -226,10 +226,10 @@ TEST_F(SettingsCards, TheCurrencyQuestionShowsTheNewCurrencyInItsOwnDecimals) {
         });
         Asked.clear();
         SettingsScreen* Screen = make_screen();
-        QSignalSpy DecimalsEdits(Screen->_decimals_spin, &QSpinBox::valueChanged);
+        QSignalSpy DecimalsEdits(decimals_spin(*Screen), &QSpinBox::valueChanged);
         QSignalSpy Changes(Locale.get(), &LocaleService::CurrencyChanged);
 
-        Screen->_currency_combo->set_current_value(pair(Case.Territory, Case.Currency));
+        currency_combo(*Screen)->set_current_value(pair(Case.Territory, Case.Currency));
         ASSERT_EQ(Asked.size(), 1);
         EXPECT_EQ(Asked.at(0).Title, QStringLiteral("Change Currency"));
         EXPECT_EQ(Asked.at(0).Text, QStringLiteral("Amounts are not converted \u2014 100000 will display as ") +
@@ -240,7 +240,7 @@ TEST_F(SettingsCards, TheCurrencyQuestionShowsTheNewCurrencyInItsOwnDecimals) {
         EXPECT_EQ(Stored.currency_decimals.value(), Case.Decimals);
         EXPECT_EQ(Stored.currency_symbol_position.value(), Case.Position);
         EXPECT_EQ(Stored.region_source.value(), QStringLiteral("user"));
-        EXPECT_EQ(Screen->_decimals_spin->value(), Case.Decimals);
+        EXPECT_EQ(decimals_spin(*Screen)->value(), Case.Decimals);
         EXPECT_EQ(DecimalsEdits.count(), 0);
         // Other screens learn of it and format with it at once.
         EXPECT_EQ(Changes.count(), 1);
@@ -253,14 +253,14 @@ TEST_F(SettingsCards, NoPutsThePickerBackWithoutAskingTwice) {
     SettingsScreen* Screen = make_screen();
     const QByteArray Stored = config_bytes();
     Answer = QMessageBox::No;
-    Screen->_currency_combo->set_current_value(pair("IN", "INR"));
+    currency_combo(*Screen)->set_current_value(pair("IN", "INR"));
     EXPECT_EQ(Asked.size(), 1);
-    EXPECT_EQ(Screen->_currency_combo->current_value(), pair("US", "USD"));
+    EXPECT_EQ(currency_combo(*Screen)->current_value(), pair("US", "USD"));
     EXPECT_EQ(config_bytes(), Stored);
 
     // The row already stored asks nothing.
-    Screen->_on_currency_changed(pair("US", "USD"));
-    Screen->_on_currency_changed(QVariant());
+    SettingsScreenProbe::on_currency_changed(*Screen, pair("US", "USD"));
+    SettingsScreenProbe::on_currency_changed(*Screen, QVariant());
     EXPECT_EQ(Asked.size(), 1);
     EXPECT_EQ(config_bytes(), Stored);
 }
@@ -288,22 +288,22 @@ TEST_F(SettingsCards, TheSourceNoteNamesWhereTheRegionCameFrom) {
             Config.currency_territory = Case.Territory;
             Config.currency_code = Case.Currency;
         });
-        EXPECT_EQ(make_screen()->_region_source_label->text(), Case.Note);
+        EXPECT_EQ(region_source_label(*make_screen())->text(), Case.Note);
         close_screen();
     }
 }
 
 TEST_F(SettingsCards, ChoosingACountrySetsItsFormatsAndTheNoteAtOnceAndEachCanStillBeChanged) {
     SettingsScreen* Screen = make_screen();
-    ASSERT_TRUE(Screen->_region_source_label->text().startsWith(QStringLiteral("Not detected yet")));
-    Screen->_currency_combo->set_current_value(pair("IN", "INR"));
-    EXPECT_EQ(Screen->_region_source_label->text(),
+    ASSERT_TRUE(region_source_label(*Screen)->text().startsWith(QStringLiteral("Not detected yet")));
+    currency_combo(*Screen)->set_current_value(pair("IN", "INR"));
+    EXPECT_EQ(region_source_label(*Screen)->text(),
               QStringLiteral("This also decides which registrations your Profile asks for."));
-    EXPECT_EQ(Screen->_number_format_combo->currentData(), QStringLiteral("INDIAN"));
-    EXPECT_EQ(Screen->_date_format_combo->currentData(), QStringLiteral("DMY"));
-    EXPECT_EQ(Screen->_fiscal_year_combo->currentText(), QStringLiteral("April"));
-    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("\u20b912,34,567.89 \u00b7 04/03/2026"));
-    EXPECT_EQ(Screen->_symbol_position_combo->itemText(0), QStringLiteral("Before amount (\u20b91,00,000.00)"));
+    EXPECT_EQ(number_format_combo(*Screen)->currentData(), QStringLiteral("INDIAN"));
+    EXPECT_EQ(date_format_combo(*Screen)->currentData(), QStringLiteral("DMY"));
+    EXPECT_EQ(fiscal_year_combo(*Screen)->currentText(), QStringLiteral("April"));
+    EXPECT_EQ(region_preview_label(*Screen)->text(), QStringLiteral("\u20b912,34,567.89 \u00b7 04/03/2026"));
+    EXPECT_EQ(symbol_position_combo(*Screen)->itemText(0), QStringLiteral("Before amount (\u20b91,00,000.00)"));
     AppConfig Stored = AppConfig::load();
     EXPECT_EQ(Stored.number_format.value(), QStringLiteral("INDIAN"));
     EXPECT_EQ(Stored.date_format.value(), QStringLiteral("DMY"));
@@ -311,48 +311,48 @@ TEST_F(SettingsCards, ChoosingACountrySetsItsFormatsAndTheNoteAtOnceAndEachCanSt
     EXPECT_EQ(Stored.region_source.value(), QStringLiteral("user"));
 
     // Each format is still the person's to change.
-    Screen->_number_format_combo->setCurrentData(QStringLiteral("US"));
-    Screen->_date_format_combo->setCurrentData(QStringLiteral("ISO"));
-    Screen->_fiscal_year_combo->setCurrentIndex(Screen->_fiscal_year_combo->findData(1));
+    number_format_combo(*Screen)->setCurrentData(QStringLiteral("US"));
+    date_format_combo(*Screen)->setCurrentData(QStringLiteral("ISO"));
+    fiscal_year_combo(*Screen)->setCurrentIndex(fiscal_year_combo(*Screen)->findData(1));
     Stored = AppConfig::load();
     EXPECT_EQ(Stored.number_format.value(), QStringLiteral("US"));
     EXPECT_EQ(Stored.date_format.value(), QStringLiteral("ISO"));
     EXPECT_EQ(Stored.fiscal_year_start_month.value(), 1);
     EXPECT_EQ(Stored.currency_code.value(), QStringLiteral("INR"));
     Screen->show();
-    EXPECT_EQ(Screen->_number_format_combo->currentData(), QStringLiteral("US"));
+    EXPECT_EQ(number_format_combo(*Screen)->currentData(), QStringLiteral("US"));
 }
 
 TEST_F(SettingsCards, ThePreviewFollowsFormatsButNotPaperUnitOrFiscalYear) {
     store([](AppConfig& Config) { Config.fiscal_year_start_month = 12; });
     SettingsScreen* Screen = make_screen();
-    EXPECT_EQ(Screen->_fiscal_year_combo->currentText(), QStringLiteral("December"));
-    const QString Preview = Screen->_region_preview_label->text();
-    const QString Example = Screen->_show_code_checkbox->text();
+    EXPECT_EQ(fiscal_year_combo(*Screen)->currentText(), QStringLiteral("December"));
+    const QString Preview = region_preview_label(*Screen)->text();
+    const QString Example = show_code_checkbox(*Screen)->text();
 
-    Screen->_fiscal_year_combo->setCurrentIndex(3);
-    QTest::mouseClick(Screen->_paper_size_combo->buttons().at(1), Qt::LeftButton);
-    QTest::mouseClick(Screen->_measurement_unit_combo->buttons().at(1), Qt::LeftButton);
+    fiscal_year_combo(*Screen)->setCurrentIndex(3);
+    QTest::mouseClick(paper_size_combo(*Screen)->buttons().at(1), Qt::LeftButton);
+    QTest::mouseClick(measurement_unit_combo(*Screen)->buttons().at(1), Qt::LeftButton);
     AppConfig Stored = AppConfig::load();
     EXPECT_EQ(Stored.fiscal_year_start_month.value(), 4);
     EXPECT_EQ(Stored.paper_size.value(), QStringLiteral("Letter"));
     EXPECT_EQ(Stored.measurement_unit.value(), QStringLiteral("inch"));
-    EXPECT_EQ(Screen->_region_preview_label->text(), Preview);
-    EXPECT_EQ(Screen->_show_code_checkbox->text(), Example);
+    EXPECT_EQ(region_preview_label(*Screen)->text(), Preview);
+    EXPECT_EQ(show_code_checkbox(*Screen)->text(), Example);
 
-    QTest::mouseClick(Screen->_date_format_combo->buttons().at(2), Qt::LeftButton);
-    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("$1,234,567.89 \u00b7 2026-03-04"));
-    EXPECT_EQ(Screen->_show_code_checkbox->text(), Example);
+    QTest::mouseClick(date_format_combo(*Screen)->buttons().at(2), Qt::LeftButton);
+    EXPECT_EQ(region_preview_label(*Screen)->text(), QStringLiteral("$1,234,567.89 \u00b7 2026-03-04"));
+    EXPECT_EQ(show_code_checkbox(*Screen)->text(), Example);
 
-    QTest::mouseClick(Screen->_number_format_combo->buttons().at(1), Qt::LeftButton);
-    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("$1.234.567,89 \u00b7 2026-03-04"));
-    EXPECT_EQ(Screen->_show_code_checkbox->text(),
+    QTest::mouseClick(number_format_combo(*Screen)->buttons().at(1), Qt::LeftButton);
+    EXPECT_EQ(region_preview_label(*Screen)->text(), QStringLiteral("$1.234.567,89 \u00b7 2026-03-04"));
+    EXPECT_EQ(show_code_checkbox(*Screen)->text(),
               QStringLiteral("Show currency code alongside symbol (e.g. $100.000,00 USD)"));
 
-    QTest::mouseClick(Screen->_symbol_position_combo->buttons().at(1), Qt::LeftButton);
-    Screen->_decimals_spin->setValue(0);
-    Screen->_show_code_checkbox->setChecked(true);
-    EXPECT_EQ(Screen->_region_preview_label->text(), QStringLiteral("1.234.568 $ USD \u00b7 2026-03-04"));
+    QTest::mouseClick(symbol_position_combo(*Screen)->buttons().at(1), Qt::LeftButton);
+    decimals_spin(*Screen)->setValue(0);
+    show_code_checkbox(*Screen)->setChecked(true);
+    EXPECT_EQ(region_preview_label(*Screen)->text(), QStringLiteral("1.234.568 $ USD \u00b7 2026-03-04"));
     Stored = AppConfig::load();
     EXPECT_EQ(Stored.currency_symbol_position.value(), QStringLiteral("after"));
     EXPECT_EQ(Stored.currency_decimals.value(), 0);
@@ -367,9 +367,9 @@ TEST_F(SettingsCards, OtherCopiesSettingsSurviveChangesMadeHere) {
     store([](AppConfig& Config) { Config.has_completed_permission_setup = true; });
     store([](AppConfig& Config) { Config.proposal_regenerate_warning_dismissed = true; });
 
-    Screen->_currency_combo->set_current_value(pair("IN", "INR"));
-    QTest::mouseClick(Screen->_date_format_combo->buttons().at(0), Qt::LeftButton);
-    Screen->_ai_enable_checkbox->setChecked(false);
+    currency_combo(*Screen)->set_current_value(pair("IN", "INR"));
+    QTest::mouseClick(date_format_combo(*Screen)->buttons().at(0), Qt::LeftButton);
+    ai_enable_checkbox(*Screen)->setChecked(false);
 
     const AppConfig Stored = AppConfig::load();
     EXPECT_TRUE(Stored.has_completed_permission_setup.value());
@@ -377,14 +377,14 @@ TEST_F(SettingsCards, OtherCopiesSettingsSurviveChangesMadeHere) {
     EXPECT_EQ(Stored.currency_code.value(), QStringLiteral("INR"));
     EXPECT_EQ(Stored.date_format.value(), QStringLiteral("DMY"));
     EXPECT_FALSE(Stored.use_slm.value());
-    EXPECT_TRUE(Screen->config().has_completed_permission_setup.value());
+    EXPECT_TRUE(SettingsScreenProbe::config(*Screen).has_completed_permission_setup.value());
 }
 
 // ---- About -----------------------------------------------------------------------------------
 
 TEST_F(SettingsCards, ContactRowsAreLinksWithTheirAddressesAndNames) {
     SettingsScreen* Screen = make_screen();
-    const QList<QLabel*> Rows = Screen->_about_us_card->findChildren<QLabel*>();
+    const QList<QLabel*> Rows = about_us_card(*Screen)->findChildren<QLabel*>();
     const auto Row = [&Rows](const QString& Name) -> QLabel* {
         for (QLabel* Label : Rows) {
             if (Label->text().startsWith(QStringLiteral("<b>") + Name + QStringLiteral(":</b>"))) {
@@ -422,7 +422,8 @@ TEST_F(SettingsCards, ContactRowsAreLinksWithTheirAddressesAndNames) {
 }
 
 TEST_F(SettingsCards, InformationRowsEscapeTheirValues) {
-    std::unique_ptr<QLabel> Row(SettingsScreen::_info_label(QStringLiteral("Data folder"), QStringLiteral("/a&b/<c>")));
+    std::unique_ptr<QLabel> Row(
+        SettingsScreenProbe::info_label(QStringLiteral("Data folder"), QStringLiteral("/a&b/<c>")));
     EXPECT_EQ(Row->text(), QStringLiteral("<b>Data folder:</b> /a&amp;b/&lt;c&gt;"));
     EXPECT_EQ(Row->textInteractionFlags(), Qt::TextSelectableByMouse);
 }
@@ -431,7 +432,7 @@ TEST_F(SettingsCards, OpenDataFolderMakesADeletedFolderAgainPrivatelyAndOpensIt)
     SettingsScreen* Screen = make_screen();
     const QStringList Buttons = [Screen] {
         QStringList Texts;
-        for (const QPushButton* Button : Screen->_about_card->findChildren<QPushButton*>()) {
+        for (const QPushButton* Button : about_card(*Screen)->findChildren<QPushButton*>()) {
             Texts.append(Button->text());
         }
         return Texts;
@@ -441,7 +442,7 @@ TEST_F(SettingsCards, OpenDataFolderMakesADeletedFolderAgainPrivatelyAndOpensIt)
 
     ASSERT_TRUE(QDir(data_dir_path()).removeRecursively());
     UrlCatcher Files(QStringLiteral("file"));
-    QTest::mouseClick(card_button(Screen->_about_card, QStringLiteral("Open Data Folder")), Qt::LeftButton);
+    QTest::mouseClick(card_button(about_card(*Screen), QStringLiteral("Open Data Folder")), Qt::LeftButton);
     ASSERT_EQ(Files.Urls.size(), 1);
     EXPECT_EQ(Files.Urls.at(0), QUrl::fromLocalFile(data_dir_path()));
     const QFileInfo Folder(data_dir_path());
