@@ -11,10 +11,13 @@
 #include <QWidget>
 #include <cctype>
 #include <ostream>
+#include <vector>
 
 #include "config.h"
 #include "core/look/application_look.h"
+#include "screens/proposal_maker/screen.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/qt_message_capture.h"
 #include "widgets/accessibility.h"
 #include "widgets/interaction_polish.h"
@@ -85,6 +88,19 @@ TEST_P(GalleryTest, RendersWithoutWarnings) {
     for (int Pass = 0; Pass < 3; ++Pass) {
         QApplication::processEvents();
     }
+    // The maker's font controls follow the caret after a short pause; a sheet shows them
+    // settled however soon it is drawn.
+    std::vector<ProposalMakerScreen*> Makers;
+    if (auto* Maker = qobject_cast<ProposalMakerScreen*>(Widget.get())) {
+        Makers.push_back(Maker);
+    }
+    for (ProposalMakerScreen* Maker : Widget->findChildren<ProposalMakerScreen*>()) {
+        Makers.push_back(Maker);
+    }
+    for (ProposalMakerScreen* Maker : Makers) {
+        ProposalMakerProbe::fonts(*Maker)._refresh_format_controls();
+    }
+    QApplication::processEvents();
     const QImage Image = Widget->grab().toImage();
     ASSERT_FALSE(Image.isNull());
     ASSERT_GT(Image.width(), 0);
