@@ -103,7 +103,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     emit ImportDocumentStarted();
 
     // What a later run needs, taken now that the source's text has left the outline.
-    const JsonValue::Object OutlineJson = Analysis.Outline.to_json().members();
+    const JsonValue::Object& OutlineJson = Result->OutlineJson;
     JsonValue Requirements = JsonValue::object();
     for (const auto& [SourceId, Value] : Prepared.Requirements.Entries) {
         Requirements.insert(SourceId, Value.to_json());
@@ -138,6 +138,15 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     }
     set_plan_extra(Plan, QStringLiteral("foreign_names"), Names);
 
+    // What the reading changed or could not read belongs to the plan's notes, so the import
+    // report lists it with the rest.
+    const QStringList ReadWarnings = Analysis.Warnings + Imported.Warnings;
+    for (const QString& Warning : ReadWarnings) {
+        if (!Plan.Notes.contains(Warning)) {
+            Plan.Notes.append(Warning);
+        }
+    }
+
     const QString ImportHtml = _resolve_imported_fonts(Imported);
     const QString BuiltHtml = _resolve_fonts_in(Prepared.Build.Html, Imported);
 
@@ -145,17 +154,33 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     // editor loads one document, the built one: the untouched import of a first landing is
     // stored, and kept as the version, from its HTML.
     ProposalEditor& Editor = *_parts.Editor;
+    // The document built while reading, already in the page view's type and its body at one
+    // size, when it was set for the proposal it lands in: taken in by the load below when the
+    // faces left the HTML as it was built. The size pass after the load then finds every size
+    // set, unless something on the way changed it.
+    std::optional<double> BuiltBodySize;
     if (Result->Document) {
-        // Taken in by the load below when the faces left the HTML as it was built.
-        Editor.offer_built_document(Prepared.Build.Html, std::move(Result->Document));
+        const BuiltDocumentType& Type = Result->DocumentType;
+        const QString ThemeName = IsReread ? Open.record()->ThemeName : DEFAULT_THEME_NAME;
+        const bool Preserves = IsReread ? Open.record()->PreserveSourceFormatting : Imported.PreserveSourceFormatting;
+        if (Type.ThemeName == ThemeName && Type.PreserveSourceFormatting == Preserves) {
+            BuiltBodySize = Type.BodySizePt;
+            Editor.offer_built_document(Prepared.Build.Html, std::move(Result->Document));
+        }
     }
+    // Stored with the plan from the start when the built document brings it.
+    if (BuiltBodySize) {
+        set_plan_extra(Plan, QStringLiteral("body_size_pt"), *BuiltBodySize);
+    }
+    const QString PlanJson = Plan.to_json();
+    bool IsPlanAsStored = false;
     {
         std::optional<ProposalEditor::LoadScope> EditorLoad(std::in_place, Editor);
         if (IsReread) {
             _parts.Saving->_create_version(QStringLiteral("Before reading as ") + ShortLabel,
                                            VERSION_TRIGGER_AUTO_POLISH);
             Open.record()->ImportKind = Kind;
-            Open.record()->ImportPlanJson = Plan.to_json();
+            Open.record()->ImportPlanJson = PlanJson;
             const OpenProposalLoading Loading(Open);
             Editor.load_html(BuiltHtml);
             // The page view's printed type; a proposal that keeps the source's formatting only
@@ -176,7 +201,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
             NewProposal.ImportedFrom = FileName;
             NewProposal.PreserveSourceFormatting = Imported.PreserveSourceFormatting;
             NewProposal.ImportKind = Kind;
-            NewProposal.ImportPlanJson = Plan.to_json();
+            NewProposal.ImportPlanJson = PlanJson;
             // A donor's template keeps its own running lines; another organisation's proposal
             // loses its names there as everywhere else.
             _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
@@ -192,15 +217,9 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
             _parts.Lifecycle->_open_proposal(Landed, Context->Call, false, &Plan);
         }
         const OpenProposalLoading Loading(Open);
-        set_plan_extra(Plan, QStringLiteral("body_size_pt"), _unify_import_body_size());
-    }
-    // What the reading changed or could not read belongs to the plan's notes, so the import
-    // report lists it with the rest.
-    const QStringList ReadWarnings = Analysis.Warnings + Imported.Warnings;
-    for (const QString& Warning : ReadWarnings) {
-        if (!Plan.Notes.contains(Warning)) {
-            Plan.Notes.append(Warning);
-        }
+        const double BodySize = _unify_import_body_size();
+        IsPlanAsStored = BuiltBodySize == BodySize;
+        set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
     }
     Open.set_import_plan(Plan);
     // The Contents numbers need the pages counted, so they follow the load; they belong to
@@ -212,8 +231,9 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         _refresh_import_contents_when_counted();
     }
     Editor.document()->clearUndoRedoStacks();
-    // The plan with its body size goes with the document, so a reopened proposal has it.
-    Open.record()->ImportPlanJson = Plan.to_json();
+    // The plan with its body size goes with the document, so a reopened proposal has it
+    // (as stored at the start when the built document brought its size).
+    Open.record()->ImportPlanJson = IsPlanAsStored ? PlanJson : Plan.to_json();
     if (IsReread) {
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
         _parts.Sections->_refresh_sections_panel();
@@ -293,17 +313,10 @@ QString ImportController::_resolve_fonts_in(const QString& Html, const ImportedP
 
 double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
     QTextDocument& Document = *_parts.Editor->document();
-    const int BodyStart = Document.findBlock(body_start_position(Document)).blockNumber();
-    // Anything between the front matter and the first section heading keeps its size too.
-    std::optional<int> StartBlock;
-    for (const auto& [SourceId, Range] : section_ranges(Document)) {
-        if (Range.first >= BodyStart && (!StartBlock || Range.first < *StartBlock)) {
-            StartBlock = Range.first;
-        }
-    }
+    const int StartBlock = section_body_start_block(Document);
     const std::optional<double> Size = SizePt && *SizePt != 0.0 ? SizePt : std::nullopt;
     try {
-        return unify_body_font_size(Document, Size, StartBlock.value_or(BodyStart));
+        return unify_body_font_size(Document, Size, StartBlock);
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("unify body size"), Error);
         return 0.0;
