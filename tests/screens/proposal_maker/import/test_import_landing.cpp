@@ -706,6 +706,67 @@ TEST_F(ImportLandingTest, TypingAndAQuitRightAfterALandingAreKeptWithTheOriginal
     }
 }
 
+// The landing ends in turns of the event loop of their own: the new proposal is stored,
+// then shown with the built document, then finished. A key typed once it is shown stays in
+// the proposal and can be undone; a proposal opened before it is shown, or after, wins: what
+// is left of the landing is dropped, no writing run starts and the opened one stays as it
+// was opened.
+TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposalWins) {
+    ProposalMakerScreen* Maker = make_screen();
+    ProposalEditor* Editor = maker_editor(Maker);
+    const QString Path = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    const QString Typed = QStringLiteral("Typed while it landed.");
+    struct Case {
+        const char* Name;
+        bool IsOnceShown;
+        bool IsTyping;
+    };
+    for (const Case& Each :
+         {Case{"opening another before it is shown", false, false}, Case{"typing once it is shown", true, true},
+          Case{"opening another once it is shown", true, false}}) {
+        SCOPED_TRACE(Each.Name);
+        bool IsBetween = false;
+        // Queued inside the landing's turn (as it begins, or as the proposal is shown), so it
+        // runs before the landing's next turn.
+        const auto Meanwhile = [&] {
+            QTimer::singleShot(0, Maker, [&] {
+                IsBetween = import_part().is_reading() &&
+                            (ProposalMakerProbe::open(Maker).import_plan() != nullptr) == Each.IsOnceShown;
+                if (Each.IsTyping) {
+                    QTextCursor Typing(Editor->document());
+                    Typing.movePosition(QTextCursor::End);
+                    Typing.insertText(Typed);
+                } else {
+                    ProposalMakerProbe::lifecycle(Maker).open_blank_proposal();
+                }
+            });
+        };
+        if (Each.IsOnceShown) {
+            QObject::connect(Maker, &ProposalMakerScreen::ProposalOpened, Maker, Meanwhile, Qt::SingleShotConnection);
+        } else {
+            QObject::connect(&import_part(), &ImportFeature::ImportDocumentStarted, Maker, Meanwhile,
+                             Qt::SingleShotConnection);
+        }
+        _chosen = Path;
+        ASSERT_TRUE(import_part().import_existing_proposal());
+        ASSERT_TRUE(wait_for_read());
+        ASSERT_TRUE(IsBetween);
+        const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+        if (Each.IsTyping) {
+            EXPECT_TRUE(Editor->document()->toPlainText().contains(Typed));
+            ASSERT_TRUE(Editor->document()->isUndoAvailable());
+            Editor->document()->undo();
+            EXPECT_FALSE(Editor->document()->toPlainText().contains(Typed));
+            ASSERT_TRUE(Open.import_plan());
+            EXPECT_GT(JsonValue(Open.import_plan()->Extra).value(QStringLiteral("body_size_pt")).to_double(), 0.0);
+        } else {
+            EXPECT_FALSE(Open.import_plan());
+            EXPECT_EQ(import_part().import_generation(), nullptr);
+            EXPECT_FALSE(Editor->document()->toPlainText().contains(QStringLiteral("Mentors meet girls")));
+        }
+    }
+}
+
 // A long Word file of one-sentence paragraphs lands whole at N and at 4N paragraphs: the
 // editor holds every paragraph once, at one body size, with the untouched import kept as
 // the one version; every single anchor name of the landed document is kept as text, which
