@@ -6,15 +6,13 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 
 #include "bench/bench_main.h"
+#include "bench/gui_stretch.h"
 #include "repositories/ngo_profile_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
@@ -66,37 +64,22 @@ void BM_LandLongWordFile(benchmark::State& State) {
         Screen->show();
         auto& Import = dynamic_cast<ImportController&>(*ProposalMakerProbe::parts(*Screen).Import);
         ProposalEditor* Editor = ProposalMakerProbe::parts(*Screen).Editor;
-        // The GUI thread's stretches: the gaps between the ticks of a timer that asks to run
-        // at every turn of the event loop.
-        QElapsedTimer SinceTick;
-        QTimer Ticks;
-        Ticks.setInterval(0);
-        QObject::connect(&Ticks, &QTimer::timeout,
-                         [&] { LongestStretchMs = std::max(LongestStretchMs, SinceTick.restart()); });
-        QEventLoop Loop;
-        QTimer Check;
-        Check.setInterval(1);
-        QObject::connect(&Check, &QTimer::timeout, [&] {
-            const bool IsLanded = !Import.is_reading() && ProposalMakerProbe::open(Screen.get()).import_plan() &&
-                                  Editor->is_page_count_settled();
-            if (IsLanded || (!Import.is_reading() && !ProposalMakerProbe::open(Screen.get()).record())) {
-                Loop.quit();
-            }
-        });
         State.ResumeTiming();
 
-        SinceTick.start();
-        Ticks.start();
-        Check.start();
-        if (!Import.import_existing_proposal()) {
+        const std::optional<qint64> Stretch = run_measuring_gui_stretch(
+            [&] { return Import.import_existing_proposal(); },
+            [&] {
+                const bool IsLanded = !Import.is_reading() && ProposalMakerProbe::open(Screen.get()).import_plan() &&
+                                      Editor->is_page_count_settled();
+                return IsLanded || (!Import.is_reading() && !ProposalMakerProbe::open(Screen.get()).record());
+            });
+        if (!Stretch) {
             State.SkipWithError("Import did not start");
             break;
         }
-        Loop.exec();
+        LongestStretchMs = std::max(LongestStretchMs, *Stretch);
 
         State.PauseTiming();
-        Ticks.stop();
-        Check.stop();
         if (!ProposalMakerProbe::open(Screen.get()).import_plan()) {
             State.SkipWithError("the file did not land");
             break;

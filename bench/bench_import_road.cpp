@@ -6,14 +6,12 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMessageBox>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 
 #include "bench/bench_main.h"
+#include "bench/gui_stretch.h"
 #include "repositories/ngo_profile_repository.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
@@ -90,39 +88,24 @@ void BM_ImportToFirstSection(benchmark::State& State, bool IsPdf) {
         auto Screen = std::make_unique<ProposalMakerScreen>();
         ProposalMakerProbe::skip_auto_open(Screen.get());
         auto& Import = dynamic_cast<ImportController&>(*ProposalMakerProbe::parts(*Screen).Import);
-        // The GUI thread's stretches: the gaps between the ticks of a timer that asks to run
-        // at every turn of the event loop.
-        QElapsedTimer SinceTick;
-        QTimer Ticks;
-        Ticks.setInterval(0);
-        QObject::connect(&Ticks, &QTimer::timeout,
-                         [&] { LongestStretchMs = std::max(LongestStretchMs, SinceTick.restart()); });
-        QEventLoop Loop;
-        QTimer Check;
-        Check.setInterval(1);
-        QObject::connect(&Check, &QTimer::timeout, [&] {
-            const ImportGenerationController* Run = Import.import_generation();
-            // Done once a section is with the model; given up when the read and its landing
-            // (whose run starts in a turn of its own) ended without a run.
-            if ((Run && !Run->active_ids().isEmpty()) ||
-                (!Run && !ImportProbe::worker(Import) && !Import.is_reading())) {
-                Loop.quit();
-            }
-        });
         State.ResumeTiming();
 
-        SinceTick.start();
-        Ticks.start();
-        Check.start();
-        if (!Import.import_existing_proposal()) {
+        const std::optional<qint64> Stretch =
+            run_measuring_gui_stretch([&] { return Import.import_existing_proposal(); },
+                                      [&] {
+                                          const ImportGenerationController* Run = Import.import_generation();
+                                          // Done once a section is with the model; given up when the read and its
+                                          // landing (whose run starts in a turn of its own) ended without a run.
+                                          return (Run && !Run->active_ids().isEmpty()) ||
+                                                 (!Run && !ImportProbe::worker(Import) && !Import.is_reading());
+                                      });
+        if (!Stretch) {
             State.SkipWithError("Import did not start");
             break;
         }
-        Loop.exec();
+        LongestStretchMs = std::max(LongestStretchMs, *Stretch);
 
         State.PauseTiming();
-        Ticks.stop();
-        Check.stop();
         if (!Import.import_generation()) {
             State.SkipWithError("no section went to the model");
             break;

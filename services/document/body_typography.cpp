@@ -122,14 +122,29 @@ double unify_body_font_size(QTextDocument& Document, std::optional<double> SizeP
                                                block_rules::_with_point_size(Entry.Format, Size));
             }
         }
-        // What text typed or written into the block later inherits.
-        QTextCursor BlockCursor(Block);
-        BlockCursor.setBlockCharFormat(block_rules::_with_point_size(Block.charFormat(), Size));
+        // What text typed or written into the block later inherits; a block already at the
+        // size is left alone, so a pass over a document set before makes no edit.
+        const QTextCharFormat BlockFormat = block_rules::_with_point_size(Block.charFormat(), Size);
+        if (BlockFormat != Block.charFormat()) {
+            QTextCursor BlockCursor(Block);
+            BlockCursor.setBlockCharFormat(BlockFormat);
+        }
     }
     return Size;
 }
 
 // ---- Body start -------------------------------------------------------------------------
+
+int section_body_start_block(const QTextDocument& Document) {
+    const int BodyStart = Document.findBlock(body_start_position(Document)).blockNumber();
+    std::optional<int> StartBlock;
+    for (const auto& [SourceId, Range] : section_ranges(Document)) {
+        if (Range.first >= BodyStart && (!StartBlock || Range.first < *StartBlock)) {
+            StartBlock = Range.first;
+        }
+    }
+    return StartBlock.value_or(BodyStart);
+}
 
 int body_start_position(const QTextDocument& Document) {
     int Start = cover_end_position(Document);

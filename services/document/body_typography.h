@@ -25,6 +25,11 @@ inline constexpr double DEFAULT_BODY_SIZE_PT = 12.0;
 // Reads structure only; 0 for a document without cover and Contents.
 int body_start_position(const QTextDocument& Document);
 
+// The block an imported proposal's one body size starts from: the first section heading at
+// or after the body start, or the body start's own block when no section starts there or
+// later, so a line between the front matter and the first section keeps its size as well.
+int section_body_start_block(const QTextDocument& Document);
+
 // The body blocks from block number StartBlock (a negative start counts as 0) to the end,
 // in document order, table cells included: blocks that are no heading and not
 // layout-only.

@@ -211,12 +211,16 @@ std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record) {
     return Document;
 }
 
-void typeset_for_print(QTextDocument& Document, const Proposal& Record) {
-    if (Record.PreserveSourceFormatting) {
+void apply_printed_type(QTextDocument& Document, const ThemeDefinition& Theme, bool PreserveSourceFormatting) {
+    if (PreserveSourceFormatting) {
         clear_heading_size_adjustments(Document);
     } else {
-        apply_word_typography(Document, theme_for(Record));
+        apply_word_typography(Document, Theme);
     }
+}
+
+void typeset_for_print(QTextDocument& Document, const Proposal& Record) {
+    apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
     // The typography resets the cover's spread and the Contents rows' reduced sizes, and its
     // type is not the editor's: fit both first pages again to the printed text area.
     settle_first_pages(Document, export_content_size(Record));

@@ -133,6 +133,11 @@ std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record);
 // and the Contents page fitted to the printed text area. The preview's copy gets the same.
 void typeset_for_print(QTextDocument& Document, const Proposal& Record);
 
+// The printed type of a proposal's text: the Word typography of Theme, or, for a proposal
+// that keeps its source formatting, only the headings' size steps cleared. Formats only:
+// it reads no layout, so it may run on a document that no widget shows yet.
+void apply_printed_type(QTextDocument& Document, const ThemeDefinition& Theme, bool PreserveSourceFormatting);
+
 // Removes every block whose trimmed text starts with one of Prefixes, each with its
 // paragraph end, as one undo step; returns how many. Nothing matched: the document and its
 // undo history stay as they were.

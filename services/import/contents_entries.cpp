@@ -30,21 +30,25 @@ bool is_contents_heading(const proposal_import::Block& Item, const QString& Key)
 namespace proposal_import {
 
 void _demote_contents_entries(QList<Block>& Blocks) {
-    // The comparable form of each block's text: no numbering, case or punctuation.
+    // The comparable form of each block's text (no numbering, case or punctuation), and
+    // whether it may be an entry: both read once per block, as every block is looked at again
+    // from each of the starts before it.
     QStringList Keys;
+    QList<bool> IsCandidate;
     Keys.reserve(Blocks.size());
+    IsCandidate.reserve(Blocks.size());
     for (const Block& Item : std::as_const(Blocks)) {
-        Keys.append(Item.Kind == HEADING || is_entry_candidate(Item) ? normalize_heading_text(Item.PlainText)
-                                                                     : QString());
+        IsCandidate.append(is_entry_candidate(Item));
+        Keys.append(Item.Kind == HEADING || IsCandidate.back() ? normalize_heading_text(Item.PlainText) : QString());
     }
     qsizetype Start = 0;
     while (Start < Blocks.size()) {
         // The longest run from Start whose first line names the heading right after the run
         // and whose other lines name later headings, in order.
         qsizetype Entries = 0;
-        if (!Keys[Start].isEmpty() && is_entry_candidate(Blocks[Start])) {
+        if (!Keys[Start].isEmpty() && IsCandidate[Start]) {
             const qsizetype Last = std::min(Blocks.size(), Start + MAX_CONTENTS_ENTRIES + 1);
-            for (qsizetype End = Start + 1; End < Last && is_entry_candidate(Blocks[End - 1]); ++End) {
+            for (qsizetype End = Start + 1; End < Last && IsCandidate[End - 1]; ++End) {
                 if (Blocks[End].Kind != HEADING || Keys[End] != Keys[Start]) {
                     continue;
                 }

@@ -205,6 +205,13 @@ private:
     // Brings the Contents numbers of the landed import up to date once its pages are all
     // counted, as part of the landing.
     void _refresh_import_contents_when_counted();
+    // The landing's turn after the document was shown: the body size, the plan with it, the
+    // Contents numbers, the markers and the user told; then the run's own turn.
+    void _finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
+                         std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
+                         const QString& FileName, const QString& ShortLabel, bool IsReread);
+    void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
+                           const JsonValue::Object& OutlineJson, const QStringList& ForeignNames);
     // Resumes the waiting sections when the model became ready while the check ran.
     void _resume_import_after_check();
     friend class ProposalMakerProbe;

@@ -103,7 +103,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     emit ImportDocumentStarted();
 
     // What a later run needs, taken now that the source's text has left the outline.
-    const JsonValue::Object OutlineJson = Analysis.Outline.to_json().members();
+    const JsonValue::Object& OutlineJson = Result->OutlineJson;
     JsonValue Requirements = JsonValue::object();
     for (const auto& [SourceId, Value] : Prepared.Requirements.Entries) {
         Requirements.insert(SourceId, Value.to_json());
@@ -138,62 +138,6 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     }
     set_plan_extra(Plan, QStringLiteral("foreign_names"), Names);
 
-    const QString ImportHtml = _resolve_imported_fonts(Imported);
-    const QString BuiltHtml = _resolve_fonts_in(Prepared.Build.Html, Imported);
-
-    // The version first: whatever the import replaces can be had back from History. The
-    // editor loads one document, the built one: the untouched import of a first landing is
-    // stored, and kept as the version, from its HTML.
-    ProposalEditor& Editor = *_parts.Editor;
-    if (Result->Document) {
-        // Taken in by the load below when the faces left the HTML as it was built.
-        Editor.offer_built_document(Prepared.Build.Html, std::move(Result->Document));
-    }
-    {
-        std::optional<ProposalEditor::LoadScope> EditorLoad(std::in_place, Editor);
-        if (IsReread) {
-            _parts.Saving->_create_version(QStringLiteral("Before reading as ") + ShortLabel,
-                                           VERSION_TRIGGER_AUTO_POLISH);
-            Open.record()->ImportKind = Kind;
-            Open.record()->ImportPlanJson = Plan.to_json();
-            const OpenProposalLoading Loading(Open);
-            Editor.load_html(BuiltHtml);
-            // The page view's printed type; a proposal that keeps the source's formatting only
-            // loses the headings' relative size step.
-            _parts.Lifecycle->typography().typeset_loaded_document();
-            _parts.Layout->_tidy_first_pages();
-            _parts.Sections->_adopt_document_sections();
-            // Loading a document resets its page margins: the proposal's go back on.
-            _parts.Pages->_apply_document_margins_from_proposal();
-        } else {
-            Proposal NewProposal;
-            NewProposal.OrganizationId = Context->Profile.OrganizationId;
-            NewProposal.GrantCallId = Context->GrantCallId;
-            NewProposal.Title = Result->Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result->Title;
-            NewProposal.DonorName = Context->Call ? Context->Call->DonorName : QString();
-            NewProposal.ContentHtml = ImportHtml;
-            NewProposal.ThemeName = DEFAULT_THEME_NAME;
-            NewProposal.ImportedFrom = FileName;
-            NewProposal.PreserveSourceFormatting = Imported.PreserveSourceFormatting;
-            NewProposal.ImportKind = Kind;
-            NewProposal.ImportPlanJson = Plan.to_json();
-            // A donor's template keeps its own running lines; another organisation's proposal
-            // loses its names there as everywhere else.
-            _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
-            auto& Proposals = _parts.Services->Proposals;
-            NewProposal.Id = Proposals.save(NewProposal);
-            // The snapshot is written on a worker while the built document lands.
-            _parts.Saving->_store_version_in_background(
-                NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName, VERSION_TRIGGER_AUTO_POLISH);
-            // Opened as stored, with the built document in the editor; the landing's save
-            // below writes it.
-            Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
-            Landed.ContentHtml = BuiltHtml;
-            _parts.Lifecycle->_open_proposal(Landed, Context->Call, false, &Plan);
-        }
-        const OpenProposalLoading Loading(Open);
-        set_plan_extra(Plan, QStringLiteral("body_size_pt"), _unify_import_body_size());
-    }
     // What the reading changed or could not read belongs to the plan's notes, so the import
     // report lists it with the rest.
     const QStringList ReadWarnings = Analysis.Warnings + Imported.Warnings;
@@ -201,6 +145,132 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         if (!Plan.Notes.contains(Warning)) {
             Plan.Notes.append(Warning);
         }
+    }
+
+    const QString ImportHtml = _resolve_imported_fonts(Imported);
+    const QString BuiltHtml = _resolve_fonts_in(Prepared.Build.Html, Imported);
+
+    // The version first: whatever the import replaces can be had back from History. The
+    // editor loads one document, the built one: the untouched import of a first landing is
+    // stored, and kept as the version, from its HTML.
+    ProposalEditor& Editor = *_parts.Editor;
+    // The document built while reading, already in the page view's type and its body at one
+    // size, when it was set for the proposal it lands in: taken in by the load below when the
+    // faces left the HTML as it was built. The size pass after the load then finds every size
+    // set, unless something on the way changed it.
+    bool IsBuiltTaken = false;
+    std::optional<double> BuiltBodySize;
+    if (Result->Document) {
+        const BuiltDocumentType& Type = Result->DocumentType;
+        const QString ThemeName = IsReread ? Open.record()->ThemeName : DEFAULT_THEME_NAME;
+        const bool Preserves = IsReread ? Open.record()->PreserveSourceFormatting : Imported.PreserveSourceFormatting;
+        IsBuiltTaken = Type.ThemeName == ThemeName && Type.PreserveSourceFormatting == Preserves;
+        BuiltBodySize = IsBuiltTaken ? Type.BodySizePt : std::nullopt;
+    }
+    // Stored with the plan from the start when the built document brings it.
+    if (BuiltBodySize) {
+        set_plan_extra(Plan, QStringLiteral("body_size_pt"), *BuiltBodySize);
+    }
+    const QString PlanJson = Plan.to_json();
+
+    // The rest of the landing, each part in a turn of the event loop of its own, so the
+    // window answers in between; the read counts as running until the writing run has
+    // started. A proposal opened meanwhile wins: what is left of the landing is dropped.
+    const auto FinishLater = [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
+                              ShortLabel, IsReread, HasCall = Context->Call.has_value(), Slots,
+                              OutlineJson](std::optional<qint64> LandedId) {
+        QTimer::singleShot(0, this,
+                           [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
+                            ShortLabel, IsReread, HasCall, Slots, OutlineJson, LandedId,
+                            LandedDocument = QPointer<QTextDocument>(_parts.Editor->document())]() mutable {
+                               if (!_parts.is_alive() || _parts.Open->id() != LandedId ||
+                                   _parts.Editor->document() != LandedDocument) {
+                                   _is_landing_unfinished = false;
+                                   return;
+                               }
+                               _finish_landing(*Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, HasCall, FileName,
+                                               ShortLabel, IsReread);
+                               _start_landed_run(*Result, Slots, OutlineJson, ForeignNames);
+                           });
+    };
+    _is_landing_unfinished = true;
+    if (IsReread) {
+        const ProposalEditor::LoadScope EditorLoad(Editor);
+        _parts.Saving->_create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
+        Open.record()->ImportKind = Kind;
+        Open.record()->ImportPlanJson = PlanJson;
+        const OpenProposalLoading Loading(Open);
+        if (IsBuiltTaken) {
+            Editor.offer_built_document(Prepared.Build.Html, std::move(Result->Document));
+        }
+        Editor.load_html(BuiltHtml);
+        // The page view's printed type; a proposal that keeps the source's formatting only
+        // loses the headings' relative size step.
+        _parts.Lifecycle->typography().typeset_loaded_document();
+        _parts.Layout->_tidy_first_pages();
+        _parts.Sections->_adopt_document_sections();
+        // Loading a document resets its page margins: the proposal's go back on.
+        _parts.Pages->_apply_document_margins_from_proposal();
+        FinishLater(Open.id());
+        return;
+    }
+    Proposal NewProposal;
+    NewProposal.OrganizationId = Context->Profile.OrganizationId;
+    NewProposal.GrantCallId = Context->GrantCallId;
+    NewProposal.Title = Result->Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result->Title;
+    NewProposal.DonorName = Context->Call ? Context->Call->DonorName : QString();
+    NewProposal.ContentHtml = ImportHtml;
+    NewProposal.ThemeName = DEFAULT_THEME_NAME;
+    NewProposal.ImportedFrom = FileName;
+    NewProposal.PreserveSourceFormatting = Imported.PreserveSourceFormatting;
+    NewProposal.ImportKind = Kind;
+    NewProposal.ImportPlanJson = PlanJson;
+    // A donor's template keeps its own running lines; another organisation's proposal
+    // loses its names there as everywhere else.
+    _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
+    auto& Proposals = _parts.Services->Proposals;
+    NewProposal.Id = Proposals.save(NewProposal);
+    // The snapshot is written on a worker while the built document lands.
+    _parts.Saving->_store_version_in_background(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
+                                                VERSION_TRIGGER_AUTO_POLISH);
+    // Opened as stored, with the built document in the editor, in the next turn; the
+    // landing's save writes it. Another proposal opened before that keeps the window.
+    Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
+    Landed.ContentHtml = BuiltHtml;
+    QTimer::singleShot(
+        0, this,
+        [this, Result, Landed = std::move(Landed), Call = Context->Call, Plan, IsBuiltTaken, FinishLater,
+         ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
+            ProposalEditor& Shown = *_parts.Editor;
+            if (!_parts.is_alive() || _parts.Open->id() != ShownId || Shown.document() != ShownDocument) {
+                _is_landing_unfinished = false;
+                return;
+            }
+            if (IsBuiltTaken) {
+                Shown.offer_built_document(Result->Prepared->Build.Html, std::move(Result->Document));
+            }
+            {
+                const ProposalEditor::LoadScope EditorLoad(Shown);
+                _parts.Lifecycle->_open_proposal(Landed, Call, false, &Plan);
+            }
+            FinishLater(_parts.Open->id());
+        });
+}
+
+void ImportController::_finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
+                                       std::optional<double> BuiltBodySize, const QStringList& ReadWarnings,
+                                       bool HasCall, const QString& FileName, const QString& ShortLabel,
+                                       bool IsReread) {
+    OpenProposal& Open = *_parts.Open;
+    ProposalEditor& Editor = *_parts.Editor;
+    // What the writer typed since the document was shown stays theirs to undo.
+    const bool IsUntouched = !Editor.document()->isUndoAvailable();
+    bool IsPlanAsStored = false;
+    {
+        const OpenProposalLoading Loading(Open);
+        const double BodySize = _unify_import_body_size();
+        IsPlanAsStored = BuiltBodySize == BodySize;
+        set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
     }
     Open.set_import_plan(Plan);
     // The Contents numbers need the pages counted, so they follow the load; they belong to
@@ -211,9 +281,12 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     } else {
         _refresh_import_contents_when_counted();
     }
-    Editor.document()->clearUndoRedoStacks();
-    // The plan with its body size goes with the document, so a reopened proposal has it.
-    Open.record()->ImportPlanJson = Plan.to_json();
+    if (IsUntouched) {
+        Editor.document()->clearUndoRedoStacks();
+    }
+    // The plan with its body size goes with the document, so a reopened proposal has it
+    // (as stored at the start when the built document brought its size).
+    Open.record()->ImportPlanJson = IsPlanAsStored ? PlanJson : Plan.to_json();
     if (IsReread) {
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
         _parts.Sections->_refresh_sections_panel();
@@ -222,7 +295,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     _ensure_review_markers();
 
     QStringList Warnings = ReadWarnings;
-    if (!Context->Call) {
+    if (!HasCall) {
         Warnings.append(NO_GRANT_CALL_WARNING);
     }
     if (!Warnings.isEmpty()) {
@@ -246,15 +319,17 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     _import_retries = std::make_shared<ImportRetryBudget>();
     _import_meaning.reset();
     _pending_import_visuals.clear();
-    _import_source_hashes = Analysis.Outline.SourceShingleHashes;
-    // The writing run starts, and the landed document is saved, in a turn of the event loop
-    // after the landing, so the window shows the proposal and answers in between; the read
-    // counts as running until then. Another proposal opened meanwhile has stored this one.
-    _is_landing_unfinished = true;
+    _import_source_hashes = Result.Analysis->Outline.SourceShingleHashes;
+}
+
+void ImportController::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
+                                         const JsonValue::Object& OutlineJson, const QStringList& ForeignNames) {
+    // The writing run starts, and the landed document is saved, in the next turn. Another
+    // proposal opened meanwhile has stored this one.
     QTimer::singleShot(
         0, this,
-        [this, LandedId = Open.id(), LandedPlan = Open.import_plan(), Slots,
-         Requirements = job_requirements(Prepared.Requirements), OutlineJson, ForeignNames] {
+        [this, LandedId = _parts.Open->id(), LandedPlan = _parts.Open->import_plan(), Slots,
+         Requirements = job_requirements(Result.Prepared->Requirements), OutlineJson, ForeignNames] {
             _is_landing_unfinished = false;
             if (!_parts.is_alive() || _parts.Open->id() != LandedId || _parts.Open->import_plan() != LandedPlan) {
                 return;
@@ -293,17 +368,10 @@ QString ImportController::_resolve_fonts_in(const QString& Html, const ImportedP
 
 double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
     QTextDocument& Document = *_parts.Editor->document();
-    const int BodyStart = Document.findBlock(body_start_position(Document)).blockNumber();
-    // Anything between the front matter and the first section heading keeps its size too.
-    std::optional<int> StartBlock;
-    for (const auto& [SourceId, Range] : section_ranges(Document)) {
-        if (Range.first >= BodyStart && (!StartBlock || Range.first < *StartBlock)) {
-            StartBlock = Range.first;
-        }
-    }
+    const int StartBlock = section_body_start_block(Document);
     const std::optional<double> Size = SizePt && *SizePt != 0.0 ? SizePt : std::nullopt;
     try {
-        return unify_body_font_size(Document, Size, StartBlock.value_or(BodyStart));
+        return unify_body_font_size(Document, Size, StartBlock);
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("unify body size"), Error);
         return 0.0;

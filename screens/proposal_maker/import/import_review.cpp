@@ -646,6 +646,8 @@ bool ImportController::_reread_import_as(const QString& Kind) {
     Request.ForcedKind = Kind;
     Request.RereadProposalId = Open.id();
     Request.RereadTitle = Open.record()->Title;
+    Request.ThemeName = Open.record()->ThemeName;
+    Request.KeepsSourceFormatting = Open.record()->PreserveSourceFormatting;
     if (!_start_import_read(Request)) {
         return false;
     }

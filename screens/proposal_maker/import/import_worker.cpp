@@ -6,7 +6,9 @@
 
 #include "core/look/imported_fonts.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
+#include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
+#include "services/document/print_layout.h"
 #include "services/import/import_kinds.h"
 #include "services/import/import_pipeline.h"
 #include "services/import/proposal_import_records.h"
@@ -117,6 +119,7 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     Result->Prepared = std::make_shared<PreparedImport>(prepare_import(
         Analysis, Result->Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result->Title,
         Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
+    Result->OutlineJson = Analysis.Outline.to_json().members();
     throw_if_interrupted();
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
@@ -124,8 +127,37 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     const QString& Html = Result->Prepared->Build.Html;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && !has_font_placeholders(Html)) {
         Result->Document = build_detached_document(Html, Request.DocumentFont);
+        throw_if_interrupted();
+        // The page view's type and the one body size are set here too, as the landing would
+        // once the document is shown.
+        BuiltDocumentType& Type = Result->DocumentType;
+        Type.ThemeName = Request.ThemeName;
+        Type.PreserveSourceFormatting =
+            Request.KeepsSourceFormatting.value_or(Analysis.Imported.PreserveSourceFormatting);
+        Type.BodySizePt =
+            typeset_built_document(*Result->Document, theme_for(Type.ThemeName), Type.PreserveSourceFormatting);
     }
     return Result;
+}
+
+std::optional<double> typeset_built_document(QTextDocument& Document, const ThemeDefinition& Theme,
+                                             bool PreserveSourceFormatting) {
+    apply_printed_type(Document, Theme, PreserveSourceFormatting);
+    const QFont Shown = Document.defaultFont();
+    QFont PageViewFont(Theme.BodyFontFamily);
+    PageViewFont.setPointSizeF(BODY_POINT_SIZE);
+    Document.setDefaultFont(PageViewFont);
+    std::optional<double> Size;
+    try {
+        Size = unify_body_font_size(Document, std::nullopt, section_body_start_block(Document));
+    } catch (const std::exception&) {
+        // The landing runs the pass again on the editor's document, and logs its failure.
+        Size.reset();
+    }
+    // The editor takes the document in only when its default font is the editor's own.
+    Document.setDefaultFont(Shown);
+    Document.clearUndoRedoStacks();
+    return Size;
 }
 
 ProposalImportWorker::ProposalImportWorker(ImportReadRequest Request, QObject* parent)

@@ -10,7 +10,9 @@
 
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "models/proposal.h"
 #include "services/import/import_section_map.h"
+#include "utils/json_text.h"
 
 struct ImportAnalysis;
 struct PreparedImport;
@@ -52,6 +54,20 @@ struct ImportReadRequest {
     QString RereadTitle;
     // The editor document's default font, which the built document is read against.
     QFont DocumentFont;
+    // The page view's type the built document is set in: the theme of the proposal it lands
+    // in, and whether that proposal keeps its source formatting (a second reading's own
+    // choice; none for a first landing, which takes the reader's).
+    QString ThemeName = DEFAULT_THEME_NAME;
+    std::optional<bool> KeepsSourceFormatting;
+};
+
+// How the reading thread set a built document's type before handing it over: the theme and
+// the source-formatting choice it was set for, and the one body size applied after it (none
+// when that pass failed, so the landing works it out again).
+struct BuiltDocumentType {
+    QString ThemeName;
+    bool PreserveSourceFormatting = false;
+    std::optional<double> BodySizePt;
 };
 
 // What one read gives back to the GUI thread: the analysis of the file and the import
@@ -60,6 +76,9 @@ struct ImportReadResult {
     ImportReadRequest Request;
     std::shared_ptr<ImportAnalysis> Analysis;
     std::shared_ptr<PreparedImport> Prepared;
+    // The source outline as a JSON-ready map, taken once the preparing has dropped the
+    // source's text from it: what the plan and a later writing run keep of it.
+    JsonValue::Object OutlineJson;
     QString Kind;
     QString Title;
     // The editor's document built from Prepared's HTML, when that HTML needs no decision
@@ -67,6 +86,8 @@ struct ImportReadResult {
     // on the reading thread and handed over with Ready belonging to no thread, so that
     // whoever takes it can pull it to its own; none otherwise.
     std::unique_ptr<QTextDocument> Document;
+    // What Document's type was set to; meaningful only with a Document.
+    BuiltDocumentType DocumentType;
 };
 
 // The kind as it reads inside a sentence ("an existing proposal"); empty for no kind.
@@ -78,6 +99,14 @@ QString landing_kind(const QString& Detected, const QString& Forced);
 // own title (or the file's stem); else a linked grant call's title; a proposal
 // "<organisation> — proposal"; an outline the file's stem.
 QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle);
+
+// Sets a built document, not yet shown, in the page view's printed type for Theme (or, when
+// PreserveSourceFormatting, clears only the headings' size steps), then gives its sections'
+// body one size, as the landing does once the document is shown: sizes are read against the
+// theme's body font, which the page view gives the document. Returns the body size applied;
+// none when that pass failed. Nothing of it can be undone.
+std::optional<double> typeset_built_document(QTextDocument& Document, const ThemeDefinition& Theme,
+                                             bool PreserveSourceFormatting);
 
 // Reads Request's file, analyses it and prepares the import, on the calling thread and
 // without any widget. Throws what the reading and the gates throw.

@@ -22,6 +22,8 @@
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/lifecycle/printed_typography.h"
+#include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/exporters/donor_template_exporter.h"
 #include "services/import/import_document_builder.h"
@@ -501,67 +503,94 @@ TEST_F(ImportLandingTest, TheWindowKeepsAnsweringWhileALongFileIsReadAndPrepared
     RecordProperty("longest_event_loop_gap_ms", static_cast<int>(LongestGap));
 }
 
-// The reading thread parses the built document; the editor takes that very document in,
-// and it reads exactly as the same HTML parsed in an editor on the GUI thread: text,
-// blocks, every format, the anchors and the picture. A document offered for other HTML
-// (or another default font) is not taken: the HTML is parsed as before.
+// The reading thread parses the built document and sets its type; the editor takes that
+// very document in, and once the page view's type is set on it (as on every load) it reads
+// exactly as the same HTML parsed in an editor on the GUI thread, typeset there and given one
+// body size: text, blocks, every format, the anchors and the picture, in the Word typography
+// and keeping the source's formatting alike. The typesetting then finds nothing to change,
+// so the landing can keep the body size the reading thread applied. A document offered for
+// other HTML (or another default font) is not taken: the HTML is parsed as before.
 TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEditor) {
     ProposalMakerScreen* Maker = make_screen();
-    ImportReadRequest Request;
-    Request.FilePath = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
-    Request.Context = make_import_context(ProposalMakerProbe::open(Maker).profile(), std::nullopt, std::nullopt);
-    Request.Today = QDate(2026, 3, 4);
-    ProposalEditor Adopting;
-    ProposalEditor Parsing;
-    Request.DocumentFont = Adopting.document()->defaultFont();
-    auto* Worker = new ProposalImportWorker(Request);
-    QObject Receiver;
-    std::shared_ptr<ImportReadResult> Result;
-    QObject::connect(Worker, &ProposalImportWorker::Ready, &Receiver,
-                     [&Result](std::shared_ptr<ImportReadResult> Read) { Result = std::move(Read); });
-    Worker->start();
-    QTRY_VERIFY_WITH_TIMEOUT(Result != nullptr, 60000);
-    Worker->wait();
-    delete Worker;
-    ASSERT_TRUE(Result->Document);
-    EXPECT_EQ(Result->Document->thread(), nullptr);
-    EXPECT_EQ(Result->Document->parent(), nullptr);
+    WordFixture Fixture = small_proposal_fixture();
+    // A body line at a size of its own, which the one body size brings in line.
+    Fixture.Body += "<w:p><w:r><w:rPr><w:sz w:val=\"26\"/></w:rPr><w:t>Reports go to the district.</w:t></w:r></w:p>";
+    const QString Path = write_word_fixture(Fixture, _files.filePath(QStringLiteral("small.docx")));
+    for (const bool KeepsFormatting : {false, true}) {
+        SCOPED_TRACE(KeepsFormatting ? "source formatting kept" : "Word typography");
+        ImportReadRequest Request;
+        Request.FilePath = Path;
+        Request.Context = make_import_context(ProposalMakerProbe::open(Maker).profile(), std::nullopt, std::nullopt);
+        Request.Today = QDate(2026, 3, 4);
+        Request.KeepsSourceFormatting = KeepsFormatting;
+        ProposalEditor Adopting;
+        ProposalEditor Parsing;
+        Request.DocumentFont = Adopting.document()->defaultFont();
+        auto* Worker = new ProposalImportWorker(Request);
+        QObject Receiver;
+        std::shared_ptr<ImportReadResult> Result;
+        QObject::connect(Worker, &ProposalImportWorker::Ready, &Receiver,
+                         [&Result](std::shared_ptr<ImportReadResult> Read) { Result = std::move(Read); });
+        Worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(Result != nullptr, 60000);
+        Worker->wait();
+        delete Worker;
+        ASSERT_TRUE(Result->Document);
+        EXPECT_EQ(Result->Document->thread(), nullptr);
+        EXPECT_EQ(Result->Document->parent(), nullptr);
+        EXPECT_EQ(Result->DocumentType.ThemeName, DEFAULT_THEME_NAME);
+        EXPECT_EQ(Result->DocumentType.PreserveSourceFormatting, KeepsFormatting);
 
-    const QString Html = Result->Prepared->Build.Html;
-    QTextDocument* Built = Result->Document.get();
-    Adopting.offer_built_document(Html, std::move(Result->Document));
-    // Who follows the editor's text hears of the new one as of one parsed.
-    QSignalSpy Changed(&Adopting, &QTextEdit::textChanged);
-    Adopting.load_html(Html);
-    EXPECT_GE(Changed.count(), 1);
-    Parsing.load_html(Html);
-    const QTextDocument& Taken = *Adopting.document();
-    const QTextDocument& Parsed = *Parsing.document();
-    ASSERT_EQ(&Taken, Built);
-    EXPECT_EQ(Taken.thread(), QThread::currentThread());
-    EXPECT_EQ(Taken.toHtml(), Parsed.toHtml());
-    EXPECT_EQ(Taken.blockCount(), Parsed.blockCount());
-    EXPECT_TRUE(document_formats(Taken) == document_formats(Parsed));
-    EXPECT_EQ(anchor_blocks(Taken), anchor_blocks(Parsed));
-    EXPECT_FALSE(anchor_blocks(Taken).isEmpty());
-    EXPECT_EQ(picture_count(Taken), 1);
-    EXPECT_EQ(picture_count(Parsed), 1);
-    EXPECT_FALSE(Taken.isUndoAvailable());
-
-    // Offers that do not fit the load are let go.
-    QFont Other = Adopting.document()->defaultFont();
-    Other.setPointSizeF(Other.pointSizeF() + 3);
-    for (const auto& [Offered, Font] :
-         {std::pair(Html + QStringLiteral("<p>More</p>"), Adopting.document()->defaultFont()),
-          std::pair(Html, Other)}) {
-        auto Spare = build_detached_document(Offered, Font);
-        const QTextDocument* SparePointer = Spare.get();
-        QTextDocument* Shown = Adopting.document();
-        Adopting.offer_built_document(Offered, std::move(Spare));
+        const QString Html = Result->Prepared->Build.Html;
+        QTextDocument* Built = Result->Document.get();
+        Adopting.offer_built_document(Html, std::move(Result->Document));
+        // Who follows the editor's text hears of the new one as of one parsed.
+        QSignalSpy Changed(&Adopting, &QTextEdit::textChanged);
         Adopting.load_html(Html);
-        EXPECT_EQ(Adopting.document(), Shown);
-        EXPECT_NE(Adopting.document(), SparePointer);
-        EXPECT_EQ(Adopting.document()->toHtml(), Parsed.toHtml());
+        EXPECT_GE(Changed.count(), 1);
+        Proposal Record;
+        Record.PreserveSourceFormatting = KeepsFormatting;
+        Parsing.load_html(Html);
+        typeset_for_page_view(Parsing, Record);
+        QTextDocument& Parsed = *Parsing.document();
+        const double Size = unify_body_font_size(Parsed, std::nullopt, section_body_start_block(Parsed));
+        EXPECT_EQ(Result->DocumentType.BodySizePt, std::optional<double>(Size));
+        // The landing's passes over the taken document find it set already.
+        QSignalSpy Retyped(Adopting.document(), &QTextDocument::contentsChange);
+        typeset_for_page_view(Adopting, Record);
+        QTextDocument& Adopted = *Adopting.document();
+        EXPECT_EQ(unify_body_font_size(Adopted, std::nullopt, section_body_start_block(Adopted)), Size);
+        EXPECT_EQ(Retyped.count(), 0);
+        const QTextDocument& Taken = *Adopting.document();
+        ASSERT_EQ(&Taken, Built);
+        EXPECT_EQ(Taken.thread(), QThread::currentThread());
+        EXPECT_EQ(Taken.toHtml(), Parsed.toHtml());
+        EXPECT_EQ(Taken.blockCount(), Parsed.blockCount());
+        EXPECT_TRUE(document_formats(Taken) == document_formats(Parsed));
+        EXPECT_EQ(anchor_blocks(Taken), anchor_blocks(Parsed));
+        EXPECT_FALSE(anchor_blocks(Taken).isEmpty());
+        EXPECT_EQ(picture_count(Taken), 1);
+        EXPECT_EQ(picture_count(Parsed), 1);
+        EXPECT_FALSE(Taken.isUndoAvailable());
+
+        // Offers that do not fit the load are let go.
+        ProposalEditor Raw;
+        Raw.document()->setDefaultFont(Adopting.document()->defaultFont());
+        Raw.load_html(Html);
+        QFont Other = Adopting.document()->defaultFont();
+        Other.setPointSizeF(Other.pointSizeF() + 3);
+        for (const auto& [Offered, Font] :
+             {std::pair(Html + QStringLiteral("<p>More</p>"), Adopting.document()->defaultFont()),
+              std::pair(Html, Other)}) {
+            auto Spare = build_detached_document(Offered, Font);
+            const QTextDocument* SparePointer = Spare.get();
+            QTextDocument* Shown = Adopting.document();
+            Adopting.offer_built_document(Offered, std::move(Spare));
+            Adopting.load_html(Html);
+            EXPECT_EQ(Adopting.document(), Shown);
+            EXPECT_NE(Adopting.document(), SparePointer);
+            EXPECT_EQ(Adopting.document()->toHtml(), Raw.document()->toHtml());
+        }
     }
 }
 
@@ -674,6 +703,67 @@ TEST_F(ImportLandingTest, TypingAndAQuitRightAfterALandingAreKeptWithTheOriginal
         ASSERT_EQ(Versions.size(), 1);
         EXPECT_EQ(Versions[0].Label, QStringLiteral("Imported original \u00b7 small.docx"));
         EXPECT_TRUE(Versions[0].ContentHtml.contains(QStringLiteral("Mentors meet girls")));
+    }
+}
+
+// The landing ends in turns of the event loop of their own: the new proposal is stored,
+// then shown with the built document, then finished. A key typed once it is shown stays in
+// the proposal and can be undone; a proposal opened before it is shown, or after, wins: what
+// is left of the landing is dropped, no writing run starts and the opened one stays as it
+// was opened.
+TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposalWins) {
+    ProposalMakerScreen* Maker = make_screen();
+    ProposalEditor* Editor = maker_editor(Maker);
+    const QString Path = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    const QString Typed = QStringLiteral("Typed while it landed.");
+    struct Case {
+        const char* Name;
+        bool IsOnceShown;
+        bool IsTyping;
+    };
+    for (const Case& Each :
+         {Case{"opening another before it is shown", false, false}, Case{"typing once it is shown", true, true},
+          Case{"opening another once it is shown", true, false}}) {
+        SCOPED_TRACE(Each.Name);
+        bool IsBetween = false;
+        // Queued inside the landing's turn (as it begins, or as the proposal is shown), so it
+        // runs before the landing's next turn.
+        const auto Meanwhile = [&] {
+            QTimer::singleShot(0, Maker, [&] {
+                IsBetween = import_part().is_reading() &&
+                            (ProposalMakerProbe::open(Maker).import_plan() != nullptr) == Each.IsOnceShown;
+                if (Each.IsTyping) {
+                    QTextCursor Typing(Editor->document());
+                    Typing.movePosition(QTextCursor::End);
+                    Typing.insertText(Typed);
+                } else {
+                    ProposalMakerProbe::lifecycle(Maker).open_blank_proposal();
+                }
+            });
+        };
+        if (Each.IsOnceShown) {
+            QObject::connect(Maker, &ProposalMakerScreen::ProposalOpened, Maker, Meanwhile, Qt::SingleShotConnection);
+        } else {
+            QObject::connect(&import_part(), &ImportFeature::ImportDocumentStarted, Maker, Meanwhile,
+                             Qt::SingleShotConnection);
+        }
+        _chosen = Path;
+        ASSERT_TRUE(import_part().import_existing_proposal());
+        ASSERT_TRUE(wait_for_read());
+        ASSERT_TRUE(IsBetween);
+        const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+        if (Each.IsTyping) {
+            EXPECT_TRUE(Editor->document()->toPlainText().contains(Typed));
+            ASSERT_TRUE(Editor->document()->isUndoAvailable());
+            Editor->document()->undo();
+            EXPECT_FALSE(Editor->document()->toPlainText().contains(Typed));
+            ASSERT_TRUE(Open.import_plan());
+            EXPECT_GT(JsonValue(Open.import_plan()->Extra).value(QStringLiteral("body_size_pt")).to_double(), 0.0);
+        } else {
+            EXPECT_FALSE(Open.import_plan());
+            EXPECT_EQ(import_part().import_generation(), nullptr);
+            EXPECT_FALSE(Editor->document()->toPlainText().contains(QStringLiteral("Mentors meet girls")));
+        }
     }
 }
 
