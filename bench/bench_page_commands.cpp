@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/document_visuals.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"

@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_template_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "services/document/template_proposal.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_template_repository.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/visual_specs.h"

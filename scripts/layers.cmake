@@ -1,20 +1,17 @@
 # The layer libraries, lowest first, and the source paths (folders end in "/") each holds.
 # A layer may include and call only its own layer and the ones below it; the build checks the
 # includes (scripts/check_layers.cmake), and each layer's library links only the layers below.
-# The import layer (the readers of donor files, the only users of MuPDF, libgsf and libzip)
-# comes with its first reader: today's services/import/ modules are used by the document,
-# quality and exporter services and stay in the services layer.
+# Each top-level folder belongs to one layer. Qt Widgets is linked from the ui layer up.
 set(TALLOWMERE_LAYERS utils models platform storage services auth ui screens startup)
 set(TALLOWMERE_LAYER_utils utils/ constants.h constants.cpp)
 set(TALLOWMERE_LAYER_models models/)
-set(TALLOWMERE_LAYER_platform core/platform/ core/locale/ core/ai/ core/look/ core/registry/ config.h config.cpp
-  resources/resources_rc.h resources/resources_rc.cpp)
-set(TALLOWMERE_LAYER_storage migrations/ repositories/ core/context/)
+set(TALLOWMERE_LAYER_platform platform/ config.h config.cpp resources/resources_rc.h resources/resources_rc.cpp)
+set(TALLOWMERE_LAYER_storage storage/)
 set(TALLOWMERE_LAYER_services services/)
-set(TALLOWMERE_LAYER_auth core/auth/)
-set(TALLOWMERE_LAYER_ui widgets/ views/ viewmodels/)
+set(TALLOWMERE_LAYER_auth auth/)
+set(TALLOWMERE_LAYER_ui desktop/ widgets/ views/ viewmodels/)
 set(TALLOWMERE_LAYER_screens screens/)
-set(TALLOWMERE_LAYER_startup core/startup/)
+set(TALLOWMERE_LAYER_startup startup/)
 
 # The layer of a path relative to the source root, in OutVar ("" when it is in none). The
 # highest layer whose path matches wins, so a higher layer's folder may sit inside a

@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "services/ai/proposal_ai.h"
 #include "services/document/visual_drawing.h"

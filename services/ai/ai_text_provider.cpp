@@ -10,10 +10,10 @@
 #include <mutex>
 #include <thread>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/ai/ollama_client.h"
-#include "core/locale/locale_service.h"
-#include "core/platform/secure_http.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/ai/ollama_client.h"
+#include "platform/locale/locale_service.h"
+#include "platform/secure_http.h"
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_prompt_builder.h"
 #include "services/ai/proposal_ai.h"

@@ -9,8 +9,8 @@
 #include <future>
 #include <vector>
 
-#include "core/platform/app_paths.h"
 #include "models/proposal.h"
+#include "platform/app_paths.h"
 #include "services/document/png_writer.h"
 #include "services/document/visual_drawing.h"
 #include "utils/json_text.h"

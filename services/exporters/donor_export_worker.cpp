@@ -4,7 +4,7 @@
 #include <atomic>
 #include <exception>
 
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "services/exporters/base.h"
 #include "utils/app_error.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/platform/background.h"
 #include "models/proposal.h"
+#include "platform/background.h"
 
 class BaseExporter;
 

@@ -10,7 +10,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include "core/platform/app_paths.h"
+#include "platform/app_paths.h"
 #include "services/document/document_anchors.h"
 #include "services/import/import_document_builder.h"
 #include "services/import/import_frames.h"

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "core/platform/secure_http.h"
+#include "platform/secure_http.h"
 #include "services/grant_call/document_text_extractor.h"
 #include "services/import/import_file_types.h"
 #include "utils/text_utils.h"

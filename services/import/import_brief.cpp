@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "core/ai/ai_model_manager.h"
+#include "platform/ai/ai_model_manager.h"
 #include "services/quality/proposal_house_rules.h"
 #include "utils/text_utils.h"
 

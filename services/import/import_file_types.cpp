@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "core/platform/child_process.h"
+#include "platform/child_process.h"
 #include "services/grant_call/document_text_extractor.h"
 #include "services/import/import_text_readers.h"
 #include "services/import/plain_docx_writer.h"

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "services/document/proposal_text_format.h"
 #include "services/import/import_matcher.h"
 #include "services/import/import_outline_records.h"

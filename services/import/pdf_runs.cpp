@@ -4,8 +4,8 @@
 #include <QStringView>
 #include <set>
 
-#include "core/look/imported_fonts.h"
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
+#include "platform/imported_fonts.h"
 #include "services/import/imported_text.h"
 #include "services/pdf_layout_reader/font_names.h"
 #include "utils/numeric.h"

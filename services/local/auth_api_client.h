@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/platform/service_endpoint.h"
+#include "platform/service_endpoint.h"
 #include "utils/json_text.h"
 
 // Client of the maker's account service; its requests are addressed by the rules of

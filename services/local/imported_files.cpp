@@ -4,7 +4,7 @@
 #include <QFile>
 #include <algorithm>
 
-#include "core/look/imported_fonts.h"
+#include "platform/imported_fonts.h"
 #include "services/exporters/donor_template_exporter.h"
 
 namespace {

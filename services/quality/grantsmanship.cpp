@@ -5,9 +5,9 @@
 #include <QHash>
 #include <algorithm>
 
-#include "core/platform/app_paths.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "platform/app_paths.h"
 #include "services/import/import_outline.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"

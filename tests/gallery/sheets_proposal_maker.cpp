@@ -49,11 +49,10 @@
 #include <ostream>
 
 #include "config.h"
-#include "core/look/application_look.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/registry/registry.h"
-#include "core/startup/app_launch.h"
+#include "desktop/look/application_look.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/registry.h"
 #include "screens/auth/auth_window.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"
@@ -68,6 +67,7 @@
 #include "services/document/proposal_text_format.h"
 #include "services/exporters/exporters.h"
 #include "services/exporters/pdf_exporter.h"
+#include "startup/app_launch.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/export_sample.h"
 #include "tests/support/maker_widgets.h"

@@ -13,7 +13,7 @@
 #include <ostream>
 
 #include "config.h"
-#include "core/look/application_look.h"
+#include "desktop/look/application_look.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/qt_message_capture.h"
 #include "widgets/accessibility.h"

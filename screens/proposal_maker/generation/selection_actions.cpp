@@ -3,8 +3,8 @@
 #include <QTextDocument>
 #include <cmath>
 
-#include "core/platform/background.h"
-#include "core/platform/shortcuts.h"
+#include "desktop/shortcuts.h"
+#include "platform/background.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-#include "core/locale/locale_service.h"
-#include "core/platform/thread_keeper.h"
+#include "platform/locale/locale_service.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/status_band.h"

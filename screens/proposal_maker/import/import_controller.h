@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/platform/background.h"
+#include "platform/background.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_worker.h"

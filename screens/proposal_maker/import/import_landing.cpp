@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/look/imported_fonts.h"
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
+#include "platform/imported_fonts.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"

@@ -13,10 +13,10 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/platform/app_paths.h"
-#include "core/platform/background.h"
-#include "core/platform/crash_logger.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/app_paths.h"
+#include "platform/background.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"

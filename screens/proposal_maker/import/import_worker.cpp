@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <exception>
 
-#include "core/look/imported_fonts.h"
+#include "platform/imported_fonts.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "services/document/document_anchors.h"
 #include "services/import/import_kinds.h"

@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <exception>
 
-#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"

@@ -5,7 +5,7 @@
 #include <QTextDocument>
 #include <exception>
 
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/open_proposal.h"

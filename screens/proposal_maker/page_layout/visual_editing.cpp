@@ -8,8 +8,8 @@
 #include <QTextDocument>
 #include <exception>
 
-#include "core/platform/crash_logger.h"
 #include "models/proposal_template.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"

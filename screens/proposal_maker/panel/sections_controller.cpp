@@ -15,8 +15,8 @@
 #include <exception>
 #include <memory>
 
-#include "core/look/theme.h"
-#include "core/platform/crash_logger.h"
+#include "desktop/look/theme.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/status_band.h"

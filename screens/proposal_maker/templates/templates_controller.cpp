@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"

@@ -17,7 +17,7 @@
 #include <QTextEdit>
 #include <functional>
 
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "services/document/docx_package.h"
 #include "services/eligibility/eligibility_check.h"

@@ -23,7 +23,6 @@
 #include <QTextTable>
 #include <optional>
 
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "screens/proposal_maker/screen.h"
@@ -31,6 +30,7 @@
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
 #include "services/exporters/pdf_exporter.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_screen_test.h"

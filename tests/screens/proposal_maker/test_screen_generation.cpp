@@ -19,7 +19,7 @@
 
 #include <QLabel>
 #include <QListWidget>
-#include "core/platform/thread_keeper.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"

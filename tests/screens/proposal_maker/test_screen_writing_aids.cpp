@@ -17,8 +17,8 @@
 #include <atomic>
 #include <memory>
 
-#include "core/platform/thread_keeper.h"
 #include "models/proposal.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"

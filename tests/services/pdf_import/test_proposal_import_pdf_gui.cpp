@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/look/imported_fonts.h"
+#include "platform/imported_fonts.h"
 #include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/import/proposal_import_pdf.h"

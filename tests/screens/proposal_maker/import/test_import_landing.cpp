@@ -17,8 +17,7 @@
 #include <QTimer>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
-#include "repositories/grant_call_repository.h"
+#include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
@@ -28,6 +27,7 @@
 #include "services/import/import_pipeline.h"
 #include "services/import/proposal_import_pdf.h"
 #include "services/import/proposal_importer_factory.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/picture_bytes.h"

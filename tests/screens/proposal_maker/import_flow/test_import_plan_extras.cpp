@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QTextDocument>
 
-#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 
 namespace {
