@@ -15,7 +15,7 @@
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"

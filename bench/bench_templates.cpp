@@ -14,7 +14,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
-#include "services/document/template_proposal.h"
+#include "services/templates/template_proposal.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_template_repository.h"
 #include "tests/support/maker_widgets.h"

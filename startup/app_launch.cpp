@@ -16,7 +16,7 @@
 #include "resources/resources_rc.h"
 #include "screens/auth/auth_window.h"
 #include "screens/register_screens.h"
-#include "services/exporters/exporters.h"
+#include "services/donor_export/exporters.h"
 #include "storage/context/app_context.h"
 #include "viewmodels/main_viewmodel.h"
 #include "views/main_window.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/imported_fonts.h"
-#include "services/exporters/donor_template_exporter.h"
+#include "services/donor_export/donor_template_exporter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "platform/app_paths.h"
-#include "services/import/import_outline.h"
+#include "services/quality/outline_text.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

@@ -1,8 +1,8 @@
 // Gallery sheets: The proposal maker: editor, right panel, chrome, dialogs and exports.
 #include "services/ai/ai_text_provider.h"
-#include "services/document/document_visuals.h"
 #include "services/document/print_layout.h"
-#include "services/document/section_visuals.h"
+#include "services/visuals/document_visuals.h"
+#include "services/visuals/section_visuals.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/ai_provider_fixture.h"
 
@@ -65,7 +65,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/proposal_text_format.h"
-#include "services/exporters/exporters.h"
+#include "services/donor_export/exporters.h"
 #include "services/exporters/pdf_exporter.h"
 #include "startup/app_launch.h"
 #include "tests/data/proposals/proposal_fixture.h"

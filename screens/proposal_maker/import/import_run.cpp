@@ -21,7 +21,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/program_edit.h"
-#include "services/import/import_output_check.h"
+#include "services/quality/import_output_check.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
-#include "services/import/import_section_map.h"
+#include "services/profile/import_section_map.h"
 
 struct ImportAnalysis;
 struct PreparedImport;

@@ -36,7 +36,7 @@
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
-#include "services/import/import_document_builder.h"
+#include "services/import/build/import_document_builder.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"

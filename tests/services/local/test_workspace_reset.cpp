@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/imported_fonts.h"
-#include "services/exporters/donor_template_exporter.h"
+#include "services/donor_export/donor_template_exporter.h"
 #include "services/local/imported_files.h"
 #include "services/local/workspace_reset.h"
 #include "storage/migrations/migration_runner.h"

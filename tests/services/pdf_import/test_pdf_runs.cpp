@@ -2,9 +2,9 @@
 
 #include "pdf_page_records.h"
 #include "platform/imported_fonts.h"
-#include "services/import/imported_text.h"
-#include "services/import/pdf_runs.h"
-#include "services/pdf_layout_reader/font_names.h"
+#include "services/import/intake/imported_text.h"
+#include "services/import/pdf/pdf_runs.h"
+#include "services/import/pdf_layout/font_names.h"
 
 using namespace proposal_import;
 

@@ -5,6 +5,7 @@
 #include "models/proposal.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "services/import/build/import_document_builder.h"
 
 namespace {
 
