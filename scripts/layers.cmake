@@ -121,3 +121,20 @@ function(tallowmere_test_files SourceDir OutVar)
   endforeach()
   set(${OutVar} "${Files}" PARENT_SCOPE)
 endfunction()
+
+# The include folder of a layer's library, in OutVar: a folder under Root that shows only the
+# layer's own paths (links to its folders and files in the source tree), so that a layer
+# finds its own headers and, through the libraries it links, those of the layers below, and
+# never a higher layer's, by whatever spelling. Includes keep their path from the source
+# root ("services/document/page_map.h").
+function(tallowmere_layer_include_dir SourceDir Root Layer OutVar)
+  set(Dir "${Root}/${Layer}")
+  file(REMOVE_RECURSE "${Dir}")
+  foreach(Prefix IN LISTS TALLOWMERE_LAYER_${Layer})
+    string(REGEX REPLACE "/$" "" Path "${Prefix}")
+    cmake_path(GET Path PARENT_PATH Parent)
+    file(MAKE_DIRECTORY "${Dir}/${Parent}")
+    file(CREATE_LINK "${SourceDir}/${Path}" "${Dir}/${Path}" SYMBOLIC)
+  endforeach()
+  set(${OutVar} "${Dir}" PARENT_SCOPE)
+endfunction()
